@@ -1,0 +1,55 @@
+# korb: `make demo` runs the example, `make test` runs every test, `make bench` the benchmarks.
+# Each target sets up .venv and the build on a fresh machine; later runs rebuild incrementally.
+
+PYTHON ?= python3
+VENV   := .venv
+VPY    := $(VENV)/bin/python
+DEPS   := $(VENV)/.deps-installed
+GTEST  := build/.gtest-installed
+PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars pytest QuantLib
+
+.PHONY: all build demo test test-python test-cpp bench clean
+
+all: build
+
+$(DEPS): Makefile pyproject.toml
+	$(PYTHON) -m venv $(VENV)
+	$(VPY) -m pip install --quiet --disable-pip-version-check $(PY_PACKAGES)
+	touch $@
+
+# GoogleTest for the C++ tests comes from Debian.
+$(GTEST):
+	@mkdir -p build
+	@if ! dpkg -s libgtest-dev >/dev/null 2>&1; then \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && $$SUDO apt-get install -y -qq libgtest-dev >/dev/null; \
+	fi
+	touch $@
+
+build: $(DEPS)
+	$(VPY) -m pip install --quiet --disable-pip-version-check --no-build-isolation --no-deps \
+	  --config-settings=build-dir=build/py .
+
+demo: build
+	$(VPY) examples/demo.py
+
+test-python: build
+	$(VPY) -m pytest -q tests/python
+
+test-cpp: $(DEPS) $(GTEST)
+	$(VENV)/bin/cmake -S . -B build/cpp -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
+	  -DKORB_PYTHON=OFF -DKORB_TESTS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(VENV)/bin/cmake --build build/cpp
+	cd build/cpp && $(CURDIR)/$(VENV)/bin/ctest --output-on-failure
+
+test: test-cpp test-python
+
+bench: build
+	$(VENV)/bin/cmake -S . -B build/bench -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
+	  -DKORB_PYTHON=OFF -DKORB_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(VENV)/bin/cmake --build build/bench
+	./build/bench/bench_dual_native
+	$(VPY) bench/bench_dual.py
+
+clean:
+	rm -rf build $(VENV)

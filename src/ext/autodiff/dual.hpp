@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "autodiff/vars.hpp"
+#include "core/result.hpp"
+
+namespace korb::autodiff {
+
+/// A first-order dual number: a value and its gradient over a shared variable set.
+struct Dual {
+  VarsPtr vars;
+  std::vector<double> dual;  ///< One first derivative per variable, in set order.
+  double real = 0.0;
+
+  /// Builds a dual on new set from `names`; an empty `dual` seeds every variable with 1.0.
+  static Result<Dual> try_new(const std::vector<std::string>& names, std::vector<double> dual,
+                              double real);
+  /// Returns the single variable `name` with value `real` and derivative 1.
+  static Dual variable(std::string name, double real);
+  /// Returns a constant (zero gradient) on the very set `vars`.
+  static Dual constant(VarsPtr vars, double real);
+
+  std::size_t size() const { return dual.size(); }
+};
+
+/// A second-order dual number; `dual2` holds half of each second derivative, row-major n x n.
+struct Dual2 {
+  VarsPtr vars;
+  std::vector<double> dual;
+  std::vector<double> dual2;
+  double real = 0.0;
+
+  /// Builds a Dual2 on a new set; gradient as for Dual::try_new, `dual2` empty means zeros.
+  static Result<Dual2> try_new(const std::vector<std::string>& names, std::vector<double> dual,
+                               std::vector<double> dual2, double real);
+  /// Returns the single variable `name` with value `real`, derivative 1 and no curvature.
+  static Dual2 variable(std::string name, double real);
+  /// Returns a constant on the very set `vars`.
+  static Dual2 new_from(VarsPtr vars, double real);
+
+  std::size_t size() const { return dual.size(); }
+  double h(std::size_t i, std::size_t j) const { return dual2[i * dual.size() + j]; }
+};
+
+inline constexpr const char* kLengthMismatch = "`vars` and `dual` must have the same length.";
+inline constexpr const char* kDual2LengthMismatch =
+    "`vars` and `dual2` must have compatible lengths.";
+
+/// Returns the relation of the variable sets of two duals.
+inline VarsRelation vars_cmp(const Dual& a, const Dual& b) { return vars_cmp(a.vars, b.vars); }
+inline VarsRelation vars_cmp(const Dual2& a, const Dual2& b) { return vars_cmp(a.vars, b.vars); }
+
+/// Moves a value onto `target`: derivatives by name, zero for names the value lacks.
+Dual to_new_vars(const Dual& x, const VarsPtr& target);
+Dual2 to_new_vars(const Dual2& x, const VarsPtr& target);
+
+/// Brings two values of one kind onto one common set (see VarsRelation).
+std::pair<Dual, Dual> to_union_vars(const Dual& a, const Dual& b, VarsRelation rel);
+std::pair<Dual2, Dual2> to_union_vars(const Dual2& a, const Dual2& b, VarsRelation rel);
+
+/// Returns the n x m outer product u v^T, row-major.
+std::vector<double> outer(const std::vector<double>& u, const std::vector<double>& v);
+
+// Arithmetic between two duals of one kind; operands on different sets are aligned first.
+Dual operator+(const Dual& a, const Dual& b);
+Dual operator-(const Dual& a, const Dual& b);
+Dual operator*(const Dual& a, const Dual& b);
+Dual operator/(const Dual& a, const Dual& b);
+Dual operator+(Dual&& a, const Dual& b);
+Dual operator-(Dual&& a, const Dual& b);
+Dual operator*(Dual&& a, const Dual& b);
+Dual operator/(Dual&& a, const Dual& b);
+/// Scales value and gradient by k, in the operand's buffers.
+Dual operator*(Dual&& a, double k);
+/// Returns k - a.
+Dual operator-(double k, const Dual& a);
+Dual operator-(Dual&& a);
+Dual operator-(const Dual& a);
+
+Dual2 operator+(const Dual2& a, const Dual2& b);
+Dual2 operator-(const Dual2& a, const Dual2& b);
+Dual2 operator*(const Dual2& a, const Dual2& b);
+Dual2 operator/(const Dual2& a, const Dual2& b);
+Dual2 operator*(const Dual2& a, double k);
+Dual2 operator*(Dual2&& a, double k);
+/// Returns k - a.
+Dual2 operator-(double k, const Dual2& a);
+/// Returns k / a.
+Dual2 operator/(double k, const Dual2& a);
+Dual2 operator-(Dual2&& a);
+Dual2 operator-(const Dual2& a);
+
+Dual exp(const Dual& a);
+Dual log(const Dual& a);
+Dual norm_cdf(const Dual& a);
+Dual2 exp(const Dual2& a);
+Dual2 log(const Dual2& a);
+Dual2 norm_cdf(const Dual2& a);
+
+/// The standard normal distribution function 0.5 erfc(-x / sqrt 2).
+double norm_cdf(double x);
+/// The standard normal density.
+double norm_pdf(double x);
+
+}  // namespace korb::autodiff

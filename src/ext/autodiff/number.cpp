@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: MIT
+#include "autodiff/number.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "core/internal_error.hpp"
+
+namespace korb::autodiff {
+
+namespace {
+
+enum class Op { Add, Sub, Mul, Div };
+
+const char* symbol(Op op) {
+  switch (op) {
+    case Op::Add:
+      return "+";
+    case Op::Sub:
+      return "-";
+    case Op::Mul:
+      return "*";
+    case Op::Div:
+      return "/";
+  }
+  return "?";
+}
+
+[[noreturn]] void mixed(Op op, bool dual_on_left) {
+  internal_error(std::string("Cannot mix dual types: ") + (dual_on_left ? "Dual " : "Dual2 ") +
+                 symbol(op) + (dual_on_left ? " Dual2" : " Dual"));
+}
+
+double apply(Op op, double a, double b) {
+  switch (op) {
+    case Op::Add:
+      return a + b;
+    case Op::Sub:
+      return a - b;
+    case Op::Mul:
+      return a * b;
+    case Op::Div:
+      return a / b;
+  }
+  return 0.0;
+}
+
+template <class D>
+D apply(Op op, const D& a, const D& b) {
+  switch (op) {
+    case Op::Add:
+      return a + b;
+    case Op::Sub:
+      return a - b;
+    case Op::Mul:
+      return a * b;
+    case Op::Div:
+      return a / b;
+  }
+  return a;
+}
+
+Dual apply(Op op, Dual&& a, const Dual& b) {
+  switch (op) {
+    case Op::Add:
+      return std::move(a) + b;
+    case Op::Sub:
+      return std::move(a) - b;
+    case Op::Mul:
+      return std::move(a) * b;
+    case Op::Div:
+      return std::move(a) / b;
+  }
+  return std::move(a);
+}
+
+// Dual op float, computed as the dual rule with a zero gradient for the float, without
+// building the constant: the operations and their order are those of the full rule.
+Dual dual_float(Op op, Dual a, double k) {
+  const double ra = a.real;
+  switch (op) {
+    case Op::Add:
+      for (double& g : a.dual) g = g + 0.0;
+      a.real = ra + k;
+      break;
+    case Op::Sub:
+      for (double& g : a.dual) g = g - 0.0;
+      a.real = ra - k;
+      break;
+    case Op::Mul:
+      for (double& g : a.dual) g = g * k + 0.0 * ra;
+      a.real = ra * k;
+      break;
+    case Op::Div: {
+      const double f = 1.0 / (k * k);
+      for (double& g : a.dual) g = (g * k - 0.0 * ra) * f;
+      a.real = ra / k;
+      break;
+    }
+  }
+  return a;
+}
+
+// float op Dual, as dual_float with the constant on the left.
+Dual float_dual(Op op, double k, Dual b) {
+  const double rb = b.real;
+  switch (op) {
+    case Op::Add:
+      for (double& g : b.dual) g = 0.0 + g;
+      b.real = k + rb;
+      break;
+    case Op::Sub:
+      for (double& g : b.dual) g = 0.0 - g;
+      b.real = k - rb;
+      break;
+    case Op::Mul:
+      for (double& g : b.dual) g = 0.0 * rb + g * k;
+      b.real = k * rb;
+      break;
+    case Op::Div: {
+      const double f = 1.0 / (rb * rb);
+      for (double& g : b.dual) g = (0.0 * rb - g * k) * f;
+      b.real = k / rb;
+      break;
+    }
+  }
+  return b;
+}
+
+Number binary(Op op, const Number& a, const Number& b) {
+  switch (a.index()) {
+    case 0: {
+      const double x = *std::get_if<0>(&a);
+      switch (b.index()) {
+        case 0:
+          return apply(op, x, *std::get_if<0>(&b));
+        case 1:
+          return float_dual(op, x, *std::get_if<1>(&b));
+        default: {
+          const Dual2& y = *std::get_if<2>(&b);
+          return apply(op, Dual2::new_from(y.vars, x), y);
+        }
+      }
+    }
+    case 1: {
+      const Dual& x = *std::get_if<1>(&a);
+      switch (b.index()) {
+        case 0:
+          return dual_float(op, x, *std::get_if<0>(&b));
+        case 1:
+          return apply(op, x, *std::get_if<1>(&b));
+        default:
+          mixed(op, true);
+      }
+    }
+    default: {
+      const Dual2& x = *std::get_if<2>(&a);
+      switch (b.index()) {
+        case 0:
+          return apply(op, x, Dual2::new_from(x.vars, *std::get_if<0>(&b)));
+        case 1:
+          mixed(op, false);
+        default:
+          return apply(op, x, *std::get_if<2>(&b));
+      }
+    }
+  }
+}
+
+Number binary(Op op, Number&& a, Number&& b) {
+  if (a.index() == 1) {
+    Dual& x = *std::get_if<1>(&a);
+    switch (b.index()) {
+      case 0:
+        return dual_float(op, std::move(x), *std::get_if<0>(&b));
+      case 1:
+        return apply(op, std::move(x), *std::get_if<1>(&b));
+      default:
+        mixed(op, true);
+    }
+  }
+  if (a.index() == 0 && b.index() == 1)
+    return float_dual(op, *std::get_if<0>(&a), std::move(*std::get_if<1>(&b)));
+  return binary(op, static_cast<const Number&>(a), static_cast<const Number&>(b));
+}
+
+// Number op float, consuming the Number.
+Number with_float(Op op, Number&& a, double k) {
+  switch (a.index()) {
+    case 0:
+      return apply(op, *std::get_if<0>(&a), k);
+    case 1:
+      return dual_float(op, std::move(*std::get_if<1>(&a)), k);
+    default: {
+      const Dual2& x = *std::get_if<2>(&a);
+      return apply(op, x, Dual2::new_from(x.vars, k));
+    }
+  }
+}
+
+}  // namespace
+
+Number operator+(const Number& a, const Number& b) { return binary(Op::Add, a, b); }
+Number operator-(const Number& a, const Number& b) { return binary(Op::Sub, a, b); }
+Number operator*(const Number& a, const Number& b) { return binary(Op::Mul, a, b); }
+Number operator/(const Number& a, const Number& b) { return binary(Op::Div, a, b); }
+Number operator+(Number&& a, Number&& b) { return binary(Op::Add, std::move(a), std::move(b)); }
+Number operator-(Number&& a, Number&& b) { return binary(Op::Sub, std::move(a), std::move(b)); }
+Number operator*(Number&& a, Number&& b) { return binary(Op::Mul, std::move(a), std::move(b)); }
+Number operator/(Number&& a, Number&& b) { return binary(Op::Div, std::move(a), std::move(b)); }
+
+Number operator+(Number a, double k) { return with_float(Op::Add, std::move(a), k); }
+Number operator-(Number a, double k) { return with_float(Op::Sub, std::move(a), k); }
+Number operator*(Number a, double k) { return with_float(Op::Mul, std::move(a), k); }
+Number operator/(Number a, double k) { return with_float(Op::Div, std::move(a), k); }
+Number operator+(double k, Number a) { return binary(Op::Add, Number(k), std::move(a)); }
+Number operator*(double k, Number a) { return binary(Op::Mul, Number(k), std::move(a)); }
+
+Number operator-(const Number& a) {
+  switch (a.index()) {
+    case 0:
+      return -*std::get_if<0>(&a);
+    case 1:
+      return -*std::get_if<1>(&a);
+    default:
+      return -*std::get_if<2>(&a);
+  }
+}
+
+Number operator-(Number&& a) {
+  switch (a.index()) {
+    case 0:
+      return -*std::get_if<0>(&a);
+    case 1:
+      return -std::move(*std::get_if<1>(&a));
+    default:
+      return -std::move(*std::get_if<2>(&a));
+  }
+}
+
+Number exp(const Number& a) {
+  return std::visit([](const auto& x) -> Number { using std::exp; return exp(x); }, a);
+}
+
+Number log(const Number& a) {
+  return std::visit([](const auto& x) -> Number { using std::log; return log(x); }, a);
+}
+
+Number norm_cdf(const Number& a) {
+  return std::visit([](const auto& x) -> Number { return norm_cdf(x); }, a);
+}
+
+}  // namespace korb::autodiff

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Alignment of two dual operands before a position-by-position combination.
+
+#include "autodiff/dual.hpp"
+
+namespace korb::autodiff::detail {
+
+/// Applies `kernel(a, b)` (which builds a result on a's set) after aligning the operands.
+template <class D, class Kernel>
+D combine(const D& a, const D& b, Kernel kernel) {
+  const VarsRelation rel = vars_cmp(a.vars, b.vars);
+  if (rel == VarsRelation::SameObject || rel == VarsRelation::Equal) return kernel(a, b);
+  auto [a2, b2] = to_union_vars(a, b, rel);
+  return kernel(a2, b2);
+}
+
+/// Applies `kernel(a, b)` (which updates a in place) after aligning the operands.
+template <class D, class Kernel>
+D combine_into(D&& a, const D& b, Kernel kernel) {
+  const VarsRelation rel = vars_cmp(a.vars, b.vars);
+  if (rel == VarsRelation::SameObject || rel == VarsRelation::Equal) {
+    kernel(a, b);
+    return std::move(a);
+  }
+  auto [a2, b2] = to_union_vars(a, b, rel);
+  kernel(a2, b2);
+  return std::move(a2);
+}
+
+}  // namespace korb::autodiff::detail

@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: MIT
+// Python classes Dual and Dual2 with their arithmetic operators.
+
+#include "autodiff/py/dual_py.hpp"
+
+#include <nanobind/ndarray.h>
+#include <nanobind/stl/string.h>
+#include <nanobind/stl/vector.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "autodiff/number.hpp"
+#include "core/format.hpp"
+#include "pybind/convert.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/module_tree.hpp"
+
+namespace korb::autodiff::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+
+namespace {
+
+constexpr const char* kMixTypes = "Cannot mix Dual and Dual2 types";
+
+enum class Arith { Add, Sub, Mul, Div };
+
+PyObject* not_implemented() { Py_RETURN_NOTIMPLEMENTED; }
+
+template <class D>
+PyObject* wrap(D&& value) {
+  return nb::cast(std::forward<D>(value), nb::rv_policy::move).release().ptr();
+}
+
+template <class D>
+const D& native(PyObject* o) {
+  return *nb::inst_ptr<D>(nb::handle(o));
+}
+
+PyObject* dual_nb_add(PyObject* a, PyObject* b);
+PyObject* dual2_nb_add(PyObject* a, PyObject* b);
+
+// A final class is recognised by the handler in its addition slot: a pointer comparison.
+bool is_dual(PyObject* o) {
+  return PyType_GetSlot(Py_TYPE(o), Py_nb_add) == reinterpret_cast<void*>(&dual_nb_add);
+}
+bool is_dual2(PyObject* o) {
+  return PyType_GetSlot(Py_TYPE(o), Py_nb_add) == reinterpret_cast<void*>(&dual2_nb_add);
+}
+
+// The other operand of an operator: a Dual, a Dual2 or a float, borrowed for the call.
+struct Operand {
+  const Dual* d = nullptr;
+  const Dual2* d2 = nullptr;
+  double f = 0.0;
+  bool ok = false;
+};
+
+Operand convert_operand(PyObject* o) {
+  Operand r;
+  if (is_dual(o)) {
+    r.d = &native<Dual>(o);
+  } else if (is_dual2(o)) {
+    r.d2 = &native<Dual2>(o);
+  } else if (auto v = try_float(nb::handle(o))) {
+    r.f = *v;
+  } else {
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+std::vector<double> scaled(const std::vector<double>& v, double k) {
+  std::vector<double> out(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] * k;
+  return out;
+}
+
+// ---- Dual ----------------------------------------------------------------------------------
+
+Dual dual_same(Arith op, const Dual& a, const Dual& b) {
+  switch (op) {
+    case Arith::Add:
+      return a + b;
+    case Arith::Sub:
+      return a - b;
+    case Arith::Mul:
+      return a * b;
+    case Arith::Div:
+      return a / b;
+  }
+  return a;
+}
+
+// self op f
+Dual dual_float(Arith op, const Dual& s, double f) {
+  switch (op) {
+    case Arith::Add:
+      return Dual{s.vars, s.dual, f + s.real};
+    case Arith::Sub:
+      return Dual{s.vars, s.dual, s.real - f};
+    case Arith::Mul:
+      return Dual{s.vars, scaled(s.dual, f), f * s.real};
+    case Arith::Div:
+      return Dual{s.vars, scaled(s.dual, 1.0 / f), s.real / f};
+  }
+  return s;
+}
+
+// f op self
+Dual float_dual(Arith op, double f, const Dual& s) {
+  switch (op) {
+    case Arith::Add:
+    case Arith::Mul:
+      return dual_float(op, s, f);
+    case Arith::Sub:
+      return f - s;
+    case Arith::Div: {
+      const double r = 1.0 / s.real;
+      return Dual{s.vars, scaled(s.dual, (-f) * (r * r)), f * r};
+    }
+  }
+  return s;
+}
+
+// ---- Dual2 ---------------------------------------------------------------------------------
+
+Dual2 dual2_same(Arith op, const Dual2& a, const Dual2& b) {
+  switch (op) {
+    case Arith::Add:
+      return a + b;
+    case Arith::Sub:
+      return a - b;
+    case Arith::Mul:
+      return a * b;
+    case Arith::Div:
+      return a / b;
+  }
+  return a;
+}
+
+Dual2 dual2_float(Arith op, const Dual2& s, double f) {
+  switch (op) {
+    case Arith::Add:
+      return Dual2{s.vars, s.dual, s.dual2, f + s.real};
+    case Arith::Sub:
+      return Dual2{s.vars, s.dual, s.dual2, s.real - f};
+    case Arith::Mul:
+      return Dual2{s.vars, scaled(s.dual, f), scaled(s.dual2, f), f * s.real};
+    case Arith::Div: {
+      const double r = 1.0 / f;
+      return Dual2{s.vars, scaled(s.dual, r), scaled(s.dual2, r), r * s.real};
+    }
+  }
+  return s;
+}
+
+Dual2 float_dual2(Arith op, double f, const Dual2& s) {
+  switch (op) {
+    case Arith::Add:
+    case Arith::Mul:
+      return dual2_float(op, s, f);
+    case Arith::Sub:
+      return f - s;
+    case Arith::Div:
+      return f / s;
+  }
+  return s;
+}
+
+// ---- operator handlers ---------------------------------------------------------------------
+
+template <class D>
+struct Kind;
+
+template <>
+struct Kind<Dual> {
+  static bool is(PyObject* o) { return is_dual(o); }
+  static const Dual* same(const Operand& x) { return x.d; }
+  static bool other(const Operand& x) { return x.d2 != nullptr; }
+  static Dual op(Arith a, const Dual& x, const Dual& y) { return dual_same(a, x, y); }
+  static Dual with_float(Arith a, const Dual& s, double f) { return dual_float(a, s, f); }
+  static Dual float_with(Arith a, double f, const Dual& s) { return float_dual(a, f, s); }
+};
+
+template <>
+struct Kind<Dual2> {
+  static bool is(PyObject* o) { return is_dual2(o); }
+  static const Dual2* same(const Operand& x) { return x.d2; }
+  static bool other(const Operand& x) { return x.d != nullptr; }
+  static Dual2 op(Arith a, const Dual2& x, const Dual2& y) { return dual2_same(a, x, y); }
+  static Dual2 with_float(Arith a, const Dual2& s, double f) { return dual2_float(a, s, f); }
+  static Dual2 float_with(Arith a, double f, const Dual2& s) { return float_dual2(a, f, s); }
+};
+
+template <class D>
+PyObject* arith(Arith op, PyObject* a, PyObject* b) {
+  return guarded([&]() -> PyObject* {
+    using K = Kind<D>;
+    if (K::is(a)) {
+      const Operand other = convert_operand(b);
+      if (other.ok) {
+        const D& self = native<D>(a);
+        if (const D* y = K::same(other)) return wrap(K::op(op, self, *y));
+        if (K::other(other)) raise_type_error(kMixTypes);
+        return wrap(K::with_float(op, self, other.f));
+      }
+    }
+    if (K::is(b)) {
+      const Operand other = convert_operand(a);
+      if (other.ok) {
+        const D& self = native<D>(b);
+        if (const D* x = K::same(other)) return wrap(K::op(op, *x, self));
+        if (K::other(other)) raise_type_error(kMixTypes);
+        return wrap(K::float_with(op, other.f, self));
+      }
+    }
+    return not_implemented();
+  });
+}
+
+PyObject* dual_nb_add(PyObject* a, PyObject* b) { return arith<Dual>(Arith::Add, a, b); }
+PyObject* dual_nb_sub(PyObject* a, PyObject* b) { return arith<Dual>(Arith::Sub, a, b); }
+PyObject* dual_nb_mul(PyObject* a, PyObject* b) { return arith<Dual>(Arith::Mul, a, b); }
+PyObject* dual_nb_div(PyObject* a, PyObject* b) { return arith<Dual>(Arith::Div, a, b); }
+PyObject* dual2_nb_add(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Add, a, b); }
+PyObject* dual2_nb_sub(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Sub, a, b); }
+PyObject* dual2_nb_mul(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Mul, a, b); }
+PyObject* dual2_nb_div(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Div, a, b); }
+
+Dual power(const Dual& s, double n) {
+  const double p1 = std::pow(s.real, n - 1.0);
+  return Dual{s.vars, scaled(s.dual, p1 * n), std::pow(s.real, n)};
+}
+
+Dual2 power(const Dual2& s, double n) {
+  const double p1 = std::pow(s.real, n - 1.0);
+  const double p2 = std::pow(s.real, n - 2.0);
+  const double k1 = p1 * n;
+  const double k2 = (((n - 1.0) * n) * p2) * 0.5;
+  const std::size_t m = s.size();
+  std::vector<double> h(m * m);
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t j = 0; j < m; ++j)
+      h[i * m + j] = s.dual2[i * m + j] * k1 + (s.dual[i] * s.dual[j]) * k2;
+  return Dual2{s.vars, scaled(s.dual, k1), std::move(h), std::pow(s.real, n)};
+}
+
+// The third argument of pow must be an integer in [0, 2^32); it is otherwise ignored.
+bool valid_modulus(PyObject* m) {
+  if (m == Py_None) return true;
+  if (PyFloat_Check(m) || !PyIndex_Check(m)) return false;
+  PyObject* i = PyNumber_Index(m);
+  if (i == nullptr) {
+    PyErr_Clear();
+    return false;
+  }
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(i, &overflow);
+  Py_DECREF(i);
+  if (v == -1 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return false;
+  }
+  return overflow == 0 && v >= 0 && v <= 4294967295LL;
+}
+
+template <class D>
+PyObject* pow_handler(PyObject* a, PyObject* n, PyObject* m) {
+  return guarded([&]() -> PyObject* {
+    if (!Kind<D>::is(a)) return not_implemented();
+    const auto e = try_float(nb::handle(n));
+    if (!e || !valid_modulus(m)) return not_implemented();
+    return wrap(power(native<D>(a), *e));
+  });
+}
+
+PyObject* dual_nb_pow(PyObject* a, PyObject* n, PyObject* m) { return pow_handler<Dual>(a, n, m); }
+PyObject* dual2_nb_pow(PyObject* a, PyObject* n, PyObject* m) {
+  return pow_handler<Dual2>(a, n, m);
+}
+
+PyType_Slot dual_slots[] = {
+    {Py_nb_add, reinterpret_cast<void*>(&dual_nb_add)},
+    {Py_nb_subtract, reinterpret_cast<void*>(&dual_nb_sub)},
+    {Py_nb_multiply, reinterpret_cast<void*>(&dual_nb_mul)},
+    {Py_nb_true_divide, reinterpret_cast<void*>(&dual_nb_div)},
+    {Py_nb_power, reinterpret_cast<void*>(&dual_nb_pow)},
+    {0, nullptr},
+};
+
+PyType_Slot dual2_slots[] = {
+    {Py_nb_add, reinterpret_cast<void*>(&dual2_nb_add)},
+    {Py_nb_subtract, reinterpret_cast<void*>(&dual2_nb_sub)},
+    {Py_nb_multiply, reinterpret_cast<void*>(&dual2_nb_mul)},
+    {Py_nb_true_divide, reinterpret_cast<void*>(&dual2_nb_div)},
+    {Py_nb_power, reinterpret_cast<void*>(&dual2_nb_pow)},
+    {0, nullptr},
+};
+
+// ---- members -------------------------------------------------------------------------------
+
+using Array1 = nb::ndarray<nb::numpy, double, nb::ndim<1>>;
+using Array2 = nb::ndarray<nb::numpy, double, nb::ndim<2>>;
+
+template <class A>
+A new_array(const std::vector<double>& values, std::initializer_list<std::size_t> shape,
+            double factor) {
+  double* data = new double[values.size() == 0 ? 1 : values.size()];
+  for (std::size_t i = 0; i < values.size(); ++i) data[i] = values[i] * factor;
+  nb::capsule owner(data, [](void* p) noexcept { delete[] static_cast<double*>(p); });
+  return A(data, shape, owner);
+}
+
+template <class D>
+std::string repr(const char* kind, const D& x) {
+  std::string s = kind;
+  s += "(real=" + format_plain(x.real) + ", vars=[";
+  for (std::size_t i = 0; i < x.vars->size(); ++i) {
+    if (i) s += ", ";
+    s += "'" + x.vars->name(i) + "'";
+  }
+  s += "], dual=[";
+  for (std::size_t i = 0; i < x.dual.size(); ++i) {
+    if (i) s += ", ";
+    s += format_plain(x.dual[i]);
+  }
+  return s + "])";
+}
+
+template <class D>
+nb::list vars_list(const D& x) {
+  nb::list out;
+  for (const auto& n : x.vars->names()) out.append(nb::str(n.c_str(), n.size()));
+  return out;
+}
+
+template <class C, class D>
+void add_common(C& cls, const char* kind) {
+  cls.def_prop_ro("real", [](const D& x) { return x.real; })
+      .def_prop_ro("vars", [](const D& x) { return vars_list(x); })
+      .def("gradient", [](const D& x) { return new_array<Array1>(x.dual, {x.dual.size()}, 1.0); });
+}
+
+template <class D>
+nb::object unary_result(D&& x) {
+  return nb::cast(std::move(x), nb::rv_policy::move);
+}
+
+}  // namespace
+
+void register_module(nb::handle module) {
+  using nb::arg;
+
+  auto dual = nb::class_<Dual>(module, "Dual", nb::is_final(), nb::type_slots(dual_slots),
+                               "Dual(var, real)\n--\n\n"
+                               "A dual number data type supporting first order derivatives.");
+  dual.def_static(
+      "new_multi_py",
+      [](nb::handle real, nb::handle vars, nb::handle dual) {
+        const double r = read_float(real, "real");
+        auto names = read_str_list(vars, "vars");
+        std::vector<double> g = dual.is_none() ? std::vector<double>{} : read_float_list(dual, "dual");
+        auto result = Dual::try_new(names, std::move(g), r);
+        if (!result) raise_type_error(result.error());
+        return std::move(result).value();
+      },
+      arg("real"), arg("vars"), arg("dual") = nb::none());
+  add_common<decltype(dual), Dual>(dual, "Dual");
+  dual.def("exp", [](const Dual& x) { return unary_result(exp(x)); })
+      .def("log", [](const Dual& x) { return unary_result(log(x)); })
+      .def(
+          "__init__",
+          [](Dual* self, nb::handle var, nb::handle real) {
+            std::string name = read_str(var, "var");
+            const double r = read_float(real, "real");
+            new (self) Dual(Dual::variable(std::move(name), r));
+          },
+          arg("var"), arg("real"))
+      .def("__neg__", [](const Dual& x) { return unary_result(-x); })
+      .def("__float__", [](const Dual& x) { return x.real; })
+      .def("__repr__", [](const Dual& x) { return repr("Dual", x); });
+  add_class(module, dual);
+
+  auto dual2 = nb::class_<Dual2>(module, "Dual2", nb::is_final(), nb::type_slots(dual2_slots),
+                                 "Dual2(var, real)\n--\n\n"
+                                 "A dual number data type supporting second order derivatives.");
+  dual2.def_static(
+      "new_multi_py",
+      [](nb::handle real, nb::handle vars, nb::handle dual, nb::handle dual2) {
+        const double r = read_float(real, "real");
+        auto names = read_str_list(vars, "vars");
+        std::vector<double> g = dual.is_none() ? std::vector<double>{} : read_float_list(dual, "dual");
+        std::vector<double> h =
+            dual2.is_none() ? std::vector<double>{} : read_float_list(dual2, "dual2");
+        auto result = Dual2::try_new(names, std::move(g), std::move(h), r);
+        if (!result) raise_type_error(result.error());
+        return std::move(result).value();
+      },
+      arg("real"), arg("vars"), arg("dual") = nb::none(), arg("dual2") = nb::none());
+  add_common<decltype(dual2), Dual2>(dual2, "Dual2");
+  dual2
+      .def("gradient2",
+           [](const Dual2& x) {
+             return new_array<Array2>(x.dual2, {x.size(), x.size()}, 2.0);
+           })
+      .def("exp", [](const Dual2& x) { return unary_result(exp(x)); })
+      .def("log", [](const Dual2& x) { return unary_result(log(x)); })
+      .def(
+          "__init__",
+          [](Dual2* self, nb::handle var, nb::handle real) {
+            std::string name = read_str(var, "var");
+            const double r = read_float(real, "real");
+            new (self) Dual2(Dual2::variable(std::move(name), r));
+          },
+          arg("var"), arg("real"))
+      .def("__neg__", [](const Dual2& x) { return unary_result(-x); })
+      .def("__float__", [](const Dual2& x) { return x.real; })
+      .def("__repr__", [](const Dual2& x) { return repr("Dual2", x); });
+  add_class(module, dual2);
+}
+
+}  // namespace korb::autodiff::py

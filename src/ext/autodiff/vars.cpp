@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "autodiff/vars.hpp"
+
+namespace korb::autodiff {
+
+void VarSet::build_index() {
+  index_.reserve(names_.size());
+  for (std::size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], i);
+}
+
+std::shared_ptr<const VarSet> VarSet::from_names(const std::vector<std::string>& names) {
+  auto set = std::make_shared<VarSet>(Token{});
+  set->names_.reserve(names.size());
+  std::unordered_map<std::string_view, bool> seen;
+  seen.reserve(names.size());
+  for (const auto& n : names) {
+    if (seen.emplace(n, true).second) set->names_.push_back(n);
+  }
+  set->build_index();
+  return set;
+}
+
+std::shared_ptr<const VarSet> VarSet::from_distinct(std::vector<std::string> names) {
+  auto set = std::make_shared<VarSet>(Token{});
+  set->names_ = std::move(names);
+  set->build_index();
+  return set;
+}
+
+std::size_t VarSet::find(std::string_view name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? npos : it->second;
+}
+
+VarsRelation vars_cmp(const VarsPtr& lhs, const VarsPtr& rhs) {
+  if (lhs.get() == rhs.get()) return VarsRelation::SameObject;
+  const VarSet& l = *lhs;
+  const VarSet& r = *rhs;
+  if (l.size() == r.size() && l.names() == r.names()) return VarsRelation::Equal;
+  auto holds_all = [](const VarSet& big, const VarSet& small) {
+    for (const auto& n : small.names())
+      if (!big.contains(n)) return false;
+    return true;
+  };
+  if (l.size() >= r.size()) {
+    if (holds_all(l, r)) return VarsRelation::Superset;
+  } else if (holds_all(r, l)) {
+    return VarsRelation::Subset;
+  }
+  return VarsRelation::Different;
+}
+
+VarsPtr union_vars(const VarSet& lhs, const VarSet& rhs) {
+  std::vector<std::string> names = lhs.names();
+  for (const auto& n : rhs.names())
+    if (!lhs.contains(n)) names.push_back(n);
+  return VarSet::from_distinct(std::move(names));
+}
+
+}  // namespace korb::autodiff

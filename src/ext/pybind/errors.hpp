@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Python exceptions raised by the binding layer.
+
+#include <nanobind/nanobind.h>
+
+#include <string>
+
+#include "core/result.hpp"
+
+namespace korb::py {
+
+namespace nb = nanobind;
+
+/// Returns the module's internal-error exception type (derived from BaseException).
+PyObject* internal_error_type();
+
+/// Sets the internal-error exception with `message` and writes the message to stderr.
+void set_internal_error(const std::string& message);
+
+/// Makes the exception being handled (inside a catch block) the pending Python error.
+void set_pending_from_current_exception() noexcept;
+
+/// Registers the translation of native exceptions into Python exceptions.
+void register_exception_translators();
+
+[[noreturn]] void raise_type_error(const std::string& message);
+[[noreturn]] void raise_value_error(const std::string& message);
+[[noreturn]] void raise_overflow_error(const std::string& message);
+
+/// Returns the value of `r`, or raises its error message as ValueError.
+template <class T>
+T value_or_raise(Result<T>&& r) {
+  if (!r) raise_value_error(r.error());
+  return std::move(r).value();
+}
+
+inline void value_or_raise(Result<void>&& r) {
+  if (!r) raise_value_error(r.error());
+}
+
+/// Runs `f` inside a raw type slot: a C++ exception becomes the pending Python error and the
+/// slot returns nullptr.
+template <class F>
+PyObject* guarded(F&& f) noexcept {
+  try {
+    return f();
+  } catch (...) {
+    set_pending_from_current_exception();
+    return nullptr;
+  }
+}
+
+}  // namespace korb::py
