@@ -1,1 +1,32 @@
-print("demo")
+"""A short tour of what korb does so far."""
+
+from korb import _korb_ext as korb
+
+Dual, Dual2 = korb.autodiff.Dual, korb.autodiff.Dual2
+
+print("korb._korb_ext submodules:", korb.__all__)
+
+# First-order sensitivities: a discount factor exp(-r t) for a rate variable r.
+r = Dual("r", 0.03)
+t = 5.0
+df = (r * -t).exp()
+print(f"\nDiscount factor at r = 3%, t = {t}y:", df)
+print("  d(df)/dr =", df.gradient()[0], "(analytically -t * df =", -t * df.real, ")")
+
+# Variables combine by name: a two-variable price.
+notional = Dual("notional", 1_000_000.0)
+price = notional * df
+print("\nPV of 1mm in 5y:", price)
+print("  gradient over", price.vars, "=", price.gradient().tolist())
+
+# Second order: convexity of the discount factor comes with Dual2.
+r2 = Dual2("r", 0.03)
+df2 = (r2 * -t).exp()
+print("\nWith Dual2: d2(df)/dr2 =", df2.gradient2()[0, 0], "(analytically t^2 * df =",
+      t * t * df2.real, ")")
+
+# Mixing first- and second-order numbers is refused.
+try:
+    r + r2
+except TypeError as e:
+    print("\nDual + Dual2 ->", type(e).__name__ + ":", e)

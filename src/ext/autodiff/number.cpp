@@ -8,9 +8,10 @@
 
 namespace korb::autodiff {
 
+using detail::Op;
 namespace {
 
-enum class Op { Add, Sub, Mul, Div };
+double apply(Op op, double a, double b) { return detail::apply_float(op, a, b); }
 
 const char* symbol(Op op) {
   switch (op) {
@@ -29,20 +30,6 @@ const char* symbol(Op op) {
 [[noreturn]] void mixed(Op op, bool dual_on_left) {
   internal_error(std::string("Cannot mix dual types: ") + (dual_on_left ? "Dual " : "Dual2 ") +
                  symbol(op) + (dual_on_left ? " Dual2" : " Dual"));
-}
-
-double apply(Op op, double a, double b) {
-  switch (op) {
-    case Op::Add:
-      return a + b;
-    case Op::Sub:
-      return a - b;
-    case Op::Mul:
-      return a * b;
-    case Op::Div:
-      return a / b;
-  }
-  return 0.0;
 }
 
 template <class D>
@@ -127,6 +114,12 @@ Dual float_dual(Op op, double k, Dual b) {
   return b;
 }
 
+}  // namespace
+
+namespace detail {
+
+using autodiff::apply;
+
 Number binary(Op op, const Number& a, const Number& b) {
   switch (a.index()) {
     case 0: {
@@ -198,23 +191,7 @@ Number with_float(Op op, Number&& a, double k) {
   }
 }
 
-}  // namespace
-
-Number operator+(const Number& a, const Number& b) { return binary(Op::Add, a, b); }
-Number operator-(const Number& a, const Number& b) { return binary(Op::Sub, a, b); }
-Number operator*(const Number& a, const Number& b) { return binary(Op::Mul, a, b); }
-Number operator/(const Number& a, const Number& b) { return binary(Op::Div, a, b); }
-Number operator+(Number&& a, Number&& b) { return binary(Op::Add, std::move(a), std::move(b)); }
-Number operator-(Number&& a, Number&& b) { return binary(Op::Sub, std::move(a), std::move(b)); }
-Number operator*(Number&& a, Number&& b) { return binary(Op::Mul, std::move(a), std::move(b)); }
-Number operator/(Number&& a, Number&& b) { return binary(Op::Div, std::move(a), std::move(b)); }
-
-Number operator+(Number a, double k) { return with_float(Op::Add, std::move(a), k); }
-Number operator-(Number a, double k) { return with_float(Op::Sub, std::move(a), k); }
-Number operator*(Number a, double k) { return with_float(Op::Mul, std::move(a), k); }
-Number operator/(Number a, double k) { return with_float(Op::Div, std::move(a), k); }
-Number operator+(double k, Number a) { return binary(Op::Add, Number(k), std::move(a)); }
-Number operator*(double k, Number a) { return binary(Op::Mul, Number(k), std::move(a)); }
+}  // namespace detail
 
 Number operator-(const Number& a) {
   switch (a.index()) {
