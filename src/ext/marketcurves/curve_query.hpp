@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include "autodiff/number.hpp"
+#include "core/date.hpp"
+
+namespace korb::curves {
+
+/// The interface every curve answers: discount factors, zero rates and forward rates.
+class CurveQuery {
+ public:
+  virtual ~CurveQuery() = default;
+  /// Returns the discount factor from the curve's reference point to `date`.
+  virtual Number discount_factor(Date date) const = 0;
+  /// Returns the continuously compounded rate between two dates, as a decimal.
+  virtual Number zero_rate(Date start, Date end) const = 0;
+  /// Returns the forward rate between two dates (the zero rate for every curve type).
+  virtual Number forward_rate(Date start, Date end) const = 0;
+  /// Returns a deep copy of this curve.
+  virtual std::unique_ptr<CurveQuery> clone() const = 0;
+};
+
+/// An owned curve reached through CurveQuery; copying deep-copies the curve.
+class CurveBox {
+ public:
+  CurveBox() = default;
+  explicit CurveBox(std::unique_ptr<CurveQuery> curve) : curve_(std::move(curve)) {}
+  CurveBox(const CurveBox& other) : curve_(other.curve_ ? other.curve_->clone() : nullptr) {}
+  CurveBox(CurveBox&&) noexcept = default;
+  CurveBox& operator=(const CurveBox& other) {
+    if (this != &other) curve_ = other.curve_ ? other.curve_->clone() : nullptr;
+    return *this;
+  }
+  CurveBox& operator=(CurveBox&&) noexcept = default;
+
+  explicit operator bool() const { return curve_ != nullptr; }
+  const CurveQuery& operator*() const { return *curve_; }
+  const CurveQuery* operator->() const { return curve_.get(); }
+  const CurveQuery* get() const { return curve_.get(); }
+
+ private:
+  std::unique_ptr<CurveQuery> curve_;
+};
+
+}  // namespace korb::curves

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/nodes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "core/internal_error.hpp"
+
+namespace korb::curves {
+
+Nodes::Nodes(std::vector<Date> dates, Values values) : values_(std::move(values)) {
+  std::visit(
+      [&](auto& vals) {
+        if (vals.size() != dates.size()) internal_error("node dates and values differ in length");
+        using V = typename std::decay_t<decltype(vals)>::value_type;
+        std::vector<V> kept;
+        kept.reserve(vals.size());
+        for (std::size_t i = 0; i < dates.size(); ++i) {
+          auto it = std::find(dates_.begin(), dates_.end(), dates[i]);
+          if (it != dates_.end()) {
+            kept[static_cast<std::size_t>(it - dates_.begin())] = std::move(vals[i]);
+          } else {
+            dates_.push_back(dates[i]);
+            kept.push_back(std::move(vals[i]));
+          }
+        }
+        vals = std::move(kept);
+      },
+      values_);
+  rebuild_tables();
+}
+
+Date Nodes::date(std::size_t i) const { return dates_[checked_index(i, dates_.size())]; }
+
+Number Nodes::get_value_at_index(std::size_t i) const {
+  return std::visit([&](const auto& vals) -> Number { return vals[checked_index(i, vals.size())]; },
+                    values_);
+}
+
+void Nodes::set_values_as_f64(const std::vector<double>& values) {
+  if (values.size() != dates_.size()) internal_error("values length must match nodes length");
+  values_ = values;
+  rebuild_tables();
+}
+
+void Nodes::ensure_first_df_one() {
+  if (dates_.empty()) return;
+  std::visit(
+      [](auto& vals) {
+        using V = typename std::decay_t<decltype(vals)>::value_type;
+        V& first = vals[0];
+        if constexpr (std::is_same_v<V, double>) {
+          if (std::abs(first - 1.0) > 2.220446049250313e-16) first = 1.0;
+        } else if constexpr (std::is_same_v<V, Dual>) {
+          if (std::abs(first.real - 1.0) > 2.220446049250313e-16) first = Dual::constant(first.vars, 1.0);
+        } else {
+          if (std::abs(first.real - 1.0) > 2.220446049250313e-16) first = Dual2::new_from(first.vars, 1.0);
+        }
+      },
+      values_);
+  rebuild_tables();
+}
+
+void Nodes::sort_keys() {
+  std::vector<std::size_t> order(dates_.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return dates_[a] < dates_[b]; });
+  std::vector<Date> dates(dates_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) dates[i] = dates_[order[i]];
+  dates_ = std::move(dates);
+  std::visit(
+      [&](auto& vals) {
+        std::decay_t<decltype(vals)> sorted;
+        sorted.reserve(vals.size());
+        for (std::size_t i : order) sorted.push_back(std::move(vals[i]));
+        vals = std::move(sorted);
+      },
+      values_);
+  rebuild_tables();
+}
+
+void Nodes::rebuild_tables() {
+  x_.resize(dates_.size());
+  for (std::size_t i = 0; i < dates_.size(); ++i) x_[i] = static_cast<double>(dates_[i].ordinal());
+  ln_.clear();
+  if (const auto* vals = std::get_if<std::vector<double>>(&values_)) {
+    ln_.reserve(vals->size());
+    for (double v : *vals) ln_.push_back(std::log(v));
+  }
+}
+
+}  // namespace korb::curves

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <variant>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "core/date.hpp"
+
+namespace korb::curves {
+
+/// The node set of a node curve: dates in entry order with one value each, all values of one
+/// kind (float, Dual or Dual2). Curves hold their nodes in ascending date order.
+class Nodes {
+ public:
+  using Values = std::variant<std::vector<double>, std::vector<Dual>, std::vector<Dual2>>;
+
+  Nodes() = default;
+  /// Builds a node set by inserting the pairs in order; a repeated date replaces the value of
+  /// its first entry. The lengths must match (else the internal error).
+  Nodes(std::vector<Date> dates, Values values);
+
+  std::size_t size() const { return dates_.size(); }
+  bool empty() const { return dates_.empty(); }
+  /// Returns 0 for float, 1 for Dual, 2 for Dual2 values.
+  std::size_t kind() const { return values_.index(); }
+  Date date(std::size_t i) const;
+  const std::vector<Date>& dates() const { return dates_; }
+  const Values& values() const { return values_; }
+  /// Returns the day numbers (ordinals) of the dates, in entry order.
+  const std::vector<double>& day_numbers() const { return x_; }
+  /// Returns the natural logarithms of float values (empty for dual nodes).
+  const std::vector<double>& log_values() const { return ln_; }
+
+  /// Returns a copy of entry i's value; a dual shares the entry's variable set.
+  Number get_value_at_index(std::size_t i) const;
+  /// Replaces the set by float nodes on the same dates (the internal error on a length mismatch).
+  void set_values_as_f64(const std::vector<double>& values);
+  /// Sets the first value to exactly 1 when it differs from 1 by more than 2^-52.
+  void ensure_first_df_one();
+  /// Stable-sorts the entries by ascending date.
+  void sort_keys();
+
+ private:
+  void rebuild_tables();
+
+  std::vector<Date> dates_;
+  Values values_{std::vector<double>{}};
+  // Tables derived from the dates and values, rebuilt whenever they change.
+  std::vector<double> x_;
+  std::vector<double> ln_;
+};
+
+}  // namespace korb::curves
