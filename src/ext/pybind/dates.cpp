@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "pybind/dates.hpp"
+
+#include "pybind/convert.hpp"
+
+namespace korb::py {
+
+namespace {
+
+// The datetime.date type, imported on first use and never changed afterwards.
+PyObject* date_type() {
+  static PyObject* type = [] {
+    nb::object mod = nb::module_::import_("datetime");
+    nb::object date = mod.attr("date");
+    return date.release().ptr();
+  }();
+  return type;
+}
+
+long read_long_attr(nb::handle h, const char* attr) {
+  nb::object v = h.attr(attr);
+  return PyLong_AsLong(v.ptr());
+}
+
+}  // namespace
+
+std::optional<Date> try_date(nb::handle h) {
+  PyObject* type = date_type();
+  if (Py_TYPE(h.ptr()) != reinterpret_cast<PyTypeObject*>(type)) {
+    const int is = PyObject_IsInstance(h.ptr(), type);
+    if (is < 0) throw nb::python_error();
+    if (is == 0) return std::nullopt;
+  }
+  // Python dates lie in years 1 to 9999, the native range.
+  const long y = read_long_attr(h, "year");
+  const long m = read_long_attr(h, "month");
+  const long d = read_long_attr(h, "day");
+  if (PyErr_Occurred()) throw nb::python_error();
+  return Date::from_ymd(y, m, d);
+}
+
+Date read_date(nb::handle h, const char* name) {
+  if (auto d = try_date(h)) return *d;
+  raise_argument_error(name, "expected datetime.date, not " + py_type_name(h));
+}
+
+nb::object date_to_py(Date d) {
+  const YearMonthDay v = d.ymd();
+  PyObject* out = PyObject_CallFunction(date_type(), "iii", v.year, v.month, v.day);
+  if (out == nullptr) throw nb::python_error();
+  return nb::steal(out);
+}
+
+}  // namespace korb::py

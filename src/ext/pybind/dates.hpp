@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Conversion between datetime.date and the native Date.
+
+#include <nanobind/nanobind.h>
+
+#include <optional>
+
+#include "core/date.hpp"
+
+namespace korb::py {
+
+namespace nb = nanobind;
+
+/// Returns the native date of a datetime.date (a datetime.datetime counts as its date), or
+/// nothing when `h` is not a date.
+std::optional<Date> try_date(nb::handle h);
+/// Reads a datetime.date; anything else raises TypeError naming the argument.
+Date read_date(nb::handle h, const char* name);
+/// Returns a new datetime.date.
+nb::object date_to_py(Date d);
+
+}  // namespace korb::py
