@@ -353,6 +353,11 @@ nb::object unary_result(D&& x) {
 
 }  // namespace
 
+const Dual* as_dual(nb::handle h) { return is_dual(h.ptr()) ? &native<Dual>(h.ptr()) : nullptr; }
+const Dual2* as_dual2(nb::handle h) {
+  return is_dual2(h.ptr()) ? &native<Dual2>(h.ptr()) : nullptr;
+}
+
 void register_module(nb::handle module) {
   using nb::arg;
 
