@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/py/readers.hpp"
+
+#include "autodiff/py/dual_py.hpp"
+#include "pybind/convert.hpp"
+#include "pybind/dates.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/options.hpp"
+
+namespace korb::curves::py {
+
+using namespace korb::py;
+using autodiff::py::as_dual;
+using autodiff::py::as_dual2;
+
+namespace {
+
+enum class NodeKind { Float, Dual, Dual2 };
+
+NodeKind kind_of(nb::handle first) {
+  if (as_dual(first)) return NodeKind::Dual;
+  if (as_dual2(first)) return NodeKind::Dual2;
+  return NodeKind::Float;
+}
+
+template <class D>
+D read_dual(nb::handle h, const D* (*as)(nb::handle), const char* what) {
+  const D* d = as(h);
+  if (d == nullptr) raise_argument_error("nodes", std::string("expected ") + what + ", not " + py_type_name(h));
+  return *d;
+}
+
+Nodes parse_dict(nb::handle dict) {
+  if (PyDict_Size(dict.ptr()) == 0) raise_value_error("nodes dict must not be empty");
+  Py_ssize_t pos = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  std::vector<Date> dates;
+  std::optional<NodeKind> kind;
+  std::vector<double> f;
+  std::vector<Dual> d;
+  std::vector<Dual2> d2;
+  while (PyDict_Next(dict.ptr(), &pos, &key, &value)) {
+    nb::handle v(value);
+    if (!kind) kind = kind_of(v);
+    dates.push_back(read_date(nb::handle(key), "nodes"));
+    switch (*kind) {
+      case NodeKind::Float: {
+        if (as_dual(v) || as_dual2(v)) raise_value_error("Node value must be float, Dual, or Dual2");
+        auto x = try_float(v);
+        if (!x) raise_value_error("Node value must be float, Dual, or Dual2");
+        f.push_back(*x);
+        break;
+      }
+      case NodeKind::Dual:
+        d.push_back(read_dual<Dual>(v, as_dual, "Dual"));
+        break;
+      case NodeKind::Dual2:
+        d2.push_back(read_dual<Dual2>(v, as_dual2, "Dual2"));
+        break;
+    }
+  }
+  switch (*kind) {
+    case NodeKind::Float:
+      return Nodes(std::move(dates), std::move(f));
+    case NodeKind::Dual:
+      return Nodes(std::move(dates), std::move(d));
+    case NodeKind::Dual2:
+      return Nodes(std::move(dates), std::move(d2));
+  }
+  return Nodes();
+}
+
+Nodes parse_lists(nb::handle dates_obj, nb::handle values_obj) {
+  nb::object seq = read_sequence(dates_obj, "nodes");
+  std::vector<Date> dates;
+  const Py_ssize_t n = PySequence_Size(seq.ptr());
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
+    if (!item.is_valid()) throw nb::python_error();
+    dates.push_back(read_date(item, "nodes"));
+  }
+  if (dates.empty()) raise_value_error("dates list must not be empty");
+  nb::object first = nb::steal(PySequence_GetItem(values_obj.ptr(), 0));
+  if (!first.is_valid()) throw nb::python_error();
+  const NodeKind kind = kind_of(first);
+  nb::object values = read_sequence(values_obj, "nodes");
+  const Py_ssize_t m = PySequence_Size(values.ptr());
+  std::vector<double> f;
+  std::vector<Dual> d;
+  std::vector<Dual2> d2;
+  for (Py_ssize_t i = 0; i < m; ++i) {
+    nb::object item = nb::steal(PySequence_GetItem(values.ptr(), i));
+    if (!item.is_valid()) throw nb::python_error();
+    switch (kind) {
+      case NodeKind::Float:
+        if (as_dual(item) || as_dual2(item))
+          raise_argument_error("nodes", "expected float, not " + py_type_name(item));
+        f.push_back(read_float(item, "nodes"));
+        break;
+      case NodeKind::Dual:
+        d.push_back(read_dual<Dual>(item, as_dual, "Dual"));
+        break;
+      case NodeKind::Dual2:
+        d2.push_back(read_dual<Dual2>(item, as_dual2, "Dual2"));
+        break;
+    }
+  }
+  if (static_cast<std::size_t>(m) != dates.size())
+    raise_value_error("dates and values must have the same length");
+  switch (kind) {
+    case NodeKind::Float:
+      return Nodes(std::move(dates), std::move(f));
+    case NodeKind::Dual:
+      return Nodes(std::move(dates), std::move(d));
+    case NodeKind::Dual2:
+      return Nodes(std::move(dates), std::move(d2));
+  }
+  return Nodes();
+}
+
+const OptionTable<const char*> kInterpolation{
+    Normalise::LowerBlanksToUnderscore,
+    {{"log_linear", "log_linear"},
+     {"loglinear", "log_linear"},
+     {"linear", "linear"},
+     {"linear_zero_rate", "linear_zero_rate"},
+     {"linearzerorate", "linear_zero_rate"},
+     {"flat_forward", "flat_forward"},
+     {"flatforward", "flat_forward"},
+     {"flat_backward", "flat_backward"},
+     {"flatbackward", "flat_backward"},
+     {"spline", "spline"},
+     {"natural_cubic", "natural_cubic"},
+     {"naturalcubic", "natural_cubic"},
+     {"log_cubic", "log_cubic"},
+     {"logcubic", "log_cubic"},
+     {"hermite", "hermite"},
+     {"monotone_cubic", "monotone_cubic"},
+     {"monotonecubic", "monotone_cubic"},
+     {"convex_monotone", "convex_monotone"},
+     {"convexmonotone", "convex_monotone"},
+     {"hagan_west", "convex_monotone"},
+     {"haganwest", "convex_monotone"}},
+    "Unknown interpolation: '",
+    "'. Use: 'log_linear', 'linear', 'linear_zero_rate', 'flat_forward', 'flat_backward', "
+    "'spline', 'natural_cubic', 'log_cubic', 'hermite', 'monotone_cubic', 'convex_monotone'"};
+
+const OptionTable<SplineEndpoint> kEndpoints{
+    Normalise::Exact,
+    {{"not_a_knot", SplineEndpoint::NotAKnot}, {"natural", SplineEndpoint::Natural}},
+    "Unknown spline endpoint: '",
+    "'. Expected 'not_a_knot' or 'natural'"};
+
+}  // namespace
+
+Nodes parse_nodes(nb::handle nodes) {
+  PyObject* o = nodes.ptr();
+  if (PyDict_Check(o)) return parse_dict(nodes);
+  const bool pair = (PyTuple_Check(o) && PyTuple_Size(o) == 2) || (PyList_Check(o) && PyList_Size(o) == 2);
+  if (!pair)
+    raise_value_error("nodes must be a dict {date: value, ...} or a tuple/list of (dates, values)");
+  nb::object first = nb::steal(PySequence_GetItem(o, 0));
+  nb::object second = nb::steal(PySequence_GetItem(o, 1));
+  if (!first.is_valid() || !second.is_valid()) throw nb::python_error();
+  return parse_lists(first, second);
+}
+
+Number parse_number(nb::handle value) {
+  if (const Dual* d = as_dual(value)) return *d;
+  if (const Dual2* d = as_dual2(value)) return *d;
+  if (auto f = try_float(value)) return *f;
+  raise_value_error("Parameter must be float, Dual, or Dual2");
+}
+
+std::string parse_interpolation(const std::string& text) {
+  return value_or_raise(parse_option(kInterpolation, text));
+}
+
+SplineEndpoint parse_endpoint(const std::string& text) {
+  return value_or_raise(parse_option(kEndpoints, text));
+}
+
+}  // namespace korb::curves::py
