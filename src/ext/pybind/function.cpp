@@ -55,8 +55,8 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
 
 void add_function(nb::handle module, const PyMethodDef& def) {
   // CPython keeps the pointer and never writes through it; the definitions are constant tables.
-  PyObject* f =
-      PyCFunction_NewEx(const_cast<PyMethodDef*>(&def), module.ptr(), qualified_module_name(module).ptr());
+  nb::str module_name = qualified_module_name(module);
+  PyObject* f = PyCFunction_NewEx(const_cast<PyMethodDef*>(&def), module.ptr(), module_name.ptr());
   if (f == nullptr) throw nb::python_error();
   add_object(module, def.ml_name, nb::steal(f));
 }

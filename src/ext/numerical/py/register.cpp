@@ -94,10 +94,11 @@ struct NewtonObjective {
   }
 
   static double item(nb::handle tuple, Py_ssize_t i, const char* what) {
-    PyObject* o = PyTuple_GetItem(tuple.ptr(), i);
-    if (o == nullptr) fail("f's result could not be read: ");
-    const double v = PyFloat_AsDouble(o);
-    if (v == -1.0 && PyErr_Occurred()) fail(std::string("the ") + what + " from f is not a float: ");
+    // The index is known to be valid: the borrowed item is never null.
+    const double v = PyFloat_AsDouble(PyTuple_GetItem(tuple.ptr(), i));
+    if (v == -1.0 && PyErr_Occurred()) {
+      fail(std::string("the ") + what + " from f is not a float: ");
+    }
     return v;
   }
 
@@ -109,7 +110,8 @@ struct NewtonObjective {
 
 std::size_t read_max_iter(PyObject* h) {
   if (h == nullptr) return kDefaultMaxIter;
-  return static_cast<std::size_t>(read_uint(h, "max_iter", std::numeric_limits<std::size_t>::max()));
+  constexpr uint64_t kMax = std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(read_uint(h, "max_iter", kMax));
 }
 
 double read_tol(PyObject* h) { return h == nullptr ? kDefaultTol : read_float(h, "tol"); }
