@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/internal_error.hpp"
+#include "pybind/convert.hpp"
 
 namespace korb::py {
 
@@ -49,8 +50,37 @@ void register_exception_translators() {
   });
 }
 
+bool fatal_error_pending() noexcept {
+  return PyErr_Occurred() != nullptr && !PyErr_ExceptionMatches(PyExc_Exception);
+}
+
+std::string take_pending_error() {
+  nb::python_error e;
+  std::string text = py_type_name(e.value());
+  nb::object message = nb::steal(PyObject_Str(e.value().ptr()));
+  if (!message.is_valid()) {
+    PyErr_Clear();
+    return text;
+  }
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(message.ptr(), &size);
+  if (data == nullptr) {
+    PyErr_Clear();
+  } else if (size > 0) {
+    text += ": ";
+    text.append(data, static_cast<std::size_t>(size));
+  }
+  return text;
+}
+
 [[noreturn]] static void raise(PyObject* type, const std::string& message) {
-  PyErr_SetString(type, message.c_str());
+  // Sized, so that a message quoting user text keeps any NUL characters in it.
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
+                                        "replace");
+  if (text != nullptr) {
+    PyErr_SetObject(type, text);
+    Py_DECREF(text);
+  }
   throw nb::python_error();
 }
 

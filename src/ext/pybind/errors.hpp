@@ -25,6 +25,14 @@ void set_pending_from_current_exception() noexcept;
 /// Registers the translation of native exceptions into Python exceptions.
 void register_exception_translators();
 
+/// Returns whether the pending Python error is one no caller may swallow: a BaseException that
+/// is not an Exception (KeyboardInterrupt, SystemExit, the internal error).
+bool fatal_error_pending() noexcept;
+
+/// Clears the pending Python error and returns its description ("ZeroDivisionError: division
+/// by zero").
+std::string take_pending_error();
+
 [[noreturn]] void raise_type_error(const std::string& message);
 [[noreturn]] void raise_value_error(const std::string& message);
 [[noreturn]] void raise_overflow_error(const std::string& message);

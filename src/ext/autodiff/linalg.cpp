@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "autodiff/linalg.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "core/internal_error.hpp"
+
+namespace korb::autodiff {
+
+namespace {
+
+constexpr const char* kNotSquare = "Matrix must be square";
+
+// y = y - x * k for floats.
+void sub_scaled(double& y, double x, double k) { y = y - x * k; }
+
+void check_same_length(const std::vector<double>& y, const std::vector<double>& x) {
+  if (y.size() != x.size()) internal_error("dual gradient does not match its variable set");
+}
+
+// y = y - (x * k): x * k scales every part of x on x's set, then the dual subtraction with y on
+// the left. On a common set the result is formed in y's buffers, bit for bit the same values.
+template <class D>
+void sub_scaled(D& y, const D& x, double k) {
+  const VarsRelation rel = vars_cmp(y.vars, x.vars);
+  if (rel != VarsRelation::SameObject && rel != VarsRelation::Equal) {
+    y = y - D(x) * k;
+    return;
+  }
+  check_same_length(y.dual, x.dual);
+  y.real = y.real - x.real * k;
+  for (std::size_t i = 0; i < y.dual.size(); ++i) y.dual[i] = y.dual[i] - x.dual[i] * k;
+  if constexpr (std::is_same_v<D, Dual2>) {
+    check_same_length(y.dual2, x.dual2);
+    for (std::size_t i = 0; i < y.dual2.size(); ++i) y.dual2[i] = y.dual2[i] - x.dual2[i] * k;
+  }
+}
+
+// Multiplies every part of y by k.
+template <class D>
+void scale(D& y, double k) {
+  y.real = y.real * k;
+  for (double& g : y.dual) g = g * k;
+  if constexpr (std::is_same_v<D, Dual2>) {
+    for (double& h : y.dual2) h = h * k;
+  }
+}
+
+// Gaussian elimination with partial pivoting on a row-major copy of `a`; the right-hand side is
+// eliminated alongside and then solved in place by back substitution.
+template <class T>
+std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) internal_error(kNotSquare);
+  std::vector<double> m(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i].size() != n) {
+      internal_error("Matrix row " + std::to_string(i) + " has " + std::to_string(a[i].size()) +
+                     " entries, expected " + std::to_string(n));
+    }
+    std::copy(a[i].begin(), a[i].end(), m.begin() + static_cast<std::ptrdiff_t>(i * n));
+  }
+  std::vector<T> x(b);
+  if (n == 0) return x;
+
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    // A NaN never wins and ties keep the earlier row.
+    std::size_t p = i;
+    double best = std::abs(m[i * n + i]);
+    for (std::size_t r = i + 1; r < n; ++r) {
+      const double v = std::abs(m[r * n + i]);
+      if (v > best) {
+        p = r;
+        best = v;
+      }
+    }
+    if (p != i) {
+      // Columns left of i are never read again.
+      std::swap_ranges(m.begin() + static_cast<std::ptrdiff_t>(i * n + i),
+                       m.begin() + static_cast<std::ptrdiff_t>(i * n + n),
+                       m.begin() + static_cast<std::ptrdiff_t>(p * n + i));
+      std::swap(x[i], x[p]);
+    }
+    const double* pivot_row = &m[i * n];
+    const double pivot = pivot_row[i];
+    for (std::size_t r = i + 1; r < n; ++r) {
+      double* row = &m[r * n];
+      const double factor = row[i] / pivot;
+      for (std::size_t c = i; c < n; ++c) row[c] = row[c] - pivot_row[c] * factor;
+      sub_scaled(x[r], x[i], factor);
+    }
+  }
+
+  for (std::size_t k = n; k-- > 0;) {
+    const double* row = &m[k * n];
+    for (std::size_t j = k + 1; j < n; ++j) sub_scaled(x[k], x[j], row[j]);
+    if constexpr (std::is_same_v<T, double>) {
+      x[k] = x[k] / row[k];
+    } else {
+      // The dual forms multiply by the reciprocal pivot.
+      scale(x[k], 1.0 / row[k]);
+    }
+  }
+  return x;
+}
+
+}  // namespace
+
+std::vector<double> dsolve_f64(const Matrix& a, const std::vector<double>& b) {
+  return solve(a, b);
+}
+
+std::vector<Dual> fdsolve(const Matrix& a, const std::vector<Dual>& b) { return solve(a, b); }
+
+std::vector<Dual2> fdsolve2(const Matrix& a, const std::vector<Dual2>& b) { return solve(a, b); }
+
+}  // namespace korb::autodiff

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "numerical/compounding.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace korb::numerical {
+
+namespace {
+
+struct Entry {
+  std::string_view name;
+  Compounding kind;
+};
+
+constexpr Entry kNames[] = {
+    {"continuous", Compounding::Continuous}, {"annual", Compounding::Annual},
+    {"semi_annual", Compounding::SemiAnnual}, {"quarterly", Compounding::Quarterly},
+    {"daily", Compounding::Daily},           {"simple", Compounding::Simple},
+};
+
+}  // namespace
+
+Result<Compounding> parse_compounding(std::string_view name) {
+  for (const Entry& e : kNames)
+    if (e.name == name) return e.kind;
+  return unexpected("Unknown compounding convention: '" + std::string(name) + "'");
+}
+
+double discount_factor(double rate, double time, Compounding c) {
+  switch (c) {
+    case Compounding::Continuous:
+      return std::exp(time * (-rate));
+    case Compounding::Annual:
+      return std::pow(rate + 1.0, -time);
+    case Compounding::SemiAnnual:
+      return std::pow(rate * 0.5 + 1.0, time * (-2.0));
+    case Compounding::Quarterly:
+      return std::pow(rate * 0.25 + 1.0, time * (-4.0));
+    case Compounding::Daily:
+      return std::pow(rate / 365.0 + 1.0, time * (-365.0));
+    case Compounding::Simple:
+      return 1.0 / (rate * time + 1.0);
+  }
+  return NAN;
+}
+
+double rate_from_df(double df, double time, Compounding c) {
+  switch (c) {
+    case Compounding::Continuous:
+      return -std::log(df) / time;
+    case Compounding::Annual:
+      return std::pow(df, -1.0 / time) - 1.0;
+    case Compounding::SemiAnnual:
+      return (std::pow(df, -1.0 / (time + time)) - 1.0) * 2.0;
+    case Compounding::Quarterly:
+      return (std::pow(df, -1.0 / (time * 4.0)) - 1.0) * 4.0;
+    case Compounding::Daily:
+      return (std::pow(df, -1.0 / (time * 365.0)) - 1.0) * 365.0;
+    case Compounding::Simple:
+      return (1.0 / df - 1.0) / time;
+  }
+  return NAN;
+}
+
+Result<double> discount_factor(double rate, double time, std::string_view name) {
+  Result<Compounding> c = parse_compounding(name);
+  if (!c) return unexpected(c.error());
+  return discount_factor(rate, time, *c);
+}
+
+Result<double> rate_from_df(double df, double time, std::string_view name) {
+  Result<Compounding> c = parse_compounding(name);
+  if (!c) return unexpected(c.error());
+  return rate_from_df(df, time, *c);
+}
+
+}  // namespace korb::numerical

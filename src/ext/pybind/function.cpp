@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "pybind/function.hpp"
+
+#include <string>
+
+#include "pybind/errors.hpp"
+#include "pybind/module_tree.hpp"
+
+namespace korb::py {
+
+namespace {
+
+std::string str_of(PyObject* s) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(s, &size);
+  if (data == nullptr) throw nb::python_error();
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
+                    PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    std::span<PyObject*> out) {
+  const std::string fn = std::string(func) + "()";
+  const std::size_t n = names.size();
+  for (PyObject*& o : out) o = nullptr;
+  if (static_cast<std::size_t>(nargs) > n) {
+    raise_type_error(fn + " takes at most " + std::to_string(n) + " arguments (" +
+                     std::to_string(nargs) + " given)");
+  }
+  for (Py_ssize_t i = 0; i < nargs; ++i) out[static_cast<std::size_t>(i)] = args[i];
+
+  const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_Size(kwnames);
+  for (Py_ssize_t k = 0; k < nkw; ++k) {
+    PyObject* key = PyTuple_GetItem(kwnames, k);
+    if (key == nullptr) throw nb::python_error();
+    if (!PyUnicode_Check(key)) raise_type_error("keywords must be strings");
+    std::size_t p = 0;
+    while (p < n && PyUnicode_CompareWithASCIIString(key, names[p]) != 0) ++p;
+    if (p == n) raise_type_error(fn + " got an unexpected keyword argument '" + str_of(key) + "'");
+    if (out[p] != nullptr) {
+      raise_type_error("argument for " + fn + " given by name ('" + names[p] +
+                       "') and position (" + std::to_string(p + 1) + ")");
+    }
+    out[p] = args[nargs + k];
+  }
+  for (std::size_t p = 0; p < n_required; ++p) {
+    if (out[p] == nullptr) {
+      raise_type_error(fn + " missing required argument '" + names[p] + "' (pos " +
+                       std::to_string(p + 1) + ")");
+    }
+  }
+}
+
+void add_function(nb::handle module, const PyMethodDef& def) {
+  // CPython keeps the pointer and never writes through it; the definitions are constant tables.
+  nb::str module_name = qualified_module_name(module);
+  PyObject* f = PyCFunction_NewEx(const_cast<PyMethodDef*>(&def), module.ptr(), module_name.ptr());
+  if (f == nullptr) throw nb::python_error();
+  add_object(module, def.ml_name, nb::steal(f));
+}
+
+}  // namespace korb::py

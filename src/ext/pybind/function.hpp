@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Module-level functions as CPython built-in functions: the docstring is taken as written (a
+// signature line and "--" give __text_signature__) and arguments arrive by vectorcall.
+
+#include <nanobind/nanobind.h>
+
+#include <cstddef>
+#include <span>
+
+namespace korb::py {
+
+namespace nb = nanobind;
+
+/// Binds vectorcall arguments to the parameters `names`, by position or keyword, into `out`;
+/// parameters from `n_required` on are optional and stay null when not given. Raises TypeError
+/// for missing, repeated, surplus or unknown arguments, in CPython's words.
+void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
+                    PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    std::span<PyObject*> out);
+
+/// Creates the built-in function described by `def` (METH_FASTCALL | METH_KEYWORDS) as a
+/// function of `module`, and lists it in the module's `__all__`.
+void add_function(nb::handle module, const PyMethodDef& def);
+
+}  // namespace korb::py

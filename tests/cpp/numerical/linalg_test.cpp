@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include "autodiff/linalg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/internal_error.hpp"
+
+namespace korb::autodiff {
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct FloatCase {
+  const char* label;
+  Matrix a;
+  std::vector<double> b;
+  std::vector<double> x;
+};
+
+TEST(Dsolve, SmallSystems) {
+  const FloatCase cases[] = {
+      {"empty", {}, {}, {}},
+      {"one by one", {{4.0}}, {2.0}, {0.5}},
+      {"zero pivot swapped away", {{0.0, 1.0}, {1.0, 0.0}}, {1.0, 2.0}, {2.0, 1.0}},
+      {"singular gives 0/0 without error", {{1.0, 2.0}, {2.0, 4.0}}, {1.0, 2.0}, {kNaN, kNaN}},
+  };
+  for (const FloatCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<double> x = dsolve_f64(c.a, c.b);
+    ASSERT_EQ(x.size(), c.x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (std::isnan(c.x[i])) {
+        EXPECT_TRUE(std::isnan(x[i])) << i;
+      } else {
+        EXPECT_EQ(x[i], c.x[i]) << i;
+      }
+    }
+  }
+}
+
+// A 5 x 5 system that needs row exchanges (small leading entries).
+const Matrix kA = {
+    {0.1, 2.0, -1.0, 0.5, 3.0},  {4.0, -1.0, 0.25, 2.0, 1.0}, {-2.0, 0.5, 5.0, 1.0, -0.5},
+    {1.0, 3.0, 0.5, -4.0, 0.75}, {0.5, -0.25, 1.0, 1.5, 6.0},
+};
+
+TEST(Dsolve, SolvesAWellConditionedSystem) {
+  const std::vector<double> b = {1.0, -2.0, 0.5, 3.0, -1.5};
+  const std::vector<double> x = dsolve_f64(kA, b);
+  for (std::size_t i = 0; i < 5; ++i) {
+    double r = 0.0;
+    for (std::size_t j = 0; j < 5; ++j) r += kA[i][j] * x[j];
+    EXPECT_NEAR(r, b[i], 1e-14) << i;
+  }
+}
+
+// Derivatives pass through the solve as x' = A^-1 b': every gradient (and second-order) entry
+// of the result is the float solve of the matching entries of b.
+template <class D, class Part>
+void expect_parts_solved(const std::vector<D>& b, const std::vector<D>& x, Part part) {
+  const std::size_t m = part(b[0]).size();
+  for (std::size_t k = 0; k < m; ++k) {
+    std::vector<double> bk;
+    for (const D& v : b) bk.push_back(part(v)[k]);
+    const std::vector<double> xk = dsolve_f64(kA, bk);
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(part(x[i])[k], xk[i], 1e-13) << i;
+  }
+}
+
+TEST(Fdsolve, CarriesFirstAndSecondDerivativesOnTheSharedSet) {
+  const VarsPtr vars = VarSet::from_names({"p", "q", "r"});
+  std::vector<Dual> b;
+  std::vector<Dual2> b2;
+  std::vector<double> reals;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const double s = static_cast<double>(i) + 1.0;
+    std::vector<double> g = {s, -0.5 * s, 0.25 * s * s};
+    std::vector<double> h(9);
+    for (std::size_t k = 0; k < 9; ++k) h[k] = std::sin(s + static_cast<double>(k));
+    b.push_back(Dual{vars, g, 1.0 / s});
+    b2.push_back(Dual2{vars, g, h, 1.0 / s});
+    reals.push_back(1.0 / s);
+  }
+  const std::vector<Dual> x = fdsolve(kA, b);
+  const std::vector<Dual2> x2 = fdsolve2(kA, b2);
+  const std::vector<double> xf = dsolve_f64(kA, reals);
+  ASSERT_EQ(x.size(), 5u);
+  ASSERT_EQ(x2.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(x[i].vars.get(), vars.get());
+    EXPECT_EQ(x2[i].vars.get(), vars.get());
+    EXPECT_NEAR(x[i].real, xf[i], 1e-14);
+    EXPECT_EQ(x2[i].real, x[i].real);
+  }
+  expect_parts_solved(b, x, [](const Dual& d) -> const std::vector<double>& { return d.dual; });
+  expect_parts_solved(b2, x2, [](const Dual2& d) -> const std::vector<double>& { return d.dual; });
+  expect_parts_solved(b2, x2, [](const Dual2& d) -> const std::vector<double>& { return d.dual2; });
+}
+
+TEST(Fdsolve, OneByOneMultipliesByTheReciprocal) {
+  const Dual2 b = Dual2{VarSet::from_names({"x"}), {3.0}, {5.0}, 7.0};
+  const std::vector<Dual2> x = fdsolve2({{3.0}}, {b});
+  const double r = 1.0 / 3.0;
+  EXPECT_EQ(x[0].real, 7.0 * r);
+  EXPECT_EQ(x[0].dual, std::vector<double>{3.0 * r});
+  EXPECT_EQ(x[0].dual2, std::vector<double>{5.0 * r});
+}
+
+TEST(Fdsolve, EntriesOnDifferentSetsEndOnTheMergedSet) {
+  // Elimination subtracts b0 * 0 from b1 ({y} meets {x}: union [y, x]); back substitution
+  // moves x0 onto that set (its {x} is a subset).
+  const std::vector<Dual> x =
+      fdsolve({{2.0, 0.0}, {0.0, 4.0}}, {Dual::variable("x", 1.0), Dual::variable("y", 2.0)});
+  const std::vector<std::string> merged = {"y", "x"};
+  EXPECT_EQ(x[0].vars->names(), merged);
+  EXPECT_EQ(x[1].vars->names(), merged);
+  EXPECT_EQ(x[0].real, 0.5);
+  EXPECT_EQ(x[0].dual, (std::vector<double>{0.0, 0.5}));
+  EXPECT_EQ(x[1].real, 0.5);
+  EXPECT_EQ(x[1].dual, (std::vector<double>{0.25, 0.0}));
+}
+
+TEST(Dsolve, WrongShapesAreInternalErrors) {
+  struct Case {
+    const char* label;
+    Matrix a;
+    std::size_t n_b;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"more rows than b", {{1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}, 2, "Matrix must be square"},
+      {"short row", {{1.0, 0.0}, {1.0}}, 2, "Matrix row 1 has 1 entries, expected 2"},
+      {"long row", {{1.0, 0.0, 3.0}, {0.0, 1.0}}, 2, "Matrix row 0 has 3 entries, expected 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto expect_message = [&](auto&& solve) {
+      try {
+        solve();
+        ADD_FAILURE() << "no error";
+      } catch (const InternalError& e) {
+        EXPECT_EQ(e.message(), c.message);
+      }
+    };
+    expect_message([&] { (void)dsolve_f64(c.a, std::vector<double>(c.n_b, 1.0)); });
+    expect_message([&] {
+      (void)fdsolve(c.a, std::vector<Dual>(c.n_b, Dual::variable("x", 1.0)));
+    });
+    expect_message([&] {
+      (void)fdsolve2(c.a, std::vector<Dual2>(c.n_b, Dual2::variable("x", 1.0)));
+    });
+  }
+}
+
+}  // namespace
+}  // namespace korb::autodiff

@@ -1,0 +1,235 @@
+import math
+from collections import namedtuple
+
+import pytest
+import QuantLib as ql
+
+from korb._korb_ext import autodiff, numerical as n
+
+NAMES = ["continuous", "annual", "semi_annual", "quarterly", "daily", "simple"]
+NOT_CONVERGED_NAN = r"did not converge after 200 iterations \(\|f\(b\)\|=NaN\)"
+COMPOUNDING_LINE = ('    compounding: One of "continuous", "annual", "semi_annual", "quarterly", '
+                    '"daily", "simple"')
+
+
+def test_module_lists_five_functions_in_order():
+    assert n.__all__ == ["brent_solve", "newton_raphson_solve", "discount_factor", "rate_from_df",
+                         "convert_rate"]
+
+
+@pytest.mark.parametrize("name, signature, doc", [
+    ("brent_solve", "(f, a, b, tol=1e-12, max_iter=200)",
+     "Brent's method root finder for Python callables.\n\n"
+     "Finds x such that f(x) = 0, where f is a Python callable."),
+    ("newton_raphson_solve", "(f, x0, tol=1e-12, max_iter=200)",
+     "Newton-Raphson root finder for Python callables.\n\n"
+     "Finds x such that f(x) = 0, where f is a Python callable that returns (value, derivative)."),
+    ("discount_factor", "(rate, time, compounding)",
+     "Compute discount factor from rate, time, and compounding convention.\n\nArgs:\n"
+     "    rate: Interest rate (e.g. 0.05 for 5%)\n    time: Time in years\n"
+     + COMPOUNDING_LINE + "\n\nReturns:\n    Discount factor as float"),
+    ("rate_from_df", "(df, time, compounding)",
+     "Compute interest rate from discount factor, time, and compounding convention.\n\nArgs:\n"
+     "    df: Discount factor\n    time: Time in years\n"
+     + COMPOUNDING_LINE + "\n\nReturns:\n    Interest rate as float"),
+    ("convert_rate", "(rate, time, from_compounding, to_compounding)",
+     "Convert rate between compounding conventions.\n\nArgs:\n"
+     "    rate: Interest rate in the source convention\n    time: Time in years\n"
+     "    from_compounding: Source compounding convention\n"
+     "    to_compounding: Target compounding convention\n\n"
+     "Returns:\n    Equivalent rate in the target convention"),
+])
+def test_docstrings_and_signatures(name, signature, doc):
+    f = getattr(n, name)
+    assert f.__text_signature__ == signature
+    assert f.__doc__ == doc
+
+
+# ---- brent_solve --------------------------------------------------------------------------
+
+def test_brent_solve_finds_root_with_defaults_and_keywords():
+    root = n.brent_solve(lambda x: x * x - 2, 0, 2)
+    assert type(root) is float and abs(root * root - 2) < 1e-12
+    assert n.brent_solve(b=2, a=0, f=lambda x: x * x - 2, max_iter=200, tol=1e-12) == root
+
+
+def test_brent_solve_passes_floats_and_accepts_float_like_results():
+    seen = []
+
+    def f(x):
+        seen.append(type(x))
+        return autodiff.Dual("x", x - 0.5)  # converted through __float__
+
+    assert abs(n.brent_solve(f, 0, True) - 0.5) < 1e-12
+    assert set(seen) == {float}
+
+
+@pytest.mark.parametrize("f", [
+    lambda x: 1 / 0,
+    None,                  # not callable
+    lambda x: "text",      # no float value
+    lambda: 0.0,           # wrong arity
+], ids=["raises", "not-callable", "not-a-float", "wrong-arity"])
+def test_brent_solve_failing_objective_counts_as_nan(f):
+    with pytest.raises(ValueError, match=NOT_CONVERGED_NAN):
+        n.brent_solve(f, 0, 2)
+
+
+def test_brent_solve_recovers_from_points_where_f_fails():
+    def f(x):
+        if x > 0.9:
+            raise ValueError("outside the domain")
+        return x - 0.3
+
+    assert abs(n.brent_solve(f, 0.0, 1.0) - 0.3) < 1e-12
+
+
+def test_brent_solve_no_sign_change():
+    with pytest.raises(ValueError, match="^No sign change in bracket: f\\(a\\) and f\\(b\\) have "
+                                         "the same sign$"):
+        n.brent_solve(lambda x: x * x + 1, -1, 1)
+
+
+@pytest.mark.parametrize("exc", [KeyboardInterrupt, SystemExit])
+def test_brent_solve_lets_interrupts_through_and_stops(exc):
+    calls = []
+
+    def f(x):
+        calls.append(x)
+        if len(calls) == 3:
+            raise exc()
+        return x - 1
+
+    with pytest.raises(exc):
+        n.brent_solve(f, 0, 2)
+    assert len(calls) == 3
+
+
+def test_brent_solve_lets_the_internal_error_of_a_nested_call_through():
+    def f(x):
+        n.newton_raphson_solve(lambda y: 1.0, 1.0)
+        return x
+
+    with pytest.raises(BaseException) as e:
+        n.brent_solve(f, -1, 1)
+    assert not isinstance(e.value, Exception)
+
+
+@pytest.mark.parametrize("fn, args, kwargs, exc, match", [
+    (n.brent_solve, (abs, -1, 1), {"max_iter": -1}, OverflowError, "max_iter"),
+    (n.brent_solve, (abs, -1, 1), {"max_iter": 2 ** 64}, OverflowError, "max_iter"),
+    (n.brent_solve, (abs, -1, 1), {"max_iter": 2.0}, TypeError, "max_iter"),
+    (n.brent_solve, (abs, "0", 1), {}, TypeError, "argument 'a'"),
+    (n.brent_solve, (abs, 0, 1), {"tol": None}, TypeError, "argument 'tol'"),
+    (n.brent_solve, (abs, 0), {}, TypeError, r"missing required argument 'b' \(pos 3\)"),
+    (n.brent_solve, (abs, 0, 1), {"a": 0}, TypeError, "given by name"),
+    (n.brent_solve, (abs, 0, 1), {"c": 0}, TypeError, "unexpected keyword argument 'c'"),
+    (n.newton_raphson_solve, (abs, 1.0), {"max_iter": -1}, OverflowError, "max_iter"),
+    (n.newton_raphson_solve, (abs, [1.0]), {}, TypeError, "argument 'x0'"),
+    (n.newton_raphson_solve, (abs, 1.0, 1e-12, 200, 0), {}, TypeError, "at most 4 arguments"),
+    (n.discount_factor, (0.05, 1.0, b"annual"), {}, TypeError, "argument 'compounding'"),
+    (n.discount_factor, (0.05, "1", "annual"), {}, TypeError, "argument 'time'"),
+    (n.rate_from_df, (None, 1.0, "annual"), {}, TypeError, "argument 'df'"),
+    (n.convert_rate, (0.05, 1.0, "annual", 1), {}, TypeError, "argument 'to_compounding'"),
+])
+def test_argument_errors(fn, args, kwargs, exc, match):
+    with pytest.raises(exc, match=match):
+        fn(*args, **kwargs)
+
+
+# ---- newton_raphson_solve -----------------------------------------------------------------
+
+def test_newton_raphson_solve_finds_root_and_accepts_tuple_subclasses():
+    Pair = namedtuple("Pair", "value derivative")
+    root = n.newton_raphson_solve(lambda x: Pair(x * x - 2, 2 * x), 1.0)
+    assert abs(root - math.sqrt(2)) < 1e-12
+    assert n.newton_raphson_solve(lambda x: (x - 3, 1), x0=0, max_iter=5) == 3.0
+
+
+@pytest.mark.parametrize("f, message", [
+    (lambda x: (1.0, 0.0), r"^Newton-Raphson: zero derivative at x=1\.000000e0 \(f=1\.000000e0, "
+                           r"f'=0\.000000e0\)$"),
+    (lambda x: (1.0, 1e-20), r"^Newton-Raphson: diverged at x=1\.000000e0 "
+                             r"\(x_new=-1\.000000e20\)$"),
+    (lambda x: (math.atan(x) + 2, 1.0), r"^Newton-Raphson did not converge after 200 "
+                                        r"iterations \(\|f\(x\)\|=\d\.\d\de-1\)$"),
+])
+def test_newton_raphson_solve_errors_are_value_errors(f, message):
+    with pytest.raises(ValueError, match=message):
+        n.newton_raphson_solve(f, 1.0)
+
+
+@pytest.mark.parametrize("f, text", [
+    (lambda x: 1.0, "f must return a tuple (value, derivative), not float"),
+    (lambda x: [1.0, 1.0], "f must return a tuple (value, derivative), not list"),
+    (lambda x: (1.0, 1.0, 1.0), "f must return a tuple of 2 items, not 3"),
+    (lambda x: (1.0, "d"), "the derivative from f is not a float: TypeError"),
+    (lambda x: 1 / 0, "f raised ZeroDivisionError: division by zero"),
+    (None, "f raised TypeError"),
+])
+def test_newton_raphson_solve_bad_objective_is_the_internal_error(f, text):
+    with pytest.raises(BaseException) as e:
+        n.newton_raphson_solve(f, 1.0)
+    assert not isinstance(e.value, Exception)
+    assert text in str(e.value)
+
+
+def test_newton_raphson_solve_lets_interrupts_through():
+    def f(x):
+        raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        n.newton_raphson_solve(f, 1.0)
+
+
+# ---- compounding --------------------------------------------------------------------------
+
+QL_CONVENTIONS = {
+    "continuous": (ql.Continuous, ql.Annual),
+    "annual": (ql.Compounded, ql.Annual),
+    "semi_annual": (ql.Compounded, ql.Semiannual),
+    "quarterly": (ql.Compounded, ql.Quarterly),
+    "daily": (ql.Compounded, ql.Daily),
+    "simple": (ql.Simple, ql.Annual),
+}
+
+
+@pytest.mark.parametrize("name", NAMES)
+@pytest.mark.parametrize("rate, time", [(0.05, 2.0), (-0.01, 0.5), (0.2, 7.25)])
+def test_discount_factor_matches_quantlib_and_round_trips(name, rate, time):
+    comp, freq = QL_CONVENTIONS[name]
+    expected = ql.InterestRate(rate, ql.Actual365Fixed(), comp, freq).discountFactor(time)
+    df = n.discount_factor(rate, time, name)
+    assert df == pytest.approx(expected, rel=1e-14)
+    assert n.rate_from_df(df, time, name) == pytest.approx(rate, rel=1e-12)
+    assert n.convert_rate(rate, time, name, name) == pytest.approx(rate, rel=1e-12)
+
+
+@pytest.mark.parametrize("name", NAMES)
+def test_time_zero(name):
+    assert n.discount_factor(0.05, 0.0, name) == 1.0
+    r = n.rate_from_df(0.9, 0.0, name)  # no error: the division by zero shows in the value
+    assert math.isinf(r) or math.isnan(r)
+
+
+def test_spot_values():
+    assert n.discount_factor(0.05, 2.0, "annual") == 1.05 ** -2
+    assert n.discount_factor(0.05, 1.0, "simple") == 1 / 1.05
+    assert abs(n.convert_rate(0.05, 1.0, "annual", "continuous") - math.log(1.05)) < 1e-15
+
+
+@pytest.mark.parametrize("name", ["Annual", "semi-annual", "semiannual", "", " annual", "daily\0"])
+def test_unknown_compounding_names(name):
+    message = f"Unknown compounding convention: '{name}'"
+    for call in (lambda: n.discount_factor(0.05, 1.0, name),
+                 lambda: n.rate_from_df(0.95, 1.0, name),
+                 lambda: n.convert_rate(0.05, 1.0, name, "annual"),
+                 lambda: n.convert_rate(0.05, 1.0, "annual", name)):
+        with pytest.raises(ValueError) as e:
+            call()
+        assert str(e.value) == message
+
+
+def test_convert_rate_reports_the_source_name_first():
+    with pytest.raises(ValueError, match="^Unknown compounding convention: 'from'$"):
+        n.convert_rate(0.05, 1.0, "from", "to")
