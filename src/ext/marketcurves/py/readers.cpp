@@ -2,6 +2,8 @@
 #include "marketcurves/py/readers.hpp"
 
 #include "autodiff/py/dual_py.hpp"
+#include "calendar/tenor.hpp"
+#include "numerical/compounding.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
@@ -152,6 +154,58 @@ const OptionTable<SplineEndpoint> kEndpoints{
     "Unknown spline endpoint: '",
     "'. Expected 'not_a_knot' or 'natural'"};
 
+using calendar::Adjuster;
+using calendar::DayCountConvention;
+
+const OptionTable<DayCountConvention> kDayCounts{
+    Normalise::LowerDropSeparators,
+    {{"act360", DayCountConvention::Act360},
+     {"actual360", DayCountConvention::Act360},
+     {"act365f", DayCountConvention::Act365F},
+     {"act365fixed", DayCountConvention::Act365F},
+     {"actual365fixed", DayCountConvention::Act365F},
+     {"act36525", DayCountConvention::Act365_25},
+     {"act365.25", DayCountConvention::Act365_25},
+     {"act364", DayCountConvention::Act364},
+     {"actual364", DayCountConvention::Act364},
+     {"actact", DayCountConvention::ActActISDA},
+     {"actactisda", DayCountConvention::ActActISDA},
+     {"actualactual", DayCountConvention::ActActISDA},
+     {"30360", DayCountConvention::Thirty360},
+     {"30/360", DayCountConvention::Thirty360},
+     {"thirty360", DayCountConvention::Thirty360},
+     {"30e360", DayCountConvention::ThirtyE360},
+     {"30e/360", DayCountConvention::ThirtyE360},
+     {"thirtye360", DayCountConvention::ThirtyE360},
+     {"30e360isda", DayCountConvention::ThirtyE360ISDA},
+     {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
+     {"bus252", DayCountConvention::Bus252},
+     {"bus/252", DayCountConvention::Bus252},
+     {"1", DayCountConvention::One},
+     {"one", DayCountConvention::One},
+     {"1/1", DayCountConvention::One}},
+    "Unknown day count convention: '",
+    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."};
+
+const OptionTable<Adjuster> kAdjusters{
+    Normalise::Lower,
+    {{"actual", Adjuster::Actual},
+     {"none", Adjuster::Actual},
+     {"following", Adjuster::Following},
+     {"fol", Adjuster::Following},
+     {"modified_following", Adjuster::ModifiedFollowing},
+     {"mod_following", Adjuster::ModifiedFollowing},
+     {"modfollowing", Adjuster::ModifiedFollowing},
+     {"mf", Adjuster::ModifiedFollowing},
+     {"preceding", Adjuster::Preceding},
+     {"pre", Adjuster::Preceding},
+     {"modified_preceding", Adjuster::ModifiedPreceding},
+     {"mod_preceding", Adjuster::ModifiedPreceding},
+     {"modpreceding", Adjuster::ModifiedPreceding},
+     {"mp", Adjuster::ModifiedPreceding}},
+    "Unknown adjuster: '",
+    "'. Use: 'actual', 'following', 'modified_following', 'preceding', 'modified_preceding'"};
+
 }  // namespace
 
 Nodes parse_nodes(nb::handle nodes) {
@@ -179,6 +233,49 @@ std::string parse_interpolation(const std::string& text) {
 
 SplineEndpoint parse_endpoint(const std::string& text) {
   return value_or_raise(parse_option(kEndpoints, text));
+}
+
+calendar::DayCountConvention parse_day_count(const std::string& text) {
+  return value_or_raise(parse_option(kDayCounts, text));
+}
+
+calendar::Adjuster parse_adjuster(const std::string& text) {
+  return value_or_raise(parse_option(kAdjusters, text));
+}
+
+Date parse_date_or_tenor(nb::handle value, Date base, const calendar::BusinessCalendar* cal,
+                         calendar::Adjuster modifier) {
+  if (auto d = try_date(value)) return *d;
+  if (!PyUnicode_Check(value.ptr()))
+    raise_value_error("Expected a date or a tenor string (e.g. '1Y', '6M')");
+  const calendar::Tenor tenor = value_or_raise(calendar::Tenor::parse(read_str(value, "tenor")));
+  const Date date = value_or_raise(tenor.add_to(base, cal));
+  return cal != nullptr ? calendar::adjust(modifier, date, *cal) : date;
+}
+
+Nodes convert_zero_rates_to_dfs(Nodes nodes, calendar::DayCountConvention convention,
+                                const std::string& compounding) {
+  const auto rule = numerical::parse_compounding(compounding);
+  if (!rule) raise_value_error(rule.error());
+  if (nodes.kind() != 0)
+    raise_value_error("node_type='zero' is only supported for float nodes, not Dual/Dual2");
+  if (nodes.empty()) raise_value_error("nodes must not be empty");
+  const auto& rates = std::get<std::vector<double>>(nodes.values());
+  const Date base = nodes.date(0);
+  std::vector<double> dfs;
+  dfs.reserve(rates.size());
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    const Date d = nodes.date(i);
+    if (d == base) {
+      dfs.push_back(1.0);
+      continue;
+    }
+    auto t = calendar::dcf(convention, base, d, calendar::DcfOptions{});
+    if (!t) raise_value_error("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
+    dfs.push_back(numerical::discount_factor(rates[i], *t, *rule));
+  }
+  nodes.set_values_as_f64(dfs);
+  return nodes;
 }
 
 }  // namespace korb::curves::py

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "autodiff/number.hpp"
+#include "calendar/adjuster.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "core/date.hpp"
 #include "marketcurves/nodes.hpp"
 #include "marketcurves/spline_endpoint.hpp"
 
@@ -23,5 +27,16 @@ Number parse_number(nb::handle value);
 std::string parse_interpolation(const std::string& text);
 /// Returns the spline end condition named exactly `text`.
 SplineEndpoint parse_endpoint(const std::string& text);
+
+/// Parses a day count as the curve classes name them.
+calendar::DayCountConvention parse_day_count(const std::string& text);
+/// Parses a business-day modifier as the curve classes name them.
+calendar::Adjuster parse_adjuster(const std::string& text);
+/// Reads a date, or a tenor text added to `base` (adjusted on the curve's calendar if any).
+Date parse_date_or_tenor(nb::handle value, Date base, const calendar::BusinessCalendar* cal,
+                         calendar::Adjuster modifier);
+/// Converts sorted zero-rate nodes into discount factors from the first node date.
+Nodes convert_zero_rates_to_dfs(Nodes nodes, calendar::DayCountConvention convention,
+                                const std::string& compounding);
 
 }  // namespace korb::curves::py

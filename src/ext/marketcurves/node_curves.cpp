@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/node_curves.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace korb::curves {
+
+double curve_dcf(calendar::DayCountConvention convention, Date start, Date end) {
+  auto f = calendar::dcf(convention, start, end, calendar::DcfOptions{});
+  if (!f) internal_error(f.error());
+  return *f;
+}
+
+void rebuild_spline(NodeCurveFields&) {
+  // The simple schemes keep no tables.
+}
+
+namespace {
+
+// -ln(B / A) / f with the year fraction taken first.
+template <class Curve>
+Number zero_rate_of(const Curve& curve, Date start, Date end) {
+  const double f = curve_dcf(curve.convention, start, end);
+  const Number a = curve.discount_factor(start);
+  const Number b = curve.discount_factor(end);
+  return -log(b / a) / f;
+}
+
+}  // namespace
+
+Number DiscountCurve::discount_factor(Date date) const {
+  return interpolated_value(interpolator, nodes, date);
+}
+
+Number DiscountCurve::zero_rate(Date start, Date end) const {
+  return zero_rate_of(*this, start, end);
+}
+
+Number LineCurve::discount_factor(Date date) const {
+  Number v = interpolated_value(interpolator, nodes, date);
+  if (nodes.empty()) internal_error("line curve has no nodes");
+  const double f = curve_dcf(convention, nodes.date(0), date);
+  return exp(std::move(v) * (-f));
+}
+
+Number LineCurve::zero_rate(Date start, Date end) const { return zero_rate_of(*this, start, end); }
+
+}  // namespace korb::curves

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "calendar/adjuster.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "marketcurves/curve_query.hpp"
+#include "marketcurves/interpolation/interpolator.hpp"
+#include "marketcurves/nodes.hpp"
+
+namespace korb::curves {
+
+/// The fields shared by the discount-factor and the line curve.
+struct NodeCurveFields {
+  Nodes nodes;
+  Interpolator interpolator;
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
+  calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
+  std::optional<calendar::BusinessCalendar> calendar;
+  std::string id = "curve";
+};
+
+/// Returns the curve year fraction (no calendar, no termination date); a failure is the
+/// internal error carrying the day-count message.
+double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);
+
+/// Rebuilds the interpolator's tables from the current nodes.
+void rebuild_spline(NodeCurveFields& curve);
+
+/// A curve of discount factors on dates, interpolated by its scheme.
+class DiscountCurve final : public CurveQuery, public NodeCurveFields {
+ public:
+  DiscountCurve() = default;
+  explicit DiscountCurve(NodeCurveFields fields) : NodeCurveFields(std::move(fields)) {}
+
+  Number discount_factor(Date date) const override;
+  Number zero_rate(Date start, Date end) const override;
+  Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::unique_ptr<CurveQuery> clone() const override {
+    return std::make_unique<DiscountCurve>(*this);
+  }
+};
+
+/// A curve of continuously compounded zero rates measured from its first node date.
+class LineCurve final : public CurveQuery, public NodeCurveFields {
+ public:
+  LineCurve() = default;
+  explicit LineCurve(NodeCurveFields fields) : NodeCurveFields(std::move(fields)) {}
+
+  Number discount_factor(Date date) const override;
+  Number zero_rate(Date start, Date end) const override;
+  Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::unique_ptr<CurveQuery> clone() const override { return std::make_unique<LineCurve>(*this); }
+};
+
+}  // namespace korb::curves

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// Python classes DiscountCurve and LineCurve.
+
+#include "marketcurves/py/node_curves_py.hpp"
+
+#include <nanobind/stl/string.h>
+
+#include "calendar/py/calendar_py.hpp"
+#include "marketcurves/py/readers.hpp"
+#include "pybind/convert.hpp"
+#include "pybind/dates.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/module_tree.hpp"
+#include "pybind/options.hpp"
+
+namespace korb::curves::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using nb::arg;
+
+namespace {
+
+enum class NodeType { DiscountFactors, ZeroRates };
+
+const OptionTable<NodeType> kNodeTypes{
+    Normalise::Lower,
+    {{"df", NodeType::DiscountFactors},
+     {"discount_factor", NodeType::DiscountFactors},
+     {"discount_factors", NodeType::DiscountFactors},
+     {"zero", NodeType::ZeroRates},
+     {"zero_rate", NodeType::ZeroRates},
+     {"zero_rates", NodeType::ZeroRates}},
+    "Unknown node_type: '",
+    "'. Use: 'df' or 'zero'."};
+
+// The arguments shared by both constructors, read for their types in signature order.
+struct CurveArgs {
+  std::string interpolation, id, convention, modifier;
+  std::optional<calendar::BusinessCalendar> calendar;
+  std::optional<std::vector<Date>> knots;
+  std::string endpoints;
+};
+
+CurveArgs read_curve_args(nb::handle interpolation, nb::handle id, nb::handle convention,
+                          nb::handle modifier, nb::handle cal, nb::handle t,
+                          nb::handle endpoints) {
+  CurveArgs a;
+  a.interpolation = read_str(interpolation, "interpolation");
+  a.id = read_str(id, "id");
+  a.convention = read_str(convention, "convention");
+  a.modifier = read_str(modifier, "modifier");
+  a.calendar = calendar::py::read_optional_calendar(cal, "calendar");
+  if (!t.is_none()) {
+    nb::object seq = read_sequence(t, "t");
+    std::vector<Date> knots;
+    const Py_ssize_t n = PySequence_Size(seq.ptr());
+    for (Py_ssize_t i = 0; i < n; ++i) {
+      nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
+      if (!item.is_valid()) throw nb::python_error();
+      knots.push_back(read_date(item, "t"));
+    }
+    a.knots = std::move(knots);
+  }
+  a.endpoints = read_str(endpoints, "endpoints");
+  return a;
+}
+
+// Builds the interpolator of a canonical scheme name for sorted nodes.
+Interpolator build_interpolator(const std::string& name, const Nodes&,
+                                std::optional<std::vector<Date>>, SplineEndpoint, bool) {
+  return value_or_raise(interpolator_from_str(name));
+}
+
+template <class Curve>
+Curve make_curve(Nodes nodes, const std::string& scheme, const CurveArgs& a,
+                 calendar::DayCountConvention convention, calendar::Adjuster modifier,
+                 SplineEndpoint endpoint, bool log_flag) {
+  NodeCurveFields f;
+  f.interpolator = build_interpolator(scheme, nodes, a.knots, endpoint, log_flag);
+  f.nodes = std::move(nodes);
+  f.convention = convention;
+  f.modifier = modifier;
+  f.calendar = a.calendar;
+  f.id = a.id;
+  return Curve(std::move(f));
+}
+
+template <class Curve>
+nb::object query_result(Number&& x) {
+  return number_to_py(std::move(x));
+}
+
+template <class Curve>
+std::pair<Date, Date> read_span(const Curve& c, nb::handle start, nb::handle end) {
+  if (c.nodes.empty()) internal_error("curve has no nodes");
+  const calendar::BusinessCalendar* cal = c.calendar ? &*c.calendar : nullptr;
+  const Date s = parse_date_or_tenor(start, c.nodes.date(0), cal, c.modifier);
+  const Date e = parse_date_or_tenor(end, s, cal, c.modifier);
+  return {s, e};
+}
+
+template <class Curve, class Cls>
+void add_queries(Cls& cls, const char* kind) {
+  cls.def(
+         "discount_factor",
+         [](const Curve& c, nb::handle date) {
+           return number_to_py(c.discount_factor(read_date(date, "date")));
+         },
+         arg("date"))
+      .def(
+          "zero_rate",
+          [](const Curve& c, nb::handle start, nb::handle end) {
+            auto [s, e] = read_span(c, start, end);
+            return number_to_py(c.zero_rate(s, e));
+          },
+          arg("start"), arg("end"))
+      .def(
+          "forward_rate",
+          [](const Curve& c, nb::handle start, nb::handle end) {
+            auto [s, e] = read_span(c, start, end);
+            return number_to_py(c.forward_rate(s, e));
+          },
+          arg("start"), arg("end"));
+  cls.def("__repr__", [kind](const Curve& c) {
+    return std::string(kind) + "(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) + ")";
+  });
+}
+
+template <class T>
+const T* instance_of(nb::handle h) {
+  return nb::isinstance<T>(h) ? nb::inst_ptr<T>(h) : nullptr;
+}
+
+}  // namespace
+
+const DiscountCurve* as_discount_curve(nb::handle h) { return instance_of<DiscountCurve>(h); }
+const LineCurve* as_line_curve(nb::handle h) { return instance_of<LineCurve>(h); }
+
+void register_node_curves(nb::handle module) {
+  auto discount = nb::class_<DiscountCurve>(
+      module, "DiscountCurve", nb::is_final(),
+      "DiscountCurve(nodes, /, interpolation=\"log_linear\", id=\"curve\", convention=\"act360\", "
+      "modifier=\"modified_following\", calendar=None, t=None, endpoints=\"not_a_knot\", "
+      "node_type=\"df\", compounding=\"continuous\")\n--\n\n");
+  discount.def(
+      "__init__",
+      [](DiscountCurve* self, nb::handle nodes, nb::handle interpolation, nb::handle id,
+         nb::handle convention, nb::handle modifier, nb::handle cal, nb::handle t,
+         nb::handle endpoints, nb::handle node_type, nb::handle compounding) {
+        CurveArgs a = read_curve_args(interpolation, id, convention, modifier, cal, t, endpoints);
+        const std::string node_type_text = read_str(node_type, "node_type");
+        const std::string compounding_text = read_str(compounding, "compounding");
+        Nodes parsed = parse_nodes(nodes);
+        const std::string scheme = parse_interpolation(a.interpolation);
+        const auto convention_value = parse_day_count(a.convention);
+        const auto modifier_value = parse_adjuster(a.modifier);
+        const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
+        const NodeType kind = value_or_raise(parse_option(kNodeTypes, node_type_text));
+        parsed.sort_keys();
+        switch (kind) {
+          case NodeType::DiscountFactors:
+            parsed.ensure_first_df_one();
+            break;
+          case NodeType::ZeroRates:
+            parsed = convert_zero_rates_to_dfs(std::move(parsed), convention_value, compounding_text);
+            break;
+        }
+        new (self) DiscountCurve(make_curve<DiscountCurve>(std::move(parsed), scheme, a,
+                                                           convention_value, modifier_value,
+                                                           endpoint, true));
+      },
+      nb::arg("nodes"), nb::arg("interpolation") = "log_linear", nb::arg("id") = "curve",
+      nb::arg("convention") = "act360", nb::arg("modifier") = "modified_following",
+      nb::arg("calendar") = nb::none(), nb::arg("t") = nb::none(),
+      nb::arg("endpoints") = "not_a_knot", nb::arg("node_type") = "df",
+      nb::arg("compounding") = "continuous");
+  add_queries<DiscountCurve>(discount, "DiscountCurve");
+  add_class(module, discount);
+
+  auto line = nb::class_<LineCurve>(
+      module, "LineCurve", nb::is_final(),
+      "LineCurve(nodes, /, interpolation=\"linear\", id=\"curve\", convention=\"act360\", "
+      "modifier=\"modified_following\", calendar=None, t=None, endpoints=\"not_a_knot\")\n--\n\n");
+  line.def(
+      "__init__",
+      [](LineCurve* self, nb::handle nodes, nb::handle interpolation, nb::handle id,
+         nb::handle convention, nb::handle modifier, nb::handle cal, nb::handle t,
+         nb::handle endpoints) {
+        CurveArgs a = read_curve_args(interpolation, id, convention, modifier, cal, t, endpoints);
+        Nodes parsed = parse_nodes(nodes);
+        const std::string scheme = parse_interpolation(a.interpolation);
+        const auto convention_value = parse_day_count(a.convention);
+        const auto modifier_value = parse_adjuster(a.modifier);
+        const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
+        parsed.sort_keys();
+        new (self) LineCurve(make_curve<LineCurve>(std::move(parsed), scheme, a, convention_value,
+                                                   modifier_value, endpoint, false));
+      },
+      nb::arg("nodes"), nb::arg("interpolation") = "linear", nb::arg("id") = "curve",
+      nb::arg("convention") = "act360", nb::arg("modifier") = "modified_following",
+      nb::arg("calendar") = nb::none(), nb::arg("t") = nb::none(),
+      nb::arg("endpoints") = "not_a_knot");
+  add_queries<LineCurve>(line, "LineCurve");
+  add_class(module, line);
+}
+
+}  // namespace korb::curves::py
