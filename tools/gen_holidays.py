@@ -439,6 +439,25 @@ def cross_check_quantlib(out: dict[str, list[D]]) -> None:
         print(f"  {code} vs QuantLib {cal.name()}, 2025-2030: {status}")
 
 
+# Why a count differs from the expected one (printed after the table).
+NOTES = {
+    "LDN": "royal and jubilee days as the package knows them",
+    "TYO": "the package's rules for 1970s-1990s holidays and equinoxes after 2099 differ",
+    "SYD": "weekend holidays are kept only at their observed weekday",
+    "TRO": "substitute days follow the Monday rule; older Ontario lists held a few more",
+    "WLG": "Matariki dates are published only up to 2052",
+    "MUM": "only the fixed-date holidays and Good Friday; lunar festivals are not in the source",
+    "BJS": "lunar holidays end in 2100 and working weekends are published only up to 2025; "
+    "the package adds observed weekdays",
+    "NSW": "weekend holidays only at their observed weekday; bank holiday as the package has it",
+    "SAO": "the exchange list of the package holds more closing days",
+    "SEL": "lunar dates and substitute days differ from the package's",
+    "TAI": "lunar dates beyond the published years are estimates",
+    "MNL": "proclaimed and Islamic days are not listed",
+    "JAK": "Islamic and lunar dates beyond the published years are estimates",
+}
+
+
 def main() -> None:
     only = sys.argv[1:]
     out = {code: build(code) for code in EXPECTED if not only or code in only}
@@ -451,6 +470,9 @@ def main() -> None:
         n, first, last, _ = EXPECTED[code]
         flag = "" if (dates[0], dates[-1]) == (first, last) else "  FIRST/LAST DIFFER"
         print(f"{code:5}{len(dates):7}{n:10}  {dates[0]}  {dates[-1]}{flag}")
+    for code, dates in out.items():
+        if len(dates) != EXPECTED[code][0] and code in NOTES:
+            print(f"  {code}: {len(dates) - EXPECTED[code][0]:+d}: {NOTES[code]}")
     cross_check_quantlib(out)
     if not only:
         root = Path(__file__).resolve().parent.parent
