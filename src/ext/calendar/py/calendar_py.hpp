@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include <optional>
+#include <string>
+
+#include "calendar/business_calendar.hpp"
+
+namespace korb::calendar::py {
+
+/// The object behind the Python class BusinessCalendar: a calendar and, for a named calendar,
+/// its upper-cased code.
+struct PyBusinessCalendar {
+  BusinessCalendar calendar;
+  std::optional<std::string> name;
+};
+
+/// Returns the calendar of a BusinessCalendar object, or nullptr for any other object.
+const BusinessCalendar* as_calendar(nanobind::handle h);
+
+/// Returns a copy of the calendar of a BusinessCalendar argument, or nothing for None; any
+/// other object raises TypeError naming the argument.
+std::optional<BusinessCalendar> read_optional_calendar(nanobind::handle h, const char* name);
+
+}  // namespace korb::calendar::py
