@@ -49,7 +49,9 @@ bench: build
 	  -DKORB_PYTHON=OFF -DKORB_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(VENV)/bin/cmake --build build/bench
 	./build/bench/bench_dual_native
+	./build/bench/bench_numerical_native
 	$(VPY) bench/bench_dual.py
+	$(VPY) bench/bench_numerical.py
 
 clean:
 	rm -rf build $(VENV)

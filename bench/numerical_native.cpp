@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // dsolve_f64 against a straightforward Gaussian elimination on row vectors, n = 35.
-// Build: g++ -std=c++20 -O2 -ffp-contract=off -Isrc/ext bench/numerical_native.cpp
-//        build/cpp/libkorb_core.a -o build/bench_numerical_native
 
 #include <algorithm>
 #include <chrono>

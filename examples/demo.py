@@ -25,6 +25,11 @@ df2 = (r2 * -t).exp()
 print("\nWith Dual2: d2(df)/dr2 =", df2.gradient2()[0, 0], "(analytically t^2 * df =",
       t * t * df2.real, ")")
 
+# Root finding and compounding.
+num = korb.numerical
+print("\nRoot of x^2 - 2 on [0, 2] by Brent:", num.brent_solve(lambda x: x * x - 2.0, 0.0, 2.0))
+print("5% annual as a continuous rate over 1y:", num.convert_rate(0.05, 1.0, "annual", "continuous"))
+
 # Mixing first- and second-order numbers is refused.
 try:
     r + r2

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "calendar/adjuster.hpp"
+
+#include <array>
+#include <string>
+
+#include "calendar/case_fold.hpp"
+
+namespace korb::calendar {
+namespace {
+
+struct Name {
+  std::string_view text;
+  Adjuster value;
+};
+
+// The canonical name of each adjuster comes first.
+constexpr Name kNames[] = {
+    {"actual", Adjuster::Actual},
+    {"following", Adjuster::Following},
+    {"modified_following", Adjuster::ModifiedFollowing},
+    {"preceding", Adjuster::Preceding},
+    {"modified_preceding", Adjuster::ModifiedPreceding},
+    {"none", Adjuster::Actual},
+    {"fol", Adjuster::Following},
+    {"mf", Adjuster::ModifiedFollowing},
+    {"modfollowing", Adjuster::ModifiedFollowing},
+    {"mod_following", Adjuster::ModifiedFollowing},
+    {"pre", Adjuster::Preceding},
+    {"mp", Adjuster::ModifiedPreceding},
+    {"modpreceding", Adjuster::ModifiedPreceding},
+    {"mod_preceding", Adjuster::ModifiedPreceding},
+};
+
+}  // namespace
+
+Date roll_forward(Date date, const BusinessCalendar& calendar) {
+  require_business_weekday(calendar);
+  while (!calendar.is_business_day(date)) date = date.next();
+  return date;
+}
+
+Date roll_back(Date date, const BusinessCalendar& calendar) {
+  require_business_weekday(calendar);
+  while (!calendar.is_business_day(date)) date = date.prev();
+  return date;
+}
+
+Date adjust(Adjuster adjuster, Date date, const BusinessCalendar& calendar) {
+  switch (adjuster) {
+    case Adjuster::Actual:
+      return date;
+    case Adjuster::Following:
+      return roll_forward(date, calendar);
+    case Adjuster::Preceding:
+      return roll_back(date, calendar);
+    case Adjuster::ModifiedFollowing: {
+      const Date d = roll_forward(date, calendar);
+      return d.month() == date.month() ? d : roll_back(date, calendar);
+    }
+    case Adjuster::ModifiedPreceding: {
+      const Date d = roll_back(date, calendar);
+      return d.month() == date.month() ? d : roll_forward(date, calendar);
+    }
+  }
+  return date;
+}
+
+Result<Adjuster> parse_adjuster(std::string_view text) {
+  const std::string key = lower_for_matching(text);
+  for (const Name& n : kNames) {
+    if (n.text == key) return n.value;
+  }
+  return unexpected("Unknown adjuster: '" + std::string(text) +
+                    "'. Use: 'actual', 'following', 'modified_following', 'preceding', "
+                    "'modified_preceding'");
+}
+
+std::string_view to_string(Adjuster adjuster) {
+  for (const Name& n : kNames) {
+    if (n.value == adjuster) return n.text;
+  }
+  return "";
+}
+
+}  // namespace korb::calendar

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string_view>
+
+#include "calendar/business_calendar.hpp"
+#include "core/date.hpp"
+#include "core/result.hpp"
+
+namespace korb::calendar {
+
+/// A business-day adjustment rule.
+enum class Adjuster { Actual, Following, ModifiedFollowing, Preceding, ModifiedPreceding };
+
+/// Returns `date` moved to a business day of `calendar` by `adjuster`; the modified rules
+/// compare month numbers only.
+Date adjust(Adjuster adjuster, Date date, const BusinessCalendar& calendar);
+
+/// Returns the first business day on or after `date`.
+Date roll_forward(Date date, const BusinessCalendar& calendar);
+/// Returns the last business day on or before `date`.
+Date roll_back(Date date, const BusinessCalendar& calendar);
+
+/// Parses an adjuster name after lower-casing ("none", "actual", "fol", "following", "mf",
+/// "modfollowing", "mod_following", "modified_following", "pre", "preceding", "mp",
+/// "modpreceding", "mod_preceding", "modified_preceding").
+Result<Adjuster> parse_adjuster(std::string_view text);
+/// Returns the adjuster's canonical name ("actual", "following", "modified_following", ...).
+std::string_view to_string(Adjuster adjuster);
+
+}  // namespace korb::calendar

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "calendar/date_arithmetic.hpp"
+
+#include <string>
+
+#include "calendar/adjuster.hpp"
+#include "calendar/case_fold.hpp"
+#include "core/internal_error.hpp"
+
+namespace korb::calendar {
+namespace {
+
+// Months counted from January of year 0: 12·year + (month - 1).
+int64_t month_index(int32_t year, int32_t month) { return int64_t{year} * 12 + (month - 1); }
+
+int64_t floor_div12(int64_t k) { return k >= 0 ? k / 12 : -((-k + 11) / 12); }
+
+// Returns the date `day` (clamped to the month's end) of the month with index k.
+Date date_of_month_index(int64_t k, int32_t day) {
+  const int64_t year = floor_div12(k);
+  const int32_t month = static_cast<int32_t>(k - year * 12) + 1;
+  if (year < Date::kMinYear || year > Date::kMaxYear) internal_error("date overflow");
+  const int32_t y = static_cast<int32_t>(year);
+  return Date::from_ymd(y, month, std::min(day, days_in_month(y, month)));
+}
+
+bool is_quarter_month(int32_t month) { return month % 3 == 0; }
+
+}  // namespace
+
+Date add_business_days(Date date, int32_t n, const BusinessCalendar& calendar) {
+  require_business_weekday(calendar);
+  if (n == 0) return roll_forward(date, calendar);
+  const int step = n > 0 ? 1 : -1;
+  int64_t remaining = n > 0 ? int64_t{n} : -int64_t{n};
+  Date d = date;
+  if (!calendar.is_business_day(d)) {
+    d = n > 0 ? roll_forward(d, calendar) : roll_back(d, calendar);
+    --remaining;
+  }
+  while (remaining > 0) {
+    d = d.add_days(step);
+    if (calendar.is_business_day(d)) --remaining;
+  }
+  return d;
+}
+
+Date add_months(Date date, int64_t n) {
+  // Far beyond any representable date; keeps the month index free of overflow.
+  constexpr int64_t kMaxMonths = int64_t{12} * (Date::kMaxYear + 1);
+  if (n > kMaxMonths || n < -kMaxMonths) internal_error("date overflow");
+  const YearMonthDay ymd = date.ymd();
+  return date_of_month_index(month_index(ymd.year, ymd.month) + n, ymd.day);
+}
+
+int32_t last_day_of_month(int32_t year, int32_t month) { return days_in_month(year, month); }
+
+bool is_last_day_of_february(Date date) {
+  const YearMonthDay ymd = date.ymd();
+  return ymd.month == 2 && ymd.day == days_in_month(ymd.year, 2);
+}
+
+Date date_in_month(const RollDay& roll_day, int32_t year, int32_t month) {
+  struct Visitor {
+    int32_t year;
+    int32_t month;
+    Date operator()(const roll::Day& r) const {
+      if (r.day == 0) internal_error("roll day 0 names no day of the month");
+      const uint32_t last = static_cast<uint32_t>(days_in_month(year, month));
+      return Date::from_ymd(year, month, std::min(r.day, last));
+    }
+    Date operator()(const roll::EOM&) const {
+      return Date::from_ymd(year, month, days_in_month(year, month));
+    }
+    Date operator()(const roll::IMM&) const {
+      const int32_t first_weekday = Date::from_ymd(year, month, 1).weekday();
+      // Wednesday is weekday 2; the third one is two weeks after the first.
+      return Date::from_ymd(year, month, 1 + (2 - first_weekday + 7) % 7 + 14);
+    }
+  };
+  return std::visit(Visitor{year, month}, roll_day);
+}
+
+Result<RollDay> parse_roll_day(std::string_view text) {
+  const std::string key = lower_for_matching(text);
+  if (key == "eom" || key == "end_of_month") return RollDay{roll::EOM{}};
+  if (key == "imm") return RollDay{roll::IMM{}};
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  bool valid = !digits.empty();
+  uint64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') {
+      valid = false;
+      break;
+    }
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > UINT32_MAX) {
+      valid = false;
+      break;
+    }
+  }
+  if (!valid) {
+    return unexpected("Unknown roll day: '" + std::string(text) +
+                      "'. Use: 'eom', 'imm', or a day number 1-31");
+  }
+  if (value < 1 || value > 31) return unexpected("Roll day must be between 1 and 31");
+  return RollDay{roll::Day{static_cast<uint32_t>(value)}};
+}
+
+Date next_imm_cds_date(Date date) {
+  const YearMonthDay ymd = date.ymd();
+  int64_t k = month_index(ymd.year, ymd.month);
+  if (ymd.day > 20) ++k;
+  const int32_t month = static_cast<int32_t>(k - floor_div12(k) * 12) + 1;
+  if (!is_quarter_month(month)) k += 3 - month % 3;
+  return date_of_month_index(k, 20);
+}
+
+Date previous_imm_cds_date(Date date) {
+  const YearMonthDay ymd = date.ymd();
+  int64_t k = month_index(ymd.year, ymd.month);
+  if (ymd.day < 20) --k;
+  const int32_t month = static_cast<int32_t>(k - floor_div12(k) * 12) + 1;
+  if (!is_quarter_month(month)) k -= month % 3;
+  return date_of_month_index(k, 20);
+}
+
+Date cds_maturity(Date trade_date, int32_t months) {
+  Date anchor = previous_imm_cds_date(trade_date);
+  if (months > 0 && (anchor.month() == 6 || anchor.month() == 12)) anchor = add_months(anchor, -3);
+  return add_months(anchor, int64_t{months} + 3);
+}
+
+}  // namespace korb::calendar

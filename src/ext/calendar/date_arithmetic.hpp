@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+#include "calendar/business_calendar.hpp"
+#include "core/date.hpp"
+#include "core/result.hpp"
+
+namespace korb::calendar {
+
+/// Returns the date `n` business days after `date` (before it when negative); a non-business
+/// start counts its next (or previous) business day as the first step, and n = 0 rolls it
+/// forward.
+Date add_business_days(Date date, int32_t n, const BusinessCalendar& calendar);
+
+/// Returns the date `n` months after `date` (before it when negative), its day clamped to the
+/// new month's last day; leaving the date range is the internal error.
+Date add_months(Date date, int64_t n);
+
+/// Returns the number of the last day of `month` (1 to 12) in `year`.
+int32_t last_day_of_month(int32_t year, int32_t month);
+
+/// Returns true when `date` is 28 February of a common year or 29 February of a leap year.
+bool is_last_day_of_february(Date date);
+
+namespace roll {
+/// The n-th day of the month, or its last day when the month is shorter.
+struct Day {
+  uint32_t day;
+  bool operator==(const Day&) const = default;
+};
+/// The last day of the month.
+struct EOM {
+  bool operator==(const EOM&) const = default;
+};
+/// The third Wednesday of the month.
+struct IMM {
+  bool operator==(const IMM&) const = default;
+};
+}  // namespace roll
+
+/// The day of the month on which a schedule's dates fall.
+using RollDay = std::variant<roll::Day, roll::EOM, roll::IMM>;
+
+/// Returns the date of `roll_day` in `month` (1 to 12) of `year`; `Day` 0 is the internal error.
+Date date_in_month(const RollDay& roll_day, int32_t year, int32_t month);
+
+/// Parses a roll day: "eom" or "end_of_month" (after lower-casing), "imm", or a day number 1 to
+/// 31 written with an optional "+" and ASCII digits only.
+Result<RollDay> parse_roll_day(std::string_view text);
+
+/// Returns the first 20 March, June, September or December on or after `date`.
+Date next_imm_cds_date(Date date);
+/// Returns the last 20 March, June, September or December on or before `date`.
+Date previous_imm_cds_date(Date date);
+/// Returns the standard CDS maturity of a trade date and a tenor in months: the 20th of the
+/// month m + 3 months after the previous CDS date, that date taken back to March or September
+/// first when m > 0.
+Date cds_maturity(Date trade_date, int32_t months);
+
+}  // namespace korb::calendar

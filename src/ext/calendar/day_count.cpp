@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include "calendar/day_count.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "calendar/case_fold.hpp"
+#include "calendar/date_arithmetic.hpp"
+
+namespace korb::calendar {
+namespace {
+
+struct Name {
+  std::string_view text;
+  DayCountConvention value;
+};
+
+// Normalised texts (lower case, no blanks, "_" or "-"); the canonical name of each convention
+// comes first.
+constexpr Name kNames[] = {
+    {"act360", DayCountConvention::Act360},
+    {"act365f", DayCountConvention::Act365F},
+    {"act365.25", DayCountConvention::Act365_25},
+    {"act364", DayCountConvention::Act364},
+    {"actactisda", DayCountConvention::ActActISDA},
+    {"30/360", DayCountConvention::Thirty360},
+    {"30e/360", DayCountConvention::ThirtyE360},
+    {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
+    {"bus252", DayCountConvention::Bus252},
+    {"one", DayCountConvention::One},
+    {"actual360", DayCountConvention::Act360},
+    {"act365fixed", DayCountConvention::Act365F},
+    {"actual365fixed", DayCountConvention::Act365F},
+    {"act36525", DayCountConvention::Act365_25},
+    {"actual364", DayCountConvention::Act364},
+    {"actact", DayCountConvention::ActActISDA},
+    {"actualactual", DayCountConvention::ActActISDA},
+    {"actualactualactual", DayCountConvention::ActActISDA},
+    {"30360", DayCountConvention::Thirty360},
+    {"thirty360", DayCountConvention::Thirty360},
+    {"30e360", DayCountConvention::ThirtyE360},
+    {"thirtye360", DayCountConvention::ThirtyE360},
+    {"30e360isda", DayCountConvention::ThirtyE360ISDA},
+    {"thirtye360isda", DayCountConvention::ThirtyE360ISDA},
+    {"bus/252", DayCountConvention::Bus252},
+    {"business252", DayCountConvention::Bus252},
+    {"1", DayCountConvention::One},
+    {"1/1", DayCountConvention::One},
+};
+
+struct ThirtyDays {
+  int64_t d1;
+  int64_t d2;
+};
+
+// The day values of the 30/360 family; `end_is_termination` matters only for ThirtyE360ISDA
+// at the end of February.
+ThirtyDays thirty_days(DayCountConvention convention, Date start, Date end,
+                       bool end_is_termination) {
+  const int64_t d1 = start.day();
+  const int64_t d2 = end.day();
+  switch (convention) {
+    case DayCountConvention::Thirty360:
+      return {std::min<int64_t>(d1, 30), d1 >= 30 ? std::min<int64_t>(d2, 30) : d2};
+    case DayCountConvention::ThirtyE360:
+      return {std::min<int64_t>(d1, 30), std::min<int64_t>(d2, 30)};
+    case DayCountConvention::ThirtyE360ISDA: {
+      const int64_t D1 = is_last_day_of_february(start) ? 30 : std::min<int64_t>(d1, 30);
+      if (is_last_day_of_february(end)) return {D1, end_is_termination ? d2 : 30};
+      return {D1, std::min<int64_t>(d2, 30)};
+    }
+    case DayCountConvention::Act360:
+    case DayCountConvention::Act365F:
+    case DayCountConvention::Act365_25:
+    case DayCountConvention::Act364:
+    case DayCountConvention::ActActISDA:
+    case DayCountConvention::Bus252:
+    case DayCountConvention::One:
+      break;
+  }
+  return {d1, d2};
+}
+
+double thirty_fraction(ThirtyDays d, Date start, Date end) {
+  const YearMonthDay a = start.ymd();
+  const YearMonthDay b = end.ymd();
+  return static_cast<double>(d.d2 - d.d1) / 360.0 +
+         (static_cast<double>(b.month - a.month) / 12.0 + static_cast<double>(b.year - a.year));
+}
+
+double act_act_isda(Date start, Date end) {
+  if (start == end) return 0.0;
+  const int32_t y1 = start.year();
+  const int32_t y2 = end.year();
+  const double b1 = is_leap_year(y1) ? 366.0 : 365.0;
+  const double b2 = is_leap_year(y2) ? 366.0 : 365.0;
+  if (y1 == y2) return static_cast<double>(days_between(start, end)) / b1;
+  // 1 January after 9999 does not exist: from_ymd stops with the internal error.
+  const Date a = Date::from_ymd(int64_t{y1} + 1, 1, 1);
+  const Date b = Date::from_ymd(y2, 1, 1);
+  return static_cast<double>(days_between(b, end)) / b2 +
+         (static_cast<double>(days_between(start, a)) / b1 + static_cast<double>(y2 - y1 - 1));
+}
+
+}  // namespace
+
+Result<double> dcf(DayCountConvention convention, Date start, Date end,
+                   const DcfOptions& options) {
+  const auto days = static_cast<double>(days_between(start, end));
+  switch (convention) {
+    case DayCountConvention::Act360:
+      return days / 360.0;
+    case DayCountConvention::Act365F:
+      return days / 365.0;
+    case DayCountConvention::Act365_25:
+      return days / 365.25;
+    case DayCountConvention::Act364:
+      return days / 364.0;
+    case DayCountConvention::ActActISDA:
+      return act_act_isda(start, end);
+    case DayCountConvention::Thirty360:
+    case DayCountConvention::ThirtyE360:
+      return thirty_fraction(thirty_days(convention, start, end, false), start, end);
+    case DayCountConvention::ThirtyE360ISDA:
+      if (is_last_day_of_february(end) && !options.termination) {
+        return unexpected("ThirtyE360ISDA requires termination date in DcfOptions");
+      }
+      return thirty_fraction(
+          thirty_days(convention, start, end, options.termination == std::optional(end)), start,
+          end);
+    case DayCountConvention::Bus252:
+      if (options.calendar == nullptr) return unexpected("Bus252 requires a calendar in DcfOptions");
+      return static_cast<double>(options.calendar->bus_day_count(start, end)) / 252.0;
+    case DayCountConvention::One:
+      return 1.0;
+  }
+  return 0.0;
+}
+
+int64_t day_count(DayCountConvention convention, Date start, Date end,
+                  const BusinessCalendar& calendar, std::optional<Date> termination) {
+  switch (convention) {
+    case DayCountConvention::Act360:
+    case DayCountConvention::Act365F:
+    case DayCountConvention::Act365_25:
+    case DayCountConvention::Act364:
+    case DayCountConvention::ActActISDA:
+      return days_between(start, end);
+    case DayCountConvention::Thirty360:
+    case DayCountConvention::ThirtyE360:
+    case DayCountConvention::ThirtyE360ISDA: {
+      const ThirtyDays d = thirty_days(convention, start, end, termination == std::optional(end));
+      const YearMonthDay a = start.ymd();
+      const YearMonthDay b = end.ymd();
+      return 360 * int64_t{b.year - a.year} + 30 * int64_t{b.month - a.month} + (d.d2 - d.d1);
+    }
+    case DayCountConvention::Bus252:
+      return calendar.bus_day_count(start, end);
+    case DayCountConvention::One:
+      return 0;
+  }
+  return 0;
+}
+
+Result<DayCountConvention> parse_day_count(std::string_view text) {
+  std::string key;
+  for (const char c : lower_for_matching(text)) {
+    if (c != ' ' && c != '_' && c != '-') key += c;
+  }
+  for (const Name& n : kNames) {
+    if (n.text == key) return n.value;
+  }
+  return unexpected("Unknown day count convention: '" + std::string(text) +
+                    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', '30e/360', "
+                    "'30e/360isda', 'bus252', 'one'");
+}
+
+std::string_view to_string(DayCountConvention convention) {
+  for (const Name& n : kNames) {
+    if (n.value == convention) return n.text;
+  }
+  return "";
+}
+
+}  // namespace korb::calendar

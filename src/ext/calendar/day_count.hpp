@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "calendar/business_calendar.hpp"
+#include "core/date.hpp"
+#include "core/result.hpp"
+
+namespace korb::calendar {
+
+/// A day-count convention: how two dates become a year fraction.
+enum class DayCountConvention {
+  Act360,
+  Act365F,
+  Act365_25,
+  Act364,
+  ActActISDA,
+  Thirty360,
+  ThirtyE360,
+  ThirtyE360ISDA,
+  Bus252,
+  One,
+};
+
+/// What a year fraction may need beyond its two dates.
+struct DcfOptions {
+  /// The calendar whose business days Bus252 counts; borrowed for the call.
+  const BusinessCalendar* calendar = nullptr;
+  /// The final date of the schedule or instrument; ThirtyE360ISDA needs it when the end date is
+  /// the last day of February.
+  std::optional<Date> termination;
+};
+
+/// Returns the year fraction from `start` to `end` (negative when reversed, 0 for Bus252), or
+/// "Bus252 requires a calendar in DcfOptions" or "ThirtyE360ISDA requires termination date in
+/// DcfOptions".
+Result<double> dcf(DayCountConvention convention, Date start, Date end,
+                   const DcfOptions& options);
+
+/// Returns the day numerator of the convention: calendar days, 30/360 days, business days
+/// (Bus252) or 0 (One). A missing termination counts as different from `end`.
+int64_t day_count(DayCountConvention convention, Date start, Date end,
+                  const BusinessCalendar& calendar, std::optional<Date> termination);
+
+/// Parses a convention after lower-casing and removing blanks, "_" and "-" ("act360",
+/// "act365f", "act365.25", "act364", "actactisda", "30/360", "30e/360", "30e/360isda",
+/// "bus252", "one" and their aliases).
+Result<DayCountConvention> parse_day_count(std::string_view text);
+/// Returns the convention's canonical name ("act360", "act365f", ...).
+std::string_view to_string(DayCountConvention convention);
+
+}  // namespace korb::calendar

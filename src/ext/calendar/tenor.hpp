@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "calendar/business_calendar.hpp"
+#include "core/date.hpp"
+#include "core/result.hpp"
+
+namespace korb::calendar {
+
+/// The unit of a tenor: Y, M, W, D or B (business days).
+enum class TenorUnit { Years, Months, Weeks, Days, BusinessDays };
+
+/// A signed count of tenor units, such as 6M or -2Y.
+struct Tenor {
+  int32_t number;
+  TenorUnit unit;
+
+  /// Parses a tenor text: trimmed, upper-cased, a signed 32-bit number and a unit letter.
+  static Result<Tenor> parse(std::string_view text);
+
+  /// Returns `date` moved by this tenor without adjustment; business days need `calendar`
+  /// (otherwise the error "Business day tenor requires a calendar").
+  Result<Date> add_to(Date date, const BusinessCalendar* calendar) const;
+
+  bool operator==(const Tenor&) const = default;
+};
+
+/// Returns the unit's letter ("Y", "M", "W", "D", "B").
+std::string_view to_string(TenorUnit unit);
+
+}  // namespace korb::calendar

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "calendar/business_calendar.hpp"
+#include "calendar/holiday_tables.hpp"
+
+namespace korb::calendar {
+namespace {
+
+Date d(int y, int m, int day) { return Date::from_ymd(y, m, day); }
+
+BusinessCalendar named(const char* code) { return *BusinessCalendar::new_named(code); }
+
+TEST(BusinessCalendar, NamesAreMatchedAfterUpperCasing) {
+  EXPECT_EQ(named("nyc"), named("NYC"));
+  // Full Unicode upper-casing: long s and dotless i upper-case to ASCII letters.
+  EXPECT_EQ(named("\u017Fyd"), named("SYD"));
+  EXPECT_EQ(named("ta\u0131"), named("TAI"));
+  for (const char* bad : {"NY", "NYCX", "XYZ", "", "nyc "}) {
+    SCOPED_TRACE(bad);
+    const auto cal = BusinessCalendar::new_named(bad);
+    ASSERT_FALSE(cal.has_value());
+    EXPECT_EQ(cal.error(), std::string("Unknown calendar name: ") + bad);
+  }
+  EXPECT_EQ(BusinessCalendar::new_named("Xyz").error(), "Unknown calendar name: Xyz");
+}
+
+TEST(BusinessCalendar, StoredTablesHoldTheirRanges) {
+  struct Case {
+    const char* code;
+    Date first;
+    Date last;
+  };
+  const Case cases[] = {
+      {"NYC", d(1970, 1, 1), d(2200, 12, 25)}, {"LDN", d(1970, 1, 1), d(2200, 12, 26)},
+      {"MUM", d(1970, 1, 26), d(2200, 12, 25)}, {"BJS", d(1970, 1, 3), d(2125, 12, 30)},
+      {"SAO", d(2000, 3, 6), d(2080, 12, 25)},  {"TAI", d(2000, 2, 4), d(2080, 10, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::vector<Date> h = named(c.code).holidays();
+    EXPECT_EQ(h.front(), c.first);
+    EXPECT_EQ(h.back(), c.last);
+  }
+  EXPECT_EQ(holiday_tables().size(), 20u);
+}
+
+TEST(BusinessCalendar, Rows2025) {
+  // A few full rows of 2025: the holidays on weekdays are exactly these.
+  struct Case {
+    const char* code;
+    std::vector<std::pair<int, int>> days;
+  };
+  const Case cases[] = {
+      {"NYC", {{1, 1}, {1, 20}, {2, 17}, {4, 18}, {5, 26}, {6, 19}, {7, 4}, {9, 1}, {10, 13},
+               {11, 11}, {11, 27}, {12, 25}}},
+      {"TGT", {{1, 1}, {4, 18}, {4, 21}, {5, 1}, {12, 25}, {12, 26}}},
+      {"SEL", {{1, 1}, {1, 28}, {1, 29}, {1, 30}, {5, 5}, {6, 6}, {8, 15}, {10, 3}, {10, 6},
+               {10, 7}, {10, 8}, {10, 9}, {12, 25}}},
+      {"BJS", {{1, 1}, {1, 28}, {1, 29}, {1, 30}, {1, 31}, {2, 3}, {2, 4}, {4, 4}, {5, 1},
+               {5, 2}, {5, 5}, {6, 2}, {10, 1}, {10, 2}, {10, 3}, {10, 6}, {10, 7}, {10, 8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<Date> expected;
+    for (auto [m, day] : c.days) expected.push_back(d(2025, m, day));
+    std::vector<Date> weekdays;
+    for (Date x : named(c.code).holidays()) {
+      if (x.year() == 2025 && x.weekday() < 5) weekdays.push_back(x);
+    }
+    EXPECT_EQ(weekdays, expected);
+  }
+}
+
+TEST(BusinessCalendar, BusinessDaysAndHolidayLookup) {
+  const BusinessCalendar nyc = named("NYC");
+  EXPECT_FALSE(nyc.is_business_day(d(2025, 7, 4)));
+  EXPECT_FALSE(nyc.is_business_day(d(2025, 7, 5)));
+  EXPECT_FALSE(nyc.is_holiday(d(2025, 7, 5)));
+  EXPECT_TRUE(nyc.is_business_day(d(2025, 7, 7)));
+
+  const BusinessCalendar bjs = named("BJS");
+  EXPECT_EQ(bjs.weekmask(), 0);
+  EXPECT_TRUE(bjs.is_business_day(d(2025, 1, 26)));  // a working Sunday
+  EXPECT_FALSE(bjs.is_business_day(d(2025, 1, 25)));
+  EXPECT_TRUE(bjs.is_holiday(d(2025, 1, 25)));
+  EXPECT_FALSE(nyc.is_holiday(d(2025, 1, 25)));
+
+  // After the last listed date only the weekend remains (BJS: nothing at all).
+  EXPECT_TRUE(nyc.is_business_day(d(2201, 1, 1)));
+  EXPECT_TRUE(named("SAO").is_business_day(d(2081, 1, 1)));
+  EXPECT_FALSE(named("SAO").is_business_day(d(2081, 1, 4)));  // Saturday
+  EXPECT_TRUE(bjs.is_business_day(d(2126, 1, 6)));            // Saturday
+
+  // Lists without weekend dates, and SYD within NSW.
+  for (const char* code : {"LDN", "WLG", "SAO", "SEL", "TAI", "MNL", "JAK"}) {
+    SCOPED_TRACE(code);
+    for (Date x : named(code).holidays()) ASSERT_LT(x.weekday(), 5) << x.to_string();
+  }
+  const BusinessCalendar nsw = named("NSW");
+  for (Date x : named("SYD").holidays()) ASSERT_TRUE(nsw.is_holiday(x)) << x.to_string();
+}
+
+TEST(BusinessCalendar, CustomCalendarsAndCounting) {
+  const Date monday = d(2025, 6, 2);
+  const BusinessCalendar weekends = BusinessCalendar::new_custom({}, {5, 6});
+  EXPECT_EQ(weekends, BusinessCalendar::weekends_only());
+  EXPECT_EQ(weekends.bus_day_count(monday, monday), 0);
+  EXPECT_EQ(weekends.bus_day_count(monday.add_days(7), monday), 0);
+  EXPECT_EQ(weekends.bus_day_count(monday, monday.add_days(7)), 5);
+  EXPECT_EQ(named("NYC").bus_day_count(d(2025, 6, 30), d(2025, 7, 7)), 4);
+
+  const BusinessCalendar closed = BusinessCalendar::new_custom({}, {0, 1, 2, 3, 4, 5, 6});
+  EXPECT_FALSE(closed.has_business_weekday());
+  EXPECT_EQ(closed.bus_day_count(monday, monday.add_days(7)), 0);
+
+  // Numbers wrap modulo 8: 13 is Saturday, 7 names no weekday.
+  EXPECT_EQ(BusinessCalendar::new_custom({}, {13, 7}).weekmask(), 0b1010'0000);
+  const BusinessCalendar dup = BusinessCalendar::new_custom({monday, monday, d(2025, 6, 3)}, {});
+  EXPECT_EQ(dup.holidays(), (std::vector<Date>{monday, d(2025, 6, 3)}));
+  EXPECT_FALSE(dup.is_business_day(monday));
+  EXPECT_TRUE(dup.is_business_day(d(2025, 6, 7)));  // no weekend
+}
+
+TEST(BusinessCalendar, Union) {
+  const BusinessCalendar sat = BusinessCalendar::new_custom({}, {5});
+  const BusinessCalendar sun = BusinessCalendar::new_custom({d(2025, 1, 1)}, {6});
+  const BusinessCalendar both = sat.union_with(sun);
+  EXPECT_EQ(both.weekmask(), BusinessCalendar::kSaturdaySunday);
+  EXPECT_EQ(both.holidays(), std::vector<Date>{d(2025, 1, 1)});
+
+  const BusinessCalendar nyc = named("NYC");
+  const BusinessCalendar ldn = named("LDN");
+  const BusinessCalendar u = nyc.union_with(ldn);
+  EXPECT_FALSE(u.is_business_day(d(2025, 8, 25)));
+  EXPECT_FALSE(u.is_business_day(d(2025, 7, 4)));
+  EXPECT_TRUE(u.is_business_day(d(2025, 7, 7)));
+  EXPECT_TRUE(named("NYC").is_business_day(d(2025, 8, 25)));  // inputs unchanged
+}
+
+}  // namespace
+}  // namespace korb::calendar

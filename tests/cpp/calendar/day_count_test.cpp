@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calendar/day_count.hpp"
+#include "core/internal_error.hpp"
+
+namespace korb::calendar {
+namespace {
+
+Date d(int y, int m, int day) { return Date::from_ymd(y, m, day); }
+
+const BusinessCalendar kWeekends = BusinessCalendar::weekends_only();
+
+TEST(DayCount, YearFractions) {
+  using C = DayCountConvention;
+  struct Case {
+    C convention;
+    Date start;
+    Date end;
+    double expected;
+  };
+  const Case cases[] = {
+      {C::Act360, d(2025, 1, 1), d(2025, 7, 1), 181.0 / 360.0},
+      {C::Act360, d(2025, 7, 1), d(2025, 1, 1), -181.0 / 360.0},
+      {C::Act365F, d(2025, 1, 1), d(2025, 7, 1), 181.0 / 365.0},
+      {C::Act365_25, d(2025, 1, 1), d(2025, 7, 1), 181.0 / 365.25},
+      {C::Act364, d(2025, 1, 1), d(2025, 7, 1), 181.0 / 364.0},
+      {C::ActActISDA, d(2023, 7, 1), d(2024, 7, 1), 182.0 / 366.0 + (184.0 / 365.0 + 0.0)},
+      {C::ActActISDA, d(2024, 3, 1), d(2024, 3, 1), 0.0},
+      {C::ActActISDA, d(2024, 1, 1), d(2025, 1, 1), 0.0 / 365.0 + (366.0 / 366.0 + 0.0)},
+      {C::ActActISDA, d(2024, 7, 1), d(2023, 7, 1), 181.0 / 365.0 + (184.0 / 366.0 + -2.0)},
+      {C::Thirty360, d(2025, 1, 31), d(2025, 3, 31), 0.0 / 360.0 + (2.0 / 12.0 + 0.0)},
+      {C::Thirty360, d(2025, 1, 29), d(2025, 3, 31), 2.0 / 360.0 + (2.0 / 12.0 + 0.0)},
+      {C::Thirty360, d(2025, 2, 28), d(2025, 3, 31), 3.0 / 360.0 + (1.0 / 12.0 + 0.0)},
+      {C::ThirtyE360, d(2025, 1, 29), d(2025, 3, 31), 1.0 / 360.0 + (2.0 / 12.0 + 0.0)},
+      {C::ThirtyE360ISDA, d(2024, 2, 29), d(2024, 8, 31), 0.0 / 360.0 + (6.0 / 12.0 + 0.0)},
+      {C::One, d(2025, 1, 1), d(2025, 1, 1), 1.0},
+      {C::One, d(2025, 1, 1), d(2020, 1, 1), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(to_string(c.convention)) + " " + c.start.to_string() + " " +
+                 c.end.to_string());
+    const Result<double> r = dcf(c.convention, c.start, c.end, {});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, c.expected);
+  }
+  EXPECT_NEAR(*dcf(C::ActActISDA, d(2023, 7, 1), d(2024, 7, 1), {}), 1.00137734, 1e-8);
+}
+
+TEST(DayCount, ThirtyE360IsdaTerminationRule) {
+  const auto c = DayCountConvention::ThirtyE360ISDA;
+  const Date start = d(2024, 8, 31);
+  const Date end = d(2025, 2, 28);
+  EXPECT_EQ(dcf(c, start, end, {}).error(),
+            "ThirtyE360ISDA requires termination date in DcfOptions");
+  EXPECT_EQ(*dcf(c, start, end, {nullptr, end}), -2.0 / 360.0 + (-6.0 / 12.0 + 1.0));
+  EXPECT_EQ(day_count(c, start, end, kWeekends, end), 178);
+  EXPECT_EQ(*dcf(c, start, end, {nullptr, d(2025, 3, 31)}), 0.0 / 360.0 + (-6.0 / 12.0 + 1.0));
+  EXPECT_EQ(day_count(c, start, end, kWeekends, std::nullopt), 180);
+  // An end date that is not the last of February never needs the termination date.
+  EXPECT_TRUE(dcf(c, start, d(2025, 2, 27), {}).has_value());
+}
+
+TEST(DayCount, Bus252NeedsACalendar) {
+  const auto c = DayCountConvention::Bus252;
+  const Date monday = d(2025, 6, 2);
+  EXPECT_EQ(dcf(c, monday, monday.add_days(7), {}).error(),
+            "Bus252 requires a calendar in DcfOptions");
+  EXPECT_EQ(*dcf(c, monday, monday.add_days(7), {&kWeekends, {}}), 5.0 / 252.0);
+  EXPECT_EQ(*dcf(c, monday.add_days(7), monday, {&kWeekends, {}}), 0.0);
+  EXPECT_EQ(day_count(c, monday, monday.add_days(7), kWeekends, std::nullopt), 5);
+  EXPECT_EQ(day_count(DayCountConvention::One, monday, monday.add_days(7), kWeekends, {}), 0);
+}
+
+TEST(DayCount, ActActIsdaPastTheLastYearIsAnInternalError) {
+  EXPECT_THROW((void)dcf(DayCountConvention::ActActISDA, d(9999, 6, 1), d(9998, 6, 1), {}),
+               InternalError);
+}
+
+// Year fractions and day counts computed by QuantLib for the same conventions.
+TEST(DayCount, AgreesWithQuantLib) {
+  struct Case {
+    DayCountConvention convention;
+    Date start;
+    Date end;
+    double fraction;
+    int64_t days;
+  };
+  const Case cases[] = {
+#include "calendar/quantlib_day_count_cases.inc"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(to_string(c.convention)) + " " + c.start.to_string() + " " +
+                 c.end.to_string());
+    const Result<double> r = dcf(c.convention, c.start, c.end, {&kWeekends, c.end});
+    ASSERT_TRUE(r.has_value());
+    // The summation order differs from QuantLib's, so the last bits may too.
+    EXPECT_NEAR(*r, c.fraction, 4e-15 * std::max(1.0, std::abs(c.fraction)));
+    EXPECT_EQ(day_count(c.convention, c.start, c.end, kWeekends, c.end), c.days);
+  }
+}
+
+TEST(DayCount, NamesParse) {
+  using C = DayCountConvention;
+  struct Case {
+    const char* text;
+    C expected;
+  };
+  const Case cases[] = {
+      {"Act 360", C::Act360},         {"act_360", C::Act360},
+      {"ACT365F", C::Act365F},        {"act365.25", C::Act365_25},
+      {"Actual-Actual", C::ActActISDA}, {"30/360", C::Thirty360},
+      {"30E/360", C::ThirtyE360},     {"30E/360 ISDA", C::ThirtyE360ISDA},
+      {"bus/252", C::Bus252},         {"1/1", C::One},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(*parse_day_count(c.text), c.expected);
+  }
+  for (const char* bad : {"ACT/360", "actual/actual", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(parse_day_count(bad).error(),
+              std::string("Unknown day count convention: '") + bad +
+                  "'. Use: 'act360', 'act365f', 'actactisda', '30/360', '30e/360', "
+                  "'30e/360isda', 'bus252', 'one'");
+  }
+  for (C c : {C::Act360, C::Act365F, C::Act365_25, C::Act364, C::ActActISDA, C::Thirty360,
+              C::ThirtyE360, C::ThirtyE360ISDA, C::Bus252, C::One}) {
+    EXPECT_EQ(*parse_day_count(to_string(c)), c);
+  }
+}
+
+}  // namespace
+}  // namespace korb::calendar
