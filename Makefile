@@ -50,8 +50,10 @@ bench: build
 	$(VENV)/bin/cmake --build build/bench
 	./build/bench/bench_dual_native
 	./build/bench/bench_numerical_native
+	./build/bench/bench_curves_native
 	$(VPY) bench/bench_dual.py
 	$(VPY) bench/bench_numerical.py
+	$(VPY) bench/bench_curves.py
 
 clean:
 	rm -rf build $(VENV)

@@ -30,6 +30,16 @@ num = korb.numerical
 print("\nRoot of x^2 - 2 on [0, 2] by Brent:", num.brent_solve(lambda x: x * x - 2.0, 0.0, 2.0))
 print("5% annual as a continuous rate over 1y:", num.convert_rate(0.05, 1.0, "annual", "continuous"))
 
+# Curves: discount factors and zero rates, with sensitivities to dual-valued nodes.
+from datetime import date
+
+DiscountCurve = korb.curves.DiscountCurve
+nodes = {date(2025, 1, 2): 1.0, date(2026, 1, 2): Dual("eur0", 0.97), date(2027, 1, 2): Dual("eur1", 0.94)}
+curve = DiscountCurve(nodes, convention="act365f", id="eur")
+print("\n" + repr(curve))
+print("  df(2026-07-01) =", curve.discount_factor(date(2026, 7, 1)))
+print("  zero rate 1Y->2Y =", curve.zero_rate("1Y", "2Y"))
+
 # Mixing first- and second-order numbers is refused.
 try:
     r + r2

@@ -3,6 +3,10 @@
 
 #include "pybind/convert.hpp"
 
+#if !defined(Py_LIMITED_API)
+#include <datetime.h>
+#endif
+
 namespace korb::py {
 
 namespace {
@@ -25,6 +29,16 @@ long read_long_attr(nb::handle h, const char* attr) {
 }  // namespace
 
 std::optional<Date> try_date(nb::handle h) {
+#if !defined(Py_LIMITED_API)
+  // The datetime C API reads the fields directly; its table is loaded once and never changed.
+  if (PyDateTimeAPI == nullptr) {
+    PyDateTime_IMPORT;
+    if (PyDateTimeAPI == nullptr) throw nb::python_error();
+  }
+  if (!PyDate_Check(h.ptr())) return std::nullopt;
+  return Date::from_ymd(PyDateTime_GET_YEAR(h.ptr()), PyDateTime_GET_MONTH(h.ptr()),
+                        PyDateTime_GET_DAY(h.ptr()));
+#else
   PyObject* type = date_type();
   if (Py_TYPE(h.ptr()) != reinterpret_cast<PyTypeObject*>(type)) {
     const int is = PyObject_IsInstance(h.ptr(), type);
@@ -37,6 +51,7 @@ std::optional<Date> try_date(nb::handle h) {
   const long d = read_long_attr(h, "day");
   if (PyErr_Occurred()) throw nb::python_error();
   return Date::from_ymd(y, m, d);
+#endif
 }
 
 Date read_date(nb::handle h, const char* name) {
@@ -46,6 +61,15 @@ Date read_date(nb::handle h, const char* name) {
 
 nb::object date_to_py(Date d) {
   const YearMonthDay v = d.ymd();
+#if !defined(Py_LIMITED_API)
+  if (PyDateTimeAPI == nullptr) {
+    PyDateTime_IMPORT;
+    if (PyDateTimeAPI == nullptr) throw nb::python_error();
+  }
+  PyObject* fast = PyDate_FromDate(v.year, v.month, v.day);
+  if (fast == nullptr) throw nb::python_error();
+  return nb::steal(fast);
+#endif
   PyObject* out = PyObject_CallFunction(date_type(), "iii", v.year, v.month, v.day);
   if (out == nullptr) throw nb::python_error();
   return nb::steal(out);

@@ -2,6 +2,7 @@
 #include "pybind/function.hpp"
 
 #include <string>
+#include <vector>
 
 #include "pybind/errors.hpp"
 #include "pybind/module_tree.hpp"
@@ -21,7 +22,7 @@ std::string str_of(PyObject* s) {
 
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                    std::span<PyObject*> out) {
+                    std::span<PyObject*> out, std::size_t n_positional_only) {
   const std::string fn = std::string(func) + "()";
   const std::size_t n = names.size();
   for (PyObject*& o : out) o = nullptr;
@@ -39,6 +40,10 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
     std::size_t p = 0;
     while (p < n && PyUnicode_CompareWithASCIIString(key, names[p]) != 0) ++p;
     if (p == n) raise_type_error(fn + " got an unexpected keyword argument '" + str_of(key) + "'");
+    if (p < n_positional_only) {
+      raise_type_error(fn + " got some positional-only arguments passed as keyword arguments: '" +
+                       names[p] + "'");
+    }
     if (out[p] != nullptr) {
       raise_type_error("argument for " + fn + " given by name ('" + names[p] +
                        "') and position (" + std::to_string(p + 1) + ")");
@@ -51,6 +56,28 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
                        std::to_string(p + 1) + ")");
     }
   }
+}
+
+void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
+                    nb::args args, nb::kwargs kwargs, std::span<PyObject*> out,
+                    std::size_t n_positional_only) {
+  const Py_ssize_t nargs = PyTuple_Size(args.ptr());
+  const Py_ssize_t nkw = PyDict_Size(kwargs.ptr());
+  std::vector<PyObject*> values;
+  values.reserve(static_cast<std::size_t>(nargs + nkw));
+  for (Py_ssize_t i = 0; i < nargs; ++i) values.push_back(PyTuple_GetItem(args.ptr(), i));
+  nb::object kwnames = nb::steal(PyTuple_New(nkw));
+  if (!kwnames.is_valid()) throw nb::python_error();
+  Py_ssize_t pos = 0, k = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (PyDict_Next(kwargs.ptr(), &pos, &key, &value)) {
+    Py_INCREF(key);
+    PyTuple_SetItem(kwnames.ptr(), k++, key);
+    values.push_back(value);
+  }
+  bind_arguments(func, names, n_required, values.data(), nargs, nkw > 0 ? kwnames.ptr() : nullptr,
+                 out, n_positional_only);
 }
 
 void add_function(nb::handle module, const PyMethodDef& def) {

@@ -16,9 +16,15 @@ namespace nb = nanobind;
 /// Binds vectorcall arguments to the parameters `names`, by position or keyword, into `out`;
 /// parameters from `n_required` on are optional and stay null when not given. Raises TypeError
 /// for missing, repeated, surplus or unknown arguments, in CPython's words.
+/// The first `n_positional_only` parameters cannot be given by keyword.
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                    std::span<PyObject*> out);
+                    std::span<PyObject*> out, std::size_t n_positional_only = 0);
+
+/// The same for arguments collected as *args and **kwargs (the values stay borrowed from them).
+void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
+                    nb::args args, nb::kwargs kwargs, std::span<PyObject*> out,
+                    std::size_t n_positional_only = 0);
 
 /// Creates the built-in function described by `def` (METH_FASTCALL | METH_KEYWORDS) as a
 /// function of `module`, and lists it in the module's `__all__`.

@@ -46,6 +46,19 @@ std::string interpolator_name(const Interpolator& interpolator) {
 
 Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date) {
   const double d = static_cast<double>(date.ordinal());
+  // The common case of every discount factor: float nodes, log-linear, logarithms prebuilt.
+  if (nodes.kind() == 0 && std::holds_alternative<LogLinear>(interpolator)) {
+    const auto& x = nodes.day_numbers();
+    const auto& y = *std::get_if<std::vector<double>>(&nodes.values());
+    const auto& ln_y = nodes.log_values();
+    const std::size_t n = x.size();
+    if (n >= 2 && d < x[n - 1]) {
+      const std::size_t lo = index_left(x, d);
+      const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
+      return log_linear_from_logs(ln_y[lo], ln_y[lo + 1], w);
+    }
+    if (n >= 2) return y[n - 1];
+  }
   const SimpleScheme scheme = simple_scheme(interpolator);
   const auto& x = nodes.day_numbers();
   return std::visit(

@@ -23,11 +23,10 @@ inline std::size_t index_left(std::span<const double> x, double d) {
   std::size_t lo = 0, hi = n - 1;
   while (hi - lo > 1) {
     const std::size_t m = (lo + hi) / 2;
-    if (d <= x[m]) {
-      hi = m;
-    } else {
-      lo = m;
-    }
+    // Written as selects so that the compiler emits conditional moves, not branches.
+    const bool left = d <= x[m];
+    hi = left ? m : hi;
+    lo = left ? lo : m;
   }
   return lo;
 }

@@ -10,6 +10,7 @@
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/function.hpp"
 #include "pybind/module_tree.hpp"
 #include "pybind/options.hpp"
 
@@ -42,17 +43,20 @@ struct CurveArgs {
   std::string endpoints;
 };
 
-CurveArgs read_curve_args(nb::handle interpolation, nb::handle id, nb::handle convention,
-                          nb::handle modifier, nb::handle cal, nb::handle t,
-                          nb::handle endpoints) {
+std::string str_or(PyObject* o, const char* name, const char* fallback) {
+  return o == nullptr ? std::string(fallback) : read_str(nb::handle(o), name);
+}
+
+// v holds nodes, interpolation, id, convention, modifier, calendar, t, endpoints in this order.
+CurveArgs read_curve_args(std::span<PyObject* const> v, const char* default_interpolation) {
   CurveArgs a;
-  a.interpolation = read_str(interpolation, "interpolation");
-  a.id = read_str(id, "id");
-  a.convention = read_str(convention, "convention");
-  a.modifier = read_str(modifier, "modifier");
-  a.calendar = calendar::py::read_optional_calendar(cal, "calendar");
-  if (!t.is_none()) {
-    nb::object seq = read_sequence(t, "t");
+  a.interpolation = str_or(v[1], "interpolation", default_interpolation);
+  a.id = str_or(v[2], "id", "curve");
+  a.convention = str_or(v[3], "convention", "act360");
+  a.modifier = str_or(v[4], "modifier", "modified_following");
+  if (v[5] != nullptr) a.calendar = calendar::py::read_optional_calendar(nb::handle(v[5]), "calendar");
+  if (v[6] != nullptr && v[6] != Py_None) {
+    nb::object seq = read_sequence(nb::handle(v[6]), "t");
     std::vector<Date> knots;
     const Py_ssize_t n = PySequence_Size(seq.ptr());
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -62,9 +66,15 @@ CurveArgs read_curve_args(nb::handle interpolation, nb::handle id, nb::handle co
     }
     a.knots = std::move(knots);
   }
-  a.endpoints = read_str(endpoints, "endpoints");
+  a.endpoints = str_or(v[7], "endpoints", "not_a_knot");
   return a;
 }
+
+constexpr const char* kDiscountArgs[] = {"nodes",    "interpolation", "id",        "convention",
+                                         "modifier", "calendar",      "t",         "endpoints",
+                                         "node_type", "compounding"};
+constexpr const char* kLineArgs[] = {"nodes",    "interpolation", "id", "convention",
+                                     "modifier", "calendar",      "t",  "endpoints"};
 
 // Builds the interpolator of a canonical scheme name for sorted nodes.
 Interpolator build_interpolator(const std::string& name, const Nodes&,
@@ -143,38 +153,31 @@ void register_node_curves(nb::handle module) {
       "DiscountCurve(nodes, /, interpolation=\"log_linear\", id=\"curve\", convention=\"act360\", "
       "modifier=\"modified_following\", calendar=None, t=None, endpoints=\"not_a_knot\", "
       "node_type=\"df\", compounding=\"continuous\")\n--\n\n");
-  discount.def(
-      "__init__",
-      [](DiscountCurve* self, nb::handle nodes, nb::handle interpolation, nb::handle id,
-         nb::handle convention, nb::handle modifier, nb::handle cal, nb::handle t,
-         nb::handle endpoints, nb::handle node_type, nb::handle compounding) {
-        CurveArgs a = read_curve_args(interpolation, id, convention, modifier, cal, t, endpoints);
-        const std::string node_type_text = read_str(node_type, "node_type");
-        const std::string compounding_text = read_str(compounding, "compounding");
-        Nodes parsed = parse_nodes(nodes);
-        const std::string scheme = parse_interpolation(a.interpolation);
-        const auto convention_value = parse_day_count(a.convention);
-        const auto modifier_value = parse_adjuster(a.modifier);
-        const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
-        const NodeType kind = value_or_raise(parse_option(kNodeTypes, node_type_text));
-        parsed.sort_keys();
-        switch (kind) {
-          case NodeType::DiscountFactors:
-            parsed.ensure_first_df_one();
-            break;
-          case NodeType::ZeroRates:
-            parsed = convert_zero_rates_to_dfs(std::move(parsed), convention_value, compounding_text);
-            break;
-        }
-        new (self) DiscountCurve(make_curve<DiscountCurve>(std::move(parsed), scheme, a,
-                                                           convention_value, modifier_value,
-                                                           endpoint, true));
-      },
-      nb::arg("nodes"), nb::arg("interpolation") = "log_linear", nb::arg("id") = "curve",
-      nb::arg("convention") = "act360", nb::arg("modifier") = "modified_following",
-      nb::arg("calendar") = nb::none(), nb::arg("t") = nb::none(),
-      nb::arg("endpoints") = "not_a_knot", nb::arg("node_type") = "df",
-      nb::arg("compounding") = "continuous");
+  discount.def("__init__", [](DiscountCurve* self, nb::args args, nb::kwargs kwargs) {
+    PyObject* v[std::size(kDiscountArgs)];
+    bind_arguments("DiscountCurve", kDiscountArgs, 1, args, kwargs, v, 1);
+    CurveArgs a = read_curve_args(v, "log_linear");
+    const std::string node_type_text = str_or(v[8], "node_type", "df");
+    const std::string compounding_text = str_or(v[9], "compounding", "continuous");
+    Nodes parsed = parse_nodes(nb::handle(v[0]));
+    const std::string scheme = parse_interpolation(a.interpolation);
+    const auto convention_value = parse_day_count(a.convention);
+    const auto modifier_value = parse_adjuster(a.modifier);
+    const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
+    const NodeType kind = value_or_raise(parse_option(kNodeTypes, node_type_text));
+    parsed.sort_keys();
+    switch (kind) {
+      case NodeType::DiscountFactors:
+        parsed.ensure_first_df_one();
+        break;
+      case NodeType::ZeroRates:
+        parsed = convert_zero_rates_to_dfs(std::move(parsed), convention_value, compounding_text);
+        break;
+    }
+    new (self) DiscountCurve(make_curve<DiscountCurve>(std::move(parsed), scheme, a,
+                                                       convention_value, modifier_value, endpoint,
+                                                       true));
+  });
   add_queries<DiscountCurve>(discount, "DiscountCurve");
   add_class(module, discount);
 
@@ -182,25 +185,19 @@ void register_node_curves(nb::handle module) {
       module, "LineCurve", nb::is_final(),
       "LineCurve(nodes, /, interpolation=\"linear\", id=\"curve\", convention=\"act360\", "
       "modifier=\"modified_following\", calendar=None, t=None, endpoints=\"not_a_knot\")\n--\n\n");
-  line.def(
-      "__init__",
-      [](LineCurve* self, nb::handle nodes, nb::handle interpolation, nb::handle id,
-         nb::handle convention, nb::handle modifier, nb::handle cal, nb::handle t,
-         nb::handle endpoints) {
-        CurveArgs a = read_curve_args(interpolation, id, convention, modifier, cal, t, endpoints);
-        Nodes parsed = parse_nodes(nodes);
-        const std::string scheme = parse_interpolation(a.interpolation);
-        const auto convention_value = parse_day_count(a.convention);
-        const auto modifier_value = parse_adjuster(a.modifier);
-        const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
-        parsed.sort_keys();
-        new (self) LineCurve(make_curve<LineCurve>(std::move(parsed), scheme, a, convention_value,
-                                                   modifier_value, endpoint, false));
-      },
-      nb::arg("nodes"), nb::arg("interpolation") = "linear", nb::arg("id") = "curve",
-      nb::arg("convention") = "act360", nb::arg("modifier") = "modified_following",
-      nb::arg("calendar") = nb::none(), nb::arg("t") = nb::none(),
-      nb::arg("endpoints") = "not_a_knot");
+  line.def("__init__", [](LineCurve* self, nb::args args, nb::kwargs kwargs) {
+    PyObject* v[std::size(kLineArgs)];
+    bind_arguments("LineCurve", kLineArgs, 1, args, kwargs, v, 1);
+    CurveArgs a = read_curve_args(v, "linear");
+    Nodes parsed = parse_nodes(nb::handle(v[0]));
+    const std::string scheme = parse_interpolation(a.interpolation);
+    const auto convention_value = parse_day_count(a.convention);
+    const auto modifier_value = parse_adjuster(a.modifier);
+    const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
+    parsed.sort_keys();
+    new (self) LineCurve(make_curve<LineCurve>(std::move(parsed), scheme, a, convention_value,
+                                               modifier_value, endpoint, false));
+  });
   add_queries<LineCurve>(line, "LineCurve");
   add_class(module, line);
 }

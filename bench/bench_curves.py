@@ -1,0 +1,45 @@
+"""DiscountCurve.discount_factor from Python beside QuantLib's DiscountCurve.discount."""
+
+import math
+import random
+import timeit
+from datetime import date, timedelta
+
+import QuantLib as ql
+
+from korb._korb_ext import autodiff, curves
+
+
+def best(fn, number=100_000, repeat=5):
+    return min(timeit.repeat(fn, number=number, repeat=repeat)) / number * 1e9
+
+
+def main():
+    d0 = date(2025, 1, 2)
+    dates = [d0] + [d0 + timedelta(days=int(30.4 * m)) for m in range(1, 35)]
+    dfs = [math.exp(-0.03 * (d - d0).days / 365.0) for d in dates]
+    korb_curve = curves.DiscountCurve(dict(zip(dates, dfs)), convention="act365f")
+    ql_dates = [ql.Date(d.day, d.month, d.year) for d in dates]
+    ql_curve = ql.DiscountCurve(ql_dates, dfs, ql.Actual365Fixed())
+    ql_curve.enableExtrapolation()
+
+    random.seed(1)
+    queries = [d0 + timedelta(days=random.randint(0, 1000)) for _ in range(64)]
+    ql_queries = [ql.Date(d.day, d.month, d.year) for d in queries]
+    for q, qq in zip(queries, ql_queries):
+        assert abs(korb_curve.discount_factor(q) - ql_curve.discount(qq)) < 1e-12
+
+    df = korb_curve.discount_factor
+    qdf = ql_curve.discount
+    floor_obj = autodiff.Dual("x", 1.0)
+    floor = best(lambda: floor_obj.__float__())
+    t_korb = best(lambda: df(queries[7]))
+    t_ql = best(lambda: qdf(ql_queries[7]))
+    print("discount factor on a 35-node log-linear curve, per call from Python:")
+    print(f"  korb DiscountCurve.discount_factor(date)  {t_korb:7.1f} ns")
+    print(f"  QuantLib DiscountCurve.discount(Date)     {t_ql:7.1f} ns   korb is {t_ql / t_korb:.1f}x faster")
+    print(f"  bare extension call (Dual.__float__)      {floor:7.1f} ns   korb / floor = {t_korb / floor:.2f}")
+
+
+if __name__ == "__main__":
+    main()
