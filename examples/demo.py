@@ -34,7 +34,8 @@ print("5% annual as a continuous rate over 1y:", num.convert_rate(0.05, 1.0, "an
 from datetime import date
 
 DiscountCurve = korb.curves.DiscountCurve
-nodes = {date(2025, 1, 2): 1.0, date(2026, 1, 2): Dual("eur0", 0.97), date(2027, 1, 2): Dual("eur1", 0.94)}
+nodes = {date(2025, 1, 2): Dual("eur0", 1.0), date(2026, 1, 2): Dual("eur1", 0.97),
+         date(2027, 1, 2): Dual("eur2", 0.94)}
 curve = DiscountCurve(nodes, convention="act365f", id="eur")
 print("\n" + repr(curve))
 print("  df(2026-07-01) =", curve.discount_factor(date(2026, 7, 1)))
