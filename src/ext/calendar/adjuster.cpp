@@ -4,19 +4,15 @@
 #include <array>
 #include <string>
 
-#include "calendar/case_fold.hpp"
+#include "core/option_table.hpp"
 
 namespace korb::calendar {
 namespace {
 
-struct Name {
-  std::string_view text;
-  Adjuster value;
-};
-
 // The canonical name of each adjuster comes first.
-constexpr Name kNames[] = {
-    {"actual", Adjuster::Actual},
+const OptionTable<Adjuster> kNames{
+    Normalise::Lower,
+    {{"actual", Adjuster::Actual},
     {"following", Adjuster::Following},
     {"modified_following", Adjuster::ModifiedFollowing},
     {"preceding", Adjuster::Preceding},
@@ -29,8 +25,10 @@ constexpr Name kNames[] = {
     {"pre", Adjuster::Preceding},
     {"mp", Adjuster::ModifiedPreceding},
     {"modpreceding", Adjuster::ModifiedPreceding},
-    {"mod_preceding", Adjuster::ModifiedPreceding},
-};
+    {"mod_preceding", Adjuster::ModifiedPreceding}},
+    "Unknown adjuster: '",
+    "'. Use: 'actual', 'following', 'modified_following', 'preceding', "
+    "'modified_preceding'"};
 
 }  // namespace
 
@@ -67,20 +65,11 @@ Date adjust(Adjuster adjuster, Date date, const BusinessCalendar& calendar) {
 }
 
 Result<Adjuster> parse_adjuster(std::string_view text) {
-  const std::string key = lower_for_matching(text);
-  for (const Name& n : kNames) {
-    if (n.text == key) return n.value;
-  }
-  return unexpected("Unknown adjuster: '" + std::string(text) +
-                    "'. Use: 'actual', 'following', 'modified_following', 'preceding', "
-                    "'modified_preceding'");
+  return parse_option(kNames, text);
 }
 
 std::string_view to_string(Adjuster adjuster) {
-  for (const Name& n : kNames) {
-    if (n.value == adjuster) return n.text;
-  }
-  return "";
+  return option_name(kNames, adjuster);
 }
 
 }  // namespace korb::calendar

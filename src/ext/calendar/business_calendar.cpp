@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "calendar/case_fold.hpp"
+#include "core/case_fold.hpp"
 #include "calendar/holiday_tables.hpp"
 #include "core/internal_error.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "calendar/adjuster.hpp"
-#include "calendar/case_fold.hpp"
+#include "core/case_fold.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::calendar {

@@ -5,21 +5,17 @@
 #include <array>
 #include <string>
 
-#include "calendar/case_fold.hpp"
+#include "core/option_table.hpp"
 #include "calendar/date_arithmetic.hpp"
 
 namespace korb::calendar {
 namespace {
 
-struct Name {
-  std::string_view text;
-  DayCountConvention value;
-};
-
 // Normalised texts (lower case, no blanks, "_" or "-"); the canonical name of each convention
 // comes first.
-constexpr Name kNames[] = {
-    {"act360", DayCountConvention::Act360},
+const OptionTable<DayCountConvention> kNames{
+    Normalise::LowerDropSeparators,
+    {{"act360", DayCountConvention::Act360},
     {"act365f", DayCountConvention::Act365F},
     {"act365.25", DayCountConvention::Act365_25},
     {"act364", DayCountConvention::Act364},
@@ -46,8 +42,10 @@ constexpr Name kNames[] = {
     {"bus/252", DayCountConvention::Bus252},
     {"business252", DayCountConvention::Bus252},
     {"1", DayCountConvention::One},
-    {"1/1", DayCountConvention::One},
-};
+    {"1/1", DayCountConvention::One}},
+    "Unknown day count convention: '",
+    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', '30e/360', "
+    "'30e/360isda', 'bus252', 'one'"};
 
 struct ThirtyDays {
   int64_t d1;
@@ -164,23 +162,11 @@ int64_t day_count(DayCountConvention convention, Date start, Date end,
 }
 
 Result<DayCountConvention> parse_day_count(std::string_view text) {
-  std::string key;
-  for (const char c : lower_for_matching(text)) {
-    if (c != ' ' && c != '_' && c != '-') key += c;
-  }
-  for (const Name& n : kNames) {
-    if (n.text == key) return n.value;
-  }
-  return unexpected("Unknown day count convention: '" + std::string(text) +
-                    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', '30e/360', "
-                    "'30e/360isda', 'bus252', 'one'");
+  return parse_option(kNames, text);
 }
 
 std::string_view to_string(DayCountConvention convention) {
-  for (const Name& n : kNames) {
-    if (n.value == convention) return n.text;
-  }
-  return "";
+  return option_name(kNames, convention);
 }
 
 }  // namespace korb::calendar

@@ -4,19 +4,15 @@
 #include <array>
 #include <string>
 
-#include "calendar/case_fold.hpp"
+#include "core/option_table.hpp"
 
 namespace korb::calendar {
 namespace {
 
-struct Name {
-  std::string_view text;
-  Frequency value;
-};
-
 // The canonical code of each frequency comes first.
-constexpr Name kNames[] = {
-    {"D", Frequency::Daily},         {"M", Frequency::Monthly},
+const OptionTable<Frequency> kNames{
+    Normalise::Upper,
+    {{"D", Frequency::Daily},         {"M", Frequency::Monthly},
     {"Q", Frequency::Quarterly},     {"S", Frequency::SemiAnnual},
     {"A", Frequency::Annual},        {"Z", Frequency::ZeroCoupon},
     {"DAILY", Frequency::Daily},     {"MONTHLY", Frequency::Monthly},
@@ -27,8 +23,9 @@ constexpr Name kNames[] = {
     {"ANNUAL", Frequency::Annual},   {"ANNUALLY", Frequency::Annual},
     {"ZEROCOUPON", Frequency::ZeroCoupon},
     {"ZERO_COUPON", Frequency::ZeroCoupon},
-    {"ZERO-COUPON", Frequency::ZeroCoupon},
-};
+    {"ZERO-COUPON", Frequency::ZeroCoupon}},
+    "Unknown frequency: '",
+    "'. Use: 'D', 'M', 'Q', 'S', 'A', 'Z'"};
 
 }  // namespace
 
@@ -50,19 +47,11 @@ std::optional<int32_t> months_per_period(Frequency frequency) {
 }
 
 Result<Frequency> parse_frequency(std::string_view text) {
-  const std::string key = upper_for_matching(text);
-  for (const Name& n : kNames) {
-    if (n.text == key) return n.value;
-  }
-  return unexpected("Unknown frequency: '" + std::string(text) +
-                    "'. Use: 'D', 'M', 'Q', 'S', 'A', 'Z'");
+  return parse_option(kNames, text);
 }
 
 std::string_view to_string(Frequency frequency) {
-  for (const Name& n : kNames) {
-    if (n.value == frequency) return n.text;
-  }
-  return "";
+  return option_name(kNames, frequency);
 }
 
 }  // namespace korb::calendar

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "calendar/case_fold.hpp"
+#include "core/case_fold.hpp"
 #include "calendar/date_arithmetic.hpp"
 
 namespace korb::calendar {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "calendar/case_fold.hpp"
+#include "core/case_fold.hpp"
 
 #include <array>
 #include <cstdint>
 
-namespace korb::calendar {
+namespace korb {
 namespace {
 
 struct Mapping {
@@ -63,4 +63,4 @@ std::string upper_for_matching(std::string_view text) { return fold(text, kUpper
 
 std::string lower_for_matching(std::string_view text) { return fold(text, kLower, false); }
 
-}  // namespace korb::calendar
+}  // namespace korb

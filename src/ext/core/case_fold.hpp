@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korb::calendar {
+namespace korb {
 
 /// Upper-cases UTF-8 text as full Unicode upper-casing does wherever the result can be ASCII
 /// (ASCII letters, and ß ı ſ and the Latin ligatures ﬀ to ﬆ); other characters are kept.
@@ -15,4 +15,4 @@ std::string upper_for_matching(std::string_view text);
 /// (ASCII letters and the Kelvin sign); other characters are kept.
 std::string lower_for_matching(std::string_view text);
 
-}  // namespace korb::calendar
+}  // namespace korb

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#include "core/option_table.hpp"
+
+#include "core/case_fold.hpp"
+
+namespace korb {
+
+std::string normalise_option(std::string_view text, Normalise rule) {
+  switch (rule) {
+    case Normalise::Exact:
+      return std::string(text);
+    case Normalise::Lower:
+      return lower_for_matching(text);
+    case Normalise::Upper:
+      return upper_for_matching(text);
+    case Normalise::LowerBlanksToUnderscore: {
+      std::string out = lower_for_matching(text);
+      for (char& c : out)
+        if (c == ' ' || c == '-') c = '_';
+      return out;
+    }
+    case Normalise::LowerDropSeparators: {
+      std::string out;
+      for (char c : lower_for_matching(text))
+        if (c != ' ' && c != '-' && c != '_') out += c;
+      return out;
+    }
+  }
+  return std::string(text);
+}
+
+}  // namespace korb

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Option texts parsed through tables: each parser is a normalisation rule, a list of accepted
+// forms (the canonical form of each value first) and the two halves of its message around the
+// caller's text.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace korb {
+
+/// How a text is normalised before it is looked up.
+enum class Normalise {
+  Exact,                    ///< compared as given
+  Lower,                    ///< lower-cased
+  Upper,                    ///< upper-cased
+  LowerBlanksToUnderscore,  ///< lower-cased, spaces and hyphens become underscores
+  LowerDropSeparators,      ///< lower-cased, spaces, hyphens and underscores removed
+};
+
+/// A table of accepted forms for one option and the message of a miss.
+template <class E>
+struct OptionTable {
+  Normalise normalise;
+  std::vector<std::pair<std::string_view, E>> forms;
+  std::string_view message_prefix;  ///< text before the caller's text
+  std::string_view message_suffix;  ///< text after the caller's text
+};
+
+/// Applies a normalisation; case changes follow full Unicode case mapping wherever it can
+/// produce an accepted (ASCII) form.
+std::string normalise_option(std::string_view text, Normalise rule);
+
+/// Looks a text up in a table; a miss is the table's message around the text as passed.
+template <class E>
+Result<E> parse_option(const OptionTable<E>& table, std::string_view text) {
+  const std::string key = normalise_option(text, table.normalise);
+  for (const auto& [form, value] : table.forms)
+    if (form == key) return value;
+  return unexpected(std::string(table.message_prefix) + std::string(text) +
+                    std::string(table.message_suffix));
+}
+
+/// Returns the first (canonical) form of a value, or "" when the table lacks it.
+template <class E>
+std::string_view option_name(const OptionTable<E>& table, E value) {
+  for (const auto& [form, v] : table.forms)
+    if (v == value) return form;
+  return "";
+}
+
+}  // namespace korb
