@@ -1,5 +1,7 @@
 """A short tour of what korb does so far."""
 
+from datetime import date
+
 from korb import _korb_ext as korb
 
 Dual, Dual2 = korb.autodiff.Dual, korb.autodiff.Dual2
@@ -46,3 +48,10 @@ try:
     r + r2
 except TypeError as e:
     print("\nDual + Dual2 ->", type(e).__name__ + ":", e)
+
+# FX: spot rates on a spanning tree; every cross rate carries derivatives to the quotes.
+fxr = korb.fx.FXRates({"eurusd": 1.10, "usdjpy": 150.0}, date(2025, 1, 3))
+eurjpy = fxr.rate("eurjpy")
+print("\nEURJPY from EURUSD 1.10 and USDJPY 150:", eurjpy.real)
+print("  gradient over", eurjpy.vars, "=", eurjpy.gradient().tolist())
+print("  EUR 1mm + USD 0.5mm in JPY:", fxr.convert_positions({"eur": 1e6, "usd": 5e5}, "jpy").real)

@@ -139,6 +139,13 @@ std::vector<double> read_float_list(nb::handle h, const char* name) {
   return out;
 }
 
+nb::object read_dict_items(nb::handle h, const char* name) {
+  if (!PyDict_Check(h.ptr())) raise_argument_error(name, "expected dict, not " + py_type_name(h));
+  PyObject* items = PyDict_Items(h.ptr());
+  if (items == nullptr) throw nb::python_error();
+  return nb::steal(items);
+}
+
 nb::object number_to_py(Number&& x) {
   switch (x.index()) {
     case 0:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "autodiff/number.hpp"
@@ -39,6 +40,40 @@ bool read_bool(nb::handle h, const char* name);
 nb::object read_sequence(nb::handle h, const char* name);
 std::vector<std::string> read_str_list(nb::handle h, const char* name);
 std::vector<double> read_float_list(nb::handle h, const char* name);
+
+/// Calls f(key, value) for each tuple of a list made by read_dict_items.
+template <class F>
+void for_each_dict_item(nb::handle items, F f) {
+  const Py_ssize_t n = PyList_Size(items.ptr());
+  if (n < 0) throw nb::python_error();
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    // The list owns its tuples and is not shared, so borrowed items stay valid.
+    PyObject* item = PyList_GetItem(items.ptr(), i);
+    if (item == nullptr) throw nb::python_error();
+    PyObject* key = PyTuple_GetItem(item, 0);
+    PyObject* value = PyTuple_GetItem(item, 1);
+    if (key == nullptr || value == nullptr) throw nb::python_error();
+    f(nb::handle(key), nb::handle(value));
+  }
+}
+
+/// Returns a new list of the (key, value) tuples of a dict or dict subclass, in the dict's order;
+/// anything else raises TypeError naming the argument.
+nb::object read_dict_items(nb::handle h, const char* name);
+
+/// Reads a dict in its own order with one reader for keys and one for values, each called as
+/// `reader(item, name)`, key before value, item by item.
+template <class FK, class FV>
+auto read_dict(nb::handle h, const char* name, FK key_reader, FV value_reader) {
+  using K = decltype(key_reader(h, name));
+  using V = decltype(value_reader(h, name));
+  std::vector<std::pair<K, V>> out;
+  for_each_dict_item(read_dict_items(h, name), [&](nb::handle key, nb::handle value) {
+    K k = key_reader(key, name);
+    out.emplace_back(std::move(k), value_reader(value, name));
+  });
+  return out;
+}
 
 /// Returns nothing for None, else the reader's result.
 template <class F>

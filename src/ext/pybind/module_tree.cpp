@@ -46,6 +46,10 @@ void add_class(nb::handle module, nb::handle type) {
   add_object(module, name.c_str(), type);
 }
 
+void set_property_doc(nb::handle type, const char* name, const char* doc) {
+  type.attr(name).attr("__doc__") = nb::str(doc);
+}
+
 nb::object new_submodule(const char* name) {
   PyObject* m = PyModule_New(name);
   if (m == nullptr) throw nb::python_error();

@@ -19,6 +19,9 @@ void add_object(nb::handle module, const char* name, nb::handle value);
 /// Gives a class created in `module` the dotted module name of its submodule and lists it.
 void add_class(nb::handle module, nb::handle type);
 
+/// Sets the docstring of the property `name` of a class (nanobind takes an empty one for none).
+void set_property_doc(nb::handle type, const char* name, const char* doc);
+
 /// Returns a new, empty module named `name` (not entered into sys.modules).
 nb::object new_submodule(const char* name);
 

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The Python classes FXPair, FXRates and FXForwards, and readers of their objects for the
+// binding code of other areas.
+
+#include <nanobind/nanobind.h>
+
+#include <string>
+#include <vector>
+
+#include "marketcurves/fx/forwards.hpp"
+#include "marketcurves/fx/pair.hpp"
+#include "marketcurves/fx/rates.hpp"
+
+namespace korb::fx::py {
+
+namespace nb = nanobind;
+
+/// The object behind the Python class FXPair.
+struct PyFXPair {
+  FXPair value;
+};
+
+/// The object behind the Python class FXRates.
+struct PyFXRates {
+  FXRates value;
+};
+
+/// The object behind the Python class FXForwards.
+struct PyFXForwards {
+  FXForwards value;
+};
+
+/// Reads a str and parses it as pair text; a bad text raises its ValueError.
+FXPair read_pair(nb::handle h, const char* name);
+/// Returns the native set of an FXRates object; anything else raises TypeError naming the
+/// argument.
+const FXRates& read_fx_rates(nb::handle h, const char* name);
+/// Writes codes as a list form: ["eur", "usd"].
+std::string currency_list_form(const std::vector<std::string>& codes);
+
+/// Adds the classes FXPair and FXRates to the submodule, in this order.
+void add_pair_and_rates(nb::handle module);
+/// Adds the class FXForwards to the submodule.
+void add_forwards(nb::handle module);
+
+}  // namespace korb::fx::py

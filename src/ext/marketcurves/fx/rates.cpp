@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/fx/rates.hpp"
+
+#include <algorithm>
+#include <deque>
+
+#include "core/internal_error.hpp"
+
+namespace korb::fx {
+
+FXRates::FXRates(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement)
+    : pairs_(std::move(pairs)), rates_(std::move(rates)), settlement_(settlement) {
+  if (rates_.size() != pairs_.size()) {
+    internal_error("FXRates needs one rate per pair, got " + std::to_string(rates_.size()) +
+                   " rates for " + std::to_string(pairs_.size()) + " pairs");
+  }
+  for (const FXPair& p : pairs_) {
+    if (find_currency(p.lhs()) == npos) currencies_.push_back(p.lhs());
+    if (find_currency(p.rhs()) == npos) currencies_.push_back(p.rhs());
+  }
+  adjacency_.resize(currencies_.size());
+  for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    const std::size_t l = find_currency(pairs_[i].lhs());
+    const std::size_t r = find_currency(pairs_[i].rhs());
+    adjacency_[l].push_back({r, i, false});
+    adjacency_[r].push_back({l, i, true});
+  }
+}
+
+FXRates FXRates::from_quotes(const std::vector<std::pair<FXPair, double>>& quotes,
+                             Date settlement) {
+  if (quotes.empty()) internal_error("FXRates needs at least one quoted pair");
+  std::vector<FXPair> pairs;
+  pairs.reserve(quotes.size());
+  for (const auto& q : quotes) pairs.push_back(q.first);
+
+  // The currencies are counted before the rates are built so that the count test comes first.
+  std::vector<std::string> currencies;
+  for (const FXPair& p : pairs) {
+    for (const std::string* code : {&p.lhs(), &p.rhs()}) {
+      if (std::find(currencies.begin(), currencies.end(), *code) == currencies.end())
+        currencies.push_back(*code);
+    }
+  }
+  if (pairs.size() + 1 != currencies.size()) {
+    internal_error("Expected " + std::to_string(currencies.size() - 1) + " pairs for " +
+                   std::to_string(currencies.size()) + " currencies (spanning tree), got " +
+                   std::to_string(pairs.size()));
+  }
+
+  const std::size_t n = pairs.size();
+  const autodiff::VarsPtr vars = autodiff::VarSet::from_names(fx_variable_names(pairs));
+  // A pair given twice gives one name for two rates.
+  if (vars->size() != n) internal_error(autodiff::kLengthMismatch);
+  std::vector<Number> rates;
+  rates.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<double> gradient(n, 0.0);
+    gradient[i] = 1.0;
+    rates.emplace_back(Dual{vars, std::move(gradient), quotes[i].second});
+  }
+
+  FXRates set(std::move(pairs), std::move(rates), settlement);
+  if (set.reachable_from_first() != set.currencies_.size())
+    internal_error("FX rate graph is not connected -- currencies are not all reachable");
+  return set;
+}
+
+FXRates FXRates::from_parts(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement) {
+  return FXRates(std::move(pairs), std::move(rates), settlement);
+}
+
+std::size_t FXRates::find_currency(std::string_view code) const {
+  for (std::size_t i = 0; i < currencies_.size(); ++i)
+    if (currencies_[i] == code) return i;
+  return npos;
+}
+
+std::size_t FXRates::reachable_from_first() const {
+  if (currencies_.empty()) return 0;
+  std::vector<bool> seen(currencies_.size(), false);
+  std::deque<std::size_t> queue{0};
+  seen[0] = true;
+  std::size_t count = 1;
+  while (!queue.empty()) {
+    const std::size_t c = queue.front();
+    queue.pop_front();
+    for (const Edge& e : adjacency_[c]) {
+      if (seen[e.to]) continue;
+      seen[e.to] = true;
+      ++count;
+      queue.push_back(e.to);
+    }
+  }
+  return count;
+}
+
+Number FXRates::rate(const FXPair& pair) const {
+  if (pair.lhs() == pair.rhs()) return 1.0;
+  const std::size_t from = find_currency(pair.lhs());
+  const std::size_t to = find_currency(pair.rhs());
+  struct Arrival {
+    std::size_t prev = npos;
+    std::size_t pair = npos;
+    bool inverted = false;
+  };
+  std::vector<Arrival> arrival(currencies_.size());
+  bool found = false;
+  if (from != npos && to != npos) {
+    std::vector<bool> seen(currencies_.size(), false);
+    std::deque<std::size_t> queue{from};
+    seen[from] = true;
+    while (!queue.empty() && !found) {
+      const std::size_t c = queue.front();
+      queue.pop_front();
+      for (const Edge& e : adjacency_[c]) {
+        if (seen[e.to]) continue;
+        seen[e.to] = true;
+        arrival[e.to] = {c, e.pair, e.inverted};
+        if (e.to == to) {
+          found = true;
+          break;
+        }
+        queue.push_back(e.to);
+      }
+    }
+  }
+  if (!found) internal_error("No path found from " + pair.lhs() + " to " + pair.rhs());
+
+  std::vector<const Arrival*> path;
+  for (std::size_t c = to; c != from; c = arrival[c].prev) path.push_back(&arrival[c]);
+  Number result = 1.0;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const Number& r = rates_[checked_index((*it)->pair, rates_.size())];
+    result = (*it)->inverted ? result / r : result * r;
+  }
+  return result;
+}
+
+Number FXRates::rate_for_ccy(std::string_view lhs, std::string_view rhs) const {
+  if (lhs == rhs) return 1.0;
+  return rate(FXPair::from_codes(lhs, rhs));
+}
+
+Number FXRates::convert(const Number& value, std::string_view domestic,
+                        std::string_view foreign) const {
+  return value * rate(FXPair::from_codes(domestic, foreign));
+}
+
+Number FXRates::convert_positions(const std::vector<std::pair<std::string, Number>>& positions,
+                                  std::string_view base) const {
+  Number total = 0.0;
+  for (const auto& [code, amount] : positions) {
+    total = code == base ? total + amount : total + convert(amount, code, base);
+  }
+  return total;
+}
+
+FXRates FXRates::restate(const std::vector<FXPair>& new_pairs) const {
+  std::vector<Number> rates;
+  rates.reserve(new_pairs.size());
+  for (const FXPair& p : new_pairs) rates.push_back(rate(p));
+  return FXRates(new_pairs, std::move(rates), settlement_);
+}
+
+}  // namespace korb::fx
