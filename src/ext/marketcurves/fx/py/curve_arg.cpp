@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "marketcurves/py/node_curves_py.hpp"
 #include "pybind/errors.hpp"
 
 namespace korb::fx::py {
@@ -12,9 +13,17 @@ namespace {
 // Returns a copy of the native curve of an object of one curve class, or an empty box.
 using CurveCopier = curves::CurveBox (*)(nb::handle);
 
-// The accepted curve classes in the order they are tried; each joins with one line,
-// `copy_if_instance<curves::py::PyDiscountCurve>,` and so on in the order of the message.
-constexpr std::initializer_list<CurveCopier> kAcceptedCurves = {};
+template <class Curve, const Curve* (*As)(nb::handle)>
+curves::CurveBox copy_if_instance(nb::handle h) {
+  const Curve* c = As(h);
+  return c != nullptr ? curves::CurveBox(c->clone()) : curves::CurveBox();
+}
+
+// The accepted curve classes in the order they are tried.
+constexpr std::initializer_list<CurveCopier> kAcceptedCurves = {
+    copy_if_instance<curves::DiscountCurve, curves::py::as_discount_curve>,
+    copy_if_instance<curves::LineCurve, curves::py::as_line_curve>,
+};
 
 constexpr const char* kNotACurve =
     "curve must be a DiscountCurve, LineCurve, NelsonSiegel, NelsonSiegelSvensson, or SmithWilson";
