@@ -4,7 +4,7 @@
 #include <string>
 
 #include "calendar/adjuster.hpp"
-#include "core/case_fold.hpp"
+#include "core/unicode_lower.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::calendar {
@@ -82,7 +82,7 @@ Date date_in_month(const RollDay& roll_day, int32_t year, int32_t month) {
 }
 
 Result<RollDay> parse_roll_day(std::string_view text) {
-  const std::string key = lower_for_matching(text);
+  const std::string key = to_lower_utf8(text);
   if (key == "eom" || key == "end_of_month") return RollDay{roll::EOM{}};
   if (key == "imm") return RollDay{roll::IMM{}};
   std::string_view digits = text;

@@ -23,23 +23,16 @@ constexpr std::array<Mapping, 10> kUpper = {{{"\u00DF", "SS"},
                                              {"\uFB04", "FFL"},
                                              {"\uFB05", "ST"},
                                              {"\uFB06", "ST"}}};
-constexpr std::array<Mapping, 1> kLower = {{{"\u212A", "k"}}};
 
 template <std::size_t N>
-std::string fold(std::string_view text, const std::array<Mapping, N>& table, bool upper) {
+std::string fold(std::string_view text, const std::array<Mapping, N>& table) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) < 0x80) {
-      if (upper && c >= 'a' && c <= 'z') {
-        out += static_cast<char>(c - 'a' + 'A');
-      } else if (!upper && c >= 'A' && c <= 'Z') {
-        out += static_cast<char>(c - 'A' + 'a');
-      } else {
-        out += c;
-      }
+      out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
       ++i;
       continue;
     }
@@ -59,8 +52,6 @@ std::string fold(std::string_view text, const std::array<Mapping, N>& table, boo
 
 }  // namespace
 
-std::string upper_for_matching(std::string_view text) { return fold(text, kUpper, true); }
-
-std::string lower_for_matching(std::string_view text) { return fold(text, kLower, false); }
+std::string upper_for_matching(std::string_view text) { return fold(text, kUpper); }
 
 }  // namespace korb

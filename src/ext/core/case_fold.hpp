@@ -11,8 +11,4 @@ namespace korb {
 /// Warning: only for matching against ASCII names; a kept character never matches one.
 std::string upper_for_matching(std::string_view text);
 
-/// Lower-cases UTF-8 text as full Unicode lower-casing does wherever the result can be ASCII
-/// (ASCII letters and the Kelvin sign); other characters are kept.
-std::string lower_for_matching(std::string_view text);
-
 }  // namespace korb

@@ -2,6 +2,7 @@
 #include "core/option_table.hpp"
 
 #include "core/case_fold.hpp"
+#include "core/unicode_lower.hpp"
 
 namespace korb {
 
@@ -10,18 +11,18 @@ std::string normalise_option(std::string_view text, Normalise rule) {
     case Normalise::Exact:
       return std::string(text);
     case Normalise::Lower:
-      return lower_for_matching(text);
+      return to_lower_utf8(text);
     case Normalise::Upper:
       return upper_for_matching(text);
     case Normalise::LowerBlanksToUnderscore: {
-      std::string out = lower_for_matching(text);
+      std::string out = to_lower_utf8(text);
       for (char& c : out)
         if (c == ' ' || c == '-') c = '_';
       return out;
     }
     case Normalise::LowerDropSeparators: {
       std::string out;
-      for (char c : lower_for_matching(text))
+      for (char c : to_lower_utf8(text))
         if (c != ' ' && c != '-' && c != '_') out += c;
       return out;
     }
