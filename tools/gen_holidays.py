@@ -110,14 +110,14 @@ def years_of(code: str) -> range:
     return range(first.year, last.year + 1)
 
 
-def package_dates(factory, years: range, skip=(), observed_only=False) -> list[D]:
+def package_dates(factory, years: range, skip=(), once=False) -> list[D]:
     """Dates of a `holidays` factory over `years`, without holidays whose name contains one of
-    `skip`."""
+    `skip`. A date shared by two holidays is listed twice, or once with `once`."""
     out = []
     for y in years:
         for d, names in factory(y).items():
             parts = [n for n in names.split("; ") if not any(s in n for s in skip)]
-            out.extend([d] * len(parts))
+            out.extend([d] * (min(len(parts), 1) if once else len(parts)))
     return out
 
 
@@ -186,8 +186,8 @@ def extended(cls):
     return type(cls.__name__ + "To2200", (cls,), {"end_year": 2200})
 
 
-def pkg(cls, years, skip=(), **kwargs) -> list[D]:
-    return package_dates(lambda y: extended(cls)(years=y, **kwargs), years, skip=skip)
+def pkg(cls, years, skip=(), once=False, **kwargs) -> list[D]:
+    return package_dates(lambda y: extended(cls)(years=y, **kwargs), years, skip=skip, once=once)
 
 
 def ldn(years):
@@ -196,21 +196,41 @@ def ldn(years):
 
 
 def tyo(years):
-    # Japanese public holidays plus the bank holidays of 2 and 3 January and 31 December.
-    out = pkg(C.Japan, years)
+    # Japanese public holidays plus the bank holidays of 2 and 3 January and 31 December. A
+    # public holiday on a Sunday is replaced by its substitute day, which the package lists;
+    # the bank holidays are listed whatever their weekday.
+    out = [d for d in pkg(C.Japan, years) if d.weekday() != 6]
     for y in years:
         out += [D(y, 1, 2), D(y, 1, 3), D(y, 12, 31)]
     return out
 
 
+def at_observed_date(factory, years, skip=()) -> list[D]:
+    """Every holiday once: at its observed date where the package moves it, else at its own
+    date (a weekend date included)."""
+    out = []
+    for y in years:
+        h = factory(y)
+        entries = [(d, n) for d, names in h.items() for n in names.split("; ")
+                   if not any(s in n for s in skip)]
+        moved = {n.removesuffix(" (observed)") for _, n in entries if n.endswith(" (observed)")}
+        out += [d for d, n in entries if n.endswith(" (observed)") or n not in moved]
+    return out
+
+
 def syd(years):
-    return pkg(C.Australia, years, skip=("Easter Saturday", "Easter Sunday", "Labor Day",
-                                         "Labour Day"), subdiv="NSW")
+    # Sydney market holidays: New South Wales public holidays without Easter Saturday and
+    # Sunday, the Bank Holiday and Labour Day.
+    return at_observed_date(lambda y: extended(C.Australia)(subdiv="NSW", years=y), years,
+                            skip=("Easter Saturday", "Easter Sunday", "Bank Holiday", "Labor Day",
+                                  "Labour Day"))
 
 
 def nsw(years):
-    return pkg(C.Australia, years, skip=("Easter Saturday", "Easter Sunday"), subdiv="NSW",
-               categories=("public", "bank"))
+    # The Sydney list plus the Bank Holiday (first Monday of August) and Labour Day (first
+    # Monday of October).
+    return syd(years) + [d for y in years for d in (nth_weekday(y, 8, 0, 1),
+                                                    nth_weekday(y, 10, 0, 1))]
 
 
 def tro(years):
@@ -271,21 +291,43 @@ def mex(years):
 
 
 def sao(years):
-    # Exchange holidays of Sao Paulo without the exchange-only closings of 24 and 31 December.
-    return package_dates(lambda y: holidays.financial_holidays("BVMF", years=y), years,
-                         skip=("Christmas Eve", "New Year's Eve"))
+    # Brazil's national holidays (with the Carnival Monday and Tuesday, Good Friday and Corpus
+    # Christi) and Black Awareness Day, 20 November, in every year; a date shared by two
+    # holidays is listed once.
+    out = set()
+    for y in years:
+        e = easter(y)
+        out.update([D(y, 1, 1), e - 48 * ONE, e - 47 * ONE, e - 2 * ONE, D(y, 4, 21),
+                    D(y, 5, 1), e + 60 * ONE, D(y, 9, 7), D(y, 10, 12), D(y, 11, 2),
+                    D(y, 11, 15), D(y, 11, 20), D(y, 12, 25)])
+    return sorted(out)
+
+
+SEL_SKIP = ("Election", "Temporary", "Labor", "Tree Planting", "FIFA", "Armed Forces")
 
 
 def sel(years):
-    # National holidays; substitute and election days are not in the list.
-    return pkg(C.SouthKorea, years, skip=("Alternative", "Election", "Temporary", "Labor",
-                                          "Tree Planting", "FIFA", "Armed Forces"))
+    # National holidays, Constitution Day up to 2007; election and one-off days are not in the
+    # list, and of the substitute days only those of Seollal and Chuseok.
+    out = []
+    for y in years:
+        for d, names in extended(C.SouthKorea)(years=y).items():
+            for n in names.split("; "):
+                if n.startswith("Alternative"):
+                    keep = "Korean New Year" in n or "Chuseok" in n
+                else:
+                    keep = not any(s in n for s in SEL_SKIP) and not (
+                        n == "Constitution Day" and y > 2007)
+                if keep:
+                    out.append(d)
+    return out
 
 
 def tai(years):
     # The main national holidays at their actual dates, without observed and bridge days.
-    return pkg(C.Taiwan, years, skip=("observed", "Day off", "Founding Day", "Constitution",
-                                      "Confucius", "Restoration", "Labor"))
+    # A date that two holidays share (Children's Day and Tomb-Sweeping Day) is listed once.
+    return pkg(C.Taiwan, years, skip=("observed", "Day off", "Constitution", "Confucius",
+                                      "Restoration", "Labor"), once=True)
 
 
 def mnl(years):
@@ -299,12 +341,24 @@ def jak(years):
     return pkg(C.Indonesia, years, skip=("Election", "observed"))
 
 
+BJS_FIRST_HOLIDAY_YEAR = 1999  # the present system of holiday weeks began in 1999
+
+
 def bjs(years):
+    # Every weekend day except the published working weekends, and the weekday holidays from
+    # 1999 on. Years with a published holiday arrangement (the package's working weekends)
+    # take it as published, observed days included; later years hold the statutory days at
+    # their own dates and no working weekends. The package's lunar dates end in 2100, so the
+    # years after it hold weekends only.
+    published = {d.year for d in holidays.CN(years=range(2000, 2101)).weekend_workdays}
+    last_published = max(published)
     out = []
     for y in years:
-        h = holidays.CN(years=y)
-        out += [d for d in h if d.weekday() < 5]
-        working = set(h.weekend_workdays)
+        working = set()
+        if BJS_FIRST_HOLIDAY_YEAR <= y <= holidays.CN.end_year:
+            h = holidays.CN(years=y, observed=y <= last_published)
+            out += [d for d in h if d.weekday() < 5]
+            working = set(h.weekend_workdays)
         d = D(y, 1, 1)
         while d.year == y:
             if d.weekday() >= 5 and d not in working:
@@ -322,7 +376,7 @@ SOURCES = {
 
 # Lists that may hold weekend dates, but whose source gives a weekend holiday and its observed
 # weekday: only the observed weekday is kept.
-DROP_WEEKEND = {"SYD", "NSW", "TRO"}
+DROP_WEEKEND = {"TRO"}
 
 
 def build(code: str) -> list[D]:
@@ -330,9 +384,6 @@ def build(code: str) -> list[D]:
     dates = [d for d in SOURCES[code](years_of(code)) if first <= d <= last]
     if not weekends or code in DROP_WEEKEND:
         dates = [d for d in dates if d.weekday() < 5]
-    if code == "TYO":
-        # A Sunday holiday moves to the next working day, which the package lists already.
-        dates = [d for d in dates if d.weekday() != 6]
     # 2025 is exactly the reference row.
     dates = [d for d in dates if d.year != 2025]
     dates += row(ROWS_2025[code])
