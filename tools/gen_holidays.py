@@ -19,6 +19,7 @@ example Ascension Day on 1 May); the calendar holds such a date once.
 from __future__ import annotations
 
 import datetime as dt
+import math
 import sys
 from pathlib import Path
 
@@ -260,11 +261,69 @@ def tro(years):
     return out
 
 
+LUNAR_HORIZON = 2080  # lunar dates that no authority has published are estimated up to here
+
+
+def last_quarter_moons(year: int) -> list[dt.datetime]:
+    """Last-quarter moons around a year, New Zealand standard time (Meeus, Astronomical
+    Algorithms, ch. 49; good to a few minutes)."""
+    r, sin, cos = math.radians, math.sin, math.cos
+    out = []
+    for i in range(16):
+        k = math.floor((year - 2000) * 12.3685) - 2 + i + 0.75
+        t = k / 1236.85
+        jde = (2451550.09766 + 29.530588861 * k + 0.00015437 * t * t - 0.00000015 * t ** 3
+               + 0.00000000073 * t ** 4)
+        e = 1 - 0.002516 * t - 0.0000074 * t * t
+        m = r(2.5534 + 29.1053567 * k - 0.0000014 * t * t - 0.00000011 * t ** 3)
+        mp = r(201.5643 + 385.81693528 * k + 0.0107582 * t * t + 0.00001238 * t ** 3
+               - 0.000000058 * t ** 4)
+        f = r(160.7108 + 390.67050284 * k - 0.0016118 * t * t - 0.00000227 * t ** 3
+              + 0.000000011 * t ** 4)
+        om = r(124.7746 - 1.56375588 * k + 0.0020672 * t * t + 0.00000215 * t ** 3)
+        jde += (-0.62801 * sin(mp) + 0.17172 * e * sin(m) - 0.01183 * e * sin(mp + m)
+                + 0.00862 * sin(2 * mp) + 0.00804 * sin(2 * f) + 0.00454 * e * sin(mp - m)
+                + 0.00204 * e * e * sin(2 * m) - 0.0018 * sin(mp - 2 * f) - 0.0007 * sin(mp + 2 * f)
+                - 0.0004 * sin(3 * mp) - 0.00034 * e * sin(2 * mp - m)
+                + 0.00032 * e * sin(m + 2 * f) + 0.00032 * e * sin(m - 2 * f)
+                - 0.00028 * e * e * sin(mp + 2 * m) + 0.00027 * e * sin(2 * mp + m)
+                - 0.00017 * sin(om))
+        jde -= (0.00306 - 0.00038 * e * cos(m) + 0.00026 * cos(mp) - 0.00002 * cos(mp - m)
+                + 0.00002 * cos(mp + m) + 0.00002 * cos(2 * f))
+        planetary = [(325, 299.77 + 0.107408 * k - 0.009173 * t * t), (165, 251.88 + 0.016321 * k),
+                     (164, 251.83 + 26.651886 * k), (126, 349.42 + 36.412478 * k),
+                     (110, 84.66 + 18.206239 * k), (62, 141.74 + 53.303771 * k),
+                     (60, 207.14 + 2.453732 * k), (56, 154.84 + 7.30686 * k),
+                     (47, 34.52 + 27.261239 * k), (42, 207.19 + 0.121824 * k),
+                     (40, 291.34 + 1.844379 * k), (37, 161.72 + 24.198154 * k),
+                     (35, 239.56 + 25.513099 * k), (23, 331.55 + 3.592518 * k)]
+        jde += sum(c * 1e-6 * sin(r(a)) for c, a in planetary)
+        # Julian ephemeris day to New Zealand standard time (UTC+12; TT-UT taken as 69 s).
+        out.append(dt.datetime(2000, 1, 1, 12) + dt.timedelta(days=jde - 2451545.0, hours=12,
+                                                               seconds=-69))
+    return out
+
+
+def matariki_estimate(year: int) -> D:
+    """Matariki beyond the published dates: the Friday nearest the day after the last-quarter
+    moon (the Tangaroa nights) that falls between 20 June and 19 July. Matches 28 of the 31
+    published dates; the others are one or four weeks off."""
+    for moon in last_quarter_moons(year):
+        tangaroa = moon.date() + ONE
+        if D(year, 6, 20) <= tangaroa < D(year, 7, 20):
+            return tangaroa + dt.timedelta(days=(4 - tangaroa.weekday() + 3) % 7 - 3)
+    raise AssertionError(year)
+
+
 def wlg(years):
-    # Wellington and Auckland anniversary days are both market holidays.
+    # Wellington and Auckland anniversary days are both market holidays. Matariki is
+    # published up to 2052; later years up to the lunar horizon take an estimate.
     out = pkg(C.NewZealand, years, subdiv="WGN")
     out += [d for y in years for d, n in extended(C.NewZealand)(subdiv="AUK", years=y).items()
             if "Auckland" in n]
+    published = {d.year for y in years for d, n in holidays.NZ(years=y).items() if "Matariki" in n}
+    out += [matariki_estimate(y) for y in years
+            if y >= 2022 and y not in published and y <= LUNAR_HORIZON]
     return out
 
 
@@ -324,10 +383,21 @@ def sel(years):
 
 
 def tai(years):
-    # The main national holidays at their actual dates, without observed and bridge days.
-    # A date that two holidays share (Children's Day and Tomb-Sweeping Day) is listed once.
-    return pkg(C.Taiwan, years, skip=("observed", "Day off", "Constitution", "Confucius",
-                                      "Restoration", "Labor"), once=True)
+    # The national holidays at their own dates, without observed and bridge days, as listed
+    # before the 2025 amendment: no Labour, Confucius, Restoration or Constitution Day, and
+    # only the eve itself before the Lunar New Year (not the day before it). A date that two
+    # holidays share (Children's Day and Tomb-Sweeping Day) is listed once.
+    out = []
+    for y in years:
+        h = extended(C.Taiwan)(years=y)
+        new_year = min(d for d, n in h.items() if n.split("; ")[0] == "Chinese New Year")
+        for d, names in h.items():
+            parts = [n for n in names.split("; ") if not any(s in n for s in (
+                "observed", "Day off", "Constitution", "Confucius", "Restoration", "Labor"))]
+            parts = [n for n in parts if n != "Chinese New Year's Eve" or d == new_year - ONE]
+            if parts:
+                out.append(d)
+    return out
 
 
 def mnl(years):
