@@ -408,7 +408,9 @@ def mnl(years):
 
 
 def jak(years):
-    return pkg(C.Indonesia, years, skip=("Election", "observed"))
+    # National holidays with only the first day of Eid al-Fitr; election days and the
+    # government's collective leave days are not in the list.
+    return pkg(C.Indonesia, years, skip=("Election", "observed", "Second Day"))
 
 
 BJS_FIRST_HOLIDAY_YEAR = 1999  # the present system of holiday weeks began in 1999
