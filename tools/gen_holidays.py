@@ -5,7 +5,7 @@
 Development-time tool, not a runtime dependency. Run it from the repository root in a venv
 that holds the `holidays` package (and QuantLib for the cross-check it prints):
 
-    .venv/bin/pip install holidays QuantLib
+    .venv/bin/pip install holidays==0.109 QuantLib
     .venv/bin/python tools/gen_holidays.py
 
 It writes src/ext/calendar/holiday_tables.cpp and prints, for every code, the number of dates
@@ -564,20 +564,17 @@ def cross_check_quantlib(out: dict[str, list[D]]) -> None:
 
 # Why a count differs from the expected one (printed after the table).
 NOTES = {
-    "LDN": "royal and jubilee days as the package knows them",
-    "TYO": "the package's rules for 1970s-1990s holidays and equinoxes after 2099 differ",
-    "SYD": "weekend holidays are kept only at their observed weekday",
+    "LDN": "England's bank holidays as the package has them: none for New Year 1974 and the"
+    " August bank holiday of 1970, early May only from 1978",
+    "TYO": "the package's substitute and citizens' holidays and its equinoxes after 2099",
+    "SYD": "royal and one-off days as the package knows them",
     "TRO": "substitute days follow the Monday rule; older Ontario lists held a few more",
-    "WLG": "Matariki dates are published only up to 2052",
-    "MUM": "only the fixed-date holidays and Good Friday; lunar festivals are not in the source",
-    "BJS": "lunar holidays end in 2100 and working weekends are published only up to 2025; "
-    "the package adds observed weekdays",
-    "NSW": "weekend holidays only at their observed weekday; bank holiday as the package has it",
-    "SAO": "the exchange list of the package holds more closing days",
-    "SEL": "lunar dates and substitute days differ from the package's",
-    "TAI": "lunar dates beyond the published years are estimates",
+    "MUM": "only the fixed-date holidays and Good Friday; lunar festivals are not listed",
+    "NSW": "as SYD",
+    "SEL": "lunar dates and one-off days as the package has them",
+    "TAI": "Children's Day on a date of its own (from 2011) is listed",
     "MNL": "proclaimed and Islamic days are not listed",
-    "JAK": "Islamic and lunar dates beyond the published years are estimates",
+    "JAK": "Islamic dates beyond the published years are the package's estimates",
 }
 
 
