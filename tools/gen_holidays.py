@@ -5,7 +5,7 @@
 Development-time tool, not a runtime dependency. Run it from the repository root in a venv
 that holds the `holidays` package (and QuantLib for the cross-check it prints):
 
-    .venv/bin/pip install holidays QuantLib
+    .venv/bin/pip install holidays==0.109 QuantLib
     .venv/bin/python tools/gen_holidays.py
 
 It writes src/ext/calendar/holiday_tables.cpp and prints, for every code, the number of dates
@@ -19,6 +19,7 @@ example Ascension Day on 1 May); the calendar holds such a date once.
 from __future__ import annotations
 
 import datetime as dt
+import math
 import sys
 from pathlib import Path
 
@@ -110,14 +111,14 @@ def years_of(code: str) -> range:
     return range(first.year, last.year + 1)
 
 
-def package_dates(factory, years: range, skip=(), observed_only=False) -> list[D]:
+def package_dates(factory, years: range, skip=(), once=False) -> list[D]:
     """Dates of a `holidays` factory over `years`, without holidays whose name contains one of
-    `skip`."""
+    `skip`. A date shared by two holidays is listed twice, or once with `once`."""
     out = []
     for y in years:
         for d, names in factory(y).items():
             parts = [n for n in names.split("; ") if not any(s in n for s in skip)]
-            out.extend([d] * len(parts))
+            out.extend([d] * (min(len(parts), 1) if once else len(parts)))
     return out
 
 
@@ -186,8 +187,8 @@ def extended(cls):
     return type(cls.__name__ + "To2200", (cls,), {"end_year": 2200})
 
 
-def pkg(cls, years, skip=(), **kwargs) -> list[D]:
-    return package_dates(lambda y: extended(cls)(years=y, **kwargs), years, skip=skip)
+def pkg(cls, years, skip=(), once=False, **kwargs) -> list[D]:
+    return package_dates(lambda y: extended(cls)(years=y, **kwargs), years, skip=skip, once=once)
 
 
 def ldn(years):
@@ -196,21 +197,41 @@ def ldn(years):
 
 
 def tyo(years):
-    # Japanese public holidays plus the bank holidays of 2 and 3 January and 31 December.
-    out = pkg(C.Japan, years)
+    # Japanese public holidays plus the bank holidays of 2 and 3 January and 31 December. A
+    # public holiday on a Sunday is replaced by its substitute day, which the package lists;
+    # the bank holidays are listed whatever their weekday.
+    out = [d for d in pkg(C.Japan, years) if d.weekday() != 6]
     for y in years:
         out += [D(y, 1, 2), D(y, 1, 3), D(y, 12, 31)]
     return out
 
 
+def at_observed_date(factory, years, skip=()) -> list[D]:
+    """Every holiday once: at its observed date where the package moves it, else at its own
+    date (a weekend date included)."""
+    out = []
+    for y in years:
+        h = factory(y)
+        entries = [(d, n) for d, names in h.items() for n in names.split("; ")
+                   if not any(s in n for s in skip)]
+        moved = {n.removesuffix(" (observed)") for _, n in entries if n.endswith(" (observed)")}
+        out += [d for d, n in entries if n.endswith(" (observed)") or n not in moved]
+    return out
+
+
 def syd(years):
-    return pkg(C.Australia, years, skip=("Easter Saturday", "Easter Sunday", "Labor Day",
-                                         "Labour Day"), subdiv="NSW")
+    # Sydney market holidays: New South Wales public holidays without Easter Saturday and
+    # Sunday, the Bank Holiday and Labour Day.
+    return at_observed_date(lambda y: extended(C.Australia)(subdiv="NSW", years=y), years,
+                            skip=("Easter Saturday", "Easter Sunday", "Bank Holiday", "Labor Day",
+                                  "Labour Day"))
 
 
 def nsw(years):
-    return pkg(C.Australia, years, skip=("Easter Saturday", "Easter Sunday"), subdiv="NSW",
-               categories=("public", "bank"))
+    # The Sydney list plus the Bank Holiday (first Monday of August) and Labour Day (first
+    # Monday of October).
+    return syd(years) + [d for y in years for d in (nth_weekday(y, 8, 0, 1),
+                                                    nth_weekday(y, 10, 0, 1))]
 
 
 def tro(years):
@@ -240,11 +261,69 @@ def tro(years):
     return out
 
 
+LUNAR_HORIZON = 2080  # lunar dates that no authority has published are estimated up to here
+
+
+def last_quarter_moons(year: int) -> list[dt.datetime]:
+    """Last-quarter moons around a year, New Zealand standard time (Meeus, Astronomical
+    Algorithms, ch. 49; good to a few minutes)."""
+    r, sin, cos = math.radians, math.sin, math.cos
+    out = []
+    for i in range(16):
+        k = math.floor((year - 2000) * 12.3685) - 2 + i + 0.75
+        t = k / 1236.85
+        jde = (2451550.09766 + 29.530588861 * k + 0.00015437 * t * t - 0.00000015 * t ** 3
+               + 0.00000000073 * t ** 4)
+        e = 1 - 0.002516 * t - 0.0000074 * t * t
+        m = r(2.5534 + 29.1053567 * k - 0.0000014 * t * t - 0.00000011 * t ** 3)
+        mp = r(201.5643 + 385.81693528 * k + 0.0107582 * t * t + 0.00001238 * t ** 3
+               - 0.000000058 * t ** 4)
+        f = r(160.7108 + 390.67050284 * k - 0.0016118 * t * t - 0.00000227 * t ** 3
+              + 0.000000011 * t ** 4)
+        om = r(124.7746 - 1.56375588 * k + 0.0020672 * t * t + 0.00000215 * t ** 3)
+        jde += (-0.62801 * sin(mp) + 0.17172 * e * sin(m) - 0.01183 * e * sin(mp + m)
+                + 0.00862 * sin(2 * mp) + 0.00804 * sin(2 * f) + 0.00454 * e * sin(mp - m)
+                + 0.00204 * e * e * sin(2 * m) - 0.0018 * sin(mp - 2 * f) - 0.0007 * sin(mp + 2 * f)
+                - 0.0004 * sin(3 * mp) - 0.00034 * e * sin(2 * mp - m)
+                + 0.00032 * e * sin(m + 2 * f) + 0.00032 * e * sin(m - 2 * f)
+                - 0.00028 * e * e * sin(mp + 2 * m) + 0.00027 * e * sin(2 * mp + m)
+                - 0.00017 * sin(om))
+        jde -= (0.00306 - 0.00038 * e * cos(m) + 0.00026 * cos(mp) - 0.00002 * cos(mp - m)
+                + 0.00002 * cos(mp + m) + 0.00002 * cos(2 * f))
+        planetary = [(325, 299.77 + 0.107408 * k - 0.009173 * t * t), (165, 251.88 + 0.016321 * k),
+                     (164, 251.83 + 26.651886 * k), (126, 349.42 + 36.412478 * k),
+                     (110, 84.66 + 18.206239 * k), (62, 141.74 + 53.303771 * k),
+                     (60, 207.14 + 2.453732 * k), (56, 154.84 + 7.30686 * k),
+                     (47, 34.52 + 27.261239 * k), (42, 207.19 + 0.121824 * k),
+                     (40, 291.34 + 1.844379 * k), (37, 161.72 + 24.198154 * k),
+                     (35, 239.56 + 25.513099 * k), (23, 331.55 + 3.592518 * k)]
+        jde += sum(c * 1e-6 * sin(r(a)) for c, a in planetary)
+        # Julian ephemeris day to New Zealand standard time (UTC+12; TT-UT taken as 69 s).
+        out.append(dt.datetime(2000, 1, 1, 12) + dt.timedelta(days=jde - 2451545.0, hours=12,
+                                                               seconds=-69))
+    return out
+
+
+def matariki_estimate(year: int) -> D:
+    """Matariki beyond the published dates: the Friday nearest the day after the last-quarter
+    moon (the Tangaroa nights) that falls between 20 June and 19 July. Matches 28 of the 31
+    published dates; the others are one or four weeks off."""
+    for moon in last_quarter_moons(year):
+        tangaroa = moon.date() + ONE
+        if D(year, 6, 20) <= tangaroa < D(year, 7, 20):
+            return tangaroa + dt.timedelta(days=(4 - tangaroa.weekday() + 3) % 7 - 3)
+    raise AssertionError(year)
+
+
 def wlg(years):
-    # Wellington and Auckland anniversary days are both market holidays.
+    # Wellington and Auckland anniversary days are both market holidays. Matariki is
+    # published up to 2052; later years up to the lunar horizon take an estimate.
     out = pkg(C.NewZealand, years, subdiv="WGN")
     out += [d for y in years for d, n in extended(C.NewZealand)(subdiv="AUK", years=y).items()
             if "Auckland" in n]
+    published = {d.year for y in years for d, n in holidays.NZ(years=y).items() if "Matariki" in n}
+    out += [matariki_estimate(y) for y in years
+            if y >= 2022 and y not in published and y <= LUNAR_HORIZON]
     return out
 
 
@@ -271,21 +350,54 @@ def mex(years):
 
 
 def sao(years):
-    # Exchange holidays of Sao Paulo without the exchange-only closings of 24 and 31 December.
-    return package_dates(lambda y: holidays.financial_holidays("BVMF", years=y), years,
-                         skip=("Christmas Eve", "New Year's Eve"))
+    # Brazil's national holidays (with the Carnival Monday and Tuesday, Good Friday and Corpus
+    # Christi) and Black Awareness Day, 20 November, in every year; a date shared by two
+    # holidays is listed once.
+    out = set()
+    for y in years:
+        e = easter(y)
+        out.update([D(y, 1, 1), e - 48 * ONE, e - 47 * ONE, e - 2 * ONE, D(y, 4, 21),
+                    D(y, 5, 1), e + 60 * ONE, D(y, 9, 7), D(y, 10, 12), D(y, 11, 2),
+                    D(y, 11, 15), D(y, 11, 20), D(y, 12, 25)])
+    return sorted(out)
+
+
+SEL_SKIP = ("Election", "Temporary", "Labor", "Tree Planting", "FIFA", "Armed Forces")
 
 
 def sel(years):
-    # National holidays; substitute and election days are not in the list.
-    return pkg(C.SouthKorea, years, skip=("Alternative", "Election", "Temporary", "Labor",
-                                          "Tree Planting", "FIFA", "Armed Forces"))
+    # National holidays, Constitution Day up to 2007; election and one-off days are not in the
+    # list, and of the substitute days only those of Seollal and Chuseok.
+    out = []
+    for y in years:
+        for d, names in extended(C.SouthKorea)(years=y).items():
+            for n in names.split("; "):
+                if n.startswith("Alternative"):
+                    keep = "Korean New Year" in n or "Chuseok" in n
+                else:
+                    keep = not any(s in n for s in SEL_SKIP) and not (
+                        n == "Constitution Day" and y > 2007)
+                if keep:
+                    out.append(d)
+    return out
 
 
 def tai(years):
-    # The main national holidays at their actual dates, without observed and bridge days.
-    return pkg(C.Taiwan, years, skip=("observed", "Day off", "Founding Day", "Constitution",
-                                      "Confucius", "Restoration", "Labor"))
+    # The national holidays at their own dates, without observed and bridge days, as listed
+    # before the 2025 amendment: no Labour, Confucius, Restoration or Constitution Day, and
+    # only the eve itself before the Lunar New Year (not the day before it). A date that two
+    # holidays share (Children's Day and Tomb-Sweeping Day) is listed once.
+    out = []
+    for y in years:
+        h = extended(C.Taiwan)(years=y)
+        new_year = min(d for d, n in h.items() if n.split("; ")[0] == "Chinese New Year")
+        for d, names in h.items():
+            parts = [n for n in names.split("; ") if not any(s in n for s in (
+                "observed", "Day off", "Constitution", "Confucius", "Restoration", "Labor"))]
+            parts = [n for n in parts if n != "Chinese New Year's Eve" or d == new_year - ONE]
+            if parts:
+                out.append(d)
+    return out
 
 
 def mnl(years):
@@ -296,15 +408,29 @@ def mnl(years):
 
 
 def jak(years):
-    return pkg(C.Indonesia, years, skip=("Election", "observed"))
+    # National holidays with only the first day of Eid al-Fitr; election days and the
+    # government's collective leave days are not in the list.
+    return pkg(C.Indonesia, years, skip=("Election", "observed", "Second Day"))
+
+
+BJS_FIRST_HOLIDAY_YEAR = 1999  # the present system of holiday weeks began in 1999
 
 
 def bjs(years):
+    # Every weekend day except the published working weekends, and the weekday holidays from
+    # 1999 on. Years with a published holiday arrangement (the package's working weekends)
+    # take it as published, observed days included; later years hold the statutory days at
+    # their own dates and no working weekends. The package's lunar dates end in 2100, so the
+    # years after it hold weekends only.
+    published = {d.year for d in holidays.CN(years=range(2000, 2101)).weekend_workdays}
+    last_published = max(published)
     out = []
     for y in years:
-        h = holidays.CN(years=y)
-        out += [d for d in h if d.weekday() < 5]
-        working = set(h.weekend_workdays)
+        working = set()
+        if BJS_FIRST_HOLIDAY_YEAR <= y <= holidays.CN.end_year:
+            h = holidays.CN(years=y, observed=y <= last_published)
+            out += [d for d in h if d.weekday() < 5]
+            working = set(h.weekend_workdays)
         d = D(y, 1, 1)
         while d.year == y:
             if d.weekday() >= 5 and d not in working:
@@ -322,7 +448,7 @@ SOURCES = {
 
 # Lists that may hold weekend dates, but whose source gives a weekend holiday and its observed
 # weekday: only the observed weekday is kept.
-DROP_WEEKEND = {"SYD", "NSW", "TRO"}
+DROP_WEEKEND = {"TRO"}
 
 
 def build(code: str) -> list[D]:
@@ -330,9 +456,6 @@ def build(code: str) -> list[D]:
     dates = [d for d in SOURCES[code](years_of(code)) if first <= d <= last]
     if not weekends or code in DROP_WEEKEND:
         dates = [d for d in dates if d.weekday() < 5]
-    if code == "TYO":
-        # A Sunday holiday moves to the next working day, which the package lists already.
-        dates = [d for d in dates if d.weekday() != 6]
     # 2025 is exactly the reference row.
     dates = [d for d in dates if d.year != 2025]
     dates += row(ROWS_2025[code])
@@ -441,20 +564,17 @@ def cross_check_quantlib(out: dict[str, list[D]]) -> None:
 
 # Why a count differs from the expected one (printed after the table).
 NOTES = {
-    "LDN": "royal and jubilee days as the package knows them",
-    "TYO": "the package's rules for 1970s-1990s holidays and equinoxes after 2099 differ",
-    "SYD": "weekend holidays are kept only at their observed weekday",
+    "LDN": "England's bank holidays as the package has them: none for New Year 1974 and the"
+    " August bank holiday of 1970, early May only from 1978",
+    "TYO": "the package's substitute and citizens' holidays and its equinoxes after 2099",
+    "SYD": "royal and one-off days as the package knows them",
     "TRO": "substitute days follow the Monday rule; older Ontario lists held a few more",
-    "WLG": "Matariki dates are published only up to 2052",
-    "MUM": "only the fixed-date holidays and Good Friday; lunar festivals are not in the source",
-    "BJS": "lunar holidays end in 2100 and working weekends are published only up to 2025; "
-    "the package adds observed weekdays",
-    "NSW": "weekend holidays only at their observed weekday; bank holiday as the package has it",
-    "SAO": "the exchange list of the package holds more closing days",
-    "SEL": "lunar dates and substitute days differ from the package's",
-    "TAI": "lunar dates beyond the published years are estimates",
+    "MUM": "only the fixed-date holidays and Good Friday; lunar festivals are not listed",
+    "NSW": "as SYD",
+    "SEL": "lunar dates and one-off days as the package has them",
+    "TAI": "Children's Day on a date of its own (from 2011) is listed",
     "MNL": "proclaimed and Islamic days are not listed",
-    "JAK": "Islamic and lunar dates beyond the published years are estimates",
+    "JAK": "Islamic dates beyond the published years are the package's estimates",
 }
 
 

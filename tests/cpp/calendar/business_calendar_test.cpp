@@ -72,6 +72,34 @@ TEST(BusinessCalendar, Rows2025) {
   }
 }
 
+TEST(BusinessCalendar, HolidayRulesOutside2025) {
+  // Dates that check the rules of the lists rather than one year's row.
+  struct Case {
+    const char* code;
+    Date date;
+    bool holiday;
+  };
+  const Case cases[] = {
+      {"TAI", d(2030, 1, 1), true},    // New Year's Day in every year
+      {"TYO", d(2028, 1, 2), true},    // bank holiday on a Sunday
+      {"SYD", d(2032, 4, 25), true},   // ANZAC Day on a Sunday has no substitute
+      {"NSW", d(2032, 4, 25), true},
+      {"SYD", d(2030, 8, 5), false},   // NSW Bank Holiday, not a market holiday
+      {"NSW", d(2030, 8, 5), true},
+      {"NSW", d(2030, 10, 7), true},   // Labour Day
+      {"SAO", d(2030, 11, 20), true},  // Black Awareness Day
+      {"SAO", d(2010, 12, 24), false}, // exchange-only closing
+      {"BJS", d(2030, 10, 1), true},
+      {"BJS", d(2030, 9, 29), true},   // no working weekends after the published years
+      {"WLG", d(2052, 6, 21), true},   // Matariki
+      {"LDN", d(2022, 9, 19), true},   // state funeral
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.date.to_string());
+    EXPECT_EQ(named(c.code).is_holiday(c.date), c.holiday);
+  }
+}
+
 TEST(BusinessCalendar, BusinessDaysAndHolidayLookup) {
   const BusinessCalendar nyc = named("NYC");
   EXPECT_FALSE(nyc.is_business_day(d(2025, 7, 4)));
