@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <map>
@@ -272,9 +273,9 @@ struct TupleOf {
   template <class Tuple>
   static Status read(Reader& r, Tuple& v) {
     constexpr std::size_t n = std::tuple_size_v<Tuple>;
-    const char* const expected = n == 2   ? "a tuple of size 2"
-                                 : n == 3 ? "a tuple of size 3"
-                                          : "a tuple";
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof(digits), n).ptr;
+    const Expected expected("a tuple of size ", std::string_view(digits, end - digits));
     if (auto s = r.begin_array(expected); !s) return s;
     bool first = true;
     std::size_t count = 0;

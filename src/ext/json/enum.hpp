@@ -78,7 +78,9 @@ namespace detail {
 template <class V, class Alt, std::size_t... I>
 constexpr std::size_t alternative_index(std::index_sequence<I...>) {
   std::size_t index = sizeof...(I);
-  ((std::is_same_v<std::variant_alternative_t<I, V>, Alt> ? (index = I, true) : false) || ...);
+  ((std::is_same_v<std::variant_alternative_t<I, V>, Alt> && index == sizeof...(I) ? void(index = I)
+                                                                                   : void()),
+   ...);
   return index;
 }
 
