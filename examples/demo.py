@@ -1,5 +1,7 @@
 """A short tour of what korb does so far."""
 
+import datetime as dt
+
 from korb import _korb_ext as korb
 
 Dual, Dual2 = korb.autodiff.Dual, korb.autodiff.Dual2
@@ -35,3 +37,14 @@ try:
     r + r2
 except TypeError as e:
     print("\nDual + Dual2 ->", type(e).__name__ + ":", e)
+
+# Calendars and schedules.
+cal = korb.calendar
+nyc = cal.BusinessCalendar("NYC")
+print(f"\n{nyc!r}: is 2025-07-04 a business day?", nyc.is_business_day(dt.date(2025, 7, 4)))
+swap = cal.Schedule(dt.date(2025, 2, 10), dt.date(2026, 7, 20), "Q", calendar=nyc)
+print("Quarterly schedule with a short front stub:", swap, "front stub:", swap.has_front_stub())
+print("  adjusted dates:", [d.isoformat() for d in swap.adjusted_dates])
+print("Act/360 year fraction of its first period:",
+      cal.dcf("act360", swap.adjusted_dates[0], swap.adjusted_dates[1]))
+print("Next CDS date after 2025-07-04:", cal.next_imm_cds_date(dt.date(2025, 7, 4)))

@@ -139,6 +139,13 @@ std::vector<double> read_float_list(nb::handle h, const char* name) {
   return out;
 }
 
+std::vector<int64_t> read_int_list(nb::handle h, const char* name, int64_t lo, int64_t hi) {
+  nb::object seq = read_sequence(h, name);
+  std::vector<int64_t> out;
+  for_each_item(seq, [&](nb::handle item) { out.push_back(read_int(item, name, lo, hi)); });
+  return out;
+}
+
 nb::object number_to_py(Number&& x) {
   switch (x.index()) {
     case 0:

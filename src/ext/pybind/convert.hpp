@@ -39,6 +39,8 @@ bool read_bool(nb::handle h, const char* name);
 nb::object read_sequence(nb::handle h, const char* name);
 std::vector<std::string> read_str_list(nb::handle h, const char* name);
 std::vector<double> read_float_list(nb::handle h, const char* name);
+/// Reads a sequence of ints, each in [lo, hi] (TypeError or OverflowError like `read_int`).
+std::vector<int64_t> read_int_list(nb::handle h, const char* name, int64_t lo, int64_t hi);
 
 /// Returns nothing for None, else the reader's result.
 template <class F>

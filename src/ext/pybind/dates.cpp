@@ -2,6 +2,7 @@
 #include "pybind/dates.hpp"
 
 #include "pybind/convert.hpp"
+#include "pybind/errors.hpp"
 
 namespace korb::py {
 
@@ -17,11 +18,6 @@ PyObject* date_type() {
   return type;
 }
 
-long read_long_attr(nb::handle h, const char* attr) {
-  nb::object v = h.attr(attr);
-  return PyLong_AsLong(v.ptr());
-}
-
 }  // namespace
 
 std::optional<Date> try_date(nb::handle h) {
@@ -31,12 +27,14 @@ std::optional<Date> try_date(nb::handle h) {
     if (is < 0) throw nb::python_error();
     if (is == 0) return std::nullopt;
   }
-  // Python dates lie in years 1 to 9999, the native range.
-  const long y = read_long_attr(h, "year");
-  const long m = read_long_attr(h, "month");
-  const long d = read_long_attr(h, "day");
-  if (PyErr_Occurred()) throw nb::python_error();
-  return Date::from_ymd(y, m, d);
+  // The base class's toordinal reads the stored fields, which lie in years 1 to 9999 (the native
+  // range) whatever a subclass's own attributes say.
+  nb::object ordinal = nb::steal(PyObject_CallMethod(type, "toordinal", "O", h.ptr()));
+  if (!ordinal.is_valid()) throw nb::python_error();
+  const long long n = PyLong_AsLongLong(ordinal.ptr());
+  if (n == -1 && PyErr_Occurred()) throw nb::python_error();
+  if (!Date::is_valid_ordinal(n)) raise_value_error("date out of range");
+  return Date::from_ordinal(n);
 }
 
 Date read_date(nb::handle h, const char* name) {

@@ -2,6 +2,7 @@
 #include "pybind/function.hpp"
 
 #include <string>
+#include <vector>
 
 #include "pybind/errors.hpp"
 #include "pybind/module_tree.hpp"
@@ -51,6 +52,31 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
                        std::to_string(p + 1) + ")");
     }
   }
+}
+
+void bind_tuple_arguments(const char* func, std::span<const char* const> names,
+                          std::size_t n_required, PyObject* args, PyObject* kwargs,
+                          std::span<PyObject*> out) {
+  // The tuple and the dict keep every argument alive for the call.
+  std::vector<PyObject*> values;
+  const Py_ssize_t nargs = PyTuple_Size(args);
+  if (nargs < 0) throw nb::python_error();
+  for (Py_ssize_t i = 0; i < nargs; ++i) values.push_back(PyTuple_GetItem(args, i));
+  nb::object kwnames;
+  if (kwargs != nullptr && PyDict_Size(kwargs) > 0) {
+    nb::list keys;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(kwargs, &pos, &key, &value)) {
+      keys.append(nb::handle(key));
+      values.push_back(value);
+    }
+    kwnames = nb::steal(PyList_AsTuple(keys.ptr()));
+    if (!kwnames.is_valid()) throw nb::python_error();
+  }
+  bind_arguments(func, names, n_required, values.data(), nargs,
+                 kwnames.is_valid() ? kwnames.ptr() : nullptr, out);
 }
 
 void add_function(nb::handle module, const PyMethodDef& def) {

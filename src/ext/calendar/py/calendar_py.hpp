@@ -24,4 +24,7 @@ const BusinessCalendar* as_calendar(nanobind::handle h);
 /// other object raises TypeError naming the argument.
 std::optional<BusinessCalendar> read_optional_calendar(nanobind::handle h, const char* name);
 
+/// Adds the class BusinessCalendar to the submodule `calendar`.
+void add_business_calendar_class(nanobind::handle module);
+
 }  // namespace korb::calendar::py
