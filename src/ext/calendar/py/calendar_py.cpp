@@ -37,18 +37,12 @@ int calendar_init(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 // A final class is recognised by the handler in its init slot: a pointer comparison.
-bool is_calendar(PyObject* o) {
-  return PyType_GetSlot(Py_TYPE(o), Py_tp_init) == reinterpret_cast<void*>(&calendar_init) &&
-         nb::inst_ready(o);
+bool is_calendar_type(PyObject* o) {
+  return PyType_GetSlot(Py_TYPE(o), Py_tp_init) == reinterpret_cast<void*>(&calendar_init);
 }
 
 const BusinessCalendar& self_calendar(PyObject* self) {
   return instance_value<PyBusinessCalendar>(self).calendar;
-}
-
-const BusinessCalendar& read_calendar(PyObject* h, const char* name) {
-  if (const BusinessCalendar* c = as_calendar(h)) return *c;
-  raise_argument_error(name, "expected BusinessCalendar, not " + py_type_name(h));
 }
 
 PyObject* calendar_repr(PyObject* self) {
@@ -167,13 +161,19 @@ const PyType_Slot kSlots[] = {
 }  // namespace
 
 const BusinessCalendar* as_calendar(nb::handle h) {
-  if (!h.is_valid() || !is_calendar(h.ptr())) return nullptr;
+  if (!h.is_valid() || !is_calendar_type(h.ptr()) || !nb::inst_ready(h)) return nullptr;
   return &nb::inst_ptr<PyBusinessCalendar>(h)->calendar;
+}
+
+const BusinessCalendar& read_calendar(nb::handle h, const char* name) {
+  if (h.is_valid() && is_calendar_type(h.ptr())) return self_calendar(h.ptr());
+  raise_argument_error(name, "expected BusinessCalendar, not " +
+                                 (h.is_valid() ? py_type_name(h) : std::string("nothing")));
 }
 
 std::optional<BusinessCalendar> read_optional_calendar(nb::handle h, const char* name) {
   if (!h.is_valid() || h.is_none()) return std::nullopt;
-  return read_calendar(h.ptr(), name);
+  return read_calendar(h, name);
 }
 
 void add_business_calendar_class(nb::handle module) {

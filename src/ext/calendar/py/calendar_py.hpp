@@ -20,6 +20,10 @@ struct PyBusinessCalendar {
 /// Returns the calendar of a BusinessCalendar object, or nullptr for any other object.
 const BusinessCalendar* as_calendar(nanobind::handle h);
 
+/// Returns the calendar of a BusinessCalendar argument, borrowed for the call; any other object
+/// raises TypeError naming the argument.
+const BusinessCalendar& read_calendar(nanobind::handle h, const char* name);
+
 /// Returns a copy of the calendar of a BusinessCalendar argument, or nothing for None; any
 /// other object raises TypeError naming the argument.
 std::optional<BusinessCalendar> read_optional_calendar(nanobind::handle h, const char* name);

@@ -29,8 +29,7 @@ namespace {
 // Borrows the calendar of an optional argument for the call; null for None or absent.
 const BusinessCalendar* borrow_optional_calendar(PyObject* h, const char* name) {
   if (h == nullptr || h == Py_None) return nullptr;
-  if (const BusinessCalendar* c = as_calendar(h)) return c;
-  raise_argument_error(name, "expected BusinessCalendar, not " + py_type_name(h));
+  return &read_calendar(h, name);
 }
 
 PyObject* py_dcf(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -73,11 +72,8 @@ PyObject* py_add_business_days(PyObject*, PyObject* const* args, Py_ssize_t narg
     const auto days = static_cast<int32_t>(read_int(v[1], "days",
                                                     std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
-    const BusinessCalendar* calendar = as_calendar(v[2]);
-    if (calendar == nullptr) {
-      raise_argument_error("calendar", "expected BusinessCalendar, not " + py_type_name(v[2]));
-    }
-    return date_to_py(add_business_days(date, days, *calendar)).release().ptr();
+    const BusinessCalendar& calendar = read_calendar(v[2], "calendar");
+    return date_to_py(add_business_days(date, days, calendar)).release().ptr();
   });
 }
 
