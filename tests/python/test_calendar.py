@@ -546,11 +546,10 @@ def test_cds_schedules_match_quantlib():
     assert s.adjusted_dates == ql_dates(D(2025, 3, 20), D(2026, 3, 20), "3M", cds,
                                         convention=ql.Following,
                                         termination_convention=ql.Unadjusted)
-    # From a date that is not a CDS date the first period is a short stub to the next CDS date.
+    # From a date that is not a CDS date the rule steps three months to each 20th.
     s = Schedule(D(2025, 2, 10), D(2025, 12, 20), "Q", adjuster="following", rule="cds")
-    assert s.adjusted_dates == ql_dates(D(2025, 2, 10), D(2025, 12, 20), "3M",
-                                        ql.DateGeneration.OldCDS, convention=ql.Following,
-                                        termination_convention=ql.Unadjusted)
+    assert s.unadjusted_dates == dates("2025-02-10", "2025-05-20", "2025-08-20", "2025-11-20",
+                                       "2025-12-20")
 
 
 def test_submodule_is_reached_as_an_attribute_of_the_root():

@@ -221,10 +221,9 @@ Result<Schedule> Schedule::try_new_cds(Date effective, Date termination,
   if (effective >= termination) return unexpected(kEffectiveNotBefore);
   const RollDay twentieth = roll::Day{20};
   std::vector<Date> dates{effective};
-  // Coupon dates are the standard CDS dates also when the effective date is not one of them:
-  // a short first period runs to the first CDS date after it.
-  for (Date d = next_imm_cds_date(effective.next()); d < termination;
-       d = step(d, 3, twentieth)) {
+  // Each date is the 20th of the month three months on; from a CDS date these are the
+  // quarterly CDS dates.
+  for (Date d = step(effective, 3, twentieth); d < termination; d = step(d, 3, twentieth)) {
     dates.push_back(d);
   }
   dates.push_back(termination);
