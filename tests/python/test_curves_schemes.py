@@ -39,7 +39,8 @@ def test_every_scheme_answers_and_meets_its_nodes(scheme):
             assert curve.forward_rate(D0 + timedelta(days=5), q) == zr
     for d, df, r in zip(DATES, DFS, RATES):
         assert math.isclose(dc.discount_factor(d), df, rel_tol=1e-14)
-        assert math.isclose(lc.discount_factor(d), math.exp(-r * (d - D0).days / 365), rel_tol=1e-14)
+        t = (d - D0).days / 365
+        assert math.isclose(lc.discount_factor(d), math.exp(-r * t), rel_tol=1e-14)
     # Flat after the last node.
     assert dc.discount_factor(DATES[-1] + timedelta(days=400)) == DFS[-1]
 
@@ -107,12 +108,28 @@ def test_spline_end_conditions_and_knots():
      "satisfy: t.len() - k == nodes.len()"),
     (lambda: DC(dict(zip(DATES, DFS)), interpolation="spline", t=DATES[::-1]),
      "spline knot dates must be in ascending order"),
-    (lambda: LC({D0: 0.01}, interpolation="Natural Cubic"), "CubicSplineCoeffs requires at least 2 nodes"),
-    (lambda: LC({D0: 0.01}, interpolation="logcubic"), "CubicSplineCoeffs requires at least 2 nodes"),
-    (lambda: LC({D0: 0.01}, interpolation="hermite"), "Hermite interpolation requires at least 2 nodes"),
-    (lambda: LC({D0: 0.01}, interpolation="monotone-cubic"), "Need at least 2 nodes for monotone cubic"),
+    *[(lambda name=name: LC({D0: 0.01}, interpolation=name), message) for name, message in [
+        ("Natural Cubic", "CubicSplineCoeffs requires at least 2 nodes"),
+        ("logcubic", "CubicSplineCoeffs requires at least 2 nodes"),
+        ("hermite", "Hermite interpolation requires at least 2 nodes"),
+        ("monotone-cubic", "Need at least 2 nodes for monotone cubic")]],
     (lambda: DC({D0: 1.0, DATES[1]: 0.99}, interpolation="hagan_west").discount_factor(D0),
      "ConvexMonotoneInterpolator requires at least 3 nodes"),
 ])
 def test_too_few_nodes_and_bad_knots(call, message):
     assert internal_error_of(call) == message
+
+
+@pytest.mark.filterwarnings("ignore::FutureWarning")
+@pytest.mark.parametrize("scheme, ql_curve", [("natural_cubic", "NaturalCubicDiscountCurve"),
+                                              ("log_cubic", "NaturalLogCubicDiscountCurve")])
+def test_natural_cubics_agree_with_quantlib(scheme, ql_curve):
+    # A natural cubic spline is unchanged by rescaling time, so day numbers and Act365F
+    # year fractions give one curve.
+    ql = pytest.importorskip("QuantLib")
+    ql_dates = [ql.Date(d.day, d.month, d.year) for d in DATES]
+    reference = getattr(ql, ql_curve)(ql_dates, DFS, ql.Actual365Fixed())
+    curve = DC(dict(zip(DATES, DFS)), interpolation=scheme)
+    for q in QUERIES[1:-1]:
+        expected = reference.discount(ql.Date(q.day, q.month, q.year))
+        assert math.isclose(curve.discount_factor(q), expected, rel_tol=1e-13)

@@ -124,7 +124,8 @@ TEST(PPSpline, DualValuesGiveTheSplinesOfTheirGradients) {
     for (double at : {5.0, 17.0, 33.0}) {
       SCOPED_TRACE(at);
       const Dual v = std::get<Dual>(s.eval(at));
-      EXPECT_NEAR(v.real, std::get<double>(PPSpline::build(4, t, x, y, endpoint).eval(at)), 1e-15);
+      const auto plain = PPSpline::build(4, t, x, y, endpoint);
+      EXPECT_NEAR(v.real, std::get<double>(plain.eval(at)), 1e-15);
       for (std::size_t j = 0; j < y.size(); ++j) {
         V unit(y.size(), 0.0);
         unit[j] = 1.0;
@@ -298,8 +299,8 @@ TEST(ConvexMonotone, ConstantForwardIsExactAndTwoNodesFail) {
 TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
   NodeCurveFields f;
   f.nodes = nodes_at({0, 10, 20, 30, 40}, V{1.0, 0.99, 0.97, 0.96, 0.94});
-  f.interpolator = build_spline(f.nodes, std::vector<Date>{day(0), day(5), day(10), day(35), day(40)},
-                                SplineEndpoint::NotAKnot, LogLinear{}, true);
+  const std::vector<Date> knots{day(0), day(5), day(10), day(35), day(40)};
+  f.interpolator = build_spline(f.nodes, knots, SplineEndpoint::NotAKnot, LogLinear{}, true);
   DiscountCurve curve(f);
   // Both splines share the cubic through the last four nodes; they differ before day 10.
   const double with_knots = std::get<double>(curve.discount_factor(day(3)));

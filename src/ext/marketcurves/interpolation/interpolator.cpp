@@ -188,7 +188,9 @@ Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes&
           [&](const LogCubic&) -> Interpolator {
             return LogCubic{CubicSplineCoeffs::build(nodes, true)};
           },
-          [&](const Hermite&) -> Interpolator { return Hermite{HermiteInterpolator::build(nodes)}; },
+          [&](const Hermite&) -> Interpolator {
+            return Hermite{HermiteInterpolator::build(nodes)};
+          },
           [&](const MonotoneCubic&) -> Interpolator {
             return MonotoneCubic{MonotoneCubicInterpolator::build(nodes)};
           },

@@ -58,7 +58,8 @@ class Indirect {
  public:
   Indirect() = default;
   explicit Indirect(T value) : value_(std::make_unique<T>(std::move(value))) {}
-  Indirect(const Indirect& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  Indirect(const Indirect& other)
+      : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
   Indirect(Indirect&&) noexcept = default;
   Indirect& operator=(const Indirect& other) {
     if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
@@ -74,10 +75,11 @@ class Indirect {
   std::unique_ptr<T> value_;
 };
 
-/// The cubic B-spline scheme: the spline over the node span, the fallback before it.
+/// The cubic B-spline scheme: the spline from the first to the last knot, the fallback before
+/// it and the last node value after it.
 struct Spline {
-  bool log = false;              ///< the spline is fitted to logarithms and read through exp
-  Indirect<Interpolator> fallback;  ///< used before the first knot of order position
+  bool log = false;                 ///< fitted to logarithms of the values, read through exp
+  Indirect<Interpolator> fallback;  ///< a plain scheme on the same nodes
   PPSpline spline;
 };
 
