@@ -305,8 +305,9 @@ TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
   // Both splines share the cubic through the last four nodes; they differ before day 10.
   const double with_knots = std::get<double>(curve.discount_factor(day(3)));
   rebuild_spline(curve);
-  const DiscountCurve fresh(NodeCurveFields{
-      f.nodes, build_spline(f.nodes, std::nullopt, SplineEndpoint::NotAKnot, LogLinear{}, true)});
+  NodeCurveFields g = f;
+  g.interpolator = build_spline(f.nodes, std::nullopt, SplineEndpoint::NotAKnot, LogLinear{}, true);
+  const DiscountCurve fresh(g);
   EXPECT_NE(std::get<double>(curve.discount_factor(day(3))), with_knots);
   EXPECT_EQ(std::get<double>(curve.discount_factor(day(3))),
             std::get<double>(fresh.discount_factor(day(3))));
