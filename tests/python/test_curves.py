@@ -167,9 +167,6 @@ def test_values_sequence_empty_raises_index_error():
     ("flat forward", True), ("FlatBackward", True),
 ])
 def test_interpolation_aliases(text, ok):
-    if ok and text.lower().replace("-", " ").replace("_", " ") in (
-            "hagan west", "haganwest", "convex monotone"):
-        pytest.skip("convex monotone arrives with the cubic schemes")
     if ok:
         DC({D0: 1.0, D1: 0.9}, interpolation=text)
     else:
