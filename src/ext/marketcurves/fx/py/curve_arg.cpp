@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "marketcurves/py/node_curves_py.hpp"
+#include "marketcurves/py/parametric_py.hpp"
 #include "pybind/errors.hpp"
 
 namespace korb::fx::py {
@@ -23,6 +24,9 @@ curves::CurveBox copy_if_instance(nb::handle h) {
 constexpr std::initializer_list<CurveCopier> kAcceptedCurves = {
     copy_if_instance<curves::DiscountCurve, curves::py::as_discount_curve>,
     copy_if_instance<curves::LineCurve, curves::py::as_line_curve>,
+    py::copy_if_instance<curves::py::PyNelsonSiegel>,
+    py::copy_if_instance<curves::py::PyNelsonSiegelSvensson>,
+    py::copy_if_instance<curves::py::PySmithWilson>,
 };
 
 constexpr const char* kNotACurve =
