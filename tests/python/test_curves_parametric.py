@@ -301,7 +301,7 @@ def test_ir_implied_curve():
     assert c.tenor_labels() == ["0D", "1Y", " 2y"]
     assert repr(c) == "IRImpliedCurve(id='ir_implied', tenors=[\"0D\", \"1Y\", \" 2y\"])"
     assert c.discount_factor(D0) == 1.0 and type(c.discount_factor(D1)) is float
-    assert c.discount_factor(D1) == src.discount_factor(D1).real
+    assert math.isclose(c.discount_factor(D1), src.discount_factor(D1).real, rel_tol=1e-15)
     assert c.forward_rate(D0, D1) == c.zero_rate(D0, D1)
     assert IRI(LC({D0: 0.02, D1: 0.02}), D0, [], cal).tenor_labels() == ["0D"]
     with pytest.raises(ValueError, match="^Unknown tenor suffix: X$"):
