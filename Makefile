@@ -8,7 +8,7 @@ DEPS   := $(VENV)/.deps-installed
 GTEST  := build/.gtest-installed
 PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars pytest QuantLib
 
-.PHONY: all build demo test test-python test-cpp bench clean
+.PHONY: all build demo test test-python test-cpp bench clean fuzz
 
 all: build
 
@@ -57,3 +57,15 @@ bench: build
 
 clean:
 	rm -rf build $(VENV)
+
+# libFuzzer run of the JSON reader (needs clang and its runtime: apt-get install clang
+# libclang-rt-14-dev); FUZZ_SECONDS sets the length of the run.
+FUZZ_SECONDS ?= 60
+fuzz: $(DEPS)
+	$(VENV)/bin/cmake -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
+	  -DCMAKE_CXX_COMPILER=clang++ -DKORB_PYTHON=OFF -DKORB_FUZZ=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	$(VENV)/bin/cmake --build build/fuzz
+	@mkdir -p build/fuzz/corpus
+	./build/fuzz/tests/fuzz/json_reader_fuzz build/fuzz/corpus tests/fuzz/corpus \
+	  -dict=tests/fuzz/json.dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1

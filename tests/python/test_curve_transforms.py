@@ -79,3 +79,29 @@ def test_shift_arguments():
     with pytest.raises(TypeError):
         c.shift(None)
     assert c.shift(bp=True).zero_rate(D0, D2) == c.shift(1.0).zero_rate(D0, D2)
+
+
+@pytest.mark.parametrize("scheme", ["spline", "natural_cubic", "log_cubic", "monotone_cubic"])
+def test_schemes_with_tables_are_rebuilt(scheme):
+    dates = [date(2025, 1, 1), date(2025, 4, 1), date(2025, 9, 1), date(2026, 6, 1),
+             date(2027, 1, 1)]
+    dfs = [1.0, 0.99, 0.975, 0.95, 0.93]
+    c = DC(dict(zip(dates, dfs)), interpolation=scheme, convention="act365f")
+    t = [(d - dates[0]).days / 365 for d in dates]
+    shifted = DC({d: v * math.exp(-0.0001 * s) if s else v for d, v, s in zip(dates, dfs, t)},
+                 interpolation=scheme, convention="act365f")
+    moved = DC({d + timedelta(10): v for d, v in zip(dates, dfs)}, interpolation=scheme,
+               convention="act365f")
+    probe = date(2025, 11, 17)
+    assert math.isclose(c.shift(1).discount_factor(probe), shifted.discount_factor(probe),
+                        rel_tol=1e-14)
+    assert c.shift(1).discount_factor(probe) < c.discount_factor(probe)
+    assert math.isclose(c.translate(10).discount_factor(probe), moved.discount_factor(probe),
+                        rel_tol=1e-14)
+
+
+def test_roll_below_the_spline_minimum():
+    dates = [date(2025, 1, 1), date(2025, 4, 1), date(2025, 9, 1), date(2026, 6, 1)]
+    c = DC(dict(zip(dates, [1.0, 0.99, 0.975, 0.95])), interpolation="spline")
+    with internal_error("^Need at least k=4 dates for order-4 spline, got 3$"):
+        c.roll(100)

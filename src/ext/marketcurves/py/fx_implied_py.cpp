@@ -5,6 +5,9 @@
 
 #include "marketcurves/fx/py/fx_py.hpp"
 #include "marketcurves/py/implied_py.hpp"
+#include "marketcurves/credit.hpp"
+#include "marketcurves/fx_implied.hpp"
+#include "marketcurves/implied.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -29,13 +32,13 @@ const DiscountCurve& read_discount_curve(nb::handle h, const char* name) {
 }  // namespace
 
 void register_fx_implied_curve(nb::handle module) {
-  using Py = PyFXImpliedCurve;
-  auto cls = nb::class_<Py>(module, "FXImpliedCurve", nb::is_final(),
+  using Curve = FXImpliedCurve;
+  auto cls = nb::class_<Curve>(module, "FXImpliedCurve", nb::is_final(),
                             "FXImpliedCurve(cashflow_ccy, collateral_ccy, fx_rates, "
                             "fx_settlements, collateral_curve, cashflow_curve, id=None)\n--\n\n");
   cls.def(
          "__init__",
-         [](Py* self, nb::handle cashflow_ccy, nb::handle collateral_ccy, nb::handle fx_rates,
+         [](Curve* self, nb::handle cashflow_ccy, nb::handle collateral_ccy, nb::handle fx_rates,
             nb::handle fx_settlements, nb::handle collateral_curve, nb::handle cashflow_curve,
             nb::handle id) {
            FXImpliedCurve c;
@@ -53,45 +56,45 @@ void register_fx_implied_curve(nb::handle module) {
              c.fx_settlements.insert_or_assign(std::move(code), date);
            c.collateral_curve = collateral;
            c.cashflow_curve = cashflow;
-           new (self) Py{std::move(c)};
+           new (self) Curve(std::move(c));
          },
          arg("cashflow_ccy"), arg("collateral_ccy"), arg("fx_rates"), arg("fx_settlements"),
          arg("collateral_curve"), arg("cashflow_curve"), arg("id") = nb::none())
       .def(
           "discount_factor",
-          [](const Py& p, nb::handle date) {
-            return number_to_py(p.curve.discount_factor(read_date(date, "date")));
+          [](const Curve& p, nb::handle date) {
+            return number_to_py(p.discount_factor(read_date(date, "date")));
           },
           arg("date"), nb::sig("def discount_factor($self, date)"))
       .def(
           "zero_rate",
-          [](const Py& p, nb::handle start, nb::handle end) {
+          [](const Curve& p, nb::handle start, nb::handle end) {
             const Date s = read_date(start, "start");
-            return number_to_py(p.curve.zero_rate(s, read_date(end, "end")));
+            return number_to_py(p.zero_rate(s, read_date(end, "end")));
           },
           arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
       .def(
           "forward_rate",
-          [](const Py& p, nb::handle start, nb::handle end) {
+          [](const Curve& p, nb::handle start, nb::handle end) {
             const Date s = read_date(start, "start");
-            return number_to_py(p.curve.forward_rate(s, read_date(end, "end")));
+            return number_to_py(p.forward_rate(s, read_date(end, "end")));
           },
           arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
       .def(
           "shift",
-          [](const Py& p, nb::handle bp) {
-            return Py{transforms::shift_fx_implied_curve(p.curve, read_bp(bp))};
+          [](const Curve& p, nb::handle bp) {
+            return transforms::shift_fx_implied_curve(p, read_bp(bp));
           },
           arg("bp"), nb::sig("def shift($self, bp)"))
       .def(
           "translate",
-          [](const Py& p, nb::handle days) {
-            return Py{transforms::translate_fx_implied_curve(p.curve, read_days(days))};
+          [](const Curve& p, nb::handle days) {
+            return transforms::translate_fx_implied_curve(p, read_days(days));
           },
           arg("days"), nb::sig("def translate($self, days)"))
-      .def("__repr__", [](const Py& p) {
-        return "FXImpliedCurve(cashflow='" + p.curve.cashflow_ccy + "', collateral='" +
-               p.curve.collateral_ccy + "', id='" + p.curve.id + "')";
+      .def("__repr__", [](const Curve& p) {
+        return "FXImpliedCurve(cashflow='" + p.cashflow_ccy + "', collateral='" +
+               p.collateral_ccy + "', id='" + p.id + "')";
       });
   add_class(module, cls);
 }

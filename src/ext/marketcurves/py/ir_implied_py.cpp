@@ -7,6 +7,9 @@
 
 #include "calendar/py/calendar_py.hpp"
 #include "marketcurves/py/implied_py.hpp"
+#include "marketcurves/credit.hpp"
+#include "marketcurves/fx_implied.hpp"
+#include "marketcurves/implied.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "pybind/convert.hpp"
@@ -67,64 +70,62 @@ CurveBox read_source(nb::handle h) {
 }  // namespace
 
 void register_ir_implied_curve(nb::handle module) {
-  using Py = PyIRImpliedCurve;
-  auto cls = nb::class_<Py>(
+  using Curve = IRImpliedCurve;
+  auto cls = nb::class_<Curve>(
       module, "IRImpliedCurve", nb::is_final(),
       "IRImpliedCurve(source, ref_date, tenors, calendar, convention=\"act365f\")\n--\n\n");
   cls.def(
          "__init__",
-         [](Py* self, nb::handle source, nb::handle ref_date, nb::handle tenors,
+         [](Curve* self, nb::handle source, nb::handle ref_date, nb::handle tenors,
             nb::handle calendar, nb::handle convention) {
            const Date ref = read_date(ref_date, "ref_date");
            const std::vector<std::string> texts = read_str_list(tenors, "tenors");
-           const calendar::BusinessCalendar* cal = calendar::py::as_calendar(calendar);
-           if (cal == nullptr)
-             raise_argument_error("calendar",
-                                  "expected BusinessCalendar, not " + py_type_name(calendar));
+           const calendar::BusinessCalendar& cal =
+               calendar::py::read_calendar(calendar, "calendar");
            const std::string dc_text = read_str(convention, "convention");
            const auto dc = parse_day_count(dc_text);
            const CurveBox copy = read_source(source);
-           new (self) Py{value_or_raise(IRImpliedCurve::from_curve(*copy, ref, texts, *cal, dc))};
+           new (self) Curve(value_or_raise(IRImpliedCurve::from_curve(*copy, ref, texts, cal, dc)));
          },
          arg("source"), arg("ref_date"), arg("tenors"), arg("calendar"),
          arg("convention") = "act365f")
       .def(
           "discount_factor",
-          [](const Py& p, nb::handle date) {
-            return number_to_py(p.curve.discount_factor(read_date(date, "date")));
+          [](const Curve& p, nb::handle date) {
+            return number_to_py(p.discount_factor(read_date(date, "date")));
           },
           arg("date"), nb::sig("def discount_factor($self, date)"))
       .def(
           "zero_rate",
-          [](const Py& p, nb::handle start, nb::handle end) {
+          [](const Curve& p, nb::handle start, nb::handle end) {
             const Date s = read_date(start, "start");
-            return number_to_py(p.curve.zero_rate(s, read_date(end, "end")));
+            return number_to_py(p.zero_rate(s, read_date(end, "end")));
           },
           arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
       .def(
           "forward_rate",
-          [](const Py& p, nb::handle start, nb::handle end) {
+          [](const Curve& p, nb::handle start, nb::handle end) {
             const Date s = read_date(start, "start");
-            return number_to_py(p.curve.forward_rate(s, read_date(end, "end")));
+            return number_to_py(p.forward_rate(s, read_date(end, "end")));
           },
           arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
       .def(
           "tenor_labels",
-          [](const Py& p) {
+          [](const Curve& p) {
             nb::list out;
-            for (const std::string& s : p.curve.tenor_labels())
+            for (const std::string& s : p.tenor_labels())
               out.append(nb::str(s.c_str(), s.size()));
             return out;
           },
           nb::sig("def tenor_labels($self)"))
-      .def("__repr__", [](const Py& p) {
+      .def("__repr__", [](const Curve& p) {
         std::string list = "[";
-        const auto& labels = p.curve.tenor_labels();
+        const auto& labels = p.tenor_labels();
         for (std::size_t i = 0; i < labels.size(); ++i) {
           if (i) list += ", ";
           list += quoted(labels[i]);
         }
-        return "IRImpliedCurve(id='" + p.curve.id() + "', tenors=" + list + "])";
+        return "IRImpliedCurve(id='" + p.id() + "', tenors=" + list + "])";
       });
   add_class(module, cls);
 }

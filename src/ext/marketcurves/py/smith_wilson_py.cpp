@@ -5,6 +5,8 @@
 
 #include "core/format.hpp"
 #include "marketcurves/py/parametric_py.hpp"
+#include "marketcurves/nelson_siegel.hpp"
+#include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -37,12 +39,13 @@ std::vector<Date> read_date_list(nb::handle h, const char* name) {
 }  // namespace
 
 void register_smith_wilson(nb::handle module) {
-  auto cls = nb::class_<PySmithWilson>(
+  using Curve = SmithWilson;
+  auto cls = nb::class_<Curve>(
       module, "SmithWilson", nb::is_final(),
       "SmithWilson(dates, rates, ufr, alpha, base_date, convention=\"act365f\", id=\"\")\n--\n\n");
   cls.def(
          "__init__",
-         [](PySmithWilson* self, nb::handle dates, nb::handle rates, nb::handle ufr,
+         [](Curve* self, nb::handle dates, nb::handle rates, nb::handle ufr,
             nb::handle alpha, nb::handle base_date, nb::handle convention, nb::handle id) {
            const std::vector<Date> ds = read_date_list(dates, "dates");
            const std::vector<double> rs = read_float_list(rates, "rates");
@@ -52,55 +55,55 @@ void register_smith_wilson(nb::handle module) {
            const std::string dc_text = read_str(convention, "convention");
            std::string name = read_str(id, "id");
            const auto dc = parse_day_count(dc_text);
-           new (self) PySmithWilson{SmithWilson::create(ds, rs, u, a, dc, base, std::move(name))};
+           new (self) Curve(SmithWilson::create(ds, rs, u, a, dc, base, std::move(name)));
          },
          arg("dates"), arg("rates"), arg("ufr"), arg("alpha"), arg("base_date"),
          arg("convention") = "act365f", arg("id") = "")
       .def(
           "discount_factor",
-          [](const PySmithWilson& p, nb::handle date) {
-            return number_to_py(p.curve.discount_factor(read_date(date, "date")));
+          [](const Curve& p, nb::handle date) {
+            return number_to_py(p.discount_factor(read_date(date, "date")));
           },
           arg("date"), nb::sig("def discount_factor($self, date)"))
       .def(
           "zero_rate",
-          [](const PySmithWilson& p, nb::handle start, nb::handle end) {
+          [](const Curve& p, nb::handle start, nb::handle end) {
             const Date s = read_date(start, "start");
-            return number_to_py(p.curve.zero_rate(s, read_date(end, "end")));
+            return number_to_py(p.zero_rate(s, read_date(end, "end")));
           },
           arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
       .def(
           "forward_rate",
-          [](const PySmithWilson& p, nb::handle start, nb::handle end) {
+          [](const Curve& p, nb::handle start, nb::handle end) {
             const Date s = read_date(start, "start");
-            return number_to_py(p.curve.forward_rate(s, read_date(end, "end")));
+            return number_to_py(p.forward_rate(s, read_date(end, "end")));
           },
           arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
       .def(
           "shift",
-          [](const PySmithWilson& p, nb::handle bp) {
-            return PySmithWilson{transforms::shift_smith_wilson(p.curve, read_bp(bp))};
+          [](const Curve& p, nb::handle bp) {
+            return transforms::shift_smith_wilson(p, read_bp(bp));
           },
           arg("bp"), nb::sig("def shift($self, bp)"),
           "Shift: adjust all zeta-implied rates by bp/10000 and recompute.\n"
           "For SmithWilson, we recreate with shifted rates.")
       .def(
           "translate",
-          [](const PySmithWilson& p, nb::handle days) {
-            return PySmithWilson{transforms::translate_smith_wilson(p.curve, read_days(days))};
+          [](const Curve& p, nb::handle days) {
+            return transforms::translate_smith_wilson(p, read_days(days));
           },
           arg("days"), nb::sig("def translate($self, days)"),
           "Translate: shift base_date and maturity dates forward by N days.")
       .def(
           "roll",
-          [](const PySmithWilson& p, nb::handle days) {
-            return PySmithWilson{transforms::translate_smith_wilson(p.curve, read_days(days))};
+          [](const Curve& p, nb::handle days) {
+            return transforms::translate_smith_wilson(p, read_days(days));
           },
           arg("days"), nb::sig("def roll($self, days)"),
           "Roll: shift base_date forward (same as translate for SmithWilson).")
-      .def("__repr__", [](const PySmithWilson& p) {
-        return "SmithWilson(id='" + p.curve.id + "', ufr=" + format_plain(p.curve.ufr) +
-               ", alpha=" + format_plain(p.curve.alpha) + ")";
+      .def("__repr__", [](const Curve& p) {
+        return "SmithWilson(id='" + p.id + "', ufr=" + format_plain(p.ufr) +
+               ", alpha=" + format_plain(p.alpha) + ")";
       });
   add_class(module, cls);
 }

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "json/codec.hpp"
+
+namespace korb::json {
+
+/// How a record field may be left out: never, as absent (`M{}`), or taking a default.
+enum class Presence { kRequired, kOptional, kDefaulted };
+
+/// One field of a record's document: its key, its member, how it may be left out, and the
+/// codec `C` of its value form.
+template <class R, class M, class C>
+struct Field {
+  using Record = R;
+  using Member = M;
+  using Form = C;
+
+  std::string_view key;
+  M R::*member;
+  Presence presence;
+  /// The default of a defaulted field; null means `M{}`.
+  M (*make_default)();
+};
+
+/// A field that must be present; `C` overrides the value form of the member's type.
+template <class C = void, class R, class M>
+constexpr Field<R, M, CodecOr<C, M>> required(std::string_view key, M R::*member) {
+  return {key, member, Presence::kRequired, nullptr};
+}
+
+/// A field that may be absent in the object form (it becomes `M{}`, for `std::optional` no
+/// value); in the array form it must be given, `null` included.
+template <class C = void, class R, class M>
+constexpr Field<R, M, CodecOr<C, M>> optional(std::string_view key, M R::*member) {
+  return {key, member, Presence::kOptional, nullptr};
+}
+
+/// A field that takes `make_default()` (or `M{}`) when absent, also when left off at the end
+/// of the array form.
+template <class C = void, class R, class M>
+constexpr Field<R, M, CodecOr<C, M>> defaulted(
+    std::string_view key, M R::*member, std::type_identity_t<M> (*make_default)() = nullptr) {
+  return {key, member, Presence::kDefaulted, make_default};
+}
+
+/// The document of a record type: its name in messages and its fields in declared order.
+template <class R, class... F>
+struct RecordSpec {
+  std::string_view name;
+  std::tuple<F...> fields;
+};
+
+/// Declares a record's document; return it from `json_record(json::Tag<R>)` beside the type:
+///   constexpr auto json_record(json::Tag<FXPair>) {
+///     return json::record("FXPair", json::required("lhs", &FXPair::lhs),
+///                         json::required("rhs", &FXPair::rhs));
+///   }
+template <class F0, class... F>
+constexpr RecordSpec<typename F0::Record, F0, F...> record(std::string_view name, F0 first,
+                                                           F... rest) {
+  return {name, {first, rest...}};
+}
+
+namespace detail {
+
+/// Calls `f(field, index)` for each field in order until one returns a failed Status.
+template <class Tuple, class Fn>
+Status each_field(const Tuple& fields, Fn&& f) {
+  Status status;
+  std::apply(
+      [&](const auto&... field) {
+        std::size_t i = 0;
+        ((status = f(field, i++), status.has_value()) && ...);
+      },
+      fields);
+  return status;
+}
+
+template <class R, class F>
+void apply_absent(R& out, const F& field) {
+  using M = typename F::Member;
+  out.*field.member = field.make_default != nullptr ? field.make_default() : M{};
+}
+
+}  // namespace detail
+
+/// Writes a record as an object with its fields in declared order.
+template <class R, class... F>
+void write_record(Writer& w, const R& value, const RecordSpec<R, F...>& spec) {
+  w.begin_object();
+  std::apply(
+      [&](const auto&... field) {
+        ((w.key(field.key),
+          std::remove_cvref_t<decltype(field)>::Form::write(w, value.*field.member)),
+         ...);
+      },
+      spec.fields);
+  w.end_object();
+}
+
+/// Reads a record in the object or the array form into `out`; messages name it as `label`
+/// ("struct " and the spec's name, or "struct variant " and the enum and variant names).
+template <class R, class... F>
+Status read_record(Reader& r, R& out, const RecordSpec<R, F...>& spec, const Expected& label) {
+  constexpr std::size_t n = sizeof...(F);
+  const int c = r.peek();
+  if (c == '{') {
+    if (auto s = r.begin_object("a map"); !s) return s;
+    std::array<bool, n> seen{};
+    bool first = true;
+    std::string scratch;
+    std::string_view key;
+    while (true) {
+      auto more = r.next_key(first, key, scratch);
+      if (!more) return status_of(more);
+      if (!*more) break;
+      std::size_t index = n;
+      (void)detail::each_field(spec.fields, [&](const auto& field, std::size_t i) -> Status {
+        if (index == n && field.key == key) index = i;
+        return {};
+      });
+      if (index == n) {
+        if (auto s = r.colon(); !s) return s;
+        if (auto s = r.skip_value(); !s) return s;
+        continue;
+      }
+      if (seen[index]) return r.error("duplicate field `" + std::string(key) + "`");
+      seen[index] = true;
+      if (auto s = r.colon(); !s) return s;
+      auto read = detail::each_field(spec.fields, [&](const auto& field, std::size_t i) -> Status {
+        if (i != index) return {};
+        return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
+      });
+      if (!read) return read;
+    }
+    if (auto s = r.end_object(); !s) return s;
+    return detail::each_field(spec.fields, [&](const auto& field, std::size_t i) -> Status {
+      if (seen[i]) return {};
+      if (field.presence == Presence::kRequired) {
+        return r.error("missing field `" + std::string(field.key) + "`");
+      }
+      detail::apply_absent(out, field);
+      return {};
+    });
+  }
+  if (c == '[') {
+    if (auto s = r.begin_array("a sequence"); !s) return s;
+    bool first = true;
+    bool ended = false;
+    std::size_t count = 0;
+    auto read = detail::each_field(spec.fields, [&](const auto& field, std::size_t) -> Status {
+      if (!ended) {
+        auto more = r.next_element(first);
+        if (!more) return status_of(more);
+        if (*more) {
+          ++count;
+          return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
+        }
+        ended = true;
+      }
+      if (field.presence != Presence::kDefaulted) {
+        return r.invalid_length(count, Expected(label.prefix, label.name, label.variant, n));
+      }
+      detail::apply_absent(out, field);
+      return {};
+    });
+    if (!read) return read;
+    return r.end_array();
+  }
+  return r.invalid_type(label);
+}
+
+/// The codec of every type that declares `json_record(json::Tag<T>)`.
+template <class T>
+requires requires { json_record(Tag<T>{}); }
+struct Codec<T> {
+  static constexpr auto spec = json_record(Tag<T>{});
+  static void write(Writer& w, const T& v) { write_record(w, v, spec); }
+  static Status read(Reader& r, T& v) {
+    return read_record(r, v, spec, Expected("struct ", spec.name));
+  }
+};
+
+}  // namespace korb::json

@@ -1,0 +1,100 @@
+#include "json/date_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/codec.hpp"
+
+namespace korb::json {
+namespace {
+
+constexpr const char* kOutOfRange = "input is out of range";
+constexpr const char* kInvalid = "input contains invalid characters";
+constexpr const char* kTooShort = "premature end of input";
+constexpr const char* kTooLong = "trailing input";
+
+TEST(DateText, Grammar) {
+  struct Case {
+    const char* text;
+    CivilDate date;
+    const char* error;  // null when the text reads
+  };
+  const Case cases[] = {
+      {"2024-01-05", {2024, 1, 5}, nullptr},
+      {"2024-1-5", {2024, 1, 5}, nullptr},
+      {" 2024 -\t01 - 05\n", {2024, 1, 5}, nullptr},
+      {"\xC2\xA0"
+       "2024-01-05\xE3\x80\x80",
+       {2024, 1, 5},
+       nullptr},  // U+00A0, U+3000
+      {"0-1-1", {0, 1, 1}, nullptr},
+      {"+10000-01-01", {10000, 1, 1}, nullptr},
+      {"-0001-12-31", {-1, 12, 31}, nullptr},
+      {"2024-02-29", {2024, 2, 29}, nullptr},
+      {"2000-02-29", {2000, 2, 29}, nullptr},
+      {"2024-13-01", {}, kOutOfRange},
+      {"2024-00-10", {}, kOutOfRange},
+      {"2024-13-xx", {}, kOutOfRange},  // the month is checked as soon as it is read
+      {"2024-01-00", {}, kOutOfRange},
+      {"2024-04-31", {}, kOutOfRange},
+      {"2023-02-29", {}, kOutOfRange},
+      {"1900-02-29", {}, kOutOfRange},
+      {"+2147483648-01-01", {}, kOutOfRange},
+      {"+99999999999999999999-01-01", {}, kOutOfRange},
+      {"2024-01-05T00:00", {}, kTooLong},
+      {"2024-1-123", {}, kTooLong},
+      {"20245-01-01", {}, kInvalid},
+      {"2024-123-01", {}, kInvalid},
+      {"2024/01/05", {}, kInvalid},
+      {"x2024-01-05", {}, kInvalid},
+      {"+-1-01-01", {}, kInvalid},
+      {"2024-01-x", {}, kInvalid},
+      {"", {}, kTooShort},
+      {"+", {}, kTooShort},
+      {"2024", {}, kTooShort},
+      {"2024-01", {}, kTooShort},
+      {"2024-01-", {}, kTooShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = parse_date_text(c.text);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(parsed.has_value()) << parsed.error();
+      EXPECT_EQ(*parsed, c.date);
+    } else {
+      ASSERT_FALSE(parsed.has_value());
+      EXPECT_EQ(parsed.error(), c.error);
+    }
+  }
+}
+
+TEST(DateText, InDocuments) {
+  const auto date = from_json<CivilDate>(R"("2024-1-5")");
+  ASSERT_TRUE(date.has_value());
+  EXPECT_EQ(to_json(*date), R"("2024-01-05")");
+
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"("2024-13-01")", "input is out of range at line 1 column 12"},
+      {R"( "2024-01-05T00:00")", "trailing input at line 1 column 19"},
+      {"20240105",
+       "invalid type: integer `20240105`, expected a formatted date string at line 1 "
+       "column 8"},
+      {R"({"2024-01-05":1})",
+       "invalid type: map, expected a formatted date string at line 1 "
+       "column 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const auto read = from_json<CivilDate>(c.json);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace korb::json
