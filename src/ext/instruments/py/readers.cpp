@@ -3,7 +3,11 @@
 
 #include "core/option_table.hpp"
 #include "marketcurves/composite.hpp"
+#include "marketcurves/credit.hpp"
+#include "marketcurves/fx_implied.hpp"
+#include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/node_curves.hpp"
+#include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/py/curve_copy.hpp"
 #include "pybind/errors.hpp"
 
@@ -133,7 +137,9 @@ curves::CurveBox extract_curve_ref(nb::handle h) {
   using curves::py::copy_if_instance;
   curves::CurveBox curve = curves::py::copy_first_match(
       h, {copy_if_instance<curves::DiscountCurve>, copy_if_instance<curves::LineCurve>,
-          copy_if_instance<curves::CompositeCurve>});
+          copy_if_instance<curves::CreditImpliedCurve>, copy_if_instance<curves::CompositeCurve>,
+          copy_if_instance<curves::FXImpliedCurve>, copy_if_instance<curves::NelsonSiegel>,
+          copy_if_instance<curves::NelsonSiegelSvensson>, copy_if_instance<curves::SmithWilson>});
   if (!curve) raise_value_error(kNotACurve);
   return curve;
 }

@@ -6,6 +6,8 @@
 #include <nanobind/stl/string.h>
 
 #include "marketcurves/py/node_curves_py.hpp"
+#include "marketcurves/py/transform_args.hpp"
+#include "marketcurves/transforms.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
@@ -86,6 +88,18 @@ void register_composite(nb::handle module) {
             return number_to_py(c.forward_rate(read_date(start, "start"), read_date(end, "end")));
           },
           nb::arg("start"), nb::arg("end"))
+      .def(
+          "shift",
+          [](const CompositeCurve& c, nb::handle bp) {
+            return transforms::shift_composite_curve(c, read_bp(bp));
+          },
+          nb::arg("bp"), nb::sig("def shift($self, bp)"))
+      .def(
+          "translate",
+          [](const CompositeCurve& c, nb::handle days) {
+            return transforms::translate_composite_curve(c, read_days(days));
+          },
+          nb::arg("days"), nb::sig("def translate($self, days)"))
       .def("__repr__", [](const CompositeCurve& c) {
         return "CompositeCurve(id='" + c.id + "', n_curves=" + std::to_string(c.size()) + ")";
       });

@@ -7,6 +7,8 @@
 
 #include "calendar/py/calendar_py.hpp"
 #include "marketcurves/py/readers.hpp"
+#include "marketcurves/py/transform_args.hpp"
+#include "marketcurves/transforms.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
@@ -140,6 +142,33 @@ void add_queries(Cls& cls, const char* kind) {
             return number_to_py(c.forward_rate(s, e));
           },
           arg("start"), arg("end"));
+  cls.def(
+         "shift",
+         [](const Curve& c, nb::handle bp) {
+           if constexpr (std::is_same_v<Curve, DiscountCurve>)
+             return transforms::shift_discount_curve(c, read_bp(bp));
+           else
+             return transforms::shift_line_curve(c, read_bp(bp));
+         },
+         arg("bp"), nb::sig("def shift($self, bp)"))
+      .def(
+          "translate",
+          [](const Curve& c, nb::handle days) {
+            if constexpr (std::is_same_v<Curve, DiscountCurve>)
+              return transforms::translate_discount_curve(c, read_days(days));
+            else
+              return transforms::translate_line_curve(c, read_days(days));
+          },
+          arg("days"), nb::sig("def translate($self, days)"))
+      .def(
+          "roll",
+          [](const Curve& c, nb::handle days) {
+            if constexpr (std::is_same_v<Curve, DiscountCurve>)
+              return transforms::roll_discount_curve(c, read_days(days));
+            else
+              return transforms::roll_line_curve(c, read_days(days));
+          },
+          arg("days"), nb::sig("def roll($self, days)"));
   cls.def("__repr__", [kind](const Curve& c) {
     return std::string(kind) + "(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) + ")";
   });

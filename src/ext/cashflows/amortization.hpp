@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cashflows/periods.hpp"
+#include "core/date.hpp"
+
+namespace korb::cashflows {
+
+namespace amortization {
+/// The notional stays constant.
+struct None {
+  bool operator==(const None&) const = default;
+};
+/// The notional falls by `amount` each period.
+struct Constant {
+  double amount;
+  bool operator==(const Constant&) const = default;
+};
+/// The notional falls by `percent` percent of its previous value each period.
+struct Percentage {
+  double percent;
+  bool operator==(const Percentage&) const = default;
+};
+/// One notional per period, as given.
+struct Custom {
+  std::vector<double> notionals;
+  bool operator==(const Custom&) const = default;
+};
+}  // namespace amortization
+
+/// How the notional of a leg evolves over its periods.
+using Amortization = std::variant<amortization::None, amortization::Constant,
+                                  amortization::Percentage, amortization::Custom>;
+
+/// Returns the notionals of periods 0 to n - 1 starting from `notional`; a custom list is
+/// returned as it stands, whatever its length.
+std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,
+                                      double notional);
+
+/// Returns the notional exchanges of a leg: notionals[0] paid on dates[0], each change of
+/// notional received on its date, the last notional received on dates[notionals.size()].
+/// Warning: `dates` must hold one more date than `notionals`; an index past it is the internal
+/// error.
+std::vector<CashflowPeriod> generate_notional_exchanges(std::span<const Date> dates,
+                                                        std::span<const double> notionals,
+                                                        const std::string& currency);
+
+}  // namespace korb::cashflows

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "autodiff/number.hpp"
+#include "cashflows/periods.hpp"
+#include "core/date.hpp"
+
+namespace korb::cashflows {
+
+/// One line of a cashflow table: dates, amounts and rates of a period or an exchange, with the
+/// discount factor and present value when a curve was given. Rates and spreads are decimals.
+struct CashflowRow {
+  std::string period_type{};  ///< "Fixed", "Float", "Cashflow", "CreditPremium", ...
+  Date start{};
+  Date end{};
+  Date payment{};
+  std::string currency{};
+  double notional = 0.0;
+  std::optional<Number> fixing_rate{};  ///< The observed rate without spread.
+  double rate = 0.0;                  ///< The coupon rate, spread included (real part).
+  double spread = 0.0;
+  double dcf = 0.0;
+  Number cashflow = 0.0;  ///< The undiscounted signed amount.
+  std::optional<Number> df{};
+  std::optional<Number> npv{};
+  std::optional<Number> settlement_amount{};
+  std::optional<double> fx_rate{};
+  std::optional<std::string> settlement_currency_label{};
+};
+
+/// Returns the row of a fixed coupon; `curve` may be null (no df and npv).
+CashflowRow to_cashflow_row(const FixedPeriod& p, const CurveQuery* curve,
+                            const std::string& currency);
+/// Returns the row of a zero-coupon fixed period, typed "Fixed".
+CashflowRow to_cashflow_row(const ZeroFixedPeriod& p, const CurveQuery* curve,
+                            const std::string& currency);
+/// Returns the row of an overnight-rate coupon; without a curve no rate is computed.
+CashflowRow to_cashflow_row(const FloatPeriod& p, const CurveQuery* curve, const Fixings* fixings,
+                            const std::string& currency);
+/// Returns the row of a zero-coupon overnight-rate period, typed "Float".
+CashflowRow to_cashflow_row(const ZeroFloatPeriod& p, const CurveQuery* curve,
+                            const Fixings* fixings, const std::string& currency);
+/// Returns the row of a term-rate coupon, typed "Float".
+CashflowRow to_cashflow_row(const IborPeriod& p, const CurveQuery* curve, const Fixings* fixings,
+                            const std::string& currency);
+/// Returns the row of a single amount, in the period's own currency.
+CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve);
+
+}  // namespace korb::cashflows

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "calendar/day_count.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "cashflows/schedule_view.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+
+// A credit curve is any curve whose discount factor at a date is read as the probability of
+// survival to that date. Curves are always passed discount curve first, credit curve second.
+
+namespace korb::cashflows {
+
+/// One accrual period of the premium leg of a credit default swap.
+struct CreditPremiumPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double notional;
+  calendar::DayCountConvention convention;
+  bool premium_accrued;  ///< When true, the premium accrued up to default is paid as well.
+  double fixed_rate;     ///< Basis points per year.
+  double recovery_rate;  ///< Decimal fraction; not used by the premium computations.
+  bool operator==(const CreditPremiumPeriod&) const = default;
+};
+
+/// One period of the protection leg of a credit default swap.
+struct CreditProtectionPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double notional;
+  calendar::DayCountConvention convention;  ///< Stored; the protection value uses no dcf.
+  double recovery_rate;                     ///< Decimal fraction.
+  bool operator==(const CreditProtectionPeriod&) const = default;
+};
+
+/// The premium side of a credit default swap.
+struct CreditPremiumLeg {
+  std::vector<CreditPremiumPeriod> periods;
+  double notional;
+  double fixed_rate;  ///< Basis points per year.
+  std::string currency;
+  bool operator==(const CreditPremiumLeg&) const = default;
+};
+
+/// The protection side of a credit default swap.
+struct CreditProtectionLeg {
+  std::vector<CreditProtectionPeriod> periods;
+  double notional;
+  double recovery_rate;  ///< Decimal fraction.
+  std::string currency;
+  bool operator==(const CreditProtectionLeg&) const = default;
+};
+
+/// Returns one premium period per schedule period, paid at its adjusted end (no payment lag).
+std::vector<CreditPremiumPeriod> build_credit_premium_periods(
+    const ScheduleView& schedule, double notional, calendar::DayCountConvention convention,
+    bool premium_accrued, double fixed_rate, double recovery_rate);
+/// Returns one protection period per schedule period, paid at its adjusted end.
+std::vector<CreditProtectionPeriod> build_credit_protection_periods(
+    const ScheduleView& schedule, double notional, calendar::DayCountConvention convention,
+    double recovery_rate);
+
+/// Returns the premium periods of a schedule (see the ScheduleView overload).
+inline std::vector<CreditPremiumPeriod> build_credit_premium_periods(
+    const calendar::Schedule& schedule, double notional, calendar::DayCountConvention convention,
+    bool premium_accrued, double fixed_rate, double recovery_rate) {
+  return build_credit_premium_periods(view_of(schedule), notional, convention, premium_accrued,
+                                      fixed_rate, recovery_rate);
+}
+/// Returns the protection periods of a schedule (see the ScheduleView overload).
+inline std::vector<CreditProtectionPeriod> build_credit_protection_periods(
+    const calendar::Schedule& schedule, double notional, calendar::DayCountConvention convention,
+    double recovery_rate) {
+  return build_credit_protection_periods(view_of(schedule), notional, convention, recovery_rate);
+}
+
+/// Returns the premium value at `premium_rate` (basis points), with the accrual on default
+/// (discounted at `end`) when the period pays it.
+Number npv(const CreditPremiumPeriod& p, const curves::CurveQuery& disc_curve,
+           const curves::CurveQuery& credit_curve, double premium_rate);
+/// Returns the risky annuity: survival-weighted discounted year fraction, without notional.
+Number annuity(const CreditPremiumPeriod& p, const curves::CurveQuery& disc_curve,
+               const curves::CurveQuery& credit_curve);
+/// Returns the protection value: the default probability of each step of at most 90 days,
+/// discounted at the step's midpoint, times -(1 - recovery_rate) x notional.
+Number npv(const CreditProtectionPeriod& p, const curves::CurveQuery& disc_curve,
+           const curves::CurveQuery& credit_curve, double recovery_rate);
+
+/// Returns the premium row; `df` and `npv` only when both curves are given (either may be null).
+CashflowRow to_cashflow_row(const CreditPremiumPeriod& p, const curves::CurveQuery* disc_curve,
+                            const curves::CurveQuery* credit_curve, const std::string& currency);
+/// Returns the protection row; `df` and `npv` only when both curves are given.
+CashflowRow to_cashflow_row(const CreditProtectionPeriod& p,
+                            const curves::CurveQuery* disc_curve,
+                            const curves::CurveQuery* credit_curve, const std::string& currency);
+
+}  // namespace korb::cashflows

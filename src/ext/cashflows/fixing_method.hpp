@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <variant>
+
+#include "core/date.hpp"
+
+namespace korb::cashflows {
+
+namespace fixing {
+/// Compounds each accrual day's own rate.
+struct RFRPaymentDelay {
+  bool operator==(const RFRPaymentDelay&) const = default;
+};
+/// Compounds over the accrual dates shifted back `days` business days.
+struct RFRObservationShift {
+  int32_t days;
+  bool operator==(const RFRObservationShift&) const = default;
+};
+/// Compounds each day's own rate, the last `days` days reusing one earlier day's rate.
+struct RFRLockout {
+  int32_t days;
+  bool operator==(const RFRLockout&) const = default;
+};
+/// Compounds the rates observed `days` business days earlier, weighted by the accrual days.
+struct RFRLookback {
+  int32_t days;
+  bool operator==(const RFRLookback&) const = default;
+};
+/// Averages each accrual day's own rate.
+struct RFRPaymentDelayAverage {
+  bool operator==(const RFRPaymentDelayAverage&) const = default;
+};
+/// Averages over the accrual dates shifted back `days` business days.
+struct RFRObservationShiftAverage {
+  int32_t days;
+  bool operator==(const RFRObservationShiftAverage&) const = default;
+};
+/// Averages with the last `days` days locked out (the lockout average).
+struct RFRLookoutAverage {
+  int32_t days;
+  bool operator==(const RFRLookoutAverage&) const = default;
+};
+/// Averages the rates observed `days` business days earlier.
+struct RFRLookbackAverage {
+  int32_t days;
+  bool operator==(const RFRLookbackAverage&) const = default;
+};
+}  // namespace fixing
+
+/// How the daily overnight rates of an accrual period are observed and combined.
+using FixingMethod =
+    std::variant<fixing::RFRPaymentDelay, fixing::RFRObservationShift, fixing::RFRLockout,
+                 fixing::RFRLookback, fixing::RFRPaymentDelayAverage,
+                 fixing::RFRObservationShiftAverage, fixing::RFRLookoutAverage,
+                 fixing::RFRLookbackAverage>;
+
+/// Where the spread of an overnight-rate coupon enters the compounding.
+enum class SpreadMethod {
+  NoneSimple,       ///< Added once to the period rate.
+  ISDACompounding,  ///< Added to every daily rate inside the compounding.
+};
+
+/// Hashes a date by its ordinal.
+struct DateHash {
+  std::size_t operator()(Date d) const noexcept { return std::hash<int32_t>{}(d.ordinal()); }
+};
+
+/// Published overnight fixings in percent (5.0 is 5 %), keyed by observation date.
+using Fixings = std::unordered_map<Date, double, DateHash>;
+
+}  // namespace korb::cashflows

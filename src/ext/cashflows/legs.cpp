@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+#include "cashflows/legs.hpp"
+
+#include <algorithm>
+
+#include "calendar/date_arithmetic.hpp"
+#include "core/internal_error.hpp"
+
+namespace korb::cashflows {
+namespace {
+
+Date payment_date(Date end, std::optional<int32_t> lag, const calendar::BusinessCalendar& cal) {
+  if (!lag || *lag == 0) return end;
+  return calendar::add_business_days(end, *lag, cal);
+}
+
+// Calls make(start, end, payment, notional) for each period of the schedule.
+template <class Make>
+std::vector<CashflowPeriod> for_each_period(const ScheduleView& schedule,
+                                            const std::vector<double>& notionals,
+                                            std::optional<int32_t> payment_lag,
+                                            const std::string& currency, Make make) {
+  const std::size_t n = schedule.n_periods();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Date start = schedule.adjusted(i);
+    const Date end = schedule.adjusted(i + 1);
+    make(start, end, payment_date(end, payment_lag, *schedule.calendar),
+         notionals[checked_index(i, notionals.size())]);
+  }
+  return generate_notional_exchanges(schedule.adjusted_dates, notionals, currency);
+}
+
+Number add_exchanges(Number sum, const std::vector<CashflowPeriod>& exchanges,
+                     const CurveQuery& curve) {
+  for (const CashflowPeriod& x : exchanges) sum = std::move(sum) + npv(x, curve);
+  return sum;
+}
+
+void add_exchange_rows(std::vector<CashflowRow>& rows,
+                       const std::vector<CashflowPeriod>& exchanges, const CurveQuery* curve) {
+  for (const CashflowPeriod& x : exchanges) rows.push_back(to_cashflow_row(x, curve));
+}
+
+std::vector<CashflowRow> sorted(std::vector<CashflowRow> rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const CashflowRow& a, const CashflowRow& b) {
+    return a.payment < b.payment;
+  });
+  return rows;
+}
+
+}  // namespace
+
+FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,
+                         calendar::DayCountConvention convention, std::string currency,
+                         std::optional<int32_t> payment_lag, Amortization amortization) {
+  FixedLeg leg;
+  const std::vector<double> notionals =
+      notional_schedule(amortization, schedule.n_periods(), notional);
+  leg.periods.reserve(schedule.n_periods());
+  leg.cashflow_periods = for_each_period(
+      schedule, notionals, payment_lag, currency, [&](Date s, Date e, Date p, double n) {
+        leg.periods.push_back(FixedPeriod{s, e, p, n, fixed_rate, convention});
+      });
+  leg.currency = std::move(currency);
+  return leg;
+}
+
+FloatLeg build_float_leg(const ScheduleView& schedule, double spread, double notional,
+                         calendar::DayCountConvention convention, FixingMethod fixing_method,
+                         SpreadMethod spread_method, std::string currency,
+                         std::optional<int32_t> payment_lag, Amortization amortization) {
+  FloatLeg leg;
+  const std::vector<double> notionals =
+      notional_schedule(amortization, schedule.n_periods(), notional);
+  leg.periods.reserve(schedule.n_periods());
+  leg.cashflow_periods = for_each_period(
+      schedule, notionals, payment_lag, currency, [&](Date s, Date e, Date p, double n) {
+        leg.periods.push_back(FloatPeriod{s, e, p, n, spread, convention, fixing_method,
+                                          spread_method, *schedule.calendar});
+      });
+  leg.currency = std::move(currency);
+  return leg;
+}
+
+ZeroFixedLeg build_zero_fixed_leg(Date start, Date end, Date payment, double fixed_rate,
+                                  double notional, calendar::DayCountConvention convention,
+                                  std::string currency) {
+  std::vector<CashflowPeriod> exchanges{CashflowPeriod{start, notional, currency},
+                                        CashflowPeriod{end, -notional, currency}};
+  return ZeroFixedLeg{ZeroFixedPeriod{start, end, payment, notional, fixed_rate, convention},
+                      std::move(exchanges), std::move(currency)};
+}
+
+ZeroFloatLeg build_zero_float_leg(Date start, Date end, Date payment, double notional,
+                                  double spread, calendar::DayCountConvention convention,
+                                  FixingMethod fixing_method, SpreadMethod spread_method,
+                                  calendar::BusinessCalendar calendar, std::string currency) {
+  std::vector<CashflowPeriod> exchanges{CashflowPeriod{start, notional, currency},
+                                        CashflowPeriod{end, -notional, currency}};
+  return ZeroFloatLeg{ZeroFloatPeriod{start, end, payment, notional, spread, convention,
+                                      fixing_method, spread_method, std::move(calendar)},
+                      std::move(exchanges), std::move(currency)};
+}
+
+Number npv(const FixedLeg& leg, const CurveQuery& curve) {
+  Number sum = 0.0;
+  for (const FixedPeriod& p : leg.periods) sum = std::move(sum) + npv(p, curve);
+  return add_exchanges(std::move(sum), leg.cashflow_periods, curve);
+}
+
+Number npv(const FloatLeg& leg, const CurveQuery& curve, const Fixings* fixings) {
+  Number sum = 0.0;
+  for (const FloatPeriod& p : leg.periods) sum = std::move(sum) + npv(p, curve, fixings);
+  return add_exchanges(std::move(sum), leg.cashflow_periods, curve);
+}
+
+Number npv_dual_curve(const FloatLeg& leg, const CurveQuery& forecast_curve,
+                      const CurveQuery& disc_curve, const Fixings* fixings) {
+  Number sum = 0.0;
+  for (const FloatPeriod& p : leg.periods)
+    sum = std::move(sum) + npv_dual_curve(p, forecast_curve, disc_curve, fixings);
+  return add_exchanges(std::move(sum), leg.cashflow_periods, disc_curve);
+}
+
+Number npv(const ZeroFixedLeg& leg, const CurveQuery& curve) {
+  return add_exchanges(npv(leg.period, curve), leg.cashflow_periods, curve);
+}
+
+Number npv(const ZeroFloatLeg& leg, const CurveQuery& curve, const Fixings* fixings) {
+  return add_exchanges(npv(leg.period, curve, fixings), leg.cashflow_periods, curve);
+}
+
+Number npv(const CustomLeg& leg, const CurveQuery& curve, const Fixings* fixings) {
+  Number sum = 0.0;
+  for (const Period& p : leg.periods) sum = std::move(sum) + npv(p, curve, fixings, nullptr);
+  return sum;
+}
+
+std::vector<CashflowRow> cashflows(const FixedLeg& leg, const CurveQuery* curve) {
+  std::vector<CashflowRow> rows;
+  rows.reserve(leg.periods.size() + leg.cashflow_periods.size());
+  for (const FixedPeriod& p : leg.periods) rows.push_back(to_cashflow_row(p, curve, leg.currency));
+  add_exchange_rows(rows, leg.cashflow_periods, curve);
+  return sorted(std::move(rows));
+}
+
+std::vector<CashflowRow> cashflows(const FloatLeg& leg, const CurveQuery* curve,
+                                   const Fixings* fixings) {
+  std::vector<CashflowRow> rows;
+  rows.reserve(leg.periods.size() + leg.cashflow_periods.size());
+  for (const FloatPeriod& p : leg.periods)
+    rows.push_back(to_cashflow_row(p, curve, fixings, leg.currency));
+  add_exchange_rows(rows, leg.cashflow_periods, curve);
+  return sorted(std::move(rows));
+}
+
+std::vector<CashflowRow> cashflows(const ZeroFixedLeg& leg, const CurveQuery* curve) {
+  std::vector<CashflowRow> rows;
+  rows.reserve(1 + leg.cashflow_periods.size());
+  rows.push_back(to_cashflow_row(leg.period, curve, leg.currency));
+  add_exchange_rows(rows, leg.cashflow_periods, curve);
+  return sorted(std::move(rows));
+}
+
+std::vector<CashflowRow> cashflows(const ZeroFloatLeg& leg, const CurveQuery* curve,
+                                   const Fixings* fixings) {
+  std::vector<CashflowRow> rows;
+  rows.reserve(1 + leg.cashflow_periods.size());
+  rows.push_back(to_cashflow_row(leg.period, curve, fixings, leg.currency));
+  add_exchange_rows(rows, leg.cashflow_periods, curve);
+  return sorted(std::move(rows));
+}
+
+std::vector<CashflowRow> cashflows(const CustomLeg& leg, const CurveQuery* curve,
+                                   const Fixings* fixings) {
+  std::vector<CashflowRow> rows;
+  rows.reserve(leg.periods.size());
+  for (const Period& p : leg.periods)
+    rows.push_back(to_cashflow_row(p, curve, fixings, leg.currency));
+  return sorted(std::move(rows));
+}
+
+}  // namespace korb::cashflows

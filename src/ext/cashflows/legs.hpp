@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "cashflows/amortization.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "cashflows/period.hpp"
+#include "cashflows/periods.hpp"
+#include "cashflows/schedule_view.hpp"
+
+namespace korb::cashflows {
+
+/// Fixed coupons over a schedule with the exchanges of notional.
+struct FixedLeg {
+  std::vector<FixedPeriod> periods;
+  std::vector<CashflowPeriod> cashflow_periods;  ///< Notional exchanges, in date order.
+  std::string currency;
+  bool operator==(const FixedLeg&) const = default;
+};
+
+/// Overnight-rate coupons over a schedule with the exchanges of notional.
+struct FloatLeg {
+  std::vector<FloatPeriod> periods;
+  std::vector<CashflowPeriod> cashflow_periods;
+  std::string currency;
+  bool operator==(const FloatLeg&) const = default;
+};
+
+/// One zero-coupon fixed period with the notional paid at its start and received at its end.
+struct ZeroFixedLeg {
+  ZeroFixedPeriod period;
+  std::vector<CashflowPeriod> cashflow_periods;  ///< Exactly two.
+  std::string currency;
+  bool operator==(const ZeroFixedLeg&) const = default;
+};
+
+/// One zero-coupon overnight-rate period with its two exchanges of notional.
+struct ZeroFloatLeg {
+  ZeroFloatPeriod period;
+  std::vector<CashflowPeriod> cashflow_periods;  ///< Exactly two.
+  std::string currency;
+  bool operator==(const ZeroFloatLeg&) const = default;
+};
+
+/// Periods of any kinds, in the order given, without exchanges.
+struct CustomLeg {
+  std::vector<Period> periods;
+  std::string currency;
+  bool operator==(const CustomLeg&) const = default;
+};
+
+/// Builds a fixed leg: period i runs between adjusted dates i and i + 1 with notional i of the
+/// amortization; payment is `payment_lag` business days after the end (none when absent or 0).
+/// `fixed_rate` is in percent.
+FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,
+                         calendar::DayCountConvention convention, std::string currency,
+                         std::optional<int32_t> payment_lag, Amortization amortization);
+/// Builds an overnight-rate leg as build_fixed_leg; each period gets a copy of the schedule's
+/// calendar. `spread` is in percent.
+FloatLeg build_float_leg(const ScheduleView& schedule, double spread, double notional,
+                         calendar::DayCountConvention convention, FixingMethod fixing_method,
+                         SpreadMethod spread_method, std::string currency,
+                         std::optional<int32_t> payment_lag, Amortization amortization);
+/// Builds a fixed leg from a schedule (see the ScheduleView overload).
+inline FixedLeg build_fixed_leg(const calendar::Schedule& schedule, double fixed_rate,
+                                double notional, calendar::DayCountConvention convention,
+                                std::string currency, std::optional<int32_t> payment_lag,
+                                Amortization amortization) {
+  return build_fixed_leg(view_of(schedule), fixed_rate, notional, convention, std::move(currency),
+                         payment_lag, std::move(amortization));
+}
+/// Builds an overnight-rate leg from a schedule (see the ScheduleView overload).
+inline FloatLeg build_float_leg(const calendar::Schedule& schedule, double spread,
+                                double notional, calendar::DayCountConvention convention,
+                                FixingMethod fixing_method, SpreadMethod spread_method,
+                                std::string currency, std::optional<int32_t> payment_lag,
+                                Amortization amortization) {
+  return build_float_leg(view_of(schedule), spread, notional, convention, std::move(fixing_method),
+                         spread_method, std::move(currency), payment_lag,
+                         std::move(amortization));
+}
+/// Builds a zero-coupon fixed leg; the exchanges fall on `start` and `end`.
+ZeroFixedLeg build_zero_fixed_leg(Date start, Date end, Date payment, double fixed_rate,
+                                  double notional, calendar::DayCountConvention convention,
+                                  std::string currency);
+/// Builds a zero-coupon overnight-rate leg; the exchanges fall on `start` and `end`.
+ZeroFloatLeg build_zero_float_leg(Date start, Date end, Date payment, double notional,
+                                  double spread, calendar::DayCountConvention convention,
+                                  FixingMethod fixing_method, SpreadMethod spread_method,
+                                  calendar::BusinessCalendar calendar, std::string currency);
+
+/// Returns the present value of the coupons and the exchanges, in order, on one curve.
+Number npv(const FixedLeg& leg, const CurveQuery& curve);
+Number npv(const FloatLeg& leg, const CurveQuery& curve, const Fixings* fixings);
+/// Returns the present value with rates on `forecast_curve` and every discount factor, the
+/// exchanges' included, on `disc_curve`.
+Number npv_dual_curve(const FloatLeg& leg, const CurveQuery& forecast_curve,
+                      const CurveQuery& disc_curve, const Fixings* fixings);
+Number npv(const ZeroFixedLeg& leg, const CurveQuery& curve);
+Number npv(const ZeroFloatLeg& leg, const CurveQuery& curve, const Fixings* fixings);
+/// Returns the sum of the periods' values; a credit period in the leg is the internal error.
+Number npv(const CustomLeg& leg, const CurveQuery& curve, const Fixings* fixings);
+
+/// Returns the rows of the coupons then the exchanges, stably sorted by payment date; `curve`
+/// may be null.
+std::vector<CashflowRow> cashflows(const FixedLeg& leg, const CurveQuery* curve);
+std::vector<CashflowRow> cashflows(const FloatLeg& leg, const CurveQuery* curve,
+                                   const Fixings* fixings);
+std::vector<CashflowRow> cashflows(const ZeroFixedLeg& leg, const CurveQuery* curve);
+std::vector<CashflowRow> cashflows(const ZeroFloatLeg& leg, const CurveQuery* curve,
+                                   const Fixings* fixings);
+std::vector<CashflowRow> cashflows(const CustomLeg& leg, const CurveQuery* curve,
+                                   const Fixings* fixings);
+
+}  // namespace korb::cashflows

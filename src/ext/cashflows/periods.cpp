@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "cashflows/periods.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "calendar/date_arithmetic.hpp"
+#include "cashflows/rfr_rate.hpp"
+#include "cashflows/year_fraction.hpp"
+#include "core/internal_error.hpp"
+
+namespace korb::cashflows {
+namespace {
+
+template <class P>
+double dcf_of(const P& p) {
+  return year_fraction(p.convention, p.start, p.end);
+}
+
+// df(payment) x ((dcf x notional) / -10000), shared by every coupon kind.
+template <class P>
+Number simple_delta(const P& p, const CurveQuery& curve) {
+  const double k = (dcf_of(p) * p.notional) / -10000.0;
+  return curve.discount_factor(p.payment) * k;
+}
+
+template <class P>
+Number overnight_rate(const P& p, const CurveQuery& curve, const Fixings* fixings) {
+  return rfr_rate(p.fixing_method, p.start, p.end, p.convention, curve, fixings, p.spread,
+                  p.spread_method, p.calendar);
+}
+
+// (R x (dcf x -notional)) x df(payment), the year fraction first.
+template <class P>
+Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& disc,
+                     const Fixings* fixings) {
+  const double dcf = dcf_of(p);
+  Number r = overnight_rate(p, forecast, fixings);
+  Number df = disc.discount_factor(p.payment);
+  return (std::move(r) * (dcf * -p.notional)) * std::move(df);
+}
+
+}  // namespace
+
+Number npv(const FixedPeriod& p, const CurveQuery& curve) {
+  const double k = ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0;
+  return curve.discount_factor(p.payment) * k;
+}
+
+Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve) {
+  return simple_delta(p, curve);
+}
+
+double cashflow(const ZeroFixedPeriod& p) {
+  const double f = std::pow(p.fixed_rate / 100.0 + 1.0, dcf_of(p));
+  return (f - 1.0) * (-p.notional);
+}
+
+Number npv(const ZeroFixedPeriod& p, const CurveQuery& curve) {
+  const double c = cashflow(p);
+  return curve.discount_factor(p.payment) * c;
+}
+
+Number analytic_delta(const ZeroFixedPeriod& p, const CurveQuery& curve) {
+  return simple_delta(p, curve);
+}
+
+Number rate(const FloatPeriod& p, const CurveQuery& curve, const Fixings* fixings) {
+  return overnight_rate(p, curve, fixings);
+}
+
+Number npv(const FloatPeriod& p, const CurveQuery& curve, const Fixings* fixings) {
+  return overnight_npv(p, curve, curve, fixings);
+}
+
+Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                      const CurveQuery& disc_curve, const Fixings* fixings) {
+  return overnight_npv(p, forecast_curve, disc_curve, fixings);
+}
+
+Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve) {
+  return simple_delta(p, curve);
+}
+
+Number rate(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings) {
+  return overnight_rate(p, curve, fixings);
+}
+
+Number npv(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings) {
+  return overnight_npv(p, curve, curve, fixings);
+}
+
+Number analytic_delta(const ZeroFloatPeriod& p, const CurveQuery& curve) {
+  return simple_delta(p, curve);
+}
+
+Date fixing_date(const IborPeriod& p) {
+  // -INT32_MIN does not fit; a lag that large leaves the date range anyway.
+  if (p.fixing_lag == std::numeric_limits<int32_t>::min()) internal_error("date overflow");
+  return calendar::add_business_days(p.start, -p.fixing_lag, p.calendar);
+}
+
+Number ibor_rate(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings) {
+  const Date fixing = fixing_date(p);
+  if (fixings != nullptr && !fixings->empty()) {
+    const auto it = fixings->find(fixing);
+    if (it != fixings->end()) return it->second / 100.0;
+  }
+  return curve.forward_rate(p.start, p.end);
+}
+
+Number npv(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings) {
+  const double dcf = dcf_of(p);
+  const double s = p.spread / 100.0;
+  Number r = ibor_rate(p, curve, fixings) + s;
+  Number df = curve.discount_factor(p.payment);
+  return (std::move(r) * (dcf * -p.notional)) * std::move(df);
+}
+
+Number analytic_delta(const IborPeriod& p, const CurveQuery& curve) {
+  return simple_delta(p, curve);
+}
+
+Number npv(const CashflowPeriod& p, const CurveQuery& curve) {
+  return curve.discount_factor(p.payment) * (-p.notional);
+}
+
+}  // namespace korb::cashflows

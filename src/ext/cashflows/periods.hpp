@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "autodiff/number.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "cashflows/fixing_method.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+
+// Sign convention: a coupon of a positive notional is paid, so its present value is negative
+// for a positive rate. Analytic deltas are per basis point.
+
+namespace korb::cashflows {
+
+using curves::CurveQuery;
+
+/// A fixed-rate coupon accrued from `start` to `end` and paid on `payment`.
+struct FixedPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double notional;
+  double fixed_rate;  ///< Percent per year.
+  calendar::DayCountConvention convention;
+  bool operator==(const FixedPeriod&) const = default;
+};
+
+/// An overnight-rate coupon whose rate is compounded or averaged from daily rates.
+struct FloatPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double notional;
+  double spread;  ///< Percent per year.
+  calendar::DayCountConvention convention;
+  FixingMethod fixing_method;
+  SpreadMethod spread_method;
+  calendar::BusinessCalendar calendar;  ///< The business days of the overnight walk.
+  bool operator==(const FloatPeriod&) const = default;
+};
+
+/// A term-rate coupon fixed `fixing_lag` business days before `start`.
+struct IborPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double notional;
+  calendar::BusinessCalendar calendar;
+  double spread;  ///< Percent per year.
+  calendar::DayCountConvention convention;
+  int32_t fixing_lag;  ///< Business days from the fixing date to `start`.
+  bool operator==(const IborPeriod&) const = default;
+};
+
+/// One fixed coupon compounded annually over the whole term.
+struct ZeroFixedPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double notional;
+  double fixed_rate;  ///< Percent per year.
+  calendar::DayCountConvention convention;
+  bool operator==(const ZeroFixedPeriod&) const = default;
+};
+
+/// One overnight-rate coupon over the whole term, simple in the period's overnight rate.
+struct ZeroFloatPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double notional;
+  double spread;  ///< Percent per year.
+  calendar::DayCountConvention convention;
+  FixingMethod fixing_method;
+  SpreadMethod spread_method;
+  calendar::BusinessCalendar calendar;
+  bool operator==(const ZeroFloatPeriod&) const = default;
+};
+
+/// A single amount paid on `payment`; a positive amount is paid.
+struct CashflowPeriod {
+  Date payment;
+  double notional;  ///< The amount, in `currency`.
+  std::string currency;
+  bool operator==(const CashflowPeriod&) const = default;
+};
+
+/// Returns the present value of a fixed coupon.
+Number npv(const FixedPeriod& p, const CurveQuery& curve);
+/// Returns the value of one basis point of rate on the period's notional.
+Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve);
+
+/// Returns the zero-coupon amount (p - 1) x -notional, p = (1 + fixed_rate / 100)^dcf.
+double cashflow(const ZeroFixedPeriod& p);
+/// Returns the present value: the discount factor at payment times the amount.
+Number npv(const ZeroFixedPeriod& p, const CurveQuery& curve);
+/// Returns the simple (uncompounded) analytic delta of the whole term.
+Number analytic_delta(const ZeroFixedPeriod& p, const CurveQuery& curve);
+
+/// Returns the period's overnight rate as a decimal, spread included; `fixings` may be null.
+Number rate(const FloatPeriod& p, const CurveQuery& curve, const Fixings* fixings);
+/// Returns the present value with rates and discounting on one curve.
+Number npv(const FloatPeriod& p, const CurveQuery& curve, const Fixings* fixings);
+/// Returns the present value with rates on `forecast_curve`, discounting on `disc_curve`.
+Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                      const CurveQuery& disc_curve, const Fixings* fixings);
+Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve);
+
+/// Returns the rate over the whole term as a decimal, spread included.
+Number rate(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings);
+/// Returns the present value: the whole term is one accrual period, simple in its rate.
+Number npv(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings);
+Number analytic_delta(const ZeroFloatPeriod& p, const CurveQuery& curve);
+
+/// Returns the fixing date: `fixing_lag` business days before `start`.
+Date fixing_date(const IborPeriod& p);
+/// Returns the term rate as a decimal without spread: the fixing at the fixing date divided by
+/// 100 when present, else the curve's forward rate over the accrual period.
+Number ibor_rate(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings);
+Number npv(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings);
+Number analytic_delta(const IborPeriod& p, const CurveQuery& curve);
+
+/// Returns the present value of the amount: the discount factor times -notional.
+Number npv(const CashflowPeriod& p, const CurveQuery& curve);
+
+}  // namespace korb::cashflows

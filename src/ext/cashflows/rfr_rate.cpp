@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: MIT
+#include "cashflows/rfr_rate.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "calendar/date_arithmetic.hpp"
+#include "cashflows/year_fraction.hpp"
+#include "core/internal_error.hpp"
+#include "marketcurves/interpolation/simple.hpp"
+#include "marketcurves/node_curves.hpp"
+
+namespace korb::cashflows {
+namespace {
+
+using calendar::BusinessCalendar;
+using calendar::DayCountConvention;
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+enum class Walk { PaymentDelay, ObservationShift, Lockout, Lookback };
+
+struct Spec {
+  Walk walk;
+  int32_t n;
+  bool averaged;
+  Date start;
+  Date end;
+  DayCountConvention convention;
+  const Fixings* fixings;
+  double spread;
+  SpreadMethod spread_method;
+  const BusinessCalendar* calendar;
+};
+
+Spec make_spec(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
+               const Fixings* fixings, double spread, SpreadMethod spread_method,
+               const BusinessCalendar& calendar) {
+  Spec spec{Walk::PaymentDelay, 0,      false,         start,    end,
+            convention,        fixings, spread,        spread_method, &calendar};
+  std::visit(Overloaded{
+                 [&](const fixing::RFRPaymentDelay&) {},
+                 [&](const fixing::RFRObservationShift& m) {
+                   spec.walk = Walk::ObservationShift;
+                   spec.n = m.days;
+                 },
+                 [&](const fixing::RFRLockout& m) {
+                   spec.walk = Walk::Lockout;
+                   spec.n = m.days;
+                 },
+                 [&](const fixing::RFRLookback& m) {
+                   spec.walk = Walk::Lookback;
+                   spec.n = m.days;
+                 },
+                 [&](const fixing::RFRPaymentDelayAverage&) { spec.averaged = true; },
+                 [&](const fixing::RFRObservationShiftAverage& m) {
+                   spec.walk = Walk::ObservationShift;
+                   spec.n = m.days;
+                   spec.averaged = true;
+                 },
+                 [&](const fixing::RFRLookoutAverage& m) {
+                   spec.walk = Walk::Lockout;
+                   spec.n = m.days;
+                   spec.averaged = true;
+                 },
+                 [&](const fixing::RFRLookbackAverage& m) {
+                   spec.walk = Walk::Lookback;
+                   spec.n = m.days;
+                   spec.averaged = true;
+                 },
+             },
+             method);
+  return spec;
+}
+
+// The first business day strictly after d. The calendar is checked once per walk instead of
+// once per day, as add_business_days would.
+class NextBusinessDay {
+ public:
+  explicit NextBusinessDay(const BusinessCalendar& calendar) : calendar_(calendar) {}
+  Date operator()(Date d) {
+    if (!checked_) {
+      calendar::require_business_weekday(calendar_);
+      checked_ = true;
+    }
+    do d = d.add_days(1);
+    while (!calendar_.is_business_day(d));
+    return d;
+  }
+
+ private:
+  const BusinessCalendar& calendar_;
+  bool checked_ = false;
+};
+
+// n business days before d.
+Date shift_back(Date d, int32_t n, const BusinessCalendar& calendar) {
+  if (n == std::numeric_limits<int32_t>::min()) internal_error("date overflow");
+  return calendar::add_business_days(d, -n, calendar);
+}
+
+template <class V, class Token>
+struct Quote {
+  V value;
+  Token token;
+  bool from_curve;
+};
+
+// Steps 3 and 4 of the walk, written once over the value kind of the source: Number for the
+// reference, double for the log-linear fast paths (which also collect sparse sensitivities).
+template <class Source>
+typename Source::Value walk(const Spec& sp, Source& src) {
+  using V = typename Source::Value;
+  using Q = Quote<V, typename Source::Token>;
+  const double D = year_fraction(sp.convention, sp.start, sp.end);
+  const double s = sp.spread / 100.0;
+  const bool isda = !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
+  const bool use_fixings = sp.fixings != nullptr && !sp.fixings->empty();
+  NextBusinessDay next(*sp.calendar);
+
+  auto quote = [&](Date obs, Date a, Date b) -> Q {
+    if (use_fixings) {
+      const auto it = sp.fixings->find(obs);
+      if (it != sp.fixings->end()) return Q{V(it->second / 100.0), {}, false};
+    }
+    return Q{src.curve_rate(a, b), src.last_token(), true};
+  };
+
+  V acc = sp.averaged ? V(0.0) : V(1.0);
+  auto combine = [&](const Q& q, double w) {
+    if (sp.averaged) {
+      acc = std::move(acc) + q.value * w;
+    } else if (isda) {
+      acc = std::move(acc) * (1.0 + (q.value + s) * w);
+    } else {
+      acc = std::move(acc) * (1.0 + q.value * w);
+    }
+    if constexpr (Source::kSparse) {
+      // d(factor) / factor = c dr, with c = w / factor; an average adds w dr.
+      if (q.from_curve) {
+        const double r = isda ? q.value + s : q.value;
+        src.add_sensitivity(q.token, sp.averaged ? w : w / (1.0 + r * w));
+      }
+    }
+  };
+
+  auto yf = [&](Date a, Date b) { return year_fraction(sp.convention, a, b); };
+
+  switch (sp.walk) {
+    case Walk::PaymentDelay:
+    case Walk::ObservationShift: {
+      Date from = sp.start, to = sp.end;
+      if (sp.walk == Walk::ObservationShift) {
+        from = shift_back(sp.start, sp.n, *sp.calendar);
+        to = shift_back(sp.end, sp.n, *sp.calendar);
+      }
+      for (Date d = from; d < to;) {
+        const Date nx = next(d);
+        const double w = yf(d, nx);
+        combine(quote(d, d, nx), w);
+        d = nx;
+      }
+      break;
+    }
+    case Walk::Lookback: {
+      if (sp.start < sp.end) {
+        Date ob = shift_back(sp.start, sp.n, *sp.calendar);
+        for (Date d = sp.start; d < sp.end;) {
+          const Date nx = next(d);
+          const double w = yf(d, nx);
+          const Date ob_next = shift_back(nx, sp.n, *sp.calendar);
+          combine(quote(ob, ob, ob_next), w);
+          d = nx;
+          ob = ob_next;
+        }
+      }
+      break;
+    }
+    case Walk::Lockout: {
+      std::size_t count = 0;
+      for (Date d = sp.start; d < sp.end; d = next(d)) ++count;
+      if (count == 0) index_out_of_bounds(0, 0);
+      // A negative count compares as a large unsigned number, so it freezes every day.
+      const uint64_t n = static_cast<uint32_t>(sp.n);
+      const std::size_t m = count > n ? count - static_cast<std::size_t>(n) : 0;
+      const std::size_t j = m >= 1 ? m - 1 : 0;
+      std::optional<Q> frozen;
+      Date d = sp.start;
+      for (std::size_t k = 0; k < count; ++k) {
+        const Date e = k + 1 < count ? next(d) : sp.end;
+        const double w = yf(d, e);
+        if (k < m) {
+          Q q = quote(d, d, e);
+          if (k == j) frozen = q;
+          combine(q, w);
+        } else {
+          if (!frozen) frozen = quote(d, d, e);  // m = 0: the first day is the frozen one
+          combine(*frozen, w);
+        }
+        d = e;
+      }
+      break;
+    }
+  }
+
+  if constexpr (Source::kSparse) src.set_scale(sp.averaged ? 1.0 / D : acc / D);
+  if (sp.averaged) return std::move(acc) / D + s;
+  if (isda) return (std::move(acc) - 1.0) / D;
+  return (std::move(acc) - 1.0) / D + s;
+}
+
+// Every daily rate from the curve's forward_rate, in Number arithmetic.
+class ReferenceSource {
+ public:
+  using Value = Number;
+  struct Token {};
+  static constexpr bool kSparse = false;
+
+  explicit ReferenceSource(const curves::CurveQuery& curve) : curve_(curve) {}
+  Number curve_rate(Date a, Date b) const { return curve_.forward_rate(a, b); }
+  Token last_token() const { return {}; }
+
+ private:
+  const curves::CurveQuery& curve_;
+};
+
+// The forward rates of a log-linear discount curve, -ln(DF(b) / DF(a)) / t, computed from the
+// node logarithms with the very operations of the curve, so the values are bit-identical to
+// its forward_rate. The discount factor at the end of one day serves as the start of the next
+// and the interval search starts from the last interval. With `Grad` the node values are Duals
+// on one variable set, and each rate's sensitivity is collected per node: a day's rate depends
+// on the log-values of at most four nodes, so no dual arithmetic runs per day.
+template <bool Grad>
+class LogLinearSource {
+ public:
+  using Value = double;
+  struct Point {
+    double df;
+    std::size_t lo;
+    double w;
+  };
+  struct Token {
+    Point a;
+    Point b;
+    double f;
+  };
+  static constexpr bool kSparse = Grad;
+
+  LogLinearSource(const std::vector<double>& x, const std::vector<double>& ln, double last_value,
+                  DayCountConvention convention)
+      : x_(x), ln_(ln), last_value_(last_value), convention_(convention) {
+    if constexpr (Grad) alpha_.assign(x.size(), 0.0);
+  }
+
+  double curve_rate(Date a, Date b) {
+    const double f = year_fraction(convention_, a, b);
+    const Point pa = have_last_ && a == last_date_ ? last_.b : point(a);
+    const Point pb = point(b);
+    last_ = Token{pa, pb, f};
+    last_date_ = b;
+    have_last_ = true;
+    return -std::log(pb.df / pa.df) / f;
+  }
+  const Token& last_token() const { return last_; }
+
+  void add_sensitivity(const Token& t, double c) {
+    // dr = -(de_b - de_a) / f, with e the interpolated log-value at each end.
+    const double k = c / t.f;
+    alpha_[t.b.lo] -= k * (1.0 - t.b.w);
+    alpha_[t.b.lo + 1] -= k * t.b.w;
+    alpha_[t.a.lo] += k * (1.0 - t.a.w);
+    alpha_[t.a.lo + 1] += k * t.a.w;
+    used_ = true;
+  }
+  void set_scale(double scale) { scale_ = scale; }
+  bool used_curve() const { return used_; }
+  const std::vector<double>& alpha() const { return alpha_; }
+  double scale() const { return scale_; }
+
+ private:
+  Point point(Date date) {
+    const double d = static_cast<double>(date.ordinal());
+    const std::size_t n = x_.size();
+    if (d >= x_[n - 1]) return Point{last_value_, n - 2, 1.0};
+    if (!(d > x_[hint_] && d <= x_[hint_ + 1])) hint_ = curves::index_left(x_, d);
+    const std::size_t lo = hint_;
+    const double w = (d - x_[lo]) / (x_[lo + 1] - x_[lo]);
+    return Point{std::exp((ln_[lo + 1] - ln_[lo]) * w + ln_[lo]), lo, w};
+  }
+
+  const std::vector<double>& x_;
+  const std::vector<double>& ln_;
+  double last_value_;
+  DayCountConvention convention_;
+  std::size_t hint_ = 0;
+  Token last_{};
+  Date last_date_{};
+  bool have_last_ = false;
+  std::vector<double> alpha_;
+  double scale_ = 0.0;
+  bool used_ = false;
+};
+
+bool strictly_increasing(const std::vector<double>& x) {
+  for (std::size_t i = 1; i < x.size(); ++i)
+    if (!(x[i - 1] < x[i])) return false;
+  return true;
+}
+
+// Returns the rate through a log-linear fast path, or nothing when the curve is not a
+// log-linear discount curve of float nodes or of Duals on one shared set.
+std::optional<Number> fast_rate(const Spec& spec, const curves::CurveQuery& curve) {
+  const auto* dc = dynamic_cast<const curves::DiscountCurve*>(&curve);
+  if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator)) return {};
+  const curves::Nodes& nodes = dc->nodes;
+  if (nodes.size() < 2 || !strictly_increasing(nodes.day_numbers())) return {};
+  if (const auto* y = std::get_if<std::vector<double>>(&nodes.values())) {
+    LogLinearSource<false> src(nodes.day_numbers(), nodes.log_values(), y->back(), dc->convention);
+    return Number(walk(spec, src));
+  }
+  const auto* y = std::get_if<std::vector<Dual>>(&nodes.values());
+  if (y == nullptr) return {};
+  const autodiff::VarsPtr& vars = y->front().vars;
+  std::vector<double> ln;
+  ln.reserve(y->size());
+  for (const Dual& v : *y) {
+    if (v.vars != vars || v.dual.size() != vars->size()) return {};
+    ln.push_back(std::log(v.real));
+  }
+  LogLinearSource<true> src(nodes.day_numbers(), ln, y->back().real, dc->convention);
+  const double value = walk(spec, src);
+  if (!src.used_curve()) return Number(value);
+  // d(result) = scale * sum_i alpha_i * dv_i / v_i.
+  std::vector<double> grad(vars->size(), 0.0);
+  for (std::size_t i = 0; i < y->size(); ++i) {
+    const double a = src.alpha()[i];
+    if (a == 0.0) continue;
+    const double q = a * (1.0 / (*y)[i].real);
+    const std::vector<double>& g = (*y)[i].dual;
+    for (std::size_t v = 0; v < grad.size(); ++v) grad[v] += q * g[v];
+  }
+  for (double& g : grad) g *= src.scale();
+  return Number(Dual{vars, std::move(grad), value});
+}
+
+}  // namespace
+
+Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
+                const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                SpreadMethod spread_method, const BusinessCalendar& calendar) {
+  const Spec spec =
+      make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
+  if (std::optional<Number> fast = fast_rate(spec, curve)) return std::move(*fast);
+  ReferenceSource src(curve);
+  return walk(spec, src);
+}
+
+namespace detail {
+
+Number rfr_rate_reference(const FixingMethod& method, Date start, Date end,
+                          DayCountConvention convention, const curves::CurveQuery& curve,
+                          const Fixings* fixings, double spread, SpreadMethod spread_method,
+                          const BusinessCalendar& calendar) {
+  const Spec spec =
+      make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
+  ReferenceSource src(curve);
+  return walk(spec, src);
+}
+
+}  // namespace detail
+}  // namespace korb::cashflows

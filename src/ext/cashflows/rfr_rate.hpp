@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "autodiff/number.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "cashflows/fixing_method.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+
+namespace korb::cashflows {
+
+/// Returns the rate of an overnight-rate accrual period as a decimal per year, spread included:
+/// the daily rates of the business days of `calendar` (from `fixings` in percent where present,
+/// else the curve's forward rate) compounded or averaged as `method` says. `spread` is in
+/// percent; `fixings` may be null. The result is a plain float when every day came from
+/// fixings.
+/// Warning: the lockout kinds on a period whose `start` is not before `end` are the internal
+/// error (index out of bounds).
+Number rfr_rate(const FixingMethod& method, Date start, Date end,
+                calendar::DayCountConvention convention, const curves::CurveQuery& curve,
+                const Fixings* fixings, double spread, SpreadMethod spread_method,
+                const calendar::BusinessCalendar& calendar);
+
+namespace detail {
+/// Computes rfr_rate with every curve rate taken from `forward_rate` and all arithmetic in
+/// Number: the reference that the log-linear fast paths must reproduce.
+Number rfr_rate_reference(const FixingMethod& method, Date start, Date end,
+                          calendar::DayCountConvention convention,
+                          const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                          SpreadMethod spread_method, const calendar::BusinessCalendar& calendar);
+}  // namespace detail
+
+}  // namespace korb::cashflows

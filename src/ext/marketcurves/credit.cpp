@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/credit.hpp"
+
+#include <algorithm>
+
+#include "marketcurves/node_curves.hpp"
+
+namespace korb::curves {
+
+Number CreditImpliedCurve::survival_probability(Date date) const {
+  const std::size_t n = nodes.size();
+  if (n == 0 || nodes.date(0) >= date) return 1.0;
+  Number sum = 0.0;
+  for (std::size_t i = 0; i < n && nodes.date(i) < date; ++i) {
+    const Date end = i + 1 < n ? nodes.date(i + 1) : date;
+    const double f = curve_dcf(convention, nodes.date(i), std::min(date, end));
+    sum = std::move(sum) + nodes.get_value_at_index(i) * f;
+    if (!(end < date)) break;
+  }
+  return exp(-std::move(sum));
+}
+
+Number CreditImpliedCurve::zero_rate(Date start, Date end) const {
+  const double f = curve_dcf(convention, start, end);
+  const Number a = survival_probability(start);
+  const Number b = survival_probability(end);
+  return -log(b / a) / f;
+}
+
+}  // namespace korb::curves

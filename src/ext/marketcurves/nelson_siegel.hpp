@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "calendar/day_count.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+
+namespace korb::curves {
+
+/// A Nelson-Siegel curve: the zero rate from `base_date` is
+/// beta0 + beta1 f1(t / tau) + beta2 f2(t / tau), continuously compounded, t in years.
+///
+/// The parameters keep the kind they were given (float, Dual or Dual2); the queries carry the
+/// derivatives of the formula to their variables.
+class NelsonSiegel final : public CurveQuery {
+ public:
+  /// Returns the curve; a `tau` whose real part is not greater than 0 (NaN included) is the
+  /// internal error "tau must be positive, got {tau}" for a float, "tau must be positive" for
+  /// a dual.
+  static NelsonSiegel create(Number beta0, Number beta1, Number beta2, Number tau,
+                             calendar::DayCountConvention convention, Date base_date,
+                             std::string id);
+
+  /// Returns the plain float 1.0 within 1e-14 years of the base date, else exp(-y t).
+  Number discount_factor(Date date) const override;
+  /// Returns -ln(DF(end) / DF(start)) / dcf(start, end); the plain float 0.0 for a year
+  /// fraction below 1e-14 in magnitude.
+  Number zero_rate(Date start, Date end) const override;
+  Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::unique_ptr<CurveQuery> clone() const override {
+    return std::make_unique<NelsonSiegel>(*this);
+  }
+
+  Number beta0 = 0.0;  ///< long-run level of the zero rate
+  Number beta1 = 0.0;  ///< short-end loading
+  Number beta2 = 0.0;  ///< curvature loading
+  Number tau = 1.0;    ///< decay time in years, greater than 0 for a curve from `create`
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  Date base_date;
+  std::string id;
+};
+
+/// A Nelson-Siegel-Svensson curve: Nelson-Siegel on `tau1` plus a second curvature term
+/// beta3 f2(t / tau2).
+class NelsonSiegelSvensson final : public CurveQuery {
+ public:
+  /// Returns the curve; `tau1`, then `tau2`, must have a real part greater than 0, else the
+  /// internal error "tau1 must be positive" or "tau2 must be positive".
+  static NelsonSiegelSvensson create(Number beta0, Number beta1, Number beta2, Number beta3,
+                                     Number tau1, Number tau2,
+                                     calendar::DayCountConvention convention, Date base_date,
+                                     std::string id);
+
+  /// Returns the plain float 1.0 within 1e-14 years of the base date, else exp(-y t).
+  Number discount_factor(Date date) const override;
+  /// Returns -ln(DF(end) / DF(start)) / dcf(start, end); the plain float 0.0 for a year
+  /// fraction below 1e-14 in magnitude.
+  Number zero_rate(Date start, Date end) const override;
+  Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::unique_ptr<CurveQuery> clone() const override {
+    return std::make_unique<NelsonSiegelSvensson>(*this);
+  }
+
+  Number beta0 = 0.0;
+  Number beta1 = 0.0;
+  Number beta2 = 0.0;
+  Number beta3 = 0.0;  ///< loading of the second curvature term
+  Number tau1 = 1.0;   ///< decay time of the first three terms, in years
+  Number tau2 = 1.0;   ///< decay time of the second curvature term, in years
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  Date base_date;
+  std::string id;
+};
+
+}  // namespace korb::curves

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/smith_wilson.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "autodiff/linalg.hpp"
+#include "core/internal_error.hpp"
+#include "marketcurves/node_curves.hpp"
+
+namespace korb::curves {
+
+SmithWilson SmithWilson::create(const std::vector<Date>& dates, const std::vector<double>& rates,
+                                double ufr, double alpha, calendar::DayCountConvention convention,
+                                Date base_date, std::string id) {
+  if (dates.size() != rates.size()) {
+    internal_error("dates and rates must have same length (" + std::to_string(dates.size()) +
+                   " dates, " + std::to_string(rates.size()) + " rates)");
+  }
+  if (dates.empty()) internal_error("Must provide at least one market point");
+  if (!(alpha > 0.0)) internal_error("alpha must be positive");
+  SmithWilson c;
+  c.ufr = ufr;
+  c.alpha = alpha;
+  c.convention = convention;
+  c.base_date = base_date;
+  c.id = std::move(id);
+  const std::size_t n = dates.size();
+  c.maturities.reserve(n);
+  for (Date d : dates) c.maturities.push_back(curve_dcf(convention, base_date, d));
+  autodiff::Matrix a(n, std::vector<double>(n));
+  std::vector<double> b(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = c.maturities[i];
+    for (std::size_t j = 0; j < n; ++j) a[i][j] = c.wilson(t, c.maturities[j]);
+    const double p = std::exp(-rates[i] * t);
+    b[i] = p - std::exp(-ufr * t);
+  }
+  c.zeta = autodiff::dsolve_f64(a, b);
+  return c;
+}
+
+double SmithWilson::wilson(double t, double u) const {
+  // fmin and fmax take the other operand when one is NaN.
+  const double m = std::fmin(t, u);
+  const double big = std::fmax(t, u);
+  return std::exp(-ufr * (t + u)) * (alpha * m - std::exp(-alpha * big) * std::sinh(alpha * m));
+}
+
+double SmithWilson::discount_factor_at(double t) const {
+  if (t <= 0.0) return 1.0;
+  const std::size_t k = std::min(maturities.size(), zeta.size());
+  double sum = 0.0;
+  for (std::size_t j = 0; j < k; ++j) sum += zeta[j] * wilson(t, maturities[j]);
+  return std::exp(-ufr * t) + sum;
+}
+
+Number SmithWilson::discount_factor(Date date) const {
+  return discount_factor_at(curve_dcf(convention, base_date, date));
+}
+
+Number SmithWilson::zero_rate(Date start, Date end) const {
+  const double dt = curve_dcf(convention, start, end);
+  if (std::abs(dt) < 1e-14) return 0.0;
+  const double b = discount_factor_at(curve_dcf(convention, base_date, end));
+  const double a = discount_factor_at(curve_dcf(convention, base_date, start));
+  return -std::log(b / a) / dt;
+}
+
+int64_t saturating_trunc(double x) {
+  if (std::isnan(x)) return 0;
+  // 2^63 is exactly representable; every double below it in magnitude truncates into range.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (x >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (x <= -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(x);
+}
+
+}  // namespace korb::curves

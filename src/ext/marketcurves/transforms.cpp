@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/transforms.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "core/internal_error.hpp"
+
+namespace korb::curves::transforms {
+
+namespace {
+
+constexpr double kTimeGuard = 1e-14;
+
+std::vector<double> real_values(const Nodes& nodes) {
+  std::vector<double> out(nodes.size());
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = real(nodes.get_value_at_index(i));
+  return out;
+}
+
+Date first_date(const Nodes& nodes) {
+  if (nodes.empty()) internal_error("cannot transform a curve without nodes");
+  return nodes.date(0);
+}
+
+std::vector<Date> moved_dates(const Nodes& nodes, int64_t days) {
+  std::vector<Date> out;
+  out.reserve(nodes.size());
+  for (Date d : nodes.dates()) out.push_back(d.add_days(days));
+  return out;
+}
+
+// A transform result keeps the scheme, convention and id; the modifier and calendar are reset.
+template <class Curve>
+Curve node_curve_result(const Curve& source, Nodes nodes) {
+  NodeCurveFields f;
+  f.nodes = std::move(nodes);
+  f.interpolator = source.interpolator;
+  f.convention = source.convention;
+  f.modifier = calendar::Adjuster::ModifiedFollowing;
+  f.calendar = std::nullopt;
+  f.id = source.id;
+  if constexpr (std::is_same_v<Curve, DiscountCurve>) f.nodes.ensure_first_df_one();
+  rebuild_spline(f);
+  return Curve(std::move(f));
+}
+
+template <class Curve>
+Curve translate_node_curve(const Curve& curve, int64_t days) {
+  Nodes nodes(moved_dates(curve.nodes, days), real_values(curve.nodes));
+  return node_curve_result(curve, std::move(nodes));
+}
+
+// A composite of the same kind whose members are f of the old members, in order.
+template <class F>
+CompositeCurve map_members(const CompositeCurve& curve, F f) {
+  CompositeCurveType members = std::visit(
+      [&](const auto& old) -> CompositeCurveType {
+        std::decay_t<decltype(old)> out;
+        out.reserve(old.size());
+        for (const auto& m : old) out.push_back(f(m));
+        return out;
+      },
+      curve.curves);
+  return CompositeCurve(std::move(members), curve.id);
+}
+
+// The regenerated market date of a stored maturity t.
+Date regenerated_date(Date base, double t) { return base.add_days(saturating_trunc(t * 365.25)); }
+
+// The receiver's own zero rate at the regenerated date, over the stored maturity t.
+double implied_rate(const SmithWilson& curve, double t) {
+  const double df = real(curve.discount_factor(regenerated_date(curve.base_date, t)));
+  if (std::abs(t) < kTimeGuard) return 0.0;
+  return -std::log(df) / t;
+}
+
+}  // namespace
+
+DiscountCurve shift_discount_curve(const DiscountCurve& curve, double bp) {
+  const Date t0 = first_date(curve.nodes);
+  const double k = bp / -10000.0;
+  std::vector<double> values = real_values(curve.nodes);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto f =
+        calendar::dcf(curve.convention, t0, curve.nodes.date(i), calendar::DcfOptions{});
+    const double tau = f ? *f : 0.0;
+    if (std::abs(tau) >= kTimeGuard) values[i] = values[i] * std::exp(tau * k);
+  }
+  return node_curve_result(curve, Nodes(curve.nodes.dates(), std::move(values)));
+}
+
+LineCurve shift_line_curve(const LineCurve& curve, double bp) {
+  std::vector<double> values = real_values(curve.nodes);
+  for (double& v : values) v = v + bp / 10000.0;
+  return node_curve_result(curve, Nodes(curve.nodes.dates(), std::move(values)));
+}
+
+CreditImpliedCurve shift_credit_curve(const CreditImpliedCurve& curve, double bp) {
+  std::vector<double> values = real_values(curve.nodes);
+  for (double& v : values) v = v + bp / 10000.0;
+  return CreditImpliedCurve(Nodes(curve.nodes.dates(), std::move(values)), curve.convention,
+                            curve.recovery_rate, curve.id);
+}
+
+CompositeCurve shift_composite_curve(const CompositeCurve& curve, double bp) {
+  return map_members(curve, [bp](const auto& member) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, DiscountCurve>)
+      return shift_discount_curve(member, bp);
+    else
+      return shift_line_curve(member, bp);
+  });
+}
+
+FXImpliedCurve shift_fx_implied_curve(const FXImpliedCurve& curve, double bp) {
+  FXImpliedCurve out = curve;
+  out.cashflow_curve = shift_discount_curve(curve.cashflow_curve, bp);
+  return out;
+}
+
+DiscountCurve translate_discount_curve(const DiscountCurve& curve, int64_t days) {
+  return translate_node_curve(curve, days);
+}
+
+LineCurve translate_line_curve(const LineCurve& curve, int64_t days) {
+  return translate_node_curve(curve, days);
+}
+
+CreditImpliedCurve translate_credit_curve(const CreditImpliedCurve& curve, int64_t days) {
+  return CreditImpliedCurve(Nodes(moved_dates(curve.nodes, days), real_values(curve.nodes)),
+                            curve.convention, curve.recovery_rate, curve.id);
+}
+
+CompositeCurve translate_composite_curve(const CompositeCurve& curve, int64_t days) {
+  return map_members(curve,
+                     [days](const auto& member) { return translate_node_curve(member, days); });
+}
+
+FXImpliedCurve translate_fx_implied_curve(const FXImpliedCurve& curve, int64_t days) {
+  FXImpliedCurve out = curve;
+  out.cashflow_curve = translate_discount_curve(curve.cashflow_curve, days);
+  out.collateral_curve = translate_discount_curve(curve.collateral_curve, days);
+  return out;
+}
+
+DiscountCurve roll_discount_curve(const DiscountCurve& curve, int64_t days) {
+  const Date anchor = first_date(curve.nodes).add_days(days);
+  const double df_anchor = real(curve.discount_factor(anchor));
+  std::vector<Date> dates{anchor};
+  std::vector<double> values{1.0};
+  for (std::size_t i = 0; i < curve.nodes.size(); ++i) {
+    const Date t = curve.nodes.date(i);
+    if (!(t > anchor)) continue;
+    dates.push_back(t);
+    values.push_back(real(curve.nodes.get_value_at_index(i)) / df_anchor);
+  }
+  return node_curve_result(curve, Nodes(std::move(dates), std::move(values)));
+}
+
+LineCurve roll_line_curve(const LineCurve& curve, int64_t days) {
+  const Date t0 = first_date(curve.nodes);
+  const Date anchor = t0.add_days(days);
+  std::vector<Date> dates;
+  std::vector<double> values;
+  for (Date t : curve.nodes.dates()) {
+    if (!(t > anchor)) continue;
+    dates.push_back(t);
+    values.push_back(real(curve.zero_rate(anchor, t)));
+  }
+  // The zero rate over the empty interval [t0, t0] is 0/0; its limit is the line value at t0.
+  const double anchor_value = anchor == t0
+                                  ? real(interpolated_value(curve.interpolator, curve.nodes, t0))
+                                  : real(curve.zero_rate(t0, anchor));
+  dates.push_back(anchor);
+  values.push_back(anchor_value);
+  Nodes nodes(std::move(dates), std::move(values));
+  nodes.sort_keys();
+  return node_curve_result(curve, std::move(nodes));
+}
+
+NelsonSiegel shift_nelson_siegel(const NelsonSiegel& c, double bp) {
+  return NelsonSiegel::create(c.beta0 + bp / 10000.0, c.beta1, c.beta2, c.tau, c.convention,
+                              c.base_date, c.id);
+}
+
+NelsonSiegelSvensson shift_nelson_siegel_svensson(const NelsonSiegelSvensson& c, double bp) {
+  return NelsonSiegelSvensson::create(c.beta0 + bp / 10000.0, c.beta1, c.beta2, c.beta3, c.tau1,
+                                      c.tau2, c.convention, c.base_date, c.id);
+}
+
+NelsonSiegel translate_nelson_siegel(const NelsonSiegel& c, int64_t days) {
+  const Date base = c.base_date.add_days(days);
+  return NelsonSiegel::create(c.beta0, c.beta1, c.beta2, c.tau, c.convention, base, c.id);
+}
+
+NelsonSiegelSvensson translate_nelson_siegel_svensson(const NelsonSiegelSvensson& c,
+                                                      int64_t days) {
+  const Date base = c.base_date.add_days(days);
+  return NelsonSiegelSvensson::create(c.beta0, c.beta1, c.beta2, c.beta3, c.tau1, c.tau2,
+                                      c.convention, base, c.id);
+}
+
+SmithWilson shift_smith_wilson(const SmithWilson& c, double bp) {
+  const double s = bp / 10000.0;
+  std::vector<double> rates;
+  std::vector<Date> dates;
+  for (double t : c.maturities) rates.push_back(implied_rate(c, t) + s);
+  for (double t : c.maturities) dates.push_back(regenerated_date(c.base_date, t));
+  return SmithWilson::create(dates, rates, c.ufr, c.alpha, c.convention, c.base_date, c.id);
+}
+
+SmithWilson translate_smith_wilson(const SmithWilson& c, int64_t days) {
+  const Date base = c.base_date.add_days(days);
+  std::vector<Date> dates;
+  std::vector<double> rates;
+  for (double t : c.maturities) dates.push_back(regenerated_date(c.base_date, t).add_days(days));
+  for (double t : c.maturities) rates.push_back(implied_rate(c, t));
+  return SmithWilson::create(dates, rates, c.ufr, c.alpha, c.convention, base, c.id);
+}
+
+}  // namespace korb::curves::transforms

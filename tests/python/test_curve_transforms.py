@@ -1,0 +1,107 @@
+import math
+from datetime import date, timedelta
+
+import pytest
+
+from korb._korb_ext import autodiff, curves
+
+Dual = autodiff.Dual
+DC, LC = curves.DiscountCurve, curves.LineCurve
+D0, D1, D2 = date(2025, 1, 1), date(2025, 7, 1), date(2026, 1, 1)
+
+
+def internal_error(match):
+    return pytest.raises(BaseException, match=match)
+
+
+def test_roll_example():
+    c = DC({date(2025, 7, 1): 0.97, date(2025, 1, 1): 0.99})
+    r = c.roll(30)
+    assert r.discount_factor(date(2025, 1, 31)) == 1.0
+    assert repr(r) == "DiscountCurve(id='curve', nodes=2)"
+    assert math.isclose(r.discount_factor(D1), 0.97 / c.discount_factor(date(2025, 1, 31)),
+                        rel_tol=1e-15)
+
+
+@pytest.mark.parametrize("cls", [DC, LC])
+def test_transforms_return_new_float_curves(cls):
+    c = cls({D0: Dual("a", 1.0), D2: Dual("b", 0.95)}, id="src", convention="act365f",
+            interpolation="linear")
+    for method, arg in (("shift", 0.0), ("shift", 7), ("translate", 0), ("translate", -30),
+                        ("roll", 0), ("roll", 45)):
+        out = getattr(c, method)(arg)
+        assert type(out) is cls and out is not c
+        assert repr(out) == f"{cls.__name__}(id='src', nodes=2)"
+        assert type(out.discount_factor(date(2025, 5, 5))) is float
+    # The receiver is unchanged and keeps its dual nodes.
+    assert type(c.discount_factor(date(2025, 5, 5))) is Dual
+    assert c.translate(-30).discount_factor(D2 - timedelta(30)) == c.discount_factor(D2).real
+    assert repr(c.roll(400)) == f"{cls.__name__}(id='src', nodes=1)"
+    assert cls.shift.__doc__ == "shift($self, bp)"
+    assert cls.translate.__doc__ == "translate($self, days)"
+    assert cls.roll.__doc__ == "roll($self, days)"
+
+
+def test_shift_values():
+    c = DC({D0: 1.0, D2: 0.95}, convention="act365f")
+    assert c.shift(100).discount_factor(D2) == 0.95 * math.exp(-0.01)
+    assert c.shift(100).discount_factor(D0) == 1.0
+    line = LC({D0: Dual("a", 0.02), D2: Dual("b", 0.03)}, convention="act365f")
+    assert math.isclose(line.shift(10).zero_rate(D0, D2), 0.031, rel_tol=1e-14)
+    # A roll onto a node date anchors there and divides the later nodes by its value.
+    three = DC({D0: 1.0, D1: 0.98, D2: 0.95}, convention="act365f")
+    rolled = three.roll((D1 - D0).days)
+    assert repr(rolled) == "DiscountCurve(id='curve', nodes=2)"
+    assert rolled.discount_factor(D1) == 1.0 and rolled.discount_factor(D2) == 0.95 / 0.98
+
+
+@pytest.mark.parametrize("method", ["translate", "roll"])
+def test_day_arguments(method):
+    c = DC({D0: 1.0, D2: 0.95})
+    f = getattr(c, method)
+    with pytest.raises(TypeError):
+        f(1.0)
+    with pytest.raises(TypeError):
+        f("1")
+    with pytest.raises(OverflowError):
+        f(2**63)
+    with internal_error("^date overflow$"):
+        f(2**63 - 1)
+    with internal_error("^date overflow$"):
+        f(-(D0 - date(1, 1, 1)).days - 1)
+    assert repr(f(days=1)) == "DiscountCurve(id='curve', nodes=2)"
+
+
+def test_shift_arguments():
+    c = LC({D0: 0.01, D2: 0.02})
+    with pytest.raises(TypeError):
+        c.shift("1")
+    with pytest.raises(TypeError):
+        c.shift(None)
+    assert c.shift(bp=True).zero_rate(D0, D2) == c.shift(1.0).zero_rate(D0, D2)
+
+
+@pytest.mark.parametrize("scheme", ["spline", "natural_cubic", "log_cubic", "monotone_cubic"])
+def test_schemes_with_tables_are_rebuilt(scheme):
+    dates = [date(2025, 1, 1), date(2025, 4, 1), date(2025, 9, 1), date(2026, 6, 1),
+             date(2027, 1, 1)]
+    dfs = [1.0, 0.99, 0.975, 0.95, 0.93]
+    c = DC(dict(zip(dates, dfs)), interpolation=scheme, convention="act365f")
+    t = [(d - dates[0]).days / 365 for d in dates]
+    shifted = DC({d: v * math.exp(-0.0001 * s) if s else v for d, v, s in zip(dates, dfs, t)},
+                 interpolation=scheme, convention="act365f")
+    moved = DC({d + timedelta(10): v for d, v in zip(dates, dfs)}, interpolation=scheme,
+               convention="act365f")
+    probe = date(2025, 11, 17)
+    assert math.isclose(c.shift(1).discount_factor(probe), shifted.discount_factor(probe),
+                        rel_tol=1e-14)
+    assert c.shift(1).discount_factor(probe) < c.discount_factor(probe)
+    assert math.isclose(c.translate(10).discount_factor(probe), moved.discount_factor(probe),
+                        rel_tol=1e-14)
+
+
+def test_roll_below_the_spline_minimum():
+    dates = [date(2025, 1, 1), date(2025, 4, 1), date(2025, 9, 1), date(2026, 6, 1)]
+    c = DC(dict(zip(dates, [1.0, 0.99, 0.975, 0.95])), interpolation="spline")
+    with internal_error("^Need at least k=4 dates for order-4 spline, got 3$"):
+        c.roll(100)
