@@ -6,6 +6,7 @@
 #include <nanobind/stl/string.h>
 
 #include "calendar/py/calendar_py.hpp"
+#include "marketcurves/py/curve_args.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -37,60 +38,11 @@ const OptionTable<NodeType> kNodeTypes{
     "Unknown node_type: '",
     "'. Use: 'df' or 'zero'."};
 
-// The arguments shared by both constructors, read for their types in signature order.
-struct CurveArgs {
-  std::string interpolation, id, convention, modifier;
-  std::optional<calendar::BusinessCalendar> calendar;
-  std::optional<std::vector<Date>> knots;
-  std::string endpoints;
-};
-
-std::string str_or(PyObject* o, const char* name, const char* fallback) {
-  return o == nullptr ? std::string(fallback) : read_str(nb::handle(o), name);
-}
-
-// v holds nodes, interpolation, id, convention, modifier, calendar, t, endpoints in this order.
-CurveArgs read_curve_args(std::span<PyObject* const> v, const char* default_interpolation) {
-  CurveArgs a;
-  a.interpolation = str_or(v[1], "interpolation", default_interpolation);
-  a.id = str_or(v[2], "id", "curve");
-  a.convention = str_or(v[3], "convention", "act360");
-  a.modifier = str_or(v[4], "modifier", "modified_following");
-  if (v[5] != nullptr) a.calendar = calendar::py::read_optional_calendar(nb::handle(v[5]), "calendar");
-  if (v[6] != nullptr && v[6] != Py_None) {
-    nb::object seq = read_sequence(nb::handle(v[6]), "t");
-    std::vector<Date> knots;
-    const Py_ssize_t n = PySequence_Size(seq.ptr());
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
-      if (!item.is_valid()) throw nb::python_error();
-      knots.push_back(read_date(item, "t"));
-    }
-    a.knots = std::move(knots);
-  }
-  a.endpoints = str_or(v[7], "endpoints", "not_a_knot");
-  return a;
-}
-
 constexpr const char* kDiscountArgs[] = {"nodes",    "interpolation", "id",        "convention",
                                          "modifier", "calendar",      "t",         "endpoints",
                                          "node_type", "compounding"};
 constexpr const char* kLineArgs[] = {"nodes",    "interpolation", "id", "convention",
                                      "modifier", "calendar",      "t",  "endpoints"};
-
-// Builds the interpolator of a canonical scheme name for sorted nodes, with its tables. The
-// knot dates, end condition and log flag serve the spline only; its fallback before the first
-// node is log-linear on logarithms (discount factors), else flat forward.
-Interpolator build_interpolator(const std::string& name, const Nodes& nodes,
-                                const std::optional<std::vector<Date>>& knots,
-                                SplineEndpoint endpoint, bool log_flag) {
-  if (name == "spline") {
-    Interpolator fallback = log_flag ? Interpolator{LogLinear{}} : Interpolator{FlatForward{}};
-    return build_spline(nodes, knots, endpoint, std::move(fallback), log_flag);
-  }
-  // The plain scheme of the name, its tables then built from the nodes.
-  return rebuild_interpolator(value_or_raise(interpolator_from_str(name)), nodes);
-}
 
 template <class Curve>
 Curve make_curve(Nodes nodes, const std::string& scheme, const CurveArgs& a,
@@ -193,7 +145,7 @@ void register_node_curves(nb::handle module) {
   discount.def("__init__", [](DiscountCurve* self, nb::args args, nb::kwargs kwargs) {
     PyObject* v[std::size(kDiscountArgs)];
     bind_arguments("DiscountCurve", kDiscountArgs, 1, args, kwargs, v, 1);
-    CurveArgs a = read_curve_args(v, "log_linear");
+    CurveArgs a = read_curve_args(v, {"log_linear", "curve", "act360"});
     const std::string node_type_text = str_or(v[8], "node_type", "df");
     const std::string compounding_text = str_or(v[9], "compounding", "continuous");
     Nodes parsed = parse_nodes(nb::handle(v[0]));
@@ -225,7 +177,7 @@ void register_node_curves(nb::handle module) {
   line.def("__init__", [](LineCurve* self, nb::args args, nb::kwargs kwargs) {
     PyObject* v[std::size(kLineArgs)];
     bind_arguments("LineCurve", kLineArgs, 1, args, kwargs, v, 1);
-    CurveArgs a = read_curve_args(v, "linear");
+    CurveArgs a = read_curve_args(v, {"linear", "curve", "act360"});
     Nodes parsed = parse_nodes(nb::handle(v[0]));
     const std::string scheme = parse_interpolation(a.interpolation);
     const auto convention_value = parse_day_count(a.convention);
