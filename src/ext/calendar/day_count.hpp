@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "calendar/business_calendar.hpp"
 #include "core/date.hpp"
@@ -49,6 +51,10 @@ int64_t day_count(DayCountConvention convention, Date start, Date end,
 /// "act365f", "act365.25", "act364", "actactisda", "30/360", "30e/360", "30e/360isda",
 /// "bus252", "one" and their aliases).
 Result<DayCountConvention> parse_day_count(std::string_view text);
+
+/// The day-count names that curve and instrument arguments accept, lower-cased and without
+/// spaces, hyphens or underscores.
+const std::vector<std::pair<std::string_view, DayCountConvention>>& argument_day_count_forms();
 /// Returns the convention's canonical name ("act360", "act365f", ...).
 std::string_view to_string(DayCountConvention convention);
 

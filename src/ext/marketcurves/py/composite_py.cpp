@@ -5,6 +5,7 @@
 
 #include <nanobind/stl/string.h>
 
+#include "marketcurves/py/curve_queries.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -70,24 +71,7 @@ void register_composite(nb::handle module) {
            new (self) CompositeCurve(make_composite(curves, id));
          },
          nb::arg("curves"), nb::arg("id") = nb::none())
-      .def(
-          "discount_factor",
-          [](const CompositeCurve& c, nb::handle date) {
-            return number_to_py(c.discount_factor(read_date(date, "date")));
-          },
-          nb::arg("date"))
-      .def(
-          "zero_rate",
-          [](const CompositeCurve& c, nb::handle start, nb::handle end) {
-            return number_to_py(c.zero_rate(read_date(start, "start"), read_date(end, "end")));
-          },
-          nb::arg("start"), nb::arg("end"))
-      .def(
-          "forward_rate",
-          [](const CompositeCurve& c, nb::handle start, nb::handle end) {
-            return number_to_py(c.forward_rate(read_date(start, "start"), read_date(end, "end")));
-          },
-          nb::arg("start"), nb::arg("end"))
+
       .def(
           "shift",
           [](const CompositeCurve& c, nb::handle bp) {
@@ -103,6 +87,7 @@ void register_composite(nb::handle module) {
       .def("__repr__", [](const CompositeCurve& c) {
         return "CompositeCurve(id='" + c.id + "', n_curves=" + std::to_string(c.size()) + ")";
       });
+  add_date_queries<CompositeCurve>(cls);
   add_class(module, cls);
 }
 
