@@ -40,6 +40,18 @@ def main():
     print(f"  QuantLib DiscountCurve.discount(Date)     {t_ql:7.1f} ns   korb is {t_ql / t_korb:.1f}x faster")
     print(f"  bare extension call (Dual.__float__)      {floor:7.1f} ns   korb / floor = {t_korb / floor:.2f}")
 
+    # The table schemes on the same nodes; QuantLib's natural log-cubic curve is the same curve
+    # as "log_cubic" (a natural spline does not change when time is rescaled).
+    ql_cubic = ql.NaturalLogCubicDiscountCurve(ql_dates, dfs, ql.Actual365Fixed())
+    ql_cubic.enableExtrapolation()
+    t_ql_cubic = best(lambda: ql_cubic.discount(ql_queries[7]))
+    print("discount factor on the same nodes with the table schemes, per call from Python:")
+    for scheme in ("log_cubic", "spline", "monotone_cubic", "hermite", "convex_monotone"):
+        c = curves.DiscountCurve(dict(zip(dates, dfs)), interpolation=scheme, convention="act365f")
+        t = best(lambda: c.discount_factor(queries[7]))
+        print(f"  korb {scheme:<16}{t:7.1f} ns   QuantLib NaturalLogCubicDiscountCurve / korb = "
+              f"{t_ql_cubic / t:.1f}")
+
 
 if __name__ == "__main__":
     main()

@@ -1,6 +1,7 @@
 """A short tour of what korb does so far."""
 
 from datetime import date
+import datetime as dt
 
 from korb import _korb_ext as korb
 
@@ -55,3 +56,13 @@ eurjpy = fxr.rate("eurjpy")
 print("\nEURJPY from EURUSD 1.10 and USDJPY 150:", eurjpy.real)
 print("  gradient over", eurjpy.vars, "=", eurjpy.gradient().tolist())
 print("  EUR 1mm + USD 0.5mm in JPY:", fxr.convert_positions({"eur": 1e6, "usd": 5e5}, "jpy").real)
+# Calendars and schedules.
+cal = korb.calendar
+nyc = cal.BusinessCalendar("NYC")
+print(f"\n{nyc!r}: is 2025-07-04 a business day?", nyc.is_business_day(dt.date(2025, 7, 4)))
+swap = cal.Schedule(dt.date(2025, 2, 10), dt.date(2026, 7, 20), "Q", calendar=nyc)
+print("Quarterly schedule with a short front stub:", swap, "front stub:", swap.has_front_stub())
+print("  adjusted dates:", [d.isoformat() for d in swap.adjusted_dates])
+print("Act/360 year fraction of its first period:",
+      cal.dcf("act360", swap.adjusted_dates[0], swap.adjusted_dates[1]))
+print("Next CDS date after 2025-07-04:", cal.next_imm_cds_date(dt.date(2025, 7, 4)))

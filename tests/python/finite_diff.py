@@ -17,7 +17,9 @@ def check_derivatives(f, point, dual_cls, rel=1e-6, h=1e-5):
         return f(*[p + s for p, s in zip(point, shift)])
 
     e = np.eye(n) * h
-    grad = np.array([(at(e[i]) - at(-e[i])) / (2 * h) for i in range(n)])
+    # Fourth-order central differences: steep curves leave a visible h^2 error otherwise.
+    grad = np.array([(8 * (at(e[i]) - at(-e[i])) - (at(2 * e[i]) - at(-2 * e[i]))) / (12 * h)
+                     for i in range(n)])
     got = dict(zip(result.vars, result.gradient()))
     np.testing.assert_allclose([got.get(v, 0.0) for v in names], grad, rtol=rel, atol=rel)
     if hasattr(result, "gradient2"):
@@ -26,6 +28,12 @@ def check_derivatives(f, point, dual_cls, rel=1e-6, h=1e-5):
             for j in range(n):
                 hess[i, j] = (at(e[i] + e[j]) - at(e[i] - e[j]) - at(-e[i] + e[j])
                               + at(-e[i] - e[j])) / (4 * h * h)
-        order = [result.vars.index(v) for v in names]
-        g2 = result.gradient2()[np.ix_(order, order)]
+        # Variables the result does not depend on are absent from its set: zero rows.
+        full = result.gradient2()
+        pos = {v: i for i, v in enumerate(result.vars)}
+        g2 = np.zeros((n, n))
+        for i, a in enumerate(names):
+            for j, b in enumerate(names):
+                if a in pos and b in pos:
+                    g2[i, j] = full[pos[a], pos[b]]
         np.testing.assert_allclose(g2, hess, rtol=1e-4, atol=1e-4)

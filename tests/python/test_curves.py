@@ -167,9 +167,6 @@ def test_values_sequence_empty_raises_index_error():
     ("flat forward", True), ("FlatBackward", True),
 ])
 def test_interpolation_aliases(text, ok):
-    if ok and text.lower().replace("-", " ").replace("_", " ") in (
-            "hagan west", "haganwest", "convex monotone"):
-        pytest.skip("convex monotone arrives with the cubic schemes")
     if ok:
         DC({D0: 1.0, D1: 0.9}, interpolation=text)
     else:
@@ -200,3 +197,15 @@ def test_adjuster_aliases(text, ok):
     else:
         with pytest.raises(ValueError):
             DC({D0: 1.0, D1: 0.9}, modifier=text)
+
+
+def test_tenors_use_the_curve_calendar_and_modifier():
+    from korb._korb_ext import calendar as cal
+    nyc = cal.BusinessCalendar("NYC")
+    c = DC({D0: 1.0, date(2030, 1, 1): 0.8}, convention="act365f", calendar=nyc, modifier="following")
+    # 2025-01-01 + 5B on NYC is 2025-01-08; a 6M tenor from 2025-01-04 (a Saturday) rolls on.
+    assert c.zero_rate(D0, "5B") == c.zero_rate(D0, date(2025, 1, 8))
+    sat = date(2025, 1, 4)
+    assert c.zero_rate(sat, "6M") == c.zero_rate(sat, date(2025, 7, 7))
+    with pytest.raises(TypeError):
+        DC({D0: 1.0, D1: 0.9}, calendar="NYC")

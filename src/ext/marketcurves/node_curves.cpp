@@ -11,8 +11,8 @@ double curve_dcf(calendar::DayCountConvention convention, Date start, Date end) 
   return *f;
 }
 
-void rebuild_spline(NodeCurveFields&) {
-  // The simple schemes keep no tables.
+void rebuild_spline(NodeCurveFields& curve) {
+  curve.interpolator = rebuild_interpolator(curve.interpolator, curve.nodes);
 }
 
 namespace {

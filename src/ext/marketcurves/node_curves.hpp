@@ -28,7 +28,8 @@ struct NodeCurveFields {
 /// internal error carrying the day-count message.
 double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);
 
-/// Rebuilds the interpolator's tables from the current nodes.
+/// Rebuilds the interpolator's tables from the current nodes: the one step for whoever changes a
+/// curve's nodes, before its next query (a spline takes its knots from the node dates).
 void rebuild_spline(NodeCurveFields& curve);
 
 /// A curve of discount factors on dates, interpolated by its scheme.

@@ -146,6 +146,13 @@ nb::object read_dict_items(nb::handle h, const char* name) {
   return nb::steal(items);
 }
 
+std::vector<int64_t> read_int_list(nb::handle h, const char* name, int64_t lo, int64_t hi) {
+  nb::object seq = read_sequence(h, name);
+  std::vector<int64_t> out;
+  for_each_item(seq, [&](nb::handle item) { out.push_back(read_int(item, name, lo, hi)); });
+  return out;
+}
+
 nb::object number_to_py(Number&& x) {
   switch (x.index()) {
     case 0:

@@ -40,6 +40,8 @@ bool read_bool(nb::handle h, const char* name);
 nb::object read_sequence(nb::handle h, const char* name);
 std::vector<std::string> read_str_list(nb::handle h, const char* name);
 std::vector<double> read_float_list(nb::handle h, const char* name);
+/// Reads a sequence of ints, each in [lo, hi] (TypeError or OverflowError like `read_int`).
+std::vector<int64_t> read_int_list(nb::handle h, const char* name, int64_t lo, int64_t hi);
 
 /// Calls f(key, value) for each tuple of a list made by read_dict_items.
 template <class F>

@@ -2,6 +2,7 @@
 #include "pybind/dates.hpp"
 
 #include "pybind/convert.hpp"
+#include "pybind/errors.hpp"
 
 #if !defined(Py_LIMITED_API)
 #include <datetime.h>
@@ -19,11 +20,6 @@ PyObject* date_type() {
     return date.release().ptr();
   }();
   return type;
-}
-
-long read_long_attr(nb::handle h, const char* attr) {
-  nb::object v = h.attr(attr);
-  return PyLong_AsLong(v.ptr());
 }
 
 }  // namespace
@@ -45,12 +41,14 @@ std::optional<Date> try_date(nb::handle h) {
     if (is < 0) throw nb::python_error();
     if (is == 0) return std::nullopt;
   }
-  // Python dates lie in years 1 to 9999, the native range.
-  const long y = read_long_attr(h, "year");
-  const long m = read_long_attr(h, "month");
-  const long d = read_long_attr(h, "day");
-  if (PyErr_Occurred()) throw nb::python_error();
-  return Date::from_ymd(y, m, d);
+  // The base class's toordinal reads the stored fields, which lie in years 1 to 9999 (the native
+  // range) whatever a subclass's own attributes say.
+  nb::object ordinal = nb::steal(PyObject_CallMethod(type, "toordinal", "O", h.ptr()));
+  if (!ordinal.is_valid()) throw nb::python_error();
+  const long long n = PyLong_AsLongLong(ordinal.ptr());
+  if (n == -1 && PyErr_Occurred()) throw nb::python_error();
+  if (!Date::is_valid_ordinal(n)) raise_value_error("date out of range");
+  return Date::from_ordinal(n);
 #endif
 }
 
@@ -69,10 +67,11 @@ nb::object date_to_py(Date d) {
   PyObject* fast = PyDate_FromDate(v.year, v.month, v.day);
   if (fast == nullptr) throw nb::python_error();
   return nb::steal(fast);
-#endif
+#else
   PyObject* out = PyObject_CallFunction(date_type(), "iii", v.year, v.month, v.day);
   if (out == nullptr) throw nb::python_error();
   return nb::steal(out);
+#endif
 }
 
 }  // namespace korb::py

@@ -58,26 +58,35 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
   }
 }
 
+void bind_tuple_arguments(const char* func, std::span<const char* const> names,
+                          std::size_t n_required, PyObject* args, PyObject* kwargs,
+                          std::span<PyObject*> out, std::size_t n_positional_only) {
+  // The tuple and the dict keep every argument alive for the call.
+  std::vector<PyObject*> values;
+  const Py_ssize_t nargs = PyTuple_Size(args);
+  if (nargs < 0) throw nb::python_error();
+  for (Py_ssize_t i = 0; i < nargs; ++i) values.push_back(PyTuple_GetItem(args, i));
+  nb::object kwnames;
+  if (kwargs != nullptr && PyDict_Size(kwargs) > 0) {
+    nb::list keys;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(kwargs, &pos, &key, &value)) {
+      keys.append(nb::handle(key));
+      values.push_back(value);
+    }
+    kwnames = nb::steal(PyList_AsTuple(keys.ptr()));
+    if (!kwnames.is_valid()) throw nb::python_error();
+  }
+  bind_arguments(func, names, n_required, values.data(), nargs,
+                 kwnames.is_valid() ? kwnames.ptr() : nullptr, out, n_positional_only);
+}
+
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
                     nb::args args, nb::kwargs kwargs, std::span<PyObject*> out,
                     std::size_t n_positional_only) {
-  const Py_ssize_t nargs = PyTuple_Size(args.ptr());
-  const Py_ssize_t nkw = PyDict_Size(kwargs.ptr());
-  std::vector<PyObject*> values;
-  values.reserve(static_cast<std::size_t>(nargs + nkw));
-  for (Py_ssize_t i = 0; i < nargs; ++i) values.push_back(PyTuple_GetItem(args.ptr(), i));
-  nb::object kwnames = nb::steal(PyTuple_New(nkw));
-  if (!kwnames.is_valid()) throw nb::python_error();
-  Py_ssize_t pos = 0, k = 0;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
-  while (PyDict_Next(kwargs.ptr(), &pos, &key, &value)) {
-    Py_INCREF(key);
-    PyTuple_SetItem(kwnames.ptr(), k++, key);
-    values.push_back(value);
-  }
-  bind_arguments(func, names, n_required, values.data(), nargs, nkw > 0 ? kwnames.ptr() : nullptr,
-                 out, n_positional_only);
+  bind_tuple_arguments(func, names, n_required, args.ptr(), kwargs.ptr(), out, n_positional_only);
 }
 
 void add_function(nb::handle module, const PyMethodDef& def) {

@@ -26,6 +26,12 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
                     nb::args args, nb::kwargs kwargs, std::span<PyObject*> out,
                     std::size_t n_positional_only = 0);
 
+/// Binds the tuple and dict arguments of a Py_tp_init slot like `bind_arguments`; `kwargs` may
+/// be null.
+void bind_tuple_arguments(const char* func, std::span<const char* const> names,
+                          std::size_t n_required, PyObject* args, PyObject* kwargs,
+                          std::span<PyObject*> out, std::size_t n_positional_only = 0);
+
 /// Creates the built-in function described by `def` (METH_FASTCALL | METH_KEYWORDS) as a
 /// function of `module`, and lists it in the module's `__all__`.
 void add_function(nb::handle module, const PyMethodDef& def);

@@ -20,8 +20,15 @@ struct PyBusinessCalendar {
 /// Returns the calendar of a BusinessCalendar object, or nullptr for any other object.
 const BusinessCalendar* as_calendar(nanobind::handle h);
 
+/// Returns the calendar of a BusinessCalendar argument, borrowed for the call; any other object
+/// raises TypeError naming the argument.
+const BusinessCalendar& read_calendar(nanobind::handle h, const char* name);
+
 /// Returns a copy of the calendar of a BusinessCalendar argument, or nothing for None; any
 /// other object raises TypeError naming the argument.
 std::optional<BusinessCalendar> read_optional_calendar(nanobind::handle h, const char* name);
+
+/// Adds the class BusinessCalendar to the submodule `calendar`.
+void add_business_calendar_class(nanobind::handle module);
 
 }  // namespace korb::calendar::py

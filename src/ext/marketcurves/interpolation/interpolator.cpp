@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/interpolation/interpolator.hpp"
 
+#include "core/internal_error.hpp"
+#include "marketcurves/interpolation/convex_monotone.hpp"
+
 namespace korb::curves {
 
 namespace {
@@ -10,14 +13,110 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
-SimpleScheme simple_scheme(const Interpolator& interpolator) {
-  return std::visit(Overloaded{
-                        [](const LogLinear&) { return SimpleScheme::LogLinear; },
-                        [](const Linear&) { return SimpleScheme::Linear; },
-                        [](const LinearZeroRate&) { return SimpleScheme::LinearZeroRate; },
-                        [](const FlatForward&) { return SimpleScheme::FlatForward; },
-                        [](const FlatBackward&) { return SimpleScheme::FlatBackward; },
-                    },
+// Calls f(values) with the node values as a typed vector.
+template <class F>
+Number on_values(const Nodes& nodes, F&& f) {
+  return std::visit([&](const auto& values) -> Number { return f(values); }, nodes.values());
+}
+
+Number simple_value(SimpleScheme scheme, const Nodes& nodes, double d) {
+  const auto& x = nodes.day_numbers();
+  return on_values(nodes, [&](const auto& values) -> Number {
+    using V = typename std::decay_t<decltype(values)>::value_type;
+    if constexpr (std::is_same_v<V, double>) {
+      return interpolate_simple<double>(scheme, x, values, d, nodes.log_values());
+    } else {
+      return interpolate_simple<V>(scheme, x, values, d);
+    }
+  });
+}
+
+Number last_value(const Nodes& nodes) { return nodes.get_value_at_index(nodes.size() - 1); }
+
+Number value_at(const LogLinear&, const Nodes& nodes, double d) {
+  // The common case of every discount factor: float nodes, logarithms prebuilt.
+  if (const auto* y = std::get_if<std::vector<double>>(&nodes.values())) {
+    const auto& x = nodes.day_numbers();
+    const auto& ln_y = nodes.log_values();
+    const std::size_t n = x.size();
+    if (n >= 2 && d < x[n - 1]) {
+      const std::size_t lo = index_left(x, d);
+      const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
+      return log_linear_from_logs(ln_y[lo], ln_y[lo + 1], w);
+    }
+    if (n >= 2) return (*y)[n - 1];
+  }
+  return simple_value(SimpleScheme::LogLinear, nodes, d);
+}
+Number value_at(const Linear&, const Nodes& nodes, double d) {
+  return simple_value(SimpleScheme::Linear, nodes, d);
+}
+Number value_at(const LinearZeroRate&, const Nodes& nodes, double d) {
+  return simple_value(SimpleScheme::LinearZeroRate, nodes, d);
+}
+Number value_at(const FlatForward&, const Nodes& nodes, double d) {
+  return simple_value(SimpleScheme::FlatForward, nodes, d);
+}
+Number value_at(const FlatBackward&, const Nodes& nodes, double d) {
+  return simple_value(SimpleScheme::FlatBackward, nodes, d);
+}
+
+Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, double d);
+
+Number value_at(const Spline& s, const Nodes& nodes, double d) {
+  const PPSpline& p = s.spline;
+  if (p.t.size() < 2 * p.k || p.basis_count() == 0) internal_error("spline has not been built");
+  if (d < p.t[p.k - 1]) {
+    if (!s.fallback.has_value()) internal_error("spline has no fallback interpolator");
+    return interpolated_at(*s.fallback, nodes, d);
+  }
+  if (d > p.t[p.t.size() - p.k]) return last_value(nodes);
+  return std::visit(
+      [&](const auto& c) -> Number {
+        using V = typename std::decay_t<decltype(c)>::value_type;
+        V v = p.eval_as<V>(d);
+        return s.log ? detail::ex(v) : v;
+      },
+      p.coefficients);
+}
+
+Number cubic_value(const CubicSplineCoeffs& table, const Nodes& nodes, double d, bool exp_of) {
+  if (table.x.empty()) internal_error("CubicSplineCoeffs has not been built");
+  if (d >= table.x.back()) return last_value(nodes);
+  return std::visit(
+      [&](const auto& p) -> Number {
+        using V = typename std::decay_t<decltype(p.a)>::value_type;
+        return table.eval_as<V>(d, exp_of);
+      },
+      table.pieces);
+}
+
+Number value_at(const NaturalCubic& s, const Nodes& nodes, double d) {
+  return cubic_value(s.table, nodes, d, false);
+}
+Number value_at(const LogCubic& s, const Nodes& nodes, double d) {
+  return cubic_value(s.table, nodes, d, true);
+}
+Number value_at(const Hermite&, const Nodes& nodes, double d) {
+  const auto& x = nodes.day_numbers();
+  return on_values(nodes, [&](const auto& values) -> Number {
+    using V = typename std::decay_t<decltype(values)>::value_type;
+    return hermite_value<V>(x, values, d);
+  });
+}
+Number value_at(const MonotoneCubic& s, const Nodes& nodes, double d) {
+  return s.table.value(nodes, d);
+}
+Number value_at(const ConvexMonotone&, const Nodes& nodes, double d) {
+  const auto& x = nodes.day_numbers();
+  return on_values(nodes, [&](const auto& values) -> Number {
+    using V = typename std::decay_t<decltype(values)>::value_type;
+    return convex_monotone_value<V>(x, values, d);
+  });
+}
+
+Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, double d) {
+  return std::visit([&](const auto& scheme) { return value_at(scheme, nodes, d); },
                     interpolator);
 }
 
@@ -29,6 +128,11 @@ Result<Interpolator> interpolator_from_str(std::string_view name) {
   if (name == "linear_zero_rate") return Interpolator{LinearZeroRate{}};
   if (name == "flat_forward") return Interpolator{FlatForward{}};
   if (name == "flat_backward") return Interpolator{FlatBackward{}};
+  if (name == "natural_cubic") return Interpolator{NaturalCubic{}};
+  if (name == "log_cubic") return Interpolator{LogCubic{}};
+  if (name == "hermite") return Interpolator{Hermite{}};
+  if (name == "monotone_cubic") return Interpolator{MonotoneCubic{}};
+  if (name == "convex_monotone") return Interpolator{ConvexMonotone{}};
   return unexpected("Unknown interpolation method: '" + std::string(name) +
                     "'. Expected one of: " + kInterpolatorNames);
 }
@@ -40,37 +144,68 @@ std::string interpolator_name(const Interpolator& interpolator) {
                         [](const LinearZeroRate&) { return "linear_zero_rate"; },
                         [](const FlatForward&) { return "flat_forward"; },
                         [](const FlatBackward&) { return "flat_backward"; },
+                        [](const Spline&) { return "spline"; },
+                        [](const NaturalCubic&) { return "natural_cubic"; },
+                        [](const LogCubic&) { return "log_cubic"; },
+                        [](const Hermite&) { return "hermite"; },
+                        [](const MonotoneCubic&) { return "monotone_cubic"; },
+                        [](const ConvexMonotone&) { return "convex_monotone"; },
                     },
                     interpolator);
 }
 
-Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date) {
-  const double d = static_cast<double>(date.ordinal());
-  // The common case of every discount factor: float nodes, log-linear, logarithms prebuilt.
-  if (nodes.kind() == 0 && std::holds_alternative<LogLinear>(interpolator)) {
-    const auto& x = nodes.day_numbers();
-    const auto& y = *std::get_if<std::vector<double>>(&nodes.values());
-    const auto& ln_y = nodes.log_values();
-    const std::size_t n = x.size();
-    if (n >= 2 && d < x[n - 1]) {
-      const std::size_t lo = index_left(x, d);
-      const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
-      return log_linear_from_logs(ln_y[lo], ln_y[lo + 1], w);
-    }
-    if (n >= 2) return y[n - 1];
+Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,
+                    SplineEndpoint endpoint, Interpolator fallback, bool log) {
+  constexpr std::size_t k = 4;
+  std::vector<double> t = auto_knot_sequence(knot_dates ? *knot_dates : nodes.dates(), k);
+  if (t.size() - k != nodes.size()) {
+    internal_error("Number of basis functions (" + std::to_string(t.size() - k) +
+                   ") must match number of nodes (" + std::to_string(nodes.size()) +
+                   "). Adjust knot vector to satisfy: t.len() - k == nodes.len()");
   }
-  const SimpleScheme scheme = simple_scheme(interpolator);
-  const auto& x = nodes.day_numbers();
+  ValueColumn y = nodes.values();
+  if (log) {
+    std::visit(
+        [](auto& values) {
+          for (auto& v : values) v = detail::ln(v);
+        },
+        y);
+  }
+  return Spline{log, Indirect<Interpolator>(std::move(fallback)),
+                PPSpline::build(k, std::move(t), nodes.day_numbers(), y, endpoint)};
+}
+
+Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes) {
   return std::visit(
-      [&](const auto& values) -> Number {
-        using V = typename std::decay_t<decltype(values)>::value_type;
-        if constexpr (std::is_same_v<V, double>) {
-          return interpolate_simple<double>(scheme, x, values, d, nodes.log_values());
-        } else {
-          return interpolate_simple<V>(scheme, x, values, d);
-        }
+      Overloaded{
+          [&](const Spline& s) -> Interpolator {
+            if (!s.fallback.has_value()) internal_error("spline has no fallback interpolator");
+            return build_spline(nodes, std::nullopt, s.spline.endpoint, *s.fallback, s.log);
+          },
+          [&](const NaturalCubic&) -> Interpolator {
+            return NaturalCubic{CubicSplineCoeffs::build(nodes, false)};
+          },
+          [&](const LogCubic&) -> Interpolator {
+            return LogCubic{CubicSplineCoeffs::build(nodes, true)};
+          },
+          [&](const Hermite&) -> Interpolator {
+            return Hermite{HermiteInterpolator::build(nodes)};
+          },
+          [&](const MonotoneCubic&) -> Interpolator {
+            return MonotoneCubic{MonotoneCubicInterpolator::build(nodes)};
+          },
+          [](const LogLinear& s) -> Interpolator { return s; },
+          [](const Linear& s) -> Interpolator { return s; },
+          [](const LinearZeroRate& s) -> Interpolator { return s; },
+          [](const FlatForward& s) -> Interpolator { return s; },
+          [](const FlatBackward& s) -> Interpolator { return s; },
+          [](const ConvexMonotone& s) -> Interpolator { return s; },
       },
-      nodes.values());
+      interpolator);
+}
+
+Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date) {
+  return interpolated_at(interpolator, nodes, static_cast<double>(date.ordinal()));
 }
 
 }  // namespace korb::curves

@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
 #include "core/result.hpp"
+#include "marketcurves/interpolation/bspline.hpp"
+#include "marketcurves/interpolation/cubic_spline.hpp"
+#include "marketcurves/interpolation/hermite.hpp"
+#include "marketcurves/interpolation/monotone_cubic.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 #include "marketcurves/nodes.hpp"
+#include "marketcurves/spline_endpoint.hpp"
 
 namespace korb::curves {
 
@@ -18,9 +26,62 @@ struct Linear {};
 struct LinearZeroRate {};
 struct FlatForward {};
 struct FlatBackward {};
+struct Spline;
+/// The natural cubic spline through the node values.
+struct NaturalCubic {
+  CubicSplineCoeffs table;
+};
+/// The natural cubic spline through the logarithms of the node values, read through exp.
+struct LogCubic {
+  CubicSplineCoeffs table;
+};
+/// The cubic Hermite curve with finite-difference tangents; evaluation reads the nodes.
+struct Hermite {
+  HermiteInterpolator table;
+};
+/// The cubic Hermite curve with monotonicity-preserving tangents.
+struct MonotoneCubic {
+  MonotoneCubicInterpolator table;
+};
+/// The convex monotone forward scheme on discount-factor nodes; it keeps no tables.
+struct ConvexMonotone {};
 
-/// An interpolation scheme with whatever tables it builds from a node set.
-using Interpolator = std::variant<LogLinear, Linear, LinearZeroRate, FlatForward, FlatBackward>;
+/// An interpolation scheme with whatever tables it builds from a node set. The order of the
+/// kinds is the order of their names (and of their JSON tags).
+using Interpolator = std::variant<LogLinear, Linear, LinearZeroRate, FlatForward, FlatBackward,
+                                  Spline, NaturalCubic, LogCubic, Hermite, MonotoneCubic,
+                                  ConvexMonotone>;
+
+/// An owned value held through a pointer, copied deeply (for recursive records).
+template <class T>
+class Indirect {
+ public:
+  Indirect() = default;
+  explicit Indirect(T value) : value_(std::make_unique<T>(std::move(value))) {}
+  Indirect(const Indirect& other)
+      : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  Indirect(Indirect&&) noexcept = default;
+  Indirect& operator=(const Indirect& other) {
+    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+    return *this;
+  }
+  Indirect& operator=(Indirect&&) noexcept = default;
+
+  bool has_value() const { return value_ != nullptr; }
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return value_.get(); }
+
+ private:
+  std::unique_ptr<T> value_;
+};
+
+/// The cubic B-spline scheme: the spline from the first to the last knot, the fallback before
+/// it and the last node value after it.
+struct Spline {
+  bool log = false;                 ///< fitted to logarithms of the values, read through exp
+  Indirect<Interpolator> fallback;  ///< a plain scheme on the same nodes
+  PPSpline spline;
+};
 
 /// The scheme names, in the order of the interpolator kinds.
 inline constexpr const char* kInterpolatorNames =
@@ -28,11 +89,22 @@ inline constexpr const char* kInterpolatorNames =
     "log_cubic, hermite, monotone_cubic, convex_monotone";
 
 /// Returns the interpolator named exactly `name` ("spline" gives log_linear; the spline is
-/// attached by the builder), or the unknown-method message.
+/// attached by `build_spline`; the cubic schemes come with empty tables), or the
+/// unknown-method message.
 Result<Interpolator> interpolator_from_str(std::string_view name);
 
 /// Returns the canonical name of an interpolator.
 std::string interpolator_name(const Interpolator& interpolator);
+
+/// Builds the spline scheme for `nodes`: knots from `knot_dates` when given, else from the node
+/// dates; fitted to the logarithms of the values when `log` is set. Fewer than 4 knot dates or
+/// a knot count other than the node count is the internal error.
+Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,
+                    SplineEndpoint endpoint, Interpolator fallback, bool log);
+
+/// Returns `interpolator` with its tables built anew from `nodes` (a spline takes its knots
+/// from the node dates); schemes without tables are returned unchanged.
+Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes);
 
 /// Returns the interpolated value of `nodes` at `date`, of the nodes' kind.
 Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date);

@@ -10,6 +10,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/internal_error.hpp"
+#include "marketcurves/interpolation/scalar_ops.hpp"
 
 namespace korb::curves {
 
@@ -30,22 +31,6 @@ inline std::size_t index_left(std::span<const double> x, double d) {
   }
   return lo;
 }
-
-namespace detail {
-
-inline double scale(const double& v, double k) { return k * v; }
-inline Dual scale(const Dual& v, double k) { return Dual(v) * k; }
-inline Dual2 scale(const Dual2& v, double k) { return v * k; }
-
-inline double ln(double v) { return std::log(v); }
-inline Dual ln(const Dual& v) { return autodiff::log(v); }
-inline Dual2 ln(const Dual2& v) { return autodiff::log(v); }
-
-inline double ex(double v) { return std::exp(v); }
-inline Dual ex(const Dual& v) { return autodiff::exp(v); }
-inline Dual2 ex(const Dual2& v) { return autodiff::exp(v); }
-
-}  // namespace detail
 
 /// Linear interpolation of two node values at weight w: (y_hi - y_lo) w + y_lo.
 template <class V>

@@ -77,10 +77,18 @@ constexpr const char* kDiscountArgs[] = {"nodes",    "interpolation", "id",     
 constexpr const char* kLineArgs[] = {"nodes",    "interpolation", "id", "convention",
                                      "modifier", "calendar",      "t",  "endpoints"};
 
-// Builds the interpolator of a canonical scheme name for sorted nodes.
-Interpolator build_interpolator(const std::string& name, const Nodes&,
-                                std::optional<std::vector<Date>>, SplineEndpoint, bool) {
-  return value_or_raise(interpolator_from_str(name));
+// Builds the interpolator of a canonical scheme name for sorted nodes, with its tables. The
+// knot dates, end condition and log flag serve the spline only; its fallback before the first
+// node is log-linear on logarithms (discount factors), else flat forward.
+Interpolator build_interpolator(const std::string& name, const Nodes& nodes,
+                                const std::optional<std::vector<Date>>& knots,
+                                SplineEndpoint endpoint, bool log_flag) {
+  if (name == "spline") {
+    Interpolator fallback = log_flag ? Interpolator{LogLinear{}} : Interpolator{FlatForward{}};
+    return build_spline(nodes, knots, endpoint, std::move(fallback), log_flag);
+  }
+  // The plain scheme of the name, its tables then built from the nodes.
+  return rebuild_interpolator(value_or_raise(interpolator_from_str(name)), nodes);
 }
 
 template <class Curve>

@@ -16,12 +16,4 @@ namespace nb = nanobind;
 /// ValueError.
 curves::CurveBox extract_curve_ref(nb::handle h);
 
-/// Copies the native curve of an instance of the binding class `Py`, or returns an empty box
-/// for any other object; `Py::native()` returns the curve, a CurveQuery.
-template <class Py>
-curves::CurveBox copy_if_instance(nb::handle h) {
-  if (!nb::isinstance<Py>(h)) return {};
-  return curves::CurveBox(nb::inst_ptr<Py>(h)->native().clone());
-}
-
 }  // namespace korb::fx::py

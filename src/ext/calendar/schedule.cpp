@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: MIT
+#include "calendar/schedule.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace korb::calendar {
+namespace {
+
+// Average days of a month; a stub longer than this times the months of a period is long.
+constexpr double kDaysPerMonth = 30.44;
+
+// Returns the roll-day date of the month `months` months from the month of `date`.
+Date step(Date date, int32_t months, const RollDay& roll_day) {
+  const YearMonthDay ymd = add_months(date, months).ymd();
+  return date_in_month(roll_day, ymd.year, ymd.month);
+}
+
+bool is_long_stub(Date from, Date to, int32_t months) {
+  return static_cast<double>(days_between(from, to)) > months * kDaysPerMonth;
+}
+
+// The dates after `effective` stepping back from `termination`, in ascending order, and whether
+// the step that ended the walk fell exactly on `effective`.
+struct Backward {
+  std::vector<Date> dates;
+  bool lands_on_effective;
+};
+
+Backward generate_backward(Date effective, Date termination, int32_t months,
+                           const RollDay& roll_day) {
+  std::vector<Date> dates{termination};
+  Date d = termination;
+  for (;;) {
+    d = step(d, -months, roll_day);
+    if (d <= effective) break;
+    dates.push_back(d);
+  }
+  std::reverse(dates.begin(), dates.end());
+  return {std::move(dates), d == effective};
+}
+
+// Effective date, then forward steps while they lie before termination, then termination.
+std::vector<Date> generate_forward_with_back_stub(Date effective, Date termination,
+                                                  int32_t months, const RollDay& roll_day) {
+  std::vector<Date> dates{effective};
+  for (Date d = step(effective, months, roll_day); d < termination;
+       d = step(d, months, roll_day)) {
+    dates.push_back(d);
+  }
+  dates.push_back(termination);
+  return dates;
+}
+
+void merge_equal_neighbours(std::vector<Date>& dates) {
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+}
+
+std::vector<Date> concat(std::vector<Date> a, const std::vector<Date>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Periodic {
+  std::vector<Date> dates;
+  std::optional<StubInference> stub;
+};
+
+Result<Periodic> periodic_dates(Date e, Date t, int32_t m, const RollDay& r,
+                                std::optional<Date> front, std::optional<Date> back,
+                                StubInference inference) {
+  // Stub dates outside the schedule would give dates out of order.
+  if (front && *front < e) return unexpected("Front stub must not be before effective date");
+  if (back && *back > t) return unexpected("Back stub must not be after termination date");
+
+  if (front && back) {
+    if (*front >= *back) return unexpected("Front stub must be before back stub");
+    auto regular = generate_regular_forward(*front, *back, m, r);
+    if (!regular) return unexpected("Cannot generate regular schedule between stub dates");
+    std::vector<Date> dates = concat({e}, *regular);
+    dates.push_back(t);
+    merge_equal_neighbours(dates);
+    return Periodic{std::move(dates), StubInference::ShortFront};
+  }
+  if (front) {
+    auto regular = generate_regular_forward(*front, t, m, r);
+    if (!regular) {
+      return unexpected("Cannot generate regular schedule from front stub to termination");
+    }
+    std::vector<Date> dates = concat({e}, *regular);
+    merge_equal_neighbours(dates);
+    const auto stub = is_long_stub(e, *front, m) ? StubInference::LongFront
+                                                 : StubInference::ShortFront;
+    return Periodic{std::move(dates), stub};
+  }
+  if (back) {
+    auto regular = generate_regular_forward(e, *back, m, r);
+    if (!regular) {
+      return unexpected("Cannot generate regular schedule from effective to back stub");
+    }
+    std::vector<Date> dates = std::move(*regular);
+    dates.push_back(t);
+    merge_equal_neighbours(dates);
+    const auto stub = is_long_stub(*back, t, m) ? StubInference::LongBack
+                                                : StubInference::ShortBack;
+    return Periodic{std::move(dates), stub};
+  }
+
+  Backward backward = generate_backward(e, t, m, r);
+  if (backward.lands_on_effective) return Periodic{concat({e}, backward.dates), std::nullopt};
+  if (auto forward = generate_regular_forward(e, t, m, r)) {
+    return Periodic{std::move(*forward), std::nullopt};
+  }
+  switch (inference) {
+    case StubInference::ShortFront:
+    case StubInference::LongFront: {
+      std::vector<Date> dates = concat({e}, backward.dates);
+      const bool is_long = is_long_stub(dates[0], dates[1], m);
+      if (inference == StubInference::ShortFront || is_long) {
+        return Periodic{std::move(dates),
+                        is_long ? StubInference::LongFront : StubInference::ShortFront};
+      }
+      if (dates.size() > 2) {
+        dates.erase(dates.begin() + 1);
+        return Periodic{std::move(dates), StubInference::LongFront};
+      }
+      return Periodic{std::move(dates), StubInference::ShortFront};
+    }
+    case StubInference::ShortBack:
+    case StubInference::LongBack: {
+      std::vector<Date> dates = generate_forward_with_back_stub(e, t, m, r);
+      const std::size_t n = dates.size();
+      const bool is_long = is_long_stub(dates[n - 2], dates[n - 1], m);
+      if (inference == StubInference::ShortBack || is_long) {
+        return Periodic{std::move(dates),
+                        is_long ? StubInference::LongBack : StubInference::ShortBack};
+      }
+      if (n > 2) {
+        dates.erase(dates.end() - 2);
+        return Periodic{std::move(dates), StubInference::LongBack};
+      }
+      return Periodic{std::move(dates), StubInference::ShortBack};
+    }
+  }
+  return Periodic{};
+}
+
+std::vector<Date> adjust_all(const std::vector<Date>& dates, Adjuster adjuster,
+                             const BusinessCalendar& calendar) {
+  std::vector<Date> out;
+  out.reserve(dates.size());
+  for (const Date d : dates) out.push_back(adjust(adjuster, d, calendar));
+  return out;
+}
+
+constexpr const char* kEffectiveNotBefore = "Effective date must be before termination date";
+
+}  // namespace
+
+std::optional<std::vector<Date>> generate_regular_forward(Date start, Date end, int32_t months,
+                                                          const RollDay& roll_day) {
+  std::vector<Date> dates{start};
+  Date d = step(start, months, roll_day);
+  for (; d < end; d = step(d, months, roll_day)) dates.push_back(d);
+  if (d != end) return std::nullopt;
+  dates.push_back(end);
+  return dates;
+}
+
+Schedule::Schedule(std::vector<Date> unadjusted, std::vector<Date> adjusted, Date effective,
+                   Date termination, Frequency frequency, BusinessCalendar calendar,
+                   Adjuster adjuster, RollDay roll_day, std::optional<StubInference> stub,
+                   ScheduleRule rule)
+    : unadjusted_(std::move(unadjusted)),
+      adjusted_(std::move(adjusted)),
+      effective_(effective),
+      termination_(termination),
+      frequency_(frequency),
+      calendar_(std::move(calendar)),
+      adjuster_(adjuster),
+      roll_day_(roll_day),
+      stub_(stub),
+      rule_(rule) {}
+
+Result<Schedule> Schedule::try_new(Date effective, Date termination, Frequency frequency,
+                                   BusinessCalendar calendar, Adjuster adjuster,
+                                   std::optional<RollDay> roll_day,
+                                   std::optional<Date> front_stub, std::optional<Date> back_stub,
+                                   StubInference stub_inference) {
+  if (effective >= termination) return unexpected(kEffectiveNotBefore);
+  const RollDay day_of_termination = roll::Day{static_cast<uint32_t>(termination.day())};
+
+  std::vector<Date> dates;
+  std::optional<StubInference> stub;
+  RollDay used;
+  if (const std::optional<int32_t> months = months_per_period(frequency)) {
+    used = roll_day ? *roll_day
+                    : termination.is_end_of_month() ? RollDay{roll::EOM{}} : day_of_termination;
+    auto periodic = periodic_dates(effective, termination, *months, used, front_stub, back_stub,
+                                   stub_inference);
+    if (!periodic) return unexpected(periodic.error());
+    dates = std::move(periodic->dates);
+    stub = periodic->stub;
+  } else {
+    used = roll_day ? *roll_day : day_of_termination;
+    dates.push_back(effective);
+    if (frequency == Frequency::Daily) {
+      for (Date d = effective.next(); d < termination; d = d.next()) {
+        if (calendar.is_business_day(d)) dates.push_back(d);
+      }
+    }
+    dates.push_back(termination);
+  }
+  std::vector<Date> adjusted = adjust_all(dates, adjuster, calendar);
+  return Schedule(std::move(dates), std::move(adjusted), effective, termination, frequency,
+                  std::move(calendar), adjuster, used, stub, ScheduleRule::Standard);
+}
+
+Result<Schedule> Schedule::try_new_cds(Date effective, Date termination,
+                                       BusinessCalendar calendar, Adjuster adjuster) {
+  if (effective >= termination) return unexpected(kEffectiveNotBefore);
+  const RollDay twentieth = roll::Day{20};
+  std::vector<Date> dates{effective};
+  // Each date is the 20th of the month three months on; from a CDS date these are the
+  // quarterly CDS dates.
+  for (Date d = step(effective, 3, twentieth); d < termination; d = step(d, 3, twentieth)) {
+    dates.push_back(d);
+  }
+  dates.push_back(termination);
+  std::vector<Date> adjusted = adjust_all(dates, adjuster, calendar);
+  // The protection end date is never moved.
+  adjusted.back() = termination;
+  return Schedule(std::move(dates), std::move(adjusted), effective, termination,
+                  Frequency::Quarterly, std::move(calendar), adjuster, twentieth, std::nullopt,
+                  ScheduleRule::Cds);
+}
+
+Result<Schedule> Schedule::try_new_with_rule(Date effective, Date termination,
+                                             Frequency frequency, BusinessCalendar calendar,
+                                             Adjuster adjuster, std::optional<RollDay> roll_day,
+                                             std::optional<Date> front_stub,
+                                             std::optional<Date> back_stub,
+                                             StubInference stub_inference, ScheduleRule rule) {
+  switch (rule) {
+    case ScheduleRule::Standard:
+      return try_new(effective, termination, frequency, std::move(calendar), adjuster, roll_day,
+                     front_stub, back_stub, stub_inference);
+    case ScheduleRule::Cds:
+      return try_new_cds(effective, termination, std::move(calendar), adjuster);
+  }
+  return try_new(effective, termination, frequency, std::move(calendar), adjuster, roll_day,
+                 front_stub, back_stub, stub_inference);
+}
+
+bool Schedule::has_front_stub() const {
+  return stub_ == StubInference::ShortFront || stub_ == StubInference::LongFront;
+}
+
+bool Schedule::has_back_stub() const {
+  return stub_ == StubInference::ShortBack || stub_ == StubInference::LongBack;
+}
+
+}  // namespace korb::calendar

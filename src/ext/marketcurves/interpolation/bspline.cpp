@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/interpolation/bspline.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "autodiff/linalg.hpp"
+#include "core/internal_error.hpp"
+
+namespace korb::curves {
+
+namespace {
+
+// The recursion of both basis evaluations; org_k 0 tests the right-end rule at each level's
+// own order.
+double basis(std::size_t i, std::size_t k, std::span<const double> t, std::size_t org_k,
+             double x) {
+  const std::size_t len = t.size();
+  if (k == 0 || i + k >= len) internal_error("B-spline basis index past the knot sequence");
+  if (x < t[i]) return 0.0;
+  if (x > t[i + k]) return 0.0;
+  const std::size_t end_k = org_k == 0 ? k : org_k;
+  if (x == t[len - 1] && i + end_k + 1 >= len) return 1.0;
+  if (k == 1) return (t[i] <= x && x < t[i + 1]) ? 1.0 : 0.0;
+  double v = 0.0;
+  if (t[i] != t[i + k - 1]) {
+    v = v + basis(i, k - 1, t, org_k, x) * ((x - t[i]) / (t[i + k - 1] - t[i]));
+  }
+  if (t[i + 1] != t[i + k]) {
+    v = v + basis(i + 1, k - 1, t, org_k, x) * ((t[i + k] - x) / (t[i + k] - t[i + 1]));
+  }
+  return v;
+}
+
+template <class V>
+std::vector<V> solve_coefficients(const autodiff::Matrix& a, const std::vector<V>& rhs) {
+  if constexpr (std::is_same_v<V, double>) {
+    return autodiff::dsolve_f64(a, rhs);
+  } else if constexpr (std::is_same_v<V, Dual>) {
+    return autodiff::fdsolve(a, rhs);
+  } else {
+    return autodiff::fdsolve2(a, rhs);
+  }
+}
+
+}  // namespace
+
+std::vector<double> auto_knot_sequence(std::span<const Date> dates, std::size_t k) {
+  const std::size_t n = dates.size();
+  if (n < k) {
+    internal_error("Need at least k=" + std::to_string(k) + " dates for order-" +
+                   std::to_string(k) + " spline, got " + std::to_string(n));
+  }
+  if (k < 2) internal_error("spline order must be at least 2");
+  if (n == 0) return {};
+  for (std::size_t i = 1; i < n; ++i) {
+    if (dates[i] < dates[i - 1]) internal_error("spline knot dates must be in ascending order");
+  }
+  auto day = [&](std::size_t i) { return static_cast<double>(dates[i].ordinal()); };
+  std::vector<double> t(k, day(0));
+  t.reserve(n + k);
+  const std::size_t interior = n - k;
+  if (k == 2) {
+    for (std::size_t i = 1; i + 1 < n; ++i) t.push_back(day(i));
+  } else if (interior > 0) {
+    const std::size_t c = interior - 1 == 0 ? 1 : interior - 1;
+    for (std::size_t m = 0; m < interior; ++m) t.push_back(day(1 + m * (n - 3) / c));
+  }
+  t.insert(t.end(), k, day(n - 1));
+  return t;
+}
+
+double bsplev_single_f64(std::size_t i, std::size_t k, std::span<const double> t, double x) {
+  return basis(i, k, t, 0, x);
+}
+
+double bsplev_single_f64_with_org_k(std::size_t i, std::size_t k, std::span<const double> t,
+                                    std::size_t org_k, double x) {
+  return basis(i, k, t, org_k == 0 ? k : org_k, x);
+}
+
+double bspldnev_single_f64(std::size_t i, std::size_t k, std::span<const double> t,
+                           std::size_t m, double x, std::size_t org_k) {
+  if (m >= k) return 0.0;
+  if (m != 1 && m != 2) internal_error("B-spline derivatives are of order 1 or 2");
+  if (i + k >= t.size()) internal_error("B-spline basis index past the knot sequence");
+  const std::size_t o = org_k == 0 ? k : org_k;
+  const double a = t[i + k - 1] - t[i];
+  const double b = t[i + k] - t[i + 1];
+  auto lower = [&](std::size_t j) {
+    return m == 1 ? bsplev_single_f64_with_org_k(j, k - 1, t, o, x)
+                  : bspldnev_single_f64(j, k - 1, t, 1, x, o);
+  };
+  const double p = a == 0.0 ? 0.0 : lower(i) / a;
+  const double q = b == 0.0 ? 0.0 : lower(i + 1) / b;
+  const double w = p - q;
+  return static_cast<double>(k - 1) * w;
+}
+
+PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const double> x,
+                         const ValueColumn& y, SplineEndpoint endpoint) {
+  if (t.size() < k + 2) internal_error("A spline needs at least 2 basis functions");
+  const std::size_t nb = t.size() - k;
+  if (x.size() != nb) internal_error("Number of nodes must match number of basis functions");
+  PPSpline spline{k, std::move(t), std::vector<double>{}, endpoint};
+  const std::span<const double> knots = spline.t;
+  autodiff::Matrix a(nb, std::vector<double>(nb, 0.0));
+  for (std::size_t i = 0; i < nb; ++i) {
+    for (std::size_t j = 0; j < nb; ++j) a[j][i] = bsplev_single_f64(i, k, knots, x[j]);
+    if (endpoint == SplineEndpoint::Natural) {
+      a[0][i] = bspldnev_single_f64(i, k, knots, 2, x[0]);
+      a[nb - 1][i] = bspldnev_single_f64(i, k, knots, 2, x[nb - 1]);
+    }
+  }
+  spline.coefficients = std::visit(
+      [&](const auto& values) -> ValueColumn {
+        using V = typename std::decay_t<decltype(values)>::value_type;
+        if (values.size() != nb) {
+          internal_error("Number of y-values must match number of basis functions");
+        }
+        std::vector<V> rhs(values);
+        switch (endpoint) {
+          case SplineEndpoint::Natural:
+            // The zeroed ends are constants on the set of the second value.
+            rhs.front() = detail::zero_on(values[1]);
+            rhs.back() = detail::zero_on(values[1]);
+            break;
+          case SplineEndpoint::NotAKnot:
+            break;
+        }
+        return solve_coefficients(a, rhs);
+      },
+      y);
+  return spline;
+}
+
+template <class V>
+V PPSpline::eval_as(double x) const {
+  const auto& c = std::get<std::vector<V>>(coefficients);
+  const std::size_t nb = basis_count();
+  if (nb == 0 || c.size() != nb) internal_error("spline coefficients do not match its knots");
+  // Only basis functions with t[i] <= x <= t[i + k] are non-zero; the others are skipped
+  // unevaluated, which changes no term of the sum.
+  const auto first_ge = std::lower_bound(t.begin(), t.end(), x) - t.begin();
+  const auto first_gt = std::upper_bound(t.begin(), t.end(), x) - t.begin();
+  const std::size_t lo = static_cast<std::size_t>(first_ge) >= k ? first_ge - k : 0;
+  const std::size_t hi = std::min(static_cast<std::size_t>(first_gt), nb);
+  bool started = false;
+  V sum{};
+  for (std::size_t i = lo; i < hi; ++i) {
+    const double b = bsplev_single_f64(i, k, t, x);
+    if (b != 0.0) {  // a NaN counts as not 0
+      if (started) {
+        sum = sum + detail::scale(c[i], b);
+      } else {
+        sum = detail::scale(c[i], b);
+        started = true;
+      }
+    }
+  }
+  return started ? sum : detail::zero_on(c[0]);
+}
+
+template double PPSpline::eval_as<double>(double) const;
+template Dual PPSpline::eval_as<Dual>(double) const;
+template Dual2 PPSpline::eval_as<Dual2>(double) const;
+
+Number PPSpline::eval(double x) const {
+  return std::visit(
+      [&](const auto& c) -> Number {
+        using V = typename std::decay_t<decltype(c)>::value_type;
+        return eval_as<V>(x);
+      },
+      coefficients);
+}
+
+}  // namespace korb::curves

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Cubic B-splines over day numbers: the knot rule, the basis functions and their derivatives,
+// and the piecewise-polynomial spline of the "spline" scheme.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "core/date.hpp"
+#include "marketcurves/interpolation/scalar_ops.hpp"
+#include "marketcurves/spline_endpoint.hpp"
+
+namespace korb::curves {
+
+/// Returns the knot sequence of an order-k spline over ascending dates: k copies of the first
+/// day number, n - k interior knots picked evenly from the inner dates, k copies of the last.
+std::vector<double> auto_knot_sequence(std::span<const Date> dates, std::size_t k);
+
+/// Returns B(i, k) at x (Cox-de Boor), with the last basis function 1 at the last knot.
+double bsplev_single_f64(std::size_t i, std::size_t k, std::span<const double> t, double x);
+/// Returns B(i, k) at x, testing the right-end rule against the outer order `org_k`.
+double bsplev_single_f64_with_org_k(std::size_t i, std::size_t k, std::span<const double> t,
+                                    std::size_t org_k, double x);
+/// Returns the m-th derivative (m = 1 or 2) of B(i, k) at x; `org_k` 0 means k.
+double bspldnev_single_f64(std::size_t i, std::size_t k, std::span<const double> t,
+                           std::size_t m, double x, std::size_t org_k = 0);
+
+/// A spline of order k in B-spline form: knots t and one coefficient per basis function.
+struct PPSpline {
+  std::size_t k = 4;
+  std::vector<double> t;
+  ValueColumn coefficients;  ///< length of t - k entries, all of the node kind
+  SplineEndpoint endpoint = SplineEndpoint::NotAKnot;
+
+  /// Fits the spline to values y at the abscissae x (as many as basis functions).
+  /// `Natural` matches y[1..n-2] and sets the second derivative to 0 at x[0] and x[n-1];
+  /// `NotAKnot` matches every y: the knot rule leaves out inner dates, so no end condition is
+  /// needed.
+  static PPSpline build(std::size_t k, std::vector<double> t, std::span<const double> x,
+                        const ValueColumn& y, SplineEndpoint endpoint);
+
+  /// Returns the number of basis functions.
+  std::size_t basis_count() const { return t.size() >= k ? t.size() - k : 0; }
+  /// Returns the spline's value at x, of the coefficients' kind (0 outside the knots).
+  Number eval(double x) const;
+  /// Returns the value at x for coefficients of kind V (the caller has checked the kind).
+  template <class V>
+  V eval_as(double x) const;
+};
+
+extern template double PPSpline::eval_as<double>(double) const;
+extern template Dual PPSpline::eval_as<Dual>(double) const;
+extern template Dual2 PPSpline::eval_as<Dual2>(double) const;
+
+}  // namespace korb::curves

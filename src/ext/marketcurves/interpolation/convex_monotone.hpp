@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The "convex_monotone" scheme: node values read as discount factors, an instantaneous
+// forward (per day) that is quadratic on each interval with the interval's average forward as
+// its mean, scaled towards that average where it would turn negative.
+
+#include <span>
+
+#include "autodiff/number.hpp"
+
+namespace korb::curves {
+
+/// Returns the scale in [0, 1) applied to the quadratic part (g0, g1) of an interval whose
+/// average forward is fd so that the forward stays non-negative (1 when no scaling is needed;
+/// 0 when no scale passes, as for a negative fd).
+double convex_monotone_scale(double fd, double g0, double g1);
+
+/// Returns the discount factor at day t from nodes (x, y); the first or last value outside the
+/// nodes; fewer than 3 nodes is the internal error.
+template <class V>
+V convex_monotone_value(std::span<const double> x, std::span<const V> y, double t);
+
+}  // namespace korb::curves

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Arithmetic shared by the interpolation kernels, written once for float, Dual and Dual2 values.
+// Real parts follow the order of the matching Number operation; derivatives follow the chain rule.
+
+#include <cmath>
+#include <variant>
+#include <vector>
+
+#include "autodiff/number.hpp"
+
+namespace korb::curves {
+
+/// A list of values of one kind, as node sets and the interpolation tables hold them.
+using ValueColumn = std::variant<std::vector<double>, std::vector<Dual>, std::vector<Dual2>>;
+
+namespace detail {
+
+inline double real_of(double v) { return v; }
+inline double real_of(const Dual& v) { return v.real; }
+inline double real_of(const Dual2& v) { return v.real; }
+
+inline double scale(const double& v, double k) { return v * k; }
+inline Dual scale(const Dual& v, double k) { return Dual(v) * k; }
+inline Dual2 scale(const Dual2& v, double k) { return v * k; }
+
+inline double divide(double v, double k) { return v / k; }
+inline Dual divide(Dual v, double k) {
+  v.real = v.real / k;
+  for (double& g : v.dual) g = g / k;
+  return v;
+}
+inline Dual2 divide(Dual2 v, double k) {
+  v.real = v.real / k;
+  for (double& g : v.dual) g = g / k;
+  for (double& h : v.dual2) h = h / k;
+  return v;
+}
+
+inline double ln(double v) { return std::log(v); }
+inline Dual ln(const Dual& v) { return autodiff::log(v); }
+inline Dual2 ln(const Dual2& v) { return autodiff::log(v); }
+
+inline double ex(double v) { return std::exp(v); }
+inline Dual ex(const Dual& v) { return autodiff::exp(v); }
+inline Dual2 ex(const Dual2& v) { return autodiff::exp(v); }
+
+/// Returns v + k (a constant shift: derivatives unchanged).
+inline double shift(double v, double k) { return v + k; }
+template <class D>
+D shift(D v, double k) {
+  v.real = v.real + k;
+  return v;
+}
+
+/// Returns v with its real part replaced by `r` (derivatives unchanged).
+inline double with_real(double, double r) { return r; }
+template <class D>
+D with_real(D v, double r) {
+  v.real = r;
+  return v;
+}
+
+/// Returns 0 of v's kind, on v's variable set with zero derivatives.
+inline double zero_on(double) { return 0.0; }
+inline Dual zero_on(const Dual& v) { return Dual::constant(v.vars, 0.0); }
+inline Dual2 zero_on(const Dual2& v) { return Dual2::new_from(v.vars, 0.0); }
+
+}  // namespace detail
+}  // namespace korb::curves

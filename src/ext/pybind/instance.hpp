@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Instances of nanobind classes whose constructor and methods are raw CPython slots
+// (Py_tp_init, Py_tp_methods, Py_tp_getset), so that their docstrings and text signatures are
+// exactly those written in the method tables.
+
+#include <nanobind/nanobind.h>
+
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "pybind/convert.hpp"
+#include "pybind/errors.hpp"
+
+namespace korb::py {
+
+namespace nb = nanobind;
+
+/// Returns the native value of an initialised instance; an instance made by `__new__` alone
+/// raises TypeError.
+template <class T>
+T& instance_value(PyObject* self) {
+  if (!nb::inst_ready(self)) raise_type_error(py_type_name(self) + " object is not initialized");
+  return *nb::inst_ptr<T>(self);
+}
+
+/// Moves `value` into a fresh instance (inside Py_tp_init); a second `__init__` raises TypeError,
+/// so that the object's value never changes once made.
+template <class T>
+void init_instance(PyObject* self, T&& value) {
+  if (nb::inst_ready(self)) raise_type_error(py_type_name(self) + " object is already initialized");
+  new (nb::inst_ptr<std::remove_cvref_t<T>>(self)) std::remove_cvref_t<T>(std::forward<T>(value));
+  nb::inst_mark_ready(self);
+}
+
+/// Returns a new instance of the bound class of `T` holding `value`.
+template <class T>
+PyObject* new_instance(T&& value) {
+  return nb::cast(std::forward<T>(value), nb::rv_policy::move).release().ptr();
+}
+
+/// Runs `f` inside Py_tp_init: a C++ exception becomes the pending Python error and -1 is
+/// returned.
+template <class F>
+int guarded_init(F&& f) noexcept {
+  try {
+    f();
+    return 0;
+  } catch (...) {
+    set_pending_from_current_exception();
+    return -1;
+  }
+}
+
+}  // namespace korb::py

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/internal_error.hpp"
+#include "marketcurves/interpolation/convex_monotone.hpp"
+#include "marketcurves/interpolation/interpolator.hpp"
+#include "marketcurves/node_curves.hpp"
+
+namespace korb::curves {
+namespace {
+
+using V = std::vector<double>;
+constexpr int kD = 739000;  // any day number
+Date day(int offset) { return Date::from_ordinal(kD + offset); }
+
+Nodes nodes_at(const std::vector<int>& offsets, V values) {
+  std::vector<Date> dates;
+  for (int o : offsets) dates.push_back(day(o));
+  return Nodes(dates, std::move(values));
+}
+
+double value(const Interpolator& s, const Nodes& n, int offset) {
+  return std::get<double>(interpolated_value(s, n, day(offset)));
+}
+
+Interpolator built(const char* name, const Nodes& n) {
+  return rebuild_interpolator(interpolator_from_str(name).value(), n);
+}
+
+// Expects `f` to throw the internal error with exactly `message`.
+template <class F>
+void expect_internal_error(F&& f, const std::string& message) {
+  try {
+    f();
+    ADD_FAILURE() << "no internal error, expected: " << message;
+  } catch (const InternalError& e) {
+    EXPECT_EQ(e.message(), message);
+  }
+}
+
+TEST(KnotSequence, PicksInnerDatesEvenlyByPosition) {
+  struct Case {
+    int n;
+    std::vector<int> interior;  // indices of the interior knots' dates
+  } cases[] = {{4, {}},        {5, {1}},          {6, {1, 4}},          {7, {1, 3, 5}},
+               {8, {1, 2, 4, 6}}, {9, {1, 2, 4, 5, 7}}, {10, {1, 2, 3, 5, 6, 8}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    std::vector<Date> dates;
+    for (int i = 0; i < c.n; ++i) dates.push_back(day(i * i));  // uneven spacing
+    V expected(4, kD);
+    for (int i : c.interior) expected.push_back(kD + i * i);
+    expected.insert(expected.end(), 4, kD + (c.n - 1) * (c.n - 1));
+    EXPECT_EQ(auto_knot_sequence(dates, 4), expected);
+  }
+  expect_internal_error([] { auto_knot_sequence(std::vector<Date>{day(0), day(1), day(2)}, 4); },
+                        "Need at least k=4 dates for order-4 spline, got 3");
+}
+
+TEST(BSpline, BasisSumsToOneAndEndsOnTheLastFunction) {
+  const V t{0, 0, 0, 0, 10, 25, 40, 60, 60, 60, 60};
+  const std::size_t nb = t.size() - 4;
+  for (double x : {0.0, 3.0, 10.0, 17.5, 40.0, 59.0, 60.0}) {
+    SCOPED_TRACE(x);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < nb; ++i) sum += bsplev_single_f64(i, 4, t, x);
+    EXPECT_NEAR(sum, 1.0, 1e-15);
+  }
+  for (std::size_t i = 0; i + 1 < nb; ++i) EXPECT_EQ(bsplev_single_f64(i, 4, t, 60.0), 0.0);
+  EXPECT_EQ(bsplev_single_f64(nb - 1, 4, t, 60.0), 1.0);
+  expect_internal_error([&] { bsplev_single_f64(nb, 4, t, 1.0); },
+                        "B-spline basis index past the knot sequence");
+}
+
+TEST(PPSpline, NaturalBuildMatchesInnerValuesWithFlatEnds) {
+  // No interior knots: the spline is the line through (10, 1) and (20, 2), not through 5 or 7.
+  const auto line = PPSpline::build(4, {0, 0, 0, 0, 30, 30, 30, 30}, V{0, 10, 20, 30},
+                                    V{5, 1, 2, 7}, SplineEndpoint::Natural);
+  EXPECT_NEAR(std::get<double>(line.eval(0)), 0.0, 1e-14);
+  EXPECT_NEAR(std::get<double>(line.eval(15)), 1.5, 1e-14);
+  EXPECT_NEAR(std::get<double>(line.eval(30)), 3.0, 1e-14);
+
+  const V x{0, 10, 20, 30, 40, 50}, y{0, -0.01, -0.021, -0.03, -0.042, -0.05};
+  const auto s = PPSpline::build(4, {0, 0, 0, 0, 10, 40, 50, 50, 50, 50}, x, y,
+                                 SplineEndpoint::Natural);
+  for (std::size_t i = 1; i + 1 < x.size(); ++i) {
+    EXPECT_NEAR(std::get<double>(s.eval(x[i])), y[i], 1e-15);
+  }
+  EXPECT_NEAR(std::get<double>(s.eval(0)), 0.006, 2e-6);
+  EXPECT_NEAR(std::get<double>(s.eval(50)), -0.059833, 2e-6);
+  // Zero curvature at both ends: (2 f(0) - 5 f(1) + 4 f(2) - f(3)) is exact for a cubic.
+  auto at = [&](double v) { return std::get<double>(s.eval(v)); };
+  EXPECT_NEAR(2 * at(0) - 5 * at(1) + 4 * at(2) - at(3), 0.0, 1e-15);
+  EXPECT_NEAR(2 * at(50) - 5 * at(49) + 4 * at(48) - at(47), 0.0, 1e-15);
+}
+
+TEST(PPSpline, NotAKnotInterpolatesEveryValue) {
+  const V x{0, 10, 20, 30, 40, 50}, y{0, -0.01, -0.021, -0.03, -0.042, -0.05};
+  const auto s = PPSpline::build(4, {0, 0, 0, 0, 10, 40, 50, 50, 50, 50}, x, y,
+                                 SplineEndpoint::NotAKnot);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(std::get<double>(s.eval(x[i])), y[i], 1e-15);
+  }
+}
+
+TEST(PPSpline, DualValuesGiveTheSplinesOfTheirGradients) {
+  // The coefficients are linear in y, so d value / d y[j] is the spline through e_j.
+  const V x{0, 10, 20, 30, 40}, t{0, 0, 0, 0, 10, 40, 40, 40, 40};
+  const V y{1.0, 0.99, 0.97, 0.96, 0.94};
+  std::vector<std::string> names{"a", "b", "c", "d", "e"};
+  std::vector<Dual> yd;
+  for (std::size_t j = 0; j < y.size(); ++j) {
+    V g(y.size(), 0.0);
+    g[j] = 1.0;
+    yd.push_back(Dual::try_new(names, g, y[j]).value());
+  }
+  for (auto endpoint : {SplineEndpoint::Natural, SplineEndpoint::NotAKnot}) {
+    const auto s = PPSpline::build(4, t, x, yd, endpoint);
+    for (double at : {5.0, 17.0, 33.0}) {
+      SCOPED_TRACE(at);
+      const Dual v = std::get<Dual>(s.eval(at));
+      const auto plain = PPSpline::build(4, t, x, y, endpoint);
+      EXPECT_NEAR(v.real, std::get<double>(plain.eval(at)), 1e-15);
+      for (std::size_t j = 0; j < y.size(); ++j) {
+        V unit(y.size(), 0.0);
+        unit[j] = 1.0;
+        EXPECT_NEAR(v.dual[j], std::get<double>(PPSpline::build(4, t, x, unit, endpoint).eval(at)),
+                    1e-14);
+      }
+    }
+    // Below the first knot every basis function is 0.
+    const Dual below = std::get<Dual>(s.eval(-1.0));
+    EXPECT_EQ(below.real, 0.0);
+    EXPECT_EQ(below.dual, V(5, 0.0));
+  }
+}
+
+TEST(SplineScheme, SpansTheNodesWithFallbackBeforeAndLastValueAfter) {
+  const std::vector<int> at{0, 10, 20, 30, 40, 50};
+  const V ln_df{0, -0.01, -0.021, -0.03, -0.042, -0.05};
+  V df;
+  for (double l : ln_df) df.push_back(std::exp(l));
+  const Nodes n = nodes_at(at, df);
+  const Interpolator fallback = LogLinear{};
+  const Interpolator natural = build_spline(n, std::nullopt, SplineEndpoint::Natural, fallback, true);
+  const Interpolator knot = build_spline(n, std::nullopt, SplineEndpoint::NotAKnot, fallback, true);
+  // Natural drops the end values: about exp(0.006) at the first node date.
+  EXPECT_NEAR(value(natural, n, 0), std::exp(0.006), 2e-6);
+  EXPECT_NEAR(value(knot, n, 0), 1.0, 1e-15);
+  EXPECT_NEAR(value(knot, n, 50), df[5], 1e-15);
+  for (const Interpolator* s : {&natural, &knot}) {
+    EXPECT_EQ(value(*s, n, 51), df[5]);
+    EXPECT_EQ(value(*s, n, -1), value(fallback, n, -1));
+    EXPECT_NEAR(value(*s, n, 20), df[2], 1e-15);
+  }
+  expect_internal_error(
+      [&] {
+        build_spline(n, std::vector<Date>{day(0), day(10), day(20), day(30), day(50)},
+                     SplineEndpoint::NotAKnot, fallback, true);
+      },
+      "Number of basis functions (5) must match number of nodes (6). Adjust knot vector to "
+      "satisfy: t.len() - k == nodes.len()");
+  expect_internal_error(
+      [&] {
+        build_spline(nodes_at({0, 1, 2}, V{1, 0.9, 0.8}), std::nullopt, SplineEndpoint::NotAKnot,
+                     fallback, true);
+      },
+      "Need at least k=4 dates for order-4 spline, got 3");
+}
+
+TEST(CubicSchemes, TwoNodesGiveTheLineOrTheLogLine) {
+  const Nodes n = nodes_at({0, 10}, V{1.0, 0.8});
+  for (const char* name : {"natural_cubic", "hermite", "monotone_cubic"}) {
+    SCOPED_TRACE(name);
+    const Interpolator s = built(name, n);
+    EXPECT_NEAR(value(s, n, 4), 1.0 - 0.2 * 0.4, 1e-15);
+    EXPECT_NEAR(value(s, n, -5), 1.1, 1e-15);
+    EXPECT_EQ(value(s, n, 10), 0.8);
+    EXPECT_EQ(value(s, n, 30), 0.8);
+  }
+  const Interpolator log = built("log_cubic", n);
+  EXPECT_NEAR(value(log, n, 4), std::pow(0.8, 0.4), 1e-15);
+  EXPECT_NEAR(value(log, n, -5), std::pow(0.8, -0.5), 1e-15);
+  EXPECT_EQ(value(log, n, 10), 0.8);
+}
+
+TEST(CubicSchemes, ThreeNodesSolveOneCurvature) {
+  const V y{1.0, 0.97, 0.95};
+  const double h0 = 10, h1 = 30;
+  const Nodes n = nodes_at({0, 10, 40}, y);
+  const auto s = std::get<NaturalCubic>(built("natural_cubic", n));
+  const auto& p = std::get<CubicPieces<double>>(s.table.pieces);
+  EXPECT_NEAR(p.c[1], 3 * ((y[2] - y[1]) / h1 - (y[1] - y[0]) / h0) / (2 * (h0 + h1)), 1e-17);
+  EXPECT_EQ(p.c[0], 0.0);
+  for (const char* name : {"natural_cubic", "log_cubic", "hermite", "monotone_cubic"}) {
+    SCOPED_TRACE(name);
+    const Interpolator c = built(name, n);
+    EXPECT_NEAR(value(c, n, 0), y[0], 1e-15);
+    EXPECT_NEAR(value(c, n, 10), y[1], 1e-15);
+    EXPECT_EQ(value(c, n, 40), y[2]);
+  }
+  // Hermite at the middle of the second segment: tangents (s0 + s1) / 2 and s1.
+  const double s0 = (y[1] - y[0]) / h0, s1 = (y[2] - y[1]) / h1;
+  const double m1 = (s0 + s1) / 2;
+  EXPECT_NEAR(value(built("hermite", n), n, 25), (y[1] + y[2]) / 2 + (m1 - s1) * h1 / 8, 1e-15);
+}
+
+TEST(CubicSchemes, ReproduceALineAndFailOnTooFewNodes) {
+  const Nodes n = nodes_at({0, 7, 10, 30, 31}, V{1, 0.93, 0.9, 0.7, 0.69});
+  for (const char* name : {"natural_cubic", "hermite"}) {
+    SCOPED_TRACE(name);
+    const Interpolator s = built(name, n);
+    for (int d : {-20, 3, 8, 15, 30}) EXPECT_NEAR(value(s, n, d), 1 - 0.01 * d, 1e-14);
+  }
+  const Nodes one = nodes_at({0}, V{1.0});
+  expect_internal_error([&] { built("natural_cubic", one); },
+                        "CubicSplineCoeffs requires at least 2 nodes");
+  expect_internal_error([&] { built("log_cubic", one); },
+                        "CubicSplineCoeffs requires at least 2 nodes");
+  expect_internal_error([&] { built("hermite", one); },
+                        "Hermite interpolation requires at least 2 nodes");
+  expect_internal_error([&] { value(Hermite{}, one, 0); },
+                        "Hermite interpolation requires at least 2 nodes");
+  expect_internal_error([&] { built("monotone_cubic", one); },
+                        "Need at least 2 nodes for monotone cubic");
+  expect_internal_error([&] { value(MonotoneCubic{}, one, 0); },
+                        "Need at least 2 nodes for monotone cubic");
+  // A table that was never built: the internal error, not a read past its end.
+  expect_internal_error([&] { value(NaturalCubic{}, n, 5); },
+                        "CubicSplineCoeffs has not been built");
+  expect_internal_error([&] { value(LogCubic{}, n, 5); }, "CubicSplineCoeffs has not been built");
+}
+
+TEST(MonotoneCubic, LimitsTangentsIntoTheCircle) {
+  struct Case {
+    V x, y, tangents;
+  } cases[] = {
+      {{0, 1, 2}, {0, 1, 10}, {3 / std::sqrt(26.0), 15 / std::sqrt(26.0), 9}},
+      {{0, 5, 10}, {2, 2, 2}, {0, 0, 0}},
+      {{0, 1, 2, 3}, {0, 0, 1, 1}, {0, 0, 0, 0}},
+      {{0, 1, 2}, {0, 1e-31, 1}, {0, 0, 1}},  // a secant below 1e-30 counts as flat
+      {{0, 1, 2}, {0, 1, 0.5}, {1, 0, -0.5}},   // the data turn: no overshoot
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y[2]);
+    const V m = compute_monotone_tangents<double>(c.x, c.y);
+    ASSERT_EQ(m.size(), c.tangents.size());
+    for (std::size_t i = 0; i < m.size(); ++i) EXPECT_NEAR(m[i], c.tangents[i], 1e-15);
+  }
+  // The smooth step 3u^2 - 2u^3 on the middle segment; never above the turning node.
+  const Nodes step = nodes_at({0, 10, 20, 30}, V{0, 0, 1, 1});
+  const Interpolator s = built("monotone_cubic", step);
+  EXPECT_NEAR(value(s, step, 13), 3 * 0.09 - 2 * 0.027, 1e-15);
+  const Nodes turn = nodes_at({0, 10, 20}, V{0, 1, 0.5});
+  const Interpolator t = built("monotone_cubic", turn);
+  for (int d = 10; d <= 20; ++d) EXPECT_LE(value(t, turn, d), 1.0);
+}
+
+TEST(ConvexMonotone, ScalesANegativeForwardBackToZero) {
+  // Interval forwards 0.01, 0.0001, 0.01: node forwards 0.00505 around the middle one.
+  EXPECT_NEAR(convex_monotone_scale(0.0001, 0.00495, 0.00495), 0.0002 / 0.00495, 1e-14);
+  EXPECT_EQ(convex_monotone_scale(0.01, -0.00495, -0.00495), 1.0);
+  EXPECT_EQ(convex_monotone_scale(-0.001, 0.0, 0.0), 0.0);  // rising values: constant forward
+  // A linear forward (g0 = -g1) negative at one end is scaled as well.
+  EXPECT_NEAR(convex_monotone_scale(0.01, -0.02, 0.02), 0.5, 1e-14);
+
+  // The same forwards over ten-day intervals: discount factors never rise.
+  const V y{1.0, std::exp(-0.1), std::exp(-0.101), std::exp(-0.201)};
+  const Nodes n = nodes_at({0, 10, 20, 30}, y);
+  const Interpolator cm = ConvexMonotone{};
+  double last = 2.0;
+  for (int d = -5; d <= 35; ++d) {
+    const double v = value(cm, n, d);
+    EXPECT_LE(v, last) << d;
+    last = v;
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(value(cm, n, 10 * k), y[k], 1e-15);
+  EXPECT_EQ(value(cm, n, -5), y[0]);
+  EXPECT_EQ(value(cm, n, 40), y[3]);
+}
+
+TEST(ConvexMonotone, ConstantForwardIsExactAndTwoNodesFail) {
+  const double c = 0.0002;
+  const Nodes n = nodes_at({0, 7, 30, 31, 90}, V{1.0, std::exp(-c * 7), std::exp(-c * 30),
+                                                  std::exp(-c * 31), std::exp(-c * 90)});
+  for (int d : {3, 8, 45, 89}) EXPECT_NEAR(value(ConvexMonotone{}, n, d), std::exp(-c * d), 1e-15);
+  const Nodes two = nodes_at({0, 10}, V{1.0, 0.9});
+  for (int d : {-1, 5, 20}) {
+    expect_internal_error([&] { value(ConvexMonotone{}, two, d); },
+                          "ConvexMonotoneInterpolator requires at least 3 nodes");
+  }
+}
+
+TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
+  NodeCurveFields f;
+  f.nodes = nodes_at({0, 10, 20, 30, 40}, V{1.0, 0.99, 0.97, 0.96, 0.94});
+  const std::vector<Date> knots{day(0), day(5), day(10), day(35), day(40)};
+  f.interpolator = build_spline(f.nodes, knots, SplineEndpoint::NotAKnot, LogLinear{}, true);
+  DiscountCurve curve(f);
+  // Both splines share the cubic through the last four nodes; they differ before day 10.
+  const double with_knots = std::get<double>(curve.discount_factor(day(3)));
+  rebuild_spline(curve);
+  NodeCurveFields g = f;
+  g.interpolator = build_spline(f.nodes, std::nullopt, SplineEndpoint::NotAKnot, LogLinear{}, true);
+  const DiscountCurve fresh(g);
+  EXPECT_NE(std::get<double>(curve.discount_factor(day(3))), with_knots);
+  EXPECT_EQ(std::get<double>(curve.discount_factor(day(3))),
+            std::get<double>(fresh.discount_factor(day(3))));
+
+  for (const char* name : {"natural_cubic", "log_cubic", "hermite", "monotone_cubic"}) {
+    SCOPED_TRACE(name);
+    curve.interpolator = built(name, curve.nodes);
+    curve.nodes.set_values_as_f64({1.0, 0.98, 0.95, 0.93, 0.9});
+    rebuild_spline(curve);
+    EXPECT_NEAR(std::get<double>(curve.discount_factor(day(20))), 0.95, 1e-15);
+    curve.nodes.set_values_as_f64({1.0, 0.99, 0.97, 0.96, 0.94});
+    rebuild_spline(curve);
+  }
+  // The Hermite scheme reads the nodes themselves, so an old table is harmless.
+  const Interpolator old = built("hermite", nodes_at({0, 1}, V{1, 2}));
+  EXPECT_NEAR(value(old, curve.nodes, 20), 0.97, 1e-15);
+}
+
+}  // namespace
+}  // namespace korb::curves

@@ -1,0 +1,135 @@
+import math
+from datetime import date, timedelta
+
+import pytest
+
+from finite_diff import check_derivatives
+from korb._korb_ext import autodiff, curves
+
+Dual, Dual2 = autodiff.Dual, autodiff.Dual2
+DC, LC = curves.DiscountCurve, curves.LineCurve
+D0 = date(2025, 1, 1)
+DATES = [D0 + timedelta(days=d) for d in (0, 91, 182, 365, 730, 1826)]
+DFS = [1.0, 0.992, 0.984, 0.968, 0.935, 0.84]
+RATES = [0.030, 0.031, 0.032, 0.033, 0.035, 0.036]
+SCHEMES = ["log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward", "spline",
+           "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "convex_monotone"]
+QUERIES = [D0 + timedelta(days=d) for d in (-10, 40, 200, 500, 1000, 2000)]
+
+
+def is_internal_error(exc):
+    return isinstance(exc, BaseException) and not isinstance(exc, Exception)
+
+
+def internal_error_of(call):
+    with pytest.raises(BaseException) as e:
+        call()
+    assert is_internal_error(e.value)
+    return str(e.value)
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+def test_every_scheme_answers_and_meets_its_nodes(scheme):
+    dc = DC(dict(zip(DATES, DFS)), interpolation=scheme, convention="act365f")
+    lc = LC(dict(zip(DATES, RATES)), interpolation=scheme, convention="act365f")
+    for q in QUERIES:
+        for curve in (dc, lc):
+            df, zr = curve.discount_factor(q), curve.zero_rate(D0 + timedelta(days=5), q)
+            assert type(df) is float and math.isfinite(df) and math.isfinite(zr)
+            assert curve.forward_rate(D0 + timedelta(days=5), q) == zr
+    for d, df, r in zip(DATES, DFS, RATES):
+        assert math.isclose(dc.discount_factor(d), df, rel_tol=1e-14)
+        t = (d - D0).days / 365
+        assert math.isclose(lc.discount_factor(d), math.exp(-r * t), rel_tol=1e-14)
+    # Flat after the last node.
+    assert dc.discount_factor(DATES[-1] + timedelta(days=400)) == DFS[-1]
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+@pytest.mark.parametrize("cls, values", [(DC, DFS), (LC, RATES)], ids=["discount", "line"])
+@pytest.mark.parametrize("dual_cls", [Dual, Dual2])
+def test_dual_nodes_match_finite_differences(scheme, cls, values, dual_cls):
+    def curve(v):
+        if cls is DC:  # the first discount factor is pinned to 1: a constant on v[0]'s set
+            v = [v[0] * 0.0 + 1.0] + list(v)
+        return cls(dict(zip(DATES, v)), interpolation=scheme, convention="act365f")
+
+    point = values[1:] if cls is DC else values
+    for q in (QUERIES[0], QUERIES[2], QUERIES[4]):
+        check_derivatives(lambda *v: curve(v).discount_factor(q), point, dual_cls)
+    check_derivatives(lambda *v: curve(v).zero_rate(QUERIES[1], QUERIES[3]), point, dual_cls)
+
+
+@pytest.mark.parametrize("scheme, days, dfs, queries", [
+    # Tangents limited on the first segment (beta = 50 before limiting).
+    ("monotone_cubic", [0, 30, 60, 90], [1.0, 0.9999, 0.99, 0.985], [10, 20, 45, 75]),
+    # Interval forwards 0.01, 0.0001, 0.01 per day: the middle forward is scaled (lambda ~ 0.04).
+    ("convex_monotone", [0, 10, 20, 30], [1.0, math.exp(-0.1), math.exp(-0.101), math.exp(-0.201)],
+     [5, 12, 15, 18, 25]),
+])
+@pytest.mark.parametrize("dual_cls", [Dual, Dual2])
+def test_limited_shapes_carry_the_derivatives_of_their_limits(scheme, days, dfs, queries, dual_cls):
+    dates = [D0 + timedelta(days=d) for d in days]
+
+    def df_at(q):
+        def f(*v):
+            nodes = dict(zip(dates, [v[0] * 0.0 + 1.0] + list(v)))
+            return DC(nodes, interpolation=scheme).discount_factor(D0 + timedelta(days=q))
+        return f
+
+    for q in queries:
+        check_derivatives(df_at(q), dfs[1:], dual_cls, h=3e-6)
+
+
+def test_spline_end_conditions_and_knots():
+    nodes = dict(zip(DATES, DFS))
+    knot = DC(nodes, interpolation="spline")
+    natural = DC(nodes, interpolation="spline", endpoints="natural")
+    # The default end condition meets every node; "natural" trades the end values for flat ends.
+    assert math.isclose(knot.discount_factor(D0), 1.0, rel_tol=1e-15)
+    assert abs(natural.discount_factor(D0) - 1.0) > 1e-5
+    assert math.isclose(natural.discount_factor(DATES[2]), DFS[2], rel_tol=1e-14)
+    assert natural.discount_factor(DATES[-1] + timedelta(days=1)) == DFS[-1]
+    # Before the first node the log-linear fallback extrapolates.
+    log_linear = DC(nodes)
+    before = D0 - timedelta(days=3)
+    assert knot.discount_factor(before) == log_linear.discount_factor(before)
+    moved = DC(nodes, interpolation="spline", t=DATES[:1] + [D0 + timedelta(days=30)] + DATES[2:])
+    assert moved.discount_factor(DATES[1] - timedelta(days=20)) != knot.discount_factor(
+        DATES[1] - timedelta(days=20))
+    assert DC(nodes, t=DATES[:3]).discount_factor(D0) == 1.0  # t serves the spline only
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: DC(dict(zip(DATES[:3], DFS[:3])), interpolation="spline"),
+     "Need at least k=4 dates for order-4 spline, got 3"),
+    (lambda: DC(dict(zip(DATES, DFS)), interpolation="spline", t=DATES[:5]),
+     "Number of basis functions (5) must match number of nodes (6). Adjust knot vector to "
+     "satisfy: t.len() - k == nodes.len()"),
+    (lambda: DC(dict(zip(DATES, DFS)), interpolation="spline", t=DATES[::-1]),
+     "spline knot dates must be in ascending order"),
+    *[(lambda name=name: LC({D0: 0.01}, interpolation=name), message) for name, message in [
+        ("Natural Cubic", "CubicSplineCoeffs requires at least 2 nodes"),
+        ("logcubic", "CubicSplineCoeffs requires at least 2 nodes"),
+        ("hermite", "Hermite interpolation requires at least 2 nodes"),
+        ("monotone-cubic", "Need at least 2 nodes for monotone cubic")]],
+    (lambda: DC({D0: 1.0, DATES[1]: 0.99}, interpolation="hagan_west").discount_factor(D0),
+     "ConvexMonotoneInterpolator requires at least 3 nodes"),
+])
+def test_too_few_nodes_and_bad_knots(call, message):
+    assert internal_error_of(call) == message
+
+
+@pytest.mark.filterwarnings("ignore::FutureWarning")
+@pytest.mark.parametrize("scheme, ql_curve", [("natural_cubic", "NaturalCubicDiscountCurve"),
+                                              ("log_cubic", "NaturalLogCubicDiscountCurve")])
+def test_natural_cubics_agree_with_quantlib(scheme, ql_curve):
+    # A natural cubic spline is unchanged by rescaling time, so day numbers and Act365F
+    # year fractions give one curve.
+    ql = pytest.importorskip("QuantLib")
+    ql_dates = [ql.Date(d.day, d.month, d.year) for d in DATES]
+    reference = getattr(ql, ql_curve)(ql_dates, DFS, ql.Actual365Fixed())
+    curve = DC(dict(zip(DATES, DFS)), interpolation=scheme)
+    for q in QUERIES[1:-1]:
+        expected = reference.discount(ql.Date(q.day, q.month, q.year))
+        assert math.isclose(curve.discount_factor(q), expected, rel_tol=1e-13)
