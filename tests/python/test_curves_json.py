@@ -160,3 +160,61 @@ def test_deep_values():
     assert message(DC, unclosed) == f"EOF while parsing a list at line 1 column {len(unclosed)}"
     nested = '{"interpolator":' + "[" * 127 + "]" * 127 + "}"
     assert message(DC, nested) == "recursion limit exceeded at line 1 column 143"
+
+
+SPLINE_NODES = {date(2024, 1, 1): 1.0, date(2024, 7, 1): 0.98, date(2025, 1, 1): 0.96,
+                date(2026, 1, 1): 0.93, date(2027, 1, 1): 0.9, date(2029, 1, 1): 0.84}
+BETWEEN = [date(2024, 3, 15), date(2025, 6, 15), date(2028, 2, 29)]
+
+
+@pytest.mark.parametrize("cls, endpoints, interpolator", [
+    (DC, "not_a_knot",
+     '{"type":"spline","endpoint":"NotAKnot","local_interp":"log_linear","log_transform":true}'),
+    (LC, "natural",
+     '{"type":"spline","endpoint":"Natural","local_interp":"flat_forward","log_transform":false}'),
+])
+def test_spline_curve_round_trip_rebuilds_the_spline(cls, endpoints, interpolator):
+    c = cls(SPLINE_NODES, interpolation="spline", endpoints=endpoints, id="s")
+    text = c.to_json()
+    assert f'"interpolator":{interpolator},' in text
+    back = cls.from_json(text)
+    assert back.to_json() == text
+    assert [back.discount_factor(x) for x in BETWEEN] == [c.discount_factor(x) for x in BETWEEN]
+
+
+def test_spline_with_given_knots_reads_back_with_automatic_knots():
+    dates = list(SPLINE_NODES)
+    knots = [dates[0], date(2024, 10, 1), dates[2], dates[3], date(2026, 6, 1), dates[5]]
+    given = DC(SPLINE_NODES, interpolation="spline", t=knots)
+    automatic = DC(SPLINE_NODES, interpolation="spline")
+    back = DC.from_json(given.to_json())
+    assert given.to_json() == automatic.to_json()
+    values = [back.discount_factor(x) for x in BETWEEN]
+    assert values == [automatic.discount_factor(x) for x in BETWEEN]
+    assert values != [given.discount_factor(x) for x in BETWEEN]
+
+
+@pytest.mark.parametrize("scheme", ["natural_cubic", "log_cubic", "hermite", "monotone_cubic",
+                                    "convex_monotone", "linear_zero_rate", "flat_backward"])
+def test_table_schemes_round_trip(scheme):
+    c = DC(SPLINE_NODES, interpolation=scheme)
+    back = DC.from_json(c.to_json())
+    assert f'"interpolator":"{scheme}",' in c.to_json()
+    assert [back.discount_factor(x) for x in BETWEEN] == [c.discount_factor(x) for x in BETWEEN]
+
+
+@pytest.mark.parametrize("interpolator, expected", [
+    ('{"type":"anything","endpoint":{"Natural":null},"local_interp":"natural_cubic","log_transform":true}',
+     '{"type":"spline","endpoint":"Natural","local_interp":"log_linear","log_transform":true}'),
+    ('{"type":"spline","endpoint":"not_a_knot","local_interp":"linear","log_transform":true}',
+     "data did not match any variant of untagged enum InterpolatorRepr at line 1 column {end}"),
+    ('"LOG_LINEAR"', "Unknown interpolator: LOG_LINEAR at line 1 column {end}"),
+])
+def test_interpolator_documents(interpolator, expected):
+    nodes = ",".join(f'"{d.isoformat()}":{v}' for d, v in SPLINE_NODES.items())
+    text = '{"nodes":{' + nodes + '},"interpolator":' + interpolator + ',' + REST[len('"interpolator":"linear",'):]
+    if expected.startswith("{"):
+        assert f'"interpolator":{expected},' in DC.from_json(text).to_json()
+    else:
+        end = text.index(interpolator) + len(interpolator)
+        assert message(DC, text) == expected.format(end=end)

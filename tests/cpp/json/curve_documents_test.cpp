@@ -38,6 +38,13 @@ T read_ok(std::string_view text) {
   return read ? std::move(*read) : T{};
 }
 
+std::string quote(std::string_view name) {
+  std::string out = "\"";
+  out += name;
+  out += '"';
+  return out;
+}
+
 Date d(int y, int m, int day) { return Date::from_ymd(y, m, day); }
 
 NodeCurveFields eur_fields() {
@@ -111,11 +118,10 @@ TEST(NodesDocument, KeepsTheDocumentOrder) {
 
 TEST(InterpolatorDocument, NamesAndMessages) {
   for (const char* name : {"log_linear", "linear", "linear_zero_rate", "flat_forward",
-                           "flat_backward"}) {
+                           "flat_backward", "natural_cubic", "log_cubic", "hermite",
+                           "monotone_cubic", "convex_monotone"}) {
     SCOPED_TRACE(name);
-    std::string text = "\"";
-    text += name;
-    text += '"';
+    const std::string text = quote(name);
     EXPECT_EQ(to_json(read_ok<Interpolator>(text)), text);
     EXPECT_EQ(curves::interpolator_name(read_ok<Interpolator>(text)), name);
   }
@@ -138,6 +144,69 @@ TEST(InterpolatorDocument, NamesAndMessages) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(outcome<Interpolator>(c.text), c.message);
   }
+}
+
+TEST(InterpolatorDocument, Spline) {
+  struct Case {
+    const char* text;
+    bool log;
+    std::size_t fallback;
+    curves::SplineEndpoint endpoint;
+  };
+  const Case cases[] = {
+      {R"({"type":"spline","endpoint":"NotAKnot","local_interp":"log_linear","log_transform":true})",
+       true, 0, curves::SplineEndpoint::NotAKnot},
+      // Any type text, the object form of the end condition, unknown keys, other fallbacks.
+      {R"({"x":[1],"log_transform":false,"local_interp":"flat_forward","type":"",)"
+       R"("endpoint":{"Natural":null}})",
+       false, 3, curves::SplineEndpoint::Natural},
+      {R"({"type":"spline","endpoint":"Natural","local_interp":"natural_cubic","log_transform":false})",
+       false, 0, curves::SplineEndpoint::Natural},
+      {R"({"type":"spline","endpoint":"Natural","local_interp":"nonsense","log_transform":false})",
+       false, 0, curves::SplineEndpoint::Natural},
+  };
+  const char* written[] = {
+      R"({"type":"spline","endpoint":"NotAKnot","local_interp":"log_linear","log_transform":true})",
+      R"({"type":"spline","endpoint":"Natural","local_interp":"flat_forward","log_transform":false})",
+      R"({"type":"spline","endpoint":"Natural","local_interp":"log_linear","log_transform":false})",
+      R"({"type":"spline","endpoint":"Natural","local_interp":"log_linear","log_transform":false})",
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.text);
+    const Interpolator read = read_ok<Interpolator>(c.text);
+    ASSERT_TRUE(std::holds_alternative<curves::Spline>(read));
+    const auto& spline = std::get<curves::Spline>(read);
+    EXPECT_EQ(spline.log, c.log);
+    ASSERT_TRUE(spline.fallback.has_value());
+    EXPECT_EQ(spline.fallback->index(), c.fallback);
+    EXPECT_EQ(spline.spline.endpoint, c.endpoint);
+    EXPECT_EQ(spline.spline.k, 4u);
+    EXPECT_TRUE(spline.spline.t.empty());
+    EXPECT_EQ(to_json(read), written[i]);
+  }
+}
+
+TEST(NodeCurveDocument, TablesAreRebuiltOnReading) {
+  NodeCurveFields f = eur_fields();
+  f.nodes = Nodes({d(2024, 1, 1), d(2024, 7, 1), d(2025, 1, 1), d(2026, 1, 1), d(2027, 1, 1)},
+                  std::vector<double>{1.0, 0.98, 0.96, 0.93, 0.9});
+  const Date between = d(2025, 6, 15);
+  for (const char* scheme : {"natural_cubic", "log_cubic", "hermite", "monotone_cubic"}) {
+    SCOPED_TRACE(scheme);
+    NodeCurveFields g = f;
+    g.interpolator = curves::rebuild_interpolator(read_ok<Interpolator>(quote(scheme)), g.nodes);
+    const DiscountCurve curve(g);
+    const DiscountCurve back = read_ok<DiscountCurve>(to_json(curve));
+    EXPECT_EQ(autodiff::real(back.discount_factor(between)),
+              autodiff::real(curve.discount_factor(between)));
+  }
+  f.interpolator = curves::build_spline(f.nodes, std::nullopt, curves::SplineEndpoint::Natural,
+                                        curves::FlatForward{}, false);
+  const LineCurve line(f);
+  const LineCurve back = read_ok<LineCurve>(to_json(line));
+  EXPECT_EQ(autodiff::real(back.discount_factor(between)),
+            autodiff::real(line.discount_factor(between)));
 }
 
 TEST(NodeCurveDocument, Messages) {
@@ -164,6 +233,15 @@ TEST(NodeCurveDocument, Messages) {
        "recursion limit exceeded at line 1 column 143"},
       // Nodes that no curve query could search.
       {R"({"nodes":{},)" + rest, "invalid length 0, expected at least one node at line 1 column 11"},
+      {R"({"nodes":{"2024-01-01":1.0},"interpolator":"natural_cubic","convention":"Act360",)"
+       R"("modifier":"Following","id":"x"})",
+       "invalid length 1, expected at least 2 nodes for the interpolator natural_cubic at line 1 "
+       "column 113"},
+      {R"({"nodes":{"2024-01-01":1.0,"2025-01-01":0.9,"2026-01-01":0.8},"interpolator":)"
+       R"({"type":"spline","endpoint":"Natural","local_interp":"linear","log_transform":true},)"
+       R"("convention":"Act360","modifier":"Following","id":"x"})",
+       "invalid length 3, expected at least 4 nodes for the interpolator spline at line 1 "
+       "column 215"},
       {R"({"nodes":{"2025-01-01":0.9,"2024-01-01":1.0},)" + rest,
        "invalid value: node date 2024-01-01 after 2025-01-01, expected node dates in ascending "
        "order at line 1 column 44"},

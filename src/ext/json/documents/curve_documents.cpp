@@ -2,6 +2,7 @@
 #include "json/documents/curve_documents.hpp"
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,16 +15,19 @@ namespace {
 
 using curves::Interpolator;
 
-/// A scheme written as its bare name, and how to make it without tables.
+/// A scheme written as its bare name: how to make it without tables, and the fewest nodes
+/// from which its tables can be built.
 struct NamedScheme {
   std::string_view name;
   std::size_t alternative;
   Interpolator (*make)();
+  std::size_t min_nodes;
 };
 
 template <class S>
-constexpr NamedScheme scheme(std::string_view name) {
-  return {name, detail::alternative_index<Interpolator, S>(), [] { return Interpolator{S{}}; }};
+constexpr NamedScheme scheme(std::string_view name, std::size_t min_nodes = 1) {
+  return {name, detail::alternative_index<Interpolator, S>(), [] { return Interpolator{S{}}; },
+          min_nodes};
 }
 
 /// The schemes other than the spline, in tag order.
@@ -33,13 +37,52 @@ constexpr NamedScheme kNamedSchemes[] = {
     scheme<curves::LinearZeroRate>("linear_zero_rate"),
     scheme<curves::FlatForward>("flat_forward"),
     scheme<curves::FlatBackward>("flat_backward"),
+    scheme<curves::NaturalCubic>("natural_cubic", 2),
+    scheme<curves::LogCubic>("log_cubic", 2),
+    scheme<curves::Hermite>("hermite", 2),
+    scheme<curves::MonotoneCubic>("monotone_cubic", 2),
+    scheme<curves::ConvexMonotone>("convex_monotone"),
 };
+static_assert(std::size(kNamedSchemes) + 1 == std::variant_size_v<Interpolator>,
+              "every scheme but the spline has a name");
+
+/// The fallback schemes that a spline's document names; any other is written and read as
+/// log-linear.
+constexpr std::string_view kSplineFallbacks[] = {"linear", "linear_zero_rate", "flat_forward",
+                                                 "flat_backward"};
+
+/// The fewest nodes of a cubic B-spline of order 4 with automatic knots.
+constexpr std::size_t kSplineMinNodes = 4;
 
 const NamedScheme* named_scheme(const Interpolator& v) {
   for (const NamedScheme& s : kNamedSchemes) {
     if (s.alternative == v.index()) return &s;
   }
   return nullptr;
+}
+
+const NamedScheme* named_scheme(std::string_view name) {
+  for (const NamedScheme& s : kNamedSchemes) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+/// Returns the name a spline's document gives its fallback.
+std::string_view fallback_name(const Interpolator& fallback) {
+  const NamedScheme* s = named_scheme(fallback);
+  for (const std::string_view name : kSplineFallbacks) {
+    if (s != nullptr && s->name == name) return name;
+  }
+  return "log_linear";
+}
+
+/// Returns the fallback that a spline's document names.
+Interpolator fallback_of(std::string_view name) {
+  for (const std::string_view fallback : kSplineFallbacks) {
+    if (fallback == name) return named_scheme(name)->make();
+  }
+  return curves::LogLinear{};
 }
 
 /// The fields of the spline's document.
@@ -166,6 +209,11 @@ Status CurveNodesOf::read(Reader& r, curves::Nodes& v) {
 
 void Codec<Interpolator>::write(Writer& w, const Interpolator& v) {
   if (const NamedScheme* s = named_scheme(v)) return w.string(s->name);
+  const auto& spline = std::get<curves::Spline>(v);
+  const Interpolator fallback =
+      spline.fallback.has_value() ? *spline.fallback : Interpolator{curves::LogLinear{}};
+  Codec<SplineDocument>::write(w, SplineDocument{"spline", spline.spline.endpoint,
+                                                 std::string(fallback_name(fallback)), spline.log});
 }
 
 Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
@@ -173,12 +221,10 @@ Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
     std::string scratch;
     std::string_view name;
     if (auto s = r.read_str(name, scratch, "a string"); !s) return s;
-    for (const NamedScheme& s : kNamedSchemes) {
-      if (s.name != name) continue;
-      v = s.make();
-      return {};
-    }
-    return r.error("Unknown interpolator: " + std::string(name));
+    const NamedScheme* s = named_scheme(name);
+    if (s == nullptr) return r.error("Unknown interpolator: " + std::string(name));
+    v = s->make();
+    return {};
   }
   // Any other value is read whole first: its syntax errors come first, then a mismatch with
   // the spline's object is one message at the value's end, whatever the cause.
@@ -190,7 +236,13 @@ Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
   const bool matched = r.peek() == '{' && Codec<SplineDocument>::read(r, doc).has_value();
   r.rewind(end);
   if (!matched) return r.error(kNotAnInterpolator);
-  return r.error(kNotAnInterpolator);
+  curves::Spline spline;
+  spline.log = doc.log_transform;
+  spline.fallback = curves::Indirect<Interpolator>(fallback_of(doc.local_interp));
+  spline.spline.k = 4;
+  spline.spline.endpoint = doc.endpoint;
+  v = std::move(spline);
+  return {};
 }
 
 void write_node_curve(Writer& w, const curves::NodeCurveFields& v) {
@@ -202,6 +254,13 @@ Status read_node_curve(Reader& r, curves::NodeCurveFields& v, std::string_view n
                            Expected("struct ", name));
       !s) {
     return s;
+  }
+  const NamedScheme* named = named_scheme(v.interpolator);
+  const std::size_t needed = named != nullptr ? named->min_nodes : kSplineMinNodes;
+  if (v.nodes.size() < needed) {
+    const std::string_view scheme = named != nullptr ? named->name : "spline";
+    return r.error("invalid length " + std::to_string(v.nodes.size()) + ", expected at least " +
+                   std::to_string(needed) + " nodes for the interpolator " + std::string(scheme));
   }
   curves::rebuild_spline(v);
   return {};
