@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Documents of node sets, interpolation schemes and node curves.
+#include "json/documents/curve_documents.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "autodiff/dual.hpp"
-#include "json/documents/curve_documents.hpp"
 
 namespace korb::json {
 namespace {
@@ -57,7 +58,8 @@ NodeCurveFields eur_fields() {
 
 std::vector<double> reals(const Nodes& nodes) {
   std::vector<double> out;
-  for (std::size_t i = 0; i < nodes.size(); ++i) out.push_back(autodiff::real(nodes.get_value_at_index(i)));
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    out.push_back(autodiff::real(nodes.get_value_at_index(i)));
   return out;
 }
 
@@ -117,9 +119,9 @@ TEST(NodesDocument, KeepsTheDocumentOrder) {
 }
 
 TEST(InterpolatorDocument, NamesAndMessages) {
-  for (const char* name : {"log_linear", "linear", "linear_zero_rate", "flat_forward",
-                           "flat_backward", "natural_cubic", "log_cubic", "hermite",
-                           "monotone_cubic", "convex_monotone"}) {
+  for (const char* name :
+       {"log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward",
+        "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "convex_monotone"}) {
     SCOPED_TRACE(name);
     const std::string text = quote(name);
     EXPECT_EQ(to_json(read_ok<Interpolator>(text)), text);
@@ -128,7 +130,8 @@ TEST(InterpolatorDocument, NamesAndMessages) {
   const MessageCase cases[] = {
       {R"("spline")", "Unknown interpolator: spline at line 1 column 8"},
       {R"("LOG_LINEAR")", "Unknown interpolator: LOG_LINEAR at line 1 column 12"},
-      {"null", "data did not match any variant of untagged enum InterpolatorRepr at line 1 column 4"},
+      {"null",
+       "data did not match any variant of untagged enum InterpolatorRepr at line 1 column 4"},
       {R"(["log_linear"])",
        "data did not match any variant of untagged enum InterpolatorRepr at line 1 column 14"},
       {R"({"type":"spline","endpoint":"not_a_knot","local_interp":"linear","log_transform":true})",
@@ -138,7 +141,8 @@ TEST(InterpolatorDocument, NamesAndMessages) {
       // Syntax errors inside the value keep their own message and place.
       {R"({"type":"spline",})", "trailing comma at line 1 column 18"},
       {"[1,[2,{\"a\":tru}]]", "expected ident at line 1 column 15"},
-      {std::string(128, '[') + std::string(128, ']'), "recursion limit exceeded at line 1 column 128"},
+      {std::string(128, '[') + std::string(128, ']'),
+       "recursion limit exceeded at line 1 column 128"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -232,7 +236,8 @@ TEST(NodeCurveDocument, Messages) {
       {R"({"interpolator":)" + std::string(127, '[') + std::string(127, ']') + "}",
        "recursion limit exceeded at line 1 column 143"},
       // Nodes that no curve query could search.
-      {R"({"nodes":{},)" + rest, "invalid length 0, expected at least one node at line 1 column 11"},
+      {R"({"nodes":{},)" + rest,
+       "invalid length 0, expected at least one node at line 1 column 11"},
       {R"({"nodes":{"2024-01-01":1.0},"interpolator":"natural_cubic","convention":"Act360",)"
        R"("modifier":"Following","id":"x"})",
        "invalid length 1, expected at least 2 nodes for the interpolator natural_cubic at line 1 "

@@ -34,8 +34,8 @@ T read_ok(std::string_view text) {
 }
 
 TEST(CalendarDocument, WritesHolidaysAndWeekmask) {
-  const auto cal = BusinessCalendar::new_custom({Date::from_ymd(2024, 12, 25), Date::from_ymd(2024, 1, 1)},
-                                                {5, 6});
+  const auto cal = BusinessCalendar::new_custom(
+      {Date::from_ymd(2024, 12, 25), Date::from_ymd(2024, 1, 1)}, {5, 6});
   EXPECT_EQ(to_json(cal), R"({"holidays":["2024-01-01","2024-12-25"],"weekmask":96})");
   // Either order, repeated dates and the array form read as the same calendar.
   for (const char* text : {R"({"weekmask":96,"holidays":["2024-12-25","2024-01-01"]})",
@@ -65,7 +65,8 @@ TEST(CalendarDocument, Messages) {
       {R"({"holidays":[],"weekmask":3.0})",
        "invalid type: floating point `3.0`, expected uint8 at line 1 column 29"},
       {R"({"holidays":["2024-13-01"],"weekmask":0})", "input is out of range at line 1 column 25"},
-      {R"({"holidays":["+10000-01-01"],"weekmask":0})", "input is out of range at line 1 column 27"},
+      {R"({"holidays":["+10000-01-01"],"weekmask":0})",
+       "input is out of range at line 1 column 27"},
       {R"({"holidays":["10000-01-01"],"weekmask":0})",
        "input contains invalid characters at line 1 column 26"},
       {R"({"holidays":["2024-01-05T00:00"],"weekmask":0})", "trailing input at line 1 column 31"},
@@ -73,8 +74,9 @@ TEST(CalendarDocument, Messages) {
        "invalid type: integer `20240105`, expected a formatted date string at line 1 column 21"},
       {R"({"weekmask":0})", "missing field `holidays` at line 1 column 14"},
       {R"({"holidays":[]})", "missing field `weekmask` at line 1 column 15"},
-      {R"([[]])", "invalid length 1, expected struct BusinessCalendar with 2 elements at line 1 "
-                  "column 4"},
+      {R"([[]])",
+       "invalid length 1, expected struct BusinessCalendar with 2 elements at line 1 "
+       "column 4"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -161,9 +163,10 @@ fx::FXRates eur_usd_jpy() {
 TEST(FXRatesDocument, RoundTripRebuildsTheRates) {
   const fx::FXRates rates = eur_usd_jpy();
   const std::string text = to_json(rates);
-  EXPECT_EQ(text,
-            R"({"pairs":[{"lhs":"eur","rhs":"usd"},{"lhs":"usd","rhs":"jpy"}],"rates":[1.1,150.25],)"
-            R"("settlement":"2024-03-20","currencies":["eur","usd","jpy"]})");
+  EXPECT_EQ(
+      text,
+      R"({"pairs":[{"lhs":"eur","rhs":"usd"},{"lhs":"usd","rhs":"jpy"}],"rates":[1.1,150.25],)"
+      R"("settlement":"2024-03-20","currencies":["eur","usd","jpy"]})");
   const auto back = read_ok<fx::FXRates>(text);
   EXPECT_EQ(back.pairs(), rates.pairs());
   EXPECT_EQ(back.currencies(), rates.currencies());
@@ -181,9 +184,9 @@ TEST(FXRatesDocument, RoundTripRebuildsTheRates) {
 
 TEST(FXRatesDocument, ReadsWithoutTheTreeChecks) {
   // One pair and three currencies: the extra currency is kept and has no path.
-  const auto loose = read_ok<fx::FXRates>(
-      R"({"pairs":[["eur","usd"]],"rates":[1.1],"settlement":"2024-03-20",)"
-      R"("currencies":["gbp","eur","usd"]})");
+  const auto loose =
+      read_ok<fx::FXRates>(R"({"pairs":[["eur","usd"]],"rates":[1.1],"settlement":"2024-03-20",)"
+                           R"("currencies":["gbp","eur","usd"]})");
   EXPECT_EQ(loose.currencies(), (std::vector<std::string>{"gbp", "eur", "usd"}));
   EXPECT_EQ(autodiff::real(loose.rate(fx::FXPair::from_codes("usd", "eur"))), 1.0 / 1.1);
   // Currencies that miss a code of the pairs gain it, so every pair has both ends.

@@ -61,17 +61,17 @@ constexpr auto json_unit_enum(Tag<calendar::Frequency>) {
 
 constexpr auto json_unit_enum(Tag<calendar::DayCountConvention>) {
   using calendar::DayCountConvention;
-  return unit_enum<DayCountConvention>(
-      "DayCountConvention", {{DayCountConvention::Act360, "Act360"},
-                             {DayCountConvention::Act365F, "Act365F"},
-                             {DayCountConvention::Act365_25, "Act365_25"},
-                             {DayCountConvention::Act364, "Act364"},
-                             {DayCountConvention::ActActISDA, "ActActISDA"},
-                             {DayCountConvention::Thirty360, "Thirty360"},
-                             {DayCountConvention::ThirtyE360, "ThirtyE360"},
-                             {DayCountConvention::ThirtyE360ISDA, "ThirtyE360ISDA"},
-                             {DayCountConvention::Bus252, "Bus252"},
-                             {DayCountConvention::One, "One"}});
+  return unit_enum<DayCountConvention>("DayCountConvention",
+                                       {{DayCountConvention::Act360, "Act360"},
+                                        {DayCountConvention::Act365F, "Act365F"},
+                                        {DayCountConvention::Act365_25, "Act365_25"},
+                                        {DayCountConvention::Act364, "Act364"},
+                                        {DayCountConvention::ActActISDA, "ActActISDA"},
+                                        {DayCountConvention::Thirty360, "Thirty360"},
+                                        {DayCountConvention::ThirtyE360, "ThirtyE360"},
+                                        {DayCountConvention::ThirtyE360ISDA, "ThirtyE360ISDA"},
+                                        {DayCountConvention::Bus252, "Bus252"},
+                                        {DayCountConvention::One, "One"}});
 }
 
 }  // namespace korb::json

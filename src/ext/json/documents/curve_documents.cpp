@@ -145,8 +145,8 @@ Status read_any(Reader& r) {
     // Close every container that ends here, stopping at the next value to read.
     while (!open.empty()) {
       Level& level = open.back();
-      Result<bool> more = level.object ? r.next_key(level.first, text, scratch)
-                                       : r.next_element(level.first);
+      Result<bool> more =
+          level.object ? r.next_key(level.first, text, scratch) : r.next_element(level.first);
       if (!more) return status_of(more);
       if (*more) {
         if (level.object) {
@@ -250,8 +250,8 @@ void write_node_curve(Writer& w, const curves::NodeCurveFields& v) {
 }
 
 Status read_node_curve(Reader& r, curves::NodeCurveFields& v, std::string_view name) {
-  if (auto s = read_record(r, v, json_record(Tag<curves::NodeCurveFields>{}),
-                           Expected("struct ", name));
+  if (auto s =
+          read_record(r, v, json_record(Tag<curves::NodeCurveFields>{}), Expected("struct ", name));
       !s) {
     return s;
   }

@@ -15,9 +15,8 @@ namespace korb::json {
 
 constexpr auto json_unit_enum(Tag<curves::SplineEndpoint>) {
   using curves::SplineEndpoint;
-  return unit_enum<SplineEndpoint>(
-      "SplineEndpoint",
-      {{SplineEndpoint::NotAKnot, "NotAKnot"}, {SplineEndpoint::Natural, "Natural"}});
+  return unit_enum<SplineEndpoint>("SplineEndpoint", {{SplineEndpoint::NotAKnot, "NotAKnot"},
+                                                      {SplineEndpoint::Natural, "Natural"}});
 }
 
 /// A node set: an object from date text to the real part of each value, in node order. It

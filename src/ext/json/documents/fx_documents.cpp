@@ -47,8 +47,8 @@ Status Codec<fx::FXPair>::read(Reader& r, fx::FXPair& v) {
 }
 
 void Codec<fx::FXRates>::write(Writer& w, const fx::FXRates& v) {
-  Codec<RatesDocument>::write(w, RatesDocument{v.pairs(), v.rates(), v.settlement(),
-                                               v.currencies()});
+  Codec<RatesDocument>::write(w,
+                              RatesDocument{v.pairs(), v.rates(), v.settlement(), v.currencies()});
 }
 
 Status Codec<fx::FXRates>::read(Reader& r, fx::FXRates& v) {
