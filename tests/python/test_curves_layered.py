@@ -113,3 +113,216 @@ def test_forward_curve_bus252_zero_rate_is_internal_error():
     with pytest.raises(BaseException) as e:
         c.zero_rate(D0, D1)
     assert is_internal_error(e.value)
+
+
+# ---- SpreadCurve and TurnOfYearCurve -------------------------------------------------------
+
+SC, TY = curves.SpreadCurve, curves.TurnOfYearCurve
+BASE_MESSAGE = ("Could not parse base curve JSON. Must be a valid DiscountCurve, LineCurve, or "
+                "ForwardCurve JSON.")
+
+
+def base():
+    return curves.DiscountCurve({D0: 1.0, D1: 0.985, D2: 0.97}, convention="act365f")
+
+
+def spreads():
+    return {D2: 0.002, D0: 0.001}
+
+
+def test_issue_examples():
+    c = curves.DiscountCurve({date(2025, 1, 1): 0.99, date(2025, 7, 1): 0.97})
+    s = SC(c.to_json(), {date(2025, 1, 1): 0.001, date(2026, 1, 1): 0.001})
+    assert repr(s) == "SpreadCurve(id='spread_curve', mode='additive')"
+    a = curves.DiscountCurve({date(2025, 1, 1): 1.0, date(2026, 1, 1): 0.97})
+    b = curves.DiscountCurve({date(2025, 1, 1): 1.0, date(2026, 1, 1): 0.99})
+    cc = curves.CompositeCurve([a, b])
+    dm = date(2025, 6, 1)
+    assert repr(cc) == "CompositeCurve(id='composite', n_curves=2)"
+    assert abs(cc.discount_factor(dm) - a.discount_factor(dm) * b.discount_factor(dm)) < 1e-15
+
+
+def test_spread_curve_values_and_modes():
+    assert SC.__text_signature__ == (
+        '(base_json, spread_nodes, /, mode="additive", spread_interpolation="linear", '
+        'convention="act365f", id="spread_curve")')
+    b = base()
+    add = SC(b.to_json(), spreads())
+    q = date(2025, 9, 9)
+    s = 0.001 + 0.001 * (q - D0).days / (D2 - D0).days
+    assert math.isclose(add.discount_factor(q), b.discount_factor(q) * math.exp(-s * (q - D0).days / 365),
+                        rel_tol=1e-15)
+    for text in ("ADD", "Mult", "MULTIPLICATIVE", "mul"):
+        other = SC(b.to_json(), spreads(), mode=text, id="x")
+        assert other.discount_factor(q) == add.discount_factor(q)
+        assert other.zero_rate(D0, q) == add.zero_rate(D0, q)
+    assert repr(SC(b.to_json(), spreads(), mode="Mult", id="x")) == (
+        "SpreadCurve(id='x', mode='multiplicative')")
+    assert math.isnan(add.zero_rate(q, q))
+    assert add.forward_rate(D0, q) == add.zero_rate(D0, q)
+    doc = add.to_json()
+    assert '"id":"spread_curve_spread"' in doc and '"modifier":"ModifiedFollowing"' in doc
+    # Dual spread nodes carry their derivatives through.
+    dual = SC(b.to_json(), {D0: Dual("s0", 0.001), D2: Dual("s1", 0.002)})
+    assert type(dual.discount_factor(q)) is Dual and float(dual.discount_factor(q)) == add.discount_factor(q)
+
+
+def test_base_reader_kinds():
+    line = curves.LineCurve({D0: 0.03, D2: 0.03}, convention="act365f")
+    fwd = FC({D0: 0.0001, D2: 0.0001})
+    q = date(2025, 5, 5)
+    zero = {D0: 0.0, D2: 0.0}
+    # An untagged document is read as discount factors whatever wrote it.
+    as_df = SC(line.to_json(), zero)
+    assert as_df.discount_factor(q) == 0.03
+    assert '"base":{"Discount"' in SC.from_json(as_df.to_json()).to_json()
+    # The tagged forms keep the kind.
+    tagged_line = SC('{"Line": ' + line.to_json() + "}", zero)
+    assert tagged_line.discount_factor(q) == line.discount_factor(q)
+    tagged_fwd = TY('{"Forward": ' + fwd.to_json() + "}", {})
+    assert tagged_fwd.discount_factor(q) == fwd.discount_factor(q)
+    assert '"inner":{"Forward"' in tagged_fwd.to_json()
+    for text in ("{}", "not json", '"Discount"', '{"Curve": ' + line.to_json() + "}"):
+        for make in (lambda t: SC(t, zero, mode="bogus"), lambda t: TY(t, {1: 2})):
+            with pytest.raises((ValueError, TypeError)) as e:
+                make(text)
+            if e.type is ValueError:
+                assert str(e.value) == BASE_MESSAGE
+
+
+@pytest.mark.parametrize("kwargs, exc, message", [
+    ({"mode": "additive "}, ValueError,
+     "Unknown spread mode: 'additive '. Use: 'additive' or 'multiplicative'"),
+    ({"mode": "multiply", "convention": "bogus"}, ValueError,
+     "Unknown spread mode: 'multiply'. Use: 'additive' or 'multiplicative'"),
+    ({"convention": "act/360", "spread_interpolation": "bogus"}, ValueError,
+     "Unknown day count convention: 'act/360'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."),
+    ({"spread_interpolation": "cubic"}, ValueError, None),
+    ({"id": 1}, TypeError, None),
+    ({"mode": None}, TypeError, None),
+])
+def test_spread_curve_argument_errors(kwargs, exc, message):
+    with pytest.raises(exc) as e:
+        SC(base().to_json(), spreads(), **kwargs)
+    if message is not None:
+        assert str(e.value) == message
+
+
+def test_spread_nodes_are_read_after_mode_and_convention():
+    with pytest.raises(ValueError, match="^nodes dict must not be empty$"):
+        SC(base().to_json(), {})
+    with pytest.raises(TypeError):
+        SC(base(), spreads())  # base_json must be a str
+
+
+FRI, SAT, MON = date(2025, 12, 26), date(2025, 12, 27), date(2025, 12, 29)
+
+
+def test_turn_of_year_bumps():
+    assert TY.__text_signature__ == (
+        '(inner_json, bumps, /, convention="act365f", calendar=None, id="toy_curve")')
+    b = base()
+    t = TY(b.to_json(), {FRI: 10})
+    assert repr(t) == "TurnOfYearCurve(id='toy_curve', bumps=1)"
+    for d, days in ((date(2025, 12, 1), 0), (FRI, 0), (SAT, 1), (MON, 3), (date(2026, 3, 1), 3)):
+        assert t.discount_factor(d) == b.discount_factor(d) * math.exp(-(10 / 10000 * (days / 365)))
+    empty = TY(b.to_json(), {}, id="e")
+    assert repr(empty) == "TurnOfYearCurve(id='e', bumps=0)"
+    assert all(empty.discount_factor(d) == b.discount_factor(d) for d in TWENTY)
+    assert math.isnan(t.zero_rate(MON, MON))
+    # A holiday on the day after the turn extends the period to the next business day.
+    cal = calendar.BusinessCalendar.new_custom(["2025-12-30"], [5, 6])
+    h = TY(b.to_json(), {MON: 10}, calendar=cal)
+    q = date(2026, 1, 5)
+    assert h.discount_factor(q) == b.discount_factor(q) * math.exp(-(10 / 10000 * (2 / 365)))
+
+
+@pytest.mark.parametrize("bumps", [{"2025-12-26": 10}, {FRI: "10"}, [(FRI, 10)]])
+def test_turn_of_year_bump_type_errors(bumps):
+    with pytest.raises(TypeError, match="bumps"):
+        TY(base().to_json(), bumps)
+
+
+def test_layered_queries_take_dates_only():
+    for c in (SC(base().to_json(), spreads()), TY(base().to_json(), {FRI: 1})):
+        with pytest.raises(TypeError):
+            c.zero_rate(D0, "1Y")
+        with pytest.raises(TypeError):
+            c.discount_factor("1Y")
+        assert not hasattr(c, "shift")
+
+
+# ---- JSON round trips -----------------------------------------------------------------------
+
+def round_trip_cases():
+    fwd_cases = [FC(fwd_nodes(), interpolation=s) for s in SCHEMES]
+    cubic = ["spline", "natural_cubic", "log_cubic", "hermite", "monotone_cubic"]
+    dcs = {s: curves.DiscountCurve({D0: 1.0, date(2025, 4, 1): 0.99, D1: 0.985,
+                                    date(2025, 10, 1): 0.978, D2: 0.97}, interpolation=s)
+           for s in ["log_linear"] + cubic}
+    lcs = {s: curves.LineCurve({D0: 0.02, date(2025, 4, 1): 0.021, D1: 0.022,
+                                date(2025, 10, 1): 0.0215, D2: 0.023}, interpolation=s)
+           for s in ["linear"] + cubic}
+    five = {D0: 0.001, date(2025, 4, 1): 0.0012, D1: 0.0015, date(2025, 10, 1): 0.0014, D2: 0.002}
+    spread_cases = [SC(dcs[s].to_json(), five, spread_interpolation=s) for s in cubic]
+    spread_cases.append(SC('{"Forward": ' + fwd_cases[6].to_json() + "}", spreads(), mode="mult"))
+    toy_cases = [TY(lcs[s].to_json(), {FRI: 5, date(2025, 3, 31): 2}) for s in cubic]
+    toy_cases.append(TY('{"Line": ' + lcs["spline"].to_json() + "}", {FRI: 5},
+                        calendar=calendar.BusinessCalendar("LDN")))
+    comp_cases = [curves.CompositeCurve(list(dcs.values())),
+                  curves.CompositeCurve(list(lcs.values()), id="lines")]
+    return fwd_cases + spread_cases + toy_cases + comp_cases
+
+
+@pytest.mark.parametrize("curve", round_trip_cases(), ids=repr)
+def test_json_round_trip(curve):
+    back = type(curve).from_json(curve.to_json())
+    assert back.to_json() == curve.to_json() and repr(back) == repr(curve)
+    for d in TWENTY:
+        assert back.discount_factor(d) == curve.discount_factor(d)
+    assert back.zero_rate(D0, D2) == curve.zero_rate(D0, D2)
+
+
+def test_json_documents_edge_cases():
+    # Dual nodes are written as real parts and read back as floats.
+    d = FC({D0: Dual("a", 0.0001), D1: Dual("b", 0.0002)})
+    back = FC.from_json(d.to_json())
+    assert type(back.discount_factor(D2)) is float
+    assert math.isclose(back.discount_factor(D2), float(d.discount_factor(D2)), rel_tol=1e-14)
+    # An empty composite document reads; it answers 1.0 and 0.0.
+    empty = curves.CompositeCurve.from_json('{"curves": {"Discount": []}, "id": "e"}')
+    assert empty.discount_factor(D1) == 1.0 and empty.zero_rate(D0, D1) == 0.0
+    # A turn-of-year document without its calendar key, and with an empty bump list.
+    inner = '{"Discount": ' + base().to_json() + "}"
+    t = TY.from_json('{"inner": ' + inner + ', "bumps": [], "convention": "Act365F", "id": "t"}')
+    assert t.discount_factor(D2) == base().discount_factor(D2) and '"calendar":null' in t.to_json()
+
+
+@pytest.mark.parametrize("cls, text, message", [
+    (SC, '{"base": "Discount", "spread": {}, "mode": "Additive", "convention": "Act365F", "id": "x"}',
+     "invalid type: unit variant, expected newtype variant"),
+    (SC, '{"base": {"Curve": {}}}', "unknown variant `Curve`, expected one of `Discount`, `Line`, `Forward`"),
+    (SC, '[{"Discount": %s}]' % base().to_json(),
+     "invalid length 1, expected struct SpreadCurve with 5 elements"),
+    (TY, '[{"Line": %s}]' % base().to_json(),
+     "invalid length 1, expected struct TurnOfYearCurve with 5 elements"),
+    (curves.CompositeCurve, '[{"Line": []}]',
+     "invalid length 1, expected struct CompositeCurve with 2 elements"),
+    (curves.CompositeCurve, '{"id": "x"}', "missing field `curves`"),
+    (curves.CompositeCurve, '{"curves": {"Forward": []}, "id": "x"}',
+     "unknown variant `Forward`, expected `Discount` or `Line`"),
+])
+def test_json_reading_errors(cls, text, message):
+    with pytest.raises(ValueError) as e:
+        cls.from_json(text)
+    assert str(e.value).startswith(message + " at line 1 column")
+
+
+def test_json_mode_and_bump_forms_are_strict():
+    s = SC(base().to_json(), spreads()).to_json()
+    with pytest.raises(ValueError, match="^unknown variant `multiplicative`, expected `Additive` or `Multiplicative`"):
+        SC.from_json(s.replace('"Additive"', '"multiplicative"'))
+    t = TY(base().to_json(), {FRI: 10}).to_json()
+    for bad in ('[["2025-12-26",10.0,1]]', '[{"2025-12-26":10.0}]'):
+        with pytest.raises(ValueError):
+            TY.from_json(t.replace('[["2025-12-26",10.0]]', bad))

@@ -5,7 +5,9 @@
 
 #include <nanobind/stl/string.h>
 
+#include "json/documents/layered_documents.hpp"
 #include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/json_methods.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -88,6 +90,7 @@ void register_composite(nb::handle module) {
         return "CompositeCurve(id='" + c.id + "', n_curves=" + std::to_string(c.size()) + ")";
       });
   add_date_queries<CompositeCurve>(cls);
+  add_json_methods<CompositeCurve>(cls);
   add_class(module, cls);
 }
 

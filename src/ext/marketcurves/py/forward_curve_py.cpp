@@ -3,8 +3,10 @@
 
 #include <nanobind/stl/string.h>
 
+#include "json/documents/layered_documents.hpp"
 #include "marketcurves/forward_curve.hpp"
 #include "marketcurves/py/curve_args.hpp"
+#include "marketcurves/py/json_methods.hpp"
 #include "marketcurves/py/layered_py.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "pybind/convert.hpp"
@@ -81,10 +83,11 @@ void register_forward_curve(nb::handle module) {
             auto [s, e] = read_span(c, start, end);
             return number_to_py(c.forward_rate(s, e));
           },
-          arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
-      .def("__repr__", [](const ForwardCurve& c) {
-        return "ForwardCurve(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) + ")";
-      });
+          arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"));
+  add_json_methods<ForwardCurve>(cls);
+  cls.def("__repr__", [](const ForwardCurve& c) {
+    return "ForwardCurve(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) + ")";
+  });
   add_class(module, cls);
 }
 

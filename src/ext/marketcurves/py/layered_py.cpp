@@ -5,8 +5,13 @@
 
 #include <nanobind/stl/string.h>
 
+#include <algorithm>
+
 #include "calendar/py/calendar_py.hpp"
+#include "json/documents/layered_documents.hpp"
 #include "marketcurves/py/curve_args.hpp"
+#include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/json_methods.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/spread_curve.hpp"
 #include "marketcurves/turn_of_year.hpp"
@@ -95,31 +100,6 @@ TurnOfYearCurve make_turn_of_year_curve(nb::args args, nb::kwargs kwargs) {
                          std::move(id));
 }
 
-// The three queries, on Python dates only.
-template <class Curve, class Cls>
-void add_date_queries(Cls& cls) {
-  cls.def(
-         "discount_factor",
-         [](const Curve& c, nb::handle date) {
-           return number_to_py(c.discount_factor(read_date(date, "date")));
-         },
-         arg("date"), nb::sig("def discount_factor($self, date)"))
-      .def(
-          "zero_rate",
-          [](const Curve& c, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(c.zero_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
-      .def(
-          "forward_rate",
-          [](const Curve& c, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(c.forward_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"));
-}
-
 }  // namespace
 
 void register_layered_curves(nb::handle module) {
@@ -131,6 +111,7 @@ void register_layered_curves(nb::handle module) {
     new (self) SpreadCurve(make_spread_curve(args, kwargs));
   });
   add_date_queries<SpreadCurve>(spread);
+  add_json_methods<SpreadCurve>(spread);
   spread.def("__repr__", [](const SpreadCurve& c) {
     return "SpreadCurve(id='" + c.id + "', mode='" +
            std::string(option_name(kSpreadModes, c.mode)) + "')";
@@ -145,6 +126,7 @@ void register_layered_curves(nb::handle module) {
     new (self) TurnOfYearCurve(make_turn_of_year_curve(args, kwargs));
   });
   add_date_queries<TurnOfYearCurve>(turn);
+  add_json_methods<TurnOfYearCurve>(turn);
   turn.def("__repr__", [](const TurnOfYearCurve& c) {
     return "TurnOfYearCurve(id='" + c.id + "', bumps=" + std::to_string(c.bumps.size()) + ")";
   });

@@ -6,6 +6,7 @@
 #include <nanobind/stl/string.h>
 
 #include "calendar/py/calendar_py.hpp"
+#include "json/documents/curve_documents.hpp"
 #include "marketcurves/py/curve_args.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
@@ -73,7 +74,7 @@ std::pair<Date, Date> read_span(const Curve& c, nb::handle start, nb::handle end
 }
 
 template <class Curve, class Cls>
-void add_queries(Cls& cls, const char* kind) {
+void add_queries(Cls& cls) {
   cls.def(
          "discount_factor",
          [](const Curve& c, nb::handle date) {
@@ -121,6 +122,23 @@ void add_queries(Cls& cls, const char* kind) {
               return transforms::roll_line_curve(c, read_days(days));
           },
           arg("days"), nb::sig("def roll($self, days)"));
+}
+
+// The curve's document; reading it rebuilds the interpolator's tables for the nodes read.
+template <class Curve, class Cls>
+void add_json(Cls& cls) {
+  cls.def("to_json", [](const Curve& c) { return json::to_json(c); })
+      .def_static(
+          "from_json",
+          [](nb::handle s) {
+            const std::string text = read_str(s, "s");
+            return value_or_raise(json::from_json<Curve>(text));
+          },
+          arg("s"));
+}
+
+template <class Curve, class Cls>
+void add_repr(Cls& cls, const char* kind) {
   cls.def("__repr__", [kind](const Curve& c) {
     return std::string(kind) + "(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) + ")";
   });
@@ -167,7 +185,9 @@ void register_node_curves(nb::handle module) {
                                                        convention_value, modifier_value, endpoint,
                                                        true));
   });
-  add_queries<DiscountCurve>(discount, "DiscountCurve");
+  add_queries<DiscountCurve>(discount);
+  add_json<DiscountCurve>(discount);
+  add_repr<DiscountCurve>(discount, "DiscountCurve");
   add_class(module, discount);
 
   auto line = nb::class_<LineCurve>(
@@ -187,7 +207,9 @@ void register_node_curves(nb::handle module) {
     new (self) LineCurve(make_curve<LineCurve>(std::move(parsed), scheme, a, convention_value,
                                                modifier_value, endpoint, false));
   });
-  add_queries<LineCurve>(line, "LineCurve");
+  add_queries<LineCurve>(line);
+  add_json<LineCurve>(line);
+  add_repr<LineCurve>(line, "LineCurve");
   add_class(module, line);
 }
 

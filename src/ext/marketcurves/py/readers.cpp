@@ -3,6 +3,7 @@
 
 #include "autodiff/py/dual_py.hpp"
 #include "calendar/tenor.hpp"
+#include "json/documents/layered_documents.hpp"
 #include "numerical/compounding.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
@@ -252,6 +253,16 @@ Nodes convert_zero_rates_to_dfs(Nodes nodes, calendar::DayCountConvention conven
   }
   nodes.set_values_as_f64(dfs);
   return nodes;
+}
+
+CurveContainer parse_curve_container_json(const std::string& text) {
+  // The documents of the three node curves have the same keys, so an untagged document reads
+  // as discount factors; the tagged form keeps a line or forward curve what it is.
+  if (auto curve = json::from_json<DiscountCurve>(text)) return CurveContainer{std::move(*curve)};
+  if (auto tagged = json::from_json<CurveContainer>(text)) return std::move(*tagged);
+  raise_value_error(
+      "Could not parse base curve JSON. Must be a valid DiscountCurve, LineCurve, or "
+      "ForwardCurve JSON.");
 }
 
 }  // namespace korb::curves::py

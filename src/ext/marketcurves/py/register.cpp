@@ -17,6 +17,7 @@ void register_module(nanobind::handle module) {
   register_nelson_siegel(module);
   register_smith_wilson(module);
   register_forward_curve(module);
+  register_layered_curves(module);
   register_ir_implied_curve(module);
 }
 
