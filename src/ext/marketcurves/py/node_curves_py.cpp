@@ -8,6 +8,7 @@
 #include "calendar/py/calendar_py.hpp"
 #include "json/documents/curve_documents.hpp"
 #include "marketcurves/py/curve_args.hpp"
+#include "marketcurves/py/json_methods.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -124,19 +125,6 @@ void add_queries(Cls& cls) {
           arg("days"), nb::sig("def roll($self, days)"));
 }
 
-// The curve's document; reading it rebuilds the interpolator's tables for the nodes read.
-template <class Curve, class Cls>
-void add_json(Cls& cls) {
-  cls.def("to_json", [](const Curve& c) { return json::to_json(c); })
-      .def_static(
-          "from_json",
-          [](nb::handle s) {
-            const std::string text = read_str(s, "s");
-            return value_or_raise(json::from_json<Curve>(text));
-          },
-          arg("s"));
-}
-
 template <class Curve, class Cls>
 void add_repr(Cls& cls, const char* kind) {
   cls.def("__repr__", [kind](const Curve& c) {
@@ -186,7 +174,7 @@ void register_node_curves(nb::handle module) {
                                                        true));
   });
   add_queries<DiscountCurve>(discount);
-  add_json<DiscountCurve>(discount);
+  add_json_methods<DiscountCurve>(discount);
   add_repr<DiscountCurve>(discount, "DiscountCurve");
   add_class(module, discount);
 
@@ -208,7 +196,7 @@ void register_node_curves(nb::handle module) {
                                                modifier_value, endpoint, false));
   });
   add_queries<LineCurve>(line);
-  add_json<LineCurve>(line);
+  add_json_methods<LineCurve>(line);
   add_repr<LineCurve>(line, "LineCurve");
   add_class(module, line);
 }
