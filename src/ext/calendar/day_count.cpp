@@ -105,16 +105,12 @@ double act_act_isda(Date start, Date end) {
 
 Result<double> dcf(DayCountConvention convention, Date start, Date end,
                    const DcfOptions& options) {
-  const auto days = static_cast<double>(days_between(start, end));
   switch (convention) {
     case DayCountConvention::Act360:
-      return days / 360.0;
     case DayCountConvention::Act365F:
-      return days / 365.0;
     case DayCountConvention::Act365_25:
-      return days / 365.25;
     case DayCountConvention::Act364:
-      return days / 364.0;
+      return static_cast<double>(days_between(start, end)) / actual_days_basis(convention);
     case DayCountConvention::ActActISDA:
       return act_act_isda(start, end);
     case DayCountConvention::Thirty360:
