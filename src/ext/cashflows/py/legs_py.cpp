@@ -61,9 +61,8 @@ Amortization read_amortization(PyObject* h) {
 
 int fixed_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
   return guarded_init([&] {
-    static constexpr const char* kNames[] = {"schedule",   "fixed_rate", "notional",
-                                             "convention", "currency",   "payment_lag",
-                                             "amortization"};
+    static constexpr const char* kNames[] = {"schedule", "fixed_rate",  "notional",    "convention",
+                                             "currency", "payment_lag", "amortization"};
     PyObject* v[7];
     bind_tuple_arguments("FixedLeg", kNames, 3, args, kwargs, v);
     const calendar::Schedule& schedule = read_schedule(v[0], "schedule");
@@ -74,9 +73,9 @@ int fixed_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
     const std::optional<int32_t> payment_lag = read_payment_lag(v[5]);
     const DayCountConvention dc = value_or_raise(parse_day_count(convention));
     Amortization amortization = read_amortization(v[6]);
-    init_instance(self, PyFixedLeg{build_fixed_leg(schedule, fixed_rate, notional, dc,
-                                                   std::move(currency), payment_lag,
-                                                   std::move(amortization))});
+    init_instance(
+        self, PyFixedLeg{build_fixed_leg(schedule, fixed_rate, notional, dc, std::move(currency),
+                                         payment_lag, std::move(amortization))});
   });
 }
 
@@ -129,8 +128,8 @@ int zero_fixed_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
 int zero_float_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
   return guarded_init([&] {
     static constexpr const char* kNames[] = {
-        "start",      "end",           "payment",       "notional", "calendar", "spread",
-        "convention", "fixing_method", "spread_method", "currency"};
+        "start",  "end",        "payment",       "notional",      "calendar",
+        "spread", "convention", "fixing_method", "spread_method", "currency"};
     PyObject* v[10];
     bind_tuple_arguments("ZeroFloatLeg", kNames, 5, args, kwargs, v);
     const Date start = read_date(v[0], "start");
@@ -241,7 +240,8 @@ struct LegMethods {
       const auto& l = leg(self);
       const std::string name = nb::cast<std::string>(nb::handle(Py_TYPE(self)).attr("__name__"));
       std::string text = name + "(";
-      if constexpr (requires { l.periods; }) text += "periods=" + std::to_string(l.periods.size()) + ", ";
+      if constexpr (requires { l.periods; })
+        text += "periods=" + std::to_string(l.periods.size()) + ", ";
       return str_to_py(text + "currency='" + l.currency + "')");
     });
   }
@@ -330,8 +330,8 @@ void add_leg_classes(nb::handle module) {
       "fixing_method=\"rfr_payment_delay\", spread_method=\"none_simple\", "
       "currency=\"USD\")\n--\n\n",
       kZeroFloatSlots.slots);
-  add_slot_class<PyCustomLeg>(module, "CustomLeg",
-                              "CustomLeg(periods, currency=\"USD\")\n--\n\n", kCustomSlots.slots);
+  add_slot_class<PyCustomLeg>(module, "CustomLeg", "CustomLeg(periods, currency=\"USD\")\n--\n\n",
+                              kCustomSlots.slots);
 }
 
 }  // namespace korb::cashflows::py

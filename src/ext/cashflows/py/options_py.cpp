@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -21,48 +22,54 @@ using korb::py::parse_option;
 // A "/" is kept by the normalisation, so "act/360" is not an alias.
 const OptionTable<DayCountConvention> kDayCounts{
     Normalise::LowerDropSeparators,
-    {{"act360", DayCountConvention::Act360},
-     {"actual360", DayCountConvention::Act360},
-     {"act365f", DayCountConvention::Act365F},
-     {"act365fixed", DayCountConvention::Act365F},
-     {"actual365fixed", DayCountConvention::Act365F},
-     {"act36525", DayCountConvention::Act365_25},
-     {"act365.25", DayCountConvention::Act365_25},
-     {"act364", DayCountConvention::Act364},
-     {"actual364", DayCountConvention::Act364},
-     {"actact", DayCountConvention::ActActISDA},
-     {"actactisda", DayCountConvention::ActActISDA},
-     {"actualactual", DayCountConvention::ActActISDA},
-     {"30360", DayCountConvention::Thirty360},
-     {"30/360", DayCountConvention::Thirty360},
-     {"thirty360", DayCountConvention::Thirty360},
-     {"30e360", DayCountConvention::ThirtyE360},
-     {"30e/360", DayCountConvention::ThirtyE360},
-     {"thirtye360", DayCountConvention::ThirtyE360},
-     {"30e360isda", DayCountConvention::ThirtyE360ISDA},
-     {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
-     {"bus252", DayCountConvention::Bus252},
-     {"bus/252", DayCountConvention::Bus252},
-     {"1", DayCountConvention::One},
-     {"one", DayCountConvention::One},
-     {"1/1", DayCountConvention::One}},
+    {
+        {"act360", DayCountConvention::Act360},
+        {"actual360", DayCountConvention::Act360},
+        {"act365f", DayCountConvention::Act365F},
+        {"act365fixed", DayCountConvention::Act365F},
+        {"actual365fixed", DayCountConvention::Act365F},
+        {"act36525", DayCountConvention::Act365_25},
+        {"act365.25", DayCountConvention::Act365_25},
+        {"act364", DayCountConvention::Act364},
+        {"actual364", DayCountConvention::Act364},
+        {"actact", DayCountConvention::ActActISDA},
+        {"actactisda", DayCountConvention::ActActISDA},
+        {"actualactual", DayCountConvention::ActActISDA},
+        {"30360", DayCountConvention::Thirty360},
+        {"30/360", DayCountConvention::Thirty360},
+        {"thirty360", DayCountConvention::Thirty360},
+        {"30e360", DayCountConvention::ThirtyE360},
+        {"30e/360", DayCountConvention::ThirtyE360},
+        {"thirtye360", DayCountConvention::ThirtyE360},
+        {"30e360isda", DayCountConvention::ThirtyE360ISDA},
+        {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
+        {"bus252", DayCountConvention::Bus252},
+        {"bus/252", DayCountConvention::Bus252},
+        {"1", DayCountConvention::One},
+        {"one", DayCountConvention::One},
+        {"1/1", DayCountConvention::One},
+    },
     "Unknown day count convention: '",
-    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."};
+    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc.",
+};
 
 // The names without a count; the methods that take one observe 2 business days.
 const OptionTable<FixingMethod> kFixingMethods{
     Normalise::LowerBlanksToUnderscore,
-    {{"rfr_payment_delay", fixing::RFRPaymentDelay{}},
-     {"rfr_observation_shift", fixing::RFRObservationShift{2}},
-     {"rfr_lockout", fixing::RFRLockout{2}},
-     {"rfr_lookback", fixing::RFRLookback{2}},
-     {"rfr_payment_delay_average", fixing::RFRPaymentDelayAverage{}},
-     {"rfr_observation_shift_average", fixing::RFRObservationShiftAverage{2}},
-     {"rfr_lockout_average", fixing::RFRLookoutAverage{2}},
-     {"rfr_lookback_average", fixing::RFRLookbackAverage{2}}},
+    {
+        {"rfr_payment_delay", fixing::RFRPaymentDelay{}},
+        {"rfr_observation_shift", fixing::RFRObservationShift{2}},
+        {"rfr_lockout", fixing::RFRLockout{2}},
+        {"rfr_lookback", fixing::RFRLookback{2}},
+        {"rfr_payment_delay_average", fixing::RFRPaymentDelayAverage{}},
+        {"rfr_observation_shift_average", fixing::RFRObservationShiftAverage{2}},
+        {"rfr_lockout_average", fixing::RFRLookoutAverage{2}},
+        {"rfr_lookback_average", fixing::RFRLookbackAverage{2}},
+    },
     "Unknown fixing method: '",
     "'. Use: 'rfr_payment_delay', 'rfr_observation_shift', 'rfr_lockout', 'rfr_lookback' "
-    "(with optional _N suffix and _average variant)"};
+    "(with optional _N suffix and _average variant)",
+};
 
 // A name followed by a count N of business days; tried in this order, the first prefix whose
 // remainder is a count wins ("rfr_lockout_average_3" fails as a count after "rfr_lockout_").
@@ -72,25 +79,31 @@ struct CountedMethod {
 };
 
 const CountedMethod kCountedMethods[] = {
-    {"rfr_observation_shift_", [](int32_t n) -> FixingMethod { return fixing::RFRObservationShift{n}; }},
+    {"rfr_observation_shift_",
+     [](int32_t n) -> FixingMethod { return fixing::RFRObservationShift{n}; }},
     {"rfr_lockout_", [](int32_t n) -> FixingMethod { return fixing::RFRLockout{n}; }},
     {"rfr_lookback_", [](int32_t n) -> FixingMethod { return fixing::RFRLookback{n}; }},
     {"rfr_observation_shift_average_",
      [](int32_t n) -> FixingMethod { return fixing::RFRObservationShiftAverage{n}; }},
-    {"rfr_lockout_average_", [](int32_t n) -> FixingMethod { return fixing::RFRLookoutAverage{n}; }},
-    {"rfr_lookback_average_", [](int32_t n) -> FixingMethod { return fixing::RFRLookbackAverage{n}; }},
+    {"rfr_lockout_average_",
+     [](int32_t n) -> FixingMethod { return fixing::RFRLookoutAverage{n}; }},
+    {"rfr_lookback_average_",
+     [](int32_t n) -> FixingMethod { return fixing::RFRLookbackAverage{n}; }},
 };
 
 const OptionTable<SpreadMethod> kSpreadMethods{
     Normalise::LowerBlanksToUnderscore,
-    {{"none_simple", SpreadMethod::NoneSimple},
-     {"nonesimple", SpreadMethod::NoneSimple},
-     {"simple", SpreadMethod::NoneSimple},
-     {"isda_compounding", SpreadMethod::ISDACompounding},
-     {"isdacompounding", SpreadMethod::ISDACompounding},
-     {"isda", SpreadMethod::ISDACompounding}},
+    {
+        {"none_simple", SpreadMethod::NoneSimple},
+        {"nonesimple", SpreadMethod::NoneSimple},
+        {"simple", SpreadMethod::NoneSimple},
+        {"isda_compounding", SpreadMethod::ISDACompounding},
+        {"isdacompounding", SpreadMethod::ISDACompounding},
+        {"isda", SpreadMethod::ISDACompounding},
+    },
     "Unknown spread method: '",
-    "'. Use: 'none_simple', 'isda_compounding'"};
+    "'. Use: 'none_simple', 'isda_compounding'",
+};
 
 // The amortization texts with an amount after a prefix; "none" is the only plain name.
 struct AmountForm {
@@ -176,7 +189,8 @@ Result<Amortization> parse_amortization_text(std::string_view text) {
     return unexpected(std::string(form.message) + std::string(rest) + "'");
   }
   if (key == "none") return Amortization{amortization::None{}};
-  return unexpected("Unknown amortization: '" + std::string(text) + std::string(kUnknownAmortization));
+  return unexpected("Unknown amortization: '" + std::string(text) +
+                    std::string(kUnknownAmortization));
 }
 
 }  // namespace korb::cashflows::py

@@ -72,8 +72,8 @@ int zero_fixed_period_init(PyObject* self, PyObject* args, PyObject* kwargs) {
 template <class W, class P>
 int float_init(PyObject* self, PyObject* args, PyObject* kwargs, const char* func) {
   return guarded_init([&] {
-    static constexpr const char* kNames[] = {"start",    "end",        "payment",
-                                             "notional", "calendar",   "spread",
+    static constexpr const char* kNames[] = {"start",      "end",           "payment",
+                                             "notional",   "calendar",      "spread",
                                              "convention", "fixing_method", "spread_method"};
     PyObject* v[9];
     bind_tuple_arguments(func, kNames, 5, args, kwargs, v);
@@ -89,8 +89,8 @@ int float_init(PyObject* self, PyObject* args, PyObject* kwargs, const char* fun
     const DayCountConvention dc = value_or_raise(parse_day_count(convention));
     FixingMethod fm = value_or_raise(parse_fixing_method(fixing_method));
     const SpreadMethod sm = value_or_raise(parse_spread_method(spread_method));
-    init_instance(self, W{P{start, end, payment, notional, spread, dc, std::move(fm), sm,
-                            std::move(cal)}});
+    init_instance(
+        self, W{P{start, end, payment, notional, spread, dc, std::move(fm), sm, std::move(cal)}});
   });
 }
 
@@ -104,9 +104,8 @@ int zero_float_period_init(PyObject* self, PyObject* args, PyObject* kwargs) {
 
 int ibor_period_init(PyObject* self, PyObject* args, PyObject* kwargs) {
   return guarded_init([&] {
-    static constexpr const char* kNames[] = {"start",    "end",    "payment",
-                                             "notional", "calendar", "spread",
-                                             "convention", "fixing_lag"};
+    static constexpr const char* kNames[] = {"start",    "end",    "payment",    "notional",
+                                             "calendar", "spread", "convention", "fixing_lag"};
     PyObject* v[8];
     bind_tuple_arguments("IborPeriod", kNames, 5, args, kwargs, v);
     const Date start = read_date(v[0], "start");
@@ -119,9 +118,8 @@ int ibor_period_init(PyObject* self, PyObject* args, PyObject* kwargs) {
     const auto lag = static_cast<int32_t>(
         v[7] == nullptr ? 2 : read_int(v[7], "fixing_lag", kInt32Min, kInt32Max));
     const DayCountConvention dc = value_or_raise(parse_day_count(convention));
-    init_instance(self,
-                  PyIborPeriod{IborPeriod{start, end, payment, notional, std::move(cal), spread,
-                                          dc, lag}});
+    init_instance(self, PyIborPeriod{IborPeriod{start, end, payment, notional, std::move(cal),
+                                                spread, dc, lag}});
   });
 }
 
@@ -145,7 +143,8 @@ using Args = PyObject* const*;
 
 PyObject* fixed_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded([&] {
-    const PricingArgs in = bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
+    const PricingArgs in =
+        bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
     return number_result(npv(instance_value<PyFixedPeriod>(self).value, *in.curve));
   });
 }
@@ -168,7 +167,8 @@ PyObject* float_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnam
 
 PyObject* float_rate(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded([&] {
-    const PricingArgs in = bind_pricing_args("rate", args, nargs, kwnames, CurveArg::Required, true);
+    const PricingArgs in =
+        bind_pricing_args("rate", args, nargs, kwnames, CurveArg::Required, true);
     return number_result(
         rate(instance_value<PyFloatPeriod>(self).value, *in.curve, in.fixings_ptr()));
   });
@@ -200,7 +200,8 @@ PyObject* ibor_delta(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwna
 
 PyObject* zero_fixed_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded([&] {
-    const PricingArgs in = bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
+    const PricingArgs in =
+        bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
     return number_result(npv(instance_value<PyZeroFixedPeriod>(self).value, *in.curve));
   });
 }
@@ -231,7 +232,8 @@ PyObject* zero_float_delta(PyObject* self, Args args, Py_ssize_t nargs, PyObject
 
 PyObject* cashflow_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded([&] {
-    const PricingArgs in = bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
+    const PricingArgs in =
+        bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
     return number_result(npv(instance_value<PyCashflowPeriod>(self).value, *in.curve));
   });
 }
@@ -245,11 +247,13 @@ PyObject* fixed_cashflow(PyObject* self, PyObject*) {
 }
 
 PyObject* zero_fixed_cashflow(PyObject* self, PyObject*) {
-  return guarded([&] { return PyFloat_FromDouble(cashflow(instance_value<PyZeroFixedPeriod>(self).value)); });
+  return guarded(
+      [&] { return PyFloat_FromDouble(cashflow(instance_value<PyZeroFixedPeriod>(self).value)); });
 }
 
 PyObject* cashflow_cashflow(PyObject* self, PyObject*) {
-  return guarded([&] { return PyFloat_FromDouble(-instance_value<PyCashflowPeriod>(self).value.notional); });
+  return guarded(
+      [&] { return PyFloat_FromDouble(-instance_value<PyCashflowPeriod>(self).value.notional); });
 }
 
 PyObject* ibor_fixing_date(PyObject* self, PyObject*) {

@@ -53,7 +53,8 @@ std::optional<std::vector<double>> float_items(nb::handle seq) {
 
 Amortization parse_amortization(nb::handle h) {
   if (h.is_none()) return amortization::None{};
-  if (PyUnicode_Check(h.ptr())) return value_or_raise(parse_amortization_text(read_str(h, "amortization")));
+  if (PyUnicode_Check(h.ptr()))
+    return value_or_raise(parse_amortization_text(read_str(h, "amortization")));
   if (!is_abc_sequence(h)) raise_value_error(kBadAmortization);
   std::optional<std::vector<double>> notionals = float_items(h);
   if (!notionals) raise_value_error(kBadAmortization);
@@ -82,8 +83,8 @@ PricingArgs bind_pricing_args(const char* func, PyObject* const* args, Py_ssize_
   static constexpr const char* kNames[] = {"curve", "fixings"};
   PyObject* v[2] = {nullptr, nullptr};
   const std::size_t n_names = with_fixings ? 2 : 1;
-  bind_arguments(func, std::span(kNames, n_names), curve == CurveArg::Required ? 1 : 0, args,
-                 nargs, kwnames, std::span(v, n_names));
+  bind_arguments(func, std::span(kNames, n_names), curve == CurveArg::Required ? 1 : 0, args, nargs,
+                 kwnames, std::span(v, n_names));
   PricingArgs out;
   if (curve == CurveArg::Required || (v[0] != nullptr && v[0] != Py_None))
     out.curve = extract_curve_ref(v[0]);

@@ -9,10 +9,10 @@
 namespace korb::curves::py {
 
 CurveBox copy_node_or_parametric_curve(nb::handle h) {
-  CurveBox curve = copy_first_match(
-      h, {copy_if_instance<DiscountCurve>, copy_if_instance<LineCurve>,
-          copy_if_instance<NelsonSiegel>, copy_if_instance<NelsonSiegelSvensson>,
-          copy_if_instance<SmithWilson>});
+  CurveBox curve =
+      copy_first_match(h, {copy_if_instance<DiscountCurve>, copy_if_instance<LineCurve>,
+                           copy_if_instance<NelsonSiegel>, copy_if_instance<NelsonSiegelSvensson>,
+                           copy_if_instance<SmithWilson>});
   if (!curve)
     korb::py::raise_value_error(
         "curve must be a DiscountCurve, LineCurve, NelsonSiegel, NelsonSiegelSvensson, or "
