@@ -12,6 +12,7 @@
 #include "autodiff/number.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "marketcurves/curve_query.hpp"
+#include "pybind/convert.hpp"
 #include "pybind/module_tree.hpp"
 
 namespace korb::cashflows::py {
@@ -25,6 +26,16 @@ constexpr int kFastcall = METH_FASTCALL | METH_KEYWORDS;
 template <auto Fn>
 PyMethodDef method(const char* name, int flags, const char* doc) {
   return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Fn)), flags, doc};
+}
+
+/// Reads a text argument, or returns its default when it was left out (None is refused).
+inline std::string read_str_or(PyObject* h, const char* name, const char* fallback) {
+  return h == nullptr ? std::string(fallback) : korb::py::read_str(h, name);
+}
+
+/// Reads a float argument, or returns its default when it was left out (None is refused).
+inline double read_float_or(PyObject* h, const char* name, double fallback) {
+  return h == nullptr ? fallback : korb::py::read_float(h, name);
 }
 
 /// Returns a new str of UTF-8 text.

@@ -32,14 +32,6 @@ namespace {
 
 using Args = PyObject* const*;
 
-std::string read_str_or(PyObject* h, const char* name, const char* fallback) {
-  return h == nullptr ? std::string(fallback) : read_str(h, name);
-}
-
-double read_float_or(PyObject* h, const char* name, double fallback) {
-  return h == nullptr ? fallback : read_float(h, name);
-}
-
 const calendar::Schedule& read_schedule(PyObject* h, const char* name) {
   const calendar::Schedule* schedule = calendar::py::as_schedule(h);
   if (schedule == nullptr) raise_argument_error(name, "expected Schedule, not " + py_type_name(h));
@@ -190,6 +182,8 @@ Number sum_of_deltas(const Periods& periods, const CurveQuery& curve) {
 // The methods of one leg class, for a leg type whose pricing takes fixings or not.
 template <class W, bool kFixings>
 struct LegMethods {
+  static constexpr bool kTakesFixings = kFixings;
+
   static const auto& leg(PyObject* self) { return instance_value<W>(self).value; }
 
   static PyObject* npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -264,11 +258,11 @@ constexpr const char* kCashflowsFixingsDoc = "cashflows($self, curve=None, fixin
 template <class M>
 struct MethodTable {
   PyMethodDef defs[4];
-  explicit MethodTable(bool fixings)
-      : defs{method<&M::npv>("npv", kFastcall, fixings ? kNpvFixingsDoc : kNpvDoc),
+  MethodTable()
+      : defs{method<&M::npv>("npv", kFastcall, M::kTakesFixings ? kNpvFixingsDoc : kNpvDoc),
              method<&M::analytic_delta>("analytic_delta", kFastcall, kDeltaDoc),
              method<&M::cashflows>("cashflows", kFastcall,
-                                   fixings ? kCashflowsFixingsDoc : kCashflowsDoc),
+                                   M::kTakesFixings ? kCashflowsFixingsDoc : kCashflowsDoc),
              {nullptr, nullptr, 0, nullptr}} {}
 };
 
@@ -278,14 +272,15 @@ const PyGetSetDef kPeriodCount[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-const MethodTable<FixedMethods> kFixedMethods(false);
-const MethodTable<FloatMethods> kFloatMethods(true);
-const MethodTable<ZeroFixedMethods> kZeroFixedMethods(false);
-const MethodTable<ZeroFloatMethods> kZeroFloatMethods(true);
-const MethodTable<CustomMethods> kCustomMethods(true);
+const MethodTable<FixedMethods> kFixedMethods;
+const MethodTable<FloatMethods> kFloatMethods;
+const MethodTable<ZeroFixedMethods> kZeroFixedMethods;
+const MethodTable<ZeroFloatMethods> kZeroFloatMethods;
+const MethodTable<CustomMethods> kCustomMethods;
 
-// The slots of one leg class, with the n_periods getter where the leg has coupon periods;
-// CPython keeps the tables' pointers and never writes through them.
+// The slots of one leg class, with the n_periods getter where the leg has coupon periods (a
+// zero slot ends the table before it otherwise); CPython keeps the tables' pointers and never
+// writes through them.
 struct LegSlots {
   PyType_Slot slots[5];
   LegSlots(initproc init, reprfunc repr, const PyMethodDef* methods, const PyGetSetDef* getters)

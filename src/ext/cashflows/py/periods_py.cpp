@@ -30,15 +30,6 @@ namespace {
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-// Reads an optional text argument, or its default when it was left out (None is refused).
-std::string read_str_or(PyObject* h, const char* name, const char* fallback) {
-  return h == nullptr ? std::string(fallback) : read_str(h, name);
-}
-
-double read_float_or(PyObject* h, const char* name, double fallback) {
-  return h == nullptr ? fallback : read_float(h, name);
-}
-
 // ---- constructors ---------------------------------------------------------------------------
 
 // FixedPeriod and ZeroFixedPeriod take the same arguments into the same fields.
