@@ -1,7 +1,7 @@
 """A short tour of what korb does so far."""
 
-from datetime import date
 import datetime as dt
+from datetime import date
 
 from korb import _korb_ext as korb
 
@@ -34,8 +34,6 @@ print("\nRoot of x^2 - 2 on [0, 2] by Brent:", num.brent_solve(lambda x: x * x -
 print("5% annual as a continuous rate over 1y:", num.convert_rate(0.05, 1.0, "annual", "continuous"))
 
 # Curves: discount factors and zero rates, with sensitivities to dual-valued nodes.
-from datetime import date
-
 DiscountCurve = korb.curves.DiscountCurve
 nodes = {date(2025, 1, 2): Dual("eur0", 1.0), date(2026, 1, 2): Dual("eur1", 0.97),
          date(2027, 1, 2): Dual("eur2", 0.94)}
@@ -56,6 +54,7 @@ eurjpy = fxr.rate("eurjpy")
 print("\nEURJPY from EURUSD 1.10 and USDJPY 150:", eurjpy.real)
 print("  gradient over", eurjpy.vars, "=", eurjpy.gradient().tolist())
 print("  EUR 1mm + USD 0.5mm in JPY:", fxr.convert_positions({"eur": 1e6, "usd": 5e5}, "jpy").real)
+
 # Calendars and schedules.
 cal = korb.calendar
 nyc = cal.BusinessCalendar("NYC")
