@@ -7,6 +7,7 @@
 
 #include "calendar/py/calendar_py.hpp"
 #include "json/documents/curve_documents.hpp"
+#include "marketcurves/py/json_members.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -173,18 +174,6 @@ void add_queries(Cls& cls) {
 }
 
 // The curve's document; reading it rebuilds the interpolator's tables for the nodes read.
-template <class Curve, class Cls>
-void add_json(Cls& cls) {
-  cls.def("to_json", [](const Curve& c) { return json::to_json(c); })
-      .def_static(
-          "from_json",
-          [](nb::handle s) {
-            const std::string text = read_str(s, "s");
-            return value_or_raise(json::from_json<Curve>(text));
-          },
-          arg("s"));
-}
-
 template <class Curve, class Cls>
 void add_repr(Cls& cls, const char* kind) {
   cls.def("__repr__", [kind](const Curve& c) {
