@@ -10,6 +10,8 @@
 
 #include "json/documents/curve_documents.hpp"
 #include "json/documents/fx_documents.hpp"
+#include "json/documents/implied_documents.hpp"
+#include "json/documents/parametric_documents.hpp"
 #include "json/sample_documents.hpp"
 
 namespace {
@@ -69,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   round_trip<korb::curves::Interpolator, false>(text);
   round_trip<korb::calendar::BusinessCalendar>(text);
   round_trip<korb::fx::FXRates, false>(text);
+  round_trip<korb::curves::NelsonSiegel, false>(text);
+  round_trip<korb::curves::NelsonSiegelSvensson, false>(text);
+  round_trip<korb::curves::SmithWilson, false>(text);
+  round_trip<korb::curves::CreditImpliedCurve, false>(text);
+  round_trip<korb::curves::FXImpliedCurve, false>(text);
   Reader skipper(text);
   if (auto s = skipper.skip_value(); !s) check_position(text, s.error());
   return 0;

@@ -4,14 +4,16 @@
 #include <nanobind/stl/string.h>
 
 #include "core/format.hpp"
-#include "marketcurves/py/implied_py.hpp"
+#include "json/documents/implied_documents.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/implied.hpp"
+#include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/implied_py.hpp"
+#include "marketcurves/py/json_methods.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
-#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/module_tree.hpp"
@@ -46,20 +48,22 @@ void register_credit_curve(nb::handle module) {
           [](const Curve& p, nb::handle date) {
             return number_to_py(p.survival_probability(read_date(date, "date")));
           },
-          arg("date"), nb::sig("def survival_probability($self, date)"))
-      .def(
-          "shift",
-          [](const Curve& p, nb::handle bp) {
-            return transforms::shift_credit_curve(p, read_bp(bp));
-          },
-          arg("bp"), nb::sig("def shift($self, bp)"))
+          arg("date"), nb::sig("def survival_probability($self, date)"));
+  add_date_queries<Curve>(cls);
+  cls.def(
+         "shift",
+         [](const Curve& p, nb::handle bp) {
+           return transforms::shift_credit_curve(p, read_bp(bp));
+         },
+         arg("bp"), nb::sig("def shift($self, bp)"))
       .def(
           "translate",
           [](const Curve& p, nb::handle days) {
             return transforms::translate_credit_curve(p, read_days(days));
           },
-          arg("days"), nb::sig("def translate($self, days)"))
-      .def_prop_ro("id", [](const Curve& p) { return p.id; })
+          arg("days"), nb::sig("def translate($self, days)"));
+  add_json_methods<Curve>(cls);
+  cls.def_prop_ro("id", [](const Curve& p) { return p.id; })
       .def_prop_ro("recovery_rate", [](const Curve& p) { return p.recovery_rate; })
       .def("__repr__", [](const Curve& p) {
         return "CreditImpliedCurve(id='" + p.id +
@@ -67,7 +71,6 @@ void register_credit_curve(nb::handle module) {
                ", recovery_rate=" + format_plain(p.recovery_rate) + ")";
       });
   for (const char* name : {"id", "recovery_rate"}) set_property_doc(cls, name, "");
-  add_date_queries<Curve>(cls);
   add_class(module, cls);
 }
 

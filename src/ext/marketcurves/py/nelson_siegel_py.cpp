@@ -3,13 +3,15 @@
 
 #include <nanobind/stl/string.h>
 
-#include "marketcurves/py/parametric_py.hpp"
+#include "json/documents/parametric_documents.hpp"
 #include "marketcurves/nelson_siegel.hpp"
-#include "marketcurves/smith_wilson.hpp"
+#include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/json_methods.hpp"
+#include "marketcurves/py/parametric_py.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
+#include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/transforms.hpp"
-#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/module_tree.hpp"
@@ -42,28 +44,23 @@ Tail read_tail(nb::handle base_date, nb::handle convention, nb::handle id) {
   return t;
 }
 
-// Queries, transforms and repr shared by the two classes.
+// Queries, transforms, JSON members and repr shared by the two classes.
 template <class Curve, class Cls, class Shift, class Translate>
 void add_members(Cls& cls, const char* kind, Shift shift, Translate translate) {
   add_date_queries<Curve>(cls);
-  cls
-      .def(
-          "shift", [shift](const Curve& p, nb::handle bp) { return shift(p, read_bp(bp)); },
-          arg("bp"), nb::sig("def shift($self, bp)"), kShiftDoc)
+  cls.def(
+         "shift", [shift](const Curve& p, nb::handle bp) { return shift(p, read_bp(bp)); },
+         arg("bp"), nb::sig("def shift($self, bp)"), kShiftDoc)
       .def(
           "translate",
-          [translate](const Curve& p, nb::handle days) {
-            return translate(p, read_days(days));
-          },
+          [translate](const Curve& p, nb::handle days) { return translate(p, read_days(days)); },
           arg("days"), nb::sig("def translate($self, days)"), kTranslateDoc)
       .def(
           "roll",
-          [translate](const Curve& p, nb::handle days) {
-            return translate(p, read_days(days));
-          },
-          arg("days"), nb::sig("def roll($self, days)"), kRollDoc)
-      .def("__repr__",
-           [kind](const Curve& p) { return std::string(kind) + "(id='" + p.id + "')"; });
+          [translate](const Curve& p, nb::handle days) { return translate(p, read_days(days)); },
+          arg("days"), nb::sig("def roll($self, days)"), kRollDoc);
+  add_json_methods<Curve>(cls);
+  cls.def("__repr__", [kind](const Curve& p) { return std::string(kind) + "(id='" + p.id + "')"; });
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 #include <nanobind/stl/string.h>
 
 #include "core/format.hpp"
-#include "marketcurves/py/parametric_py.hpp"
+#include "json/documents/parametric_documents.hpp"
 #include "marketcurves/nelson_siegel.hpp"
-#include "marketcurves/smith_wilson.hpp"
+#include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/json_methods.hpp"
+#include "marketcurves/py/parametric_py.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
+#include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/transforms.hpp"
-#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/module_tree.hpp"
@@ -45,29 +47,30 @@ void register_smith_wilson(nb::handle module) {
       module, "SmithWilson", nb::is_final(),
       "SmithWilson(dates, rates, ufr, alpha, base_date, convention=\"act365f\", id=\"\")\n--\n\n");
   cls.def(
-         "__init__",
-         [](Curve* self, nb::handle dates, nb::handle rates, nb::handle ufr,
-            nb::handle alpha, nb::handle base_date, nb::handle convention, nb::handle id) {
-           const std::vector<Date> ds = read_date_list(dates, "dates");
-           const std::vector<double> rs = read_float_list(rates, "rates");
-           const double u = read_float(ufr, "ufr");
-           const double a = read_float(alpha, "alpha");
-           const Date base = read_date(base_date, "base_date");
-           const std::string dc_text = read_str(convention, "convention");
-           std::string name = read_str(id, "id");
-           const auto dc = parse_day_count(dc_text);
-           new (self) Curve(SmithWilson::create(ds, rs, u, a, dc, base, std::move(name)));
+      "__init__",
+      [](Curve* self, nb::handle dates, nb::handle rates, nb::handle ufr, nb::handle alpha,
+         nb::handle base_date, nb::handle convention, nb::handle id) {
+        const std::vector<Date> ds = read_date_list(dates, "dates");
+        const std::vector<double> rs = read_float_list(rates, "rates");
+        const double u = read_float(ufr, "ufr");
+        const double a = read_float(alpha, "alpha");
+        const Date base = read_date(base_date, "base_date");
+        const std::string dc_text = read_str(convention, "convention");
+        std::string name = read_str(id, "id");
+        const auto dc = parse_day_count(dc_text);
+        new (self) Curve(SmithWilson::create(ds, rs, u, a, dc, base, std::move(name)));
+      },
+      arg("dates"), arg("rates"), arg("ufr"), arg("alpha"), arg("base_date"),
+      arg("convention") = "act365f", arg("id") = "");
+  add_date_queries<Curve>(cls);
+  cls.def(
+         "shift",
+         [](const Curve& p, nb::handle bp) {
+           return transforms::shift_smith_wilson(p, read_bp(bp));
          },
-         arg("dates"), arg("rates"), arg("ufr"), arg("alpha"), arg("base_date"),
-         arg("convention") = "act365f", arg("id") = "")
-      .def(
-          "shift",
-          [](const Curve& p, nb::handle bp) {
-            return transforms::shift_smith_wilson(p, read_bp(bp));
-          },
-          arg("bp"), nb::sig("def shift($self, bp)"),
-          "Shift: adjust all zeta-implied rates by bp/10000 and recompute.\n"
-          "For SmithWilson, we recreate with shifted rates.")
+         arg("bp"), nb::sig("def shift($self, bp)"),
+         "Shift: adjust all zeta-implied rates by bp/10000 and recompute.\n"
+         "For SmithWilson, we recreate with shifted rates.")
       .def(
           "translate",
           [](const Curve& p, nb::handle days) {
@@ -81,12 +84,12 @@ void register_smith_wilson(nb::handle module) {
             return transforms::translate_smith_wilson(p, read_days(days));
           },
           arg("days"), nb::sig("def roll($self, days)"),
-          "Roll: shift base_date forward (same as translate for SmithWilson).")
-      .def("__repr__", [](const Curve& p) {
-        return "SmithWilson(id='" + p.id + "', ufr=" + format_plain(p.ufr) +
-               ", alpha=" + format_plain(p.alpha) + ")";
-      });
-  add_date_queries<Curve>(cls);
+          "Roll: shift base_date forward (same as translate for SmithWilson).");
+  add_json_methods<Curve>(cls);
+  cls.def("__repr__", [](const Curve& p) {
+    return "SmithWilson(id='" + p.id + "', ufr=" + format_plain(p.ufr) +
+           ", alpha=" + format_plain(p.alpha) + ")";
+  });
   add_class(module, cls);
 }
 

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// Documents of the implied curves that are stored: the credit curve and the FX-implied curve.
+#pragma once
+
+#include "json/codec.hpp"
+#include "json/documents/calendar_documents.hpp"
+#include "json/documents/curve_documents.hpp"
+#include "json/documents/fx_documents.hpp"
+#include "json/record.hpp"
+#include "marketcurves/credit.hpp"
+#include "marketcurves/fx_implied.hpp"
+
+namespace korb::json {
+
+/// The hazard-rate nodes as their real parts, the day count, the recovery rate and the id. The
+/// nodes read back as floats and, as for every node curve, must be at least one with ascending
+/// dates; the recovery rate is not tested.
+constexpr auto json_record(Tag<curves::CreditImpliedCurve>) {
+  using curves::CreditImpliedCurve;
+  return record("CreditImpliedCurve", required<CurveNodesOf>("nodes", &CreditImpliedCurve::nodes),
+                required("convention", &CreditImpliedCurve::convention),
+                required("recovery_rate", &CreditImpliedCurve::recovery_rate),
+                required("id", &CreditImpliedCurve::id));
+}
+
+/// The two currency texts as stored, the FX rates, the settlement dates by currency text, the
+/// collateral and cash-flow discount curves and the id. Reading rebuilds the tables of both
+/// curves (as every discount curve read does) and tests no currency text.
+constexpr auto json_record(Tag<curves::FXImpliedCurve>) {
+  using curves::FXImpliedCurve;
+  return record("FXImpliedCurve", required("cashflow_ccy", &FXImpliedCurve::cashflow_ccy),
+                required("collateral_ccy", &FXImpliedCurve::collateral_ccy),
+                required("fx_rates", &FXImpliedCurve::fx_rates),
+                required("fx_settlements", &FXImpliedCurve::fx_settlements),
+                required("collateral_curve", &FXImpliedCurve::collateral_curve),
+                required("cashflow_curve", &FXImpliedCurve::cashflow_curve),
+                required("id", &FXImpliedCurve::id));
+}
+
+}  // namespace korb::json
