@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/amortization.hpp"
+#include "core/overloaded.hpp"
 
 #include <cmath>
 
@@ -8,10 +9,6 @@
 namespace korb::cashflows {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 }  // namespace
 

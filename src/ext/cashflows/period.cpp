@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/period.hpp"
+#include "core/overloaded.hpp"
 
 #include "core/internal_error.hpp"
 
 namespace korb::cashflows {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 }  // namespace
 

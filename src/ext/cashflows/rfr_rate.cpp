@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/rfr_rate.hpp"
+#include "core/overloaded.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -19,10 +20,6 @@ namespace {
 using calendar::BusinessCalendar;
 using calendar::DayCountConvention;
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 enum class Walk { PaymentDelay, ObservationShift, Lockout, Lookback };
 

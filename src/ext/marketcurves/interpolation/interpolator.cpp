@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/interpolation/interpolator.hpp"
+#include "core/overloaded.hpp"
 
 #include "core/internal_error.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
@@ -8,13 +9,6 @@ namespace korb::curves {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-// Clang before 17 deduces no aggregate template arguments without a guide.
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // Calls f(values) with the node values as a typed vector.
 template <class F>
