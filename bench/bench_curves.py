@@ -52,6 +52,26 @@ def main():
         print(f"  korb {scheme:<16}{t:7.1f} ns   QuantLib NaturalLogCubicDiscountCurve / korb = "
               f"{t_ql_cubic / t:.1f}")
 
+    # Forward curves: korb's forwards are per calendar day; QuantLib's ForwardCurve holds annual
+    # act365f forwards, flat backward between its dates, so flat_backward gives the same curve.
+    fwds = [0.03 + 0.0004 * i for i in range(len(dates))]
+    korb_fwd = curves.ForwardCurve(dict(zip(dates, [f / 365.0 for f in fwds])),
+                                   interpolation="flat_backward")
+    ql_fwd = ql.ForwardCurve(ql_dates, fwds, ql.Actual365Fixed())
+    ql_fwd.enableExtrapolation()
+    for q, qq in zip(queries, ql_queries):
+        assert abs(korb_fwd.discount_factor(q) - ql_fwd.discount(qq)) < 1e-12
+    t_fwd = best(lambda: korb_fwd.discount_factor(queries[7]))
+    t_ql_fwd = best(lambda: ql_fwd.discount(ql_queries[7]))
+    print("discount factor on a 35-node forward curve, per call from Python:")
+    print(f"  korb ForwardCurve.discount_factor(date)   {t_fwd:7.1f} ns")
+    print(f"  QuantLib ForwardCurve.discount(Date)      {t_ql_fwd:7.1f} ns   korb is "
+          f"{t_ql_fwd / t_fwd:.1f}x faster")
+    for scheme in ("linear", "log_linear", "natural_cubic"):
+        c = curves.ForwardCurve(dict(zip(dates, [f / 365.0 for f in fwds])), interpolation=scheme)
+        t = best(lambda: c.discount_factor(queries[7]))
+        print(f"  korb ForwardCurve {scheme:<16}{t:7.1f} ns")
+
 
 if __name__ == "__main__":
     main()

@@ -66,3 +66,15 @@ print("  adjusted dates:", [d.isoformat() for d in swap.adjusted_dates])
 print("Act/360 year fraction of its first period:",
       cal.dcf("act360", swap.adjusted_dates[0], swap.adjusted_dates[1]))
 print("Next CDS date after 2025-07-04:", cal.next_imm_cds_date(dt.date(2025, 7, 4)))
+
+# Cashflows: a fixed leg over the schedule above, its cashflow table and present value.
+cfl = korb.cashflows
+eur_curve = korb.curves.DiscountCurve({dt.date(2025, 1, 2): 1.0, dt.date(2027, 1, 2): 0.95})
+fixed = cfl.FixedLeg(swap, 3.5, 10e6, convention="30/360", currency="EUR",
+                     amortization="percentage_10")
+print(f"\n{fixed!r}, 10mm EUR at 3.5% amortizing 10% a period:")
+for row in fixed.cashflows(eur_curve):
+    print(f"  {row.period_type:<8} {row.payment} notional {row.notional:>12,.2f} "
+          f"cashflow {row.cashflow:>14,.2f}  df {row.df:.6f}  pv {row.npv:>14,.2f}")
+print(f"  npv {fixed.npv(eur_curve):,.2f}, analytic delta {fixed.analytic_delta(eur_curve):,.2f}"
+      " per bp")

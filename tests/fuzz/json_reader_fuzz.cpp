@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/documents/curve_documents.hpp"
+#include "json/documents/fx_documents.hpp"
 #include "json/sample_documents.hpp"
 
 namespace {
@@ -37,14 +39,18 @@ void check_position(std::string_view text, const std::string& message) {
   if (line_start + column > text.size()) fail("column past the end", message);
 }
 
-template <class T>
+/// Reads `text` as a `T`; what was read must write a text that reads back to the same text
+/// (and, when `kCompare`, to an equal value).
+template <class T, bool kCompare = true>
 void round_trip(std::string_view text) {
   const auto read = from_json<T>(text);
   if (!read) return check_position(text, read.error());
   const std::string written = to_json(*read);
   const auto again = from_json<T>(written);
   if (!again) fail("written text does not read back", again.error() + " in " + written);
-  if (!(*again == *read)) fail("value changed on the round trip", written);
+  if constexpr (kCompare) {
+    if (!(*again == *read)) fail("value changed on the round trip", written);
+  }
   if (to_json(*again) != written) fail("text changed on the round trip", written);
 }
 
@@ -58,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   round_trip<std::vector<double>>(text);
   round_trip<std::string>(text);
   round_trip<CivilDate>(text);
+  round_trip<korb::curves::DiscountCurve, false>(text);
+  round_trip<korb::curves::LineCurve, false>(text);
+  round_trip<korb::curves::Interpolator, false>(text);
+  round_trip<korb::calendar::BusinessCalendar>(text);
+  round_trip<korb::fx::FXRates, false>(text);
   Reader skipper(text);
   if (auto s = skipper.skip_value(); !s) check_position(text, s.error());
   return 0;

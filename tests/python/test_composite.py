@@ -56,3 +56,15 @@ def test_constructor_errors(members, message):
 def test_type_errors(call):
     with pytest.raises(TypeError):
         call()
+
+
+def test_shift_and_translate_keep_kind_and_members():
+    c = CC([disc(0.95), disc(0.97)], id="c")
+    s = c.shift(0)
+    assert s is not c and repr(s) == "CompositeCurve(id='c', n_curves=2)"
+    assert math.isclose(s.discount_factor(MID), c.discount_factor(MID), rel_tol=1e-15)
+    assert c.shift(10).discount_factor(MID) < c.discount_factor(MID)
+    t = CC([line(0.02)]).translate(10)
+    assert t.discount_factor(date(2025, 1, 11)) == 1.0
+    with pytest.raises(TypeError):
+        c.translate(1.5)

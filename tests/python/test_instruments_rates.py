@@ -450,3 +450,34 @@ def test_bucket_delta_reads_inner_and_restores_nodes():
         ic.bucket_delta(DEP(BASE, date(2026, 7, 1), convention="bus252"))
     after = [ic.discount_factor(BASE + timedelta(days=k)) for k in (0, 100, 500, 900)]
     assert after == before and all(type(x) is float for x in after)
+
+
+@pytest.mark.parametrize("cls", [IRS, OIS])
+def test_swap_cashflows(cls):
+    s = cls(date(2025, 1, 2), date(2027, 1, 2), fixed_rate=3.0, notional=1e6)
+    rows = s.cashflows([S, C])
+    kinds = [r.period_type for r in rows]
+    assert kinds.count("Fixed") == kinds.count("Float") == 2 and kinds.count("Cashflow") == 4
+    payments = [r.payment for r in rows]
+    assert payments == sorted(payments)
+    # On a shared date the fixed leg's rows come first; float rows discount on the forecast curve.
+    first_coupon_date = rows[kinds.index("Fixed")].payment
+    same_day = [r.period_type for r in rows if r.payment == first_coupon_date]
+    assert same_day == ["Fixed", "Float"]
+    fixed = next(r for r in rows if r.period_type == "Fixed")
+    floating = next(r for r in rows if r.period_type == "Float")
+    assert fixed.df == C.discount_factor(fixed.payment)
+    assert floating.df == S.discount_factor(floating.payment)
+    exchanges = [r.notional for r in rows if r.period_type == "Cashflow"]
+    assert sorted(exchanges) == [-1e6, -1e6, 1e6, 1e6]
+    assert all(r.npv is not None for r in rows)
+
+
+def test_deposit_cashflow_row():
+    end = date(2025, 10, 2)
+    (row,) = DEP(BASE, end, rate=0.05, notional=2e6).cashflows([S, C])
+    dcf = (end - BASE).days / 360
+    assert (row.period_type, row.start, row.end, row.payment) == ("Deposit", BASE, end, end)
+    assert row.currency == "" and row.fixing_rate is None and row.spread == 0.0
+    assert row.rate == 0.05 and row.dcf == dcf and row.cashflow == 0.05 * 2e6 * dcf
+    assert row.df == C.discount_factor(end) and row.npv == row.df * row.cashflow

@@ -17,6 +17,9 @@ class BusinessCalendar {
   /// Weekend mask of Saturday and Sunday (bit i set: weekday i, 0 = Monday, is a weekend day).
   static constexpr uint8_t kSaturdaySunday = 0b0110'0000;
 
+  /// Makes a calendar without holidays and without weekend days (every date a business day).
+  BusinessCalendar() = default;
+
   /// Returns the calendar of one of the twenty stored codes (NYC, LDN, TGT, TYO, SYD, ZUR, STK,
   /// OSL, TRO, FED, WLG, MUM, MEX, BJS, NSW, SAO, SEL, TAI, MNL, JAK), matched after Unicode
   /// upper-casing, or the error "Unknown calendar name: {name as given}".

@@ -105,16 +105,12 @@ double act_act_isda(Date start, Date end) {
 
 Result<double> dcf(DayCountConvention convention, Date start, Date end,
                    const DcfOptions& options) {
-  const auto days = static_cast<double>(days_between(start, end));
   switch (convention) {
     case DayCountConvention::Act360:
-      return days / 360.0;
     case DayCountConvention::Act365F:
-      return days / 365.0;
     case DayCountConvention::Act365_25:
-      return days / 365.25;
     case DayCountConvention::Act364:
-      return days / 364.0;
+      return static_cast<double>(days_between(start, end)) / actual_days_basis(convention);
     case DayCountConvention::ActActISDA:
       return act_act_isda(start, end);
     case DayCountConvention::Thirty360:
@@ -159,6 +155,37 @@ int64_t day_count(DayCountConvention convention, Date start, Date end,
       return 0;
   }
   return 0;
+}
+
+const std::vector<std::pair<std::string_view, DayCountConvention>>& argument_day_count_forms() {
+  // Built on first use: tables of other files are initialised from it at load time.
+  static const std::vector<std::pair<std::string_view, DayCountConvention>> forms = {
+      {"act360", DayCountConvention::Act360},
+     {"actual360", DayCountConvention::Act360},
+     {"act365f", DayCountConvention::Act365F},
+     {"act365fixed", DayCountConvention::Act365F},
+     {"actual365fixed", DayCountConvention::Act365F},
+     {"act36525", DayCountConvention::Act365_25},
+     {"act365.25", DayCountConvention::Act365_25},
+     {"act364", DayCountConvention::Act364},
+     {"actual364", DayCountConvention::Act364},
+     {"actact", DayCountConvention::ActActISDA},
+     {"actactisda", DayCountConvention::ActActISDA},
+     {"actualactual", DayCountConvention::ActActISDA},
+     {"30360", DayCountConvention::Thirty360},
+     {"30/360", DayCountConvention::Thirty360},
+     {"thirty360", DayCountConvention::Thirty360},
+     {"30e360", DayCountConvention::ThirtyE360},
+     {"30e/360", DayCountConvention::ThirtyE360},
+     {"thirtye360", DayCountConvention::ThirtyE360},
+     {"30e360isda", DayCountConvention::ThirtyE360ISDA},
+     {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
+     {"bus252", DayCountConvention::Bus252},
+     {"bus/252", DayCountConvention::Bus252},
+     {"1", DayCountConvention::One},
+     {"one", DayCountConvention::One},
+     {"1/1", DayCountConvention::One}};
+  return forms;
 }
 
 Result<DayCountConvention> parse_day_count(std::string_view text) {

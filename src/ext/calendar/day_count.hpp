@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "calendar/business_calendar.hpp"
 #include "core/date.hpp"
@@ -37,6 +39,29 @@ struct DcfOptions {
 /// Returns the year fraction from `start` to `end` (negative when reversed, 0 for Bus252), or
 /// "Bus252 requires a calendar in DcfOptions" or "ThirtyE360ISDA requires termination date in
 /// DcfOptions".
+/// Returns the day basis of the actual-day conventions (360, 365, 365.25, 364), or 0 for the
+/// others; dcf of such a convention is the signed day count divided by it.
+constexpr double actual_days_basis(DayCountConvention convention) {
+  switch (convention) {
+    case DayCountConvention::Act360:
+      return 360.0;
+    case DayCountConvention::Act365F:
+      return 365.0;
+    case DayCountConvention::Act365_25:
+      return 365.25;
+    case DayCountConvention::Act364:
+      return 364.0;
+    case DayCountConvention::ActActISDA:
+    case DayCountConvention::Thirty360:
+    case DayCountConvention::ThirtyE360:
+    case DayCountConvention::ThirtyE360ISDA:
+    case DayCountConvention::Bus252:
+    case DayCountConvention::One:
+      return 0.0;
+  }
+  return 0.0;
+}
+
 Result<double> dcf(DayCountConvention convention, Date start, Date end,
                    const DcfOptions& options);
 
@@ -49,6 +74,10 @@ int64_t day_count(DayCountConvention convention, Date start, Date end,
 /// "act365f", "act365.25", "act364", "actactisda", "30/360", "30e/360", "30e/360isda",
 /// "bus252", "one" and their aliases).
 Result<DayCountConvention> parse_day_count(std::string_view text);
+
+/// The day-count names that curve and instrument arguments accept, lower-cased and without
+/// spaces, hyphens or underscores.
+const std::vector<std::pair<std::string_view, DayCountConvention>>& argument_day_count_forms();
 /// Returns the convention's canonical name ("act360", "act365f", ...).
 std::string_view to_string(DayCountConvention convention);
 

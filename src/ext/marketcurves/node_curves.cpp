@@ -6,6 +6,8 @@
 namespace korb::curves {
 
 double curve_dcf(calendar::DayCountConvention convention, Date start, Date end) {
+  if (const double basis = calendar::actual_days_basis(convention); basis != 0.0)
+    return static_cast<double>(days_between(start, end)) / basis;
   auto f = calendar::dcf(convention, start, end, calendar::DcfOptions{});
   if (!f) internal_error(f.error());
   return *f;

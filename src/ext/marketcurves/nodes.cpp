@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 
 #include "core/internal_error.hpp"
@@ -16,14 +17,22 @@ Nodes::Nodes(std::vector<Date> dates, Values values) : values_(std::move(values)
         using V = typename std::decay_t<decltype(vals)>::value_type;
         std::vector<V> kept;
         kept.reserve(vals.size());
+        // Ascending dates need no search; an index of the places is built at the first date
+        // out of order, so that long node sets read from documents stay linear-logarithmic.
+        std::map<Date, std::size_t> index;
         for (std::size_t i = 0; i < dates.size(); ++i) {
-          auto it = std::find(dates_.begin(), dates_.end(), dates[i]);
-          if (it != dates_.end()) {
-            kept[static_cast<std::size_t>(it - dates_.begin())] = std::move(vals[i]);
-          } else {
-            dates_.push_back(dates[i]);
-            kept.push_back(std::move(vals[i]));
+          if (index.empty() && !dates_.empty() && !(dates_.back() < dates[i])) {
+            for (std::size_t j = 0; j < dates_.size(); ++j) index.emplace(dates_[j], j);
           }
+          if (!index.empty()) {
+            const auto [at, inserted] = index.try_emplace(dates[i], dates_.size());
+            if (!inserted) {
+              kept[at->second] = std::move(vals[i]);
+              continue;
+            }
+          }
+          dates_.push_back(dates[i]);
+          kept.push_back(std::move(vals[i]));
         }
         vals = std::move(kept);
       },

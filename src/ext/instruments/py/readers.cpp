@@ -11,6 +11,7 @@
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/node_curves.hpp"
+#include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/py/curve_copy.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "pybind/convert.hpp"
@@ -55,31 +56,7 @@ const OptionTable<Adjuster> kAdjusters{
 
 const OptionTable<DayCountConvention> kDayCounts{
     Normalise::LowerDropSeparators,
-    {{"act360", DayCountConvention::Act360},
-     {"actual360", DayCountConvention::Act360},
-     {"act365f", DayCountConvention::Act365F},
-     {"act365fixed", DayCountConvention::Act365F},
-     {"actual365fixed", DayCountConvention::Act365F},
-     {"act36525", DayCountConvention::Act365_25},
-     {"act365.25", DayCountConvention::Act365_25},
-     {"act364", DayCountConvention::Act364},
-     {"actual364", DayCountConvention::Act364},
-     {"actact", DayCountConvention::ActActISDA},
-     {"actactisda", DayCountConvention::ActActISDA},
-     {"actualactual", DayCountConvention::ActActISDA},
-     {"30360", DayCountConvention::Thirty360},
-     {"30/360", DayCountConvention::Thirty360},
-     {"thirty360", DayCountConvention::Thirty360},
-     {"30e360", DayCountConvention::ThirtyE360},
-     {"30e/360", DayCountConvention::ThirtyE360},
-     {"thirtye360", DayCountConvention::ThirtyE360},
-     {"30e360isda", DayCountConvention::ThirtyE360ISDA},
-     {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
-     {"bus252", DayCountConvention::Bus252},
-     {"bus/252", DayCountConvention::Bus252},
-     {"1", DayCountConvention::One},
-     {"one", DayCountConvention::One},
-     {"1/1", DayCountConvention::One}},
+    calendar::argument_day_count_forms(),
     "Unknown day count convention: '",
     "'."};
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/result.hpp"
@@ -15,12 +16,19 @@ namespace korb::fx {
 /// Codes are 3 bytes after lower-casing and are not tested for being letters or known currencies.
 class FXPair {
  public:
+  /// Makes the pair of two empty codes, to be replaced by a reader.
+  FXPair() = default;
   /// Returns the pair of two codes, both lower-cased; a code that is not 3 bytes after
   /// lower-casing (`lhs` tested first) or two equal codes are the internal error.
   static FXPair from_codes(std::string_view lhs, std::string_view rhs);
   /// Parses a 6-byte pair text such as "EURUSD"; a wrong length or two equal codes are errors,
   /// a text whose cut after byte 3 falls inside a multi-byte character the internal error.
   static Result<FXPair> from_str(std::string_view text);
+  /// Returns the pair of two codes taken as they are, neither lower-cased nor tested (for
+  /// document readers, which restore what was written).
+  static FXPair from_stored(std::string lhs, std::string rhs) {
+    return FXPair(std::move(lhs), std::move(rhs));
+  }
 
   const std::string& lhs() const { return lhs_; }
   const std::string& rhs() const { return rhs_; }

@@ -8,8 +8,12 @@
 
 namespace korb::fx {
 
-FXRates::FXRates(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement)
-    : pairs_(std::move(pairs)), rates_(std::move(rates)), settlement_(settlement) {
+FXRates::FXRates(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement,
+                 std::vector<std::string> currencies)
+    : pairs_(std::move(pairs)),
+      rates_(std::move(rates)),
+      settlement_(settlement),
+      currencies_(std::move(currencies)) {
   if (rates_.size() != pairs_.size()) {
     internal_error("FXRates needs one rate per pair, got " + std::to_string(rates_.size()) +
                    " rates for " + std::to_string(pairs_.size()) + " pairs");
@@ -68,6 +72,11 @@ FXRates FXRates::from_quotes(const std::vector<std::pair<FXPair, double>>& quote
 
 FXRates FXRates::from_parts(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement) {
   return FXRates(std::move(pairs), std::move(rates), settlement);
+}
+
+FXRates FXRates::from_stored(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement,
+                             std::vector<std::string> currencies) {
+  return FXRates(std::move(pairs), std::move(rates), settlement, std::move(currencies));
 }
 
 std::size_t FXRates::find_currency(std::string_view code) const {

@@ -20,6 +20,8 @@ namespace korb::fx {
 /// set, so every derived rate carries its sensitivities to the quoted rates.
 class FXRates {
  public:
+  /// Makes an empty set, to be replaced by a reader.
+  FXRates() = default;
   /// Builds the set of quoted pairs and rates in order; pairs that do not form a spanning tree
   /// (a wrong count, a currency not connected, a pair given twice) are the internal error.
   /// Rate values are stored as given, zero, negative and NaN included.
@@ -28,6 +30,12 @@ class FXRates {
   /// and the adjacency follow the pairs. A rate count that differs from the pair count is the
   /// internal error.
   static FXRates from_parts(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement);
+  /// Builds a set as stored in a document: `currencies` kept in their order, followed by any
+  /// code of the pairs they lack, and the adjacency built from the pairs; neither the tree nor
+  /// the currencies are tested. A rate count that differs from the pair count is the internal
+  /// error.
+  static FXRates from_stored(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement,
+                             std::vector<std::string> currencies);
 
   const std::vector<FXPair>& pairs() const { return pairs_; }
   const std::vector<Number>& rates() const { return rates_; }
@@ -60,7 +68,8 @@ class FXRates {
     bool inverted;
   };
 
-  FXRates(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement);
+  FXRates(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement,
+          std::vector<std::string> currencies = {});
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t find_currency(std::string_view code) const;
   std::size_t reachable_from_first() const;

@@ -5,7 +5,12 @@
 
 #include <nanobind/stl/string.h>
 
+#include "json/documents/layered_documents.hpp"
+#include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/json_methods.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
+#include "marketcurves/py/transform_args.hpp"
+#include "marketcurves/transforms.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
@@ -68,27 +73,24 @@ void register_composite(nb::handle module) {
            new (self) CompositeCurve(make_composite(curves, id));
          },
          nb::arg("curves"), nb::arg("id") = nb::none())
+
       .def(
-          "discount_factor",
-          [](const CompositeCurve& c, nb::handle date) {
-            return number_to_py(c.discount_factor(read_date(date, "date")));
+          "shift",
+          [](const CompositeCurve& c, nb::handle bp) {
+            return transforms::shift_composite_curve(c, read_bp(bp));
           },
-          nb::arg("date"))
+          nb::arg("bp"), nb::sig("def shift($self, bp)"))
       .def(
-          "zero_rate",
-          [](const CompositeCurve& c, nb::handle start, nb::handle end) {
-            return number_to_py(c.zero_rate(read_date(start, "start"), read_date(end, "end")));
+          "translate",
+          [](const CompositeCurve& c, nb::handle days) {
+            return transforms::translate_composite_curve(c, read_days(days));
           },
-          nb::arg("start"), nb::arg("end"))
-      .def(
-          "forward_rate",
-          [](const CompositeCurve& c, nb::handle start, nb::handle end) {
-            return number_to_py(c.forward_rate(read_date(start, "start"), read_date(end, "end")));
-          },
-          nb::arg("start"), nb::arg("end"))
+          nb::arg("days"), nb::sig("def translate($self, days)"))
       .def("__repr__", [](const CompositeCurve& c) {
         return "CompositeCurve(id='" + c.id + "', n_curves=" + std::to_string(c.size()) + ")";
       });
+  add_date_queries<CompositeCurve>(cls);
+  add_json_methods<CompositeCurve>(cls);
   add_class(module, cls);
 }
 

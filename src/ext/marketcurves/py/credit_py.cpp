@@ -11,6 +11,7 @@
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
+#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/module_tree.hpp"
@@ -47,26 +48,6 @@ void register_credit_curve(nb::handle module) {
           },
           arg("date"), nb::sig("def survival_probability($self, date)"))
       .def(
-          "discount_factor",
-          [](const Curve& p, nb::handle date) {
-            return number_to_py(p.discount_factor(read_date(date, "date")));
-          },
-          arg("date"), nb::sig("def discount_factor($self, date)"))
-      .def(
-          "zero_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.zero_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
-      .def(
-          "forward_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.forward_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
-      .def(
           "shift",
           [](const Curve& p, nb::handle bp) {
             return transforms::shift_credit_curve(p, read_bp(bp));
@@ -86,6 +67,7 @@ void register_credit_curve(nb::handle module) {
                ", recovery_rate=" + format_plain(p.recovery_rate) + ")";
       });
   for (const char* name : {"id", "recovery_rate"}) set_property_doc(cls, name, "");
+  add_date_queries<Curve>(cls);
   add_class(module, cls);
 }
 

@@ -17,10 +17,12 @@ namespace nb = nanobind;
 /// Returns a deep copy of the curve of an object of one curve class, or an empty box.
 using CurveCopier = CurveBox (*)(nb::handle);
 
-/// Copies the curve of an instance of the bound class `Curve`, or returns an empty box.
+/// Copies the curve of an initialised instance of the bound class `Curve`, or returns an empty
+/// box.
 template <class Curve>
 CurveBox copy_if_instance(nb::handle h) {
-  if (!nb::isinstance<Curve>(h)) return {};
+  // An instance made by `__new__` alone holds no curve yet.
+  if (!nb::isinstance<Curve>(h) || !nb::inst_ready(h)) return {};
   return CurveBox(nb::inst_ptr<Curve>(h)->clone());
 }
 
@@ -32,5 +34,10 @@ inline CurveBox copy_first_match(nb::handle h, std::initializer_list<CurveCopier
   }
   return {};
 }
+
+/// Returns a copy of the curve of a DiscountCurve, LineCurve, NelsonSiegel, NelsonSiegelSvensson
+/// or SmithWilson object (tried in this order), the curves that the fx and cashflows classes
+/// accept; any other object raises ValueError.
+CurveBox copy_node_or_parametric_curve(nb::handle h);
 
 }  // namespace korb::curves::py

@@ -11,6 +11,7 @@
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
+#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/module_tree.hpp"
@@ -61,26 +62,6 @@ void register_fx_implied_curve(nb::handle module) {
          arg("cashflow_ccy"), arg("collateral_ccy"), arg("fx_rates"), arg("fx_settlements"),
          arg("collateral_curve"), arg("cashflow_curve"), arg("id") = nb::none())
       .def(
-          "discount_factor",
-          [](const Curve& p, nb::handle date) {
-            return number_to_py(p.discount_factor(read_date(date, "date")));
-          },
-          arg("date"), nb::sig("def discount_factor($self, date)"))
-      .def(
-          "zero_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.zero_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
-      .def(
-          "forward_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.forward_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
-      .def(
           "shift",
           [](const Curve& p, nb::handle bp) {
             return transforms::shift_fx_implied_curve(p, read_bp(bp));
@@ -96,6 +77,7 @@ void register_fx_implied_curve(nb::handle module) {
         return "FXImpliedCurve(cashflow='" + p.cashflow_ccy + "', collateral='" +
                p.collateral_ccy + "', id='" + p.id + "')";
       });
+  add_date_queries<Curve>(cls);
   add_class(module, cls);
 }
 

@@ -14,6 +14,7 @@
 #include "marketcurves/implied.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/readers.hpp"
+#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
@@ -117,30 +118,6 @@ void register_ir_implied_curve(nb::handle module) {
          arg("source"), arg("ref_date"), arg("tenors"), arg("calendar"),
          arg("convention") = "act365f")
       .def(
-          "discount_factor",
-          [](const Curve& p, nb::handle date) {
-            return number_to_py(p.discount_factor(read_date(date, "date")));
-          },
-          arg("date"), nb::sig("def discount_factor($self, date)"))
-      .def(
-          "zero_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.zero_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
-      .def(
-          "forward_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.forward_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
-      .def("bucket_delta", &bucket_delta_frame, arg("instrument").none(),
-           nb::sig("def bucket_delta($self, instrument)"),
-           "Compute bucket-level DV01 risk. Returns Polars DataFrame with columns: tenor, date, "
-           "delta.")
-      .def(
           "tenor_labels",
           [](const Curve& p) {
             nb::list out;
@@ -158,6 +135,11 @@ void register_ir_implied_curve(nb::handle module) {
         }
         return "IRImpliedCurve(id='" + p.id() + "', tenors=" + list + "])";
       });
+  add_date_queries<Curve>(cls);
+  cls.def("bucket_delta", &bucket_delta_frame, arg("instrument").none(),
+          nb::sig("def bucket_delta($self, instrument)"),
+          "Compute bucket-level DV01 risk. Returns Polars DataFrame with columns: tenor, date, "
+          "delta.");
   add_class(module, cls);
 }
 

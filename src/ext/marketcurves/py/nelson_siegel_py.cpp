@@ -9,6 +9,7 @@
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
+#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/module_tree.hpp"
@@ -44,26 +45,8 @@ Tail read_tail(nb::handle base_date, nb::handle convention, nb::handle id) {
 // Queries, transforms and repr shared by the two classes.
 template <class Curve, class Cls, class Shift, class Translate>
 void add_members(Cls& cls, const char* kind, Shift shift, Translate translate) {
-  cls.def(
-         "discount_factor",
-         [](const Curve& p, nb::handle date) {
-           return number_to_py(p.discount_factor(read_date(date, "date")));
-         },
-         arg("date"), nb::sig("def discount_factor($self, date)"))
-      .def(
-          "zero_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.zero_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
-      .def(
-          "forward_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.forward_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
+  add_date_queries<Curve>(cls);
+  cls
       .def(
           "shift", [shift](const Curve& p, nb::handle bp) { return shift(p, read_bp(bp)); },
           arg("bp"), nb::sig("def shift($self, bp)"), kShiftDoc)

@@ -6,6 +6,9 @@
 #include <nanobind/stl/string.h>
 
 #include "calendar/py/calendar_py.hpp"
+#include "json/documents/curve_documents.hpp"
+#include "marketcurves/py/curve_args.hpp"
+#include "marketcurves/py/json_methods.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -37,60 +40,11 @@ const OptionTable<NodeType> kNodeTypes{
     "Unknown node_type: '",
     "'. Use: 'df' or 'zero'."};
 
-// The arguments shared by both constructors, read for their types in signature order.
-struct CurveArgs {
-  std::string interpolation, id, convention, modifier;
-  std::optional<calendar::BusinessCalendar> calendar;
-  std::optional<std::vector<Date>> knots;
-  std::string endpoints;
-};
-
-std::string str_or(PyObject* o, const char* name, const char* fallback) {
-  return o == nullptr ? std::string(fallback) : read_str(nb::handle(o), name);
-}
-
-// v holds nodes, interpolation, id, convention, modifier, calendar, t, endpoints in this order.
-CurveArgs read_curve_args(std::span<PyObject* const> v, const char* default_interpolation) {
-  CurveArgs a;
-  a.interpolation = str_or(v[1], "interpolation", default_interpolation);
-  a.id = str_or(v[2], "id", "curve");
-  a.convention = str_or(v[3], "convention", "act360");
-  a.modifier = str_or(v[4], "modifier", "modified_following");
-  if (v[5] != nullptr) a.calendar = calendar::py::read_optional_calendar(nb::handle(v[5]), "calendar");
-  if (v[6] != nullptr && v[6] != Py_None) {
-    nb::object seq = read_sequence(nb::handle(v[6]), "t");
-    std::vector<Date> knots;
-    const Py_ssize_t n = PySequence_Size(seq.ptr());
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
-      if (!item.is_valid()) throw nb::python_error();
-      knots.push_back(read_date(item, "t"));
-    }
-    a.knots = std::move(knots);
-  }
-  a.endpoints = str_or(v[7], "endpoints", "not_a_knot");
-  return a;
-}
-
 constexpr const char* kDiscountArgs[] = {"nodes",    "interpolation", "id",        "convention",
                                          "modifier", "calendar",      "t",         "endpoints",
                                          "node_type", "compounding"};
 constexpr const char* kLineArgs[] = {"nodes",    "interpolation", "id", "convention",
                                      "modifier", "calendar",      "t",  "endpoints"};
-
-// Builds the interpolator of a canonical scheme name for sorted nodes, with its tables. The
-// knot dates, end condition and log flag serve the spline only; its fallback before the first
-// node is log-linear on logarithms (discount factors), else flat forward.
-Interpolator build_interpolator(const std::string& name, const Nodes& nodes,
-                                const std::optional<std::vector<Date>>& knots,
-                                SplineEndpoint endpoint, bool log_flag) {
-  if (name == "spline") {
-    Interpolator fallback = log_flag ? Interpolator{LogLinear{}} : Interpolator{FlatForward{}};
-    return build_spline(nodes, knots, endpoint, std::move(fallback), log_flag);
-  }
-  // The plain scheme of the name, its tables then built from the nodes.
-  return rebuild_interpolator(value_or_raise(interpolator_from_str(name)), nodes);
-}
 
 template <class Curve>
 Curve make_curve(Nodes nodes, const std::string& scheme, const CurveArgs& a,
@@ -121,7 +75,7 @@ std::pair<Date, Date> read_span(const Curve& c, nb::handle start, nb::handle end
 }
 
 template <class Curve, class Cls>
-void add_queries(Cls& cls, const char* kind) {
+void add_queries(Cls& cls) {
   cls.def(
          "discount_factor",
          [](const Curve& c, nb::handle date) {
@@ -169,6 +123,10 @@ void add_queries(Cls& cls, const char* kind) {
               return transforms::roll_line_curve(c, read_days(days));
           },
           arg("days"), nb::sig("def roll($self, days)"));
+}
+
+template <class Curve, class Cls>
+void add_repr(Cls& cls, const char* kind) {
   cls.def("__repr__", [kind](const Curve& c) {
     return std::string(kind) + "(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) + ")";
   });
@@ -193,7 +151,7 @@ void register_node_curves(nb::handle module) {
   discount.def("__init__", [](DiscountCurve* self, nb::args args, nb::kwargs kwargs) {
     PyObject* v[std::size(kDiscountArgs)];
     bind_arguments("DiscountCurve", kDiscountArgs, 1, args, kwargs, v, 1);
-    CurveArgs a = read_curve_args(v, "log_linear");
+    CurveArgs a = read_curve_args(v, {"log_linear", "curve", "act360"});
     const std::string node_type_text = str_or(v[8], "node_type", "df");
     const std::string compounding_text = str_or(v[9], "compounding", "continuous");
     Nodes parsed = parse_nodes(nb::handle(v[0]));
@@ -215,7 +173,9 @@ void register_node_curves(nb::handle module) {
                                                        convention_value, modifier_value, endpoint,
                                                        true));
   });
-  add_queries<DiscountCurve>(discount, "DiscountCurve");
+  add_queries<DiscountCurve>(discount);
+  add_json_methods<DiscountCurve>(discount);
+  add_repr<DiscountCurve>(discount, "DiscountCurve");
   add_class(module, discount);
 
   auto line = nb::class_<LineCurve>(
@@ -225,7 +185,7 @@ void register_node_curves(nb::handle module) {
   line.def("__init__", [](LineCurve* self, nb::args args, nb::kwargs kwargs) {
     PyObject* v[std::size(kLineArgs)];
     bind_arguments("LineCurve", kLineArgs, 1, args, kwargs, v, 1);
-    CurveArgs a = read_curve_args(v, "linear");
+    CurveArgs a = read_curve_args(v, {"linear", "curve", "act360"});
     Nodes parsed = parse_nodes(nb::handle(v[0]));
     const std::string scheme = parse_interpolation(a.interpolation);
     const auto convention_value = parse_day_count(a.convention);
@@ -235,7 +195,9 @@ void register_node_curves(nb::handle module) {
     new (self) LineCurve(make_curve<LineCurve>(std::move(parsed), scheme, a, convention_value,
                                                modifier_value, endpoint, false));
   });
-  add_queries<LineCurve>(line, "LineCurve");
+  add_queries<LineCurve>(line);
+  add_json_methods<LineCurve>(line);
+  add_repr<LineCurve>(line, "LineCurve");
   add_class(module, line);
 }
 

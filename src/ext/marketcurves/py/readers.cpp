@@ -3,6 +3,7 @@
 
 #include "autodiff/py/dual_py.hpp"
 #include "calendar/tenor.hpp"
+#include "json/documents/layered_documents.hpp"
 #include "numerical/compounding.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
@@ -159,31 +160,7 @@ using calendar::DayCountConvention;
 
 const OptionTable<DayCountConvention> kDayCounts{
     Normalise::LowerDropSeparators,
-    {{"act360", DayCountConvention::Act360},
-     {"actual360", DayCountConvention::Act360},
-     {"act365f", DayCountConvention::Act365F},
-     {"act365fixed", DayCountConvention::Act365F},
-     {"actual365fixed", DayCountConvention::Act365F},
-     {"act36525", DayCountConvention::Act365_25},
-     {"act365.25", DayCountConvention::Act365_25},
-     {"act364", DayCountConvention::Act364},
-     {"actual364", DayCountConvention::Act364},
-     {"actact", DayCountConvention::ActActISDA},
-     {"actactisda", DayCountConvention::ActActISDA},
-     {"actualactual", DayCountConvention::ActActISDA},
-     {"30360", DayCountConvention::Thirty360},
-     {"30/360", DayCountConvention::Thirty360},
-     {"thirty360", DayCountConvention::Thirty360},
-     {"30e360", DayCountConvention::ThirtyE360},
-     {"30e/360", DayCountConvention::ThirtyE360},
-     {"thirtye360", DayCountConvention::ThirtyE360},
-     {"30e360isda", DayCountConvention::ThirtyE360ISDA},
-     {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
-     {"bus252", DayCountConvention::Bus252},
-     {"bus/252", DayCountConvention::Bus252},
-     {"1", DayCountConvention::One},
-     {"one", DayCountConvention::One},
-     {"1/1", DayCountConvention::One}},
+    calendar::argument_day_count_forms(),
     "Unknown day count convention: '",
     "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."};
 
@@ -276,6 +253,16 @@ Nodes convert_zero_rates_to_dfs(Nodes nodes, calendar::DayCountConvention conven
   }
   nodes.set_values_as_f64(dfs);
   return nodes;
+}
+
+CurveContainer parse_curve_container_json(const std::string& text) {
+  // The documents of the three node curves have the same keys, so an untagged document reads
+  // as discount factors; the tagged form keeps a line or forward curve what it is.
+  if (auto curve = json::from_json<DiscountCurve>(text)) return CurveContainer{std::move(*curve)};
+  if (auto tagged = json::from_json<CurveContainer>(text)) return std::move(*tagged);
+  raise_value_error(
+      "Could not parse base curve JSON. Must be a valid DiscountCurve, LineCurve, or "
+      "ForwardCurve JSON.");
 }
 
 }  // namespace korb::curves::py

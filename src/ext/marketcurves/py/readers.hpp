@@ -12,6 +12,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
+#include "marketcurves/curve_container.hpp"
 #include "marketcurves/nodes.hpp"
 #include "marketcurves/spline_endpoint.hpp"
 
@@ -38,5 +39,10 @@ Date parse_date_or_tenor(nb::handle value, Date base, const calendar::BusinessCa
 /// Converts sorted zero-rate nodes into discount factors from the first node date.
 Nodes convert_zero_rates_to_dfs(Nodes nodes, calendar::DayCountConvention convention,
                                 const std::string& compounding);
+
+/// Reads a base curve from JSON text: a DiscountCurve document (also the untagged text of a
+/// line or forward curve, whose values it then takes as discount factors), or a node curve
+/// tagged {"Discount": …}, {"Line": …} or {"Forward": …}; its tables are rebuilt.
+CurveContainer parse_curve_container_json(const std::string& text);
 
 }  // namespace korb::curves::py

@@ -3,6 +3,7 @@
 
 #include "marketcurves/py/composite_py.hpp"
 #include "marketcurves/py/implied_py.hpp"
+#include "marketcurves/py/layered_py.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/parametric_py.hpp"
 
@@ -15,6 +16,8 @@ void register_module(nanobind::handle module) {
   register_fx_implied_curve(module);
   register_nelson_siegel(module);
   register_smith_wilson(module);
+  register_forward_curve(module);
+  register_layered_curves(module);
   register_ir_implied_curve(module);
 }
 

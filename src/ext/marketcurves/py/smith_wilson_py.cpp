@@ -10,6 +10,7 @@
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
+#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/module_tree.hpp"
@@ -60,26 +61,6 @@ void register_smith_wilson(nb::handle module) {
          arg("dates"), arg("rates"), arg("ufr"), arg("alpha"), arg("base_date"),
          arg("convention") = "act365f", arg("id") = "")
       .def(
-          "discount_factor",
-          [](const Curve& p, nb::handle date) {
-            return number_to_py(p.discount_factor(read_date(date, "date")));
-          },
-          arg("date"), nb::sig("def discount_factor($self, date)"))
-      .def(
-          "zero_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.zero_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def zero_rate($self, start, end)"))
-      .def(
-          "forward_rate",
-          [](const Curve& p, nb::handle start, nb::handle end) {
-            const Date s = read_date(start, "start");
-            return number_to_py(p.forward_rate(s, read_date(end, "end")));
-          },
-          arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"))
-      .def(
           "shift",
           [](const Curve& p, nb::handle bp) {
             return transforms::shift_smith_wilson(p, read_bp(bp));
@@ -105,6 +86,7 @@ void register_smith_wilson(nb::handle module) {
         return "SmithWilson(id='" + p.id + "', ufr=" + format_plain(p.ufr) +
                ", alpha=" + format_plain(p.alpha) + ")";
       });
+  add_date_queries<Curve>(cls);
   add_class(module, cls);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cashflows/py/rows_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/convert.hpp"
@@ -74,6 +75,15 @@ void register_deposit(nb::handle module) {
             return 0.0;
           },
           arg("curves").none(), nb::sig("def spread($self, curves)"))
+      .def(
+          "cashflows",
+          [](const PyDeposit& p, nb::handle curves) {
+            const CurvePair c = parse_curves(curves);
+            std::vector<cashflows::CashflowRow> rows;
+            rows.push_back(to_cashflow_row(p.deposit, c.disc.get()));
+            return cashflows::py::rows_into_py_list(std::move(rows));
+          },
+          arg("curves").none(), nb::sig("def cashflows($self, curves)"))
       .def("__repr__", [](const PyDeposit&) { return std::string("Deposit(...)"); });
   add_class(module, cls);
 }

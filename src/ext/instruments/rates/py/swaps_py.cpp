@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "cashflows/py/rows_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "instruments/rates/swap_legs.hpp"
@@ -191,6 +192,13 @@ void add_swap_methods(Cls& cls, const char* repr) {
                           [&](const auto& d, const auto& f) { return spread(s.swap, d, f); });
           },
           arg("curves").none(), nb::sig("def spread($self, curves)"))
+      .def(
+          "cashflows",
+          [](const Py& s, nb::handle curves) {
+            const CurvePair c = parse_curves(curves);
+            return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
+          },
+          arg("curves").none(), nb::sig("def cashflows($self, curves)"))
       .def(
           "fixed_leg_npv",
           [](const Py& s, nb::handle curves) {

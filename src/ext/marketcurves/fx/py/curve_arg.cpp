@@ -2,28 +2,11 @@
 #include "marketcurves/fx/py/curve_arg.hpp"
 
 #include "marketcurves/py/curve_copy.hpp"
-#include "marketcurves/nelson_siegel.hpp"
-#include "marketcurves/node_curves.hpp"
-#include "marketcurves/smith_wilson.hpp"
-#include "pybind/errors.hpp"
 
 namespace korb::fx::py {
 
-namespace {
-
-constexpr const char* kNotACurve =
-    "curve must be a DiscountCurve, LineCurve, NelsonSiegel, NelsonSiegelSvensson, or SmithWilson";
-
-}  // namespace
-
 curves::CurveBox extract_curve_ref(nb::handle h) {
-  using curves::py::copy_if_instance;
-  curves::CurveBox curve = curves::py::copy_first_match(
-      h, {copy_if_instance<curves::DiscountCurve>, copy_if_instance<curves::LineCurve>,
-          copy_if_instance<curves::NelsonSiegel>, copy_if_instance<curves::NelsonSiegelSvensson>,
-          copy_if_instance<curves::SmithWilson>});
-  if (!curve) korb::py::raise_value_error(kNotACurve);
-  return curve;
+  return curves::py::copy_node_or_parametric_curve(h);
 }
 
 }  // namespace korb::fx::py

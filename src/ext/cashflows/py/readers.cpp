@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "cashflows/py/readers.hpp"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cashflows/py/class_py.hpp"
+#include "cashflows/py/options_py.hpp"
+#include "marketcurves/py/curve_copy.hpp"
+#include "pybind/convert.hpp"
+#include "pybind/dates.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/function.hpp"
+
+namespace korb::cashflows::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+
+namespace {
+
+constexpr const char* kBadAmortization =
+    "amortization must be None, a string ('constant_1000', 'percentage_5.0'), or a list of "
+    "notionals";
+
+// Returns whether `h` is a collections.abc.Sequence.
+bool is_abc_sequence(nb::handle h) {
+  nb::object sequence = nb::module_::import_("collections.abc").attr("Sequence");
+  const int is = PyObject_IsInstance(h.ptr(), sequence.ptr());
+  if (is < 0) throw nb::python_error();
+  return is == 1;
+}
+
+// Returns the floats of a sequence, or nothing when an item does not convert.
+std::optional<std::vector<double>> float_items(nb::handle seq) {
+  const Py_ssize_t n = PySequence_Size(seq.ptr());
+  if (n < 0) throw nb::python_error();
+  std::vector<double> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
+    if (!item.is_valid()) throw nb::python_error();
+    const std::optional<double> x = try_float(item);
+    if (!x) return std::nullopt;
+    out.push_back(*x);
+  }
+  return out;
+}
+
+}  // namespace
+
+Amortization parse_amortization(nb::handle h) {
+  if (h.is_none()) return amortization::None{};
+  if (PyUnicode_Check(h.ptr()))
+    return value_or_raise(parse_amortization_text(read_str(h, "amortization")));
+  if (!is_abc_sequence(h)) raise_value_error(kBadAmortization);
+  std::optional<std::vector<double>> notionals = float_items(h);
+  if (!notionals) raise_value_error(kBadAmortization);
+  return amortization::Custom{std::move(*notionals)};
+}
+
+Fixings parse_fixings(nb::handle h) {
+  if (!PyDict_Check(h.ptr())) raise_value_error("fixings must be a dict {date: float}");
+  Fixings out;
+  for_each_dict_item(read_dict_items(h, "fixings"), [&](nb::handle key, nb::handle value) {
+    const std::optional<Date> date = try_date(key);
+    if (!date) raise_type_error("expected datetime.date, not " + py_type_name(key));
+    const std::optional<double> fixing = try_float(value);
+    if (!fixing) raise_type_error("must be real number, not " + py_type_name(value));
+    out.insert_or_assign(*date, *fixing);
+  });
+  return out;
+}
+
+curves::CurveBox extract_curve_ref(nb::handle h) {
+  return curves::py::copy_node_or_parametric_curve(h);
+}
+
+PricingArgs bind_pricing_args(const char* func, PyObject* const* args, Py_ssize_t nargs,
+                              PyObject* kwnames, CurveArg curve, bool with_fixings) {
+  static constexpr const char* kNames[] = {"curve", "fixings"};
+  PyObject* v[2] = {nullptr, nullptr};
+  const std::size_t n_names = with_fixings ? 2 : 1;
+  bind_arguments(func, std::span(kNames, n_names), curve == CurveArg::Required ? 1 : 0, args, nargs,
+                 kwnames, std::span(v, n_names));
+  PricingArgs out;
+  if (curve == CurveArg::Required || (v[0] != nullptr && v[0] != Py_None))
+    out.curve = extract_curve_ref(v[0]);
+  if (v[1] != nullptr && v[1] != Py_None) out.fixings = parse_fixings(v[1]);
+  return out;
+}
+
+PyObject* number_result(Number&& x) { return number_to_py(std::move(x)).release().ptr(); }
+
+}  // namespace korb::cashflows::py

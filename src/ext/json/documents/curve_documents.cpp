@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+#include "json/documents/curve_documents.hpp"
+
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "json/record.hpp"
+
+namespace korb::json {
+
+namespace {
+
+using curves::Interpolator;
+
+/// A scheme written as its bare name: how to make it without tables, and the fewest nodes
+/// from which its tables can be built.
+struct NamedScheme {
+  std::string_view name;
+  std::size_t alternative;
+  Interpolator (*make)();
+  std::size_t min_nodes;
+};
+
+template <class S>
+constexpr NamedScheme scheme(std::string_view name, std::size_t min_nodes = 1) {
+  return {name, detail::alternative_index<Interpolator, S>(), [] { return Interpolator{S{}}; },
+          min_nodes};
+}
+
+/// The schemes other than the spline, in tag order.
+constexpr NamedScheme kNamedSchemes[] = {
+    scheme<curves::LogLinear>("log_linear"),
+    scheme<curves::Linear>("linear"),
+    scheme<curves::LinearZeroRate>("linear_zero_rate"),
+    scheme<curves::FlatForward>("flat_forward"),
+    scheme<curves::FlatBackward>("flat_backward"),
+    scheme<curves::NaturalCubic>("natural_cubic", 2),
+    scheme<curves::LogCubic>("log_cubic", 2),
+    scheme<curves::Hermite>("hermite", 2),
+    scheme<curves::MonotoneCubic>("monotone_cubic", 2),
+    scheme<curves::ConvexMonotone>("convex_monotone"),
+};
+static_assert(std::size(kNamedSchemes) + 1 == std::variant_size_v<Interpolator>,
+              "every scheme but the spline has a name");
+
+/// The fallback schemes that a spline's document names; any other is written and read as
+/// log-linear.
+constexpr std::string_view kSplineFallbacks[] = {"linear", "linear_zero_rate", "flat_forward",
+                                                 "flat_backward"};
+
+/// The fewest nodes of a cubic B-spline of order 4 with automatic knots.
+constexpr std::size_t kSplineMinNodes = 4;
+
+const NamedScheme* named_scheme(const Interpolator& v) {
+  for (const NamedScheme& s : kNamedSchemes) {
+    if (s.alternative == v.index()) return &s;
+  }
+  return nullptr;
+}
+
+const NamedScheme* named_scheme(std::string_view name) {
+  for (const NamedScheme& s : kNamedSchemes) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+/// Returns the name a spline's document gives its fallback.
+std::string_view fallback_name(const Interpolator& fallback) {
+  const NamedScheme* s = named_scheme(fallback);
+  for (const std::string_view name : kSplineFallbacks) {
+    if (s != nullptr && s->name == name) return name;
+  }
+  return "log_linear";
+}
+
+/// Returns the fallback that a spline's document names.
+Interpolator fallback_of(std::string_view name) {
+  for (const std::string_view fallback : kSplineFallbacks) {
+    if (fallback == name) return named_scheme(name)->make();
+  }
+  return curves::LogLinear{};
+}
+
+/// The fields of the spline's document.
+struct SplineDocument {
+  std::string type;
+  curves::SplineEndpoint endpoint = curves::SplineEndpoint::NotAKnot;
+  std::string local_interp;
+  bool log_transform = false;
+};
+
+constexpr auto json_record(Tag<SplineDocument>) {
+  return record("SplineDocument", required("type", &SplineDocument::type),
+                required("endpoint", &SplineDocument::endpoint),
+                required("local_interp", &SplineDocument::local_interp),
+                required("log_transform", &SplineDocument::log_transform));
+}
+
+constexpr std::string_view kNotAnInterpolator =
+    "data did not match any variant of untagged enum InterpolatorRepr";
+
+/// Reads one well-formed value of any shape, counting its depth like every value that is read.
+Status read_any(Reader& r) {
+  struct Level {
+    bool object;
+    bool first;
+  };
+  std::vector<Level> open;
+  std::string scratch;
+  std::string_view text;
+  while (true) {
+    Status value;
+    switch (r.peek()) {
+      case '[':
+        value = r.begin_array("a sequence");
+        open.push_back({false, true});
+        break;
+      case '{':
+        value = r.begin_object("a map");
+        open.push_back({true, true});
+        break;
+      case '"':
+        value = r.read_str(text, scratch, "a string");
+        break;
+      case 't':
+      case 'f': {
+        bool b = false;
+        value = r.read_bool(b);
+        break;
+      }
+      case 'n':
+        value = r.read_null("unit");
+        break;
+      default: {
+        double x = 0;
+        value = r.read_float(x);
+        break;
+      }
+    }
+    if (!value) return value;
+    // Close every container that ends here, stopping at the next value to read.
+    while (!open.empty()) {
+      Level& level = open.back();
+      Result<bool> more =
+          level.object ? r.next_key(level.first, text, scratch) : r.next_element(level.first);
+      if (!more) return status_of(more);
+      if (*more) {
+        if (level.object) {
+          if (auto s = r.colon(); !s) return s;
+        }
+        break;
+      }
+      if (auto s = level.object ? r.end_object() : r.end_array(); !s) return s;
+      open.pop_back();
+    }
+    if (open.empty()) return {};
+  }
+}
+
+}  // namespace
+
+void Codec<curves::Nodes>::write(Writer& w, const curves::Nodes& v) {
+  w.begin_object();
+  std::visit(
+      [&](const auto& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          KeyCodec<Date>::write(w, v.dates()[i]);
+          if constexpr (std::is_same_v<std::decay_t<decltype(values[i])>, double>) {
+            w.float64(values[i]);
+          } else {
+            w.float64(values[i].real);
+          }
+        }
+      },
+      v.values());
+  w.end_object();
+}
+
+Status Codec<curves::Nodes>::read(Reader& r, curves::Nodes& v) {
+  std::vector<std::pair<Date, double>> entries;
+  if (auto s = OrderedMapOf<>::read(r, entries); !s) return s;
+  std::vector<Date> dates;
+  std::vector<double> values;
+  dates.reserve(entries.size());
+  values.reserve(entries.size());
+  for (const auto& [date, value] : entries) {
+    dates.push_back(date);
+    values.push_back(value);
+  }
+  v = curves::Nodes(std::move(dates), std::move(values));
+  return {};
+}
+
+Status CurveNodesOf::read(Reader& r, curves::Nodes& v) {
+  if (auto s = Codec<curves::Nodes>::read(r, v); !s) return s;
+  if (v.empty()) return r.error("invalid length 0, expected at least one node");
+  const auto& dates = v.dates();
+  for (std::size_t i = 1; i < dates.size(); ++i) {
+    if (dates[i - 1] < dates[i]) continue;
+    return r.error("invalid value: node date " + dates[i].to_string() + " after " +
+                   dates[i - 1].to_string() + ", expected node dates in ascending order");
+  }
+  return {};
+}
+
+void Codec<Interpolator>::write(Writer& w, const Interpolator& v) {
+  if (const NamedScheme* s = named_scheme(v)) return w.string(s->name);
+  const auto& spline = std::get<curves::Spline>(v);
+  const Interpolator fallback =
+      spline.fallback.has_value() ? *spline.fallback : Interpolator{curves::LogLinear{}};
+  Codec<SplineDocument>::write(w, SplineDocument{"spline", spline.spline.endpoint,
+                                                 std::string(fallback_name(fallback)), spline.log});
+}
+
+Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
+  if (r.peek() == '"') {
+    std::string scratch;
+    std::string_view name;
+    if (auto s = r.read_str(name, scratch, "a string"); !s) return s;
+    const NamedScheme* s = named_scheme(name);
+    if (s == nullptr) return r.error("Unknown interpolator: " + std::string(name));
+    v = s->make();
+    return {};
+  }
+  // Any other value is read whole first: its syntax errors come first, then a mismatch with
+  // the spline's object is one message at the value's end, whatever the cause.
+  const Reader::Mark start = r.mark();
+  if (auto s = read_any(r); !s) return s;
+  const Reader::Mark end = r.mark();
+  r.rewind(start);
+  SplineDocument doc;
+  const bool matched = r.peek() == '{' && Codec<SplineDocument>::read(r, doc).has_value();
+  r.rewind(end);
+  if (!matched) return r.error(kNotAnInterpolator);
+  curves::Spline spline;
+  spline.log = doc.log_transform;
+  spline.fallback = curves::Indirect<Interpolator>(fallback_of(doc.local_interp));
+  spline.spline.k = 4;
+  spline.spline.endpoint = doc.endpoint;
+  v = std::move(spline);
+  return {};
+}
+
+void write_node_curve(Writer& w, const curves::NodeCurveFields& v) {
+  Codec<curves::NodeCurveFields>::write(w, v);
+}
+
+Status read_node_curve(Reader& r, curves::NodeCurveFields& v, std::string_view name) {
+  if (auto s =
+          read_record(r, v, json_record(Tag<curves::NodeCurveFields>{}), Expected("struct ", name));
+      !s) {
+    return s;
+  }
+  const NamedScheme* named = named_scheme(v.interpolator);
+  const std::size_t needed = named != nullptr ? named->min_nodes : kSplineMinNodes;
+  if (v.nodes.size() < needed) {
+    const std::string_view scheme = named != nullptr ? named->name : "spline";
+    return r.error("invalid length " + std::to_string(v.nodes.size()) + ", expected at least " +
+                   std::to_string(needed) + " nodes for the interpolator " + std::string(scheme));
+  }
+  curves::rebuild_spline(v);
+  return {};
+}
+
+}  // namespace korb::json

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// Documents of the forward curve and of the curves built on node curves: the spread,
+// turn-of-year and composite curves, with the tagged node curve that they hold.
+#pragma once
+
+#include "json/codec.hpp"
+#include "json/documents/calendar_documents.hpp"
+#include "json/documents/curve_documents.hpp"
+#include "json/enum.hpp"
+#include "json/record.hpp"
+#include "marketcurves/composite.hpp"
+#include "marketcurves/curve_container.hpp"
+#include "marketcurves/forward_curve.hpp"
+#include "marketcurves/spread_curve.hpp"
+#include "marketcurves/turn_of_year.hpp"
+
+namespace korb::json {
+
+/// A forward curve: the node curve document (no integrals are written); the curve read has its
+/// interpolator tables and integrals rebuilt.
+template <>
+struct Codec<curves::ForwardCurve> {
+  static void write(Writer& w, const curves::ForwardCurve& v) { write_node_curve(w, v); }
+  static Status read(Reader& r, curves::ForwardCurve& v);
+};
+
+/// A node curve tagged with its kind: {"Discount": …}, {"Line": …} or {"Forward": …}. The tag
+/// alone decides the kind, since the three documents have the same keys.
+constexpr auto json_tagged_enum(Tag<curves::CurveContainer>) {
+  using curves::CurveContainer;
+  return tagged_enum<CurveContainer>(
+      "CurveContainer", {newtype_variant<CurveContainer, curves::DiscountCurve>("Discount"),
+                         newtype_variant<CurveContainer, curves::LineCurve>("Line"),
+                         newtype_variant<CurveContainer, curves::ForwardCurve>("Forward")});
+}
+
+/// The members of a composite curve under one tag: {"Discount": […]} or {"Line": […]}.
+constexpr auto json_tagged_enum(Tag<curves::CompositeCurveType>) {
+  using curves::CompositeCurveType;
+  return tagged_enum<CompositeCurveType>(
+      "CompositeCurveType",
+      {newtype_variant<CompositeCurveType, std::vector<curves::DiscountCurve>>("Discount"),
+       newtype_variant<CompositeCurveType, std::vector<curves::LineCurve>>("Line")});
+}
+
+constexpr auto json_unit_enum(Tag<curves::SpreadMode>) {
+  using curves::SpreadMode;
+  return unit_enum<SpreadMode>("SpreadMode", {{SpreadMode::Additive, "Additive"},
+                                              {SpreadMode::Multiplicative, "Multiplicative"}});
+}
+
+constexpr auto json_record(Tag<curves::SpreadCurve>) {
+  using curves::SpreadCurve;
+  return record("SpreadCurve", required("base", &SpreadCurve::base),
+                required("spread", &SpreadCurve::spread), required("mode", &SpreadCurve::mode),
+                required("convention", &SpreadCurve::convention),
+                required("id", &SpreadCurve::id));
+}
+
+constexpr auto json_record(Tag<curves::TurnOfYearCurve>) {
+  using curves::TurnOfYearCurve;
+  return record("TurnOfYearCurve", required("inner", &TurnOfYearCurve::inner),
+                required("bumps", &TurnOfYearCurve::bumps),
+                required("convention", &TurnOfYearCurve::convention),
+                optional("calendar", &TurnOfYearCurve::calendar),
+                required("id", &TurnOfYearCurve::id));
+}
+
+constexpr auto json_record(Tag<curves::CompositeCurve>) {
+  using curves::CompositeCurve;
+  return record("CompositeCurve", required("curves", &CompositeCurve::curves),
+                required("id", &CompositeCurve::id));
+}
+
+}  // namespace korb::json

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <variant>
+
+#include "marketcurves/forward_curve.hpp"
+#include "marketcurves/node_curves.hpp"
+
+namespace korb::curves {
+
+/// One owned node curve, tagged with its kind: the base of a spread curve or the inner curve of
+/// a turn-of-year curve.
+using CurveContainer = std::variant<DiscountCurve, LineCurve, ForwardCurve>;
+
+/// Returns the discount factor of the held curve.
+inline Number discount_factor(const CurveContainer& curve, Date date) {
+  return std::visit([&](const auto& c) { return c.discount_factor(date); }, curve);
+}
+
+/// Rebuilds the held curve's interpolator tables (and a forward curve's integrals).
+inline void rebuild_spline(CurveContainer& curve) {
+  std::visit([](auto& c) { rebuild_spline(c); }, curve);
+}
+
+}  // namespace korb::curves

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "marketcurves/node_curves.hpp"
+
+namespace korb::curves {
+
+/// A node curve of instantaneous forward rates per calendar day: the discount factor to a date
+/// is exp(-integral of the interpolated forward from the first node date to that date).
+///
+/// Warning: the integral runs over day numbers, so no year fraction enters the discount factor;
+/// a flat forward f gives exp(-f x days) whatever the convention, which serves `zero_rate` only.
+class ForwardCurve final : public CurveQuery, public NodeCurveFields {
+ public:
+  /// Makes a curve without nodes and without integrals (the state of a curve just read).
+  ForwardCurve() = default;
+  /// Makes a curve with modifier ModifiedFollowing and no calendar, its integrals built.
+  ForwardCurve(Nodes nodes, Interpolator interpolator, calendar::DayCountConvention convention,
+               std::string id);
+
+  /// Recomputes the cumulative integrals from the current nodes and interpolator.
+  void rebuild_integrals();
+  /// Rebuilds the interpolator's tables from the current nodes, then the integrals.
+  void rebuild_spline();
+  /// Returns the integral of the forward from the first node date to each node date (float
+  /// parts of the node values); empty until the integrals are built.
+  const std::vector<double>& cumulative_integrals() const { return integrals_; }
+
+  /// Returns the integral of the forward over the day-number interval [a, b], computed on the
+  /// real parts of the node values; `x` and `v` are the node day numbers and values.
+  double integrate_interval_f64(std::span<const double> x, std::span<const double> v, double a,
+                                double b) const;
+
+  Number discount_factor(Date date) const override;
+  Number zero_rate(Date start, Date end) const override;
+  Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::unique_ptr<CurveQuery> clone() const override {
+    return std::make_unique<ForwardCurve>(*this);
+  }
+
+ private:
+  // The forward at day number p on the quadrature of the non-flat schemes.
+  double forward_at(std::span<const double> x, std::span<const double> v, double p) const;
+  Number quadrature_discount_factor(double g) const;
+
+  std::vector<double> integrals_;
+};
+
+/// Rebuilds a forward curve's interpolator tables and integrals from its current nodes.
+inline void rebuild_spline(ForwardCurve& curve) { curve.rebuild_spline(); }
+
+}  // namespace korb::curves

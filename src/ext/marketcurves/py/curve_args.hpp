@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The constructor arguments that the node-curve classes share.
+
+#include <nanobind/nanobind.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "calendar/business_calendar.hpp"
+#include "core/date.hpp"
+#include "marketcurves/interpolation/interpolator.hpp"
+#include "marketcurves/nodes.hpp"
+#include "marketcurves/spline_endpoint.hpp"
+
+namespace korb::curves::py {
+
+/// The texts, calendar and knots of a node curve's constructor, read for their types.
+struct CurveArgs {
+  std::string interpolation, id, convention, modifier;
+  std::optional<calendar::BusinessCalendar> calendar;
+  std::optional<std::vector<Date>> knots;
+  std::string endpoints;
+};
+
+/// The defaults that differ between the node-curve classes.
+struct CurveDefaults {
+  const char* interpolation;
+  const char* id;
+  const char* convention;
+};
+
+/// Returns the text argument `o`, or `fallback` when it was not given.
+std::string str_or(PyObject* o, const char* name, const char* fallback);
+
+/// Reads the bound arguments nodes, interpolation, id, convention, modifier, calendar, t and
+/// endpoints (in this order in `v`; `nodes` is left to the caller) for their types.
+CurveArgs read_curve_args(std::span<PyObject* const> v, const CurveDefaults& defaults);
+
+/// Builds the interpolator of a canonical scheme name for sorted nodes, with its tables. The
+/// knot dates, end condition and log flag serve the spline only; its fallback before the first
+/// node is log-linear on logarithms (discount factors), else flat forward.
+Interpolator build_interpolator(const std::string& name, const Nodes& nodes,
+                                const std::optional<std::vector<Date>>& knots,
+                                SplineEndpoint endpoint, bool log_flag);
+
+}  // namespace korb::curves::py

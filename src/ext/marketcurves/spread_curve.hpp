@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "marketcurves/curve_container.hpp"
+
+namespace korb::curves {
+
+/// How a spread curve's spread factor is formed: both modes take exp(-s(d) x tau) from the
+/// first spread node date; Additive measures tau under the spread curve's own `convention`
+/// field, Multiplicative under the spread line curve's convention.
+enum class SpreadMode { Additive, Multiplicative };
+
+/// A base node curve whose discount factors are multiplied by those of a curve of spreads.
+class SpreadCurve final : public CurveQuery {
+ public:
+  SpreadCurve() = default;
+  SpreadCurve(CurveContainer base, LineCurve spread, SpreadMode mode,
+              calendar::DayCountConvention convention, std::string id)
+      : base(std::move(base)),
+        spread(std::move(spread)),
+        mode(mode),
+        convention(convention),
+        id(std::move(id)) {}
+
+  Number discount_factor(Date date) const override;
+  /// Returns -ln(DF(end) / DF(start)) / tau; no guard, so start == end gives NaN.
+  Number zero_rate(Date start, Date end) const override;
+  Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::unique_ptr<CurveQuery> clone() const override {
+    return std::make_unique<SpreadCurve>(*this);
+  }
+
+  CurveContainer base;
+  LineCurve spread;  ///< continuously compounded spreads as decimals
+  SpreadMode mode = SpreadMode::Additive;
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  std::string id;
+};
+
+/// Rebuilds the interpolator tables of the base and spread curves from their nodes.
+void rebuild_spline(SpreadCurve& curve);
+
+}  // namespace korb::curves

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/turn_of_year.hpp"
+
+#include <cmath>
+
+namespace korb::curves {
+
+Date TurnOfYearCurve::turn_end(Date turn) const {
+  Date end = turn.next();
+  if (calendar) {
+    calendar::require_business_weekday(*calendar);
+    while (!calendar->is_business_day(end)) end = end.next();
+  } else {
+    while (end.weekday() >= 5) end = end.next();
+  }
+  return end;
+}
+
+Number TurnOfYearCurve::discount_factor(Date date) const {
+  Number b = curves::discount_factor(inner, date);
+  double sum = 0.0;
+  for (const auto& [turn, bp] : bumps) {
+    if (date <= turn) continue;
+    const Date end = turn_end(turn);
+    sum += bp / 10000 * curve_dcf(convention, turn, end < date ? end : date);
+  }
+  return std::move(b) * std::exp(-sum);
+}
+
+Number TurnOfYearCurve::zero_rate(Date start, Date end) const {
+  const double tau = curve_dcf(convention, start, end);
+  const Number a = discount_factor(start);
+  const Number b = discount_factor(end);
+  return -log(b / a) / tau;
+}
+
+}  // namespace korb::curves

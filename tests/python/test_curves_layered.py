@@ -1,0 +1,328 @@
+import math
+from datetime import date, datetime, timedelta
+
+import pytest
+
+from korb._korb_ext import autodiff, calendar, curves
+
+Dual, Dual2 = autodiff.Dual, autodiff.Dual2
+FC = curves.ForwardCurve
+D0, D1, D2 = date(2025, 1, 1), date(2025, 7, 1), date(2026, 1, 1)
+SCHEMES = ["log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward", "spline",
+           "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "convex_monotone"]
+TWENTY = [D0 + timedelta(days=37 * i - 40) for i in range(20)]
+
+
+def is_internal_error(exc):
+    return isinstance(exc, BaseException) and not isinstance(exc, Exception)
+
+
+def fwd_nodes():
+    return {D0: 0.0001, date(2025, 3, 1): 0.00012, D1: 0.00011, date(2025, 10, 1): 0.00013,
+            D2: 0.00014}
+
+
+# ---- ForwardCurve -------------------------------------------------------------------------
+
+def test_forward_curve_class_and_defaults():
+    order = curves.__all__
+    assert order.index("SmithWilson") < order.index("ForwardCurve")
+    assert FC.__module__ == "korb._korb_ext.curves"
+    assert FC.__text_signature__ == (
+        '(nodes, /, interpolation="flat_forward", id="forward_curve", convention="act365f", '
+        'modifier="modified_following", calendar=None, t=None, endpoints="not_a_knot")')
+    c = FC({D1: 0.0002, D0: 0.0001})
+    assert repr(c) == "ForwardCurve(id='forward_curve', nodes=2)"
+    # Flat forward by default, per calendar day; act365f zero rates.
+    assert c.discount_factor(date(2025, 2, 1)) == math.exp(-31 * 0.0001)
+    assert c.discount_factor(D0) == 1.0 and c.discount_factor(date(2024, 5, 5)) == 1.0
+    df = c.discount_factor(D2)
+    assert math.isclose(df, math.exp(-(181 * 0.0001 + 184 * 0.0002)), rel_tol=1e-15)
+    assert math.isclose(c.zero_rate(D0, D2), -math.log(df), rel_tol=1e-14)
+    for name in ("shift", "translate", "roll"):
+        assert not hasattr(c, name)
+
+
+def test_forward_curve_queries_and_tenors():
+    c = FC(fwd_nodes(), interpolation="linear")
+    assert c.zero_rate(D1, D1) == 0.0 and type(c.zero_rate(D1, D1)) is float
+    assert c.zero_rate(D0, "1Y") == c.zero_rate(D0, D2)
+    assert c.zero_rate("1M", "1Y") == c.zero_rate(date(2025, 2, 1), date(2026, 2, 1))
+    for s, e in ((D0, D2), ("3M", "6M"), (D1, date(2027, 3, 3))):
+        assert c.forward_rate(s, e) == c.zero_rate(s, e)
+    # A calendar with a "following" modifier rolls a month-end tenor date into the next month.
+    cal = calendar.BusinessCalendar("LDN")
+    start = date(2025, 4, 30)  # 2025-05-31 is a Saturday
+    f = FC({start: 0.0001, D2: 0.0001}, modifier="following", calendar=cal)
+    mf = FC({start: 0.0001, D2: 0.0001}, calendar=cal)
+    days = {"following": 33, "modified_following": 30}
+    for curve, key in ((f, "following"), (mf, "modified_following")):
+        assert math.isclose(curve.zero_rate(start, "1M"), 365 * 0.0001, rel_tol=1e-12)
+        assert math.isclose(-math.log(curve.discount_factor(start + timedelta(days[key]))),
+                            days[key] * 0.0001, rel_tol=1e-12)
+    with pytest.raises(TypeError):
+        c.discount_factor("1Y")
+    with pytest.raises(ValueError, match=r"^Expected a date or a tenor string"):
+        c.zero_rate(1.5, D2)
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+def test_forward_curve_schemes_float_and_dual(scheme):
+    nodes = fwd_nodes()
+    c = FC(nodes, interpolation=scheme)
+    duals = {d: Dual(f"v{i}", v) for i, (d, v) in enumerate(nodes.items())}
+    d = FC(duals, interpolation=scheme)
+    for q in (date(2025, 2, 10), D1, date(2025, 11, 11), date(2026, 6, 1)):
+        x, y = c.discount_factor(q), d.discount_factor(q)
+        assert type(x) is float and type(y) is Dual
+        assert abs(float(y) - x) < 5e-5
+    assert type(d.discount_factor(D0)) is float
+
+
+def test_forward_curve_dual_gradients():
+    # Flat forward: DF(d) = exp(-sum of forward x days), so dDF/dv_i = -days_i x DF.
+    d = FC({D0: Dual("a", 0.0001), D1: Dual("b", 0.0002)})
+    q = date(2025, 8, 1)
+    df = d.discount_factor(q)
+    assert math.isclose(float(df), math.exp(-(181 * 0.0001 + 31 * 0.0002)), rel_tol=1e-14)
+    grad = dict(zip(df.vars, df.gradient()))
+    grad = [grad["a"], grad["b"]]
+    assert math.isclose(grad[0], -181 * float(df), rel_tol=1e-12)
+    assert math.isclose(grad[1], -31 * float(df), rel_tol=1e-12)
+    d2 = FC({D0: Dual2("a", 0.0001), D1: Dual2("b", 0.0002)})
+    assert type(d2.discount_factor(q)) is Dual2
+
+
+@pytest.mark.parametrize("kwargs, exc, message", [
+    ({"interpolation": "cubic"}, ValueError, r"^Unknown interpolation: 'cubic'\."),
+    ({"convention": "act/360"}, ValueError, r"^Unknown day count convention: 'act/360'"),
+    ({"modifier": "nope", "endpoints": "Natural"}, ValueError, r"^Unknown adjuster: 'nope'"),
+    ({"endpoints": "Natural"}, ValueError,
+     r"^Unknown spline endpoint: 'Natural'\. Expected 'not_a_knot' or 'natural'$"),
+    ({"id": 3}, TypeError, None),
+    ({"calendar": "LDN"}, TypeError, None),
+    ({"t": "2025-01-01"}, TypeError, None),
+])
+def test_forward_curve_argument_errors(kwargs, exc, message):
+    with pytest.raises(exc, match=message):
+        FC(fwd_nodes(), **kwargs)
+
+
+def test_forward_curve_bus252_zero_rate_is_internal_error():
+    c = FC(fwd_nodes(), convention="bus252")
+    with pytest.raises(BaseException) as e:
+        c.zero_rate(D0, D1)
+    assert is_internal_error(e.value)
+
+
+# ---- SpreadCurve and TurnOfYearCurve -------------------------------------------------------
+
+SC, TY = curves.SpreadCurve, curves.TurnOfYearCurve
+BASE_MESSAGE = ("Could not parse base curve JSON. Must be a valid DiscountCurve, LineCurve, or "
+                "ForwardCurve JSON.")
+
+
+def base():
+    return curves.DiscountCurve({D0: 1.0, D1: 0.985, D2: 0.97}, convention="act365f")
+
+
+def spreads():
+    return {D2: 0.002, D0: 0.001}
+
+
+def test_issue_examples():
+    c = curves.DiscountCurve({date(2025, 1, 1): 0.99, date(2025, 7, 1): 0.97})
+    s = SC(c.to_json(), {date(2025, 1, 1): 0.001, date(2026, 1, 1): 0.001})
+    assert repr(s) == "SpreadCurve(id='spread_curve', mode='additive')"
+    a = curves.DiscountCurve({date(2025, 1, 1): 1.0, date(2026, 1, 1): 0.97})
+    b = curves.DiscountCurve({date(2025, 1, 1): 1.0, date(2026, 1, 1): 0.99})
+    cc = curves.CompositeCurve([a, b])
+    dm = date(2025, 6, 1)
+    assert repr(cc) == "CompositeCurve(id='composite', n_curves=2)"
+    assert abs(cc.discount_factor(dm) - a.discount_factor(dm) * b.discount_factor(dm)) < 1e-15
+
+
+def test_spread_curve_values_and_modes():
+    assert SC.__text_signature__ == (
+        '(base_json, spread_nodes, /, mode="additive", spread_interpolation="linear", '
+        'convention="act365f", id="spread_curve")')
+    b = base()
+    add = SC(b.to_json(), spreads())
+    q = date(2025, 9, 9)
+    s = 0.001 + 0.001 * (q - D0).days / (D2 - D0).days
+    assert math.isclose(add.discount_factor(q), b.discount_factor(q) * math.exp(-s * (q - D0).days / 365),
+                        rel_tol=1e-15)
+    for text in ("ADD", "Mult", "MULTIPLICATIVE", "mul"):
+        other = SC(b.to_json(), spreads(), mode=text, id="x")
+        assert other.discount_factor(q) == add.discount_factor(q)
+        assert other.zero_rate(D0, q) == add.zero_rate(D0, q)
+    assert repr(SC(b.to_json(), spreads(), mode="Mult", id="x")) == (
+        "SpreadCurve(id='x', mode='multiplicative')")
+    assert math.isnan(add.zero_rate(q, q))
+    assert add.forward_rate(D0, q) == add.zero_rate(D0, q)
+    doc = add.to_json()
+    assert '"id":"spread_curve_spread"' in doc and '"modifier":"ModifiedFollowing"' in doc
+    # Dual spread nodes carry their derivatives through.
+    dual = SC(b.to_json(), {D0: Dual("s0", 0.001), D2: Dual("s1", 0.002)})
+    assert type(dual.discount_factor(q)) is Dual and float(dual.discount_factor(q)) == add.discount_factor(q)
+
+
+def test_base_reader_kinds():
+    line = curves.LineCurve({D0: 0.03, D2: 0.03}, convention="act365f")
+    fwd = FC({D0: 0.0001, D2: 0.0001})
+    q = date(2025, 5, 5)
+    zero = {D0: 0.0, D2: 0.0}
+    # An untagged document is read as discount factors whatever wrote it.
+    as_df = SC(line.to_json(), zero)
+    assert as_df.discount_factor(q) == 0.03
+    assert '"base":{"Discount"' in SC.from_json(as_df.to_json()).to_json()
+    # The tagged forms keep the kind.
+    tagged_line = SC('{"Line": ' + line.to_json() + "}", zero)
+    assert tagged_line.discount_factor(q) == line.discount_factor(q)
+    tagged_fwd = TY('{"Forward": ' + fwd.to_json() + "}", {})
+    assert tagged_fwd.discount_factor(q) == fwd.discount_factor(q)
+    assert '"inner":{"Forward"' in tagged_fwd.to_json()
+    for text in ("{}", "not json", '"Discount"', '{"Curve": ' + line.to_json() + "}"):
+        for make in (lambda t: SC(t, zero, mode="bogus"), lambda t: TY(t, {1: 2})):
+            with pytest.raises((ValueError, TypeError)) as e:
+                make(text)
+            if e.type is ValueError:
+                assert str(e.value) == BASE_MESSAGE
+
+
+@pytest.mark.parametrize("kwargs, exc, message", [
+    ({"mode": "additive "}, ValueError,
+     "Unknown spread mode: 'additive '. Use: 'additive' or 'multiplicative'"),
+    ({"mode": "multiply", "convention": "bogus"}, ValueError,
+     "Unknown spread mode: 'multiply'. Use: 'additive' or 'multiplicative'"),
+    ({"convention": "act/360", "spread_interpolation": "bogus"}, ValueError,
+     "Unknown day count convention: 'act/360'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."),
+    ({"spread_interpolation": "cubic"}, ValueError, None),
+    ({"id": 1}, TypeError, None),
+    ({"mode": None}, TypeError, None),
+])
+def test_spread_curve_argument_errors(kwargs, exc, message):
+    with pytest.raises(exc) as e:
+        SC(base().to_json(), spreads(), **kwargs)
+    if message is not None:
+        assert str(e.value) == message
+
+
+def test_spread_nodes_are_read_after_mode_and_convention():
+    with pytest.raises(ValueError, match="^nodes dict must not be empty$"):
+        SC(base().to_json(), {})
+    with pytest.raises(TypeError):
+        SC(base(), spreads())  # base_json must be a str
+
+
+FRI, SAT, MON = date(2025, 12, 26), date(2025, 12, 27), date(2025, 12, 29)
+
+
+def test_turn_of_year_bumps():
+    assert TY.__text_signature__ == (
+        '(inner_json, bumps, /, convention="act365f", calendar=None, id="toy_curve")')
+    b = base()
+    t = TY(b.to_json(), {FRI: 10})
+    assert repr(t) == "TurnOfYearCurve(id='toy_curve', bumps=1)"
+    for d, days in ((date(2025, 12, 1), 0), (FRI, 0), (SAT, 1), (MON, 3), (date(2026, 3, 1), 3)):
+        assert t.discount_factor(d) == b.discount_factor(d) * math.exp(-(10 / 10000 * (days / 365)))
+    empty = TY(b.to_json(), {}, id="e")
+    assert repr(empty) == "TurnOfYearCurve(id='e', bumps=0)"
+    assert all(empty.discount_factor(d) == b.discount_factor(d) for d in TWENTY)
+    assert math.isnan(t.zero_rate(MON, MON))
+    # A holiday on the day after the turn extends the period to the next business day.
+    cal = calendar.BusinessCalendar.new_custom(["2025-12-30"], [5, 6])
+    h = TY(b.to_json(), {MON: 10}, calendar=cal)
+    q = date(2026, 1, 5)
+    assert h.discount_factor(q) == b.discount_factor(q) * math.exp(-(10 / 10000 * (2 / 365)))
+
+
+@pytest.mark.parametrize("bumps", [{"2025-12-26": 10}, {FRI: "10"}, [(FRI, 10)]])
+def test_turn_of_year_bump_type_errors(bumps):
+    with pytest.raises(TypeError, match="bumps"):
+        TY(base().to_json(), bumps)
+
+
+def test_layered_queries_take_dates_only():
+    for c in (SC(base().to_json(), spreads()), TY(base().to_json(), {FRI: 1})):
+        with pytest.raises(TypeError):
+            c.zero_rate(D0, "1Y")
+        with pytest.raises(TypeError):
+            c.discount_factor("1Y")
+        assert not hasattr(c, "shift")
+
+
+# ---- JSON round trips -----------------------------------------------------------------------
+
+def round_trip_cases():
+    fwd_cases = [FC(fwd_nodes(), interpolation=s) for s in SCHEMES]
+    cubic = ["spline", "natural_cubic", "log_cubic", "hermite", "monotone_cubic"]
+    dcs = {s: curves.DiscountCurve({D0: 1.0, date(2025, 4, 1): 0.99, D1: 0.985,
+                                    date(2025, 10, 1): 0.978, D2: 0.97}, interpolation=s)
+           for s in ["log_linear"] + cubic}
+    lcs = {s: curves.LineCurve({D0: 0.02, date(2025, 4, 1): 0.021, D1: 0.022,
+                                date(2025, 10, 1): 0.0215, D2: 0.023}, interpolation=s)
+           for s in ["linear"] + cubic}
+    five = {D0: 0.001, date(2025, 4, 1): 0.0012, D1: 0.0015, date(2025, 10, 1): 0.0014, D2: 0.002}
+    spread_cases = [SC(dcs[s].to_json(), five, spread_interpolation=s) for s in cubic]
+    spread_cases.append(SC('{"Forward": ' + fwd_cases[6].to_json() + "}", spreads(), mode="mult"))
+    toy_cases = [TY(lcs[s].to_json(), {FRI: 5, date(2025, 3, 31): 2}) for s in cubic]
+    toy_cases.append(TY('{"Line": ' + lcs["spline"].to_json() + "}", {FRI: 5},
+                        calendar=calendar.BusinessCalendar("LDN")))
+    comp_cases = [curves.CompositeCurve(list(dcs.values())),
+                  curves.CompositeCurve(list(lcs.values()), id="lines")]
+    return fwd_cases + spread_cases + toy_cases + comp_cases
+
+
+@pytest.mark.parametrize("curve", round_trip_cases(), ids=repr)
+def test_json_round_trip(curve):
+    back = type(curve).from_json(curve.to_json())
+    assert back.to_json() == curve.to_json() and repr(back) == repr(curve)
+    for d in TWENTY:
+        assert back.discount_factor(d) == curve.discount_factor(d)
+    assert back.zero_rate(D0, D2) == curve.zero_rate(D0, D2)
+
+
+def test_json_documents_edge_cases():
+    # Dual nodes are written as real parts and read back as floats.
+    d = FC({D0: Dual("a", 0.0001), D1: Dual("b", 0.0002)})
+    back = FC.from_json(d.to_json())
+    assert type(back.discount_factor(D2)) is float
+    assert math.isclose(back.discount_factor(D2), float(d.discount_factor(D2)), rel_tol=1e-14)
+    # An empty composite document reads; it answers 1.0 and 0.0.
+    empty = curves.CompositeCurve.from_json('{"curves": {"Discount": []}, "id": "e"}')
+    assert empty.discount_factor(D1) == 1.0 and empty.zero_rate(D0, D1) == 0.0
+    # A turn-of-year document without its calendar key, and with an empty bump list.
+    inner = '{"Discount": ' + base().to_json() + "}"
+    t = TY.from_json('{"inner": ' + inner + ', "bumps": [], "convention": "Act365F", "id": "t"}')
+    assert t.discount_factor(D2) == base().discount_factor(D2) and '"calendar":null' in t.to_json()
+
+
+@pytest.mark.parametrize("cls, text, message", [
+    (SC, '{"base": "Discount", "spread": {}, "mode": "Additive", "convention": "Act365F", "id": "x"}',
+     "invalid type: unit variant, expected newtype variant"),
+    (SC, '{"base": {"Curve": {}}}', "unknown variant `Curve`, expected one of `Discount`, `Line`, `Forward`"),
+    (SC, '[{"Discount": %s}]' % base().to_json(),
+     "invalid length 1, expected struct SpreadCurve with 5 elements"),
+    (TY, '[{"Line": %s}]' % base().to_json(),
+     "invalid length 1, expected struct TurnOfYearCurve with 5 elements"),
+    (curves.CompositeCurve, '[{"Line": []}]',
+     "invalid length 1, expected struct CompositeCurve with 2 elements"),
+    (curves.CompositeCurve, '{"id": "x"}', "missing field `curves`"),
+    (curves.CompositeCurve, '{"curves": {"Forward": []}, "id": "x"}',
+     "unknown variant `Forward`, expected `Discount` or `Line`"),
+])
+def test_json_reading_errors(cls, text, message):
+    with pytest.raises(ValueError) as e:
+        cls.from_json(text)
+    assert str(e.value).startswith(message + " at line 1 column")
+
+
+def test_json_mode_and_bump_forms_are_strict():
+    s = SC(base().to_json(), spreads()).to_json()
+    with pytest.raises(ValueError, match="^unknown variant `multiplicative`, expected `Additive` or `Multiplicative`"):
+        SC.from_json(s.replace('"Additive"', '"multiplicative"'))
+    t = TY(base().to_json(), {FRI: 10}).to_json()
+    for bad in ('[["2025-12-26",10.0,1]]', '[{"2025-12-26":10.0}]'):
+        with pytest.raises(ValueError):
+            TY.from_json(t.replace('[["2025-12-26",10.0]]', bad))
