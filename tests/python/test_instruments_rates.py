@@ -481,3 +481,19 @@ def test_deposit_cashflow_row():
     assert row.currency == "" and row.fixing_rate is None and row.spread == 0.0
     assert row.rate == 0.05 and row.dcf == dcf and row.cashflow == 0.05 * 2e6 * dcf
     assert row.df == C.discount_factor(end) and row.npv == row.df * row.cashflow
+
+
+def test_dual_nodes_on_equal_sets_match_separate_sets():
+    # Nodes built on one list of names take the overnight walk's sparse path; nodes on their own
+    # one-name sets take the plain dual arithmetic. Both give one gradient.
+    names = [f"n{i}" for i in range(len(NODE_DATES))]
+    dfs = [S.discount_factor(d) for d in NODE_DATES]
+    shared = [Dual.new_multi_py(v, names, [float(i == j) for j in range(len(names))])
+              for i, v in enumerate(dfs)]
+    separate = [Dual(n, v) for n, v in zip(names, dfs)]
+    s = OIS(date(2025, 2, 3), date(2033, 2, 3), fixed_rate=3.0, frequency="q")
+    a, b = s.npv(curve_of(shared)), s.npv(curve_of(separate))
+    assert a.real == pytest.approx(b.real, rel=1e-15)
+    ga, gb = dict(zip(a.vars, a.gradient())), dict(zip(b.vars, b.gradient()))
+    for n in names[1:]:
+        assert ga[n] == pytest.approx(gb.get(n, 0.0), rel=1e-12, abs=1e-6)
