@@ -55,6 +55,7 @@ bench: build
 	$(VPY) bench/bench_dual.py
 	$(VPY) bench/bench_numerical.py
 	$(VPY) bench/bench_curves.py
+	$(VPY) bench/bench_swaps.py
 
 clean:
 	rm -rf build $(VENV)

@@ -1,6 +1,7 @@
 """A short tour of what korb does so far."""
 
 import datetime as dt
+import math
 from datetime import date
 
 from korb import _korb_ext as korb
@@ -77,3 +78,22 @@ for row in fixed.cashflows(eur_curve):
           f"cashflow {row.cashflow:>14,.2f}  df {row.df:.6f}  pv {row.npv:>14,.2f}")
 print(f"  npv {fixed.npv(eur_curve):,.2f}, analytic delta {fixed.analytic_delta(eur_curve):,.2f}"
       " per bp")
+
+# Swaps: the par rate of a 5Y fixed-for-overnight swap, its value off par, and the gradient of
+# that value to the curve's nodes (Dual nodes on one list of names).
+ins = korb.instruments
+d0 = dt.date(2025, 1, 2)
+node_dates = [d0] + [d0.replace(year=2025 + y) for y in (1, 2, 5, 7)]
+usd_dfs = [math.exp(-0.04 * (d - d0).days / 360) for d in node_dates]
+usd = korb.curves.DiscountCurve(dict(zip(node_dates, usd_dfs)), convention="act360")
+par = ins.PyInterestRateSwap(d0, dt.date(2030, 1, 2)).rate(usd)
+irs = ins.PyInterestRateSwap(d0, dt.date(2030, 1, 2), fixed_rate=par + 0.25, notional=10e6)
+print(f"\n5Y swap on a flat 4% curve: par rate {par:.6f}%; 10mm paying par + 25bp: "
+      f"npv {irs.npv(usd):,.2f}")
+names = [f"usd{i}" for i in range(len(node_dates))]
+usd_dual = korb.curves.DiscountCurve(
+    {d: Dual.new_multi_py(v, names, [float(i == j) for j in range(len(names))])
+     for i, (d, v) in enumerate(zip(node_dates, usd_dfs))}, convention="act360")
+value = irs.npv(usd_dual)
+print("  d(npv)/d(discount factor):",
+      {n: round(g) for n, g in zip(value.vars, value.gradient())})

@@ -327,7 +327,10 @@ std::optional<Number> fast_rate(const Spec& spec, const curves::CurveQuery& curv
   std::vector<double> ln;
   ln.reserve(y->size());
   for (const Dual& v : *y) {
-    if (v.vars != vars || v.dual.size() != vars->size()) return {};
+    // Sets with the same names in the same order combine position by position, as one set.
+    const bool same_set = v.vars == vars || autodiff::vars_cmp(v.vars, vars) ==
+                                                autodiff::VarsRelation::Equal;
+    if (!same_set || v.dual.size() != vars->size()) return {};
     ln.push_back(std::log(v.real));
   }
   LogLinearSource<true> src(nodes.day_numbers(), ln, y->back().real, dc->convention);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/py/readers.hpp"
 
+#include <cstdlib>
+#include <limits>
+
+#include "core/internal_error.hpp"
 #include "core/option_table.hpp"
 #include "marketcurves/composite.hpp"
 #include "marketcurves/credit.hpp"
@@ -9,6 +13,8 @@
 #include "marketcurves/node_curves.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/py/curve_copy.hpp"
+#include "marketcurves/smith_wilson.hpp"
+#include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
 
 namespace korb::instruments::py {
@@ -17,6 +23,11 @@ using calendar::Adjuster;
 using calendar::DayCountConvention;
 using calendar::Frequency;
 using calendar::StubInference;
+using cashflows::Amortization;
+using cashflows::FixingMethod;
+using cashflows::SpreadMethod;
+using rates::QuoteConvention;
+namespace fixing = cashflows::fixing;
 using korb::py::raise_value_error;
 using korb::py::value_or_raise;
 
@@ -82,6 +93,41 @@ const OptionTable<StubInference> kStubs{Normalise::LowerDropSeparators,
                                         "",
                                         ""};
 
+const OptionTable<FixingMethod> kFixingMethods{
+    Normalise::LowerBlanksToUnderscore,
+    {{"rfr_payment_delay", fixing::RFRPaymentDelay{}},
+     {"rfr_observation_shift", fixing::RFRObservationShift{2}},
+     {"rfr_lockout", fixing::RFRLockout{2}},
+     {"rfr_lookback", fixing::RFRLookback{2}},
+     {"rfr_payment_delay_average", fixing::RFRPaymentDelayAverage{}},
+     {"rfr_observation_shift_average", fixing::RFRObservationShiftAverage{2}},
+     {"rfr_lockout_average", fixing::RFRLookoutAverage{2}},
+     {"rfr_lookback_average", fixing::RFRLookbackAverage{2}}},
+    "Unknown fixing method: '",
+    "'."};
+
+enum class CompoundingStyle { Standard, SpreadExclusive, SimpleAverage };
+
+const OptionTable<CompoundingStyle> kCompoundingStyles{
+    Normalise::LowerBlanksToUnderscore,
+    {{"standard", CompoundingStyle::Standard},
+     {"spread_exclusive", CompoundingStyle::SpreadExclusive},
+     {"simple_average", CompoundingStyle::SimpleAverage}},
+    "Unknown compounding_method: '",
+    "'. Use: 'standard', 'spread_exclusive', 'simple_average'."};
+
+const OptionTable<QuoteConvention> kQuoteConventions{
+    Normalise::Lower,
+    {{"price", QuoteConvention::Price}, {"rate", QuoteConvention::Rate}},
+    "Unknown quote_convention: '",
+    "'. Use: 'price', 'rate'."};
+
+constexpr const char* kNotAnAmortization =
+    "amortization must be None, a string, or a list of notionals";
+constexpr const char* kBothAmortizationStyles =
+    "Cannot specify both 'amortization' and 'fixed_amortization'/'float_amortization'. Use one "
+    "style.";
+
 constexpr const char* kNotACurve =
     "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, CompositeCurve, "
     "FXImpliedCurve, NelsonSiegel, NelsonSiegelSvensson, SmithWilson, or FittedBondCurve";
@@ -103,6 +149,170 @@ Frequency parse_frequency(const std::string& text) {
 StubInference parse_stub(const std::string& text) {
   auto stub = parse_option(kStubs, text);
   return stub ? *stub : StubInference::ShortFront;
+}
+
+namespace {
+
+// Reads a signed 32-bit decimal: an optional sign, then digits only.
+std::optional<int32_t> parse_i32(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  if (digits.empty()) return {};
+  for (char c : digits)
+    if (c < '0' || c > '9') return {};
+  int64_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
+    if (value > int64_t{1} << 31) return {};
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return {};
+  return static_cast<int32_t>(value);
+}
+
+// Reads a whole text as a float: an optional sign, then "inf", "infinity", "nan" or digits with
+// an optional point and an optional exponent; nothing around it.
+std::optional<double> parse_f64(std::string_view text) {
+  std::string_view body = text;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
+  if (body == "inf" || body == "infinity" || body == "nan") {
+    const bool negative = !text.empty() && text.front() == '-';
+    const double v = body == "nan" ? std::numeric_limits<double>::quiet_NaN()
+                                   : std::numeric_limits<double>::infinity();
+    return negative ? -v : v;
+  }
+  std::size_t i = 0, mantissa_digits = 0;
+  while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++mantissa_digits;
+  if (i < body.size() && body[i] == '.') {
+    ++i;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++mantissa_digits;
+  }
+  if (mantissa_digits == 0) return {};
+  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+    ++i;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++exponent_digits;
+    if (exponent_digits == 0) return {};
+  }
+  if (i != body.size()) return {};
+  // The grammar is checked; strtod reads it (overflow gives an infinity, as wanted).
+  const std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+// The numbered forms "rfr_observation_shift_N", "rfr_lockout_N" and "rfr_lookback_N": the prefix
+// is matched on the normalised text, the number read from the same place of the lower-cased
+// text, whose hyphens are still signs.
+std::optional<FixingMethod> numbered_fixing_method(const std::string& key,
+                                                   const std::string& lower) {
+  constexpr std::string_view kShift = "rfr_observation_shift_";
+  constexpr std::string_view kLockout = "rfr_lockout_";
+  constexpr std::string_view kLookback = "rfr_lookback_";
+  auto number_after = [&](std::string_view prefix) -> std::optional<int32_t> {
+    if (!key.starts_with(prefix) || lower.size() != key.size()) return {};
+    return parse_i32(std::string_view(lower).substr(prefix.size()));
+  };
+  if (auto n = number_after(kShift)) return fixing::RFRObservationShift{*n};
+  if (auto n = number_after(kLockout)) return fixing::RFRLockout{*n};
+  if (auto n = number_after(kLookback)) return fixing::RFRLookback{*n};
+  return {};
+}
+
+Compounding compounded(std::optional<int32_t> lockout, std::optional<int32_t> lookback,
+                       SpreadMethod spread_method) {
+  if (lockout) return {fixing::RFRLockout{*lockout}, spread_method};
+  if (lookback) return {fixing::RFRLookback{*lookback}, spread_method};
+  return {fixing::RFRPaymentDelay{}, spread_method};
+}
+
+bool given(nb::handle h) { return h.is_valid() && !h.is_none(); }
+
+}  // namespace
+
+FixingMethod parse_fixing_method(const std::string& text) {
+  Result<FixingMethod> exact = parse_option(kFixingMethods, text);
+  if (exact) return *exact;
+  const std::string key = normalise_option(text, kFixingMethods.normalise);
+  const std::string lower = normalise_option(text, Normalise::Lower);
+  if (std::optional<FixingMethod> numbered = numbered_fixing_method(key, lower)) return *numbered;
+  raise_value_error(exact.error());
+}
+
+Compounding resolve_compounding(const std::string& text, std::optional<int32_t> lockout,
+                                std::optional<int32_t> lookback) {
+  switch (value_or_raise(parse_option(kCompoundingStyles, text))) {
+    case CompoundingStyle::Standard:
+      return compounded(lockout, lookback, SpreadMethod::ISDACompounding);
+    case CompoundingStyle::SpreadExclusive:
+      return compounded(lockout, lookback, SpreadMethod::NoneSimple);
+    case CompoundingStyle::SimpleAverage:
+      if (lockout) return {fixing::RFRLookoutAverage{*lockout}, SpreadMethod::NoneSimple};
+      if (lookback) return {fixing::RFRLookbackAverage{*lookback}, SpreadMethod::NoneSimple};
+      return {fixing::RFRPaymentDelayAverage{}, SpreadMethod::NoneSimple};
+  }
+  internal_error("unhandled compounding style");
+}
+
+QuoteConvention parse_quote_convention(const std::string& text) {
+  return value_or_raise(parse_option(kQuoteConventions, text));
+}
+
+Amortization parse_amortization(nb::handle h) {
+  if (h.is_none()) return cashflows::amortization::None{};
+  if (PyUnicode_Check(h.ptr())) {
+    const std::string text = korb::py::read_str(h, "amortization");
+    const std::string lower = normalise_option(text, Normalise::Lower);
+    constexpr std::string_view kConstant = "constant_";
+    constexpr std::string_view kPercentage = "percentage_";
+    if (lower.starts_with(kConstant)) {
+      const std::string rest = lower.substr(kConstant.size());
+      if (auto v = parse_f64(rest)) return cashflows::amortization::Constant{*v};
+      raise_value_error("Invalid constant amortization: '" + rest + "'");
+    }
+    if (lower.starts_with(kPercentage)) {
+      const std::string rest = lower.substr(kPercentage.size());
+      if (auto v = parse_f64(rest)) return cashflows::amortization::Percentage{*v};
+      raise_value_error("Invalid percentage amortization: '" + rest + "'");
+    }
+    if (lower == "none") return cashflows::amortization::None{};
+    raise_value_error("Unknown amortization: '" + text +
+                      "'. Use: None, 'constant_AMOUNT', 'percentage_PCT', or list.");
+  }
+  if (!PySequence_Check(h.ptr())) raise_value_error(kNotAnAmortization);
+  const Py_ssize_t n = PySequence_Size(h.ptr());
+  if (n < 0) {
+    PyErr_Clear();
+    raise_value_error(kNotAnAmortization);
+  }
+  std::vector<double> notionals;
+  notionals.reserve(static_cast<std::size_t>(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    nb::object item = nb::steal(PySequence_GetItem(h.ptr(), i));
+    if (!item.is_valid()) throw nb::python_error();
+    std::optional<double> v = korb::py::try_float(item);
+    if (!v) raise_value_error(kNotAnAmortization);
+    notionals.push_back(*v);
+  }
+  return cashflows::amortization::Custom{std::move(notionals)};
+}
+
+LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
+                                             nb::handle floating) {
+  if (given(fixed) || given(floating)) {
+    if (given(amortization)) raise_value_error(kBothAmortizationStyles);
+    LegAmortization out{cashflows::amortization::None{}, cashflows::amortization::None{}};
+    if (given(fixed)) out.fixed = parse_amortization(fixed);
+    if (given(floating)) out.floating = parse_amortization(floating);
+    return out;
+  }
+  if (!given(amortization))
+    return {cashflows::amortization::None{}, cashflows::amortization::None{}};
+  Amortization both = parse_amortization(amortization);
+  return {both, both};
 }
 
 calendar::BusinessCalendar build_calendar(const std::optional<std::string>&) {

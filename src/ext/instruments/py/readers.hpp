@@ -15,6 +15,9 @@
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
 #include "calendar/schedule.hpp"
+#include "cashflows/amortization.hpp"
+#include "cashflows/fixing_method.hpp"
+#include "instruments/rates/quote_convention.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::instruments::py {
@@ -26,6 +29,35 @@ calendar::DayCountConvention parse_day_count(const std::string& text);
 calendar::Frequency parse_frequency(const std::string& text);
 /// Never fails: unknown texts give the short front stub.
 calendar::StubInference parse_stub(const std::string& text);
+
+/// Reads an overnight fixing method such as "rfr_lockout_3" (spaces and hyphens count as
+/// underscores).
+cashflows::FixingMethod parse_fixing_method(const std::string& text);
+
+/// The fixing and spread methods of an overnight leg.
+struct Compounding {
+  cashflows::FixingMethod fixing_method;
+  cashflows::SpreadMethod spread_method;
+};
+/// Returns the methods of a compounding style; a given lockout wins over a given lookback.
+Compounding resolve_compounding(const std::string& text, std::optional<int32_t> lockout,
+                                std::optional<int32_t> lookback);
+
+rates::QuoteConvention parse_quote_convention(const std::string& text);
+
+/// Reads None, "none", "constant_AMOUNT", "percentage_PCT" or a sequence of per-period
+/// notionals.
+cashflows::Amortization parse_amortization(nb::handle h);
+
+/// The amortization of each leg of a two-leg swap.
+struct LegAmortization {
+  cashflows::Amortization fixed;
+  cashflows::Amortization floating;
+};
+/// Resolves the shared `amortization` against the per-leg arguments (null or None when not
+/// given); the two styles exclude each other.
+LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
+                                             nb::handle floating);
 
 /// Returns the calendar of instrument schedules: weekends only, whatever the text.
 calendar::BusinessCalendar build_calendar(const std::optional<std::string>& text);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/py/register.hpp"
 
+#include "instruments/rates/py/rates_py.hpp"
+
 namespace korb::instruments::py {
 
-void register_module(nanobind::handle) {}
+void register_module(nanobind::handle module) { rates::py::register_classes(module); }
 
 }  // namespace korb::instruments::py

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "calendar/py/calendar_py.hpp"
+#include "instruments/bucket_delta.hpp"
+#include "instruments/py/extract.hpp"
 #include "marketcurves/py/implied_py.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
@@ -68,6 +70,31 @@ CurveBox read_source(nb::handle h) {
   raise_value_error("source must be a DiscountCurve or LineCurve");
 }
 
+// Reads an instrument object, or the instrument held in its `_inner` attribute.
+instruments::Instrument read_instrument(nb::handle h) {
+  if (auto inst = instruments::py::try_extract_instrument(h)) return std::move(*inst);
+  nb::object inner = nb::getattr(h, "_inner");
+  return instruments::py::extract_instrument(inner);
+}
+
+// Returns the bucket deltas as a polars DataFrame with the columns tenor, date and delta.
+nb::object bucket_delta_frame(const IRImpliedCurve& curve, nb::handle instrument) {
+  const instruments::Instrument inst = read_instrument(instrument);
+  const std::vector<instruments::BucketDeltaRow> rows = instruments::bucket_delta(curve, inst);
+  nb::list tenors, dates, deltas;
+  for (const instruments::BucketDeltaRow& r : rows) {
+    tenors.append(nb::str(r.tenor.c_str(), r.tenor.size()));
+    dates.append(date_to_py(r.date));
+    deltas.append(nb::float_(r.delta));
+  }
+  nb::module_ polars = nb::module_::import_("polars");
+  nb::dict columns;
+  columns["tenor"] = tenors;
+  columns["date"] = dates;
+  columns["delta"] = deltas;
+  return polars.attr("DataFrame")(columns);
+}
+
 }  // namespace
 
 void register_ir_implied_curve(nb::handle module) {
@@ -109,6 +136,10 @@ void register_ir_implied_curve(nb::handle module) {
         return "IRImpliedCurve(id='" + p.id() + "', tenors=" + list + "])";
       });
   add_date_queries<Curve>(cls);
+  cls.def("bucket_delta", &bucket_delta_frame, arg("instrument").none(),
+          nb::sig("def bucket_delta($self, instrument)"),
+          "Compute bucket-level DV01 risk. Returns Polars DataFrame with columns: tenor, date, "
+          "delta.");
   add_class(module, cls);
 }
 

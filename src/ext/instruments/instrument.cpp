@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/instrument.hpp"
+
+#include "instruments/rates/swap_legs.hpp"
+
+namespace korb::instruments {
+
+namespace {
+
+using namespace rates;
+
+Number npv_of(const InterestRateSwap& x, const PricingCurves& c) {
+  return npv(x, c.disc, c.forecast);
+}
+Number npv_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
+  return npv(x, c.disc, c.forecast);
+}
+Number npv_of(const DepositInstrument& x, const PricingCurves& c) { return npv(x, c.disc); }
+
+Number rate_of(const InterestRateSwap& x, const PricingCurves& c) {
+  return rate(x, c.disc, c.forecast);
+}
+Number rate_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
+  return rate(x, c.disc, c.forecast);
+}
+Number rate_of(const DepositInstrument& x, const PricingCurves& c) {
+  return rate_from_curve(x, c.disc);
+}
+
+Date pillar_of(const InterestRateSwap& x) { return swap_pillar_date(x.fixed_leg, x.float_leg); }
+Date pillar_of(const OvernightIndexedSwap& x) {
+  return swap_pillar_date(x.fixed_leg, x.float_leg);
+}
+Date pillar_of(const DepositInstrument& x) { return x.end; }
+
+}  // namespace
+
+Number npv(const Instrument& inst, const PricingCurves& curves) {
+  return std::visit([&](const auto& x) { return npv_of(x, curves); }, inst);
+}
+
+Number rate(const Instrument& inst, const PricingCurves& curves) {
+  return std::visit([&](const auto& x) { return rate_of(x, curves); }, inst);
+}
+
+Date pillar_date(const Instrument& inst) {
+  return std::visit([](const auto& x) { return pillar_of(x); }, inst);
+}
+
+}  // namespace korb::instruments

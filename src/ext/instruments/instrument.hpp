@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <variant>
+
+#include "autodiff/number.hpp"
+#include "core/date.hpp"
+#include "instruments/rates/deposit.hpp"
+#include "instruments/rates/irs.hpp"
+#include "instruments/rates/ois.hpp"
+#include "marketcurves/curve_query.hpp"
+#include "marketcurves/fx/rates.hpp"
+
+namespace korb::instruments {
+
+/// Every product that can calibrate a curve or carry risk, each holding its own copy of the
+/// record; in declared order: IRS, OIS, Deposit.
+using Instrument =
+    std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap, rates::DepositInstrument>;
+
+/// The market inputs of one pricing: the discount and forecast curves, and the FX rates and
+/// second-leg curves that only cross-currency kinds read (null when absent).
+struct PricingCurves {
+  const curves::CurveQuery& disc;
+  const curves::CurveQuery& forecast;
+  const fx::FXRates* fx_rates = nullptr;
+  const curves::CurveQuery* leg2_disc = nullptr;
+  const curves::CurveQuery* leg2_forecast = nullptr;
+};
+
+/// Returns the present value of the instrument.
+Number npv(const Instrument& inst, const PricingCurves& curves);
+/// Returns the quoted level that calibration matches: percent for swaps, a decimal for deposits.
+Number rate(const Instrument& inst, const PricingCurves& curves);
+/// Returns the date that labels the instrument's tenor.
+Date pillar_date(const Instrument& inst);
+
+}  // namespace korb::instruments

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/py/extract.hpp"
+
+#include "instruments/rates/py/rates_py.hpp"
+#include "pybind/errors.hpp"
+
+namespace korb::instruments::py {
+
+namespace nb = nanobind;
+
+namespace {
+
+constexpr const char* kNotAnInstrument =
+    "instrument must be a supported instrument type (NDXCS, NDIRS, IRS, FRA, ZCS, SBS, OIS, "
+    "Deposit, IRFuture, BondInstrument, CreditDefaultSwap, CrossCurrencySwap, FXForward, "
+    "AssetSwap, CallableBond, or NDF)";
+
+template <class Py>
+const Py* instance_of(nb::handle h) {
+  return nb::isinstance<Py>(h) && nb::inst_ready(h) ? nb::inst_ptr<Py>(h) : nullptr;
+}
+
+}  // namespace
+
+std::optional<Instrument> try_extract_instrument(nb::handle h) {
+  using namespace rates::py;
+  // The classes are tried in a fixed order; the first match wins.
+  if (const auto* x = instance_of<PyInterestRateSwap>(h)) return Instrument(x->swap);
+  if (const auto* x = instance_of<PyOvernightIndexedSwap>(h)) return Instrument(x->swap);
+  if (const auto* x = instance_of<PyDeposit>(h)) return Instrument(x->deposit);
+  return std::nullopt;
+}
+
+Instrument extract_instrument(nb::handle h) {
+  if (std::optional<Instrument> inst = try_extract_instrument(h)) return std::move(*inst);
+  korb::py::raise_value_error(kNotAnInstrument);
+}
+
+}  // namespace korb::instruments::py

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/rates/swap_legs.hpp"
+
+#include <algorithm>
+
+#include "core/internal_error.hpp"
+
+namespace korb::instruments::rates {
+
+namespace {
+
+// The float leg carries -N, so its amortization amounts change sign with it: an amortization
+// then steps both legs' notionals down alike.
+cashflows::Amortization negated(cashflows::Amortization a) {
+  if (auto* c = std::get_if<cashflows::amortization::Constant>(&a)) c->amount = -c->amount;
+  if (auto* c = std::get_if<cashflows::amortization::Custom>(&a))
+    for (double& n : c->notionals) n = -n;
+  return a;
+}
+
+}  // namespace
+
+Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
+  Result<calendar::Schedule> schedule =
+      calendar::Schedule::try_new(t.effective, t.termination, t.frequency, t.calendar, t.modifier,
+                                  std::nullopt, std::nullopt, std::nullopt, t.stub);
+  if (!schedule) return unexpected("Schedule error: " + schedule.error());
+  SwapLegs legs{
+      cashflows::build_fixed_leg(*schedule, t.fixed_rate, t.notional, t.fixed_convention,
+                                 t.currency, t.payment_lag, t.fixed_amortization),
+      cashflows::build_float_leg(*schedule, t.spread, -t.notional, t.float_convention,
+                                 t.fixing_method, t.spread_method, t.currency, t.payment_lag,
+                                 negated(t.float_amortization))};
+  return legs;
+}
+
+Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+  Number sum = 0.0;
+  for (const cashflows::FixedPeriod& p : leg.periods) sum = std::move(sum) + npv(p, disc);
+  return sum;
+}
+
+Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
+                         const CurveQuery& forecast) {
+  Number sum = 0.0;
+  for (const cashflows::FloatPeriod& p : leg.periods)
+    sum = std::move(sum) + npv_dual_curve(p, forecast, disc, nullptr);
+  return sum;
+}
+
+Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+  Number sum = 0.0;
+  for (const cashflows::FixedPeriod& p : leg.periods)
+    sum = std::move(sum) + analytic_delta(p, disc);
+  return sum;
+}
+
+Number float_annuity(const cashflows::FloatLeg& leg, const CurveQuery& disc) {
+  Number sum = 0.0;
+  for (const cashflows::FloatPeriod& p : leg.periods)
+    sum = std::move(sum) + analytic_delta(p, disc);
+  return sum;
+}
+
+Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
+                const CurveQuery& disc, const CurveQuery& forecast) {
+  Number f = float_coupons_npv(floating, disc, forecast);
+  Number a = fixed_annuity(fixed, disc);
+  return std::move(f) / (std::move(a) * -100.0);
+}
+
+Number par_spread(Number value, const cashflows::FloatLeg& floating, const CurveQuery& disc) {
+  Number b = float_annuity(floating, disc);
+  return std::move(value) / (std::move(b) * -100.0);
+}
+
+std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg& fixed,
+                                                      const cashflows::FloatLeg& floating,
+                                                      const CurveQuery* disc,
+                                                      const CurveQuery* forecast) {
+  std::vector<cashflows::CashflowRow> rows = cashflows::cashflows(fixed, disc);
+  const CurveQuery* float_curve = disc != nullptr && forecast != nullptr ? forecast : nullptr;
+  std::vector<cashflows::CashflowRow> float_rows =
+      cashflows::cashflows(floating, float_curve, nullptr);
+  rows.insert(rows.end(), std::make_move_iterator(float_rows.begin()),
+              std::make_move_iterator(float_rows.end()));
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const cashflows::CashflowRow& a, const cashflows::CashflowRow& b) {
+                     return a.payment < b.payment;
+                   });
+  return rows;
+}
+
+Date swap_pillar_date(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating) {
+  if (!floating.periods.empty()) return floating.periods.back().end;
+  if (!fixed.periods.empty()) return fixed.periods.back().end;
+  internal_error("swap has no periods");
+}
+
+}  // namespace korb::instruments::rates

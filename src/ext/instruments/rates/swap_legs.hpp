@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The fixed and overnight legs shared by the interest-rate swap and the OIS: construction from
+// dates and options, and the sums over their coupon periods. Notional exchanges stay in the legs
+// for the cashflow table and take no part in any value.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "calendar/adjuster.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "calendar/frequency.hpp"
+#include "calendar/schedule.hpp"
+#include "cashflows/amortization.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "cashflows/fixing_method.hpp"
+#include "cashflows/legs.hpp"
+#include "core/date.hpp"
+#include "core/result.hpp"
+#include "marketcurves/curve_query.hpp"
+
+namespace korb::instruments::rates {
+
+using curves::CurveQuery;
+
+/// The terms of a fixed-for-overnight swap; rates and spreads in percent.
+struct SwapTerms {
+  Date effective;
+  Date termination;
+  calendar::Frequency frequency = calendar::Frequency::Annual;
+  double fixed_rate = 0.0;  ///< Percent.
+  double notional = 1'000'000.0;
+  calendar::DayCountConvention fixed_convention = calendar::DayCountConvention::Act360;
+  calendar::DayCountConvention float_convention = calendar::DayCountConvention::Act360;
+  cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
+  cashflows::SpreadMethod spread_method = cashflows::SpreadMethod::NoneSimple;
+  double spread = 0.0;  ///< Percent.
+  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  std::optional<int32_t> payment_lag;
+  std::string currency = "USD";
+  calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
+  calendar::StubInference stub = calendar::StubInference::ShortFront;
+  cashflows::Amortization fixed_amortization = cashflows::amortization::None{};
+  cashflows::Amortization float_amortization = cashflows::amortization::None{};
+};
+
+/// The two legs of a swap on one schedule: the fixed leg with the notional, the overnight leg
+/// with its negation, so a positive notional pays fixed.
+struct SwapLegs {
+  cashflows::FixedLeg fixed_leg;
+  cashflows::FloatLeg float_leg;
+};
+
+/// Builds the schedule and both legs; a schedule failure is "Schedule error: " and its message.
+/// Amortization amounts and notional lists are given as for the fixed leg (positive for a
+/// positive notional); the float leg takes them negated, with its notional.
+Result<SwapLegs> build_swap_legs(const SwapTerms& terms);
+
+/// Returns the sum of the fixed coupons' values on `disc`, from 0.0 in period order.
+Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc);
+/// Returns the sum of the overnight coupons' values, rates on `forecast`, discounting on `disc`.
+Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
+                         const CurveQuery& forecast);
+/// Returns the sum of the fixed coupons' analytic deltas (per basis point) on `disc`.
+Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc);
+/// Returns the sum of the overnight coupons' analytic deltas (per basis point) on `disc`.
+Number float_annuity(const cashflows::FloatLeg& leg, const CurveQuery& disc);
+
+/// Returns the par fixed rate in percent, F / (A x -100): F the overnight coupons' value, A the
+/// fixed annuity.
+Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
+                const CurveQuery& disc, const CurveQuery& forecast);
+/// Returns the par spread in percent, value / (B x -100), B the overnight annuity.
+Number par_spread(Number value, const cashflows::FloatLeg& floating, const CurveQuery& disc);
+
+/// Returns the fixed rows on `disc`, then the overnight rows on `forecast` alone (without a
+/// curve unless both are given), stably sorted by payment date.
+std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg& fixed,
+                                                      const cashflows::FloatLeg& floating,
+                                                      const CurveQuery* disc,
+                                                      const CurveQuery* forecast);
+
+/// Returns the end of the overnight leg's last period, else of the fixed leg's; a swap without
+/// periods is the internal error.
+Date swap_pillar_date(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating);
+
+}  // namespace korb::instruments::rates

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "calendar/business_calendar.hpp"
+#include "cashflows/fixtures.hpp"
+#include "core/internal_error.hpp"
+#include "instruments/bucket_delta.hpp"
+#include "instruments/instrument.hpp"
+#include "instruments/rates/swap_legs.hpp"
+
+namespace korb::instruments {
+namespace {
+
+using cashflows::testing::make_curve;
+using cashflows::testing::ymd;
+
+std::vector<Date> node_dates() {
+  return {ymd(2025, 1, 2), ymd(2026, 1, 2), ymd(2027, 1, 4), ymd(2030, 1, 2), ymd(2035, 1, 2)};
+}
+
+curves::DiscountCurve curve(double r, int kind = 0) {
+  std::vector<double> dfs;
+  for (Date d : node_dates()) dfs.push_back(std::exp(-r * (d.ordinal() - ymd(2025, 1, 2).ordinal()) / 360.0));
+  return make_curve(node_dates(), dfs, kind);
+}
+
+rates::SwapLegs legs(Date effective, Date termination, double fixed_rate) {
+  rates::SwapTerms t;
+  t.effective = effective;
+  t.termination = termination;
+  t.frequency = calendar::Frequency::Quarterly;
+  t.fixed_rate = fixed_rate;
+  return rates::build_swap_legs(t).value();
+}
+
+double f64(const Number& x) { return std::get<double>(x); }
+
+TEST(Instrument, DispatchForwardsToEachKind) {
+  const auto disc = curve(0.03), forecast = curve(0.04);
+  auto l = legs(ymd(2025, 2, 3), ymd(2029, 2, 5), 3.5);
+  const rates::InterestRateSwap irs{l.fixed_leg, l.float_leg, {}, {}, {}};
+  const rates::OvernightIndexedSwap ois{l.fixed_leg, l.float_leg};
+  const rates::DepositInstrument dep{ymd(2025, 1, 2), ymd(2025, 7, 2), 1e6, 0.03,
+                                     calendar::DayCountConvention::Act360};
+  const PricingCurves c{disc, forecast};
+  EXPECT_EQ(f64(npv(Instrument(irs), c)), f64(rates::npv(irs, disc, forecast)));
+  EXPECT_EQ(f64(rate(Instrument(irs), c)), f64(rates::rate(irs, disc, forecast)));
+  EXPECT_EQ(f64(npv(Instrument(ois), c)), f64(rates::npv(ois, disc, forecast)));
+  EXPECT_EQ(f64(rate(Instrument(ois), c)), f64(rates::rate(ois, disc, forecast)));
+  // A deposit reads the discount curve alone.
+  EXPECT_EQ(f64(npv(Instrument(dep), c)), f64(rates::npv(dep, disc)));
+  EXPECT_EQ(f64(rate(Instrument(dep), PricingCurves{disc, disc})), f64(rates::rate_from_curve(dep, disc)));
+  EXPECT_EQ(pillar_date(Instrument(dep)), ymd(2025, 7, 2));
+  EXPECT_EQ(pillar_date(Instrument(irs)), l.float_leg.periods.back().end);
+}
+
+TEST(Instrument, PillarDateFallsBackToTheFixedLegThenFails) {
+  auto l = legs(ymd(2025, 2, 3), ymd(2026, 2, 3), 3.0);
+  rates::OvernightIndexedSwap ois{l.fixed_leg, {}};
+  ois.fixed_leg.periods.back().end = ymd(2026, 2, 4);
+  EXPECT_EQ(pillar_date(Instrument(ois)), ymd(2026, 2, 4));
+  ois.fixed_leg.periods.clear();
+  EXPECT_THROW(pillar_date(Instrument(ois)), InternalError);
+}
+
+TEST(BucketDelta, DiscountCurveStandInAnswersLikeTheImpliedCurve) {
+  const auto source = curve(0.035);
+  const auto ic = curves::IRImpliedCurve::from_curve(
+                      source, ymd(2025, 1, 2), {"1M", "6M", "1Y", "3Y", "10Y"},
+                      calendar::BusinessCalendar::weekends_only(),
+                      calendar::DayCountConvention::Act365F)
+                      .value();
+  const auto stand_in = detail::as_discount_curve(ic, ic.nodes().values());
+  for (int k = -30; k < 4000; k += 7) {
+    const Date d = ymd(2025, 1, 2).add_days(k);
+    SCOPED_TRACE(d.to_string());
+    EXPECT_EQ(f64(stand_in.discount_factor(d)), f64(ic.discount_factor(d)));
+    EXPECT_EQ(f64(stand_in.zero_rate(ymd(2025, 3, 3), d.add_days(5))),
+              f64(ic.zero_rate(ymd(2025, 3, 3), d.add_days(5))));
+  }
+}
+
+TEST(BucketDelta, GradientOfOnePricingOnTheNodes) {
+  const auto ic = curves::IRImpliedCurve::from_curve(
+                      curve(0.035), ymd(2025, 1, 2), {"1Y", "2Y", "5Y"},
+                      calendar::BusinessCalendar::weekends_only(),
+                      calendar::DayCountConvention::Act360)
+                      .value();
+  auto l = legs(ymd(2025, 3, 3), ymd(2028, 3, 3), 3.0);
+  const Instrument irs = rates::InterestRateSwap{l.fixed_leg, l.float_leg, {}, {}, {}};
+  const std::vector<BucketDeltaRow> rows = bucket_delta(ic, irs);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].tenor, "0D");
+  EXPECT_EQ(rows[3].date, ic.nodes().date(3));
+  // Central differences of the float price on the same stand-in curve.
+  const auto& values = std::get<std::vector<double>>(ic.nodes().values());
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    SCOPED_TRACE(rows[i].tenor);
+    auto bumped = [&](double h) {
+      std::vector<double> v = values;
+      v[i] += h;
+      const auto c = detail::as_discount_curve(ic, v);
+      return std::get<double>(npv(irs, PricingCurves{c, c}));
+    };
+    const double h = 1e-6;
+    EXPECT_NEAR(rows[i].delta, (bumped(h) - bumped(-h)) / (2 * h),
+                1e-6 * std::abs(rows[i].delta) + 1e-3);
+  }
+  // A deposit before the first tenor depends on the first two nodes only.
+  const Instrument dep = rates::DepositInstrument{ymd(2025, 1, 2), ymd(2025, 6, 2), 1e6, 0.03,
+                                                  calendar::DayCountConvention::Act360};
+  const auto dep_rows = bucket_delta(ic, dep);
+  EXPECT_NE(dep_rows[1].delta, 0.0);
+  EXPECT_EQ(dep_rows[2].delta, 0.0);
+  EXPECT_EQ(dep_rows[3].delta, 0.0);
+}
+
+}  // namespace
+}  // namespace korb::instruments
