@@ -23,7 +23,7 @@ using calendar::DayCountConvention;
 
 enum class Walk { PaymentDelay, ObservationShift, Lockout, Lookback };
 
-struct Spec {
+struct WalkPlan {
   Walk walk;
   int32_t n;
   bool averaged;
@@ -36,44 +36,44 @@ struct Spec {
   const BusinessCalendar* calendar;
 };
 
-Spec make_spec(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
+WalkPlan make_spec(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
                const Fixings* fixings, double spread, SpreadMethod spread_method,
                const BusinessCalendar& calendar) {
-  Spec spec{Walk::PaymentDelay, 0,      false,         start,    end,
+  WalkPlan plan{Walk::PaymentDelay, 0,      false,         start,    end,
             convention,        fixings, spread,        spread_method, &calendar};
   std::visit(Overloaded{
                  [&](const fixing::RFRPaymentDelay&) {},
                  [&](const fixing::RFRObservationShift& m) {
-                   spec.walk = Walk::ObservationShift;
-                   spec.n = m.days;
+                   plan.walk = Walk::ObservationShift;
+                   plan.n = m.days;
                  },
                  [&](const fixing::RFRLockout& m) {
-                   spec.walk = Walk::Lockout;
-                   spec.n = m.days;
+                   plan.walk = Walk::Lockout;
+                   plan.n = m.days;
                  },
                  [&](const fixing::RFRLookback& m) {
-                   spec.walk = Walk::Lookback;
-                   spec.n = m.days;
+                   plan.walk = Walk::Lookback;
+                   plan.n = m.days;
                  },
-                 [&](const fixing::RFRPaymentDelayAverage&) { spec.averaged = true; },
+                 [&](const fixing::RFRPaymentDelayAverage&) { plan.averaged = true; },
                  [&](const fixing::RFRObservationShiftAverage& m) {
-                   spec.walk = Walk::ObservationShift;
-                   spec.n = m.days;
-                   spec.averaged = true;
+                   plan.walk = Walk::ObservationShift;
+                   plan.n = m.days;
+                   plan.averaged = true;
                  },
                  [&](const fixing::RFRLookoutAverage& m) {
-                   spec.walk = Walk::Lockout;
-                   spec.n = m.days;
-                   spec.averaged = true;
+                   plan.walk = Walk::Lockout;
+                   plan.n = m.days;
+                   plan.averaged = true;
                  },
                  [&](const fixing::RFRLookbackAverage& m) {
-                   spec.walk = Walk::Lookback;
-                   spec.n = m.days;
-                   spec.averaged = true;
+                   plan.walk = Walk::Lookback;
+                   plan.n = m.days;
+                   plan.averaged = true;
                  },
              },
              method);
-  return spec;
+  return plan;
 }
 
 // The first business day strictly after d. The calendar is checked once per walk instead of
@@ -112,7 +112,7 @@ struct Quote {
 // Steps 3 and 4 of the walk, written once over the value kind of the source: Number for the
 // reference, double for the log-linear fast paths (which also collect sparse sensitivities).
 template <class Source>
-typename Source::Value walk(const Spec& sp, Source& src) {
+typename Source::Value walk(const WalkPlan& sp, Source& src) {
   using V = typename Source::Value;
   using Q = Quote<V, typename Source::Token>;
   const double D = year_fraction(sp.convention, sp.start, sp.end);
@@ -312,14 +312,14 @@ bool strictly_increasing(const std::vector<double>& x) {
 
 // Returns the rate through a log-linear fast path, or nothing when the curve is not a
 // log-linear discount curve of float nodes or of Duals on one shared set.
-std::optional<Number> fast_rate(const Spec& spec, const curves::CurveQuery& curve) {
+std::optional<Number> fast_rate(const WalkPlan& plan, const curves::CurveQuery& curve) {
   const auto* dc = dynamic_cast<const curves::DiscountCurve*>(&curve);
   if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator)) return {};
   const curves::Nodes& nodes = dc->nodes;
   if (nodes.size() < 2 || !strictly_increasing(nodes.day_numbers())) return {};
   if (const auto* y = std::get_if<std::vector<double>>(&nodes.values())) {
     LogLinearSource<false> src(nodes.day_numbers(), nodes.log_values(), y->back(), dc->convention);
-    return Number(walk(spec, src));
+    return Number(walk(plan, src));
   }
   const auto* y = std::get_if<std::vector<Dual>>(&nodes.values());
   if (y == nullptr) return {};
@@ -334,7 +334,7 @@ std::optional<Number> fast_rate(const Spec& spec, const curves::CurveQuery& curv
     ln.push_back(std::log(v.real));
   }
   LogLinearSource<true> src(nodes.day_numbers(), ln, y->back().real, dc->convention);
-  const double value = walk(spec, src);
+  const double value = walk(plan, src);
   if (!src.used_curve()) return Number(value);
   // d(result) = scale * sum_i alpha_i * dv_i / v_i.
   std::vector<double> grad(vars->size(), 0.0);
@@ -354,11 +354,11 @@ std::optional<Number> fast_rate(const Spec& spec, const curves::CurveQuery& curv
 Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
                 const curves::CurveQuery& curve, const Fixings* fixings, double spread,
                 SpreadMethod spread_method, const BusinessCalendar& calendar) {
-  const Spec spec =
+  const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  if (std::optional<Number> fast = fast_rate(spec, curve)) return std::move(*fast);
+  if (std::optional<Number> fast = fast_rate(plan, curve)) return std::move(*fast);
   ReferenceSource src(curve);
-  return walk(spec, src);
+  return walk(plan, src);
 }
 
 namespace detail {
@@ -367,10 +367,10 @@ Number rfr_rate_reference(const FixingMethod& method, Date start, Date end,
                           DayCountConvention convention, const curves::CurveQuery& curve,
                           const Fixings* fixings, double spread, SpreadMethod spread_method,
                           const BusinessCalendar& calendar) {
-  const Spec spec =
+  const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
   ReferenceSource src(curve);
-  return walk(spec, src);
+  return walk(plan, src);
 }
 
 }  // namespace detail
