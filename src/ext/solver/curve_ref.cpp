@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "solver/curve_ref.hpp"
+
+#include <type_traits>
+
+#include "core/internal_error.hpp"
+
+namespace korb::solver {
+
+namespace {
+
+// The derived state rebuilt after float values are written.
+void rebuild_after_write(curves::DiscountCurve& c) { curves::rebuild_spline(c); }
+void rebuild_after_write(curves::LineCurve& c) { curves::rebuild_spline(c); }
+void rebuild_after_write(curves::CreditImpliedCurve&) {}
+void rebuild_after_write(curves::ForwardCurve& c) { c.rebuild_spline(); }
+
+// Interpolator tables rebuilt from dual values; a credit curve has none.
+void rebuild_tables(curves::NodeCurveFields& c) { curves::rebuild_spline(c); }
+void rebuild_tables(curves::CreditImpliedCurve&) {}
+
+}  // namespace
+
+const std::string& curve_id(const CurveRef& curve) {
+  return std::visit([](const auto& c) -> const std::string& { return c.id; }, curve);
+}
+
+const curves::Nodes& curve_nodes(const CurveRef& curve) {
+  return std::visit([](const auto& c) -> const curves::Nodes& { return c.nodes; }, curve);
+}
+
+std::size_t first_free_node(const CurveRef& curve) {
+  return std::holds_alternative<curves::DiscountCurve>(curve) ? 1 : 0;
+}
+
+std::size_t unknown_count(const CurveRef& curve) {
+  const std::size_t n = curve_nodes(curve).size();
+  const std::size_t first = first_free_node(curve);
+  return n > first ? n - first : 0;
+}
+
+const curves::CurveQuery& as_query(const CurveRef& curve) {
+  return std::visit([](const auto& c) -> const curves::CurveQuery& { return c; }, curve);
+}
+
+std::vector<double> get_node_values(const CurveRef& curve) {
+  return std::visit(
+      [](const auto& values) {
+        std::vector<double> out;
+        out.reserve(values.size());
+        for (const auto& v : values) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>) {
+            out.push_back(v);
+          } else {
+            out.push_back(v.real);
+          }
+        }
+        return out;
+      },
+      curve_nodes(curve).values());
+}
+
+void write_node_values(CurveRef& curve, const std::vector<double>& values) {
+  std::visit(
+      [&](auto& c) {
+        c.nodes.set_values_as_f64(values);
+        rebuild_after_write(c);
+      },
+      curve);
+}
+
+void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
+  const std::vector<double> reals = get_node_values(curve);
+  const std::size_t first = first_free_node(curve);
+  const std::size_t width = vars->size();
+  std::vector<Dual> duals;
+  duals.reserve(reals.size());
+  for (std::size_t i = 0; i < reals.size(); ++i) {
+    Dual d{vars, std::vector<double>(width, 0.0), reals[i]};
+    if (i >= first) {
+      const std::size_t position = offset + (i - first);
+      if (position < width) d.dual[position] = 1.0;
+    }
+    duals.push_back(std::move(d));
+  }
+  std::visit(
+      [&](auto& c) {
+        c.nodes = curves::Nodes(c.nodes.dates(), std::move(duals));
+        rebuild_tables(c);
+      },
+      curve);
+}
+
+std::vector<std::size_t> variable_offsets(std::span<const CurveRef> curves) {
+  std::vector<std::size_t> offsets;
+  offsets.reserve(curves.size());
+  std::size_t offset = 0;
+  for (const CurveRef& c : curves) {
+    offsets.push_back(offset);
+    offset += unknown_count(c);
+  }
+  return offsets;
+}
+
+std::size_t total_unknowns(std::span<const CurveRef> curves) {
+  std::size_t total = 0;
+  for (const CurveRef& c : curves) total += unknown_count(c);
+  return total;
+}
+
+std::vector<double> collect_var_values(std::span<const CurveRef> curves) {
+  std::vector<double> out;
+  for (const CurveRef& c : curves) {
+    const std::vector<double> values = get_node_values(c);
+    const std::size_t first = first_free_node(c);
+    for (std::size_t i = first; i < values.size(); ++i) out.push_back(values[i]);
+  }
+  return out;
+}
+
+namespace {
+
+// Writes free node j of curve c as f(offset(c) + j); fixed nodes keep their real values.
+template <class F>
+void write_free_values(std::span<CurveRef> curves, F f) {
+  std::size_t offset = 0;
+  for (CurveRef& c : curves) {
+    std::vector<double> values = get_node_values(c);
+    const std::size_t first = first_free_node(c);
+    for (std::size_t i = first; i < values.size(); ++i) values[i] = f(offset + (i - first));
+    offset += unknown_count(c);
+    write_node_values(c, values);
+  }
+}
+
+}  // namespace
+
+void restore_values(std::span<CurveRef> curves, std::span<const double> values) {
+  if (values.size() < total_unknowns(curves)) index_out_of_bounds(values.size(), values.size());
+  write_free_values(curves, [&](std::size_t k) { return values[k]; });
+}
+
+void apply_delta(std::span<CurveRef> curves, std::span<const double> values,
+                 std::span<const double> delta) {
+  const std::size_t u = total_unknowns(curves);
+  if (values.size() < u) index_out_of_bounds(values.size(), values.size());
+  if (delta.size() < u) index_out_of_bounds(delta.size(), delta.size());
+  write_free_values(curves, [&](std::size_t k) { return values[k] + delta[k]; });
+}
+
+}  // namespace korb::solver

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#include "solver/py/readers.hpp"
+
+#include <optional>
+#include <string>
+
+#include "instruments/py/extract.hpp"
+#include "pybind/convert.hpp"
+#include "pybind/errors.hpp"
+
+namespace korb::solver::py {
+
+using korb::py::raise_value_error;
+
+namespace {
+
+template <class Curve>
+std::optional<CurveRef> copy_if(nb::handle h) {
+  // An instance made by `__new__` alone holds no curve yet.
+  if (!nb::isinstance<Curve>(h) || !nb::inst_ready(h)) return std::nullopt;
+  return CurveRef(*nb::inst_ptr<Curve>(h));
+}
+
+// Clears a conversion error, unless it is one no caller may swallow.
+void clear_conversion_error() {
+  if (korb::py::fatal_error_pending()) throw nb::python_error();
+  PyErr_Clear();
+}
+
+// A non-negative integer (through __index__), or nothing for anything else, None included.
+std::optional<std::size_t> lenient_index(PyObject* o) {
+  if (o == nullptr || PyFloat_Check(o) || !PyIndex_Check(o)) return std::nullopt;
+  nb::object i = nb::steal(PyNumber_Index(o));
+  if (!i.is_valid()) {
+    clear_conversion_error();
+    return std::nullopt;
+  }
+  const unsigned long long v = PyLong_AsUnsignedLongLong(i.ptr());
+  if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+    clear_conversion_error();
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(v);
+}
+
+// A str, or nothing for anything else.
+std::optional<std::string> lenient_str(PyObject* o) {
+  if (o == nullptr || !PyUnicode_Check(o)) return std::nullopt;
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(o, &size);
+  if (data == nullptr) {
+    clear_conversion_error();
+    return std::nullopt;
+  }
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+// The value of `key` in a dict, or null when absent.
+PyObject* dict_item(nb::handle dict, const char* key) {
+  nb::str k(key);
+  PyObject* v = PyDict_GetItemWithError(dict.ptr(), k.ptr());
+  if (v == nullptr && PyErr_Occurred()) throw nb::python_error();
+  return v;
+}
+
+std::string default_label(std::size_t position) { return "inst_" + std::to_string(position); }
+
+InstrumentEntry entry_of(nb::handle instrument, double target, std::size_t position) {
+  InstrumentEntry e{instruments::py::extract_instrument(instrument), target};
+  e.label = default_label(position);
+  return e;
+}
+
+}  // namespace
+
+CurveRef extract_curve_ref(nb::handle h) {
+  if (auto c = copy_if<curves::DiscountCurve>(h)) return std::move(*c);
+  if (auto c = copy_if<curves::LineCurve>(h)) return std::move(*c);
+  if (auto c = copy_if<curves::CreditImpliedCurve>(h)) return std::move(*c);
+  if (auto c = copy_if<curves::ForwardCurve>(h)) return std::move(*c);
+  raise_value_error("curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve");
+}
+
+InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {
+  if (PyDict_Check(h.ptr())) {
+    PyObject* instrument = dict_item(h, "instrument");
+    if (instrument == nullptr) raise_value_error("Dict instrument entry must have 'instrument' key");
+    PyObject* target = dict_item(h, "target");
+    if (target == nullptr) raise_value_error("Dict instrument entry must have 'target' key");
+    const double t = korb::py::read_float(target, "target");
+    InstrumentEntry e = entry_of(instrument, t, position);
+    e.disc_curve_idx = lenient_index(dict_item(h, "disc_curve_idx")).value_or(0);
+    e.forecast_curve_idx = lenient_index(dict_item(h, "forecast_curve_idx"));
+    e.leg2_disc_curve_idx = lenient_index(dict_item(h, "leg2_disc_curve_idx"));
+    e.leg2_forecast_curve_idx = lenient_index(dict_item(h, "leg2_forecast_curve_idx"));
+    if (auto label = lenient_str(dict_item(h, "label"))) e.label = std::move(*label);
+    if (auto currency = lenient_str(dict_item(h, "currency"))) e.currency = std::move(*currency);
+    return e;
+  }
+  if (PyTuple_Check(h.ptr())) {
+    const Py_ssize_t size = PyTuple_Size(h.ptr());
+    if (size < 2)
+      raise_value_error(
+          "Each instrument tuple must have at least 2 elements: (instrument, target_rate)");
+    auto item = [&](Py_ssize_t i) { return i < size ? PyTuple_GET_ITEM(h.ptr(), i) : nullptr; };
+    const double t = korb::py::read_float(item(1), "target");
+    InstrumentEntry e = entry_of(item(0), t, position);
+    e.disc_curve_idx = lenient_index(item(2)).value_or(0);
+    if (auto label = lenient_str(item(3))) e.label = std::move(*label);
+    if (auto currency = lenient_str(item(4))) e.currency = std::move(*currency);
+    return e;
+  }
+  raise_value_error("Each instrument must be a tuple (instrument, target_rate) or a dict");
+}
+
+nb::object curve_to_py(const CurveRef& curve) {
+  return std::visit([](const auto& c) { return nb::cast(c, nb::rv_policy::copy); }, curve);
+}
+
+}  // namespace korb::solver::py

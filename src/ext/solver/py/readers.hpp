@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Readers that turn the Python arguments of the solver into its native parts.
+
+#include <nanobind/nanobind.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "solver/curve_ref.hpp"
+#include "solver/solver.hpp"
+
+namespace korb::solver::py {
+
+namespace nb = nanobind;
+
+/// Returns a deep copy of the curve of a DiscountCurve, LineCurve, CreditImpliedCurve or
+/// ForwardCurve object (tried in this order); any other object raises ValueError.
+CurveRef extract_curve_ref(nb::handle h);
+
+/// Returns the calibrating entry of a tuple (instrument, target, disc_curve_idx, label,
+/// currency) or a dict with those keys and the forecast and second-leg indices, at position
+/// `position`. Optional values that do not convert take their defaults.
+InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position);
+
+/// Returns the Python object of the curve's own class holding a copy of it.
+nb::object curve_to_py(const CurveRef& curve);
+
+}  // namespace korb::solver::py

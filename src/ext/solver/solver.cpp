@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: MIT
+#include "solver/solver.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "autodiff/linalg.hpp"
+#include "core/format.hpp"
+#include "core/internal_error.hpp"
+#include "marketcurves/fx/pair.hpp"
+
+namespace korb::solver {
+
+namespace {
+
+using Matrix = std::vector<std::vector<double>>;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Returns whether every free node still holds its default: 1 for discount factors, else 0.
+bool at_default(const CurveRef& curve) {
+  const double base = std::holds_alternative<curves::DiscountCurve>(curve) ? 1.0 : 0.0;
+  const std::vector<double> values = get_node_values(curve);
+  for (std::size_t i = first_free_node(curve); i < values.size(); ++i) {
+    if (!(std::abs(values[i] - base) < 1e-12)) return false;
+  }
+  return true;
+}
+
+// Starts curves that were never moved from a flat rate g (a decimal): discount factors
+// exp(-g x days / 365.25), every other kind g at every node.
+void apply_initial_guess(std::vector<CurveRef>& curves, const std::vector<InstrumentEntry>& entries) {
+  double g = 0.0;
+  for (const InstrumentEntry& e : entries) g += e.target;
+  g /= static_cast<double>(entries.size());
+  // Targets of that size are percentages.
+  if (std::abs(g) > 0.1) g /= 100.0;
+  for (CurveRef& curve : curves) {
+    if (!at_default(curve)) continue;
+    std::vector<double> values = get_node_values(curve);
+    const curves::Nodes& nodes = curve_nodes(curve);
+    if (std::holds_alternative<curves::DiscountCurve>(curve)) {
+      for (std::size_t i = 1; i < values.size(); ++i) {
+        const double days = static_cast<double>(days_between(nodes.date(0), nodes.date(i)));
+        values[i] = std::exp(-g * days / 365.25);
+      }
+    } else {
+      for (double& v : values) v = g;
+    }
+    write_node_values(curve, values);
+  }
+}
+
+// Replaces each FX rate by a dual on `vars` with a unit gradient at position u + i.
+void make_dual_fx_rates(fx::FXRates& fx, const autodiff::VarsPtr& vars, std::size_t u) {
+  std::vector<Number> rates;
+  rates.reserve(fx.rates().size());
+  for (std::size_t i = 0; i < fx.rates().size(); ++i) {
+    Dual d{vars, std::vector<double>(vars->size(), 0.0), autodiff::real(fx.rates()[i])};
+    if (u + i < d.dual.size()) d.dual[u + i] = 1.0;
+    rates.emplace_back(std::move(d));
+  }
+  fx = fx::FXRates::from_stored(fx.pairs(), std::move(rates), fx.settlement(), fx.currencies());
+}
+
+const curves::CurveQuery& curve_at(const std::vector<CurveRef>& curves, std::size_t idx) {
+  return as_query(curves[checked_index(idx, curves.size())]);
+}
+
+// Returns the instrument's rate on the entry's curves.
+Number price(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
+             const fx::FXRates* fx) {
+  const curves::CurveQuery& disc = curve_at(curves, e.disc_curve_idx);
+  const curves::CurveQuery& forecast =
+      e.forecast_curve_idx ? curve_at(curves, *e.forecast_curve_idx) : disc;
+  const curves::CurveQuery* leg2_disc =
+      e.leg2_disc_curve_idx ? &curve_at(curves, *e.leg2_disc_curve_idx) : nullptr;
+  const curves::CurveQuery* leg2_forecast =
+      e.leg2_forecast_curve_idx ? &curve_at(curves, *e.leg2_forecast_curve_idx) : nullptr;
+  return instruments::rate(e.instrument,
+                           instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+}
+
+// The residuals of one pricing of every instrument and, when asked, the Jacobian rows.
+struct Evaluation {
+  std::vector<double> residuals;
+  Matrix jacobian;
+};
+
+Evaluation evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t columns) {
+  const std::size_t n = s.instruments.size();
+  const fx::FXRates* fx = s.fx_rates ? &*s.fx_rates : nullptr;
+  Evaluation out;
+  out.residuals.assign(n, 0.0);
+  if (vars != nullptr) out.jacobian.assign(n, std::vector<double>(columns, 0.0));
+  for (std::size_t i = 0; i < n; ++i) {
+    const InstrumentEntry& e = s.instruments[i];
+    Number rate = price(e, s.curves, fx);
+    switch (rate.index()) {
+      case 0:
+        out.residuals[i] = std::get<0>(rate) - e.target;
+        break;
+      case 1: {
+        const Dual& d = std::get<1>(rate);
+        out.residuals[i] = d.real - e.target;
+        if (vars == nullptr) break;
+        // Pricing on the solver's nodes keeps the one set; anything else is read by name.
+        const Dual aligned = d.vars == *vars ? Dual{} : autodiff::to_new_vars(d, *vars);
+        const std::vector<double>& g = d.vars == *vars ? d.dual : aligned.dual;
+        const std::size_t m = std::min(g.size(), columns);
+        for (std::size_t c = 0; c < m; ++c) out.jacobian[i][c] = g[c];
+        break;
+      }
+      default:
+        // A second-order rate takes no part in a first-order solve.
+        break;
+    }
+  }
+  return out;
+}
+
+double objective_of(const std::vector<double>& r, const std::vector<double>& w) {
+  double f = 0.0;
+  const std::size_t m = std::min(r.size(), w.size());
+  for (std::size_t i = 0; i < m; ++i) f += r[i] * r[i] * w[i];
+  return f;
+}
+
+void require_weights(const std::vector<double>& w, std::size_t n) {
+  if (w.size() < n) index_out_of_bounds(w.size(), w.size());
+}
+
+// J^T W J over the first u columns and -J^T W r, summed over the instruments in order.
+std::pair<Matrix, std::vector<double>> normal_equations(const Matrix& j, const std::vector<double>& w,
+                                                        const std::vector<double>& r,
+                                                        std::size_t u) {
+  require_weights(w, j.size());
+  Matrix a(u, std::vector<double>(u, 0.0));
+  std::vector<double> g(u, 0.0);
+  for (std::size_t m = 0; m < j.size(); ++m) {
+    const std::vector<double>& row = j[m];
+    bool finite = std::isfinite(r[m]);
+    for (std::size_t q = 0; q < u && finite; ++q) finite = std::isfinite(row[q]);
+    for (std::size_t p = 0; p < u; ++p) {
+      const double jw = row[p] * w[m];
+      // A zero product added to a sum that starts at +0.0 changes no bit of it; only an
+      // infinite or NaN factor, which makes the product NaN, must still be added.
+      if (jw == 0.0 && finite) continue;
+      std::vector<double>& a_row = a[p];
+      for (std::size_t q = 0; q < u; ++q) a_row[q] += jw * row[q];
+      g[p] += jw * r[m];
+    }
+  }
+  for (double& x : g) x = -x;
+  return {std::move(a), std::move(g)};
+}
+
+std::vector<double> gradient(const Matrix& j, const std::vector<double>& w,
+                             const std::vector<double>& r, std::size_t u) {
+  require_weights(w, j.size());
+  std::vector<double> q(u, 0.0);
+  for (std::size_t m = 0; m < j.size(); ++m) {
+    for (std::size_t p = 0; p < u; ++p) q[p] += j[m][p] * w[m] * r[m];
+  }
+  return q;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  return static_cast<double>(ns / 1'000'000'000) + static_cast<double>(ns % 1'000'000'000) / 1e9;
+}
+
+}  // namespace
+
+autodiff::VarsPtr Solver::build_var_names() const {
+  std::vector<std::string> names;
+  for (const CurveRef& c : curves) {
+    const std::string& id = curve_id(c);
+    const std::size_t n = curve_nodes(c).size();
+    for (std::size_t i = first_free_node(c); i < n; ++i) names.push_back(id + std::to_string(i - first_free_node(c)));
+  }
+  if (fx_rates) {
+    for (std::string& name : fx::fx_variable_names(fx_rates->pairs())) names.push_back(std::move(name));
+  }
+  return autodiff::VarSet::from_names(names);
+}
+
+double compute_condition_number(const std::vector<std::vector<double>>& rows, std::size_t n) {
+  if (rows.empty() || n == 0) return 0.0;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  double hi = nan;
+  double lo = nan;
+  for (std::size_t c = 0; c < n; ++c) {
+    double s = 0.0;
+    for (const std::vector<double>& row : rows) s += row[c] * row[c];
+    // A NaN column norm is passed over unless every one is NaN.
+    if (std::isnan(hi) || s > hi) hi = std::isnan(s) ? hi : s;
+    if (std::isnan(lo) || s < lo) lo = std::isnan(s) ? lo : s;
+  }
+  if (lo < 1e-300) return kInfinity;
+  return std::sqrt(hi / lo);
+}
+
+SolverResult Solver::iterate() {
+  const auto start = std::chrono::steady_clock::now();
+  for (Solver& pre : pre_solvers) static_cast<void>(pre.iterate());
+
+  SolverResult result;
+  result.algorithm = algorithm_name(algorithm);
+  const std::size_t u = total_unknowns(curves);
+  const std::size_t n = instruments.size();
+  if (curves.empty() || n == 0 || u == 0) {
+    result.converged = true;
+    result.status = "No instruments or variables";
+    result.time_seconds = seconds_since(start);
+    return result;
+  }
+  if (weights.empty()) weights.assign(n, 1.0);
+  apply_initial_guess(curves, instruments);
+
+  const autodiff::VarsPtr vars = build_var_names();
+  const std::size_t p = fx_rates ? fx_rates->pairs().size() : 0;
+  const std::size_t columns = u + p;
+  const std::vector<std::size_t> offsets = variable_offsets(curves);
+
+  const auto* lm = std::get_if<LevenbergMarquardt>(&algorithm);
+  double lambda = lm != nullptr ? lm->ini_lambda[0] : 0.0;
+  double previous = kInfinity;
+  Evaluation kept{std::vector<double>(n, 0.0), Matrix(n, std::vector<double>(columns, 0.0))};
+  bool ended = false;
+
+  for (std::uint64_t k = 0; k < max_iter; ++k) {
+    for (std::size_t c = 0; c < curves.size(); ++c) write_dual_nodes(curves[c], vars, offsets[c]);
+    if (fx_rates) make_dual_fx_rates(*fx_rates, vars, u);
+    kept = evaluate(*this, &vars, columns);
+    const double f = objective_of(kept.residuals, weights);
+
+    bool done = false;
+    if (f < func_tol) {
+      result.status = "Converged: objective " + format_exp(f, 2) + " < func_tol " +
+                      format_exp(func_tol, 2);
+      done = true;
+    } else if (k > 0 && std::abs(previous - f) < grad_tol) {
+      result.status = "Converged: improvement " + format_exp(std::abs(previous - f), 2) +
+                      " < grad_tol " + format_exp(grad_tol, 2);
+      done = true;
+    }
+    const std::vector<double> v = collect_var_values(curves);
+    if (done) {
+      result.converged = true;
+      previous = f;
+      result.iterations = k + 1;
+      restore_values(curves, v);
+      ended = true;
+      break;
+    }
+
+    if (std::holds_alternative<GradientDescent>(algorithm)) {
+      const double rate = std::get<GradientDescent>(algorithm).learning_rate;
+      std::vector<double> q = gradient(kept.jacobian, weights, kept.residuals, u);
+      double norm2 = 0.0;
+      for (double x : q) norm2 += x * x;
+      std::vector<double> step(u, 0.0);
+      if (norm2 < 1e-30) {
+        restore_values(curves, v);
+      } else {
+        double t = rate;
+        for (int trial = 0; trial < 20; ++trial) {
+          for (std::size_t a = 0; a < u; ++a) step[a] = -t * q[a];
+          apply_delta(curves, v, step);
+          const double trial_f = objective_of(evaluate(*this, nullptr, columns).residuals, weights);
+          restore_values(curves, v);
+          if (trial_f <= f - 1e-4 * t * norm2) break;
+          t *= 0.5;
+        }
+        // After the 20th rejection t is learning_rate x 2^-20, taken untested.
+        for (std::size_t a = 0; a < u; ++a) step[a] = -t * q[a];
+        apply_delta(curves, v, step);
+      }
+    } else {
+      if (std::holds_alternative<GaussNewton>(algorithm)) {
+        const double cond = compute_condition_number(kept.jacobian, u);
+        if (cond > 1e14) {
+          result.status = "Gauss-Newton: J^T*J is singular or near-singular (condition number: " +
+                          format_exp(cond, 2) + "). Consider using LevenbergMarquardt instead.";
+          result.converged = false;
+          previous = f;
+          result.iterations = k + 1;
+          restore_values(curves, v);
+          ended = true;
+          break;
+        }
+      }
+      auto [a, h] = normal_equations(kept.jacobian, weights, kept.residuals, u);
+      if (lm != nullptr) {
+        if (k > 0) lambda *= f >= previous ? lm->ini_lambda[2] : lm->ini_lambda[1];
+        for (std::size_t i = 0; i < u; ++i) a[i][i] += lambda;
+      }
+      apply_delta(curves, v, autodiff::dsolve_f64(a, h));
+    }
+    previous = f;
+  }
+
+  if (!ended) {
+    result.converged = false;
+    result.iterations = max_iter;
+    result.status = "Max iterations (" + std::to_string(max_iter) + ") reached, objective = " +
+                    format_exp(previous, 2);
+  }
+  result.objective = previous;
+  result.condition_number = compute_condition_number(kept.jacobian, columns);
+  result.residuals = std::move(kept.residuals);
+  result.jacobian = std::move(kept.jacobian);
+  result.time_seconds = seconds_since(start);
+  return result;
+}
+
+}  // namespace korb::solver

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autodiff/vars.hpp"
+#include "instruments/instrument.hpp"
+#include "marketcurves/fx/rates.hpp"
+#include "solver/algorithm.hpp"
+#include "solver/curve_ref.hpp"
+
+namespace korb::solver {
+
+/// One calibrating instrument with its market quote and the positions of its curves.
+///
+/// Warning: `target` is in the unit `instruments::rate` reports for the kind: percent for
+/// swaps, a decimal for deposits.
+struct InstrumentEntry {
+  instruments::Instrument instrument;
+  double target = 0.0;
+  std::size_t disc_curve_idx = 0;
+  std::optional<std::size_t> forecast_curve_idx;  ///< absent: the discount curve forecasts
+  std::string label;
+  std::string currency = "USD";
+  std::optional<std::size_t> leg2_disc_curve_idx;
+  std::optional<std::size_t> leg2_forecast_curve_idx;
+};
+
+/// The outcome of one solve; residuals are rate minus target, one Jacobian row per instrument
+/// and one column per variable (curve unknowns, then FX rates).
+struct SolverResult {
+  bool converged = false;
+  std::uint64_t iterations = 0;
+  double objective = 0.0;
+  std::vector<double> residuals;
+  std::vector<std::vector<double>> jacobian;
+  double condition_number = 0.0;
+  std::string status;
+  double time_seconds = 0.0;
+  std::string algorithm;
+};
+
+/// The state of a curve calibration: owned curves, calibrating instruments and options.
+struct Solver {
+  std::vector<CurveRef> curves;
+  std::vector<InstrumentEntry> instruments;
+  std::vector<double> weights;  ///< empty means 1.0 for every instrument
+  double func_tol = 1e-14;
+  double grad_tol = 1e-14;
+  std::uint64_t max_iter = 100;
+  Algorithm algorithm;
+  std::vector<Solver> pre_solvers;  ///< calibrated first, each on its own curves
+  std::optional<fx::FXRates> fx_rates;
+
+  /// Returns the variable names of one solve: each curve id followed by the free node's index,
+  /// then "fx_" and each FX pair text; a name formed twice is kept once.
+  autodiff::VarsPtr build_var_names() const;
+
+  /// Moves the curves' free nodes until the instruments' rates meet their targets; every
+  /// outcome is reported through the result's `converged` flag and `status`.
+  SolverResult iterate();
+};
+
+/// Returns sqrt(max / min) of the squared column norms over the first `n` columns: 0 without
+/// rows or columns, infinity when a column is (nearly) zero.
+double compute_condition_number(const std::vector<std::vector<double>>& rows, std::size_t n);
+
+}  // namespace korb::solver

@@ -1,0 +1,368 @@
+import json
+import math
+from datetime import date, timedelta
+
+import numpy as np
+import pytest
+
+from korb._korb_ext import curves, fx
+from korb._korb_ext import instruments as I
+from korb._korb_ext import solver as S
+
+IRS, DEP = I.PyInterestRateSwap, I.PyDeposit
+DC, LC = curves.DiscountCurve, curves.LineCurve
+BASE = date(2025, 1, 2)
+YEARS = [1, 2, 3, 5, 7, 10]
+ENDS = [BASE.replace(year=2025 + y) for y in YEARS]
+TARGETS = [3.0, 3.2, 3.35, 3.5, 3.6, 3.7]  # par rates in percent
+
+
+def internal_error(match):
+    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
+
+    class Check:
+        def __enter__(self):
+            self.ctx = pytest.raises(BaseException, match=match)
+            self.info = self.ctx.__enter__()
+            return self.info
+
+        def __exit__(self, *exc):
+            suppressed = self.ctx.__exit__(*exc)
+            assert not isinstance(self.info.value, Exception), repr(self.info.value)
+            return suppressed
+
+    return Check()
+
+
+def default_curve(interpolation="log_linear", id="usd", ends=ENDS):
+    return DC({BASE: 1.0, **{e: 1.0 for e in ends}}, interpolation=interpolation, id=id)
+
+
+def swaps(ends=ENDS):
+    return [IRS(BASE, e) for e in ends]
+
+
+def entries(ends=ENDS, targets=TARGETS):
+    return list(zip(swaps(ends), targets))
+
+
+def node_values(curve):
+    return list(json.loads(curve.to_json())["nodes"].values())
+
+
+def with_nodes(curve, values):
+    doc = json.loads(curve.to_json())
+    doc["nodes"] = dict(zip(doc["nodes"], values))
+    return type(curve).from_json(json.dumps(doc))
+
+
+def test_calibrates_par_swaps():
+    ends, tg = [date(2026, 1, 2), date(2028, 1, 2), date(2030, 1, 2)], [3.0, 3.3, 3.6]
+    c0 = DC({date(2025, 1, 2): 1.0, **{e: 1.0 for e in ends}}, id="usd")
+    sw = [IRS(date(2025, 1, 2), e) for e in ends]
+    slv = S.PySolver([c0], list(zip(sw, tg)))
+    res = slv.iterate()
+    assert res.converged and res.algorithm == "levenberg_marquardt"
+    assert res.jacobian.shape == (3, 3) and res.jacobian.dtype == np.float64
+    assert res.status.startswith("Converged: ") and res.objective < 1e-14
+    assert len(res.residuals) == 3 and max(map(abs, res.residuals)) < 1e-7
+    cal = slv.get_curve(0)
+    assert all(abs(s.rate(cal) - t) < 1e-6 for s, t in zip(sw, tg))
+    assert slv.curve_ids() == ["usd"] and slv.instrument_labels() == ["inst_0", "inst_1", "inst_2"]
+    # 2028-01-02 is a Sunday: the pillar is the adjusted end of the last period.
+    assert slv.instrument_tenors() == ["2026-01-02", "2028-01-03", "2030-01-02"]
+    assert slv.instrument_currencies() == ["USD"] * 3
+    assert repr(slv) == "Solver(curves=1, instruments=3)"
+    assert res.time_seconds > 0 and math.isfinite(res.condition_number)
+    # The caller's curve is untouched; each get_curve is a new, equal copy with float nodes.
+    assert node_values(c0) == [1.0] * 4
+    again = slv.get_curve(0)
+    assert again is not cal and node_values(again) == node_values(cal)
+    assert all(type(v) is float for v in node_values(cal))
+    # A second solve starts from the calibrated nodes and converges at once.
+    res2 = slv.iterate()
+    assert res2.converged and res2.iterations == 1
+
+
+def test_module_contract():
+    assert S.__all__ == ["PySolver", "PySolverResult"]
+    assert S.PySolver.__module__ == S.PySolverResult.__module__ == "korb._korb_ext.solver"
+    assert S.PySolver.__text_signature__ == (
+        "(curves, instruments, weights=None, func_tol=1e-14, grad_tol=1e-14, max_iter=100, "
+        "ini_lambda=None, pre_solvers=None, fx_rates=None, algorithm=None, learning_rate=None)")
+    docs = {"iterate": "iterate($self)", "get_curve": "get_curve($self, index)",
+            "get_curve_by_id": "get_curve_by_id($self, id)",
+            "curve_ids": "curve_ids($self)\n\nReturn the string IDs of all curves in the solver.",
+            "instrument_labels": "instrument_labels($self)\n\nReturn the labels of calibrating "
+                                 "instruments (for DataFrame construction)."}
+    for name, doc in docs.items():
+        assert getattr(S.PySolver, name).__doc__ == doc
+    with pytest.raises(TypeError):
+        S.PySolverResult()
+
+
+@pytest.mark.parametrize("kwargs,message", [
+    ({"algorithm": "gauss_newton", "ini_lambda": (1.0, 0.5, 2.0)},
+     "ini_lambda is not valid for gauss_newton algorithm"),
+    ({"algorithm": "gauss_newton", "learning_rate": 0.5},
+     "learning_rate is not valid for gauss_newton algorithm"),
+    ({"algorithm": "gauss_newton", "ini_lambda": (1.0, 0.5, 2.0), "learning_rate": 0.5},
+     "ini_lambda is not valid for gauss_newton algorithm"),
+    ({"algorithm": "gradient_descent", "ini_lambda": (1.0, 0.5, 2.0)},
+     "ini_lambda is not valid for gradient_descent algorithm"),
+    ({"learning_rate": 0.5}, "learning_rate is not valid for levenberg_marquardt algorithm"),
+    ({"algorithm": "levenberg_marquardt", "learning_rate": 0.5},
+     "learning_rate is not valid for levenberg_marquardt algorithm"),
+    ({"algorithm": "Gauss_Newton"},
+     "Unknown algorithm: 'Gauss_Newton'. Use 'levenberg_marquardt', 'gauss_newton', or "
+     "'gradient_descent'"),
+])
+def test_algorithm_option_refusals(kwargs, message):
+    # The algorithm is read first: the bad curve after it is never reached.
+    with pytest.raises(ValueError) as info:
+        S.PySolver([curves.NelsonSiegel(0.03, 0.0, 0.0, 1.0, BASE)], [], **kwargs)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("kwargs,name", [
+    ({"algorithm": "gauss_newton"}, "gauss_newton"),
+    ({"algorithm": "gradient_descent", "learning_rate": 0.5}, "gradient_descent"),
+    ({"algorithm": "gradient_descent"}, "gradient_descent"),
+    ({"ini_lambda": (0.1, 0.5, 3.0)}, "levenberg_marquardt"),
+    ({"algorithm": None, "ini_lambda": None, "learning_rate": None}, "levenberg_marquardt"),
+])
+def test_accepted_algorithm_options(kwargs, name):
+    res = S.PySolver([default_curve()], entries(), max_iter=0, **kwargs).iterate()
+    assert res.algorithm == name
+
+
+def test_levenberg_marquardt_and_gauss_newton_reach_the_same_nodes():
+    nodes = {}
+    for algorithm in ("levenberg_marquardt", "gauss_newton"):
+        slv = S.PySolver([default_curve()], entries(), algorithm=algorithm)
+        res = slv.iterate()
+        assert res.converged, res.status
+        nodes[algorithm] = node_values(slv.get_curve(0))
+    # Both stop once the objective is below 1e-14, residuals of about 1e-7 percent.
+    assert nodes["levenberg_marquardt"] == pytest.approx(nodes["gauss_newton"], abs=1e-8)
+
+
+def test_gradient_descent_lowers_the_objective():
+    start = DC({BASE: 1.0, **{e: math.exp(-0.03 * y) for e, y in zip(ENDS, YEARS)}}, id="usd")
+    objectives = [S.PySolver([start], entries(), algorithm="gradient_descent", max_iter=k,
+                             learning_rate=1e-4).iterate().objective for k in range(1, 7)]
+    # Each objective is that of a pass before its step: every accepted step lowers it.
+    assert all(b < a for a, b in zip(objectives, objectives[1:])), objectives
+
+
+def test_max_iter_zero_reports_the_initial_guess():
+    slv = S.PySolver([default_curve(), LC({BASE: 0.0, ENDS[0]: 0.0}, id="line")],
+                     entries(), max_iter=0)
+    res = slv.iterate()
+    assert not res.converged and res.iterations == 0 and res.objective == math.inf
+    assert res.status == "Max iterations (0) reached, objective = inf"
+    assert res.residuals == [0.0] * 6 and res.condition_number == math.inf
+    assert res.jacobian.shape == (6, 8) and not res.jacobian.any()
+    assert repr(res) == ("SolverResult(converged=false, iterations=0, objective=inf, "
+                         "algorithm='levenberg_marquardt')")
+    g = sum(TARGETS) / len(TARGETS) / 100
+    expected = [1.0] + [math.exp(-g * (e - BASE).days / 365.25) for e in ENDS]
+    assert node_values(slv.get_curve(0)) == pytest.approx(expected, rel=1e-15)
+    assert node_values(slv.get_curve_by_id("line")) == [g, g]
+
+
+def test_moved_curves_keep_their_values_and_small_targets_are_decimals():
+    moved = DC({BASE: 1.0, ENDS[0]: 1.0, ENDS[1]: 0.95}, id="moved")
+    dep = [DEP(BASE, date(2025, 7, 2)), DEP(BASE, ENDS[0])]
+    slv = S.PySolver([moved, default_curve(id="fresh", ends=ENDS[:2])],
+                     [(d, 0.03) for d in dep], max_iter=0)
+    slv.iterate()
+    assert node_values(slv.get_curve(0)) == [1.0, 1.0, 0.95]
+    assert node_values(slv.get_curve(1))[1] == math.exp(-0.03 * 365 / 365.25)
+
+
+@pytest.mark.parametrize("interpolation", ["log_linear", "log_cubic", "spline"])
+def test_jacobian_matches_finite_differences(interpolation):
+    ends = [BASE.replace(year=2025 + y) for y in (1, 2, 3, 4, 5, 7, 10)]
+    # Nodes on the swaps' adjusted ends (2027-01-02 and 2028-01-02 fall on weekends).
+    nodes = [e + timedelta(days=max(0, 7 - e.weekday())) for e in ends]
+    targets = [3.0, 3.15, 3.3, 3.4, 3.5, 3.6, 3.7]
+    slv = S.PySolver([default_curve(interpolation, ends=nodes)], entries(ends, targets))
+    res = slv.iterate()
+    assert res.converged, res.status
+    cal = slv.get_curve(0)
+    assert [s.rate(cal) for s in swaps(ends)] == pytest.approx(targets, abs=1e-7)
+    v, h = node_values(cal), 1e-6
+    fd = np.empty((len(ends), len(ends)))
+    for j in range(1, len(v)):
+        up = with_nodes(cal, [x + h * (i == j) for i, x in enumerate(v)])
+        dn = with_nodes(cal, [x - h * (i == j) for i, x in enumerate(v)])
+        fd[:, j - 1] = [(a.rate(up) - a.rate(dn)) / (2 * h) for a in swaps(ends)]
+    np.testing.assert_allclose(res.jacobian, fd, rtol=1e-6, atol=1e-6)
+    # Swap i ends at node i + 1: log-linear gives it no derivative to later nodes, a spline,
+    # whose pieces depend on the nodes around them, does.
+    upper = res.jacobian[np.triu_indices(len(ends), 1)]
+    if interpolation == "log_linear":
+        assert not upper.any()
+    else:
+        assert np.count_nonzero(upper) >= len(upper) // 2
+
+
+def test_other_curve_kinds_calibrate():
+    dep_ends = [date(2025, 4, 2), date(2025, 7, 2), ENDS[0]]
+    deps = [DEP(BASE, e) for e in dep_ends]
+    targets = [0.030, 0.031, 0.032]
+    kinds = [
+        LC({BASE: 0.0, **{e: 0.0 for e in dep_ends}}, id="line"),
+        curves.CreditImpliedCurve({BASE: 0.0, **{e: 0.0 for e in dep_ends}}, id="hazard"),
+        curves.ForwardCurve({BASE: 0.0001, **{e: 0.0001 for e in dep_ends}}, id="fwd"),
+    ]
+    for c in kinds:
+        slv = S.PySolver([c], list(zip(deps, targets)))
+        res = slv.iterate()
+        assert res.converged, (c, res.status)
+        assert type(slv.get_curve(0)) is type(c)
+        assert res.residuals == pytest.approx([0.0] * 3, abs=1e-7)
+        assert res.jacobian.shape == (3, 4)
+        if not isinstance(c, curves.ForwardCurve):  # deposits price on the other two alone
+            assert [d.rate(slv.get_curve(0)) for d in deps] == pytest.approx(targets, abs=1e-7)
+
+
+def test_entry_forms_and_lenient_optional_values():
+    a, b = default_curve(id="a", ends=ENDS[:3]), default_curve(id="b", ends=ENDS[:3])
+    sw = swaps(ENDS[:3])
+    slv = S.PySolver([a, b], [
+        (sw[0], 3.0, 1, "one", "EUR", "ignored"),
+        (sw[1], 3.1, None, 7, b"GBP"),
+        {"instrument": sw[2], "target": 3.2, "disc_curve_idx": -1, "forecast_curve_idx": None,
+         "label": "three", "currency": "JPY", "other": 1},
+        {"instrument": sw[0], "target": 3.0, "disc_curve_idx": 1, "forecast_curve_idx": 1.0},
+        {"instrument": sw[1], "target": 3.1, "disc_curve_idx": True},
+        {"instrument": sw[2], "target": 3.2, "disc_curve_idx": 1, "leg2_disc_curve_idx": 0},
+    ])
+    assert slv.instrument_labels() == ["one", "inst_1", "three", "inst_3", "inst_4", "inst_5"]
+    assert slv.instrument_currencies() == ["EUR", "USD", "JPY", "USD", "USD", "USD"]
+    res = slv.iterate()
+    # Entries 1 and 2 fall back to curve 0; the others price on curve 1 alone.
+    assert res.converged and res.jacobian.shape == (6, 6)
+    assert not res.jacobian[[1, 2]][:, 3:].any() and not res.jacobian[[0, 3, 4, 5]][:, :3].any()
+    assert sw[1].rate(slv.get_curve(0)) == pytest.approx(3.1, abs=1e-7)
+    assert sw[0].rate(slv.get_curve(1)) == pytest.approx(3.0, abs=1e-7)
+
+
+@pytest.mark.parametrize("curve_list,instruments,exc,message", [
+    ([curves.NelsonSiegel(0.03, 0.0, 0.0, 1.0, BASE)], [], ValueError,
+     "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve"),
+    ([default_curve(), "usd"], [], ValueError,
+     "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve"),
+    ([], [{"target": 3.0}], ValueError, "Dict instrument entry must have 'instrument' key"),
+    ([], [{"instrument": IRS(BASE, ENDS[0])}], ValueError,
+     "Dict instrument entry must have 'target' key"),
+    ([], [(IRS(BASE, ENDS[0]),)], ValueError,
+     "Each instrument tuple must have at least 2 elements: (instrument, target_rate)"),
+    ([], [[IRS(BASE, ENDS[0]), 3.0]], ValueError,
+     "Each instrument must be a tuple (instrument, target_rate) or a dict"),
+    ([], [(default_curve(), 3.0)], ValueError,
+     "instrument must be a supported instrument type (NDXCS, NDIRS, IRS, FRA, ZCS, SBS, OIS, "
+     "Deposit, IRFuture, BondInstrument, CreditDefaultSwap, CrossCurrencySwap, FXForward, "
+     "AssetSwap, CallableBond, or NDF)"),
+    ([], [(IRS(BASE, ENDS[0]), "3.0")], TypeError, "target"),
+    ([], [{"instrument": None, "target": None}], TypeError, "target"),
+    ((default_curve(),), [], TypeError, "curves"),
+    ([], None, TypeError, "instruments"),
+])
+def test_construction_refusals(curve_list, instruments, exc, message):
+    with pytest.raises(exc) as info:
+        S.PySolver(curve_list, instruments)
+    if exc is ValueError:
+        assert str(info.value) == message
+    else:
+        assert message in str(info.value)
+
+
+@pytest.mark.parametrize("kwargs,name", [
+    ({"weights": 1.0}, "weights"), ({"func_tol": "0"}, "func_tol"), ({"max_iter": -1}, "max_iter"),
+    ({"max_iter": 2.0}, "max_iter"), ({"ini_lambda": [1.0, 0.5, 2.0]}, "ini_lambda"),
+    ({"ini_lambda": (1.0, 0.5)}, "ini_lambda"), ({"fx_rates": {"eurusd": 1.1}}, "fx_rates"),
+    ({"algorithm": 1}, "algorithm"), ({"pre_solvers": [1]}, "pre_solvers"),
+])
+def test_argument_types(kwargs, name):
+    with pytest.raises((TypeError, OverflowError), match=name):
+        S.PySolver([], [], **kwargs)
+
+
+@pytest.mark.parametrize("curve_list,instruments", [
+    ([], entries()), ([default_curve()], []), ([DC({BASE: 1.0})], entries())])
+def test_empty_problem(curve_list, instruments):
+    slv = S.PySolver(curve_list, instruments, max_iter=0)
+    res = slv.iterate()
+    assert res.converged and res.iterations == 0 and res.objective == 0.0
+    assert res.status == "No instruments or variables" and res.residuals == []
+    assert res.jacobian.shape == (0, 0) and res.condition_number == 0.0
+
+
+def test_caller_errors_inside_iteration_are_internal_errors():
+    with internal_error("out of"):
+        S.PySolver([default_curve()], [(swaps()[0], 3.0, 1)]).iterate()
+    with internal_error("out of"):
+        S.PySolver([default_curve()], [{"instrument": swaps()[0], "target": 3.0,
+                                        "forecast_curve_idx": 2}]).iterate()
+    with internal_error("out of"):
+        S.PySolver([default_curve()], entries(), weights=[1.0, 1.0]).iterate()
+    # Extra weights are ignored.
+    assert S.PySolver([default_curve()], entries(), weights=[1.0] * 9).iterate().converged
+
+
+def test_weights_change_the_objective():
+    dates = ENDS[:2]
+    # Three quotes on two nodes: no exact fit, so the weights decide the compromise.
+    inst = entries(dates, [3.0, 3.2]) + [(IRS(BASE, ENDS[1], frequency="s"), 3.5)]
+    fits = {}
+    for w in ([1.0, 1.0, 1.0], [1.0, 1.0, 100.0]):
+        slv = S.PySolver([default_curve(ends=dates)], inst, weights=w)
+        res = slv.iterate()
+        assert res.converged
+        assert res.objective == pytest.approx(sum(wi * r * r for wi, r in zip(w, res.residuals)))
+        fits[w[2]] = abs(res.residuals[2])
+    assert fits[100.0] < fits[1.0]
+
+
+def test_fx_rates_add_columns_that_no_step_moves():
+    rates = fx.FXRates({"eurusd": 1.1, "usdjpy": 150.0}, BASE)
+    for algorithm in ("levenberg_marquardt", "gauss_newton"):
+        slv = S.PySolver([default_curve()], entries(), fx_rates=rates, algorithm=algorithm)
+        res = slv.iterate()
+        assert res.converged, res.status
+        assert res.jacobian.shape == (6, 8) and not res.jacobian[:, 6:].any()
+        assert res.condition_number == math.inf
+    assert float(rates.rate("eurusd")) == 1.1
+
+
+def test_get_curve_and_pre_solvers():
+    pre = S.PySolver([default_curve(id="pre")], entries())
+    slv = S.PySolver([default_curve(id="a"), default_curve(id="a", ends=ENDS[:2])],
+                     entries(), pre_solvers=[pre])
+    assert slv.iterate().converged
+    # The pre-solver was copied: the caller's object keeps its default nodes.
+    assert node_values(pre.get_curve(0)) == [1.0] * 7
+    assert node_values(slv.get_curve_by_id("a")) == node_values(slv.get_curve(0))
+    with pytest.raises(ValueError, match=r"^Curve index 2 out of range \(have 2 curves\)$"):
+        slv.get_curve(2)
+    with pytest.raises(ValueError, match="^No curve with id 'b' found in solver$"):
+        slv.get_curve_by_id("b")
+    with pytest.raises((TypeError, OverflowError)):
+        slv.get_curve(-1)
+    with pytest.raises(TypeError):
+        slv.get_curve_by_id(0)
+
+
+def test_gauss_newton_stops_on_a_singular_jacobian():
+    # Two curves, the second priced by nothing: its columns are zero.
+    slv = S.PySolver([default_curve(), default_curve(id="idle")], entries(),
+                     algorithm="gauss_newton")
+    res = slv.iterate()
+    assert not res.converged and res.iterations == 1
+    assert res.status == ("Gauss-Newton: J^T*J is singular or near-singular (condition number: "
+                          "inf). Consider using LevenbergMarquardt instead.")
+    # Levenberg-Marquardt damps the idle columns and converges.
+    assert S.PySolver([default_curve(), default_curve(id="idle")], entries()).iterate().converged
