@@ -56,6 +56,7 @@ bench: build
 	$(VPY) bench/bench_numerical.py
 	$(VPY) bench/bench_curves.py
 	$(VPY) bench/bench_swaps.py
+	$(VPY) bench/bench_solver.py
 
 clean:
 	rm -rf build $(VENV)

@@ -97,3 +97,24 @@ usd_dual = korb.curves.DiscountCurve(
 value = irs.npv(usd_dual)
 print("  d(npv)/d(discount factor):",
       {n: round(g) for n, g in zip(value.vars, value.gradient())})
+
+# Calibration: a discount curve fitted to a deposit and three par swaps by Levenberg-Marquardt;
+# the result carries the Jacobian of the quotes to the free nodes, the calibrated curve comes
+# back as a new DiscountCurve.
+pillars = [dt.date(2025, 7, 2), dt.date(2026, 1, 2), dt.date(2028, 1, 3), dt.date(2030, 1, 2)]
+start = korb.curves.DiscountCurve({d0: 1.0, **{p: 1.0 for p in pillars}}, id="usd",
+                                  convention="act360")
+quotes = [(ins.PyDeposit(d0, pillars[0]), 0.0410, 0, "6M"),  # a decimal rate
+          (ins.PyInterestRateSwap(d0, pillars[1]), 4.00, 0, "1Y"),  # par rates in percent
+          (ins.PyInterestRateSwap(d0, dt.date(2028, 1, 2)), 3.80, 0, "3Y"),
+          (ins.PyInterestRateSwap(d0, pillars[3]), 3.70, 0, "5Y")]
+solver = korb.solver.PySolver([start], quotes)
+result = solver.iterate()
+print(f"\n{solver!r}: {result!r}")
+print(f"  {result.status}; condition number {result.condition_number:.1f}")
+fitted = solver.get_curve_by_id("usd")
+for label, tenor, (inst, target, *_) in zip(solver.instrument_labels(),
+                                            solver.instrument_tenors(), quotes):
+    print(f"  {label:<3} to {tenor}: quote {target}, calibrated curve gives {inst.rate(fitted):.8f}")
+print("  d(5Y par rate)/d(discount factor) per free node (percent):",
+      ", ".join(f"{x:.4g}" for x in result.jacobian[3]))

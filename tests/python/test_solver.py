@@ -281,7 +281,8 @@ def test_construction_refusals(curve_list, instruments, exc, message):
 
 
 @pytest.mark.parametrize("kwargs,name", [
-    ({"weights": 1.0}, "weights"), ({"func_tol": "0"}, "func_tol"), ({"max_iter": -1}, "max_iter"),
+    ({"weights": 1.0}, "weights"), ({"func_tol": "0"}, "func_tol"), ({"grad_tol": None}, "grad_tol"),
+    ({"max_iter": -1}, "max_iter"), ({"max_iter": None}, "max_iter"),
     ({"max_iter": 2.0}, "max_iter"), ({"ini_lambda": [1.0, 0.5, 2.0]}, "ini_lambda"),
     ({"ini_lambda": (1.0, 0.5)}, "ini_lambda"), ({"fx_rates": {"eurusd": 1.1}}, "fx_rates"),
     ({"algorithm": 1}, "algorithm"), ({"pre_solvers": [1]}, "pre_solvers"),
@@ -302,8 +303,11 @@ def test_empty_problem(curve_list, instruments):
 
 
 def test_caller_errors_inside_iteration_are_internal_errors():
+    slv = S.PySolver([default_curve()], [(swaps()[0], 3.0, 1)])
     with internal_error("out of"):
-        S.PySolver([default_curve()], [(swaps()[0], 3.0, 1)]).iterate()
+        slv.iterate()
+    # The pass that met the error leaves float nodes (the initial guess) behind.
+    assert type(slv.get_curve(0).discount_factor(ENDS[2])) is float
     with internal_error("out of"):
         S.PySolver([default_curve()], [{"instrument": swaps()[0], "target": 3.0,
                                         "forecast_curve_idx": 2}]).iterate()

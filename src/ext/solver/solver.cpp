@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <string>
 #include <utility>
@@ -232,6 +233,20 @@ SolverResult Solver::iterate() {
   double previous = kInfinity;
   Evaluation kept{std::vector<double>(n, 0.0), Matrix(n, std::vector<double>(columns, 0.0))};
   bool ended = false;
+  // A fatal error inside a pass (a bad curve index, short weights) leaves float nodes behind,
+  // as every other way out of the passes does.
+  struct FloatNodesOnUnwind {
+    std::vector<CurveRef>& curves;
+    int exceptions = std::uncaught_exceptions();
+    ~FloatNodesOnUnwind() {
+      if (std::uncaught_exceptions() <= exceptions) return;
+      try {
+        restore_values(curves, collect_var_values(curves));
+      } catch (...) {
+        // The error already on its way out is the one to report.
+      }
+    }
+  } guard{curves};
 
   for (std::uint64_t k = 0; k < max_iter; ++k) {
     for (std::size_t c = 0; c < curves.size(); ++c) write_dual_nodes(curves[c], vars, offsets[c]);

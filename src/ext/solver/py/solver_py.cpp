@@ -33,7 +33,8 @@ constexpr const char* kSolverArgs[] = {"curves",     "instruments", "weights",  
                                        "grad_tol",   "max_iter",    "ini_lambda", "pre_solvers",
                                        "fx_rates",   "algorithm",   "learning_rate"};
 
-// The constructor's arguments after their Python types are checked; None counts as not given.
+// The constructor's arguments after their Python types are checked; None counts as not given
+// for the arguments whose default is None.
 struct SolverArgs {
   nb::handle curves;
   nb::handle instruments;
@@ -70,9 +71,11 @@ SolverArgs read_solver_args(nb::args args, nb::kwargs kwargs) {
   a.curves = read_list(v[0], "curves");
   a.instruments = read_list(v[1], "instruments");
   if (given(v[2])) a.weights = read_float_list(v[2], "weights");
-  if (given(v[3])) a.func_tol = read_float(v[3], "func_tol");
-  if (given(v[4])) a.grad_tol = read_float(v[4], "grad_tol");
-  if (given(v[5])) a.max_iter = read_uint(v[5], "max_iter", std::numeric_limits<std::uint64_t>::max());
+  // The tolerances and the pass limit have number defaults: None is refused for them.
+  if (v[3] != nullptr) a.func_tol = read_float(v[3], "func_tol");
+  if (v[4] != nullptr) a.grad_tol = read_float(v[4], "grad_tol");
+  if (v[5] != nullptr)
+    a.max_iter = read_uint(v[5], "max_iter", std::numeric_limits<std::uint64_t>::max());
   if (given(v[6])) a.ini_lambda = read_float_triple(v[6], "ini_lambda");
   if (given(v[7])) a.pre_solvers = read_list(v[7], "pre_solvers");
   if (given(v[8])) a.fx_rates = &fx::py::read_fx_rates(v[8], "fx_rates");
