@@ -18,7 +18,9 @@ Error not_valid_for(const char* option, const char* algorithm) {
 
 }  // namespace
 
-const char* algorithm_name(const Algorithm& algorithm) { return kAlgorithmNames[algorithm.index()]; }
+const char* algorithm_name(const Algorithm& algorithm) {
+  return kAlgorithmNames[algorithm.index()];
+}
 
 Result<Algorithm> parse_algorithm(std::optional<std::string_view> name,
                                   std::optional<std::array<double, 3>> ini_lambda,

@@ -32,7 +32,8 @@ bool at_default(const CurveRef& curve) {
 
 // Starts curves that were never moved from a flat rate g (a decimal): discount factors
 // exp(-g x days / 365.25), every other kind g at every node.
-void apply_initial_guess(std::vector<CurveRef>& curves, const std::vector<InstrumentEntry>& entries) {
+void apply_initial_guess(std::vector<CurveRef>& curves,
+                         const std::vector<InstrumentEntry>& entries) {
   double g = 0.0;
   for (const InstrumentEntry& e : entries) g += e.target;
   g /= static_cast<double>(entries.size());
@@ -71,8 +72,7 @@ const curves::CurveQuery& curve_at(const std::vector<CurveRef>& curves, std::siz
 }
 
 // Returns the instrument's rate on the entry's curves.
-Number price(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
-             const fx::FXRates* fx) {
+Number price(const InstrumentEntry& e, const std::vector<CurveRef>& curves, const fx::FXRates* fx) {
   const curves::CurveQuery& disc = curve_at(curves, e.disc_curve_idx);
   const curves::CurveQuery& forecast =
       e.forecast_curve_idx ? curve_at(curves, *e.forecast_curve_idx) : disc;
@@ -80,8 +80,8 @@ Number price(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
       e.leg2_disc_curve_idx ? &curve_at(curves, *e.leg2_disc_curve_idx) : nullptr;
   const curves::CurveQuery* leg2_forecast =
       e.leg2_forecast_curve_idx ? &curve_at(curves, *e.leg2_forecast_curve_idx) : nullptr;
-  return instruments::rate(e.instrument,
-                           instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+  return instruments::rate(
+      e.instrument, instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
 }
 
 // The residuals of one pricing of every instrument and, when asked, the Jacobian rows.
@@ -134,7 +134,8 @@ void require_weights(const std::vector<double>& w, std::size_t n) {
 }
 
 // J^T W J over the first u columns and -J^T W r, summed over the instruments in order.
-std::pair<Matrix, std::vector<double>> normal_equations(const Matrix& j, const std::vector<double>& w,
+std::pair<Matrix, std::vector<double>> normal_equations(const Matrix& j,
+                                                        const std::vector<double>& w,
                                                         const std::vector<double>& r,
                                                         std::size_t u) {
   require_weights(w, j.size());
@@ -169,9 +170,9 @@ std::vector<double> gradient(const Matrix& j, const std::vector<double>& w,
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count();
   return static_cast<double>(ns / 1'000'000'000) + static_cast<double>(ns % 1'000'000'000) / 1e9;
 }
 
@@ -182,10 +183,12 @@ autodiff::VarsPtr Solver::build_var_names() const {
   for (const CurveRef& c : curves) {
     const std::string& id = curve_id(c);
     const std::size_t n = curve_nodes(c).size();
-    for (std::size_t i = first_free_node(c); i < n; ++i) names.push_back(id + std::to_string(i - first_free_node(c)));
+    for (std::size_t i = first_free_node(c); i < n; ++i)
+      names.push_back(id + std::to_string(i - first_free_node(c)));
   }
   if (fx_rates) {
-    for (std::string& name : fx::fx_variable_names(fx_rates->pairs())) names.push_back(std::move(name));
+    for (std::string& name : fx::fx_variable_names(fx_rates->pairs()))
+      names.push_back(std::move(name));
   }
   return autodiff::VarSet::from_names(names);
 }
@@ -256,8 +259,8 @@ SolverResult Solver::iterate() {
 
     bool done = false;
     if (f < func_tol) {
-      result.status = "Converged: objective " + format_exp(f, 2) + " < func_tol " +
-                      format_exp(func_tol, 2);
+      result.status =
+          "Converged: objective " + format_exp(f, 2) + " < func_tol " + format_exp(func_tol, 2);
       done = true;
     } else if (k > 0 && std::abs(previous - f) < grad_tol) {
       result.status = "Converged: improvement " + format_exp(std::abs(previous - f), 2) +
@@ -323,8 +326,8 @@ SolverResult Solver::iterate() {
   if (!ended) {
     result.converged = false;
     result.iterations = max_iter;
-    result.status = "Max iterations (" + std::to_string(max_iter) + ") reached, objective = " +
-                    format_exp(previous, 2);
+    result.status = "Max iterations (" + std::to_string(max_iter) +
+                    ") reached, objective = " + format_exp(previous, 2);
   }
   result.objective = previous;
   result.condition_number = compute_condition_number(kept.jacobian, columns);

@@ -1,11 +1,12 @@
 // Free-node bookkeeping of the solver's curves: unknowns, offsets, dual nodes and writes.
 
+#include "solver/curve_ref.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "marketcurves/curve_test_support.hpp"
-#include "solver/curve_ref.hpp"
 
 namespace korb::solver {
 namespace {
@@ -26,10 +27,10 @@ const V kDfs = {1.0, 0.97, 0.94, 0.88, 0.80, 0.72};
 const V kRates = {0.030, 0.031, 0.033, 0.034, 0.036, 0.037};
 
 curves::Interpolator spline_of(const curves::Nodes& nodes, bool log) {
-  return curves::build_spline(nodes, std::nullopt, curves::SplineEndpoint::NotAKnot,
-                              log ? curves::Interpolator{curves::LogLinear{}}
-                                  : curves::Interpolator{curves::FlatForward{}},
-                              log);
+  return curves::build_spline(
+      nodes, std::nullopt, curves::SplineEndpoint::NotAKnot,
+      log ? curves::Interpolator{curves::LogLinear{}} : curves::Interpolator{curves::FlatForward{}},
+      log);
 }
 
 // Every curve kind under every scheme family whose derived state a write must rebuild.
@@ -40,13 +41,13 @@ std::vector<CurveRef> sample_curves() {
       node_curve<curves::DiscountCurve>(df),
       node_curve<curves::DiscountCurve>(df, calendar::DayCountConvention::Act365F,
                                         spline_of(df, true)),
-      node_curve<curves::DiscountCurve>(
-          df, calendar::DayCountConvention::Act365F,
-          curves::rebuild_interpolator(curves::LogCubic{}, df)),
+      node_curve<curves::DiscountCurve>(df, calendar::DayCountConvention::Act365F,
+                                        curves::rebuild_interpolator(curves::LogCubic{}, df)),
       node_curve<curves::LineCurve>(rates, calendar::DayCountConvention::Act365F,
                                     spline_of(rates, false)),
       curves::CreditImpliedCurve(rates, calendar::DayCountConvention::Act365F, 0.4, "cds"),
-      curves::ForwardCurve(rates, curves::LogLinear{}, calendar::DayCountConvention::Act365F, "fwd"),
+      curves::ForwardCurve(rates, curves::LogLinear{}, calendar::DayCountConvention::Act365F,
+                           "fwd"),
       curves::ForwardCurve(rates, curves::rebuild_interpolator(curves::NaturalCubic{}, rates),
                            calendar::DayCountConvention::Act365F, "fwd_cubic"),
   };
@@ -121,7 +122,8 @@ TEST(CurveRef, ApplyDeltaAgreesWithCurvesBuiltFromTheNewValues) {
   std::vector<CurveRef> curves = sample_curves();
   const V values = collect_var_values(curves);
   V delta(values.size());
-  for (std::size_t i = 0; i < delta.size(); ++i) delta[i] = 0.001 * static_cast<double>(i % 4) - 0.0015;
+  for (std::size_t i = 0; i < delta.size(); ++i)
+    delta[i] = 0.001 * static_cast<double>(i % 4) - 0.0015;
   apply_delta(curves, values, delta);
   const std::vector<std::size_t> offsets = variable_offsets(curves);
   for (std::size_t c = 0; c < curves.size(); ++c) {

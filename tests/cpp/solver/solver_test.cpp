@@ -1,12 +1,13 @@
 // Variable names and the condition number of the curve solver.
 
+#include "solver/solver.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "marketcurves/curve_test_support.hpp"
-#include "solver/solver.hpp"
 
 namespace korb::solver {
 namespace {

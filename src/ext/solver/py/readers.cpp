@@ -78,13 +78,15 @@ CurveRef extract_curve_ref(nb::handle h) {
   if (auto c = copy_if<curves::LineCurve>(h)) return std::move(*c);
   if (auto c = copy_if<curves::CreditImpliedCurve>(h)) return std::move(*c);
   if (auto c = copy_if<curves::ForwardCurve>(h)) return std::move(*c);
-  raise_value_error("curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve");
+  raise_value_error(
+      "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve");
 }
 
 InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {
   if (PyDict_Check(h.ptr())) {
     PyObject* instrument = dict_item(h, "instrument");
-    if (instrument == nullptr) raise_value_error("Dict instrument entry must have 'instrument' key");
+    if (instrument == nullptr)
+      raise_value_error("Dict instrument entry must have 'instrument' key");
     PyObject* target = dict_item(h, "target");
     if (target == nullptr) raise_value_error("Dict instrument entry must have 'target' key");
     const double t = korb::py::read_float(target, "target");

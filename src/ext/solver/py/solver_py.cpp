@@ -29,9 +29,9 @@ using nb::arg;
 
 namespace {
 
-constexpr const char* kSolverArgs[] = {"curves",     "instruments", "weights",  "func_tol",
-                                       "grad_tol",   "max_iter",    "ini_lambda", "pre_solvers",
-                                       "fx_rates",   "algorithm",   "learning_rate"};
+constexpr const char* kSolverArgs[] = {"curves",   "instruments", "weights",      "func_tol",
+                                       "grad_tol", "max_iter",    "ini_lambda",   "pre_solvers",
+                                       "fx_rates", "algorithm",   "learning_rate"};
 
 // The constructor's arguments after their Python types are checked; None counts as not given
 // for the arguments whose default is None.
@@ -97,9 +97,8 @@ Solver new_solver(const SolverArgs& a) {
   Solver s;
   s.algorithm = value_or_raise(parse_algorithm(a.algorithm, a.ini_lambda, a.learning_rate));
   if (a.fx_rates != nullptr) s.fx_rates = *a.fx_rates;
-  for_each_list_item(a.curves, [&](nb::handle item, std::size_t) {
-    s.curves.push_back(extract_curve_ref(item));
-  });
+  for_each_list_item(
+      a.curves, [&](nb::handle item, std::size_t) { s.curves.push_back(extract_curve_ref(item)); });
   for_each_list_item(a.instruments, [&](nb::handle item, std::size_t i) {
     s.instruments.push_back(read_instrument_entry(item, i));
   });
@@ -107,8 +106,8 @@ Solver new_solver(const SolverArgs& a) {
   if (a.pre_solvers.is_valid()) {
     for_each_list_item(a.pre_solvers, [&](nb::handle item, std::size_t) {
       if (!nb::isinstance<PySolver>(item) || !nb::inst_ready(item))
-        raise_argument_error("pre_solvers",
-                             "'" + py_type_name(item) + "' object cannot be converted to 'PySolver'");
+        raise_argument_error(
+            "pre_solvers", "'" + py_type_name(item) + "' object cannot be converted to 'PySolver'");
       s.pre_solvers.push_back(nb::inst_ptr<PySolver>(item)->solver);
     });
   }
@@ -158,7 +157,8 @@ void register_solver_classes(nb::handle module) {
       .def(
           "get_curve",
           [](const PySolver& s, nb::handle index) {
-            const std::uint64_t i = read_uint(index, "index", std::numeric_limits<std::uint64_t>::max());
+            const std::uint64_t i =
+                read_uint(index, "index", std::numeric_limits<std::uint64_t>::max());
             const std::size_t count = s.solver.curves.size();
             if (i >= count)
               raise_value_error("Curve index " + std::to_string(i) + " out of range (have " +
