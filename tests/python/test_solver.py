@@ -370,3 +370,14 @@ def test_gauss_newton_stops_on_a_singular_jacobian():
                           "inf). Consider using LevenbergMarquardt instead.")
     # Levenberg-Marquardt damps the idle columns and converges.
     assert S.PySolver([default_curve(), default_curve(id="idle")], entries()).iterate().converged
+
+
+def test_gradient_descent_without_a_gradient_converges_by_improvement():
+    # Survival is the plain float 1.0 before a credit curve's first node: the deposit's rate
+    # depends on no variable.
+    hazard = curves.CreditImpliedCurve({ENDS[1]: 0.0, ENDS[2]: 0.0})
+    slv = S.PySolver([hazard], [(DEP(BASE, ENDS[0]), 0.03)], algorithm="gradient_descent")
+    res = slv.iterate()
+    assert res.converged and res.iterations == 2 and res.objective == pytest.approx(0.03 ** 2)
+    assert res.status == "Converged: improvement 0.00e0 < grad_tol 1.00e-14"
+    assert not res.jacobian.any() and res.residuals == [-0.03]

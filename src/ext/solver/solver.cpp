@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "solver/solver.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
