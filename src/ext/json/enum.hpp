@@ -26,7 +26,7 @@ struct UnitVariant {
 /// The document of an enum whose variants have no payload: its name and its variants in tag
 /// order.
 template <class E, std::size_t N>
-struct UnitEnumSpec {
+struct UnitEnumLayout {
   std::string_view name;
   std::array<UnitVariant<E>, N> variants;
 };
@@ -36,7 +36,7 @@ struct UnitEnumSpec {
 ///     return json::unit_enum<Frequency>("Frequency", {{Frequency::Daily, "Daily"}, ...});
 ///   }
 template <class E, std::size_t N>
-constexpr UnitEnumSpec<E, N> unit_enum(std::string_view name, const UnitVariant<E> (&variants)[N]) {
+constexpr UnitEnumLayout<E, N> unit_enum(std::string_view name, const UnitVariant<E> (&variants)[N]) {
   return {name, std::to_array(variants)};
 }
 
@@ -56,7 +56,7 @@ struct VariantEntry {
 
 /// The document of a sum type whose variants may carry payloads, in tag order.
 template <class V, std::size_t N>
-struct TaggedEnumSpec {
+struct TaggedEnumLayout {
   std::string_view name;
   std::array<VariantEntry<V>, N> variants;
 };
@@ -68,7 +68,7 @@ struct TaggedEnumSpec {
 ///          json::struct_variant<Algorithm, GradientDescent>("GradientDescent")});
 ///   }
 template <class V, std::size_t N>
-constexpr TaggedEnumSpec<V, N> tagged_enum(std::string_view name,
+constexpr TaggedEnumLayout<V, N> tagged_enum(std::string_view name,
                                            const VariantEntry<V> (&variants)[N]) {
   return {name, std::to_array(variants)};
 }
@@ -173,22 +173,22 @@ constexpr VariantEntry<V> struct_variant(std::string_view name) {
           }};
 }
 
-/// Writes the name of `value`, which must be one of `spec`'s variants.
+/// Writes the name of `value`, which must be one of `layout`'s variants.
 template <class E, std::size_t N>
-void write_unit_enum(Writer& w, E value, const UnitEnumSpec<E, N>& spec) {
-  for (const auto& v : spec.variants) {
+void write_unit_enum(Writer& w, E value, const UnitEnumLayout<E, N>& layout) {
+  for (const auto& v : layout.variants) {
     if (v.value == value) return w.string(v.name);
   }
-  internal_error("enum value without a name in the document of " + std::string(spec.name));
+  internal_error("enum value without a name in the document of " + std::string(layout.name));
 }
 
 /// Reads an enum without payloads: "Name" or {"Name": null}.
 template <class E, std::size_t N>
-Status read_unit_enum(Reader& r, E& out, const UnitEnumSpec<E, N>& spec) {
+Status read_unit_enum(Reader& r, E& out, const UnitEnumLayout<E, N>& layout) {
   std::array<std::string_view, N> names;
   std::array<VariantKind, N> kinds;
   for (std::size_t i = 0; i < N; ++i) {
-    names[i] = spec.variants[i].name;
+    names[i] = layout.variants[i].name;
     kinds[i] = VariantKind::kUnit;
   }
   std::size_t index = 0;
@@ -196,7 +196,7 @@ Status read_unit_enum(Reader& r, E& out, const UnitEnumSpec<E, N>& spec) {
   if (auto s = detail::read_variant_head(r, names.data(), kinds.data(), N, index, braced); !s) {
     return s;
   }
-  out = spec.variants[index].value;
+  out = layout.variants[index].value;
   if (!braced) return {};
   if (auto s = r.read_null("unit"); !s) return s;
   return detail::close_variant(r);
@@ -204,8 +204,8 @@ Status read_unit_enum(Reader& r, E& out, const UnitEnumSpec<E, N>& spec) {
 
 /// Writes a sum type: a unit variant as its bare name, any other as {"Name": payload}.
 template <class V, std::size_t N>
-void write_tagged_enum(Writer& w, const V& value, const TaggedEnumSpec<V, N>& spec) {
-  for (const auto& v : spec.variants) {
+void write_tagged_enum(Writer& w, const V& value, const TaggedEnumLayout<V, N>& layout) {
+  for (const auto& v : layout.variants) {
     if (v.alternative != value.index()) continue;
     if (v.kind == VariantKind::kUnit) return w.string(v.name);
     w.begin_object();
@@ -214,28 +214,28 @@ void write_tagged_enum(Writer& w, const V& value, const TaggedEnumSpec<V, N>& sp
     w.end_object();
     return;
   }
-  internal_error("variant without a name in the document of " + std::string(spec.name));
+  internal_error("variant without a name in the document of " + std::string(layout.name));
 }
 
 /// Reads a sum type: a bare name for a unit variant, or {"Name": payload}.
 template <class V, std::size_t N>
-Status read_tagged_enum(Reader& r, V& out, const TaggedEnumSpec<V, N>& spec) {
+Status read_tagged_enum(Reader& r, V& out, const TaggedEnumLayout<V, N>& layout) {
   std::array<std::string_view, N> names;
   std::array<VariantKind, N> kinds;
   for (std::size_t i = 0; i < N; ++i) {
-    names[i] = spec.variants[i].name;
-    kinds[i] = spec.variants[i].kind;
+    names[i] = layout.variants[i].name;
+    kinds[i] = layout.variants[i].kind;
   }
   std::size_t index = 0;
   bool braced = false;
   if (auto s = detail::read_variant_head(r, names.data(), kinds.data(), N, index, braced); !s) {
     return s;
   }
-  const auto& entry = spec.variants[index];
+  const auto& entry = layout.variants[index];
   if (braced && entry.kind == VariantKind::kUnit) {
     if (auto s = r.read_null("unit"); !s) return s;
   }
-  if (auto s = entry.read(r, out, Expected("struct variant ", spec.name, entry.name)); !s) {
+  if (auto s = entry.read(r, out, Expected("struct variant ", layout.name, entry.name)); !s) {
     return s;
   }
   return braced ? detail::close_variant(r) : Status{};
@@ -245,18 +245,18 @@ Status read_tagged_enum(Reader& r, V& out, const TaggedEnumSpec<V, N>& spec) {
 template <class E>
 requires requires { json_unit_enum(Tag<E>{}); }
 struct Codec<E> {
-  static constexpr auto spec = json_unit_enum(Tag<E>{});
-  static void write(Writer& w, E v) { write_unit_enum(w, v, spec); }
-  static Status read(Reader& r, E& v) { return read_unit_enum(r, v, spec); }
+  static constexpr auto layout = json_unit_enum(Tag<E>{});
+  static void write(Writer& w, E v) { write_unit_enum(w, v, layout); }
+  static Status read(Reader& r, E& v) { return read_unit_enum(r, v, layout); }
 };
 
 /// The codec of every sum type that declares `json_tagged_enum(json::Tag<V>)`.
 template <class V>
 requires requires { json_tagged_enum(Tag<V>{}); }
 struct Codec<V> {
-  static constexpr auto spec = json_tagged_enum(Tag<V>{});
-  static void write(Writer& w, const V& v) { write_tagged_enum(w, v, spec); }
-  static Status read(Reader& r, V& v) { return read_tagged_enum(r, v, spec); }
+  static constexpr auto layout = json_tagged_enum(Tag<V>{});
+  static void write(Writer& w, const V& v) { write_tagged_enum(w, v, layout); }
+  static Status read(Reader& r, V& v) { return read_tagged_enum(r, v, layout); }
 };
 
 }  // namespace korb::json

@@ -53,7 +53,7 @@ constexpr Field<R, M, CodecOr<C, M>> defaulted(
 
 /// The document of a record type: its name in messages and its fields in declared order.
 template <class R, class... F>
-struct RecordSpec {
+struct RecordLayout {
   std::string_view name;
   std::tuple<F...> fields;
 };
@@ -64,7 +64,7 @@ struct RecordSpec {
 ///                         json::required("rhs", &FXPair::rhs));
 ///   }
 template <class F0, class... F>
-constexpr RecordSpec<typename F0::Record, F0, F...> record(std::string_view name, F0 first,
+constexpr RecordLayout<typename F0::Record, F0, F...> record(std::string_view name, F0 first,
                                                            F... rest) {
   return {name, {first, rest...}};
 }
@@ -94,7 +94,7 @@ void apply_absent(R& out, const F& field) {
 
 /// Writes a record as an object with its fields in declared order.
 template <class R, class... F>
-void write_record(Writer& w, const R& value, const RecordSpec<R, F...>& spec) {
+void write_record(Writer& w, const R& value, const RecordLayout<R, F...>& layout) {
   w.begin_object();
   std::apply(
       [&](const auto&... field) {
@@ -102,14 +102,14 @@ void write_record(Writer& w, const R& value, const RecordSpec<R, F...>& spec) {
           std::remove_cvref_t<decltype(field)>::Form::write(w, value.*field.member)),
          ...);
       },
-      spec.fields);
+      layout.fields);
   w.end_object();
 }
 
 /// Reads a record in the object or the array form into `out`; messages name it as `label`
-/// ("struct " and the spec's name, or "struct variant " and the enum and variant names).
+/// ("struct " and the layout's name, or "struct variant " and the enum and variant names).
 template <class R, class... F>
-Status read_record(Reader& r, R& out, const RecordSpec<R, F...>& spec, const Expected& label) {
+Status read_record(Reader& r, R& out, const RecordLayout<R, F...>& layout, const Expected& label) {
   constexpr std::size_t n = sizeof...(F);
   const int c = r.peek();
   if (c == '{') {
@@ -123,7 +123,7 @@ Status read_record(Reader& r, R& out, const RecordSpec<R, F...>& spec, const Exp
       if (!more) return status_of(more);
       if (!*more) break;
       std::size_t index = n;
-      (void)detail::each_field(spec.fields, [&](const auto& field, std::size_t i) -> Status {
+      (void)detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
         if (index == n && field.key == key) index = i;
         return {};
       });
@@ -135,14 +135,14 @@ Status read_record(Reader& r, R& out, const RecordSpec<R, F...>& spec, const Exp
       if (seen[index]) return r.error("duplicate field `" + std::string(key) + "`");
       seen[index] = true;
       if (auto s = r.colon(); !s) return s;
-      auto read = detail::each_field(spec.fields, [&](const auto& field, std::size_t i) -> Status {
+      auto read = detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
         if (i != index) return {};
         return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
       });
       if (!read) return read;
     }
     if (auto s = r.end_object(); !s) return s;
-    return detail::each_field(spec.fields, [&](const auto& field, std::size_t i) -> Status {
+    return detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
       if (seen[i]) return {};
       if (field.presence == Presence::kRequired) {
         return r.error("missing field `" + std::string(field.key) + "`");
@@ -156,7 +156,7 @@ Status read_record(Reader& r, R& out, const RecordSpec<R, F...>& spec, const Exp
     bool first = true;
     bool ended = false;
     std::size_t count = 0;
-    auto read = detail::each_field(spec.fields, [&](const auto& field, std::size_t) -> Status {
+    auto read = detail::each_field(layout.fields, [&](const auto& field, std::size_t) -> Status {
       if (!ended) {
         auto more = r.next_element(first);
         if (!more) return status_of(more);
@@ -182,10 +182,10 @@ Status read_record(Reader& r, R& out, const RecordSpec<R, F...>& spec, const Exp
 template <class T>
 requires requires { json_record(Tag<T>{}); }
 struct Codec<T> {
-  static constexpr auto spec = json_record(Tag<T>{});
-  static void write(Writer& w, const T& v) { write_record(w, v, spec); }
+  static constexpr auto layout = json_record(Tag<T>{});
+  static void write(Writer& w, const T& v) { write_record(w, v, layout); }
   static Status read(Reader& r, T& v) {
-    return read_record(r, v, spec, Expected("struct ", spec.name));
+    return read_record(r, v, layout, Expected("struct ", layout.name));
   }
 };
 

@@ -131,101 +131,26 @@ int cashflow_period_init(PyObject* self, PyObject* args, PyObject* kwargs) {
 using Args = PyObject* const*;
 
 // The pricing methods: bind and read (curve) or (curve, fixings=None), price the period.
+enum class Pricing { Npv, Rate, AnalyticDelta };
 
-PyObject* fixed_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
+template <class Py, Pricing kind, bool with_fixings>
+PyObject* priced(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded([&] {
+    constexpr const char* name = kind == Pricing::Npv    ? "npv"
+                                 : kind == Pricing::Rate ? "rate"
+                                                         : "analytic_delta";
     const PricingArgs in =
-        bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
-    return number_result(npv(instance_value<PyFixedPeriod>(self).value, *in.curve));
-  });
-}
-
-PyObject* fixed_delta(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in =
-        bind_pricing_args("analytic_delta", args, nargs, kwnames, CurveArg::Required, false);
-    return number_result(analytic_delta(instance_value<PyFixedPeriod>(self).value, *in.curve));
-  });
-}
-
-PyObject* float_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in = bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, true);
-    return number_result(
-        npv(instance_value<PyFloatPeriod>(self).value, *in.curve, in.fixings_ptr()));
-  });
-}
-
-PyObject* float_rate(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in =
-        bind_pricing_args("rate", args, nargs, kwnames, CurveArg::Required, true);
-    return number_result(
-        rate(instance_value<PyFloatPeriod>(self).value, *in.curve, in.fixings_ptr()));
-  });
-}
-
-PyObject* float_delta(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in =
-        bind_pricing_args("analytic_delta", args, nargs, kwnames, CurveArg::Required, false);
-    return number_result(analytic_delta(instance_value<PyFloatPeriod>(self).value, *in.curve));
-  });
-}
-
-PyObject* ibor_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in = bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, true);
-    return number_result(
-        npv(instance_value<PyIborPeriod>(self).value, *in.curve, in.fixings_ptr()));
-  });
-}
-
-PyObject* ibor_delta(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in =
-        bind_pricing_args("analytic_delta", args, nargs, kwnames, CurveArg::Required, false);
-    return number_result(analytic_delta(instance_value<PyIborPeriod>(self).value, *in.curve));
-  });
-}
-
-PyObject* zero_fixed_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in =
-        bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
-    return number_result(npv(instance_value<PyZeroFixedPeriod>(self).value, *in.curve));
-  });
-}
-
-PyObject* zero_fixed_delta(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in =
-        bind_pricing_args("analytic_delta", args, nargs, kwnames, CurveArg::Required, false);
-    return number_result(analytic_delta(instance_value<PyZeroFixedPeriod>(self).value, *in.curve));
-  });
-}
-
-PyObject* zero_float_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in = bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, true);
-    return number_result(
-        npv(instance_value<PyZeroFloatPeriod>(self).value, *in.curve, in.fixings_ptr()));
-  });
-}
-
-PyObject* zero_float_delta(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in =
-        bind_pricing_args("analytic_delta", args, nargs, kwnames, CurveArg::Required, false);
-    return number_result(analytic_delta(instance_value<PyZeroFloatPeriod>(self).value, *in.curve));
-  });
-}
-
-PyObject* cashflow_npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&] {
-    const PricingArgs in =
-        bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, false);
-    return number_result(npv(instance_value<PyCashflowPeriod>(self).value, *in.curve));
+        bind_pricing_args(name, args, nargs, kwnames, CurveArg::Required, with_fixings);
+    const auto& period = instance_value<Py>(self).value;
+    if constexpr (kind == Pricing::AnalyticDelta) {
+      return number_result(analytic_delta(period, *in.curve));
+    } else if constexpr (kind == Pricing::Rate) {
+      return number_result(rate(period, *in.curve, in.fixings_ptr()));
+    } else if constexpr (with_fixings) {
+      return number_result(npv(period, *in.curve, in.fixings_ptr()));
+    } else {
+      return number_result(npv(period, *in.curve));
+    }
   });
 }
 
@@ -315,41 +240,41 @@ constexpr const char* kDeltaDoc = "analytic_delta($self, curve)\n--\n\n";
 constexpr const char* kCashflowDoc = "cashflow($self)\n--\n\n";
 
 const PyMethodDef kFixedMethods[] = {
-    method<fixed_npv>("npv", kFastcall, kNpvDoc),
-    method<fixed_delta>("analytic_delta", kFastcall, kDeltaDoc),
+    method<priced<PyFixedPeriod, Pricing::Npv, false>>("npv", kFastcall, kNpvDoc),
+    method<priced<PyFixedPeriod, Pricing::AnalyticDelta, false>>("analytic_delta", kFastcall, kDeltaDoc),
     method<fixed_cashflow>("cashflow", METH_NOARGS, kCashflowDoc),
     {nullptr, nullptr, 0, nullptr},
 };
 
 const PyMethodDef kFloatMethods[] = {
-    method<float_npv>("npv", kFastcall, kNpvFixingsDoc),
-    method<float_rate>("rate", kFastcall, "rate($self, curve, fixings=None)\n--\n\n"),
-    method<float_delta>("analytic_delta", kFastcall, kDeltaDoc),
+    method<priced<PyFloatPeriod, Pricing::Npv, true>>("npv", kFastcall, kNpvFixingsDoc),
+    method<priced<PyFloatPeriod, Pricing::Rate, true>>("rate", kFastcall, "rate($self, curve, fixings=None)\n--\n\n"),
+    method<priced<PyFloatPeriod, Pricing::AnalyticDelta, false>>("analytic_delta", kFastcall, kDeltaDoc),
     {nullptr, nullptr, 0, nullptr},
 };
 
 const PyMethodDef kIborMethods[] = {
-    method<ibor_npv>("npv", kFastcall, kNpvFixingsDoc),
-    method<ibor_delta>("analytic_delta", kFastcall, kDeltaDoc),
+    method<priced<PyIborPeriod, Pricing::Npv, true>>("npv", kFastcall, kNpvFixingsDoc),
+    method<priced<PyIborPeriod, Pricing::AnalyticDelta, false>>("analytic_delta", kFastcall, kDeltaDoc),
     method<ibor_fixing_date>("fixing_date", METH_NOARGS, "fixing_date($self)\n--\n\n"),
     {nullptr, nullptr, 0, nullptr},
 };
 
 const PyMethodDef kZeroFixedMethods[] = {
-    method<zero_fixed_npv>("npv", kFastcall, kNpvDoc),
-    method<zero_fixed_delta>("analytic_delta", kFastcall, kDeltaDoc),
+    method<priced<PyZeroFixedPeriod, Pricing::Npv, false>>("npv", kFastcall, kNpvDoc),
+    method<priced<PyZeroFixedPeriod, Pricing::AnalyticDelta, false>>("analytic_delta", kFastcall, kDeltaDoc),
     method<zero_fixed_cashflow>("cashflow", METH_NOARGS, kCashflowDoc),
     {nullptr, nullptr, 0, nullptr},
 };
 
 const PyMethodDef kZeroFloatMethods[] = {
-    method<zero_float_npv>("npv", kFastcall, kNpvFixingsDoc),
-    method<zero_float_delta>("analytic_delta", kFastcall, kDeltaDoc),
+    method<priced<PyZeroFloatPeriod, Pricing::Npv, true>>("npv", kFastcall, kNpvFixingsDoc),
+    method<priced<PyZeroFloatPeriod, Pricing::AnalyticDelta, false>>("analytic_delta", kFastcall, kDeltaDoc),
     {nullptr, nullptr, 0, nullptr},
 };
 
 const PyMethodDef kCashflowMethods[] = {
-    method<cashflow_npv>("npv", kFastcall, kNpvDoc),
+    method<priced<PyCashflowPeriod, Pricing::Npv, false>>("npv", kFastcall, kNpvDoc),
     method<cashflow_cashflow>("cashflow", METH_NOARGS, kCashflowDoc),
     {nullptr, nullptr, 0, nullptr},
 };
