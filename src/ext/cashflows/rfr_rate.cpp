@@ -232,7 +232,9 @@ class ReferenceSource {
 // its forward_rate. The discount factor at the end of one day serves as the start of the next
 // and the interval search starts from the last interval. With `Grad` the node values are Duals
 // on one variable set, and each rate's sensitivity is collected per node: a day's rate depends
-// on the log-values of at most four nodes, so no dual arithmetic runs per day.
+// on the log-values of at most four nodes, so no dual arithmetic runs per day. A daily table of
+// the same nodes, when given, supplies the discount factors, interval weights and weekday-step
+// rates of the days it covers, so that such a day costs no exp and no log.
 template <bool Grad>
 class LogLinearSource {
  public:
@@ -250,12 +252,35 @@ class LogLinearSource {
   static constexpr bool kSparse = Grad;
 
   LogLinearSource(const std::vector<double>& x, const std::vector<double>& ln, double last_value,
-                  DayCountConvention convention)
-      : x_(x), ln_(ln), last_value_(last_value), convention_(convention) {
+                  DayCountConvention convention, const curves::DailyTable* table)
+      : x_(x), ln_(ln), last_value_(last_value), convention_(convention), table_(table) {
     if constexpr (Grad) alpha_.assign(x.size(), 0.0);
+    if (table_ != nullptr) {
+      first_ = table_->first_ordinal();
+      days_ = static_cast<int64_t>(table_->size());
+    }
   }
 
   double curve_rate(Date a, Date b) {
+    // Both ends inside the table: its discount factors, and its rate on a weekday step.
+    const int64_t ia = int64_t{a.ordinal()} - first_;
+    const int64_t ib = int64_t{b.ordinal()} - first_;
+    if (ia >= 0 && ib < days_) {
+      const auto i = static_cast<std::size_t>(ia);
+      const auto j = static_cast<std::size_t>(ib);
+      have_last_ = false;
+      const bool stepped = ib - ia == table_->step(i);
+      if constexpr (!Grad) {
+        if (stepped) return table_->rate(i);
+        return -std::log(table_->df(j) / table_->df(i)) / year_fraction(convention_, a, b);
+      } else {
+        const double f = year_fraction(convention_, a, b);
+        last_ = Token{Point{table_->df(i), table_->lo(i), table_->weight(i)},
+                      Point{table_->df(j), table_->lo(j), table_->weight(j)}, f};
+        if (stepped) return table_->rate(i);
+        return -std::log(table_->df(j) / table_->df(i)) / f;
+      }
+    }
     const double f = year_fraction(convention_, a, b);
     const Point pa = have_last_ && a == last_date_ ? last_.b : point(a);
     const Point pb = point(b);
@@ -295,6 +320,9 @@ class LogLinearSource {
   const std::vector<double>& ln_;
   double last_value_;
   DayCountConvention convention_;
+  const curves::DailyTable* table_;
+  int64_t first_ = 0;
+  int64_t days_ = 0;
   std::size_t hint_ = 0;
   Token last_{};
   Date last_date_{};
@@ -316,24 +344,30 @@ std::optional<Number> fast_rate(const WalkPlan& plan, const curves::CurveQuery& 
   const auto* dc = dynamic_cast<const curves::DiscountCurve*>(&curve);
   if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator)) return {};
   const curves::Nodes& nodes = dc->nodes;
-  if (nodes.size() < 2 || !strictly_increasing(nodes.day_numbers())) return {};
+  // A table built from other nodes (changed since) is never read.
+  const curves::DailyTable* table = dc->daily_table.get();
+  if (table != nullptr && !table->matches(nodes, dc->convention)) table = nullptr;
+  if (table == nullptr && (nodes.size() < 2 || !strictly_increasing(nodes.day_numbers())))
+    return {};
   if (const auto* y = std::get_if<std::vector<double>>(&nodes.values())) {
-    LogLinearSource<false> src(nodes.day_numbers(), nodes.log_values(), y->back(), dc->convention);
+    LogLinearSource<false> src(nodes.day_numbers(), nodes.log_values(), y->back(), dc->convention,
+                               table);
     return Number(walk(plan, src));
   }
   const auto* y = std::get_if<std::vector<Dual>>(&nodes.values());
   if (y == nullptr) return {};
   const autodiff::VarsPtr& vars = y->front().vars;
   std::vector<double> ln;
-  ln.reserve(y->size());
+  if (table == nullptr) ln.reserve(y->size());
   for (const Dual& v : *y) {
     // Sets with the same names in the same order combine position by position, as one set.
     const bool same_set = v.vars == vars || autodiff::vars_cmp(v.vars, vars) ==
                                                 autodiff::VarsRelation::Equal;
     if (!same_set || v.dual.size() != vars->size()) return {};
-    ln.push_back(std::log(v.real));
+    if (table == nullptr) ln.push_back(std::log(v.real));
   }
-  LogLinearSource<true> src(nodes.day_numbers(), ln, y->back().real, dc->convention);
+  LogLinearSource<true> src(nodes.day_numbers(), table != nullptr ? table->log_values() : ln,
+                            y->back().real, dc->convention, table);
   const double value = walk(plan, src);
   if (!src.used_curve()) return Number(value);
   // d(result) = scale * sum_i alpha_i * dv_i / v_i.

@@ -18,7 +18,10 @@ curves::DiscountCurve as_discount_curve(const curves::IRImpliedCurve& curve,
   f.interpolator = curves::LogLinear{};
   f.convention = curve.convention();
   f.id = curve.id();
-  return curves::DiscountCurve(std::move(f));
+  curves::DiscountCurve out(std::move(f));
+  // The same dates and real parts: the implied curve's daily table serves the dual copy.
+  out.daily_table = curve.daily_table();
+  return out;
 }
 
 }  // namespace detail

@@ -17,6 +17,12 @@ void rebuild_spline(NodeCurveFields& curve) {
   curve.interpolator = rebuild_interpolator(curve.interpolator, curve.nodes);
 }
 
+void build_daily_table(DiscountCurve& curve) {
+  curve.daily_table = std::holds_alternative<LogLinear>(curve.interpolator)
+                          ? DailyTable::build(curve.nodes, curve.convention)
+                          : nullptr;
+}
+
 namespace {
 
 // -ln(B / A) / f with the year fraction taken first.

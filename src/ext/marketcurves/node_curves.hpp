@@ -9,6 +9,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "marketcurves/curve_query.hpp"
+#include "marketcurves/daily_table.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/nodes.hpp"
 
@@ -32,11 +33,20 @@ double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);
 /// curve's nodes, before its next query (a spline takes its knots from the node dates).
 void rebuild_spline(NodeCurveFields& curve);
 
+class DiscountCurve;
+
+/// Builds `curve`'s daily table from its current nodes when it is log-linear (else clears it).
+void build_daily_table(DiscountCurve& curve);
+
 /// A curve of discount factors on dates, interpolated by its scheme.
 class DiscountCurve final : public CurveQuery, public NodeCurveFields {
  public:
   DiscountCurve() = default;
   explicit DiscountCurve(NodeCurveFields fields) : NodeCurveFields(std::move(fields)) {}
+
+  /// The daily table of a log-linear curve, or null. Copies of the curve share it; the
+  /// overnight walk uses it only while it matches the nodes.
+  std::shared_ptr<const DailyTable> daily_table;
 
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cmath>
 #include <functional>
@@ -290,6 +292,173 @@ TEST(RfrRate, OtherCurvesTakeTheReferenceWalk) {
             std::get<double>(detail::rfr_rate_reference(fx::RFRPaymentDelay{}, start, end, kAct360,
                                                         linear, nullptr, 0.0,
                                                         SpreadMethod::NoneSimple, weekends())));
+}
+
+curves::DiscountCurve with_table(curves::DiscountCurve c) {
+  curves::build_daily_table(c);
+  if (c.daily_table == nullptr) internal_error("no daily table");
+  return c;
+}
+
+// Bit for bit, NaN included (a lookback from a weekend start has a day of zero length).
+void expect_same_bits(double a, double b) {
+  EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b)) << a << " vs " << b;
+}
+
+// Gradients agree when every difference is within 1e-13 of the reference gradient's largest
+// element (interior nodes of a node-to-node period nearly cancel, as above).
+void expect_same_gradient(const Dual& a, const Dual& b) {
+  ASSERT_EQ(a.vars, b.vars);
+  double scale = 0.0;
+  for (double g : b.dual) scale = std::max(scale, std::abs(g));
+  for (std::size_t i = 0; i < b.dual.size(); ++i)
+    if (!(std::isnan(a.dual[i]) && std::isnan(b.dual[i])))
+      EXPECT_LE(std::abs(a.dual[i] - b.dual[i]), 1e-13 * scale) << "variable " << i;
+}
+
+// Every day of the table against the curve: its discount factor, and its rate over the step to
+// the next weekday against forward_rate, bit for bit, for both year-fraction kinds.
+TEST(DailyTable, HoldsTheCurvesOwnValues) {
+  for (DayCountConvention conv : {kAct360, DayCountConvention::Thirty360}) {
+    curves::DiscountCurve c = test_curve();
+    c.convention = conv;
+    c = with_table(c);
+    const curves::DailyTable& t = *c.daily_table;
+    const Date first = c.nodes.date(0);
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(days_between(first, c.nodes.dates().back())) + 1);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const Date d = first.add_days(static_cast<int64_t>(i));
+      SCOPED_TRACE(d.to_string());
+      EXPECT_EQ(t.df(i), std::get<double>(c.discount_factor(d)));
+      const int32_t expected_step = d.weekday() == 4 ? 3 : d.weekday() == 5 ? 2 : 1;
+      if (i + static_cast<std::size_t>(expected_step) >= t.size()) {
+        EXPECT_EQ(t.step(i), 0);
+        continue;
+      }
+      EXPECT_EQ(t.step(i), expected_step);
+      EXPECT_EQ(t.rate(i), std::get<double>(c.forward_rate(d, d.add_days(t.step(i)))));
+    }
+  }
+}
+
+// The walk through the daily table against the reference walk on curves with a table: inside,
+// before and after the node span, holidays that make steps of 2 and 4 days, a start on a
+// weekend, every fixing method, fixings, both spread methods, both curve conventions.
+TEST(DailyTable, WalkMatchesTheReferenceWalk) {
+  const std::vector<FixingMethod> methods{
+      fx::RFRPaymentDelay{},        fx::RFRObservationShift{2}, fx::RFRLockout{3},
+      fx::RFRLookback{2},           fx::RFRPaymentDelayAverage{}, fx::RFRObservationShiftAverage{5},
+      fx::RFRLookoutAverage{2},     fx::RFRLookbackAverage{1}};
+  struct Period {
+    Date start, end;
+  } periods[] = {
+      {ymd(2025, 3, 3), ymd(2025, 9, 17)},    // across three nodes
+      {ymd(2024, 12, 20), ymd(2025, 2, 10)},  // starts before the first node
+      {ymd(2027, 11, 3), ymd(2028, 3, 1)},    // ends after the last node
+      {ymd(2025, 1, 2), ymd(2026, 1, 2)},     // node to node
+      {ymd(2025, 5, 3), ymd(2025, 6, 30)},    // starts on a Saturday, holidays inside
+      {ymd(2027, 12, 20), ymd(2028, 1, 3)},   // ends on the last node
+  };
+  // A Wednesday (steps of 2 days), a Monday (a Friday step of 4) and a Friday before a
+  // Monday holiday (a Thursday step of 5).
+  const auto holidays = calendar::BusinessCalendar::new_custom(
+      {ymd(2025, 5, 14), ymd(2025, 5, 26), ymd(2025, 6, 13), ymd(2025, 6, 16),
+       ymd(2025, 1, 8), ymd(2027, 12, 29)},
+      {5, 6});
+  const Fixings some{{ymd(2025, 3, 4), 4.1}, {ymd(2025, 3, 5), 4.2}, {ymd(2025, 1, 6), 2.0}};
+  for (DayCountConvention conv : {kAct360, DayCountConvention::Act365F}) {
+    curves::DiscountCurve float_curve = test_curve(0), dual_curve = test_curve(1);
+    float_curve.convention = dual_curve.convention = conv;
+    float_curve = with_table(float_curve);
+    dual_curve = with_table(dual_curve);
+    for (const auto& cal : {weekends(), holidays}) {
+      for (const Period& p : periods) {
+        for (const FixingMethod& m : methods) {
+          for (const Fixings* f : {static_cast<const Fixings*>(nullptr), &some}) {
+            for (SpreadMethod sm : {SpreadMethod::NoneSimple, SpreadMethod::ISDACompounding}) {
+              SCOPED_TRACE(p.start.to_string() + " method " + std::to_string(m.index()) +
+                           (f ? " fixings" : "") + (sm == SpreadMethod::NoneSimple ? "" : " isda") +
+                           (cal.is_business_day(ymd(2025, 5, 14)) ? "" : " holidays"));
+              auto fast = [&](const curves::CurveQuery& c) {
+                return rfr_rate(m, p.start, p.end, kAct360, c, f, 0.3, sm, cal);
+              };
+              auto ref = [&](const curves::CurveQuery& c) {
+                return detail::rfr_rate_reference(m, p.start, p.end, kAct360, c, f, 0.3, sm, cal);
+              };
+              const double expected = std::get<double>(ref(float_curve));
+              expect_same_bits(std::get<double>(fast(float_curve)), expected);
+              const Dual a = std::get<Dual>(fast(dual_curve)), b = std::get<Dual>(ref(dual_curve));
+              expect_same_bits(a.real, b.real);
+              expect_same_bits(a.real, expected);
+              expect_same_gradient(a, b);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A table built from other node values or dates is never read: the walk on the changed curve
+// is the reference walk on it, and differs from the walk on the nodes the table came from.
+TEST(DailyTable, IsNeverReadAfterTheNodesChange) {
+  const Date start = ymd(2025, 3, 3), end = ymd(2025, 9, 17);
+  auto fast = [&](const curves::CurveQuery& c) {
+    return rfr_rate(fx::RFRPaymentDelay{}, start, end, kAct360, c, nullptr, 0.0,
+                    SpreadMethod::NoneSimple, weekends());
+  };
+  auto ref = [&](const curves::CurveQuery& c) {
+    return detail::rfr_rate_reference(fx::RFRPaymentDelay{}, start, end, kAct360, c, nullptr, 0.0,
+                                      SpreadMethod::NoneSimple, weekends());
+  };
+  const curves::DiscountCurve built = with_table(test_curve(0));
+  const double before = std::get<double>(fast(built));
+
+  std::vector<double> values = std::get<std::vector<double>>(built.nodes.values());
+  values[3] *= 0.999;
+  curves::DiscountCurve written = built;  // shares the table built from the old values
+  written.nodes.set_values_as_f64(values);
+  curves::rebuild_spline(written);
+  EXPECT_FALSE(written.daily_table->matches(written.nodes, written.convention));
+  EXPECT_EQ(std::get<double>(fast(written)), std::get<double>(ref(written)));
+  EXPECT_NE(std::get<double>(fast(written)), before);
+
+  curves::DiscountCurve moved = built;  // one node date a day later
+  std::vector<Date> dates = moved.nodes.dates();
+  dates[3] = dates[3].add_days(1);
+  moved.nodes = curves::Nodes(dates, std::get<std::vector<double>>(built.nodes.values()));
+  EXPECT_FALSE(moved.daily_table->matches(moved.nodes, moved.convention));
+  EXPECT_EQ(std::get<double>(fast(moved)), std::get<double>(ref(moved)));
+  EXPECT_NE(std::get<double>(fast(moved)), before);
+
+  curves::DiscountCurve reconvened = built;  // rates on another year fraction
+  reconvened.convention = DayCountConvention::Act365F;
+  EXPECT_EQ(std::get<double>(fast(reconvened)), std::get<double>(ref(reconvened)));
+
+  // Dual nodes whose real parts changed, on a table from the float nodes.
+  curves::DiscountCurve dual = test_curve(1);
+  std::vector<Dual> duals = std::get<std::vector<Dual>>(dual.nodes.values());
+  duals[3].real *= 0.999;
+  dual.nodes = curves::Nodes(dual.nodes.dates(), duals);
+  dual.daily_table = built.daily_table;
+  const Dual a = std::get<Dual>(fast(dual)), b = std::get<Dual>(ref(dual));
+  EXPECT_EQ(a.real, b.real);
+  EXPECT_EQ(a.real, std::get<double>(fast(written)));
+  expect_same_gradient(a, b);
+}
+
+// A table comes only from a log-linear curve of two or more float or Dual nodes.
+TEST(DailyTable, OnlyForLogLinearFirstOrderNodes) {
+  EXPECT_NE(with_table(test_curve(1)).daily_table, nullptr);
+  curves::DiscountCurve c = test_curve(2);
+  curves::build_daily_table(c);
+  EXPECT_EQ(c.daily_table, nullptr);
+  c = test_curve(0, curves::Linear{});
+  curves::build_daily_table(c);
+  EXPECT_EQ(c.daily_table, nullptr);
+  c = make_curve({ymd(2025, 1, 2)}, {1.0});
+  curves::build_daily_table(c);
+  EXPECT_EQ(c.daily_table, nullptr);
 }
 
 // Cross-checks with QuantLib 1.44 on the same curve (tools/gen_cashflow_cases.py).
