@@ -172,6 +172,7 @@ void register_node_curves(nb::handle module) {
     new (self) DiscountCurve(make_curve<DiscountCurve>(std::move(parsed), scheme, a,
                                                        convention_value, modifier_value, endpoint,
                                                        true));
+    build_daily_table(*self);
   });
   add_queries<DiscountCurve>(discount);
   add_json_methods<DiscountCurve>(discount);
