@@ -9,6 +9,7 @@
 #include "json/documents/curve_documents.hpp"
 #include "marketcurves/py/curve_args.hpp"
 #include "marketcurves/py/json_methods.hpp"
+#include "marketcurves/py/prepare.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -100,7 +101,7 @@ void add_queries(Cls& cls) {
          "shift",
          [](const Curve& c, nb::handle bp) {
            if constexpr (std::is_same_v<Curve, DiscountCurve>)
-             return transforms::shift_discount_curve(c, read_bp(bp));
+             return prepare_for_python(transforms::shift_discount_curve(c, read_bp(bp)));
            else
              return transforms::shift_line_curve(c, read_bp(bp));
          },
@@ -109,7 +110,7 @@ void add_queries(Cls& cls) {
           "translate",
           [](const Curve& c, nb::handle days) {
             if constexpr (std::is_same_v<Curve, DiscountCurve>)
-              return transforms::translate_discount_curve(c, read_days(days));
+              return prepare_for_python(transforms::translate_discount_curve(c, read_days(days)));
             else
               return transforms::translate_line_curve(c, read_days(days));
           },
@@ -118,7 +119,7 @@ void add_queries(Cls& cls) {
           "roll",
           [](const Curve& c, nb::handle days) {
             if constexpr (std::is_same_v<Curve, DiscountCurve>)
-              return transforms::roll_discount_curve(c, read_days(days));
+              return prepare_for_python(transforms::roll_discount_curve(c, read_days(days)));
             else
               return transforms::roll_line_curve(c, read_days(days));
           },

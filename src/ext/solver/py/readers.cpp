@@ -2,10 +2,10 @@
 #include "solver/py/readers.hpp"
 
 #include <optional>
-#include <type_traits>
 #include <string>
 
 #include "instruments/py/extract.hpp"
+#include "marketcurves/py/prepare.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
 
@@ -119,14 +119,7 @@ InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {
 nb::object curve_to_py(const CurveRef& curve) {
   return std::visit(
       [](const auto& c) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, curves::DiscountCurve>) {
-          // A curve handed to Python carries its daily table, as one built there does.
-          curves::DiscountCurve copy = c;
-          curves::build_daily_table(copy);
-          return nb::cast(std::move(copy), nb::rv_policy::move);
-        } else {
-          return nb::cast(c, nb::rv_policy::copy);
-        }
+        return nb::cast(curves::py::prepare_for_python(c), nb::rv_policy::move);
       },
       curve);
 }
