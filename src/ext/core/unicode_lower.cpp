@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/unicode_lower.hpp"
 
+#include "core/utf8.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -86,24 +88,6 @@ Unit decode(std::string_view s, std::size_t i) {
   return {cp, n};
 }
 
-void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool ignorable(const Unit& u) { return u.cp && in_ranges(kCaseIgnorable, *u.cp); }
 bool cased(const Unit& u) { return u.cp && in_ranges(kCased, *u.cp); }
 
@@ -140,14 +124,14 @@ std::string to_lower_utf8(std::string_view text) {
     if (!u.cp) {
       out += text[pos];
     } else if (*u.cp == kCapitalSigma) {
-      encode(is_final_sigma(units, i) ? kFinalSigma : kSmallSigma, out);
+      append_utf8(out, is_final_sigma(units, i) ? kFinalSigma : kSmallSigma);
     } else {
       const auto multi = std::find_if(std::begin(kLowerMulti), std::end(kLowerMulti),
                                       [&](const LowerMulti& m) { return m.cp == *u.cp; });
       if (multi != std::end(kLowerMulti)) {
         out += multi->utf8;
       } else {
-        encode(lower_simple(*u.cp), out);
+        append_utf8(out, lower_simple(*u.cp));
       }
     }
     pos += u.size;
