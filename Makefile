@@ -52,6 +52,7 @@ bench: build
 	./build/bench/bench_numerical_native
 	./build/bench/bench_curves_native
 	./build/bench/bench_cashflows_native
+	./build/bench/bench_swaps_native
 	$(VPY) bench/bench_dual.py
 	$(VPY) bench/bench_numerical.py
 	$(VPY) bench/bench_curves.py

@@ -120,17 +120,21 @@ typename Source::Value walk(const WalkPlan& sp, Source& src) {
   const bool isda = !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
   const bool use_fixings = sp.fixings != nullptr && !sp.fixings->empty();
   NextBusinessDay next(*sp.calendar);
+  // The running part of the sensitivities: a local, so that it stays in registers.
+  typename Source::Sens sens{};
 
-  auto quote = [&](Date obs, Date a, Date b) -> Q {
+  // The day's steps inline into the loops below.
+  auto quote = [&](Date obs, Date a, Date b) __attribute__((always_inline)) -> Q {
     if (use_fixings) {
       const auto it = sp.fixings->find(obs);
       if (it != sp.fixings->end()) return Q{V(it->second / 100.0), {}, false};
     }
-    return Q{src.curve_rate(a, b), src.last_token(), true};
+    auto r = src.curve_rate(a, b);
+    return Q{std::move(r.value), r.token, true};
   };
 
   V acc = sp.averaged ? V(0.0) : V(1.0);
-  auto combine = [&](const Q& q, double w) {
+  auto combine = [&](const Q& q, double w) __attribute__((always_inline)) {
     if (sp.averaged) {
       acc = std::move(acc) + q.value * w;
     } else if (isda) {
@@ -139,10 +143,10 @@ typename Source::Value walk(const WalkPlan& sp, Source& src) {
       acc = std::move(acc) * (1.0 + q.value * w);
     }
     if constexpr (Source::kSparse) {
-      // d(factor) / factor = c dr, with c = w / factor; an average adds w dr.
+      // d(factor) / factor = (w / factor) dr; an average adds w dr.
       if (q.from_curve) {
         const double r = isda ? q.value + s : q.value;
-        src.add_sensitivity(q.token, sp.averaged ? w : w / (1.0 + r * w));
+        src.add_sensitivity(sens, q.token, w, sp.averaged ? 1.0 : 1.0 + r * w);
       }
     }
   };
@@ -206,7 +210,7 @@ typename Source::Value walk(const WalkPlan& sp, Source& src) {
     }
   }
 
-  if constexpr (Source::kSparse) src.set_scale(sp.averaged ? 1.0 / D : acc / D);
+  if constexpr (Source::kSparse) src.finish(sens, sp.averaged ? 1.0 / D : acc / D);
   if (sp.averaged) return std::move(acc) / D + s;
   if (isda) return (std::move(acc) - 1.0) / D;
   return (std::move(acc) - 1.0) / D + s;
@@ -217,11 +221,16 @@ class ReferenceSource {
  public:
   using Value = Number;
   struct Token {};
+  struct Sens {};
   static constexpr bool kSparse = false;
 
+  struct Rate {
+    Number value;
+    Token token;
+  };
+
   explicit ReferenceSource(const curves::CurveQuery& curve) : curve_(curve) {}
-  Number curve_rate(Date a, Date b) const { return curve_.forward_rate(a, b); }
-  Token last_token() const { return {}; }
+  Rate curve_rate(Date a, Date b) const { return {curve_.forward_rate(a, b), {}}; }
 
  private:
   const curves::CurveQuery& curve_;
@@ -235,6 +244,10 @@ class ReferenceSource {
 // on the log-values of at most four nodes, so no dual arithmetic runs per day. A daily table of
 // the same nodes, when given, supplies the discount factors, interval weights and weekday-step
 // rates of the days it covers, so that such a day costs no exp and no log.
+// Consecutive days mostly fall inside one node interval, where a day's rate moves only with the
+// difference of the interval's two log-values: such days add into one running coefficient of
+// that difference (Sens, held by the walk), which reaches the per-node array when the walk
+// leaves the interval, so such a day costs one division and no store.
 template <bool Grad>
 class LogLinearSource {
  public:
@@ -247,13 +260,31 @@ class LogLinearSource {
   struct Token {
     Point a;
     Point b;
+    // The rate's year fraction; on a stepped table day, where only the derivatives read it, a
+    // product by the reciprocal basis.
     double f;
   };
+  static constexpr std::size_t kNoInterval = static_cast<std::size_t>(-1);
+  struct Sens {
+    std::size_t lo = kNoInterval;  // The interval of the running coefficient.
+    double run = 0.0;              // The coefficient of dln_hi - dln_lo since the last flush.
+    bool used = false;             // Whether any rate came from the curve.
+  };
   static constexpr bool kSparse = Grad;
+  // The token travels by value with its rate: a round trip through memory costs a stalled load.
+  struct Rate {
+    double value;
+    Token token;
+  };
 
   LogLinearSource(const std::vector<double>& x, const std::vector<double>& ln, double last_value,
                   DayCountConvention convention, const curves::DailyTable* table)
-      : x_(x), ln_(ln), last_value_(last_value), convention_(convention), table_(table) {
+      : x_(x),
+        ln_(ln),
+        last_value_(last_value),
+        convention_(convention),
+        table_(table),
+        basis_(calendar::actual_days_basis(convention)) {
     if constexpr (Grad) alpha_.assign(x.size(), 0.0);
     if (table_ != nullptr) {
       first_ = table_->first_ordinal();
@@ -261,7 +292,7 @@ class LogLinearSource {
     }
   }
 
-  double curve_rate(Date a, Date b) {
+  [[gnu::always_inline]] Rate curve_rate(Date a, Date b) {
     // Both ends inside the table: its discount factors, and its rate on a weekday step.
     const int64_t ia = int64_t{a.ordinal()} - first_;
     const int64_t ib = int64_t{b.ordinal()} - first_;
@@ -271,14 +302,17 @@ class LogLinearSource {
       have_last_ = false;
       const bool stepped = ib - ia == table_->step(i);
       if constexpr (!Grad) {
-        if (stepped) return table_->rate(i);
-        return -std::log(table_->df(j) / table_->df(i)) / year_fraction(convention_, a, b);
+        if (stepped) return {table_->rate(i), {}};
+        return {-std::log(table_->df(j) / table_->df(i)) / year_fraction(convention_, a, b), {}};
       } else {
-        const double f = year_fraction(convention_, a, b);
-        last_ = Token{Point{table_->df(i), table_->lo(i), table_->weight(i)},
+        // The derivatives alone read a stepped day's year fraction: a product, not a quotient.
+        const double f = stepped && basis_ != 0.0
+                             ? static_cast<double>(ib - ia) * (1.0 / basis_)
+                             : year_fraction(convention_, a, b);
+        const Token t{Point{table_->df(i), table_->lo(i), table_->weight(i)},
                       Point{table_->df(j), table_->lo(j), table_->weight(j)}, f};
-        if (stepped) return table_->rate(i);
-        return -std::log(table_->df(j) / table_->df(i)) / f;
+        if (stepped) return {table_->rate(i), t};
+        return {-std::log(table_->df(j) / table_->df(i)) / f, t};
       }
     }
     const double f = year_fraction(convention_, a, b);
@@ -287,21 +321,36 @@ class LogLinearSource {
     last_ = Token{pa, pb, f};
     last_date_ = b;
     have_last_ = true;
-    return -std::log(pb.df / pa.df) / f;
+    return {-std::log(pb.df / pa.df) / f, last_};
   }
-  const Token& last_token() const { return last_; }
 
-  void add_sensitivity(const Token& t, double c) {
+  /// Adds (w / den) dr of the token's rate to the sensitivities.
+  [[gnu::always_inline]] void add_sensitivity(Sens& s, const Token& t, double w, double den) {
     // dr = -(de_b - de_a) / f, with e the interpolated log-value at each end.
-    const double k = c / t.f;
+    const double k = w / (den * t.f);
+    s.used = true;
+    if (t.a.lo == t.b.lo) {
+      // Inside one interval de_b - de_a = (w_b - w_a) (dln_hi - dln_lo).
+      if (t.a.lo != s.lo) {
+        flush(s);
+        s.lo = t.a.lo;
+      }
+      s.run += k * (t.a.w - t.b.w);
+      return;
+    }
     alpha_[t.b.lo] -= k * (1.0 - t.b.w);
     alpha_[t.b.lo + 1] -= k * t.b.w;
     alpha_[t.a.lo] += k * (1.0 - t.a.w);
     alpha_[t.a.lo + 1] += k * t.a.w;
-    used_ = true;
   }
-  void set_scale(double scale) { scale_ = scale; }
+  /// Ends the walk: the running coefficient into the per-node array, and the result's scale.
+  void finish(Sens& s, double scale) {
+    flush(s);
+    used_ = s.used;
+    scale_ = scale;
+  }
   bool used_curve() const { return used_; }
+  /// Returns the sensitivity of the walk's sum to each node's log-value.
   const std::vector<double>& alpha() const { return alpha_; }
   double scale() const { return scale_; }
 
@@ -316,11 +365,20 @@ class LogLinearSource {
     return Point{std::exp((ln_[lo + 1] - ln_[lo]) * w + ln_[lo]), lo, w};
   }
 
+  void flush(Sens& s) {
+    if (s.lo == kNoInterval) return;
+    alpha_[s.lo + 1] += s.run;
+    alpha_[s.lo] -= s.run;
+    s.run = 0.0;
+    s.lo = kNoInterval;
+  }
+
   const std::vector<double>& x_;
   const std::vector<double>& ln_;
   double last_value_;
   DayCountConvention convention_;
   const curves::DailyTable* table_;
+  double basis_;  // The days per year of an actual-days convention, else 0.
   int64_t first_ = 0;
   int64_t days_ = 0;
   std::size_t hint_ = 0;

@@ -106,13 +106,7 @@ bool Date::is_end_of_month() const {
   return d.day == days_in_month(d.year, d.month);
 }
 
-Date Date::add_days(int64_t days) const {
-  // The bound test comes first so that the sum cannot overflow.
-  if (days > int64_t{kMaxOrdinal} - ordinal_ || days < int64_t{kMinOrdinal} - ordinal_) {
-    internal_error("date overflow");
-  }
-  return Date(static_cast<int32_t>(ordinal_ + days));
-}
+void Date::overflow() { internal_error("date overflow"); }
 
 std::string Date::to_string() const {
   const YearMonthDay d = ymd();

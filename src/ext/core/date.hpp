@@ -76,7 +76,12 @@ class Date {
 
   /// Returns the date `days` calendar days later (earlier when negative); leaving the range is
   /// the internal error "date overflow".
-  Date add_days(int64_t days) const;
+  Date add_days(int64_t days) const {
+    // The bound test comes first so that the sum cannot overflow.
+    if (days > int64_t{kMaxOrdinal} - ordinal_ || days < int64_t{kMinOrdinal} - ordinal_)
+      overflow();
+    return Date(static_cast<int32_t>(ordinal_ + days));
+  }
   /// Returns the following day; past 9999-12-31 the internal error "date overflow".
   Date next() const { return add_days(1); }
   /// Returns the preceding day; before 0001-01-01 the internal error "date overflow".
@@ -90,6 +95,8 @@ class Date {
 
  private:
   constexpr explicit Date(int32_t ordinal) : ordinal_(ordinal) {}
+  // The internal error "date overflow", out of line so that add_days inlines into day loops.
+  [[noreturn]] static void overflow();
   int32_t ordinal_;
 };
 

@@ -5,10 +5,27 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <type_traits>
 
 #include "core/internal_error.hpp"
 
 namespace korb::curves {
+
+namespace {
+
+// Points every value whose variable set names the first value's variables, in the same order, at
+// the first value's set object: duals on one object combine without comparing names, and the
+// overnight walk prices such nodes without checking each one.
+template <class D>
+void share_equal_sets(std::vector<D>& values) {
+  if (values.empty()) return;
+  const autodiff::VarsPtr& first = values.front().vars;
+  for (D& v : values)
+    if (v.vars != first && autodiff::vars_cmp(v.vars, first) == autodiff::VarsRelation::Equal)
+      v.vars = first;
+}
+
+}  // namespace
 
 Nodes::Nodes(std::vector<Date> dates, Values values) : values_(std::move(values)) {
   std::visit(
@@ -35,6 +52,7 @@ Nodes::Nodes(std::vector<Date> dates, Values values) : values_(std::move(values)
           kept.push_back(std::move(vals[i]));
         }
         vals = std::move(kept);
+        if constexpr (!std::is_same_v<V, double>) share_equal_sets(vals);
       },
       values_);
   rebuild_tables();

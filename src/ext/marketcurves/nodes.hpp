@@ -18,7 +18,8 @@ class Nodes {
 
   Nodes() = default;
   /// Builds a node set by inserting the pairs in order; a repeated date replaces the value of
-  /// its first entry. The lengths must match (else the internal error).
+  /// its first entry. The lengths must match (else the internal error). Dual values whose set
+  /// names the first value's variables in the same order come to share the first value's set.
   Nodes(std::vector<Date> dates, Values values);
 
   std::size_t size() const { return dates_.size(); }

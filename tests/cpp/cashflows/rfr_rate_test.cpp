@@ -399,6 +399,40 @@ TEST(DailyTable, WalkMatchesTheReferenceWalk) {
   }
 }
 
+// Walks through every node interval of the curve, from before its first node to after its last,
+// on the nodes and through the table, against the reference walk: the collection of derivatives
+// per interval keeps to the reference gradient.
+TEST(DailyTable, LongWalksMatchTheReferenceWalk) {
+  const std::vector<FixingMethod> methods{fx::RFRPaymentDelay{}, fx::RFRObservationShift{3},
+                                          fx::RFRLookback{2}, fx::RFRPaymentDelayAverage{},
+                                          fx::RFRLockout{4}};
+  struct Period {
+    Date start, end;
+  } periods[] = {
+      {ymd(2024, 12, 2), ymd(2028, 3, 1)},  // every interval, both ends outside
+      {ymd(2025, 2, 3), ymd(2027, 1, 4)},   // node to node across five intervals
+      {ymd(2025, 2, 4), ymd(2027, 1, 1)},   // the day after a node to the day before one
+  };
+  const curves::DiscountCurve dual_curve = test_curve(1);
+  const curves::DiscountCurve tabled = with_table(dual_curve);
+  for (const Period& p : periods) {
+    for (const FixingMethod& m : methods) {
+      for (SpreadMethod sm : {SpreadMethod::NoneSimple, SpreadMethod::ISDACompounding}) {
+        SCOPED_TRACE(p.start.to_string() + " method " + std::to_string(m.index()) +
+                     (sm == SpreadMethod::NoneSimple ? "" : " isda"));
+        const Dual b = std::get<Dual>(detail::rfr_rate_reference(
+            m, p.start, p.end, kAct360, dual_curve, nullptr, 0.3, sm, weekends()));
+        for (const curves::DiscountCurve* c : {&dual_curve, &tabled}) {
+          const Dual a = std::get<Dual>(
+              rfr_rate(m, p.start, p.end, kAct360, *c, nullptr, 0.3, sm, weekends()));
+          expect_same_bits(a.real, b.real);
+          expect_same_gradient(a, b);
+        }
+      }
+    }
+  }
+}
+
 // A table built from other node values or dates is never read: the walk on the changed curve
 // is the reference walk on it, and differs from the walk on the nodes the table came from.
 TEST(DailyTable, IsNeverReadAfterTheNodesChange) {

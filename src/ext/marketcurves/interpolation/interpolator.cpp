@@ -2,6 +2,9 @@
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "core/overloaded.hpp"
 
+#include <cmath>
+#include <vector>
+
 #include "core/internal_error.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
 
@@ -30,18 +33,43 @@ Number simple_value(SimpleScheme scheme, const Nodes& nodes, double d) {
 
 Number last_value(const Nodes& nodes) { return nodes.get_value_at_index(nodes.size() - 1); }
 
+// exp((ln y_hi - ln y_lo) w + ln y_lo) of two Duals on one set, in one pass over the gradient
+// with the operations, in their order, of the Dual log, difference, scale, sum and exp.
+Dual log_linear_dual(const Dual& lo, const Dual& hi, double w) {
+  const double ql = 1.0 / lo.real, qh = 1.0 / hi.real;
+  const double e = std::exp(w * (std::log(hi.real) - std::log(lo.real)) + std::log(lo.real));
+  const std::size_t n = lo.dual.size();
+  std::vector<double> g(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double gl = lo.dual[i] * ql;
+    g[i] = ((hi.dual[i] * qh - gl) * w + gl) * e;
+  }
+  return Dual{lo.vars, std::move(g), e};
+}
+
 Number value_at(const LogLinear&, const Nodes& nodes, double d) {
+  const auto& x = nodes.day_numbers();
+  const std::size_t n = x.size();
   // The common case of every discount factor: float nodes, logarithms prebuilt.
   if (const auto* y = std::get_if<std::vector<double>>(&nodes.values())) {
-    const auto& x = nodes.day_numbers();
     const auto& ln_y = nodes.log_values();
-    const std::size_t n = x.size();
     if (n >= 2 && d < x[n - 1]) {
       const std::size_t lo = index_left(x, d);
       const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
       return log_linear_from_logs(ln_y[lo], ln_y[lo + 1], w);
     }
     if (n >= 2) return (*y)[n - 1];
+  }
+  // Dual nodes on one set object, as curves of dual nodes mostly are.
+  if (const auto* y = std::get_if<std::vector<Dual>>(&nodes.values());
+      y != nullptr && n >= 2 && y->size() == n && d < x[n - 1]) {
+    const std::size_t lo = index_left(x, d);
+    const Dual& a = (*y)[lo];
+    const Dual& b = (*y)[lo + 1];
+    if (a.vars == b.vars && a.dual.size() == a.vars->size() && b.dual.size() == a.dual.size()) {
+      const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
+      return log_linear_dual(a, b, w);
+    }
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);
 }

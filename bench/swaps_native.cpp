@@ -1,0 +1,105 @@
+// Annual fixed-for-overnight swaps of 1 to 30 years on a 35-node log-linear discount curve with
+// its daily table: npv on float nodes, npv and par rate on Dual nodes of one 35-variable set,
+// and the same Dual figures through the reference arithmetic (every discount factor and daily
+// rate in Number), per swap and per business day of the float legs.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cashflows/rfr_rate.hpp"
+#include "instruments/instrument.hpp"
+#include "instruments/rates/swap_legs.hpp"
+#include "marketcurves/node_curves.hpp"
+
+using namespace korb;
+using Clock = std::chrono::steady_clock;
+
+template <class T>
+void keep(T&& x) {
+  asm volatile("" : : "g"(&x) : "memory");
+}
+
+template <class F>
+double ns_per_call(F f, int reps) {
+  for (int i = 0; i < reps / 10 + 1; ++i) f();
+  const auto t0 = Clock::now();
+  for (int i = 0; i < reps; ++i) f();
+  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
+}
+
+int main(int argc, char** argv) {
+  const int reps = argc > 1 ? std::atoi(argv[1]) : 5;
+  constexpr int kNodes = 35;
+  const Date d0 = Date::from_ymd(2025, 1, 2);
+  std::vector<Date> dates{d0};
+  for (int m : {3, 6, 9}) dates.push_back(d0.add_days(static_cast<int32_t>(30.44 * m)));
+  for (int y = 1; y <= 31; ++y) dates.push_back(Date::from_ymd(2025 + y, 1, 2));
+  std::vector<double> dfs;
+  for (std::size_t i = 0; i < dates.size(); ++i)
+    dfs.push_back(std::exp(-(0.03 + 0.0004 * static_cast<double>(i)) *
+                           static_cast<double>(days_between(d0, dates[i])) / 360.0));
+
+  curves::NodeCurveFields f;
+  f.nodes = curves::Nodes(dates, dfs);
+  f.interpolator = curves::LogLinear{};
+  f.convention = calendar::DayCountConvention::Act360;
+  curves::DiscountCurve float_curve(f);
+  curves::build_daily_table(float_curve);
+
+  std::vector<std::string> names;
+  for (int i = 0; i < kNodes; ++i) names.push_back("n" + std::to_string(i));
+  const autodiff::VarsPtr vars = autodiff::VarSet::from_distinct(names);
+  std::vector<Dual> duals;
+  for (int i = 0; i < kNodes; ++i) {
+    std::vector<double> g(kNodes, 0.0);
+    g[static_cast<std::size_t>(i)] = 1.0;
+    duals.push_back(Dual{vars, g, dfs[static_cast<std::size_t>(i)]});
+  }
+  f.nodes = curves::Nodes(dates, duals);
+  curves::DiscountCurve dual_curve(f);
+  curves::build_daily_table(dual_curve);
+
+  std::vector<instruments::Instrument> swaps;
+  std::size_t days = 0;
+  const auto cal = calendar::BusinessCalendar::weekends_only();
+  for (int y = 1; y <= 30; ++y) {
+    instruments::rates::SwapTerms t;
+    t.effective = Date::from_ymd(2025, 1, 6);
+    t.termination = Date::from_ymd(2025 + y, 1, 6);
+    t.fixed_rate = 3.5;
+    instruments::rates::SwapLegs legs = instruments::rates::build_swap_legs(t).value();
+    for (Date d = t.effective; d < legs.float_leg.periods.back().end; d = d.add_days(1))
+      days += cal.is_business_day(d) ? 1 : 0;
+    swaps.push_back(instruments::rates::InterestRateSwap{std::move(legs.fixed_leg),
+                                                         std::move(legs.float_leg), {}, {}, {}});
+  }
+  const double n = static_cast<double>(swaps.size());
+  const double per_day = static_cast<double>(days) / n;
+  std::printf("%zu swaps of 1 to 30 years, %.0f business days per swap on average\n",
+              swaps.size(), per_day);
+
+  auto run = [&](const char* label, auto price, int r) {
+    const double ns = ns_per_call(
+        [&] {
+          for (const auto& s : swaps) {
+            Number v = price(s);
+            keep(v);
+          }
+        },
+        r);
+    std::printf("  %-34s %9.1f us/swap  %6.1f ns/day\n", label, ns / n / 1e3, ns / n / per_day);
+    return ns;
+  };
+  const instruments::PricingCurves fc{float_curve, float_curve};
+  const instruments::PricingCurves dc{dual_curve, dual_curve};
+  const double t_float =
+      run("npv, float nodes", [&](const auto& s) { return instruments::npv(s, fc); }, reps * 4);
+  const double t_dual =
+      run("npv, Dual nodes", [&](const auto& s) { return instruments::npv(s, dc); }, reps);
+  run("par rate, Dual nodes", [&](const auto& s) { return instruments::rate(s, dc); }, reps);
+  std::printf("  Dual npv / float npv %.2f\n", t_dual / t_float);
+  return 0;
+}
