@@ -8,7 +8,7 @@ DEPS   := $(VENV)/.deps-installed
 GTEST  := build/.gtest-installed
 PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars pytest QuantLib
 
-.PHONY: all build demo test test-python test-cpp bench clean fuzz
+.PHONY: all build demo test test-python test-cpp bench sanitize clean fuzz
 
 all: build
 
@@ -58,6 +58,23 @@ bench: build
 	$(VPY) bench/bench_curves.py
 	$(VPY) bench/bench_swaps.py
 	$(VPY) bench/bench_solver.py
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer (slower; not part of `test`).
+SAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+sanitize: $(DEPS) $(GTEST)
+	$(VENV)/bin/cmake -S . -B build/sanitize -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
+	  -DKORB_PYTHON=OFF -DKORB_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" >/dev/null
+	$(VENV)/bin/cmake --build build/sanitize
+	cd build/sanitize && $(CURDIR)/$(VENV)/bin/ctest --output-on-failure
+	$(PYTHON) -m venv build/sanitize-venv
+	build/sanitize-venv/bin/python -m pip install --quiet --disable-pip-version-check $(PY_PACKAGES)
+	build/sanitize-venv/bin/python -m pip install --quiet --disable-pip-version-check --no-build-isolation \
+	  --no-deps --config-settings=build-dir=build/sanitize-py \
+	  --config-settings=cmake.define.CMAKE_CXX_FLAGS="$(SAN_FLAGS)" .
+	LD_PRELOAD="$$($(CXX) -print-file-name=libasan.so) $$($(CXX) -print-file-name=libubsan.so)" \
+	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  build/sanitize-venv/bin/python -m pytest -q -p no:cacheprovider tests/python
 
 clean:
 	rm -rf build $(VENV)
