@@ -77,13 +77,6 @@ auto read_dict(nb::handle h, const char* name, FK key_reader, FV value_reader) {
   return out;
 }
 
-/// Returns nothing for None, else the reader's result.
-template <class F>
-auto read_optional(nb::handle h, F reader) -> std::optional<decltype(reader(h))> {
-  if (h.is_none()) return std::nullopt;
-  return reader(h);
-}
-
 /// Wraps a Number as a Python float, a new Dual or a new Dual2.
 nb::object number_to_py(Number&& x);
 nb::object number_to_py(const Number& x);
