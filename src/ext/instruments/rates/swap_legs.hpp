@@ -5,6 +5,7 @@
 // dates and options, and the sums over their coupon periods. Notional exchanges stay in the legs
 // for the cashflow table and take no part in any value.
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,5 +89,51 @@ std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg&
 /// Returns the end of the overnight leg's last period, else of the fixed leg's; a swap without
 /// periods is the internal error.
 Date swap_pillar_date(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating);
+
+/// A swap of a fixed leg against an overnight leg (the interest-rate swap and the OIS).
+template <class Swap>
+concept FixedFloatSwap = requires(const Swap& s) {
+  { s.fixed_leg } -> std::convertible_to<const cashflows::FixedLeg&>;
+  { s.float_leg } -> std::convertible_to<const cashflows::FloatLeg&>;
+};
+
+/// Returns the value of the coupons: the fixed sum plus the overnight sum.
+template <FixedFloatSwap Swap>
+Number npv(const Swap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  Number fixed = fixed_coupons_npv(swap.fixed_leg, disc);
+  return std::move(fixed) + float_coupons_npv(swap.float_leg, disc, forecast);
+}
+
+/// Returns the par fixed rate in percent.
+template <FixedFloatSwap Swap>
+Number rate(const Swap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  return par_rate(swap.fixed_leg, swap.float_leg, disc, forecast);
+}
+
+/// Returns the spread in percent that, added to the overnight rate, brings the value to zero.
+template <FixedFloatSwap Swap>
+Number spread(const Swap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  return par_spread(npv(swap, disc, forecast), swap.float_leg, disc);
+}
+
+/// Returns the value of the fixed coupons on `disc`.
+template <FixedFloatSwap Swap>
+Number fixed_leg_npv(const Swap& swap, const CurveQuery& disc) {
+  return fixed_coupons_npv(swap.fixed_leg, disc);
+}
+
+/// Returns the value of the overnight coupons.
+template <FixedFloatSwap Swap>
+Number float_leg_npv(const Swap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  return float_coupons_npv(swap.float_leg, disc, forecast);
+}
+
+/// Returns both legs' rows, exchanges included, stably sorted by payment date; either curve may
+/// be null.
+template <FixedFloatSwap Swap>
+std::vector<cashflows::CashflowRow> cashflows(const Swap& swap, const CurveQuery* disc,
+                                              const CurveQuery* forecast) {
+  return two_leg_cashflows(swap.fixed_leg, swap.float_leg, disc, forecast);
+}
 
 }  // namespace korb::instruments::rates
