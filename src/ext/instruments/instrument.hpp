@@ -5,6 +5,9 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/fx/fx_forward.hpp"
+#include "instruments/fx/ndirs.hpp"
+#include "instruments/fx/xcs.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/irs.hpp"
 #include "instruments/rates/ois.hpp"
@@ -14,9 +17,13 @@
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, OIS, Deposit.
+/// record; in declared order: IRS, OIS, Deposit, XCS, FXForward, NDF, NDIRS, NDXCS. The
+/// non-deliverable kinds wrap the record of their deliverable kind, so that the variant, not the
+/// record, decides how an instrument is priced.
 using Instrument =
-    std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap, rates::DepositInstrument>;
+    std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap, rates::DepositInstrument,
+                 fx::CrossCurrencySwap, fx::FXForwardInstrument, fx::NDFKind, fx::NDIRSKind,
+                 fx::NDXCSKind>;
 
 /// The market inputs of one pricing: the discount and forecast curves, and the FX rates and
 /// second-leg curves that only cross-currency kinds read (null when absent).
