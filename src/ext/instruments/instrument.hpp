@@ -20,10 +20,17 @@ namespace korb::instruments {
 /// record; in declared order: IRS, OIS, Deposit, XCS, FXForward, NDF, NDIRS, NDXCS. The
 /// non-deliverable kinds wrap the record of their deliverable kind, so that the variant, not the
 /// record, decides how an instrument is priced.
-using Instrument =
-    std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap, rates::DepositInstrument,
-                 fx::CrossCurrencySwap, fx::FXForwardInstrument, fx::NDFKind, fx::NDIRSKind,
-                 fx::NDXCSKind>;
+// clang-format off
+using Instrument = std::variant<
+    rates::InterestRateSwap,     // IRS
+    rates::OvernightIndexedSwap, // OIS
+    rates::DepositInstrument,    // Deposit
+    fx::CrossCurrencySwap,       // XCS
+    fx::FXForwardInstrument,     // FXForward
+    fx::NDFKind,                 // NDF
+    fx::NDIRSKind,               // NDIRS
+    fx::NDXCSKind>;              // NDXCS
+// clang-format on
 
 /// The market inputs of one pricing: the discount and forecast curves, and the FX rates and
 /// second-leg curves that only cross-currency kinds read (null when absent).

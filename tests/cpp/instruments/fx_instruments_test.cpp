@@ -47,7 +47,7 @@ FXRates rates(const char* pair, double spot) {
 FXForwardInstrument forward(const char* pair, std::optional<std::string> settlement = {},
                             std::optional<double> k = {}, std::optional<double> fixing = {}) {
   return FXForwardInstrument{FXPair::from_str(pair).value(), 1e6, ymd(2026, 7, 1), "USD",
-                             std::move(settlement), k, fixing, std::nullopt};
+                             std::move(settlement),          k,   fixing,          std::nullopt};
 }
 
 TEST(FXForward, CoveredInterestParityAndValue) {
@@ -161,8 +161,10 @@ TEST(NDXCS, WithoutFixingsEqualsTheDeliverableSwapForBothLegs) {
       std::visit(
           [&](auto& leg) {
             for (auto& p : leg.periods) {
-              if constexpr (requires { p.fixed_rate; }) p.fixed_rate += r;
-              else p.spread += r;
+              if constexpr (requires { p.fixed_rate; })
+                p.fixed_rate += r;
+              else
+                p.spread += r;
             }
           },
           nd_leg == 2 ? shifted.leg2 : shifted.leg1);
@@ -241,8 +243,8 @@ TEST(NDIRS, SpotOneAndEqualCurvesIsThePlainSwap) {
   t.fixed_rate = 3.3;
   t.spread = 0.1;
   rates::SwapLegs legs = rates::build_swap_legs(t).value();
-  InterestRateSwap swap{legs.fixed_leg, legs.float_leg, "usd",
-                        FXPair::from_str("usdbrl").value(), std::nullopt};
+  InterestRateSwap swap{legs.fixed_leg, legs.float_leg, "usd", FXPair::from_str("usdbrl").value(),
+                        std::nullopt};
   const FXRates one = rates("usdbrl", 1.0);
   EXPECT_NEAR(f64(ndirs_npv(swap, disc, forecast, disc, one)),
               f64(rates::npv(swap, disc, forecast)), 1e-8);
@@ -270,8 +272,8 @@ TEST(NDIRS, Bus252LegsFailAtPricing) {
   t.termination = ymd(2026, 2, 3);
   t.fixed_convention = calendar::DayCountConvention::Bus252;
   rates::SwapLegs legs = rates::build_swap_legs(t).value();
-  InterestRateSwap swap{legs.fixed_leg, legs.float_leg, "usd",
-                        FXPair::from_str("usdbrl").value(), std::nullopt};
+  InterestRateSwap swap{legs.fixed_leg, legs.float_leg, "usd", FXPair::from_str("usdbrl").value(),
+                        std::nullopt};
   EXPECT_EQ(internal_message([&] { ndirs_npv(swap, disc, disc, disc, rates("usdbrl", 5.0)); }),
             "Bus252 requires a calendar in DcfOptions");
 }
@@ -303,11 +305,17 @@ TEST(Instrument, FXKindsCheckTheirInputsInOrder) {
                         {NDXCSKind{nd}, "NDXCS", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    EXPECT_EQ(internal_message([&] { instruments::npv(c.inst, PricingCurves{eur, usd, nullptr, &usd}); }),
+    EXPECT_EQ(internal_message([&] {
+                instruments::npv(c.inst, PricingCurves{eur, usd, nullptr, &usd});
+              }),
               std::string(c.kind) + " requires fx_rates");
-    EXPECT_EQ(internal_message([&] { instruments::rate(c.inst, PricingCurves{eur, usd}); }),
+    EXPECT_EQ(internal_message([&] {
+                instruments::rate(c.inst, PricingCurves{eur, usd});
+              }),
               std::string(c.kind) + " requires fx_rates");
-    EXPECT_EQ(internal_message([&] { instruments::npv(c.inst, PricingCurves{eur, usd, &fx}); }),
+    EXPECT_EQ(internal_message([&] {
+                instruments::npv(c.inst, PricingCurves{eur, usd, &fx});
+              }),
               c.needs_leg2 ? std::string(c.kind) + " requires leg2_disc_curve" : "");
   }
   // A missing leg-2 forecast curve is the leg-2 discount curve.
@@ -320,8 +328,10 @@ TEST(Instrument, FXKindsCheckTheirInputsInOrder) {
   EXPECT_EQ(f64(instruments::rate(Instrument(ndf), PricingCurves{eur, usd, &fx})),
             f64(instruments::rate(Instrument(forward("eurusd")), PricingCurves{eur, usd, &fx})));
   EXPECT_EQ(instruments::pillar_date(Instrument(ndf)), ymd(2026, 7, 1));
-  EXPECT_EQ(instruments::pillar_date(Instrument(s)), std::get<cashflows::FloatLeg>(s.leg2).periods.back().end);
-  EXPECT_EQ(instruments::pillar_date(Instrument(NDIRSKind{ndirs})), legs.float_leg.periods.back().end);
+  EXPECT_EQ(instruments::pillar_date(Instrument(s)),
+            std::get<cashflows::FloatLeg>(s.leg2).periods.back().end);
+  EXPECT_EQ(instruments::pillar_date(Instrument(NDIRSKind{ndirs})),
+            legs.float_leg.periods.back().end);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ CashflowRow domestic_row(const FXForwardInstrument& f, const char* type, double 
 }
 
 // The foreign row: `amount` of the second currency received at delivery at the quoted `rate`.
-CashflowRow foreign_row(const FXForwardInstrument& f, const char* type, double amount,
-                        double rate, std::optional<Number> fixing, const Number& p_f) {
+CashflowRow foreign_row(const FXForwardInstrument& f, const char* type, double amount, double rate,
+                        std::optional<Number> fixing, const Number& p_f) {
   CashflowRow row = row_at(f, type, f.pair.rhs());
   row.notional = amount;
   row.fixing_rate = std::move(fixing);
@@ -61,8 +61,8 @@ Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuer
   return std::move(p_d) * -f.notional + std::move(p_f) * f.notional;
 }
 
-Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc,
-                  const CurveQuery& forecast, const FXRates& fx_rates) {
+Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+                  const FXRates& fx_rates) {
   return Number(f.contracted_rate.value_or(0.0)) - rate(f, disc, forecast, fx_rates);
 }
 
@@ -85,11 +85,9 @@ Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const Curve
   // A third currency: the forward difference in the second currency, converted at the fixing
   // (here the second-to-settlement rate) or at spot.
   Number forward = f.fx_fixing ? rate(f, disc, forecast, fx_rates) : std::move(fixing);
-  Number conversion =
-      f.fx_fixing ? Number(*f.fx_fixing)
-                  : fx_rates.rate(FXPair::from_codes(f.pair.rhs(), settlement));
-  return (((std::move(forward) - k) * n) * std::move(conversion)) *
-         std::move(p_d);
+  Number conversion = f.fx_fixing ? Number(*f.fx_fixing)
+                                  : fx_rates.rate(FXPair::from_codes(f.pair.rhs(), settlement));
+  return (((std::move(forward) - k) * n) * std::move(conversion)) * std::move(p_d);
 }
 
 std::vector<CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,

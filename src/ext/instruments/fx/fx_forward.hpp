@@ -52,8 +52,8 @@ Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQue
 Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
            const FXRates& fx_rates);
 /// Returns the contracted rate less the forward rate (never the fixing).
-Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc,
-                  const CurveQuery& forecast, const FXRates& fx_rates);
+Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+                  const FXRates& fx_rates);
 /// Returns the NDF's value in its settlement currency, discounted on `disc`. The settlement
 /// currency is matched against the pair's codes with ASCII case folded; a third currency
 /// converts from the pair's second at `fx_fixing` when stored, else at the spot rate.
@@ -61,9 +61,8 @@ Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc,
 Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                const FXRates& fx_rates);
 /// Returns the FX forward's rows "FXForward_Domestic" and "FXForward_Foreign", in this order.
-std::vector<cashflows::CashflowRow> cashflows(const FXForwardInstrument& f,
-                                              const CurveQuery& disc, const CurveQuery& forecast,
-                                              const FXRates& fx_rates);
+std::vector<cashflows::CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
+                                              const CurveQuery& forecast, const FXRates& fx_rates);
 /// Returns the NDF's rows "NDF_Domestic" and "NDF_Foreign", in this order.
 std::vector<cashflows::CashflowRow> ndf_cashflows(const FXForwardInstrument& f,
                                                   const CurveQuery& disc,

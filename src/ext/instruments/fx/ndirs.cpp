@@ -27,13 +27,12 @@ double dcf_of(const auto& p) { return cashflows::year_fraction(p.convention, p.s
 Number float_sum(const InterestRateSwap& s, const Number& spot, const CurveQuery& disc,
                  const CurveQuery& forecast, const CurveQuery& leg2_disc, Number sum) {
   for (const FloatPeriod& p : s.float_leg.periods) {
-    Number r = cashflows::rfr_rate(p.fixing_method, p.start, p.end, p.convention, forecast,
-                                   nullptr, p.spread, p.spread_method, p.calendar);
+    Number r = cashflows::rfr_rate(p.fixing_method, p.start, p.end, p.convention, forecast, nullptr,
+                                   p.spread, p.spread_method, p.calendar);
     const double dcf = dcf_of(p);
     Number coupon = std::move(r) * (-p.notional * dcf);
     Number f = ndirs_fx_for_date(s, p.payment, spot, disc, leg2_disc);
-    sum = std::move(sum) +
-          (std::move(coupon) / std::move(f)) * disc.discount_factor(p.payment);
+    sum = std::move(sum) + (std::move(coupon) / std::move(f)) * disc.discount_factor(p.payment);
   }
   return sum;
 }
@@ -74,9 +73,8 @@ Number ndirs_rate(const InterestRateSwap& s, const CurveQuery& disc, const Curve
   return std::move(floating) / (std::move(annuity) * -100.0);
 }
 
-Number ndirs_spread(const InterestRateSwap& s, const CurveQuery& disc,
-                    const CurveQuery& forecast, const CurveQuery& leg2_disc,
-                    const FXRates& fx_rates) {
+Number ndirs_spread(const InterestRateSwap& s, const CurveQuery& disc, const CurveQuery& forecast,
+                    const CurveQuery& leg2_disc, const FXRates& fx_rates) {
   Number v = ndirs_npv(s, disc, forecast, leg2_disc, fx_rates);
   const Number spot = spot_of(s, fx_rates);
   Number b = 0.0;

@@ -46,9 +46,8 @@ Number ndirs_npv(const InterestRateSwap& s, const CurveQuery& disc, const CurveQ
 Number ndirs_rate(const InterestRateSwap& s, const CurveQuery& disc, const CurveQuery& forecast,
                   const CurveQuery& leg2_disc, const FXRates& fx_rates);
 /// Returns the change of the overnight spread, in percent, that brings the value to zero.
-Number ndirs_spread(const InterestRateSwap& s, const CurveQuery& disc,
-                    const CurveQuery& forecast, const CurveQuery& leg2_disc,
-                    const FXRates& fx_rates);
+Number ndirs_spread(const InterestRateSwap& s, const CurveQuery& disc, const CurveQuery& forecast,
+                    const CurveQuery& leg2_disc, const FXRates& fx_rates);
 /// Returns the swap's rows; when `disc`, `leg2_disc` and the FX rates are all given, every row
 /// carries its amount divided by its FX rate, the rate, and the settlement label ("???" without
 /// a settlement currency).

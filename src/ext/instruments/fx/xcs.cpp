@@ -57,8 +57,8 @@ Number coupon_amount(const FixedPeriod& p, const CurveQuery&) {
 
 Number coupon_amount(const FloatPeriod& p, const CurveQuery& forecast) {
   const double y = cashflows::year_fraction(p.convention, p.start, p.end);
-  Number r = cashflows::rfr_rate(p.fixing_method, p.start, p.end, p.convention, forecast,
-                                 nullptr, p.spread, p.spread_method, p.calendar);
+  Number r = cashflows::rfr_rate(p.fixing_method, p.start, p.end, p.convention, forecast, nullptr,
+                                 p.spread, p.spread_method, p.calendar);
   return std::move(r) * (-p.notional * y);
 }
 
@@ -138,20 +138,20 @@ Result<CrossCurrencySwap> build_xcs(const XCSTerms& t) {
                                   std::nullopt, std::nullopt, std::nullopt, t.stub);
   if (!schedule) return unexpected("Schedule error: " + schedule.error());
   const cashflows::SpreadMethod simple = cashflows::SpreadMethod::NoneSimple;
-  XCSLeg leg1 =
-      t.fixed_rate ? XCSLeg(cashflows::build_fixed_leg(*schedule, *t.fixed_rate, t.leg1_notional,
-                                                       t.convention, t.leg1_currency,
-                                                       std::nullopt, cashflows::amortization::None{}))
-                   : XCSLeg(cashflows::build_float_leg(
-                         *schedule, t.spread, t.leg1_notional, t.convention, t.fixing_method,
-                         simple, t.leg1_currency, std::nullopt, cashflows::amortization::None{}));
+  XCSLeg leg1 = t.fixed_rate
+                    ? XCSLeg(cashflows::build_fixed_leg(*schedule, *t.fixed_rate, t.leg1_notional,
+                                                        t.convention, t.leg1_currency, std::nullopt,
+                                                        cashflows::amortization::None{}))
+                    : XCSLeg(cashflows::build_float_leg(
+                          *schedule, t.spread, t.leg1_notional, t.convention, t.fixing_method,
+                          simple, t.leg1_currency, std::nullopt, cashflows::amortization::None{}));
   XCSLeg leg2 = cashflows::build_float_leg(*schedule, 0.0, -t.leg2_notional, t.leg2_convention,
                                            t.fixing_method, simple, t.leg2_currency, std::nullopt,
                                            cashflows::amortization::None{});
-  return CrossCurrencySwap{std::move(leg1), std::move(leg2), t.leg1_currency, t.leg2_currency,
-                           t.notional_exchange, t.leg1_notional, t.leg2_notional,
-                           t.initial_fx_rate, t.mtm_leg, {}, std::nullopt, std::nullopt,
-                           std::nullopt};
+  return CrossCurrencySwap{
+      std::move(leg1), std::move(leg2), t.leg1_currency,   t.leg2_currency, t.notional_exchange,
+      t.leg1_notional, t.leg2_notional, t.initial_fx_rate, t.mtm_leg,       {},
+      std::nullopt,    std::nullopt,    std::nullopt};
 }
 
 Number npv(const CrossCurrencySwap& s, const XCSCurves& c) {
@@ -223,8 +223,7 @@ Number ndxcs_rate(const CrossCurrencySwap& s, const XCSCurves& c) {
 std::vector<CashflowRow> ndxcs_cashflows(const CrossCurrencySwap& s, const CurveQuery* leg1_disc,
                                          const CurveQuery* leg1_forecast,
                                          const CurveQuery* leg2_disc,
-                                         const CurveQuery* leg2_forecast,
-                                         const FXRates* fx_rates) {
+                                         const CurveQuery* leg2_forecast, const FXRates* fx_rates) {
   const bool leg2_nd = nd_leg_of(s) == 2;
   const std::string label = s.settlement_currency.value_or("???");
   std::vector<CashflowRow> rows = cashflows(s, leg1_disc, leg1_forecast, leg2_disc, leg2_forecast);
@@ -244,8 +243,7 @@ std::vector<CashflowRow> ndxcs_cashflows(const CrossCurrencySwap& s, const Curve
 Date pillar_date(const CrossCurrencySwap& s) {
   const auto last_end = [](const XCSLeg& leg) {
     return std::visit(
-        [](const auto& l) { return l.periods.empty() ? Date::min() : l.periods.back().end; },
-        leg);
+        [](const auto& l) { return l.periods.empty() ? Date::min() : l.periods.back().end; }, leg);
   };
   return std::max(last_end(s.leg1), last_end(s.leg2));
 }

@@ -45,9 +45,9 @@ struct CrossCurrencySwap {
   /// Whether the non-deliverable valuation adds the principal flows of its non-deliverable leg;
   /// the deliverable operations never read it (the legs carry their own exchanges).
   bool notional_exchange = true;
-  double leg1_notional = 0.0;    ///< As given, unsigned.
-  double leg2_notional = 0.0;    ///< As given, unsigned.
-  double initial_fx_rate = 0.0;  ///< Stored only.
+  double leg1_notional = 0.0;      ///< As given, unsigned.
+  double leg2_notional = 0.0;      ///< As given, unsigned.
+  double initial_fx_rate = 0.0;    ///< Stored only.
   std::optional<uint8_t> mtm_leg;  ///< Stored only: no operation resets notionals.
   std::vector<double> fx_fixings;  ///< Stored only.
   std::optional<std::string> settlement_currency;
