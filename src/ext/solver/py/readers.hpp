@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "solver/bootstrap.hpp"
 #include "solver/curve_ref.hpp"
 #include "solver/solver.hpp"
 
@@ -23,6 +24,15 @@ CurveRef extract_curve_ref(nb::handle h);
 /// currency) or a dict with those keys and the forecast and second-leg indices, at position
 /// `position`. Optional values that do not convert take their defaults.
 InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position);
+
+/// Returns the bootstrap instrument of a dict with the keys "instrument" and "target" and the
+/// optional "disc_curve_idx", "forecast_curve_idx" and "label", at position `position`;
+/// optional values that do not convert take their defaults.
+bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size_t position);
+
+/// Returns `h` when it is a list (or list subclass); anything else raises TypeError naming the
+/// argument.
+nb::handle read_list(nb::handle h, const char* name);
 
 /// Returns the Python object of the curve's own class holding a copy of it.
 nb::object curve_to_py(const CurveRef& curve);
