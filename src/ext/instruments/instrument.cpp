@@ -45,9 +45,7 @@ Number rate_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
 Number rate_of(const DepositInstrument& x, const PricingCurves& c) {
   return rate_from_curve(x, c.disc);
 }
-Number rate_of(const IRFutureInstrument& x, const PricingCurves& c) {
-  return rate(x, c.forecast);
-}
+Number rate_of(const IRFutureInstrument& x, const PricingCurves& c) { return rate(x, c.forecast); }
 
 Date pillar_of(const InterestRateSwap& x) { return swap_pillar_date(x.fixed_leg, x.float_leg); }
 Date pillar_of(const ForwardRateAgreement& x) { return x.float_period.end; }

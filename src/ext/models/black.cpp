@@ -62,20 +62,19 @@ Number dispatch(const Number& forward, bool is_cap, double strike, double vol, d
 
 }  // namespace
 
-Number black76_caplet(const Number& forward, bool is_cap, double strike, double vol,
-                      double time) {
-  return dispatch(forward, is_cap, strike, vol, time, [](const auto& f, bool c, double k,
-                                                         double v, double t) {
-    return Number(black76(f, c, k, v, t));
-  });
+Number black76_caplet(const Number& forward, bool is_cap, double strike, double vol, double time) {
+  return dispatch(forward, is_cap, strike, vol, time,
+                  [](const auto& f, bool c, double k, double v, double t) {
+                    return Number(black76(f, c, k, v, t));
+                  });
 }
 
 Number bachelier_caplet(const Number& forward, bool is_cap, double strike, double vol,
                         double time) {
-  return dispatch(forward, is_cap, strike, vol, time, [](const auto& f, bool c, double k,
-                                                         double v, double t) {
-    return Number(bachelier(f, c, k, v, t));
-  });
+  return dispatch(forward, is_cap, strike, vol, time,
+                  [](const auto& f, bool c, double k, double v, double t) {
+                    return Number(bachelier(f, c, k, v, t));
+                  });
 }
 
 Number caplet(VolModel model, const Number& forward, bool is_cap, double strike, double vol,

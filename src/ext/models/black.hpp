@@ -18,8 +18,7 @@ enum class VolModel { Black76, Bachelier };
 Number black76_caplet(const Number& forward, bool is_cap, double strike, double vol, double time);
 
 /// Returns the Bachelier caplet or floorlet value; `vol` is normal, in the rate's own unit.
-Number bachelier_caplet(const Number& forward, bool is_cap, double strike, double vol,
-                        double time);
+Number bachelier_caplet(const Number& forward, bool is_cap, double strike, double vol, double time);
 
 /// Returns the caplet or floorlet value under `model`.
 Number caplet(VolModel model, const Number& forward, bool is_cap, double strike, double vol,

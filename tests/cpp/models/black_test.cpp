@@ -12,9 +12,7 @@ namespace {
 double f64(const Number& x) { return std::get<double>(x); }
 
 // A forward that is the variable "f" with derivative 1 (and a second variable "g" at 2).
-Dual dual_forward(double f) {
-  return Dual::try_new({"f", "g"}, {1.0, 2.0}, f).value();
-}
+Dual dual_forward(double f) { return Dual::try_new({"f", "g"}, {1.0, 2.0}, f).value(); }
 
 using Caplet = Number (*)(const Number&, bool, double, double, double);
 
@@ -71,9 +69,9 @@ TEST(Caplet, DualForwardCarriesTheDeltaAndMatchesTheFloatValue) {
       const double f = 0.042, k = 0.038, t = 1.7, h = 1e-7;
       const Dual d = std::get<Dual>(m.caplet(Number(dual_forward(f)), is_cap, k, m.vol, t));
       EXPECT_EQ(d.real, f64(m.caplet(f, is_cap, k, m.vol, t)));
-      const double delta = (f64(m.caplet(f + h, is_cap, k, m.vol, t)) -
-                            f64(m.caplet(f - h, is_cap, k, m.vol, t))) /
-                           (2 * h);
+      const double delta =
+          (f64(m.caplet(f + h, is_cap, k, m.vol, t)) - f64(m.caplet(f - h, is_cap, k, m.vol, t))) /
+          (2 * h);
       EXPECT_NEAR(d.dual[0], delta, 1e-7);
       EXPECT_NEAR(d.dual[1], 2.0 * d.dual[0], 1e-15);
       const Dual2 d2 =

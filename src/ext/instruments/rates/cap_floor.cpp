@@ -23,8 +23,7 @@ struct Caplet {
 
 // Calls f(Caplet&&) for each period of the cap's schedule, in order.
 template <class F>
-void for_each_caplet(const CapFloor& cap, const CurveQuery& disc, const CurveQuery& forecast,
-                     F f) {
+void for_each_caplet(const CapFloor& cap, const CurveQuery& disc, const CurveQuery& forecast, F f) {
   Result<calendar::Schedule> schedule = calendar::Schedule::try_new(
       cap.effective, cap.termination, cap.frequency, calendar::BusinessCalendar::weekends_only(),
       calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt, std::nullopt,

@@ -5,13 +5,12 @@
 
 namespace korb::instruments::rates {
 
-ForwardRateAgreement build_fra(Date effective, Date termination, double notional,
-                               double fixed_rate, calendar::DayCountConvention convention,
+ForwardRateAgreement build_fra(Date effective, Date termination, double notional, double fixed_rate,
+                               calendar::DayCountConvention convention,
                                cashflows::FixingMethod fixing_method,
                                calendar::BusinessCalendar calendar) {
   return ForwardRateAgreement{
-      cashflows::FixedPeriod{effective, termination, termination, notional, fixed_rate,
-                             convention},
+      cashflows::FixedPeriod{effective, termination, termination, notional, fixed_rate, convention},
       cashflows::FloatPeriod{effective, termination, termination, -notional, 0.0, convention,
                              std::move(fixing_method), cashflows::SpreadMethod::NoneSimple,
                              std::move(calendar)}};

@@ -26,8 +26,8 @@ struct ForwardRateAgreement {
 
 /// Builds both periods from `effective` to `termination`, paid at `termination`; the fixed
 /// rate is in percent.
-ForwardRateAgreement build_fra(Date effective, Date termination, double notional,
-                               double fixed_rate, calendar::DayCountConvention convention,
+ForwardRateAgreement build_fra(Date effective, Date termination, double notional, double fixed_rate,
+                               calendar::DayCountConvention convention,
                                cashflows::FixingMethod fixing_method,
                                calendar::BusinessCalendar calendar);
 

@@ -42,8 +42,8 @@ cashflows::CashflowRow to_cashflow_row(const IRFutureInstrument& f, const CurveQ
   row.rate = implied_rate(f);
   row.spread = f.convexity_adjustment;
   row.dcf = cashflows::year_fraction(f.convention, f.start, f.end);
-  row.cashflow = forecast != nullptr ? npv(f, *forecast)
-                                     : Number(std::numeric_limits<double>::quiet_NaN());
+  row.cashflow =
+      forecast != nullptr ? npv(f, *forecast) : Number(std::numeric_limits<double>::quiet_NaN());
   row.df = Number(1.0);
   return row;
 }

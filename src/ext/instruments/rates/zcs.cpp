@@ -31,13 +31,12 @@ ZeroCouponSwap build_zero_coupon_swap(const ZeroCouponTerms& t) {
                                       t.notional, t.fixed_convention, t.currency),
       cashflows::build_zero_float_leg(t.effective, t.termination, t.termination, -t.notional,
                                       t.spread, t.float_convention, t.fixing_method,
-                                      cashflows::SpreadMethod::NoneSimple, t.calendar,
-                                      t.currency)};
+                                      cashflows::SpreadMethod::NoneSimple, t.calendar, t.currency)};
 }
 
 Number fixed_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc) {
-  return add_exchanges(cashflows::npv(swap.fixed_leg.period, disc),
-                       swap.fixed_leg.cashflow_periods, disc);
+  return add_exchanges(cashflows::npv(swap.fixed_leg.period, disc), swap.fixed_leg.cashflow_periods,
+                       disc);
 }
 
 Number float_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc,
