@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/function.hpp"
+#include "pybind/params.hpp"
 #include "solver/bootstrap.hpp"
 #include "solver/py/readers.hpp"
 
@@ -20,37 +22,28 @@ using namespace korb::py;
 
 namespace {
 
-bool given(PyObject* o) { return o != nullptr && o != Py_None; }
+constexpr Params kBootstrapParams{
+    "bootstrap",
+    {required("curves"), required("instruments"), required("target_curve_idx"), with_none("tol"),
+     with_none("max_outer"), with_none("max_brent"), with_none("bracket_low"),
+     with_none("bracket_high")}};
 
-std::size_t read_count(PyObject* o, const char* name) {
-  return static_cast<std::size_t>(read_uint(o, name, std::numeric_limits<std::size_t>::max()));
-}
-
-template <class F>
-void for_each_list_item(nb::handle list, F f) {
-  // The length is read on every step: a reader may run Python code that changes the list.
-  for (Py_ssize_t i = 0; i < PyList_Size(list.ptr()); ++i) {
-    nb::object item = nb::borrow(PyList_GET_ITEM(list.ptr(), i));
-    f(item, static_cast<std::size_t>(i));
-  }
+std::size_t read_count(nb::handle h, const char* name) {
+  return static_cast<std::size_t>(read_uint(h, name, std::numeric_limits<std::size_t>::max()));
 }
 
 PyObject* py_bootstrap(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded([&]() -> PyObject* {
-    static constexpr const char* kNames[] = {"curves",      "instruments", "target_curve_idx",
-                                             "tol",         "max_outer",   "max_brent",
-                                             "bracket_low", "bracket_high"};
-    PyObject* v[std::size(kNames)];
-    bind_arguments("bootstrap", kNames, 3, args, nargs, kwnames, v);
-    const nb::handle curve_list = read_list(v[0], "curves");
-    const nb::handle instrument_list = read_list(v[1], "instruments");
-    const std::size_t target = read_count(v[2], "target_curve_idx");
+    const Arguments a = bind(kBootstrapParams, args, nargs, kwnames);
+    const nb::handle curve_list = a.read("curves", read_list);
+    const nb::handle instrument_list = a.read("instruments", read_list);
+    const std::size_t target = a.read("target_curve_idx", read_count);
     bootstrap::BootstrapSettings settings;
-    if (given(v[3])) settings.tol = read_float(v[3], "tol");
-    if (given(v[4])) settings.max_outer = read_count(v[4], "max_outer");
-    if (given(v[5])) settings.max_brent = read_count(v[5], "max_brent");
-    if (given(v[6])) settings.bracket_low = read_float(v[6], "bracket_low");
-    if (given(v[7])) settings.bracket_high = read_float(v[7], "bracket_high");
+    settings.tol = a.optional_float("tol").value_or(settings.tol);
+    settings.max_outer = a.optional("max_outer", read_count).value_or(settings.max_outer);
+    settings.max_brent = a.optional("max_brent", read_count).value_or(settings.max_brent);
+    settings.bracket_low = a.optional_float("bracket_low").value_or(settings.bracket_low);
+    settings.bracket_high = a.optional_float("bracket_high").value_or(settings.bracket_high);
 
     std::vector<CurveRef> curves;
     for_each_list_item(curve_list, [&](nb::handle item, std::size_t) {
@@ -70,11 +63,7 @@ PyObject* py_bootstrap(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObj
   });
 }
 
-const PyMethodDef kBootstrap = {
-    "bootstrap", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_bootstrap)),
-    METH_FASTCALL | METH_KEYWORDS,
-    "bootstrap(curves, instruments, target_curve_idx, tol=None, max_outer=None, "
-    "max_brent=None, bracket_low=None, bracket_high=None)\n--\n\n"
+constexpr const char* kBootstrapDoc =
     "Calibrate one curve node by node with Brent's method.\n\n"
     "Instrument i (counted from 0) fixes free node i of the target curve: node i + 1 of a\n"
     "DiscountCurve (its first discount factor stays), node i of the other kinds. Passes over\n"
@@ -94,10 +83,17 @@ const PyMethodDef kBootstrap = {
     "        suit rate nodes: give a bracket of discount factors (such as 0.2 and 1.5) for a\n"
     "        DiscountCurve\n\n"
     "Returns:\n"
-    "    The calibrated target curve, a new object of the same type as the input curve"};
+    "    The calibrated target curve, a new object of the same type as the input curve";
 
 }  // namespace
 
-void register_bootstrap(nb::handle module) { add_function(module, kBootstrap); }
+void register_bootstrap(nb::handle module) {
+  // CPython keeps a pointer to the definition and its docstring for the function's life.
+  static const std::string doc = signature_doc(kBootstrapParams, false, kBootstrapDoc);
+  static const PyMethodDef def = {
+      "bootstrap", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_bootstrap)),
+      METH_FASTCALL | METH_KEYWORDS, doc.c_str()};
+  add_function(module, def);
+}
 
 }  // namespace korb::solver::py

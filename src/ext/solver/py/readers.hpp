@@ -34,6 +34,16 @@ bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size
 /// argument.
 nb::handle read_list(nb::handle h, const char* name);
 
+/// Calls f(item, position) for each item of a list; the length is read again on every step,
+/// since a reader may run Python code that changes the list.
+template <class F>
+void for_each_list_item(nb::handle list, F f) {
+  for (Py_ssize_t i = 0; i < PyList_Size(list.ptr()); ++i) {
+    nb::object item = nb::borrow(PyList_GET_ITEM(list.ptr(), i));
+    f(item, static_cast<std::size_t>(i));
+  }
+}
+
 /// Returns the Python object of the curve's own class holding a copy of it.
 nb::object curve_to_py(const CurveRef& curve);
 

@@ -81,15 +81,6 @@ SolverArgs read_solver_args(nb::args args, nb::kwargs kwargs) {
   return a;
 }
 
-template <class F>
-void for_each_list_item(nb::handle list, F f) {
-  // The length is read on every step: a reader may run Python code that changes the list.
-  for (Py_ssize_t i = 0; i < PyList_Size(list.ptr()); ++i) {
-    nb::object item = nb::borrow(PyList_GET_ITEM(list.ptr(), i));
-    f(item, static_cast<std::size_t>(i));
-  }
-}
-
 Solver new_solver(const SolverArgs& a) {
   Solver s;
   s.algorithm = value_or_raise(parse_algorithm(a.algorithm, a.ini_lambda, a.learning_rate));
