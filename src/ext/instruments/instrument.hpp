@@ -9,27 +9,35 @@
 #include "instruments/fx/ndirs.hpp"
 #include "instruments/fx/xcs.hpp"
 #include "instruments/rates/deposit.hpp"
+#include "instruments/rates/fra.hpp"
+#include "instruments/rates/future.hpp"
 #include "instruments/rates/irs.hpp"
 #include "instruments/rates/ois.hpp"
+#include "instruments/rates/sbs.hpp"
+#include "instruments/rates/zcs.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/fx/rates.hpp"
 
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, OIS, Deposit, XCS, FXForward, NDF, NDIRS, NDXCS. The
-/// non-deliverable kinds wrap the record of their deliverable kind, so that the variant, not the
-/// record, decides how an instrument is priced.
+/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, XCS, FXForward, NDF,
+/// NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable kind, so that the
+/// variant, not the record, decides how an instrument is priced.
 // clang-format off
 using Instrument = std::variant<
-    rates::InterestRateSwap,     // IRS
-    rates::OvernightIndexedSwap, // OIS
-    rates::DepositInstrument,    // Deposit
-    fx::CrossCurrencySwap,       // XCS
-    fx::FXForwardInstrument,     // FXForward
-    fx::NDFKind,                 // NDF
-    fx::NDIRSKind,               // NDIRS
-    fx::NDXCSKind>;              // NDXCS
+    rates::InterestRateSwap,      // IRS
+    rates::ForwardRateAgreement,  // FRA
+    rates::ZeroCouponSwap,        // ZCS
+    rates::SingleBasisSwap,       // SBS
+    rates::OvernightIndexedSwap,  // OIS
+    rates::DepositInstrument,     // Deposit
+    rates::IRFutureInstrument,    // IRFuture
+    fx::CrossCurrencySwap,        // XCS
+    fx::FXForwardInstrument,      // FXForward
+    fx::NDFKind,                  // NDF
+    fx::NDIRSKind,                // NDIRS
+    fx::NDXCSKind>;               // NDXCS
 // clang-format on
 
 /// The market inputs of one pricing: the discount and forecast curves, and the FX rates and
@@ -44,7 +52,8 @@ struct PricingCurves {
 
 /// Returns the present value of the instrument.
 Number npv(const Instrument& inst, const PricingCurves& curves);
-/// Returns the quoted level that calibration matches: percent for swaps, a decimal for deposits.
+/// Returns the quoted level that calibration matches: percent for swaps, a decimal for FRAs,
+/// deposits and futures.
 Number rate(const Instrument& inst, const PricingCurves& curves);
 /// Returns the date that labels the instrument's tenor.
 Date pillar_date(const Instrument& inst);
