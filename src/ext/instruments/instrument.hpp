@@ -5,6 +5,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/credit/bond.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/irs.hpp"
 #include "instruments/rates/ois.hpp"
@@ -14,9 +15,9 @@
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, OIS, Deposit.
-using Instrument =
-    std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap, rates::DepositInstrument>;
+/// record; in declared order: IRS, OIS, Deposit, Bond.
+using Instrument = std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap,
+                                rates::DepositInstrument, credit::BondInstrument>;
 
 /// The market inputs of one pricing: the discount and forecast curves, and the FX rates and
 /// second-leg curves that only cross-currency kinds read (null when absent).
