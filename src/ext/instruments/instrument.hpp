@@ -5,6 +5,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/credit/bond.hpp"
 #include "instruments/fx/fx_forward.hpp"
 #include "instruments/fx/ndirs.hpp"
 #include "instruments/fx/xcs.hpp"
@@ -21,9 +22,9 @@
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, XCS, FXForward, NDF,
-/// NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable kind, so that the
-/// variant, not the record, decides how an instrument is priced.
+/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, Bond, XCS, FXForward,
+/// NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable kind, so
+/// that the variant, not the record, decides how an instrument is priced.
 // clang-format off
 using Instrument = std::variant<
     rates::InterestRateSwap,      // IRS
@@ -33,6 +34,7 @@ using Instrument = std::variant<
     rates::OvernightIndexedSwap,  // OIS
     rates::DepositInstrument,     // Deposit
     rates::IRFutureInstrument,    // IRFuture
+    credit::BondInstrument,       // Bond
     fx::CrossCurrencySwap,        // XCS
     fx::FXForwardInstrument,      // FXForward
     fx::NDFKind,                  // NDF
