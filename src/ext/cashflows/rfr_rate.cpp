@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/rfr_rate.hpp"
-#include "core/overloaded.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "autodiff/vars.hpp"
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
-#include "autodiff/vars.hpp"
+#include "core/overloaded.hpp"
 
 namespace korb::cashflows {
 namespace {
 
 using calendar::BusinessCalendar;
 using calendar::DayCountConvention;
-
 
 enum class Walk { PaymentDelay, ObservationShift, Lockout, Lookback };
 
@@ -38,10 +37,10 @@ struct WalkPlan {
 };
 
 WalkPlan make_spec(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
-               const Fixings* fixings, double spread, SpreadMethod spread_method,
-               const BusinessCalendar& calendar) {
-  WalkPlan plan{Walk::PaymentDelay, 0,      false,         start,    end,
-            convention,        fixings, spread,        spread_method, &calendar};
+                   const Fixings* fixings, double spread, SpreadMethod spread_method,
+                   const BusinessCalendar& calendar) {
+  WalkPlan plan{Walk::PaymentDelay, 0,       false,  start,         end,
+                convention,         fixings, spread, spread_method, &calendar};
   std::visit(Overloaded{
                  [&](const fixing::RFRPaymentDelay&) {},
                  [&](const fixing::RFRObservationShift& m) {
@@ -187,8 +186,8 @@ class GradientSum {
       for (std::size_t i = 0; i < d->dual.size(); ++i) sum_.dual[i] = k * d->dual[i];
       return true;
     }
-    const bool same_set = d->vars == sum_.vars || autodiff::vars_cmp(d->vars, sum_.vars) ==
-                                                      autodiff::VarsRelation::Equal;
+    const bool same_set = d->vars == sum_.vars ||
+                          autodiff::vars_cmp(d->vars, sum_.vars) == autodiff::VarsRelation::Equal;
     if (same_set && d->dual.size() == sum_.dual.size()) {
       for (std::size_t i = 0; i < d->dual.size(); ++i) sum_.dual[i] += k * d->dual[i];
       return true;
@@ -261,7 +260,6 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
 
   double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged
   GradientSum grad;  // the gradient of `sum`
-  std::vector<std::pair<Number, double>> pieces;  // a single step's rates and their shares
   // One day taken by itself: the step from d to the next business day, with its fixing or
   // with the curve's rate over the step, the day-weighted mean of the rates of the stretches it
   // crosses (what forward_rate gives, without the rounding of a ratio of discount factors).
@@ -271,15 +269,16 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
     const double g = static_cast<double>(days_between(d, nx));
     const bool fixing = next_fixed < fixed.size() && fixed[next_fixed].first == d;
     double r = 0.0;
+    bool has_gradient = false;
     if (fixing) {
       r = fixed[next_fixed++].second / 100.0;
     } else {
       for (Date a = d; a < nx;) {
-        std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+        const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
         if (!st) return std::nullopt;
         const Date b = std::min(st->end, nx);
         r += autodiff::real(st->rate) * static_cast<double>(days_between(a, b));
-        pieces.emplace_back(std::move(st->rate), static_cast<double>(days_between(a, b)) / g);
+        has_gradient = has_gradient || !std::holds_alternative<double>(st->rate);
         a = b;
       }
       r /= g;
@@ -294,17 +293,20 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       sum += std::log1p(x);
       k = w / (1.0 + x);
     }
-    for (const auto& [rate, share] : pieces)
-      if (!grad.add(rate, k * share)) return std::nullopt;
-    pieces.clear();
+    // The gradient, from the stretches asked again: only a curve of duals has one.
+    for (Date a = d; has_gradient && a < nx;) {
+      const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+      const Date b = std::min(st->end, nx);
+      if (!grad.add(st->rate, k * static_cast<double>(days_between(a, b)) / g)) return std::nullopt;
+      a = b;
+    }
     return nx;
   };
 
   Date d = from;
   calendar::StepCounts steps;
   while (d < to) {
-    if (!cal.is_business_day(d) ||
-        (next_fixed < fixed.size() && fixed[next_fixed].first == d)) {
+    if (!cal.is_business_day(d) || (next_fixed < fixed.size() && fixed[next_fixed].first == d)) {
       const std::optional<Date> nx = single_step(d);
       if (!nx) return std::nullopt;
       d = *nx;
@@ -375,9 +377,9 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConven
 namespace detail {
 
 Number rfr_rate_reference(const FixingMethod& method, Date start, Date end,
-                        DayCountConvention convention, const curves::CurveQuery& curve,
-                        const Fixings* fixings, double spread, SpreadMethod spread_method,
-                        const BusinessCalendar& calendar) {
+                          DayCountConvention convention, const curves::CurveQuery& curve,
+                          const Fixings* fixings, double spread, SpreadMethod spread_method,
+                          const BusinessCalendar& calendar) {
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
   return literal_walk(plan, curve);

@@ -141,7 +141,8 @@ double ForwardCurve::integrate_interval_f64(std::span<const double> x, std::span
       break;
   }
   double sum = 0.0;
-  for (int k = 0; k < 5; ++k) sum += kGaussWeights[k] * forward_at(x, v, mid + kGaussPoints[k] * half);
+  for (int k = 0; k < 5; ++k)
+    sum += kGaussWeights[k] * forward_at(x, v, mid + kGaussPoints[k] * half);
   return half * sum;
 }
 
@@ -205,9 +206,8 @@ std::optional<ConstantRate> ForwardCurve::constant_rate_from(Date date) const {
   if (!std::holds_alternative<FlatForward>(interpolator) || basis == 0.0 || n < 2 ||
       nodes.kind() == 2)
     return std::nullopt;
+  if (!nodes.strictly_increasing()) return std::nullopt;
   const std::vector<double>& x = nodes.day_numbers();
-  for (std::size_t i = 1; i < n; ++i)
-    if (!(x[i - 1] < x[i])) return std::nullopt;
   const double d = static_cast<double>(date.ordinal());
   // Before the first node the discount factor is 1.
   if (d < x[0]) return ConstantRate{nodes.date(0), 0.0};

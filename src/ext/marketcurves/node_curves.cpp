@@ -27,9 +27,8 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   const double basis = calendar::actual_days_basis(convention);
   const std::size_t n = nodes.size();
   if (basis == 0.0 || n < 2 || nodes.kind() == 2) return std::nullopt;
+  if (!nodes.strictly_increasing()) return std::nullopt;
   const std::vector<double>& x = nodes.day_numbers();
-  for (std::size_t i = 1; i < n; ++i)
-    if (!(x[i - 1] < x[i])) return std::nullopt;
   const double d = static_cast<double>(date.ordinal());
   const auto* duals = std::get_if<std::vector<Dual>>(&nodes.values());
   if (d >= x[n - 1]) {
@@ -48,8 +47,8 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   }
   const Dual& a = (*duals)[lo];
   const Dual& b = (*duals)[lo + 1];
-  const bool same_set = a.vars == b.vars || autodiff::vars_cmp(a.vars, b.vars) ==
-                                                autodiff::VarsRelation::Equal;
+  const bool same_set =
+      a.vars == b.vars || autodiff::vars_cmp(a.vars, b.vars) == autodiff::VarsRelation::Equal;
   if (!same_set || a.dual.size() != b.dual.size())
     return ConstantRate{end, (log(Number(a)) - log(Number(b))) * k};
   // d ln y = dy / y.

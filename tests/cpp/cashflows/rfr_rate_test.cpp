@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -15,11 +15,11 @@
 #include <random>
 #include <vector>
 
+#include "autodiff/dual.hpp"
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 #include "marketcurves/forward_curve.hpp"
-#include "autodiff/dual.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -63,8 +63,7 @@ double expected_rate(const std::vector<Day>& days, int d_days, bool averaged, do
 
 Number rate_of(const FixingMethod& m, Date start, Date end, const curves::CurveQuery& curve,
                const Fixings* fixings, double spread = 0.0,
-               SpreadMethod sm = SpreadMethod::NoneSimple,
-               DayCountConvention conv = kAct360) {
+               SpreadMethod sm = SpreadMethod::NoneSimple, DayCountConvention conv = kAct360) {
   return rfr_rate(m, start, end, conv, curve, fixings, spread, sm, weekends());
 }
 
@@ -74,8 +73,7 @@ TEST(RfrRate, WorkedWeekOfFixings) {
   for (Date d = mon; d < mon.add_days(7); d = d.next()) f[d] = 5.0;
   const Number r = rate_of(fx::RFRPaymentDelay{}, mon, mon.add_days(7), test_curve(1), &f);
   ASSERT_EQ(r.index(), 0u) << "every day fixed: a plain float even on a dual curve";
-  const double expected =
-      (std::pow(1 + 0.05 / 360, 4) * (1 + 0.15 / 360) - 1) / (7.0 / 360);
+  const double expected = (std::pow(1 + 0.05 / 360, 4) * (1 + 0.15 / 360) - 1) / (7.0 / 360);
   // P - 1 cancels three digits: the formula's rounding shows at about 1e-14.
   EXPECT_NEAR(std::get<double>(r), expected, 1e-13);
 }
@@ -91,12 +89,26 @@ TEST(RfrRate, WhichFixingServesWhichDay) {
   locked2[8].obs = locked2[9].obs = d(12);
   std::vector<Day> all_first = own;
   for (Day& x : all_first) x.obs = d(3);
-  const std::vector<Day> shifted{{ymd(2025, 2, 27), 1}, {ymd(2025, 2, 28), 3}, {d(3), 1},
-                                 {d(4), 1},  {d(5), 1},  {d(6), 1},  {d(7), 3},
-                                 {d(10), 1}, {d(11), 1}, {d(12), 1}};
-  const std::vector<Day> lookback{{ymd(2025, 2, 27), 1}, {ymd(2025, 2, 28), 1}, {d(3), 1},
-                                  {d(4), 1},  {d(5), 3},  {d(6), 1},  {d(7), 1},
-                                  {d(10), 1}, {d(11), 1}, {d(12), 3}};
+  const std::vector<Day> shifted{{ymd(2025, 2, 27), 1},
+                                 {ymd(2025, 2, 28), 3},
+                                 {d(3), 1},
+                                 {d(4), 1},
+                                 {d(5), 1},
+                                 {d(6), 1},
+                                 {d(7), 3},
+                                 {d(10), 1},
+                                 {d(11), 1},
+                                 {d(12), 1}};
+  const std::vector<Day> lookback{{ymd(2025, 2, 27), 1},
+                                  {ymd(2025, 2, 28), 1},
+                                  {d(3), 1},
+                                  {d(4), 1},
+                                  {d(5), 3},
+                                  {d(6), 1},
+                                  {d(7), 1},
+                                  {d(10), 1},
+                                  {d(11), 1},
+                                  {d(12), 3}};
   std::vector<Day> short_last = own;  // lockout ends the last sub-period at a Saturday end
   short_last[9].days = 1;
 
@@ -133,10 +145,10 @@ TEST(RfrRate, WhichFixingServesWhichDay) {
       const bool averaged = c.method.index() >= 4;
       const Number r = rate_of(c.method, c.start, c.end, curve, &f, 0.5, sm);
       ASSERT_EQ(r.index(), 0u);
-      EXPECT_NEAR(std::get<double>(r),
-                  expected_rate(c.days, c.d_days, averaged, 0.5,
-                                sm == SpreadMethod::ISDACompounding),
-                  1e-14);
+      EXPECT_NEAR(
+          std::get<double>(r),
+          expected_rate(c.days, c.d_days, averaged, 0.5, sm == SpreadMethod::ISDACompounding),
+          1e-14);
     }
   }
 }
@@ -169,9 +181,7 @@ TEST(RfrRate, FixingsAndCurveFillGaps) {
   for (Date d = mon; d < end;) {
     const Date n = d == fri ? end : d.next();
     const double w = static_cast<double>(days_between(d, n)) / 360.0;
-    const double r = d == mon   ? 0.04
-                     : d == fri ? 0.06
-                                : std::get<double>(curve.forward_rate(d, n));
+    const double r = d == mon ? 0.04 : d == fri ? 0.06 : std::get<double>(curve.forward_rate(d, n));
     p *= 1.0 + r * w;
     d = n;
   }
@@ -195,7 +205,8 @@ TEST(RfrRate, EmptyAndReversedPeriods) {
   EXPECT_EQ(rate(fx::RFRPaymentDelayAverage{}, d, before, SpreadMethod::ISDACompounding),
             0.0 / D_reversed + s);
 
-  for (const FixingMethod& m : {FixingMethod{fx::RFRLockout{2}}, FixingMethod{fx::RFRLookoutAverage{0}}}) {
+  for (const FixingMethod& m :
+       {FixingMethod{fx::RFRLockout{2}}, FixingMethod{fx::RFRLookoutAverage{0}}}) {
     for (Date end : {d, before}) {
       try {
         (void)rate_of(m, d, end, curve, nullptr);
@@ -419,15 +430,15 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
 // a gradient on every node; and a walk costs a query per stretch and per step across a node.
 TEST(RfrRate, ClosedFormCostsAHandfulOfQueriesPerNodeInterval) {
   const curves::DiscountCurve dual_curve = test_curve(1);
-  for (const FixingMethod& m : {FixingMethod{fx::RFRPaymentDelay{}},
-                                FixingMethod{fx::RFRObservationShift{3}},
-                                FixingMethod{fx::RFRPaymentDelayAverage{}}}) {
+  for (const FixingMethod& m :
+       {FixingMethod{fx::RFRPaymentDelay{}}, FixingMethod{fx::RFRObservationShift{3}},
+        FixingMethod{fx::RFRPaymentDelayAverage{}}}) {
     for (SpreadMethod sm : {SpreadMethod::NoneSimple, SpreadMethod::ISDACompounding}) {
       const CountingCurve counted(dual_curve);
       const Date start = ymd(2024, 12, 2), end = ymd(2028, 3, 1);
       const Number fast = rfr_rate(m, start, end, kAct360, counted, nullptr, 0.3, sm, weekends());
-      const Number literal = detail::rfr_rate_reference(m, start, end, kAct360, dual_curve,
-                                                        nullptr, 0.3, sm, weekends());
+      const Number literal = detail::rfr_rate_reference(m, start, end, kAct360, dual_curve, nullptr,
+                                                        0.3, sm, weekends());
       EXPECT_NEAR(autodiff::real(fast), autodiff::real(literal),
                   1e-12 * std::abs(autodiff::real(literal)));
       expect_close_gradient(fast, literal);
@@ -460,23 +471,23 @@ TEST(RfrRate, ClosedFormIsNearerTheExactValue) {
       p *= 1.0L + (c + spread / 100.0L) * static_cast<long double>(days_between(d, nx)) / 360.0L;
       d = nx;
     }
-    return static_cast<double>((p - 1.0L) / (static_cast<long double>(days_between(start, end)) /
-                                              360.0L));
+    return static_cast<double>((p - 1.0L) /
+                               (static_cast<long double>(days_between(start, end)) / 360.0L));
   };
   struct Case {
     Date start, end;
     double spread;
   } cases[] = {
-      {ymd(2025, 1, 6), ymd(2025, 1, 13), 0.0},  {ymd(2025, 2, 3), ymd(2025, 3, 3), 0.1},
-      {ymd(2025, 4, 2), ymd(2025, 7, 2), 0.0},   {ymd(2025, 7, 7), ymd(2025, 7, 21), 0.5},
-      {ymd(2026, 1, 5), ymd(2026, 2, 2), 0.0},   {ymd(2026, 7, 6), ymd(2026, 7, 13), 0.2},
+      {ymd(2025, 1, 6), ymd(2025, 1, 13), 0.0}, {ymd(2025, 2, 3), ymd(2025, 3, 3), 0.1},
+      {ymd(2025, 4, 2), ymd(2025, 7, 2), 0.0},  {ymd(2025, 7, 7), ymd(2025, 7, 21), 0.5},
+      {ymd(2026, 1, 5), ymd(2026, 2, 2), 0.0},  {ymd(2026, 7, 6), ymd(2026, 7, 13), 0.2},
   };
   double err_fast = 0.0, err_literal = 0.0;
   for (const Case& c : cases) {
     const double x = exact(c.start, c.end, c.spread);
-    const double fast = std::get<double>(rfr_rate(fx::RFRPaymentDelay{}, c.start, c.end, kAct360,
-                                                  curve, nullptr, c.spread,
-                                                  SpreadMethod::ISDACompounding, weekends()));
+    const double fast =
+        std::get<double>(rfr_rate(fx::RFRPaymentDelay{}, c.start, c.end, kAct360, curve, nullptr,
+                                  c.spread, SpreadMethod::ISDACompounding, weekends()));
     const double literal = std::get<double>(
         detail::rfr_rate_reference(fx::RFRPaymentDelay{}, c.start, c.end, kAct360, curve, nullptr,
                                    c.spread, SpreadMethod::ISDACompounding, weekends()));
@@ -497,10 +508,10 @@ TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
   ASSERT_EQ(r2.index(), 2u);
   EXPECT_NEAR(std::get<Dual2>(r2).real, expected, 1e-12 * expected);
   for (const curves::DiscountCurve& c : {test_curve(0, curves::Linear{}), [] {
-         curves::DiscountCurve thirty = test_curve(0);
-         thirty.convention = DayCountConvention::Thirty360;
-         return thirty;
-       }()}) {
+                                           curves::DiscountCurve thirty = test_curve(0);
+                                           thirty.convention = DayCountConvention::Thirty360;
+                                           return thirty;
+                                         }()}) {
     const CountingCurve counted(c);
     EXPECT_EQ(std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr)),
               std::get<double>(detail::rfr_rate_reference(fx::RFRPaymentDelay{}, start, end,
@@ -510,8 +521,8 @@ TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
   }
   // A period convention that does not count actual days walks literally.
   const CountingCurve counted(test_curve(0));
-  (void)rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr, 0.0,
-                SpreadMethod::NoneSimple, DayCountConvention::Thirty360);
+  (void)rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr, 0.0, SpreadMethod::NoneSimple,
+                DayCountConvention::Thirty360);
   EXPECT_EQ(counted.stretches, 0);
 }
 
