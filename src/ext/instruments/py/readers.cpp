@@ -124,6 +124,21 @@ const OptionTable<QuoteConvention> kQuoteConventions{
     "Unknown quote_convention: '",
     "'. Use: 'price', 'rate'."};
 
+const OptionTable<rates::CapFloorType> kCapFloorTypes{
+    Normalise::Lower,
+    {{"cap", rates::CapFloorType::Cap}, {"floor", rates::CapFloorType::Floor}},
+    "Unknown cap_floor_type: '",
+    "'. Use 'cap' or 'floor'."};
+
+const OptionTable<models::VolModel> kVolModels{Normalise::Lower,
+                                               {{"black76", models::VolModel::Black76},
+                                                {"black", models::VolModel::Black76},
+                                                {"lognormal", models::VolModel::Black76},
+                                                {"bachelier", models::VolModel::Bachelier},
+                                                {"normal", models::VolModel::Bachelier}},
+                                               "Unknown model: '",
+                                               "'. Use 'black76' or 'bachelier'."};
+
 constexpr const char* kNotAnAmortization =
     "amortization must be None, a string, or a list of notionals";
 constexpr const char* kBothAmortizationStyles =
@@ -261,6 +276,14 @@ Compounding resolve_compounding(const std::string& text, std::optional<int32_t> 
 
 QuoteConvention parse_quote_convention(const std::string& text) {
   return value_or_raise(parse_option(kQuoteConventions, text));
+}
+
+rates::CapFloorType parse_cap_floor_type(const std::string& text) {
+  return value_or_raise(parse_option(kCapFloorTypes, text));
+}
+
+models::VolModel parse_vol_model(const std::string& text) {
+  return value_or_raise(parse_option(kVolModels, text));
 }
 
 Amortization parse_amortization(nb::handle h) {
