@@ -381,8 +381,6 @@ TEST(RatesDocuments, IRFuture) {
   EXPECT_EQ(read_ok<rates::IRFutureInstrument>(to_json(inf)), f);
   EXPECT_EQ(outcome<rates::QuoteConvention>(R"("rate")"),
             "unknown variant `rate`, expected `Price` or `Rate` at line 1 column 6");
-  EXPECT_EQ(to_json(models::VolModel::Bachelier), R"("Bachelier")");
-  EXPECT_EQ(read_ok<models::VolModel>(R"("Black76")"), models::VolModel::Black76);
 }
 
 }  // namespace

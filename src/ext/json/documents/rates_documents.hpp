@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Documents of the interest-rate instrument records, the IR future's quote convention and the
-// caplet model. They nest in the instrument document.
+// Documents of the interest-rate instrument records and the IR future's quote convention. They
+// nest in the instrument document.
 #pragma once
 
 #include "instruments/rates/deposit.hpp"
@@ -17,7 +17,6 @@
 #include "json/documents/period_documents.hpp"
 #include "json/enum.hpp"
 #include "json/record.hpp"
-#include "models/black.hpp"
 
 namespace korb::json {
 
@@ -25,12 +24,6 @@ constexpr auto json_unit_enum(Tag<instruments::rates::QuoteConvention>) {
   using instruments::rates::QuoteConvention;
   return unit_enum<QuoteConvention>(
       "QuoteConvention", {{QuoteConvention::Price, "Price"}, {QuoteConvention::Rate, "Rate"}});
-}
-
-constexpr auto json_unit_enum(Tag<models::VolModel>) {
-  using models::VolModel;
-  return unit_enum<VolModel>("VolModel",
-                             {{VolModel::Black76, "Black76"}, {VolModel::Bachelier, "Bachelier"}});
 }
 
 /// The swap's non-deliverable fields may be left out, also at the end of the array form.
