@@ -26,6 +26,10 @@ Number npv_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
 }
 Number npv_of(const DepositInstrument& x, const PricingCurves& c) { return npv(x, c.disc); }
 Number npv_of(const IRFutureInstrument& x, const PricingCurves& c) { return npv(x, c.forecast); }
+// Every flow after the effective date, whatever the bond's evaluation date.
+Number npv_of(const credit::BondInstrument& x, const PricingCurves& c) {
+  return credit::raw_pv(x, c.disc, x.effective, std::nullopt);
+}
 
 Number rate_of(const InterestRateSwap& x, const PricingCurves& c) {
   return rate(x, c.disc, c.forecast);
@@ -46,6 +50,10 @@ Number rate_of(const DepositInstrument& x, const PricingCurves& c) {
   return rate_from_curve(x, c.disc);
 }
 Number rate_of(const IRFutureInstrument& x, const PricingCurves& c) { return rate(x, c.forecast); }
+// The clean price, settling on the effective date.
+Number rate_of(const credit::BondInstrument& x, const PricingCurves& c) {
+  return credit::price(x, c.disc, std::nullopt);
+}
 
 Date pillar_of(const InterestRateSwap& x) { return swap_pillar_date(x.fixed_leg, x.float_leg); }
 Date pillar_of(const ForwardRateAgreement& x) { return x.float_period.end; }
@@ -56,6 +64,7 @@ Date pillar_of(const OvernightIndexedSwap& x) {
 }
 Date pillar_of(const DepositInstrument& x) { return x.end; }
 Date pillar_of(const IRFutureInstrument& x) { return x.end; }
+Date pillar_of(const credit::BondInstrument& x) { return x.termination; }
 
 }  // namespace
 

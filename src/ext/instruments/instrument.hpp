@@ -5,6 +5,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/credit/bond.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/fra.hpp"
 #include "instruments/rates/future.hpp"
@@ -18,11 +19,11 @@
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture.
+/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, Bond.
 using Instrument =
     std::variant<rates::InterestRateSwap, rates::ForwardRateAgreement, rates::ZeroCouponSwap,
                  rates::SingleBasisSwap, rates::OvernightIndexedSwap, rates::DepositInstrument,
-                 rates::IRFutureInstrument>;
+                 rates::IRFutureInstrument, credit::BondInstrument>;
 
 /// The market inputs of one pricing: the discount and forecast curves, and the FX rates and
 /// second-leg curves that only cross-currency kinds read (null when absent).

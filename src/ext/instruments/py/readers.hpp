@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "calendar/adjuster.hpp"
 #include "calendar/business_calendar.hpp"
@@ -17,6 +18,7 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/amortization.hpp"
 #include "cashflows/fixing_method.hpp"
+#include "core/date.hpp"
 #include "instruments/rates/quote_convention.hpp"
 #include "marketcurves/curve_query.hpp"
 
@@ -58,6 +60,10 @@ struct LegAmortization {
 /// given); the two styles exclude each other.
 LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
                                              nb::handle floating);
+
+/// Reads a sequence (not a str) of (date, number) tuples, in the given order; anything else
+/// raises TypeError naming the argument.
+std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char* name);
 
 /// Returns the calendar of instrument schedules: weekends only, whatever the text.
 calendar::BusinessCalendar build_calendar(const std::optional<std::string>& text);
