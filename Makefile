@@ -59,6 +59,7 @@ bench: build
 	$(VPY) bench/bench_swaps.py
 	$(VPY) bench/bench_solver.py
 	$(VPY) bench/bench_risk.py
+	$(VPY) bench/bench_bonds.py
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (slower; not part of `test`).
 SAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined

@@ -135,3 +135,19 @@ booted = korb.solver.bootstrap(
     bracket_low=0.5, bracket_high=1.2)
 gap = max(abs(booted.discount_factor(p) - fitted.discount_factor(p)) for p in pillars)
 print(f"  bootstrap node by node: the same discount factors to {gap:.0e}")
+
+# Bonds: a 5Y 4.5% semi-annual bond's coupons and accrued interest, and a floating-rate note
+# whose first coupon is fixed from a past fixing while the later ones read the curve.
+bond = ins.PyBondInstrument("fixed_rate_bond", dt.date(2025, 1, 15), dt.date(2030, 1, 15),
+                            coupon=0.045, ex_div_days=5)
+table = bond.cashflows(usd)
+print(f"\n5Y 4.5% bond: {len(table) - 1} coupons of {table[0].cashflow}, redemption "
+      f"{table[-1].cashflow} on {table[-1].payment}; pv of the table "
+      f"{sum(r.npv for r in table):.4f}")
+for day in (dt.date(2025, 4, 15), dt.date(2025, 7, 10)):  # the second is ex-dividend
+    print(f"  settling {day}: accrued {bond.accrued_interest(day):.6f} "
+          f"over {bond.accrued_days(day)} days")
+frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027, 1, 15),
+                           spread=0.005, frequency="q")
+frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
+print("  FRN coupon rates:", ", ".join(f"{r.rate:.4%}" for r in frn.cashflows(usd)[:4]))
