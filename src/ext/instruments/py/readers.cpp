@@ -12,7 +12,6 @@
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/node_curves.hpp"
-#include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/py/curve_copy.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "pybind/convert.hpp"
@@ -242,8 +241,7 @@ std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char
                                                std::to_string(PyTuple_GET_SIZE(item.ptr())));
     }
     const Date date = korb::py::read_date(nb::handle(PyTuple_GET_ITEM(item.ptr(), 0)), name);
-    out.emplace_back(date,
-                     korb::py::read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
+    out.emplace_back(date, korb::py::read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
   }
   return out;
 }
@@ -252,15 +250,28 @@ calendar::BusinessCalendar build_calendar(const std::optional<std::string>&) {
   return calendar::BusinessCalendar::weekends_only();
 }
 
+namespace {
+
+template <class Curve>
+const curves::CurveQuery* lend_if_instance(nb::handle h) {
+  return korb::py::instance_if<Curve>(h);
+}
+
+}  // namespace
+
+const curves::CurveQuery& borrow_curve_ref(nb::handle h) {
+  for (const auto lend :
+       {lend_if_instance<curves::DiscountCurve>, lend_if_instance<curves::LineCurve>,
+        lend_if_instance<curves::CreditImpliedCurve>, lend_if_instance<curves::CompositeCurve>,
+        lend_if_instance<curves::FXImpliedCurve>, lend_if_instance<curves::NelsonSiegel>,
+        lend_if_instance<curves::NelsonSiegelSvensson>, lend_if_instance<curves::SmithWilson>}) {
+    if (const curves::CurveQuery* curve = lend(h)) return *curve;
+  }
+  raise_value_error(kNotACurve);
+}
+
 curves::CurveBox extract_curve_ref(nb::handle h) {
-  using curves::py::copy_if_instance;
-  curves::CurveBox curve = curves::py::copy_first_match(
-      h, {copy_if_instance<curves::DiscountCurve>, copy_if_instance<curves::LineCurve>,
-          copy_if_instance<curves::CreditImpliedCurve>, copy_if_instance<curves::CompositeCurve>,
-          copy_if_instance<curves::FXImpliedCurve>, copy_if_instance<curves::NelsonSiegel>,
-          copy_if_instance<curves::NelsonSiegelSvensson>, copy_if_instance<curves::SmithWilson>});
-  if (!curve) raise_value_error(kNotACurve);
-  return curve;
+  return curves::CurveBox(borrow_curve_ref(h).clone());
 }
 
 CurvePair parse_curves(nb::handle curves) {
@@ -275,8 +286,8 @@ CurvePair parse_curves(nb::handle curves) {
     pair.forecast = extract_curve_ref(nb::handle(forecast));
     return pair;
   }
-  const bool pair_form = (PyList_Check(o) && PyList_Size(o) == 2) ||
-                         (PyTuple_Check(o) && PyTuple_Size(o) == 2);
+  const bool pair_form =
+      (PyList_Check(o) && PyList_Size(o) == 2) || (PyTuple_Check(o) && PyTuple_Size(o) == 2);
   if (pair_form) {
     nb::object first = nb::steal(PySequence_GetItem(o, 0));
     nb::object second = nb::steal(PySequence_GetItem(o, 1));

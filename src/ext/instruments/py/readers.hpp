@@ -75,6 +75,10 @@ calendar::BusinessCalendar build_calendar(const std::optional<std::string>& text
 
 /// Returns a deep copy of an accepted curve object; any other object raises ValueError.
 curves::CurveBox extract_curve_ref(nb::handle h);
+/// Returns the curve of an accepted curve object without copying it, for a call that reads it
+/// while the object is held by the call's arguments (curve objects never change); any other
+/// object raises ValueError as `extract_curve_ref` does.
+const curves::CurveQuery& borrow_curve_ref(nb::handle h);
 
 /// The discount and forecast curves of a pricing call.
 struct CurvePair {
