@@ -12,6 +12,7 @@
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/node_curves.hpp"
+#include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/py/curve_copy.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "pybind/convert.hpp"
@@ -241,7 +242,8 @@ std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char
                                                std::to_string(PyTuple_GET_SIZE(item.ptr())));
     }
     const Date date = korb::py::read_date(nb::handle(PyTuple_GET_ITEM(item.ptr(), 0)), name);
-    out.emplace_back(date, korb::py::read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
+    out.emplace_back(date,
+                     korb::py::read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
   }
   return out;
 }
@@ -286,8 +288,8 @@ CurvePair parse_curves(nb::handle curves) {
     pair.forecast = extract_curve_ref(nb::handle(forecast));
     return pair;
   }
-  const bool pair_form =
-      (PyList_Check(o) && PyList_Size(o) == 2) || (PyTuple_Check(o) && PyTuple_Size(o) == 2);
+  const bool pair_form = (PyList_Check(o) && PyList_Size(o) == 2) ||
+                         (PyTuple_Check(o) && PyTuple_Size(o) == 2);
   if (pair_form) {
     nb::object first = nb::steal(PySequence_GetItem(o, 0));
     nb::object second = nb::steal(PySequence_GetItem(o, 1));
