@@ -279,7 +279,9 @@ def test_calendar_text_and_repr():
     assert repr(IRS(BASE, date(2026, 1, 2))) == "InterestRateSwap(...)"
     assert repr(OIS(BASE, date(2026, 1, 2))) == "OvernightIndexedSwap(...)"
     assert repr(DEP(BASE, date(2026, 1, 2))) == "Deposit(...)"
-    assert I.__all__[:3] == ["PyInterestRateSwap", "PyOvernightIndexedSwap", "PyDeposit"]
+    assert I.__all__[:8] == ["PyInterestRateSwap", "PyForwardRateAgreement", "PyZeroCouponSwap",
+                             "PySingleBasisSwap", "PyOvernightIndexedSwap", "PyDeposit",
+                             "PyIRFuture", "PyCapFloor"]
     assert I.__all__[-1] == "PyBondInstrument"
     assert IRS.__module__ == "korb._korb_ext.instruments"
     assert DEP.__text_signature__ == (

@@ -4,6 +4,7 @@
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::instruments::py {
 
@@ -18,7 +19,7 @@ constexpr const char* kNotAnInstrument =
 
 template <class Py>
 const Py* instance_of(nb::handle h) {
-  return nb::isinstance<Py>(h) && nb::inst_ready(h) ? nb::inst_ptr<Py>(h) : nullptr;
+  return korb::py::instance_if<Py>(h);
 }
 
 }  // namespace
@@ -27,8 +28,12 @@ std::optional<Instrument> try_extract_instrument(nb::handle h) {
   using namespace rates::py;
   // The classes are tried in a fixed order; the first match wins.
   if (const auto* x = instance_of<PyInterestRateSwap>(h)) return Instrument(x->swap);
+  if (const auto* x = instance_of<PyForwardRateAgreement>(h)) return Instrument(x->fra);
+  if (const auto* x = instance_of<PyZeroCouponSwap>(h)) return Instrument(x->swap);
+  if (const auto* x = instance_of<PySingleBasisSwap>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyOvernightIndexedSwap>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyDeposit>(h)) return Instrument(x->deposit);
+  if (const auto* x = instance_of<PyIRFuture>(h)) return Instrument(x->future);
   if (const auto* x = instance_of<credit::py::PyBondInstrument>(h)) return Instrument(x->bond);
   return std::nullopt;
 }

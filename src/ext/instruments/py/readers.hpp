@@ -19,6 +19,7 @@
 #include "cashflows/amortization.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "core/date.hpp"
+#include "instruments/rates/cap_floor.hpp"
 #include "instruments/rates/quote_convention.hpp"
 #include "marketcurves/curve_query.hpp"
 
@@ -46,6 +47,10 @@ Compounding resolve_compounding(const std::string& text, std::optional<int32_t> 
                                 std::optional<int32_t> lookback);
 
 rates::QuoteConvention parse_quote_convention(const std::string& text);
+/// Reads "cap" or "floor" in any letter case.
+rates::CapFloorType parse_cap_floor_type(const std::string& text);
+/// Reads a caplet model: "black76", "black" or "lognormal"; "bachelier" or "normal".
+models::VolModel parse_vol_model(const std::string& text);
 
 /// Reads None, "none", "constant_AMOUNT", "percentage_PCT" or a sequence of per-period
 /// notionals.

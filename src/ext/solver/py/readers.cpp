@@ -5,9 +5,9 @@
 #include <string>
 
 #include "instruments/py/extract.hpp"
-#include "marketcurves/py/prepare.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::solver::py {
 
@@ -17,9 +17,9 @@ namespace {
 
 template <class Curve>
 std::optional<CurveRef> copy_if(nb::handle h) {
-  // An instance made by `__new__` alone holds no curve yet.
-  if (!nb::isinstance<Curve>(h) || !nb::inst_ready(h)) return std::nullopt;
-  return CurveRef(*nb::inst_ptr<Curve>(h));
+  const Curve* curve = korb::py::instance_if<Curve>(h);
+  if (curve == nullptr) return std::nullopt;
+  return CurveRef(*curve);
 }
 
 // Clears a conversion error, unless it is one no caller may swallow.
@@ -144,7 +144,8 @@ nb::handle read_list(nb::handle h, const char* name) {
 nb::object curve_to_py(const CurveRef& curve) {
   return std::visit(
       [](const auto& c) {
-        return nb::cast(curves::py::prepare_for_python(c), nb::rv_policy::move);
+        auto copy = c;
+        return nb::cast(std::move(copy), nb::rv_policy::move);
       },
       curve);
 }
