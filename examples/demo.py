@@ -151,3 +151,19 @@ frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027
                            spread=0.005, frequency="q")
 frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
 print("  FRN coupon rates:", ", ".join(f"{r.rate:.4%}" for r in frn.cashflows(usd)[:4]))
+
+# Zero-coupon and basis swaps, an FRA and an IR future on the same curve, and a cap and floor
+# priced caplet by caplet (Black-76 and Bachelier): cap minus floor is the forward strip.
+zcs = ins.PyZeroCouponSwap(d0, dt.date(2030, 1, 2))
+sbs = ins.PySingleBasisSwap(d0, dt.date(2030, 1, 2), frequency="q", leg2_frequency="a")
+fra = ins.PyForwardRateAgreement(dt.date(2025, 7, 2), dt.date(2025, 10, 2))
+fut = ins.PyIRFuture(dt.date(2025, 3, 19), dt.date(2025, 6, 18), price=95.9)
+print(f"\n5Y zero-coupon swap rate {zcs.rate(usd):.6f}%, 5Y q/a basis {sbs.rate(usd):.6f}%, "
+      f"3x6 FRA {fra.rate(usd):.6%}, June future value {fut.npv(usd):,.2f}")
+for model, vol in (("black76", 0.2), ("bachelier", 0.008)):
+    cap = ins.PyCapFloor(d0, dt.date(2028, 1, 3), strike=3.5, vol=vol, model=model)
+    floor = ins.PyCapFloor(d0, dt.date(2028, 1, 3), strike=3.5, vol=vol, model=model,
+                           cap_floor_type="floor")
+    strip = sum(r.df * r.dcf * r.notional * (r.rate - 0.035) for r in cap.cashflows(usd, usd))
+    print(f"  3Y 3.5% cap ({model}) {cap.npv(usd, usd):,.2f}, floor {floor.npv(usd, usd):,.2f}, "
+          f"cap - floor - forward strip {cap.npv(usd, usd) - floor.npv(usd, usd) - strip:.1e}")
