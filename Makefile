@@ -58,6 +58,7 @@ bench: build
 	$(VPY) bench/bench_curves.py
 	$(VPY) bench/bench_swaps.py
 	$(VPY) bench/bench_solver.py
+	$(VPY) bench/bench_risk.py
 	$(VPY) bench/bench_bonds.py
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (slower; not part of `test`).

@@ -119,6 +119,23 @@ for label, tenor, (inst, target, *_) in zip(solver.instrument_labels(),
 print("  d(5Y par rate)/d(discount factor) per free node (percent):",
       ", ".join(f"{x:.4g}" for x in result.jacobian[3]))
 
+# Risk against the quotes: how a 4Y swap's value moves per unit of each calibrating quote
+# (delta, per 1% for the swaps and per 1.00 for the deposit's decimal rate), and its second
+# derivatives (gamma), from the calibration's Jacobian; then the same curve node by node.
+book = ins.PyInterestRateSwap(d0, dt.date(2029, 1, 2), fixed_rate=3.9, notional=10e6)
+jac = result.jacobian.tolist()
+delta = solver.delta(book, jac)
+print("\n4Y swap paying 3.9% on 10mm, value per 1bp of each quote:",
+      {label: round(d / (1e4 if label == "6M" else 100), 2)
+       for label, d in zip(solver.instrument_labels(), delta)})
+gamma = solver.gamma(book, jac)
+print(f"  gamma to the 3Y and 5Y quotes, per 1% each: {gamma[2][3]:,.2f}")
+booted = korb.solver.bootstrap(
+    [start], [{"instrument": q[0], "target": q[1], "label": q[3]} for q in quotes], 0,
+    bracket_low=0.5, bracket_high=1.2)
+gap = max(abs(booted.discount_factor(p) - fitted.discount_factor(p)) for p in pillars)
+print(f"  bootstrap node by node: the same discount factors to {gap:.0e}")
+
 # Bonds: a 5Y 4.5% semi-annual bond's coupons and accrued interest, and a floating-rate note
 # whose first coupon is fixed from a past fixing while the later ones read the curve.
 bond = ins.PyBondInstrument("fixed_rate_bond", dt.date(2025, 1, 15), dt.date(2030, 1, 15),
