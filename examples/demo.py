@@ -167,3 +167,20 @@ for model, vol in (("black76", 0.2), ("bachelier", 0.008)):
     strip = sum(r.df * r.dcf * r.notional * (r.rate - 0.035) for r in cap.cashflows(usd, usd))
     print(f"  3Y 3.5% cap ({model}) {cap.npv(usd, usd):,.2f}, floor {floor.npv(usd, usd):,.2f}, "
           f"cap - floor - forward strip {cap.npv(usd, usd) - floor.npv(usd, usd) - strip:.1e}")
+
+# FX: a 1Y EUR/USD forward by covered interest parity with its sensitivity to the spot quote, an
+# NDF settled in dollars, and a 3Y EUR/USD cross-currency basis swap with its par basis.
+eur = korb.curves.DiscountCurve(
+    dict(zip(node_dates, [math.exp(-0.025 * (d - d0).days / 360) for d in node_dates])),
+    convention="act360")
+spot = korb.fx.FXRates({"eurusd": 1.10}, d0)
+fwd = ins.FXForward("eurusd", 10e6, dt.date(2026, 1, 2))
+rate = fwd.rate(eur, usd, spot)
+print(f"\n1Y EUR/USD forward {rate.real:.6f} (spot 1.10); d/d(spot) "
+      f"{dict(zip(rate.vars, rate.gradient()))['fx_eurusd']:.6f}; 10mm EUR forward npv "
+      f"{fwd.npv(eur, usd, spot):,.2f} EUR")
+ndf = ins.NDF("eurusd", 10e6, dt.date(2026, 1, 2), "USD", 1.12)
+print(f"  NDF at 1.12 settled in USD: npv {ndf.npv(eur, usd, spot).real:,.2f}")
+xcs = ins.CrossCurrencySwap(d0, dt.date(2028, 1, 3), leg1_notional=10e6, leg2_notional=11e6)
+print(f"  3Y EUR/USD cross-currency swap: npv {xcs.npv(eur, eur, usd, usd, spot).real:,.2f} "
+      f"EUR, par basis on the EUR leg {xcs.rate(eur, eur, usd, usd, spot, 'leg1').real:.4f} bp")
