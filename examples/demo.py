@@ -169,7 +169,8 @@ for model, vol in (("black76", 0.2), ("bachelier", 0.008)):
           f"cap - floor - forward strip {cap.npv(usd, usd) - floor.npv(usd, usd) - strip:.1e}")
 
 # FX: a 1Y EUR/USD forward by covered interest parity with its sensitivity to the spot quote, an
-# NDF settled in dollars, and a 3Y EUR/USD cross-currency basis swap with its par basis.
+# NDF settled in dollars, and a 3Y non-deliverable cross-currency swap whose leg-2 flows,
+# converted at their forward FX rates, give the deliverable swap's value.
 eur = korb.curves.DiscountCurve(
     dict(zip(node_dates, [math.exp(-0.025 * (d - d0).days / 360) for d in node_dates])),
     convention="act360")
@@ -181,6 +182,8 @@ print(f"\n1Y EUR/USD forward {rate.real:.6f} (spot 1.10); d/d(spot) "
       f"{fwd.npv(eur, usd, spot):,.2f} EUR")
 ndf = ins.NDF("eurusd", 10e6, dt.date(2026, 1, 2), "USD", 1.12)
 print(f"  NDF at 1.12 settled in USD: npv {ndf.npv(eur, usd, spot).real:,.2f}")
-xcs = ins.CrossCurrencySwap(d0, dt.date(2028, 1, 3), leg1_notional=10e6, leg2_notional=11e6)
-print(f"  3Y EUR/USD cross-currency swap: npv {xcs.npv(eur, eur, usd, usd, spot).real:,.2f} "
-      f"EUR, par basis on the EUR leg {xcs.rate(eur, eur, usd, usd, spot, 'leg1').real:.4f} bp")
+terms = dict(leg1_currency="EUR", leg2_currency="USD", leg2_notional=1.1e6)
+xcs = ins.CrossCurrencySwap(d0, dt.date(2028, 1, 3), **terms)
+ndxcs = ins.NDXCS(d0, dt.date(2028, 1, 3), settlement_currency="eur", **terms)
+print(f"  3Y EUR/USD swap, non-deliverable {ndxcs.npv(eur, eur, usd, usd, spot).real:,.2f} EUR, "
+      f"deliverable {xcs.npv(eur, eur, usd, usd, spot).real:,.2f} EUR")
