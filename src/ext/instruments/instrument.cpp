@@ -16,6 +16,9 @@ Number npv_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
   return npv(x, c.disc, c.forecast);
 }
 Number npv_of(const DepositInstrument& x, const PricingCurves& c) { return npv(x, c.disc); }
+Number npv_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
+  return credit::npv(x, c.disc, c.forecast);
+}
 
 Number rate_of(const InterestRateSwap& x, const PricingCurves& c) {
   return rate(x, c.disc, c.forecast);
@@ -26,12 +29,16 @@ Number rate_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
 Number rate_of(const DepositInstrument& x, const PricingCurves& c) {
   return rate_from_curve(x, c.disc);
 }
+Number rate_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
+  return credit::rate(x, c.disc, c.forecast);
+}
 
 Date pillar_of(const InterestRateSwap& x) { return swap_pillar_date(x.fixed_leg, x.float_leg); }
 Date pillar_of(const OvernightIndexedSwap& x) {
   return swap_pillar_date(x.fixed_leg, x.float_leg);
 }
 Date pillar_of(const DepositInstrument& x) { return x.end; }
+Date pillar_of(const credit::CreditDefaultSwap& x) { return credit::pillar_date(x); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/credit/cds.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/irs.hpp"
 #include "instruments/rates/ois.hpp"
@@ -14,11 +15,12 @@
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, OIS, Deposit.
-using Instrument =
-    std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap, rates::DepositInstrument>;
+/// record; in declared order: IRS, OIS, Deposit, CDS.
+using Instrument = std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap,
+                                rates::DepositInstrument, credit::CreditDefaultSwap>;
 
-/// The market inputs of one pricing: the discount and forecast curves, and the FX rates and
+/// The market inputs of one pricing: the discount and forecast curves (the credit curve of a
+/// credit default swap takes the forecast place), and the FX rates and
 /// second-leg curves that only cross-currency kinds read (null when absent).
 struct PricingCurves {
   const curves::CurveQuery& disc;
