@@ -48,7 +48,7 @@ TEST(HullWhiteTree, ZeroVolatilityReproducesTheCurve) {
   ASSERT_EQ(tree.times().size(), dates.size() + 1);
   for (std::size_t i = 1; i < tree.times().size(); ++i) {
     SCOPED_TRACE(i);
-    const auto& q = tree.state_prices()[i];
+    const auto q = tree.state_prices(i);
     const double sum = std::accumulate(q.begin(), q.end(), 0.0);
     EXPECT_NEAR(sum, df(curve, dates[i - 1]), 1e-15);
     // A single payment discounts with the curve and the spread over its time.
@@ -68,8 +68,79 @@ TEST(HullWhiteTree, RepricesZeroCouponBonds) {
     for (std::size_t i = 1; i < tree.times().size(); ++i) {
       SCOPED_TRACE(i);
       EXPECT_NEAR(zero_coupon(tree, tree.times()[i]), tree.discount_factors()[i], 1e-12);
-      const auto& q = tree.state_prices()[i];
+      const auto q = tree.state_prices(i);
       EXPECT_NEAR(std::accumulate(q.begin(), q.end(), 0.0), tree.discount_factors()[i], 1e-12);
+    }
+  }
+}
+
+// The tree's own formulas written literally: every discount is one exponential of the whole
+// exponent. The tree factors exp(-(x + alpha + s) dt) into exp(-x dt) exp(-(alpha + s) dt).
+struct LiteralTree {
+  std::vector<double> shifts;
+  std::vector<std::vector<double>> q;
+
+  explicit LiteralTree(const HullWhiteTree& tree) {
+    q.push_back({1.0});
+    for (std::size_t i = 0; i < tree.n_steps(); ++i) {
+      const double dt = tree.times()[i + 1] - tree.times()[i];
+      const TreeLevel& l = tree.levels()[i];
+      const TreeLevel& next = tree.levels()[i + 1];
+      double s = 0.0;
+      for (std::size_t n = 0; n < l.size(); ++n)
+        s += q[i][n] * std::exp(-double(l.j_min + int64_t(n)) * l.dx * dt);
+      const double alpha = std::log(s / tree.discount_factors()[i + 1]) / dt;
+      shifts.push_back(alpha);
+      std::vector<double> qn(next.size(), 0.0);
+      for (std::size_t n = 0; n < l.size(); ++n) {
+        const double x = double(l.j_min + int64_t(n)) * l.dx;
+        const double w = q[i][n] * std::exp(-(x + alpha) * dt);
+        const auto k = std::size_t(tree.successors(i)[n] - next.j_min);
+        for (std::size_t d = 0; d < 3; ++d) qn[k - 1 + d] += tree.probabilities(i)[n][d] * w;
+      }
+      q.push_back(std::move(qn));
+    }
+  }
+
+  double price(const HullWhiteTree& tree, double t_pay, double spread) const {
+    std::vector<double> v(tree.levels().back().size(), 0.0);
+    for (std::size_t m = tree.n_steps(); m >= 1; --m) {
+      if (std::abs(tree.times()[m] - t_pay) < 1e-8)
+        for (double& x : v) x += 1.0;
+      const TreeLevel& l = tree.levels()[m - 1];
+      const TreeLevel& to = tree.levels()[m];
+      const double dt = tree.times()[m] - tree.times()[m - 1];
+      std::vector<double> earlier(l.size());
+      for (std::size_t n = 0; n < l.size(); ++n) {
+        const double x = double(l.j_min + int64_t(n)) * l.dx;
+        const auto k = std::size_t(tree.successors(m - 1)[n] - to.j_min);
+        const auto& p = tree.probabilities(m - 1)[n];
+        earlier[n] = std::exp(-(x + shifts[m - 1] + spread) * dt) *
+                     (p[0] * v[k - 1] + p[1] * v[k] + p[2] * v[k + 1]);
+      }
+      v = std::move(earlier);
+    }
+    return v[0];
+  }
+};
+
+TEST(HullWhiteTree, FactoredDiscountsAgreeWithTheLiteralFormulas) {
+  const auto curve = kinked_curve();
+  std::vector<Date> dates = semi_annual_dates(10);
+  dates.push_back(ymd(2027, 3, 3));
+  for (double sigma : {0.01, 0.03}) {
+    const auto tree =
+        HullWhiteTree::build(curve, kBase, dates, 0.03, sigma, DayCountConvention::Act365F);
+    const LiteralTree literal(tree);
+    for (std::size_t i = 0; i < tree.n_steps(); ++i) {
+      EXPECT_NEAR(tree.shifts()[i], literal.shifts[i], 1e-12 * std::abs(literal.shifts[i]));
+      for (std::size_t n = 0; n < literal.q[i + 1].size(); ++n)
+        EXPECT_NEAR(tree.state_prices(i + 1)[n], literal.q[i + 1][n], 1e-12 * literal.q[i + 1][n]);
+    }
+    for (double spread : {0.0, 0.02, -0.05}) {
+      const double t = tree.times()[15];
+      const double want = literal.price(tree, t, spread);
+      EXPECT_NEAR(zero_coupon(tree, t, spread), want, 1e-12 * want);
     }
   }
 }
@@ -86,11 +157,11 @@ TEST(HullWhiteTree, TimePointsFromEventDates) {
   EXPECT_EQ(tree.times()[0], 0.0);
   EXPECT_DOUBLE_EQ(tree.times()[1], 0.5);
   EXPECT_EQ(tree.discount_factors()[2], df(curve, ymd(2026, 1, 31)));
-  EXPECT_EQ(tree.steps().size(), 2u);
+  EXPECT_EQ(tree.n_steps(), 2u);
   EXPECT_EQ(tree.shifts().size(), 2u);
 
   const auto empty = HullWhiteTree::build(curve, kBase, {}, 0.03, 0.01, DayCountConvention::Act365F);
-  EXPECT_EQ(empty.steps().size(), 0u);
+  EXPECT_EQ(empty.n_steps(), 0u);
   EXPECT_EQ(zero_coupon(empty, 0.0), 0.0);
 }
 
@@ -139,7 +210,7 @@ TEST(HullWhiteTree, OversizedTreesAreRefused) {
   // NaN parameters build a tree without undefined behaviour.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const auto tree = HullWhiteTree::build(curve, kBase, dates, nan, nan, DayCountConvention::Act365F);
-  EXPECT_EQ(tree.steps().size(), dates.size());
+  EXPECT_EQ(tree.n_steps(), dates.size());
 }
 
 }  // namespace
