@@ -10,6 +10,7 @@
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/instrument.hpp"
+#include "marketcurves/node_curves.hpp"
 
 namespace korb::instruments::credit {
 namespace {
@@ -63,6 +64,32 @@ TEST(CreditDefaultSwap, ParSpreadPricesToZeroAndUpfrontsAgree) {
   auto high_recovery = off;
   high_recovery.protection_leg.recovery_rate += 0.01;
   EXPECT_NEAR(v - f64(npv(high_recovery, disc, credit)), 0.01 * f64(prot_risk), 1e-6);
+}
+
+TEST(CreditDefaultSwap, DailyTablesGiveTheCurvesOwnBits) {
+  auto disc = flat(0.03), credit = flat(0.02);
+  const auto plain_disc = disc, plain_credit = credit;
+  curves::build_daily_table(disc);
+  curves::build_daily_table(credit);
+  ASSERT_NE(curves::float_daily_table(disc), nullptr);
+  ASSERT_EQ(curves::float_daily_table(plain_disc), nullptr);
+  // The last swap runs past the curves' last node (2035-01-02), where the curves answer.
+  for (const Date end : {ymd(2026, 3, 20), ymd(2030, 3, 20), ymd(2036, 9, 22)}) {
+    const auto schedule = calendar::Schedule::try_new(
+                              ymd(2024, 12, 20), end, calendar::Frequency::Quarterly,
+                              calendar::BusinessCalendar::weekends_only(),
+                              calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt,
+                              std::nullopt, calendar::StubInference::ShortFront)
+                              .value();
+    for (bool accrued : {true, false}) {
+      CdsTerms t;
+      t.premium_accrued = accrued;
+      const auto cds = build_cds(schedule, t);
+      SCOPED_TRACE(end.to_string());
+      for (auto op : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk})
+        EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, plain_disc, plain_credit)));
+    }
+  }
 }
 
 TEST(CreditDefaultSwap, DualCurvesCarryGradientsThroughEveryValue) {

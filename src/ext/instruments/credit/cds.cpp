@@ -7,39 +7,94 @@
 #include <string>
 
 #include "calendar/schedule.hpp"
+#include "cashflows/year_fraction.hpp"
+#include "marketcurves/node_curves.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::instruments::credit {
 
 namespace {
 
+// Discount and survival factors read from the curves, as Numbers.
+struct CurveFactors {
+  using Value = Number;
+  const CurveQuery& disc;
+  const CurveQuery& credit;
+  Number df(Date d) const { return disc.discount_factor(d); }
+  Number q(Date d) const { return credit.discount_factor(d); }
+};
+
+// The same factors as plain floats from the curves' daily tables (dates outside a table ask its
+// curve): the tables hold the curves' own values, so results are the same bits.
+struct TableFactors {
+  using Value = double;
+  const CurveQuery& disc;
+  const CurveQuery& credit;
+  const curves::DailyTable& disc_table;
+  const curves::DailyTable& credit_table;
+  static double at(const curves::DailyTable& t, const CurveQuery& c, Date d) {
+    const int64_t i = int64_t{d.ordinal()} - t.first_ordinal();
+    if (i >= 0 && i < static_cast<int64_t>(t.size())) return t.df(static_cast<std::size_t>(i));
+    return autodiff::real(c.discount_factor(d));
+  }
+  double df(Date d) const { return at(disc_table, disc, d); }
+  double q(Date d) const { return at(credit_table, credit, d); }
+};
+
+// Calls f with the fastest factors the curves allow and returns its result as a Number.
+template <class F>
+Number with_factors(const CurveQuery& disc, const CurveQuery& credit, F&& f) {
+  const curves::DailyTable* dt = curves::float_daily_table(disc);
+  const curves::DailyTable* ct = dt != nullptr ? curves::float_daily_table(credit) : nullptr;
+  if (ct != nullptr) return f(TableFactors{disc, credit, *dt, *ct});
+  return f(CurveFactors{disc, credit});
+}
+
 // The three sums of the swap, each over its periods in order from the float 0.0.
-Number premium_sum(const CreditDefaultSwap& cds, const CurveQuery& disc,
-                   const CurveQuery& credit) {
-  Number s = 0.0;
-  for (const auto& p : cds.premium_leg.periods)
-    s = std::move(s) + cashflows::npv(p, disc, credit, cds.premium_leg.fixed_rate);
+template <class S>
+typename S::Value premium_sum(const CreditDefaultSwap& cds, const S& f) {
+  using V = typename S::Value;
+  V s = 0.0;
+  for (const auto& p : cds.premium_leg.periods) {
+    const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+    s = std::move(s) + cashflows::credit_formulas::premium<V>(
+                           p, [&](Date d) { return f.df(d); }, [&](Date d) { return f.q(d); },
+                           cds.premium_leg.fixed_rate, dcf);
+  }
   return s;
 }
 
-Number protection_sum(const CreditDefaultSwap& cds, const CurveQuery& disc,
-                      const CurveQuery& credit) {
-  Number s = 0.0;
+template <class S>
+typename S::Value protection_sum(const CreditDefaultSwap& cds, const S& f) {
+  using V = typename S::Value;
+  V s = 0.0;
   for (const auto& p : cds.protection_leg.periods)
-    s = std::move(s) + cashflows::npv(p, disc, credit, cds.protection_leg.recovery_rate);
+    s = std::move(s) + cashflows::credit_formulas::protection<V>(
+                           p, [&](Date d) { return f.df(d); }, [&](Date d) { return f.q(d); },
+                           cds.protection_leg.recovery_rate);
   return s;
 }
 
-Number annuity_sum(const CreditDefaultSwap& cds, const CurveQuery& disc,
-                   const CurveQuery& credit) {
-  Number s = 0.0;
-  for (const auto& p : cds.premium_leg.periods)
-    s = std::move(s) + cashflows::annuity(p, disc, credit);
+template <class S>
+typename S::Value annuity_sum(const CreditDefaultSwap& cds, const S& f) {
+  using V = typename S::Value;
+  V s = 0.0;
+  for (const auto& p : cds.premium_leg.periods) {
+    const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+    s = std::move(s) + cashflows::credit_formulas::annuity<V>(
+                           p, [&](Date d) { return f.df(d); }, [&](Date d) { return f.q(d); }, dcf);
+  }
   return s;
 }
 
-Number par_spread(const CreditDefaultSwap& cds, const Number& protection, Number annuity) {
+template <class V>
+V par_spread(const CreditDefaultSwap& cds, const V& protection, V annuity) {
   return (-protection / (std::move(annuity) * cds.notional)) * 10000.0;
+}
+
+template <class V>
+V npv_of(const CreditDefaultSwap& cds, V prem, const V& prot) {
+  return std::move(prem) + (-prot);
 }
 
 // Reads a signed 32-bit decimal: an optional sign, then digits only.
@@ -111,13 +166,17 @@ CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& 
 }
 
 Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  Number prem = premium_sum(cds, disc, credit);
-  return std::move(prem) + (-protection_sum(cds, disc, credit));
+  return with_factors(disc, credit, [&](const auto& f) -> Number {
+    auto prem = premium_sum(cds, f);
+    return npv_of(cds, std::move(prem), protection_sum(cds, f));
+  });
 }
 
 Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  const Number prot = protection_sum(cds, disc, credit);
-  return par_spread(cds, prot, annuity_sum(cds, disc, credit));
+  return with_factors(disc, credit, [&](const auto& f) -> Number {
+    const auto prot = protection_sum(cds, f);
+    return par_spread(cds, prot, annuity_sum(cds, f));
+  });
 }
 
 Number spread(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
@@ -130,13 +189,18 @@ Number upfront(const CreditDefaultSwap& cds, const CurveQuery& disc, const Curve
 
 Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
                          const CurveQuery& credit) {
-  Number r = rate(cds, disc, credit) - cds.fixed_rate;
-  return std::move(r) * (annuity_sum(cds, disc, credit) * cds.notional);
+  return with_factors(disc, credit, [&](const auto& f) -> Number {
+    const auto prot = protection_sum(cds, f);
+    auto r = par_spread(cds, prot, annuity_sum(cds, f)) - cds.fixed_rate;
+    return std::move(r) * (annuity_sum(cds, f) * cds.notional);
+  });
 }
 
 Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
                          const CurveQuery& credit) {
-  return protection_sum(cds, disc, credit) / (cds.recovery_rate - 1.0);
+  return with_factors(disc, credit, [&](const auto& f) -> Number {
+    return protection_sum(cds, f) / (cds.recovery_rate - 1.0);
+  });
 }
 
 double accrued(const CreditDefaultSwap& cds, Date today) {
