@@ -497,3 +497,32 @@ def test_dual_nodes_on_equal_sets_match_separate_sets():
     ga, gb = dict(zip(a.vars, a.gradient())), dict(zip(b.vars, b.gradient()))
     for n in names[1:]:
         assert ga[n] == pytest.approx(gb.get(n, 0.0), rel=1e-12, abs=1e-6)
+
+
+def test_signatures_come_from_the_parameter_tables():
+    common = ('(effective, termination, frequency="a", fixed_rate=0.0, notional=1000000.0, '
+              'convention="act360", float_convention="act360", fixing_method="rfr_payment_delay", '
+              'spread=0.0, calendar=None, payment_lag=None, currency="USD", amortization=None, '
+              'modifier="mf", stub="shortfront", ')
+    assert IRS.__text_signature__ == common + "fixed_amortization=None, float_amortization=None)"
+    assert OIS.__text_signature__ == common + (
+        "compounding_method=None, lockout=None, lookback=None, fixed_amortization=None, "
+        "float_amortization=None)")
+    # Arguments are bound by name or position as the table lists them.
+    by_name = IRS(effective=BASE, termination=date(2026, 1, 2), stub="shortfront", notional=2e6)
+    assert by_name.npv(C) == IRS(BASE, date(2026, 1, 2), "a", 0.0, 2e6).npv(C)
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: IRS(BASE), TypeError, "PyInterestRateSwap() missing required argument 'termination' (pos 2)"),
+    (lambda: IRS(BASE, BASE, frequency=None), TypeError, "argument 'frequency': expected str, not NoneType"),
+    (lambda: OIS(BASE, BASE, lockout=2**40), OverflowError, "argument 'lockout': integer out of range"),
+    (lambda: DEP(BASE, BASE, bogus=1), TypeError, "PyDeposit() got an unexpected keyword argument 'bogus'"),
+    (lambda: IRS(BASE, date(2026, 1, 2)).npv(), TypeError, "npv() missing required argument 'curves' (pos 1)"),
+    (lambda: IRS.__new__(IRS).npv(None), TypeError, "PyInterestRateSwap object is not initialized"),
+    (lambda: DEP.__new__(DEP).rate(None), TypeError, "PyDeposit object is not initialized"),
+])
+def test_argument_errors(call, error, message):
+    with pytest.raises(error) as e:
+        call()
+    assert str(e.value) == message

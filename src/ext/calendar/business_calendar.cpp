@@ -4,22 +4,49 @@
 #include <algorithm>
 #include <string>
 
-#include "core/case_fold.hpp"
 #include "calendar/holiday_tables.hpp"
+#include "core/case_fold.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::calendar {
 
 BusinessCalendar::BusinessCalendar(std::vector<int32_t> ordinals, uint8_t weekmask)
     : weekmask_(weekmask) {
-  if (ordinals.empty()) return;
-  const auto [lo, hi] = std::minmax_element(ordinals.begin(), ordinals.end());
-  first_ = *lo;
-  bits_.assign(static_cast<std::size_t>((int64_t{*hi} - *lo) / 64 + 1), 0);
-  for (const int32_t o : ordinals) {
-    const int64_t i = int64_t{o} - first_;
-    bits_[static_cast<std::size_t>(i >> 6)] |= uint64_t{1} << (i & 63);
+  if (ordinals.empty() && (weekmask & 0x7F) == 0) return;
+  auto index = std::make_shared<Index>();
+  for (int r = 0; r < 7; ++r) {
+    uint64_t w = 0;
+    for (int j = 0; j < 64; ++j) {
+      // The weekday of ordinal o is (o + 6) mod 7.
+      const int weekday = (r + j + 6) % 7;
+      if ((weekmask >> weekday & 1) == 0) w |= uint64_t{1} << j;
+    }
+    index->weekly[static_cast<std::size_t>(r)] = w;
   }
+  index->per_week = 7 - __builtin_popcount(weekmask & 0x7F);
+  if (!ordinals.empty()) {
+    const auto [lo, hi] = std::minmax_element(ordinals.begin(), ordinals.end());
+    index->holiday_first = *lo;
+    index->holiday_bits.assign(static_cast<std::size_t>((int64_t{*hi} - *lo) / 64 + 1), 0);
+    index->first_word = int64_t{*lo} >> 6;
+    const int64_t last_word = int64_t{*hi} >> 6;
+    index->words.resize(static_cast<std::size_t>(last_word - index->first_word + 1));
+    for (std::size_t i = 0; i < index->words.size(); ++i) {
+      const int64_t k = index->first_word + static_cast<int64_t>(i);
+      index->words[i] = index->weekly[static_cast<std::size_t>((k * 64) % 7)];
+    }
+    for (const int32_t o : ordinals) {
+      const int64_t i = int64_t{o} - *lo;
+      index->holiday_bits[static_cast<std::size_t>(i >> 6)] |= uint64_t{1} << (i & 63);
+      const int64_t k = (int64_t{o} >> 6) - index->first_word;
+      index->words[static_cast<std::size_t>(k)] &= ~(uint64_t{1} << (o & 63));
+    }
+    index->before.resize(index->words.size() + 1);
+    index->before[0] = 0;
+    for (std::size_t i = 0; i < index->words.size(); ++i)
+      index->before[i + 1] = index->before[i] + __builtin_popcountll(index->words[i]);
+  }
+  index_ = std::move(index);
 }
 
 Result<BusinessCalendar> BusinessCalendar::new_named(std::string_view name) {
@@ -54,11 +81,166 @@ BusinessCalendar BusinessCalendar::new_custom(const std::vector<Date>& holidays,
 
 BusinessCalendar BusinessCalendar::weekends_only() { return BusinessCalendar({}, kSaturdaySunday); }
 
+int64_t StepCounts::total() const {
+  int64_t n = 0;
+  for (const int32_t c : count) n += c;
+  for (const auto& [g, c] : longer) n += c;
+  return n;
+}
+
+bool BusinessCalendar::is_holiday(Date date) const {
+  if (index_ == nullptr) return false;
+  const std::vector<uint64_t>& bits = index_->holiday_bits;
+  const int64_t i = int64_t{date.ordinal()} - index_->holiday_first;
+  return i >= 0 && i < static_cast<int64_t>(bits.size()) * 64 &&
+         (bits[static_cast<std::size_t>(i >> 6)] >> (i & 63) & 1) != 0;
+}
+
+namespace {
+
+// The bits of positions lo .. 63 of a word (lo in 0 .. 63).
+uint64_t from_bit(int64_t lo) { return ~uint64_t{0} << lo; }
+// The bits of positions 0 .. hi of a word (hi in 0 .. 63).
+uint64_t to_bit(int64_t hi) { return ~uint64_t{0} >> (63 - hi); }
+
+}  // namespace
+
+int64_t BusinessCalendar::count_ordinals(int64_t a, int64_t b) const {
+  if (a >= b) return 0;
+  if (index_ == nullptr) return b - a;
+  const Index& ix = *index_;
+  // Whole weeks repeat outside the stored words; the rest is counted word by word, and the
+  // stored words by their running counts.
+  const int64_t stored_lo = ix.first_word * 64;
+  const int64_t stored_hi = stored_lo + static_cast<int64_t>(ix.words.size()) * 64;
+  auto count_words = [&](int64_t lo, int64_t hi) {  // [lo, hi) within one word
+    const uint64_t w = ix.word(lo >> 6) & from_bit(lo & 63) & to_bit((hi - 1) & 63);
+    return static_cast<int64_t>(__builtin_popcountll(w));
+  };
+  auto count_weekly = [&](int64_t lo, int64_t hi) {
+    int64_t n = (hi - lo) / 7 * ix.per_week;
+    for (int64_t o = lo + (hi - lo) / 7 * 7; o < hi; ++o)
+      n += (weekmask_ >> ((o + 6) % 7) & 1) == 0;
+    return n;
+  };
+  int64_t n = 0;
+  if (a < stored_lo) {
+    const int64_t e = std::min(b, stored_lo);
+    n += count_weekly(a, e);
+    a = e;
+  }
+  if (b > stored_hi) {
+    const int64_t s = std::max(a, stored_hi);
+    n += count_weekly(s, b);
+    b = s;
+  }
+  if (a >= b) return n;
+  const int64_t wa = a >> 6, wb = (b - 1) >> 6;
+  if (wa == wb) return n + count_words(a, b);
+  n += count_words(a, (wa + 1) * 64) + count_words(wb * 64, b);
+  const auto i = static_cast<std::size_t>(wa + 1 - ix.first_word);
+  const auto j = static_cast<std::size_t>(wb - ix.first_word);
+  return n + ix.before[j] - ix.before[i];
+}
+
 int32_t BusinessCalendar::bus_day_count(Date start, Date end) const {
-  if (start >= end) return 0;
-  int32_t count = 0;
-  for (Date d = start; d < end; d = d.next()) count += is_business_day(d) ? 1 : 0;
-  return count;
+  return static_cast<int32_t>(count_ordinals(start.ordinal(), end.ordinal()));
+}
+
+Date BusinessCalendar::next_business_day(Date date) const {
+  require_business_weekday(*this);
+  if (index_ == nullptr) return date.next();
+  int64_t o = int64_t{date.ordinal()} + 1;
+  for (;;) {
+    if (o > Date::kMaxOrdinal) internal_error("date overflow");
+    const uint64_t w = index_->word(o >> 6) & from_bit(o & 63);
+    if (w != 0) {
+      o = (o & ~int64_t{63}) + __builtin_ctzll(w);
+      if (o > Date::kMaxOrdinal) internal_error("date overflow");
+      return Date::from_ordinal(o);
+    }
+    o = (o | 63) + 1;
+  }
+}
+
+Date BusinessCalendar::previous_business_day(Date date) const {
+  require_business_weekday(*this);
+  if (index_ == nullptr) return date.prev();
+  int64_t o = int64_t{date.ordinal()} - 1;
+  for (;;) {
+    if (o < Date::kMinOrdinal) internal_error("date overflow");
+    const uint64_t w = index_->word(o >> 6) & to_bit(o & 63);
+    if (w != 0) {
+      o = (o & ~int64_t{63}) + 63 - __builtin_clzll(w);
+      if (o < Date::kMinOrdinal) internal_error("date overflow");
+      return Date::from_ordinal(o);
+    }
+    o = (o & ~int64_t{63}) - 1;
+  }
+}
+
+void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const {
+  const int64_t a = start.ordinal(), b = end.ordinal();
+  if (a >= b) return;
+  auto add = [&out](int64_t g, int64_t c) {
+    if (c == 0) return;
+    if (g < StepCounts::kShort) {
+      out.count[static_cast<std::size_t>(g)] += static_cast<int32_t>(c);
+      out.longest = std::max(out.longest, static_cast<int32_t>(g));
+      return;
+    }
+    for (auto& [len, n] : out.longer) {
+      if (len == g) {
+        n += static_cast<int32_t>(c);
+        return;
+      }
+    }
+    out.longer.emplace_back(static_cast<int32_t>(g), static_cast<int32_t>(c));
+  };
+  if (index_ == nullptr) {
+    add(1, b - a);
+    return;
+  }
+  const Index& ix = *index_;
+  const int64_t wa = a >> 6, wb = b >> 6;
+  // The business days of [a, b] in word k.
+  auto masked = [&](int64_t k) -> uint64_t {
+    if (k > wb) return 0;
+    uint64_t w = ix.word(k);
+    if (k == wa) w &= from_bit(a & 63);
+    if (k == wb) w &= to_bit(b & 63);
+    return w;
+  };
+  // The last business day of the range has no step inside it; every other one has, and its
+  // step is the distance to the nearest business day above it.
+  int64_t last = -1;
+  for (int64_t k = wb; k >= wa; --k) {
+    const uint64_t w = masked(k);
+    if (w != 0) {
+      last = k * 64 + 63 - __builtin_clzll(w);
+      break;
+    }
+  }
+  if (last < 0) return;
+  uint64_t cur = masked(wa);
+  for (int64_t k = wa; k <= wb; ++k) {
+    const uint64_t nxt = masked(k + 1);
+    uint64_t m = cur;
+    if (k == last >> 6) m &= ~(uint64_t{1} << (last & 63));
+    for (int g = 1; m != 0 && g < 64; ++g) {
+      const uint64_t hit = m & ((cur >> g) | (nxt << (64 - g)));
+      if (hit != 0) {
+        add(g, __builtin_popcountll(hit));
+        m ^= hit;
+      }
+    }
+    // Steps of 64 days or more: found one by one.
+    for (; m != 0; m &= m - 1) {
+      const int64_t u = k * 64 + __builtin_ctzll(m);
+      add(int64_t{next_business_day(Date::from_ordinal(u)).ordinal()} - u, 1);
+    }
+    cur = nxt;
+  }
 }
 
 BusinessCalendar BusinessCalendar::union_with(const BusinessCalendar& other) const {
@@ -70,13 +252,21 @@ BusinessCalendar BusinessCalendar::union_with(const BusinessCalendar& other) con
 
 std::vector<Date> BusinessCalendar::holidays() const {
   std::vector<Date> out;
-  for (std::size_t w = 0; w < bits_.size(); ++w) {
-    for (uint64_t word = bits_[w]; word != 0; word &= word - 1) {
+  if (index_ == nullptr) return out;
+  const std::vector<uint64_t>& bits = index_->holiday_bits;
+  for (std::size_t w = 0; w < bits.size(); ++w) {
+    for (uint64_t word = bits[w]; word != 0; word &= word - 1) {
       const int64_t i = static_cast<int64_t>(w) * 64 + __builtin_ctzll(word);
-      out.push_back(Date::from_ordinal(first_ + i));
+      out.push_back(Date::from_ordinal(index_->holiday_first + i));
     }
   }
   return out;
+}
+
+bool BusinessCalendar::operator==(const BusinessCalendar& other) const {
+  if (weekmask_ != other.weekmask_) return false;
+  if (index_ == other.index_) return true;
+  return holidays() == other.holidays();
 }
 
 void require_business_weekday(const BusinessCalendar& calendar) {

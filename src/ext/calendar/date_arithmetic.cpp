@@ -4,8 +4,8 @@
 #include <string>
 
 #include "calendar/adjuster.hpp"
-#include "core/unicode_lower.hpp"
 #include "core/internal_error.hpp"
+#include "core/unicode_lower.hpp"
 
 namespace korb::calendar {
 namespace {
@@ -38,10 +38,8 @@ Date add_business_days(Date date, int32_t n, const BusinessCalendar& calendar) {
     d = n > 0 ? roll_forward(d, calendar) : roll_back(d, calendar);
     --remaining;
   }
-  while (remaining > 0) {
-    d = d.add_days(step);
-    if (calendar.is_business_day(d)) --remaining;
-  }
+  for (; remaining > 0; --remaining)
+    d = step > 0 ? calendar.next_business_day(d) : calendar.previous_business_day(d);
   return d;
 }
 

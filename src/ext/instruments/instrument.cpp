@@ -12,15 +12,34 @@ using namespace rates;
 Number npv_of(const InterestRateSwap& x, const PricingCurves& c) {
   return npv(x, c.disc, c.forecast);
 }
+Number npv_of(const ForwardRateAgreement& x, const PricingCurves& c) {
+  return npv(x, c.disc, c.forecast);
+}
+Number npv_of(const ZeroCouponSwap& x, const PricingCurves& c) {
+  return npv(x, c.disc, c.forecast);
+}
+Number npv_of(const SingleBasisSwap& x, const PricingCurves& c) {
+  return npv(x, c.disc, c.forecast);
+}
 Number npv_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
   return npv(x, c.disc, c.forecast);
 }
 Number npv_of(const DepositInstrument& x, const PricingCurves& c) { return npv(x, c.disc); }
+Number npv_of(const IRFutureInstrument& x, const PricingCurves& c) { return npv(x, c.forecast); }
 Number npv_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
   return credit::npv(x, c.disc, c.forecast);
 }
 
 Number rate_of(const InterestRateSwap& x, const PricingCurves& c) {
+  return rate(x, c.disc, c.forecast);
+}
+Number rate_of(const ForwardRateAgreement& x, const PricingCurves& c) {
+  return rate(x, c.forecast);
+}
+Number rate_of(const ZeroCouponSwap& x, const PricingCurves& c) {
+  return rate(x, c.disc, c.forecast);
+}
+Number rate_of(const SingleBasisSwap& x, const PricingCurves& c) {
   return rate(x, c.disc, c.forecast);
 }
 Number rate_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
@@ -29,15 +48,20 @@ Number rate_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
 Number rate_of(const DepositInstrument& x, const PricingCurves& c) {
   return rate_from_curve(x, c.disc);
 }
+Number rate_of(const IRFutureInstrument& x, const PricingCurves& c) { return rate(x, c.forecast); }
 Number rate_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
   return credit::rate(x, c.disc, c.forecast);
 }
 
 Date pillar_of(const InterestRateSwap& x) { return swap_pillar_date(x.fixed_leg, x.float_leg); }
+Date pillar_of(const ForwardRateAgreement& x) { return x.float_period.end; }
+Date pillar_of(const ZeroCouponSwap& x) { return x.float_leg.period.end; }
+Date pillar_of(const SingleBasisSwap& x) { return pillar_date(x); }
 Date pillar_of(const OvernightIndexedSwap& x) {
   return swap_pillar_date(x.fixed_leg, x.float_leg);
 }
 Date pillar_of(const DepositInstrument& x) { return x.end; }
+Date pillar_of(const IRFutureInstrument& x) { return x.end; }
 Date pillar_of(const credit::CreditDefaultSwap& x) { return credit::pillar_date(x); }
 
 }  // namespace

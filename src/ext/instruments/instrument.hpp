@@ -7,17 +7,23 @@
 #include "core/date.hpp"
 #include "instruments/credit/cds.hpp"
 #include "instruments/rates/deposit.hpp"
+#include "instruments/rates/fra.hpp"
+#include "instruments/rates/future.hpp"
 #include "instruments/rates/irs.hpp"
 #include "instruments/rates/ois.hpp"
+#include "instruments/rates/sbs.hpp"
+#include "instruments/rates/zcs.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/fx/rates.hpp"
 
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, OIS, Deposit, CDS.
-using Instrument = std::variant<rates::InterestRateSwap, rates::OvernightIndexedSwap,
-                                rates::DepositInstrument, credit::CreditDefaultSwap>;
+/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, CDS.
+using Instrument =
+    std::variant<rates::InterestRateSwap, rates::ForwardRateAgreement, rates::ZeroCouponSwap,
+                 rates::SingleBasisSwap, rates::OvernightIndexedSwap, rates::DepositInstrument,
+                 rates::IRFutureInstrument, credit::CreditDefaultSwap>;
 
 /// The market inputs of one pricing: the discount and forecast curves (the credit curve of a
 /// credit default swap takes the forecast place), and the FX rates and
@@ -32,7 +38,8 @@ struct PricingCurves {
 
 /// Returns the present value of the instrument.
 Number npv(const Instrument& inst, const PricingCurves& curves);
-/// Returns the quoted level that calibration matches: percent for swaps, a decimal for deposits.
+/// Returns the quoted level that calibration matches: percent for swaps, a decimal for FRAs,
+/// deposits and futures.
 Number rate(const Instrument& inst, const PricingCurves& curves);
 /// Returns the date that labels the instrument's tenor.
 Date pillar_date(const Instrument& inst);

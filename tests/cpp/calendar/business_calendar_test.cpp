@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "calendar/business_calendar.hpp"
+
 #include <gtest/gtest.h>
 
-#include "calendar/business_calendar.hpp"
+#include <map>
+#include <random>
+
 #include "calendar/holiday_tables.hpp"
 
 namespace korb::calendar {
@@ -32,7 +36,7 @@ TEST(BusinessCalendar, StoredTablesHoldTheirRanges) {
     Date last;
   };
   const Case cases[] = {
-      {"NYC", d(1970, 1, 1), d(2200, 12, 25)}, {"LDN", d(1970, 1, 1), d(2200, 12, 26)},
+      {"NYC", d(1970, 1, 1), d(2200, 12, 25)},  {"LDN", d(1970, 1, 1), d(2200, 12, 26)},
       {"MUM", d(1970, 1, 26), d(2200, 12, 25)}, {"BJS", d(1970, 1, 3), d(2125, 12, 30)},
       {"SAO", d(2000, 3, 6), d(2080, 12, 25)},  {"TAI", d(2000, 2, 4), d(2080, 10, 10)},
   };
@@ -52,13 +56,53 @@ TEST(BusinessCalendar, Rows2025) {
     std::vector<std::pair<int, int>> days;
   };
   const Case cases[] = {
-      {"NYC", {{1, 1}, {1, 20}, {2, 17}, {4, 18}, {5, 26}, {6, 19}, {7, 4}, {9, 1}, {10, 13},
-               {11, 11}, {11, 27}, {12, 25}}},
+      {"NYC",
+       {{1, 1},
+        {1, 20},
+        {2, 17},
+        {4, 18},
+        {5, 26},
+        {6, 19},
+        {7, 4},
+        {9, 1},
+        {10, 13},
+        {11, 11},
+        {11, 27},
+        {12, 25}}},
       {"TGT", {{1, 1}, {4, 18}, {4, 21}, {5, 1}, {12, 25}, {12, 26}}},
-      {"SEL", {{1, 1}, {1, 28}, {1, 29}, {1, 30}, {5, 5}, {6, 6}, {8, 15}, {10, 3}, {10, 6},
-               {10, 7}, {10, 8}, {10, 9}, {12, 25}}},
-      {"BJS", {{1, 1}, {1, 28}, {1, 29}, {1, 30}, {1, 31}, {2, 3}, {2, 4}, {4, 4}, {5, 1},
-               {5, 2}, {5, 5}, {6, 2}, {10, 1}, {10, 2}, {10, 3}, {10, 6}, {10, 7}, {10, 8}}},
+      {"SEL",
+       {{1, 1},
+        {1, 28},
+        {1, 29},
+        {1, 30},
+        {5, 5},
+        {6, 6},
+        {8, 15},
+        {10, 3},
+        {10, 6},
+        {10, 7},
+        {10, 8},
+        {10, 9},
+        {12, 25}}},
+      {"BJS",
+       {{1, 1},
+        {1, 28},
+        {1, 29},
+        {1, 30},
+        {1, 31},
+        {2, 3},
+        {2, 4},
+        {4, 4},
+        {5, 1},
+        {5, 2},
+        {5, 5},
+        {6, 2},
+        {10, 1},
+        {10, 2},
+        {10, 3},
+        {10, 6},
+        {10, 7},
+        {10, 8}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -80,19 +124,19 @@ TEST(BusinessCalendar, HolidayRulesOutside2025) {
     bool holiday;
   };
   const Case cases[] = {
-      {"TAI", d(2030, 1, 1), true},    // New Year's Day in every year
-      {"TYO", d(2028, 1, 2), true},    // bank holiday on a Sunday
-      {"SYD", d(2032, 4, 25), true},   // ANZAC Day on a Sunday has no substitute
+      {"TAI", d(2030, 1, 1), true},   // New Year's Day in every year
+      {"TYO", d(2028, 1, 2), true},   // bank holiday on a Sunday
+      {"SYD", d(2032, 4, 25), true},  // ANZAC Day on a Sunday has no substitute
       {"NSW", d(2032, 4, 25), true},
-      {"SYD", d(2030, 8, 5), false},   // NSW Bank Holiday, not a market holiday
+      {"SYD", d(2030, 8, 5), false},  // NSW Bank Holiday, not a market holiday
       {"NSW", d(2030, 8, 5), true},
-      {"NSW", d(2030, 10, 7), true},   // Labour Day
-      {"SAO", d(2030, 11, 20), true},  // Black Awareness Day
-      {"SAO", d(2010, 12, 24), false}, // exchange-only closing
+      {"NSW", d(2030, 10, 7), true},    // Labour Day
+      {"SAO", d(2030, 11, 20), true},   // Black Awareness Day
+      {"SAO", d(2010, 12, 24), false},  // exchange-only closing
       {"BJS", d(2030, 10, 1), true},
-      {"BJS", d(2030, 9, 29), true},   // no working weekends after the published years
-      {"WLG", d(2052, 6, 21), true},   // Matariki
-      {"LDN", d(2022, 9, 19), true},   // state funeral
+      {"BJS", d(2030, 9, 29), true},  // no working weekends after the published years
+      {"WLG", d(2052, 6, 21), true},  // Matariki
+      {"LDN", d(2022, 9, 19), true},  // state funeral
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + c.date.to_string());
@@ -164,6 +208,76 @@ TEST(BusinessCalendar, Union) {
   EXPECT_FALSE(u.is_business_day(d(2025, 7, 4)));
   EXPECT_TRUE(u.is_business_day(d(2025, 7, 7)));
   EXPECT_TRUE(named("NYC").is_business_day(d(2025, 8, 25)));  // inputs unchanged
+}
+
+// The business-day index against day-by-day answers, on ranges inside, across and outside the
+// holiday span, including a calendar whose steps reach past one 64-day word.
+TEST(BusinessCalendar, IndexAgreesWithDayByDay) {
+  std::vector<Date> long_break;
+  for (int i = 0; i < 80; ++i) long_break.push_back(d(2030, 3, 1).add_days(i));
+  long_break.push_back(d(2030, 7, 4));
+  const BusinessCalendar calendars[] = {
+      named("NYC"),
+      named("BJS"),
+      BusinessCalendar::weekends_only(),
+      BusinessCalendar(),
+      BusinessCalendar::new_custom(long_break, {5, 6}),
+      BusinessCalendar::new_custom({d(2024, 12, 25)}, {0, 1, 2, 4, 5, 6}),
+      BusinessCalendar::new_custom({}, {3}),
+  };
+  std::mt19937_64 rng(19);
+  for (std::size_t c = 0; c < std::size(calendars); ++c) {
+    const BusinessCalendar& cal = calendars[c];
+    for (int trial = 0; trial < 300; ++trial) {
+      // Ranges around the holiday spans of the stored calendars and the long break.
+      const Date centre = trial % 3 == 0   ? d(1969, 12, 1)
+                          : trial % 3 == 1 ? d(2030, 2, 20)
+                                           : d(2200, 12, 1);
+      const Date a = centre.add_days(static_cast<int64_t>(rng() % 400) - 200);
+      const Date b = a.add_days(static_cast<int64_t>(rng() % 500));
+      SCOPED_TRACE(testing::Message()
+                   << "calendar " << c << " " << a.to_string() << " " << b.to_string());
+      int32_t count = 0;
+      std::map<int32_t, int32_t> steps;
+      Date prev;
+      bool have_prev = false;
+      for (Date x = a; x <= b; x = x.next()) {
+        if (!cal.is_business_day(x)) continue;
+        if (x < b) ++count;
+        if (have_prev) ++steps[days_between(prev, x)];
+        prev = x;
+        have_prev = true;
+      }
+      EXPECT_EQ(cal.bus_day_count(a, b), count);
+      StepCounts got;
+      cal.count_steps(a, b, got);
+      std::map<int32_t, int32_t> got_map;
+      for (int32_t g = 0; g < StepCounts::kShort; ++g)
+        if (got.count[static_cast<std::size_t>(g)] != 0)
+          got_map[g] = got.count[static_cast<std::size_t>(g)];
+      for (const auto& [g, n] : got.longer) got_map[g] += n;
+      EXPECT_EQ(got_map, steps);
+      if (c == 3 || cal.has_business_weekday()) {
+        Date next = a.next();
+        while (!cal.is_business_day(next)) next = next.next();
+        EXPECT_EQ(cal.next_business_day(a), next);
+        Date previous = a.prev();
+        while (!cal.is_business_day(previous)) previous = previous.prev();
+        EXPECT_EQ(cal.previous_business_day(a), previous);
+      }
+    }
+  }
+}
+
+TEST(BusinessCalendar, CopiesAndEqualCalendarsAnswerAlike) {
+  const BusinessCalendar nyc = named("NYC");
+  const BusinessCalendar copy = nyc;
+  EXPECT_EQ(copy, nyc);
+  EXPECT_EQ(BusinessCalendar::new_custom(nyc.holidays(), {5, 6}), nyc);
+  EXPECT_NE(BusinessCalendar::new_custom(nyc.holidays(), {6}), nyc);
+  EXPECT_EQ(copy.bus_day_count(d(2025, 1, 1), d(2026, 1, 1)), 249);
+  EXPECT_EQ(BusinessCalendar(), BusinessCalendar::new_custom({}, {}));
+  EXPECT_EQ(BusinessCalendar().bus_day_count(d(2025, 1, 1), d(2026, 1, 1)), 365);
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include "core/internal_error.hpp"
 #include "instruments/bucket_delta.hpp"
 #include "instruments/instrument.hpp"
+#include "instruments/rates/fra.hpp"
+#include "instruments/rates/future.hpp"
+#include "instruments/rates/sbs.hpp"
 #include "instruments/rates/swap_legs.hpp"
+#include "instruments/rates/zcs.hpp"
 
 namespace korb::instruments {
 namespace {
@@ -55,6 +59,67 @@ TEST(Instrument, DispatchForwardsToEachKind) {
   EXPECT_EQ(f64(rate(Instrument(dep), PricingCurves{disc, disc})), f64(rates::rate_from_curve(dep, disc)));
   EXPECT_EQ(pillar_date(Instrument(dep)), ymd(2025, 7, 2));
   EXPECT_EQ(pillar_date(Instrument(irs)), l.float_leg.periods.back().end);
+}
+
+TEST(Instrument, DispatchOfTheSecondRatesKinds) {
+  const auto disc = curve(0.03), forecast = curve(0.04);
+  const PricingCurves c{disc, forecast};
+  const auto fra = rates::build_fra(ymd(2025, 4, 2), ymd(2025, 7, 2), 1e6, 3.9,
+                                    calendar::DayCountConvention::Act360,
+                                    cashflows::fixing::RFRPaymentDelay{},
+                                    calendar::BusinessCalendar::weekends_only());
+  EXPECT_EQ(f64(npv(Instrument(fra), c)), f64(rates::npv(fra, disc, forecast)));
+  // The FRA's rate is the forecast forward rate, a decimal.
+  EXPECT_EQ(f64(rate(Instrument(fra), c)),
+            f64(forecast.forward_rate(ymd(2025, 4, 2), ymd(2025, 7, 2))));
+  EXPECT_EQ(pillar_date(Instrument(fra)), ymd(2025, 7, 2));
+
+  rates::ZeroCouponTerms zt;
+  zt.effective = ymd(2025, 1, 2);
+  zt.termination = ymd(2030, 1, 5);
+  const auto zcs = rates::build_zero_coupon_swap(zt);
+  EXPECT_EQ(f64(npv(Instrument(zcs), c)), f64(rates::npv(zcs, disc, forecast)));
+  EXPECT_EQ(f64(rate(Instrument(zcs), c)), f64(rates::rate(zcs, disc, forecast)));
+  EXPECT_EQ(pillar_date(Instrument(zcs)), ymd(2030, 1, 5));
+
+  rates::BasisSwapTerms bt;
+  bt.effective = ymd(2025, 1, 2);
+  bt.termination = ymd(2027, 1, 4);
+  bt.spread = 0.1;
+  const auto sbs = rates::build_single_basis_swap(bt).value();
+  EXPECT_EQ(f64(npv(Instrument(sbs), c)), f64(rates::npv(sbs, disc, forecast)));
+  EXPECT_EQ(f64(rate(Instrument(sbs), c)), f64(rates::rate(sbs, disc, forecast)));
+
+  rates::IRFutureInstrument fut;
+  fut.start = ymd(2025, 3, 19);
+  fut.end = ymd(2025, 6, 18);
+  fut.price = 95.5;
+  fut.convexity_adjustment = 0.001;
+  // The future reads the forecast curve alone, and its rate ignores the quote.
+  EXPECT_EQ(f64(npv(Instrument(fut), PricingCurves{curve(0.01), forecast})),
+            f64(rates::npv(fut, forecast)));
+  EXPECT_EQ(f64(rate(Instrument(fut), c)), f64(forecast.forward_rate(fut.start, fut.end)));
+  EXPECT_EQ(pillar_date(Instrument(fut)), ymd(2025, 6, 18));
+}
+
+TEST(Instrument, BasisSwapPillarIsTheLaterLegEnd) {
+  rates::BasisSwapTerms bt;
+  bt.effective = ymd(2025, 1, 2);
+  bt.termination = ymd(2026, 1, 2);
+  auto sbs = rates::build_single_basis_swap(bt).value();
+  sbs.leg1.periods.back().end = ymd(2026, 1, 9);
+  EXPECT_EQ(pillar_date(Instrument(sbs)), ymd(2026, 1, 9));
+  sbs.leg2.periods.back().end = ymd(2026, 2, 9);
+  EXPECT_EQ(pillar_date(Instrument(sbs)), ymd(2026, 2, 9));
+  sbs.leg2.periods.clear();
+  EXPECT_EQ(pillar_date(Instrument(sbs)), ymd(2026, 1, 9));
+  sbs.leg1.periods.clear();
+  try {
+    (void)pillar_date(Instrument(sbs));
+    FAIL();
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(), "SBS has no periods");
+  }
 }
 
 TEST(Instrument, PillarDateFallsBackToTheFixedLegThenFails) {

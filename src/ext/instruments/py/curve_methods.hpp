@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The parameter tables of the instrument pricing methods that take one `curves` argument, and
+// its reader.
+
+#include "instruments/py/readers.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::py {
+
+using korb::py::Params;
+using korb::py::required;
+
+inline constexpr Params kNpvParams{"npv", {required("curves")}};
+inline constexpr Params kRateParams{"rate", {required("curves")}};
+inline constexpr Params kSpreadParams{"spread", {required("curves")}};
+inline constexpr Params kCashflowsParams{"cashflows", {required("curves")}};
+
+/// Reads the `curves` argument of a pricing method with `parse_curves`.
+inline CurvePair curves_of(const korb::py::Arguments& a) {
+  return parse_curves(a.object("curves"));
+}
+
+}  // namespace korb::instruments::py

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "calendar/day_count.hpp"
+#include "calendar/frequency.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+#include "models/black.hpp"
+
+namespace korb::instruments::rates {
+
+using curves::CurveQuery;
+
+/// Whether a strip prices caplets or floorlets.
+enum class CapFloorType { Cap, Floor };
+
+/// A cap or floor: one caplet (floorlet) on the forward rate of each period of a schedule,
+/// paid at the period end. The schedule is built again at each valuation.
+struct CapFloor {
+  Date effective;  ///< Also the date from which every time to fixing is measured.
+  Date termination;
+  double strike = 0.0;  ///< Percent: 3.0 is three percent.
+  double vol = 0.0;     ///< Lognormal for Black-76, normal (decimal rate units) for Bachelier.
+  double notional = 1'000'000.0;
+  calendar::Frequency frequency = calendar::Frequency::Quarterly;
+  CapFloorType cap_floor_type = CapFloorType::Cap;
+  models::VolModel model = models::VolModel::Black76;
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
+  std::string currency = "USD";
+  bool operator==(const CapFloor&) const = default;
+};
+
+/// Returns the sum of the discounted caplets, forward rates on `forecast` and discount factors
+/// on `disc`; a schedule that cannot be built is the internal error.
+Number npv(const CapFloor& cap, const CurveQuery& disc, const CurveQuery& forecast);
+/// Returns one "Caplet" or "Floorlet" row per period, in period order.
+std::vector<cashflows::CashflowRow> cashflows(const CapFloor& cap, const CurveQuery& disc,
+                                              const CurveQuery& forecast);
+
+}  // namespace korb::instruments::rates

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "cashflows/fixing_method.hpp"
+#include "cashflows/periods.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+
+namespace korb::instruments::rates {
+
+using curves::CurveQuery;
+
+/// A forward rate agreement: a fixed period on the notional N against an overnight period on
+/// -N over the same unadjusted dates, both paid at the end; a positive N pays fixed.
+struct ForwardRateAgreement {
+  cashflows::FixedPeriod fixed_period;
+  cashflows::FloatPeriod float_period;
+  bool operator==(const ForwardRateAgreement&) const = default;
+};
+
+/// Builds both periods from `effective` to `termination`, paid at `termination`; the fixed
+/// rate is in percent.
+ForwardRateAgreement build_fra(Date effective, Date termination, double notional, double fixed_rate,
+                               calendar::DayCountConvention convention,
+                               cashflows::FixingMethod fixing_method,
+                               calendar::BusinessCalendar calendar);
+
+/// Returns the fixed period's value on `disc` plus the overnight period's, its rate on
+/// `forecast` and discounted on `disc`.
+Number npv(const ForwardRateAgreement& fra, const CurveQuery& disc, const CurveQuery& forecast);
+/// Returns the forecast curve's forward rate over the overnight period, a decimal; the fixed
+/// rate plays no part.
+Number rate(const ForwardRateAgreement& fra, const CurveQuery& forecast);
+/// Returns the "Fixed" row on `disc`, then the "Float" row on `forecast`, with an empty
+/// currency; either curve may be null.
+std::vector<cashflows::CashflowRow> cashflows(const ForwardRateAgreement& fra,
+                                              const CurveQuery* disc, const CurveQuery* forecast);
+
+}  // namespace korb::instruments::rates

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/rates/zcs.hpp"
+
+#include <algorithm>
+
+#include "cashflows/year_fraction.hpp"
+
+namespace korb::instruments::rates {
+
+namespace {
+
+Number add_exchanges(Number sum, const std::vector<cashflows::CashflowPeriod>& exchanges,
+                     const CurveQuery& disc) {
+  for (const cashflows::CashflowPeriod& x : exchanges)
+    sum = std::move(sum) + cashflows::npv(x, disc);
+  return sum;
+}
+
+// Everything of the swap's value but the discounted fixed amount.
+Number value_beside_fixed_amount(const ZeroCouponSwap& swap, const CurveQuery& disc,
+                                 const CurveQuery& forecast) {
+  Number fixed_exchanges = add_exchanges(0.0, swap.fixed_leg.cashflow_periods, disc);
+  return std::move(fixed_exchanges) + float_leg_npv(swap, disc, forecast);
+}
+
+}  // namespace
+
+ZeroCouponSwap build_zero_coupon_swap(const ZeroCouponTerms& t) {
+  return ZeroCouponSwap{
+      cashflows::build_zero_fixed_leg(t.effective, t.termination, t.termination, t.fixed_rate,
+                                      t.notional, t.fixed_convention, t.currency),
+      cashflows::build_zero_float_leg(t.effective, t.termination, t.termination, -t.notional,
+                                      t.spread, t.float_convention, t.fixing_method,
+                                      cashflows::SpreadMethod::NoneSimple, t.calendar, t.currency)};
+}
+
+Number fixed_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc) {
+  return add_exchanges(cashflows::npv(swap.fixed_leg.period, disc), swap.fixed_leg.cashflow_periods,
+                       disc);
+}
+
+Number float_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc,
+                     const CurveQuery& forecast) {
+  const cashflows::ZeroFloatPeriod& p = swap.float_leg.period;
+  const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+  Number r = cashflows::rate(p, forecast, nullptr);
+  Number df = disc.discount_factor(p.payment);
+  Number period = (std::move(r) * (dcf * -p.notional)) * std::move(df);
+  return add_exchanges(std::move(period), swap.float_leg.cashflow_periods, disc);
+}
+
+Number npv(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  Number fixed = fixed_leg_npv(swap, disc);
+  return std::move(fixed) + float_leg_npv(swap, disc, forecast);
+}
+
+Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  // npv = -N x (g - 1) x D + V, with g = (1 + k / 100)^dcf the fixed growth, D the discount
+  // factor of the fixed payment and V the rest of the value; npv = 0 gives g = 1 + V / (N x D).
+  const cashflows::ZeroFixedPeriod& p = swap.fixed_leg.period;
+  const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+  Number v = value_beside_fixed_amount(swap, disc, forecast);
+  Number nd = disc.discount_factor(p.payment) * p.notional;
+  Number g = std::move(v) / std::move(nd) + 1.0;
+  return (exp(log(std::move(g)) / dcf) - 1.0) * 100.0;
+}
+
+std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const CurveQuery* disc,
+                                              const CurveQuery* forecast) {
+  std::vector<cashflows::CashflowRow> rows = cashflows::cashflows(swap.fixed_leg, disc);
+  std::vector<cashflows::CashflowRow> float_rows =
+      cashflows::cashflows(swap.float_leg, forecast, nullptr);
+  rows.insert(rows.end(), std::make_move_iterator(float_rows.begin()),
+              std::make_move_iterator(float_rows.end()));
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const cashflows::CashflowRow& a, const cashflows::CashflowRow& b) {
+                     return a.payment < b.payment;
+                   });
+  return rows;
+}
+
+}  // namespace korb::instruments::rates

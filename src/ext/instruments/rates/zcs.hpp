@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "cashflows/fixing_method.hpp"
+#include "cashflows/legs.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+
+namespace korb::instruments::rates {
+
+using curves::CurveQuery;
+
+/// A zero-coupon swap: one fixed amount, compounded annually at the fixed rate over the fixed
+/// year fraction, against one compounded overnight amount, both paid at termination. The fixed
+/// leg carries the notional N and the float leg -N, so a positive N pays fixed.
+struct ZeroCouponSwap {
+  cashflows::ZeroFixedLeg fixed_leg;
+  cashflows::ZeroFloatLeg float_leg;
+  bool operator==(const ZeroCouponSwap&) const = default;
+};
+
+/// The terms of a zero-coupon swap; the dates are used unadjusted.
+struct ZeroCouponTerms {
+  Date effective;
+  Date termination;
+  double fixed_rate = 0.0;  ///< Percent, compounded annually.
+  double notional = 1'000'000.0;
+  calendar::DayCountConvention fixed_convention = calendar::DayCountConvention::Act360;
+  calendar::DayCountConvention float_convention = calendar::DayCountConvention::Act360;
+  cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
+  double spread = 0.0;  ///< Percent.
+  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  std::string currency = "USD";
+};
+
+/// Builds both legs, each paid at termination with its two notional exchanges.
+ZeroCouponSwap build_zero_coupon_swap(const ZeroCouponTerms& terms);
+
+/// Returns the fixed side on `disc`: the discounted fixed amount plus the fixed leg's exchanges.
+Number fixed_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc);
+/// Returns the float side: the overnight amount forecast on `forecast`, it and the float leg's
+/// exchanges discounted on `disc`.
+Number float_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc,
+                     const CurveQuery& forecast);
+/// Returns the fixed side plus the float side.
+Number npv(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
+/// Returns the fixed rate in percent (compounded annually over the fixed year fraction) at
+/// which `npv` is zero.
+Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
+/// Returns the fixed leg's rows on `disc`, then the float leg's on `forecast`, stably sorted by
+/// payment date; either curve may be null.
+std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const CurveQuery* disc,
+                                              const CurveQuery* forecast);
+
+}  // namespace korb::instruments::rates

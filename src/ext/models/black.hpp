@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Closed-form caplet and floorlet values on a forward rate. Each returns the undiscounted value
+// per unit of notional and of year fraction; callers multiply by notional, year fraction and
+// discount factor.
+
+#include "autodiff/number.hpp"
+
+namespace korb::models {
+
+/// The caplet model: lognormal (Black-76) or normal (Bachelier) forward rates.
+enum class VolModel { Black76, Bachelier };
+
+/// Returns the Black-76 caplet (`is_cap`) or floorlet value of a forward `forward` struck at
+/// `strike` (both decimals), with lognormal volatility `vol` and `time` years to fixing. At or
+/// after expiry (time <= 0) it is the intrinsic value, the float 0.0 when out of the money.
+Number black76_caplet(const Number& forward, bool is_cap, double strike, double vol, double time);
+
+/// Returns the Bachelier caplet or floorlet value; `vol` is normal, in the rate's own unit.
+Number bachelier_caplet(const Number& forward, bool is_cap, double strike, double vol, double time);
+
+/// Returns the caplet or floorlet value under `model`.
+Number caplet(VolModel model, const Number& forward, bool is_cap, double strike, double vol,
+              double time);
+
+}  // namespace korb::models

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The one way to bind a class: a builder over CPython's raw slots, whose constructor and methods
+// read their arguments through parameter tables (pybind/params.hpp) and whose docstrings carry
+// the text signatures of those tables.
+//
+//   struct PyDeposit { DepositInstrument deposit; };
+//
+//   constexpr Params kDepositParams{"PyDeposit", {required("effective"), ...}};
+//   constexpr Params kNpvParams{"npv", {required("curves")}};
+//
+//   PyDeposit make_deposit(const Arguments& a) { ... a.as_date("effective") ... }
+//   nb::object deposit_npv(const PyDeposit& self, const Arguments& a) { ... a.object("curves") }
+//   std::string deposit_repr(const PyDeposit&) { return "Deposit(...)"; }
+//
+//   ClassBuilder<PyDeposit>(module, "PyDeposit", "A simple-interest deposit.")
+//       .init<kDepositParams, make_deposit>()     // "PyDeposit(effective, ...)\n--\n\n" + doc
+//       .method<kNpvParams, deposit_npv>()        // npv.__text_signature__ == "($self, curves)"
+//       .repr<deposit_repr>()
+//       .finish();                                // creates the type and lists it in __all__
+//
+// Functions return nb::object, a new PyObject*, double, bool, std::string, Number or Date.
+// A method with an empty table takes no arguments (METH_NOARGS). An object made by `__new__`
+// alone raises TypeError from every member ("X object is not initialized"); a second
+// `__init__` raises TypeError. C++ exceptions become Python exceptions at the slot.
+
+#include <nanobind/nanobind.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "core/date.hpp"
+#include "pybind/convert.hpp"
+#include "pybind/dates.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
+#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::py {
+
+namespace nb = nanobind;
+
+/// Converts the result of a bound function into a new reference.
+inline PyObject* result_to_py(nb::object&& o) { return o.release().ptr(); }
+inline PyObject* result_to_py(PyObject* o) { return o; }
+inline PyObject* result_to_py(double x) { return PyFloat_FromDouble(x); }
+inline PyObject* result_to_py(bool b) { return PyBool_FromLong(b ? 1 : 0); }
+inline PyObject* result_to_py(const std::string& s) {
+  return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
+}
+inline PyObject* result_to_py(Number&& x) { return number_to_py(std::move(x)).release().ptr(); }
+inline PyObject* result_to_py(Date d) { return date_to_py(d).release().ptr(); }
+
+/// The slot functions the builder installs; each wraps one bound function.
+namespace slots {
+
+template <class W, const auto& P, auto F>
+int init(PyObject* self, PyObject* args, PyObject* kwargs) {
+  return guarded_init([&] { init_instance(self, F(bind(P, args, kwargs))); });
+}
+
+template <class W, const auto& P, auto F>
+PyObject* method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return guarded([&] {
+    const Arguments a = bind(P, args, nargs, kwnames);
+    return result_to_py(F(instance_value<W>(self), a));
+  });
+}
+
+template <class W, const auto& P, auto F>
+PyObject* method_noargs(PyObject* self, PyObject*) {
+  return guarded([&] { return result_to_py(F(instance_value<W>(self), Arguments(P))); });
+}
+
+template <const auto& P, auto F>
+PyObject* static_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return guarded([&] { return result_to_py(F(bind(P, args, nargs, kwnames))); });
+}
+
+template <class W, auto F>
+PyObject* repr(PyObject* self) {
+  return guarded([&] { return result_to_py(F(instance_value<W>(self))); });
+}
+
+template <class W, auto F>
+PyObject* getter(PyObject* self, void*) {
+  return guarded([&] { return result_to_py(F(instance_value<W>(self))); });
+}
+
+}  // namespace slots
+
+/// How a method's docstring is written.
+enum class DocStyle {
+  TextSignature,  ///< "name($self, a)\n--\n\n" + body: `__text_signature__` and `__doc__` apart
+  Plain,          ///< "name($self, a)" (+ "\n\n" + body): all of it in `__doc__`
+};
+
+/// The tables a class keeps for its life (CPython keeps pointers into them).
+struct ClassTables {
+  std::deque<std::string> docs;
+  std::vector<PyMethodDef> methods;
+  std::vector<PyGetSetDef> getset;
+
+  const char* keep(std::string doc) { return docs.emplace_back(std::move(doc)).c_str(); }
+};
+
+/// Builds one Python class over the native wrapper `W` (see the comment at the top).
+template <class W>
+class ClassBuilder {
+ public:
+  ClassBuilder(nb::handle module, const char* name, const char* doc = "")
+      : module_(module), name_(name), doc_(doc), tables_(new ClassTables) {}
+
+  /// The constructor: `F(const Arguments&)` returns the native value.
+  template <const auto& P, auto F>
+  ClassBuilder& init() {
+    class_doc_ = signature_doc(P, false, doc_);
+    slots_.push_back({Py_tp_init, reinterpret_cast<void*>(&slots::init<W, P, F>)});
+    return *this;
+  }
+
+  /// A method named by its table: `F(const W&, const Arguments&)`.
+  template <const auto& P, auto F>
+  ClassBuilder& method(std::string_view doc = "") {
+    const ParamTable t = P;
+    const char* d = tables_->keep(method_doc(t, doc, style_));
+    if (t.size == 0) {
+      tables_->methods.push_back({t.func, fn_cast(&slots::method_noargs<W, P, F>), METH_NOARGS, d});
+    } else {
+      tables_->methods.push_back(
+          {t.func, fn_cast(&slots::method<W, P, F>), METH_FASTCALL | METH_KEYWORDS, d});
+    }
+    return *this;
+  }
+
+  /// A static method named by its table: `F(const Arguments&)`.
+  template <const auto& P, auto F>
+  ClassBuilder& static_method(std::string_view doc = "") {
+    const ParamTable t = P;
+    const char* d = tables_->keep(static_doc(t, doc, style_));
+    tables_->methods.push_back({t.func, fn_cast(&slots::static_method<P, F>),
+                                METH_FASTCALL | METH_KEYWORDS | METH_STATIC, d});
+    return *this;
+  }
+
+  /// `__repr__`: `F(const W&)` returns the text.
+  template <auto F>
+  ClassBuilder& repr() {
+    slots_.push_back({Py_tp_repr, reinterpret_cast<void*>(&slots::repr<W, F>)});
+    return *this;
+  }
+
+  /// A read-only property: `F(const W&)`.
+  template <auto F>
+  ClassBuilder& getter(const char* name, const char* doc = nullptr) {
+    tables_->getset.push_back({name, &slots::getter<W, F>, nullptr, doc, nullptr});
+    return *this;
+  }
+
+  /// A raw slot, for behaviour the builder does not cover (number or comparison slots).
+  ClassBuilder& slot(int id, void* fn) {
+    slots_.push_back({id, fn});
+    return *this;
+  }
+
+  /// How the docstrings of the methods added from here on are written.
+  ClassBuilder& doc_style(DocStyle style) {
+    style_ = style;
+    return *this;
+  }
+
+  /// Refuses Python subclasses.
+  ClassBuilder& final() {
+    final_ = true;
+    return *this;
+  }
+
+  /// Creates the class in `module` and lists it in `__all__`; returns the type.
+  nb::object finish() {
+    ClassTables& t = *tables_;
+    if (!t.methods.empty()) {
+      t.methods.push_back({nullptr, nullptr, 0, nullptr});
+      slots_.push_back({Py_tp_methods, t.methods.data()});
+    }
+    if (!t.getset.empty()) {
+      t.getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
+      slots_.push_back({Py_tp_getset, t.getset.data()});
+    }
+    slots_.push_back({0, nullptr});
+    const char* doc = t.keep(class_doc_.empty() ? std::string(doc_) : class_doc_);
+    nb::object type;
+    if (final_) {
+      type = nb::class_<W>(module_, name_, nb::is_final(), nb::type_slots(slots_.data()), doc);
+    } else {
+      type = nb::class_<W>(module_, name_, nb::type_slots(slots_.data()), doc);
+    }
+    add_class(module_, type);
+    tables_ = nullptr;  // owned by the type from here on, for the life of the process
+    return type;
+  }
+
+ private:
+  template <class Fn>
+  static PyCFunction fn_cast(Fn f) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+  }
+
+  static std::string method_doc(const ParamTable& t, std::string_view body, DocStyle style) {
+    if (style == DocStyle::TextSignature) return signature_doc(t, true, body);
+    std::string d = text_signature(t, true);
+    if (!body.empty()) d += "\n\n" + std::string(body);
+    return d;
+  }
+
+  static std::string static_doc(const ParamTable& t, std::string_view body, DocStyle style) {
+    if (style == DocStyle::TextSignature) return signature_doc(t, false, body);
+    std::string d = text_signature(t, false);
+    if (!body.empty()) d += "\n\n" + std::string(body);
+    return d;
+  }
+
+  nb::handle module_;
+  const char* name_;
+  const char* doc_;
+  std::string class_doc_;
+  std::vector<PyType_Slot> slots_;
+  bool final_ = false;
+  DocStyle style_ = DocStyle::TextSignature;
+  ClassTables* tables_;
+};
+
+}  // namespace korb::py

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "pybind/params.hpp"
+
+#include <cstring>
+#include <span>
+
+#include "core/internal_error.hpp"
+#include "pybind/dates.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/function.hpp"
+
+namespace korb::py {
+
+std::size_t ParamTable::index(std::string_view name) const {
+  for (std::size_t i = 0; i < size; ++i)
+    if (name == params[i].name) return i;
+  internal_error(std::string(func) + "() has no parameter '" + std::string(name) + "'");
+}
+
+namespace {
+
+// Python's repr of a float ("0.0", "1000000.0", "1e-05").
+std::string float_repr(double x) {
+  char* s = PyOS_double_to_string(x, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
+  if (s == nullptr) throw nb::python_error();
+  std::string out(s);
+  PyMem_Free(s);
+  return out;
+}
+
+std::string default_text(const Param& p) {
+  switch (p.kind) {
+    case DefaultKind::None:
+      return "None";
+    case DefaultKind::Str:
+      return std::string("\"") + p.text + "\"";
+    case DefaultKind::Float:
+      return float_repr(p.number);
+    case DefaultKind::Int:
+      return std::to_string(p.integer);
+    case DefaultKind::Bool:
+      return p.integer != 0 ? "True" : "False";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::string text_signature(const ParamTable& t, bool method) {
+  std::string out = std::string(t.func) + "(";
+  bool first = true;
+  auto add = [&](const std::string& item) {
+    if (!first) out += ", ";
+    out += item;
+    first = false;
+  };
+  if (method) add("$self");
+  for (std::size_t i = 0; i < t.size; ++i) {
+    const Param& p = t.params[i];
+    add(p.kind == DefaultKind::Required ? std::string(p.name)
+                                        : std::string(p.name) + "=" + default_text(p));
+    if (i + 1 == t.n_positional_only) add("/");
+  }
+  return out + ")";
+}
+
+std::string signature_doc(const ParamTable& t, bool method, std::string_view body) {
+  return text_signature(t, method) + "\n--\n\n" + std::string(body);
+}
+
+nb::handle Arguments::object(const char* name) const {
+  const std::size_t i = t_.index(name);
+  if (values_[i] != nullptr) return values_[i];
+  return t_.params[i].kind == DefaultKind::None ? nb::handle(Py_None) : nb::handle();
+}
+
+PyObject* Arguments::present(const char* name) const {
+  PyObject* o = value(name);
+  if (o == nullptr) {
+    internal_error(std::string(t_.func) + "(): parameter '" + name + "' has no value");
+  }
+  return o;
+}
+
+const Param& Arguments::default_of(const char* name, DefaultKind kind) const {
+  const Param& p = t_.params[t_.index(name)];
+  if (p.kind != kind) {
+    internal_error(std::string(t_.func) + "(): parameter '" + name +
+                   "' has no default of the type read");
+  }
+  return p;
+}
+
+std::string Arguments::as_str(const char* name) const {
+  if (PyObject* o = value(name)) return read_str(o, name);
+  return default_of(name, DefaultKind::Str).text;
+}
+
+double Arguments::as_float(const char* name) const {
+  if (PyObject* o = value(name)) return read_float(o, name);
+  return default_of(name, DefaultKind::Float).number;
+}
+
+bool Arguments::as_bool(const char* name) const {
+  if (PyObject* o = value(name)) return read_bool(o, name);
+  return default_of(name, DefaultKind::Bool).integer != 0;
+}
+
+Date Arguments::as_date(const char* name) const { return read_date(present(name), name); }
+
+std::int64_t Arguments::as_int(const char* name, std::int64_t lo, std::int64_t hi) const {
+  if (PyObject* o = value(name)) return read_int(o, name, lo, hi);
+  const std::int64_t v = default_of(name, DefaultKind::Int).integer;
+  if (v < lo || v > hi) internal_error(std::string("default of '") + name + "' out of range");
+  return v;
+}
+
+std::optional<std::string> Arguments::optional_str(const char* name) const {
+  return optional(name, [](nb::handle h, const char* n) { return read_str(h, n); });
+}
+
+std::optional<double> Arguments::optional_float(const char* name) const {
+  return optional(name, [](nb::handle h, const char* n) { return read_float(h, n); });
+}
+
+std::optional<bool> Arguments::optional_bool(const char* name) const {
+  return optional(name, [](nb::handle h, const char* n) { return read_bool(h, n); });
+}
+
+std::optional<Date> Arguments::optional_date(const char* name) const {
+  return optional(name, [](nb::handle h, const char* n) { return read_date(h, n); });
+}
+
+std::optional<std::int64_t> Arguments::optional_int(const char* name, std::int64_t lo,
+                                                    std::int64_t hi) const {
+  return optional(name, [&](nb::handle h, const char* n) { return read_int(h, n, lo, hi); });
+}
+
+Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  Arguments a(t);
+  bind_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args, nargs,
+                 kwnames, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only);
+  return a;
+}
+
+Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs) {
+  Arguments a(t);
+  bind_tuple_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args,
+                       kwargs, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only);
+  return a;
+}
+
+}  // namespace korb::py

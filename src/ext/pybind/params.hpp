@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Parameter tables: every Python callable (constructor, method, function) describes its
+// parameters once, in one constexpr table; the docstring's text signature and the reading of the
+// arguments both come from it.
+//
+//   constexpr Params kDepositParams{"PyDeposit", {
+//       required("effective"), required("termination"), with_float("rate", 0.0),
+//       with_float("notional", 1000000.0), with_str("convention", "act360")}};
+//
+//   // gives the text signature
+//   //   PyDeposit(effective, termination, rate=0.0, notional=1000000.0, convention="act360")
+//   const Arguments a = bind(kDepositParams, args, kwargs);  // TypeError as CPython words it
+//   d.start = a.as_date("effective");
+//   d.rate = a.as_float("rate");            // left out: the table's default
+//   a.as_str("convention");                 // None is refused (TypeError), like any non-str
+//   a.optional_str("calendar");             // default None: None or left out -> nullopt
+//   a.as_int<int32_t>("fixing_lag");        // TypeError for a non-int, OverflowError off range
+//   a.object("curves");                     // the object itself (None when left out)
+//   a.read("calendar", read_calendar);      // any reader(handle, name) of the readers
+//
+// Entries: `required(name)`, `with_none(name)`, `with_str(name, text)`,
+// `with_float(name, x)`, `with_int(name, n)`, `with_bool(name, b)`, and `positional_only` after
+// the last positional-only parameter (shown as "/"). Required parameters come first.
+// The readers raise TypeError naming the parameter, so read the arguments in signature order
+// (the order of conversion) and parse option texts afterwards, in the order the class needs.
+// A reader called with a name the table lacks, or a typed reader whose default is of another
+// type, is a programming error and raises the internal error. Classes are bound with
+// `pybind/classes.hpp`, which builds the docstrings from these tables.
+
+#include <nanobind/nanobind.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/date.hpp"
+#include "pybind/convert.hpp"
+
+namespace korb::py {
+
+namespace nb = nanobind;
+
+/// What a parameter takes when left out.
+enum class DefaultKind : std::uint8_t { Required, None, Str, Float, Int, Bool, PositionalOnly };
+
+/// One entry of a parameter table.
+struct Param {
+  const char* name = nullptr;
+  DefaultKind kind = DefaultKind::Required;
+  const char* text = nullptr;  ///< the default of a Str parameter
+  double number = 0.0;         ///< the default of a Float parameter
+  std::int64_t integer = 0;    ///< the default of an Int or Bool parameter
+};
+
+constexpr Param required(const char* name) { return {name, DefaultKind::Required}; }
+constexpr Param with_none(const char* name) { return {name, DefaultKind::None}; }
+constexpr Param with_str(const char* name, const char* text) {
+  return {name, DefaultKind::Str, text};
+}
+constexpr Param with_float(const char* name, double x) {
+  return {name, DefaultKind::Float, nullptr, x};
+}
+constexpr Param with_int(const char* name, std::int64_t n) {
+  return {name, DefaultKind::Int, nullptr, 0.0, n};
+}
+constexpr Param with_bool(const char* name, bool b) {
+  return {name, DefaultKind::Bool, nullptr, 0.0, b ? 1 : 0};
+}
+/// Marks the parameters before it as positional-only ("/" in the text signature).
+inline constexpr Param positional_only{"/", DefaultKind::PositionalOnly};
+
+/// The most parameters one callable may have.
+inline constexpr std::size_t kMaxParams = 32;
+
+/// A view of a parameter table, without its size in the type.
+struct ParamTable {
+  const char* func;  ///< the callable's name, as messages and the text signature show it
+  const Param* params;
+  std::size_t size;               ///< parameters, the marker not counted
+  std::size_t n_required;         ///< leading required parameters
+  std::size_t n_positional_only;  ///< leading positional-only parameters
+  const char* const* names;       ///< the parameter names in order
+
+  /// Returns the index of parameter `name`; a name the table lacks raises the internal error.
+  std::size_t index(std::string_view name) const;
+};
+
+/// The parameter table of one callable: its name and its parameters in order.
+template <std::size_t N>
+class Params {
+ public:
+  consteval Params(const char* func, const Param (&entries)[N]) : func_(func) { add(entries); }
+  consteval Params(const char* func, const std::array<Param, N>& entries) : func_(func) {
+    add(entries);
+  }
+
+  constexpr ParamTable table() const {
+    return {func_, params_.data(), size_, n_required_, n_positional_only_, names_.data()};
+  }
+  constexpr operator ParamTable() const { return table(); }  // NOLINT: a view of the table
+  constexpr const char* func() const { return func_; }
+  constexpr std::size_t size() const { return size_; }
+
+ private:
+  template <class Entries>
+  consteval void add(const Entries& entries) {
+    static_assert(N <= kMaxParams + 1, "too many parameters");
+    bool optional_seen = false;
+    for (std::size_t i = 0; i < N; ++i) {
+      const Param& p = entries[i];
+      if (p.kind == DefaultKind::PositionalOnly) {
+        if (n_positional_only_ != 0 || size_ != i) throw "misplaced positional-only marker";
+        n_positional_only_ = size_;
+        continue;
+      }
+      if (p.kind == DefaultKind::Required) {
+        if (optional_seen) throw "a required parameter follows an optional one";
+        ++n_required_;
+      } else {
+        optional_seen = true;
+      }
+      params_[size_] = p;
+      names_[size_] = p.name;
+      ++size_;
+    }
+  }
+
+  const char* func_;
+  std::array<Param, N> params_{};
+  std::array<const char*, N> names_{};
+  std::size_t size_ = 0;
+  std::size_t n_required_ = 0;
+  std::size_t n_positional_only_ = 0;
+};
+
+template <std::size_t N>
+Params(const char*, const Param (&)[N]) -> Params<N>;
+template <std::size_t N>
+Params(const char*, const std::array<Param, N>&) -> Params<N>;
+
+/// Joins two lists of entries, for callables that share leading parameters:
+/// `Params{"f", join(kShared, {with_none("extra")})}`.
+template <std::size_t A, std::size_t B>
+consteval std::array<Param, A + B> join(const Param (&a)[A], const Param (&b)[B]) {
+  std::array<Param, A + B> out{};
+  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
+  return out;
+}
+
+/// The text signature line of a table: "func(a, b, /, c=\"x\", d=0.0, e=None)"; with `method`,
+/// "$self" leads the parameters.
+std::string text_signature(const ParamTable& t, bool method);
+
+/// The docstring that gives the callable its `__text_signature__`: the signature line, "--",
+/// a blank line, then `body` (which may be empty).
+std::string signature_doc(const ParamTable& t, bool method, std::string_view body);
+
+/// The arguments of one call, bound to the parameters of a table; reads them by name.
+/// The objects are borrowed from the call and live as long as it.
+class Arguments {
+ public:
+  Arguments(const ParamTable& t) : t_(t) {}  // NOLINT: built by `bind`
+
+  /// Whether the argument was passed (None counts).
+  bool given(const char* name) const { return value(name) != nullptr; }
+  /// The object passed; left out, None (default None) or a null handle (any other default).
+  nb::handle object(const char* name) const;
+
+  std::string as_str(const char* name) const;
+  double as_float(const char* name) const;
+  bool as_bool(const char* name) const;
+  Date as_date(const char* name) const;
+  std::int64_t as_int(const char* name, std::int64_t lo, std::int64_t hi) const;
+  /// Reads an int within the range of T.
+  template <class T>
+  T as_int(const char* name) const {
+    return static_cast<T>(
+        as_int(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  }
+
+  /// None or left out give nothing; anything else is read like the typed reader.
+  std::optional<std::string> optional_str(const char* name) const;
+  std::optional<double> optional_float(const char* name) const;
+  std::optional<bool> optional_bool(const char* name) const;
+  std::optional<Date> optional_date(const char* name) const;
+  std::optional<std::int64_t> optional_int(const char* name, std::int64_t lo,
+                                           std::int64_t hi) const;
+  template <class T>
+  std::optional<T> optional_int(const char* name) const {
+    auto v = optional_int(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
+  }
+
+  /// Reads the argument with `reader(handle, name)`; the parameter must be required or passed.
+  template <class F>
+  auto read(const char* name, F reader) const {
+    return reader(nb::handle(present(name)), name);
+  }
+  /// Reads the argument with `reader(handle, name)`, or gives nothing for None or left out.
+  template <class F>
+  auto optional(const char* name, F reader) const
+      -> std::optional<decltype(reader(nb::handle(), name))> {
+    PyObject* o = value(name);
+    if (o == nullptr || o == Py_None) return std::nullopt;
+    return reader(nb::handle(o), name);
+  }
+
+  const ParamTable& table() const { return t_; }
+  /// The slots of the bound values, in table order (null when left out).
+  PyObject** slots() { return values_.data(); }
+
+ private:
+  PyObject* value(const char* name) const { return values_[t_.index(name)]; }
+  // The object passed; a parameter that is neither required nor passed raises the internal
+  // error (its reader has no default to give).
+  PyObject* present(const char* name) const;
+  // The parameter of `name` when left out, checked to have a default of `kind`.
+  const Param& default_of(const char* name, DefaultKind kind) const;
+
+  ParamTable t_;
+  std::array<PyObject*, kMaxParams> values_{};
+};
+
+/// Binds vectorcall arguments (METH_FASTCALL | METH_KEYWORDS) to a table.
+Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+/// Binds the tuple and dict of a Py_tp_init slot (`kwargs` may be null).
+Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs);
+
+}  // namespace korb::py
