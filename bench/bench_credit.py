@@ -1,7 +1,7 @@
 """Credit default swap and callable bond pricing from Python beside QuantLib, in one run.
 
 CDS: a 5Y quarterly CreditDefaultSwap.npv on a discount and a credit curve (flat 3 % rate and
-2 % hazard), against ql.CreditDefaultSwap with ql.MidPointCdsEngine on the same flat curves,
+2 % hazard, traded on a CDS date), against ql.CreditDefaultSwap with ql.MidPointCdsEngine on the same flat curves,
 its recalculation forced before each NPV.
 """
 
@@ -15,7 +15,7 @@ import QuantLib as ql
 from korb._korb_ext import curves, instruments
 
 N = int(sys.argv[1]) if len(sys.argv) > 1 else 20_000
-TRADE = date(2025, 1, 2)
+TRADE = date(2024, 12, 20)  # a CDS date: the curves start where the protection does
 
 
 def per_call(fn, n):
@@ -51,11 +51,11 @@ def bench_cds():
     d = ql.YieldTermStructureHandle(ql.FlatForward(today, 0.03, ql.Actual365Fixed(), ql.Continuous))
     h = ql.DefaultProbabilityTermStructureHandle(
         ql.FlatHazardRate(today, ql.QuoteHandle(ql.SimpleQuote(0.02)), ql.Actual365Fixed()))
-    sched = ql.MakeSchedule(ql.Date(20, 12, 2024), ql.Date(20, 3, 2030), ql.Period(3, ql.Months),
+    sched = ql.MakeSchedule(today, ql.Date(20, 12, 2029), ql.Period(3, ql.Months),
                             calendar=ql.WeekendsOnly(), convention=ql.Following,
                             terminalDateConvention=ql.Unadjusted, rule=ql.DateGeneration.CDS)
     q = ql.CreditDefaultSwap(ql.Protection.Buyer, 1e7, 0.01, sched, ql.Following, ql.Actual360(),
-                             True, True, ql.Date(20, 12, 2024))
+                             True, True, today)
     q.setPricingEngine(ql.MidPointCdsEngine(h, 0.4, d))
 
     def ql_npv():

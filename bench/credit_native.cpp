@@ -1,6 +1,6 @@
 // A 5Y quarterly credit default swap on 13-node log-linear discount and credit curves with their
-// daily tables (npv and par spread; npv also without the tables), and a callable 10Y semi-annual cash-flow stream on the Hull-White tree (tree build
-// and backward induction), per call.
+// daily tables (npv and par spread; npv also without the tables), and a callable 10Y semi-annual
+// cash-flow stream on the Hull-White tree (tree build and backward induction), per call.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -49,18 +49,19 @@ int main(int argc, char** argv) {
   auto disc = plain_disc, credit = plain_credit;
   curves::build_daily_table(disc);
   curves::build_daily_table(credit);
-  const auto schedule = calendar::Schedule::try_new_with_rule(
-                            Date::from_ymd(2024, 12, 20), Date::from_ymd(2030, 3, 20),
-                            calendar::Frequency::Quarterly, calendar::BusinessCalendar::weekends_only(),
-                            calendar::Adjuster::ModifiedFollowing, calendar::roll::Day{20},
-                            std::nullopt, std::nullopt, calendar::StubInference::ShortFront,
-                            calendar::ScheduleRule::Cds)
-                            .value();
+  const auto schedule =
+      calendar::Schedule::try_new_with_rule(
+          Date::from_ymd(2024, 12, 20), Date::from_ymd(2030, 3, 20), calendar::Frequency::Quarterly,
+          calendar::BusinessCalendar::weekends_only(), calendar::Adjuster::ModifiedFollowing,
+          calendar::roll::Day{20}, std::nullopt, std::nullopt, calendar::StubInference::ShortFront,
+          calendar::ScheduleRule::Cds)
+          .value();
   const auto cds = instruments::credit::build_cds(schedule, {});
   std::printf("5Y CDS npv          %8.1f ns\n",
               ns_per_call([&] { keep(instruments::credit::npv(cds, disc, credit)); }, reps));
-  std::printf("5Y CDS npv, no daily tables %8.1f ns\n",
-              ns_per_call([&] { keep(instruments::credit::npv(cds, plain_disc, plain_credit)); }, reps));
+  std::printf(
+      "5Y CDS npv, no daily tables %8.1f ns\n",
+      ns_per_call([&] { keep(instruments::credit::npv(cds, plain_disc, plain_credit)); }, reps));
   std::printf("5Y CDS par spread   %8.1f ns\n",
               ns_per_call([&] { keep(instruments::credit::rate(cds, disc, credit)); }, reps));
 
@@ -74,15 +75,18 @@ int main(int argc, char** argv) {
   }
   principal.push_back({coupons.back().t, 100.0});
   const int tree_reps = reps / 10 + 1;
-  std::printf("10Y tree build      %8.1f ns\n", ns_per_call([&] {
-                keep(models::HullWhiteTree::build(disc, d0, events, 0.03, 0.01,
-                                                  calendar::DayCountConvention::Act365F));
-              }, tree_reps));
+  std::printf("10Y tree build      %8.1f ns\n",
+              ns_per_call(
+                  [&] {
+                    keep(models::HullWhiteTree::build(disc, d0, events, 0.03, 0.01,
+                                                      calendar::DayCountConvention::Act365F));
+                  },
+                  tree_reps));
   const auto tree = models::HullWhiteTree::build(disc, d0, events, 0.03, 0.01,
                                                  calendar::DayCountConvention::Act365F);
-  std::printf("10Y tree induction  %8.1f ns\n", ns_per_call([&] {
-                keep(tree.price_callable(coupons, principal, calls, {}, 0.0));
-              }, tree_reps));
+  std::printf("10Y tree induction  %8.1f ns\n",
+              ns_per_call([&] { keep(tree.price_callable(coupons, principal, calls, {}, 0.0)); },
+                          tree_reps));
   std::size_t nodes = 0;
   for (const auto& l : tree.levels()) nodes += l.size();
   std::printf("  (%zu levels, %zu nodes)\n", tree.levels().size(), nodes);

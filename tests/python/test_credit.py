@@ -121,8 +121,9 @@ def test_cashflows_premium_row_first_on_a_shared_payment_date():
     assert prem.rate == 0.01 and prem.spread == 0.0 and prem.fixing_rate is None
     assert prem.cashflow == pytest.approx(-1e7 * prem.dcf * 0.01)
     assert prot.cashflow == -(1 - 0.4) * 1e7 and prot.df == DISC.discount_factor(prot.payment)
-    total = sum(r.npv for r in rows)
-    assert total == pytest.approx(five_year().npv(DISC, CREDIT), rel=1e-12)
+    prem = sum(r.npv for r in rows if r.period_type == "CreditPremium")
+    prot = sum(r.npv for r in rows if r.period_type == "CreditProtection")
+    assert prem - prot == pytest.approx(five_year().npv(DISC, CREDIT), rel=1e-12)
 
 
 def test_dual_curves_give_gradients_except_accrued():
@@ -136,24 +137,27 @@ def test_dual_curves_give_gradients_except_accrued():
 
 
 def test_par_spread_agrees_with_quantlib_midpoint_engine():
-    trade = date(2025, 1, 2)
-    for r, h, rec in ((0.03, 0.02, 0.4), (0.05, 0.01, 0.25), (0.01, 0.06, 0.4)):
-        c = CDS(trade_date=trade, tenor="5Y", recovery_rate=rec)
-        korb = c.rate(flat(r), flat(h))
-        assert abs(korb - quantlib_par_spread(trade, r, h, rec)) < 0.5
+    # Trading on a CDS date, the curves start where the protection does.
+    trade = date(2024, 12, 20)
+    for r, h, rec, tenor in ((0.03, 0.02, 0.4, "5Y"), (0.05, 0.01, 0.25, "3Y"),
+                             (0.01, 0.06, 0.4, "10Y"), (0.04, 0.002, 0.4, "1Y")):
+        c = CDS(trade_date=trade, tenor=tenor, recovery_rate=rec)
+        end = c.cashflows(DISC, CREDIT)[-1].end
+        korb = c.rate(flat(r, base=trade), flat(h, base=trade))
+        assert abs(korb - quantlib_par_spread(trade, end, r, h, rec)) < 0.5
 
 
-def quantlib_par_spread(trade, r, h, rec):
+def quantlib_par_spread(trade, end, r, h, rec):
     today = ql.Date(trade.day, trade.month, trade.year)
     ql.Settings.instance().evaluationDate = today
     disc = ql.YieldTermStructureHandle(ql.FlatForward(today, r, ql.Actual365Fixed(), ql.Continuous))
     hazard = ql.DefaultProbabilityTermStructureHandle(
         ql.FlatHazardRate(today, ql.QuoteHandle(ql.SimpleQuote(h)), ql.Actual365Fixed()))
-    sched = ql.MakeSchedule(ql.Date(20, 12, 2024), ql.Date(20, 3, 2030), ql.Period(3, ql.Months),
+    sched = ql.MakeSchedule(today, ql.Date(end.day, end.month, end.year), ql.Period(3, ql.Months),
                             calendar=ql.WeekendsOnly(), convention=ql.Following,
                             terminalDateConvention=ql.Unadjusted, rule=ql.DateGeneration.CDS)
     cds = ql.CreditDefaultSwap(ql.Protection.Buyer, 1e7, 0.01, sched, ql.Following, ql.Actual360(),
-                               True, True, ql.Date(20, 12, 2024))
+                               True, True, today)
     cds.setPricingEngine(ql.MidPointCdsEngine(hazard, rec, disc))
     return cds.fairSpread() * 1e4
 
@@ -211,6 +215,12 @@ def test_construction_messages(kw, message):
         assert str(e.value) == message
 
 
+def test_registration():
+    order = ["PyInterestRateSwap", "PyDeposit", "CreditDefaultSwap"]
+    assert [n for n in I.__all__ if n in order] == order
+    assert CDS.__module__ == "korb._korb_ext.instruments"
+
+
 def test_argument_types_and_repr():
     with pytest.raises(TypeError, match="notional"):
         CDS(BASE, date(2030, 1, 2), notional="x")
@@ -244,12 +254,15 @@ def test_cds_joins_instrument_and_calibrates_a_credit_curve_beside_swaps():
                                  convention="act365f")
     credit0 = curves.DiscountCurve({BASE: 1.0, date(2028, 1, 3): 1.0, date(2032, 1, 3): 1.0},
                                    id="cr", convention="act365f")
-    swaps = [(I.PyInterestRateSwap(BASE, e), t, 0, 0) for e, t in zip(ends, [3.0, 3.3, 3.5])]
-    cdss = [(CDS(trade_date=BASE, tenor=t), s, 0, 1) for t, s in (("3Y", 90.0), ("7Y", 140.0))]
+    swaps = [(I.PyInterestRateSwap(BASE, e), t) for e, t in zip(ends, [3.0, 3.3, 3.5])]
+    cdss = [{"instrument": CDS(trade_date=BASE, tenor=t), "target": s, "disc_curve_idx": 0,
+             "forecast_curve_idx": 1} for t, s in (("3Y", 90.0), ("7Y", 140.0))]
     slv = S.PySolver([disc0, credit0], swaps + cdss)
     res = slv.iterate()
     assert res.converged, res.status
     disc, credit = slv.get_curve(0), slv.get_curve(1)
-    for (c, target, _, _) in cdss:
-        assert c.rate(disc, credit) == pytest.approx(target, abs=1e-6)
-    assert slv.instrument_tenors()[3:] == ["2028-03-20", "2032-03-20"]
+    for e in cdss:
+        assert e["instrument"].rate(disc, credit) == pytest.approx(e["target"], abs=1e-6)
+    for sw, t in swaps:
+        assert sw.rate(disc) == pytest.approx(t, abs=1e-6)
+    assert slv.instrument_tenors()[3:] == ["2027-12-20", "2031-12-20"]

@@ -295,7 +295,8 @@ def test_calendar_text_and_repr():
     assert repr(IRS(BASE, date(2026, 1, 2))) == "InterestRateSwap(...)"
     assert repr(OIS(BASE, date(2026, 1, 2))) == "OvernightIndexedSwap(...)"
     assert repr(DEP(BASE, date(2026, 1, 2))) == "Deposit(...)"
-    assert I.__all__ == ["PyInterestRateSwap", "PyOvernightIndexedSwap", "PyDeposit"]
+    rates = ["PyInterestRateSwap", "PyOvernightIndexedSwap", "PyDeposit"]
+    assert [n for n in I.__all__ if n in rates] == rates
     assert IRS.__module__ == "korb._korb_ext.instruments"
     assert DEP.__text_signature__ == (
         '(effective, termination, rate=0.0, notional=1000000.0, convention="act360")')

@@ -28,8 +28,8 @@ std::vector<CreditProtectionPeriod> build_credit_protection_periods(
   periods.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Date end = schedule.adjusted(i + 1);
-    periods.push_back(
-        CreditProtectionPeriod{schedule.adjusted(i), end, end, notional, convention, recovery_rate});
+    periods.push_back(CreditProtectionPeriod{schedule.adjusted(i), end, end, notional, convention,
+                                             recovery_rate});
   }
   return periods;
 }
@@ -82,8 +82,7 @@ CashflowRow to_cashflow_row(const CreditPremiumPeriod& p, const curves::CurveQue
   return row;
 }
 
-CashflowRow to_cashflow_row(const CreditProtectionPeriod& p,
-                            const curves::CurveQuery* disc_curve,
+CashflowRow to_cashflow_row(const CreditProtectionPeriod& p, const curves::CurveQuery* disc_curve,
                             const curves::CurveQuery* credit_curve, const std::string& currency) {
   CashflowRow row{.period_type = "CreditProtection",
                   .start = p.start,

@@ -155,8 +155,7 @@ V protection(const CreditProtectionPeriod& p, Df&& df, Q&& q, double recovery_ra
 CashflowRow to_cashflow_row(const CreditPremiumPeriod& p, const curves::CurveQuery* disc_curve,
                             const curves::CurveQuery* credit_curve, const std::string& currency);
 /// Returns the protection row; `df` and `npv` only when both curves are given.
-CashflowRow to_cashflow_row(const CreditProtectionPeriod& p,
-                            const curves::CurveQuery* disc_curve,
+CashflowRow to_cashflow_row(const CreditProtectionPeriod& p, const curves::CurveQuery* disc_curve,
                             const curves::CurveQuery* credit_curve, const std::string& currency);
 
 }  // namespace korb::cashflows

@@ -228,8 +228,8 @@ double HullWhiteTree::price_callable(std::span<const TimedAmount> coupons,
       for (int64_t d = -1; d <= 1; ++d) {
         const int64_t node = k + d;
         if (node < to.j_min || node > to.j_max) continue;
-        expected += p[static_cast<std::size_t>(d + 1)] *
-                    values[static_cast<std::size_t>(node - to.j_min)];
+        expected +=
+            p[static_cast<std::size_t>(d + 1)] * values[static_cast<std::size_t>(node - to.j_min)];
       }
       earlier[n] = (node_discounts_[from.offset + n] * shift_discount) * expected;
     }

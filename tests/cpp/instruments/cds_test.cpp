@@ -33,10 +33,10 @@ curves::DiscountCurve flat(double r, int kind = 0) {
 
 CreditDefaultSwap five_year(double fixed_rate, double notional = 1e7) {
   const auto schedule =
-      calendar::Schedule::try_new(ymd(2025, 3, 20), ymd(2030, 3, 20), calendar::Frequency::Quarterly,
-                                  calendar::BusinessCalendar::weekends_only(),
-                                  calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt,
-                                  std::nullopt, calendar::StubInference::ShortFront)
+      calendar::Schedule::try_new(
+          ymd(2025, 3, 20), ymd(2030, 3, 20), calendar::Frequency::Quarterly,
+          calendar::BusinessCalendar::weekends_only(), calendar::Adjuster::ModifiedFollowing,
+          std::nullopt, std::nullopt, std::nullopt, calendar::StubInference::ShortFront)
           .value();
   CdsTerms t;
   t.fixed_rate = fixed_rate;
@@ -75,12 +75,12 @@ TEST(CreditDefaultSwap, DailyTablesGiveTheCurvesOwnBits) {
   ASSERT_EQ(curves::float_daily_table(plain_disc), nullptr);
   // The last swap runs past the curves' last node (2035-01-02), where the curves answer.
   for (const Date end : {ymd(2026, 3, 20), ymd(2030, 3, 20), ymd(2036, 9, 22)}) {
-    const auto schedule = calendar::Schedule::try_new(
-                              ymd(2024, 12, 20), end, calendar::Frequency::Quarterly,
-                              calendar::BusinessCalendar::weekends_only(),
-                              calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt,
-                              std::nullopt, calendar::StubInference::ShortFront)
-                              .value();
+    const auto schedule =
+        calendar::Schedule::try_new(ymd(2024, 12, 20), end, calendar::Frequency::Quarterly,
+                                    calendar::BusinessCalendar::weekends_only(),
+                                    calendar::Adjuster::ModifiedFollowing, std::nullopt,
+                                    std::nullopt, std::nullopt, calendar::StubInference::ShortFront)
+            .value();
     for (bool accrued : {true, false}) {
       CdsTerms t;
       t.premium_accrued = accrued;

@@ -21,8 +21,8 @@ CreditDefaultSwap one_period_cds() {
   const auto schedule =
       calendar::Schedule::try_new(d(2025, 3, 20), d(2025, 6, 20), calendar::Frequency::Quarterly,
                                   calendar::BusinessCalendar::weekends_only(),
-                                  calendar::Adjuster::ModifiedFollowing, std::nullopt,
-                                  std::nullopt, std::nullopt, calendar::StubInference::ShortFront)
+                                  calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt,
+                                  std::nullopt, calendar::StubInference::ShortFront)
           .value();
   instruments::credit::CdsTerms t;
   t.notional = 2.5e6;
@@ -56,9 +56,8 @@ TEST(CreditDefaultSwapDocument, WritesEveryCopyAndReadsItBack) {
 }
 
 TEST(CreditDefaultSwapDocument, Messages) {
-  const std::string legs =
-      R"({"periods":[],"notional":1.0,"fixed_rate":1.0,"currency":"USD"},)"
-      R"({"periods":[],"notional":1.0,"recovery_rate":0.4,"currency":"USD"})";
+  const std::string legs = R"({"periods":[],"notional":1.0,"fixed_rate":1.0,"currency":"USD"},)"
+                           R"({"periods":[],"notional":1.0,"recovery_rate":0.4,"currency":"USD"})";
   struct Case {
     std::string text, message;
   } cases[] = {

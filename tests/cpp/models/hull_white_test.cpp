@@ -8,8 +8,8 @@
 #include <numeric>
 #include <vector>
 
-#include "cashflows/fixtures.hpp"
 #include "calendar/date_arithmetic.hpp"
+#include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::models {
@@ -160,16 +160,19 @@ TEST(HullWhiteTree, TimePointsFromEventDates) {
   EXPECT_EQ(tree.n_steps(), 2u);
   EXPECT_EQ(tree.shifts().size(), 2u);
 
-  const auto empty = HullWhiteTree::build(curve, kBase, {}, 0.03, 0.01, DayCountConvention::Act365F);
+  const auto empty =
+      HullWhiteTree::build(curve, kBase, {}, 0.03, 0.01, DayCountConvention::Act365F);
   EXPECT_EQ(empty.n_steps(), 0u);
   EXPECT_EQ(zero_coupon(empty, 0.0), 0.0);
 }
 
 TEST(HullWhiteTree, CalledHolderReceivesTheCouponOfTheCallDate) {
   // A 5 % annual bond, callable at par on its first coupon date, no volatility.
-  const auto curve = make_curve({kBase, kBase.add_days(365), kBase.add_days(730)}, {1.0, 0.97, 0.94});
+  const auto curve =
+      make_curve({kBase, kBase.add_days(365), kBase.add_days(730)}, {1.0, 0.97, 0.94});
   const std::vector<Date> dates = {kBase.add_days(365), kBase.add_days(730)};
-  const auto tree = HullWhiteTree::build(curve, kBase, dates, 0.03, 0.0, DayCountConvention::Act365F);
+  const auto tree =
+      HullWhiteTree::build(curve, kBase, dates, 0.03, 0.0, DayCountConvention::Act365F);
   const std::vector<TimedAmount> coupons = {{1.0, 5.0}, {2.0, 5.0}};
   const std::vector<TimedAmount> principal = {{2.0, 100.0}};
   const std::vector<TimedAmount> call = {{1.0, 100.0}};
@@ -199,17 +202,18 @@ TEST(HullWhiteTree, OversizedTreesAreRefused) {
     (void)HullWhiteTree::build(curve, kBase, dates, -40.0, 0.01, DayCountConvention::Act365F);
     FAIL();
   } catch (const InternalError& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("Hull-White tree too large: level "))
-        << e.what();
+    EXPECT_TRUE(std::string(e.what()).starts_with("Hull-White tree too large: level ")) << e.what();
   }
   // A volatility so small that the one-day step has no variance (spacing 1.0) while the next
   // step has some: its spacing is some 1e-15 and the nodes' indices run to about 1e15.
   const std::vector<Date> odd = {ymd(2030, 1, 2), ymd(2030, 1, 3), ymd(2035, 1, 2)};
-  EXPECT_THROW((void)HullWhiteTree::build(curve, kBase, odd, 0.0, 1e-15, DayCountConvention::Act365F),
-               InternalError);
+  EXPECT_THROW(
+      (void)HullWhiteTree::build(curve, kBase, odd, 0.0, 1e-15, DayCountConvention::Act365F),
+      InternalError);
   // NaN parameters build a tree without undefined behaviour.
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const auto tree = HullWhiteTree::build(curve, kBase, dates, nan, nan, DayCountConvention::Act365F);
+  const auto tree =
+      HullWhiteTree::build(curve, kBase, dates, nan, nan, DayCountConvention::Act365F);
   EXPECT_EQ(tree.n_steps(), dates.size());
 }
 

@@ -8,8 +8,8 @@
 
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
-#include "marketcurves/node_curves.hpp"
 #include "core/internal_error.hpp"
+#include "marketcurves/node_curves.hpp"
 
 namespace korb::instruments::credit {
 
@@ -151,13 +151,13 @@ Result<int32_t> cds_tenor_months(std::string_view tenor) {
 CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {
   CreditDefaultSwap cds;
   cds.premium_leg = cashflows::CreditPremiumLeg{
-      cashflows::build_credit_premium_periods(schedule, t.notional, t.convention,
-                                              t.premium_accrued, t.fixed_rate, t.recovery_rate),
+      cashflows::build_credit_premium_periods(schedule, t.notional, t.convention, t.premium_accrued,
+                                              t.fixed_rate, t.recovery_rate),
       t.notional, t.fixed_rate, t.currency};
-  cds.protection_leg = cashflows::CreditProtectionLeg{
-      cashflows::build_credit_protection_periods(schedule, t.notional, t.convention,
-                                                 t.recovery_rate),
-      t.notional, t.recovery_rate, t.currency};
+  cds.protection_leg =
+      cashflows::CreditProtectionLeg{cashflows::build_credit_protection_periods(
+                                         schedule, t.notional, t.convention, t.recovery_rate),
+                                     t.notional, t.recovery_rate, t.currency};
   cds.recovery_rate = t.recovery_rate;
   cds.notional = t.notional;
   cds.fixed_rate = t.fixed_rate;
@@ -206,8 +206,7 @@ Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
 double accrued(const CreditDefaultSwap& cds, Date today) {
   for (const auto& p : cds.premium_leg.periods) {
     if (p.start <= today && today < p.end) {
-      const Result<double> f =
-          calendar::dcf(p.convention, p.start, today, calendar::DcfOptions{});
+      const Result<double> f = calendar::dcf(p.convention, p.start, today, calendar::DcfOptions{});
       if (!f) internal_error(f.error());
       return *f * cds.notional * cds.fixed_rate / 10000.0;
     }

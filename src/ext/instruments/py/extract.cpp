@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/py/extract.hpp"
 
+#include "instruments/credit/py/cds_py.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/errors.hpp"
 
@@ -28,6 +29,7 @@ std::optional<Instrument> try_extract_instrument(nb::handle h) {
   if (const auto* x = instance_of<PyInterestRateSwap>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyOvernightIndexedSwap>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyDeposit>(h)) return Instrument(x->deposit);
+  if (const auto* x = instance_of<credit::py::PyCDS>(h)) return Instrument(x->cds);
   return std::nullopt;
 }
 

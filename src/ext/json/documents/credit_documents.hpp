@@ -12,12 +12,11 @@ namespace korb::json {
 
 constexpr auto json_record(Tag<cashflows::CreditPremiumPeriod>) {
   using P = cashflows::CreditPremiumPeriod;
-  return record("CreditPremiumPeriod", required("start", &P::start), required("end", &P::end),
-                required("payment", &P::payment), required("notional", &P::notional),
-                required("convention", &P::convention),
-                required("premium_accrued", &P::premium_accrued),
-                required("fixed_rate", &P::fixed_rate),
-                required("recovery_rate", &P::recovery_rate));
+  return record(
+      "CreditPremiumPeriod", required("start", &P::start), required("end", &P::end),
+      required("payment", &P::payment), required("notional", &P::notional),
+      required("convention", &P::convention), required("premium_accrued", &P::premium_accrued),
+      required("fixed_rate", &P::fixed_rate), required("recovery_rate", &P::recovery_rate));
 }
 
 constexpr auto json_record(Tag<cashflows::CreditProtectionPeriod>) {

@@ -18,18 +18,17 @@ namespace korb::instruments::credit::py {
 
 namespace nb = nanobind;
 using namespace korb::py;
-using instruments::py::extract_curve_ref;
+using instruments::py::borrow_curve_ref;
 
 namespace {
 
-constexpr Params kCdsParams{"CreditDefaultSwap",
-                            {with_none("effective"), with_none("termination"),
-                             with_str("frequency", "q"), with_float("notional", 10000000.0),
-                             with_float("recovery_rate", 0.4), with_float("fixed_rate", 100.0),
-                             with_str("convention", "act360"), with_str("currency", "USD"),
-                             with_bool("premium_accrued", true), with_str("modifier", "mf"),
-                             with_str("stub", "shortfront"), with_none("trade_date"),
-                             with_none("tenor")}};
+constexpr Params kCdsParams{
+    "CreditDefaultSwap",
+    {with_none("effective"), with_none("termination"), with_str("frequency", "q"),
+     with_float("notional", 10000000.0), with_float("recovery_rate", 0.4),
+     with_float("fixed_rate", 100.0), with_str("convention", "act360"), with_str("currency", "USD"),
+     with_bool("premium_accrued", true), with_str("modifier", "mf"), with_str("stub", "shortfront"),
+     with_none("trade_date"), with_none("tenor")}};
 
 calendar::Schedule schedule_or_raise(Result<calendar::Schedule>&& r) {
   if (!r) raise_value_error("Schedule error: " + r.error());
@@ -72,43 +71,40 @@ PyCDS make_cds(const Arguments& a) {
     const calendar::Frequency f = instruments::py::parse_frequency(frequency);
     const calendar::Adjuster adjuster = instruments::py::parse_adjuster(modifier);
     const calendar::StubInference s = instruments::py::parse_stub(stub);
-    schedule = schedule_or_raise(calendar::Schedule::try_new(
-        *effective, *termination, f, weekends, adjuster, std::nullopt, std::nullopt, std::nullopt,
-        s));
+    schedule = schedule_or_raise(calendar::Schedule::try_new(*effective, *termination, f, weekends,
+                                                             adjuster, std::nullopt, std::nullopt,
+                                                             std::nullopt, s));
   } else {
     raise_value_error("Either (effective, termination) or (trade_date, tenor) must be provided");
   }
   return PyCDS{build_cds(*schedule, t)};
 }
 
-constexpr Params kCurvesParams_npv{"npv", {required("disc_curve"), required("credit_curve")}};
-constexpr Params kCurvesParams_rate{"rate", {required("disc_curve"), required("credit_curve")}};
-constexpr Params kCurvesParams_spread{"spread",
-                                      {required("disc_curve"), required("credit_curve")}};
-constexpr Params kCurvesParams_cashflows{"cashflows",
-                                         {required("disc_curve"), required("credit_curve")}};
-constexpr Params kCurvesParams_rec{"analytic_rec_risk",
-                                   {required("disc_curve"), required("credit_curve")}};
-constexpr Params kCurvesParams_upfront{"upfront",
-                                       {required("disc_curve"), required("credit_curve")}};
-constexpr Params kCurvesParams_tus{"to_upfront_spread",
-                                   {required("disc_curve"), required("credit_curve")}};
+constexpr Param kTwoCurves[] = {required("disc_curve"), required("credit_curve")};
+constexpr Params kNpvParams{"npv", kTwoCurves};
+constexpr Params kRateParams{"rate", kTwoCurves};
+constexpr Params kSpreadParams{"spread", kTwoCurves};
+constexpr Params kCashflowsParams{"cashflows", kTwoCurves};
+constexpr Params kRecRiskParams{"analytic_rec_risk", kTwoCurves};
+constexpr Params kUpfrontParams{"upfront", kTwoCurves};
+constexpr Params kUpfrontSpreadParams{"to_upfront_spread", kTwoCurves};
 constexpr Params kAccruedParams{"accrued", {required("today")}};
 constexpr Params kJtdParams{"jtd", {required("today")}};
 constexpr Params kEadParams{"ead", std::array<Param, 0>{}};
 
-// Converts the two curves, the discount curve first, and returns op(swap, disc, credit).
+// Reads the two curves, the discount curve first, and returns op(swap, disc, credit). The
+// curves are only read during the call, so they are borrowed rather than copied.
 template <Number (*Op)(const CreditDefaultSwap&, const CurveQuery&, const CurveQuery&)>
 Number priced(const PyCDS& self, const Arguments& a) {
-  const curves::CurveBox disc = extract_curve_ref(a.object("disc_curve"));
-  const curves::CurveBox credit = extract_curve_ref(a.object("credit_curve"));
-  return Op(self.cds, *disc, *credit);
+  const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
+  const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
+  return Op(self.cds, disc, credit);
 }
 
 nb::object cds_cashflows(const PyCDS& self, const Arguments& a) {
-  const curves::CurveBox disc = extract_curve_ref(a.object("disc_curve"));
-  const curves::CurveBox credit = extract_curve_ref(a.object("credit_curve"));
-  return cashflows::py::rows_into_py_list(cashflows(self.cds, *disc, *credit));
+  const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
+  const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
+  return cashflows::py::rows_into_py_list(cashflows(self.cds, disc, credit));
 }
 
 double cds_accrued(const PyCDS& self, const Arguments& a) {
@@ -135,16 +131,18 @@ void register_cds(nb::handle module) {
                       "A credit default swap: premiums in basis points against protection on "
                       "the loss given default; a positive notional buys protection.")
       .init<kCdsParams, make_cds>()
-      .method<kCurvesParams_npv, priced<npv>>()
-      .method<kCurvesParams_rate, priced<rate>>("Par spread in basis points.")
-      .method<kCurvesParams_spread, priced<spread>>("Par spread over the fixed rate, basis points.")
-      .method<kCurvesParams_cashflows, cds_cashflows>()
-      .method<kAccruedParams, cds_accrued>()
-      .method<kCurvesParams_rec, priced<analytic_rec_risk>>()
-      .method<kJtdParams, cds_jtd>()
-      .method<kEadParams, cds_ead>()
-      .method<kCurvesParams_upfront, priced<upfront>>("Value as a percentage of the notional.")
-      .method<kCurvesParams_tus, priced<to_upfront_spread>>()
+      .method<kNpvParams, priced<npv>>("Value in currency: protection less premiums.")
+      .method<kRateParams, priced<rate>>("Par spread in basis points.")
+      .method<kSpreadParams, priced<spread>>("Par spread over the fixed rate, basis points.")
+      .method<kCashflowsParams, cds_cashflows>()
+      .method<kAccruedParams, cds_accrued>("Premium accrued on `today`, currency.")
+      .method<kRecRiskParams, priced<analytic_rec_risk>>(
+          "Fall of the value per unit rise of the recovery rate.")
+      .method<kJtdParams, cds_jtd>("Jump to default: (1 - recovery) x notional - accrued.")
+      .method<kEadParams, cds_ead>("Exposure at default: (1 - recovery) x notional.")
+      .method<kUpfrontParams, priced<upfront>>("Value as a percentage of the notional.")
+      .method<kUpfrontSpreadParams, priced<to_upfront_spread>>(
+          "(par spread - fixed rate) in bp x risky annuity x notional.")
       .repr<cds_repr>()
       .finish();
 }
