@@ -34,6 +34,11 @@ def test_constructor_repr_and_accessors():
         "Dual(real=NaN, vars=['a'], dual=[-inf])"
     assert repr(Dual.new_multi_py(1e22, ["a"], [1e-7])) == \
         "Dual(real=10000000000000000000000, vars=['a'], dual=[0.0000001])"
+    # The shortest digits padded with zeros, not the binary expansion 99999999999999991611392.
+    assert repr(Dual.new_multi_py(1e23, ["a"], [0.0])) == \
+        "Dual(real=100000000000000000000000, vars=['a'], dual=[0])"
+    assert repr(Dual2.new_multi_py(-2.5e25, ["a"], [-0.0])) == \
+        "Dual2(real=-25000000000000000000000000, vars=['a'], dual=[-0])"
 
 
 def test_results_do_not_share_memory_with_the_object():

@@ -85,7 +85,7 @@ def test_calibrates_par_swaps():
 
 
 def test_module_contract():
-    assert S.__all__ == ["PySolver", "PySolverResult"]
+    assert S.__all__ == ["PySolver", "PySolverResult", "bootstrap"]
     assert S.PySolver.__module__ == S.PySolverResult.__module__ == "korb._korb_ext.solver"
     assert S.PySolver.__text_signature__ == (
         "(curves, instruments, weights=None, func_tol=1e-14, grad_tol=1e-14, max_iter=100, "

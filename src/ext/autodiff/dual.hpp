@@ -95,6 +95,43 @@ Dual2 operator/(double k, const Dual2& a);
 Dual2 operator-(Dual2&& a);
 Dual2 operator-(const Dual2& a);
 
+// A dual meeting a float operand directly: the float never becomes a dual, the result shares
+// the dual's variable set and each array is copied or scaled once. These are the rules of the
+// Python operators. `Number` (number.hpp) instead promotes the float to a constant dual and
+// applies the two-dual rule above, whose results can differ in the last bit and in the sign of
+// a zero derivative (its rules are in number.cpp).
+
+/// a + k: value k + ra, derivatives copied.
+Dual add(const Dual& a, double k);
+/// a - k: value ra - k, derivatives copied.
+Dual sub(const Dual& a, double k);
+/// a x k: value k x ra, gradient ga x k (the rule of the consuming a x k).
+Dual mul(const Dual& a, double k);
+/// a / k: value ra / k, gradient ga x (1 / k).
+Dual div(const Dual& a, double k);
+/// k / a, with r = 1 / ra: value k x r, gradient ga x ((-k) x (r x r)).
+Dual div(double k, const Dual& a);
+/// a^n: value pow(ra, n), gradient ga x (pow(ra, n - 1) x n); pow as is, no special cases.
+Dual power(const Dual& a, double n);
+
+/// a + k: value k + ra, derivatives copied.
+Dual2 add(const Dual2& a, double k);
+/// a - k: value ra - k, derivatives copied.
+Dual2 sub(const Dual2& a, double k);
+/// a x k: the scaling a x k.
+Dual2 mul(const Dual2& a, double k);
+/// a / k: the scaling a x (1 / k), so the value is (1 / k) x ra.
+Dual2 div(const Dual2& a, double k);
+/// k / a: the reciprocal rule k / a above.
+Dual2 div(double k, const Dual2& a);
+/// a^n, with p1 = pow(ra, n - 1) and p2 = pow(ra, n - 2): value pow(ra, n), gradient
+/// ga x (p1 x n), second-order terms Ha x (p1 x n) + O(ga, ga) x ((((n - 1) x n) x p2) x 0.5).
+Dual2 power(const Dual2& a, double n);
+
+/// Writes the full second derivatives of `a` (twice the stored terms), row-major n x n, into
+/// `out`, which holds at least n x n entries.
+void write_hessian(const Dual2& a, double* out);
+
 Dual exp(const Dual& a);
 Dual log(const Dual& a);
 Dual norm_cdf(const Dual& a);

@@ -42,8 +42,10 @@ Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& d
 
 }  // namespace
 
+double cashflow(const FixedPeriod& p) { return ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0; }
+
 Number npv(const FixedPeriod& p, const CurveQuery& curve) {
-  const double k = ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0;
+  const double k = cashflow(p);
   return curve.discount_factor(p.payment) * k;
 }
 
@@ -121,8 +123,10 @@ Number analytic_delta(const IborPeriod& p, const CurveQuery& curve) {
   return simple_delta(p, curve);
 }
 
+double cashflow(const CashflowPeriod& p) { return -p.notional; }
+
 Number npv(const CashflowPeriod& p, const CurveQuery& curve) {
-  return curve.discount_factor(p.payment) * (-p.notional);
+  return curve.discount_factor(p.payment) * cashflow(p);
 }
 
 }  // namespace korb::cashflows

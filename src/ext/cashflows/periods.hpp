@@ -89,7 +89,9 @@ struct CashflowPeriod {
   bool operator==(const CashflowPeriod&) const = default;
 };
 
-/// Returns the present value of a fixed coupon.
+/// Returns the coupon amount ((dcf x notional) x fixed_rate) / -100.
+double cashflow(const FixedPeriod& p);
+/// Returns the present value of a fixed coupon: the discount factor at payment times the amount.
 Number npv(const FixedPeriod& p, const CurveQuery& curve);
 /// Returns the value of one basis point of rate on the period's notional.
 Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve);
@@ -124,6 +126,8 @@ Number ibor_rate(const IborPeriod& p, const CurveQuery& curve, const Fixings* fi
 Number npv(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings);
 Number analytic_delta(const IborPeriod& p, const CurveQuery& curve);
 
+/// Returns the amount as a cashflow: -notional.
+double cashflow(const CashflowPeriod& p);
 /// Returns the present value of the amount: the discount factor times -notional.
 Number npv(const CashflowPeriod& p, const CurveQuery& curve);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -21,10 +22,40 @@ const char* non_finite(double x) {
 
 std::string format_plain(double x) {
   if (const char* s = non_finite(x)) return s;
-  // The fixed form of the shortest round-trip digits needs up to ~330 characters.
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::fixed);
-  return std::string(buf, res.ptr);
+  // The scientific form holds the shortest round-trip digits ("-1.2345e-05"); they are then
+  // laid out without exponent, padded with zeros. (The fixed form of to_chars would write the
+  // exact binary expansion of large values: 1e23 as 99999999999999991611392.)
+  char buf[32];
+  const char* end = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::scientific).ptr;
+  const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+  const char* p = buf;
+  std::string out;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  std::string digits;
+  for (; p != e; ++p)
+    if (*p != '.') digits += *p;
+  int exponent = 0;
+  std::from_chars(*(e + 1) == '+' ? e + 2 : e + 1, end, exponent);
+  // digits = d0 d1 ... dn, value = d0.d1...dn x 10^exponent; the point goes after
+  // exponent + 1 digits.
+  const int point = exponent + 1;
+  const int n = static_cast<int>(digits.size());
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else if (point >= n) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - n), '0');
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(point), std::string::npos);
+  }
+  return out;
 }
 
 std::string format_exp(double x, int decimals) {

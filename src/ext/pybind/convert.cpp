@@ -139,6 +139,22 @@ std::vector<double> read_float_list(nb::handle h, const char* name) {
   return out;
 }
 
+std::vector<std::vector<double>> read_float_rows(nb::handle h, const char* name) {
+  const auto list_or_tuple = [&](nb::handle x) {
+    if (!PyList_Check(x.ptr()) && !PyTuple_Check(x.ptr()))
+      raise_argument_error(name, "expected a list of lists of floats, not " + py_type_name(x));
+  };
+  list_or_tuple(h);
+  std::vector<std::vector<double>> out;
+  for_each_item(h, [&](nb::handle row) {
+    list_or_tuple(row);
+    std::vector<double> values;
+    for_each_item(row, [&](nb::handle item) { values.push_back(read_float(item, name)); });
+    out.push_back(std::move(values));
+  });
+  return out;
+}
+
 nb::object read_dict_items(nb::handle h, const char* name) {
   if (!PyDict_Check(h.ptr())) raise_argument_error(name, "expected dict, not " + py_type_name(h));
   PyObject* items = PyDict_Items(h.ptr());

@@ -40,6 +40,9 @@ bool read_bool(nb::handle h, const char* name);
 nb::object read_sequence(nb::handle h, const char* name);
 std::vector<std::string> read_str_list(nb::handle h, const char* name);
 std::vector<double> read_float_list(nb::handle h, const char* name);
+/// Reads rows of floats: a list or tuple of lists or tuples (no other sequence, so a NumPy
+/// array is refused); anything else raises TypeError naming the argument.
+std::vector<std::vector<double>> read_float_rows(nb::handle h, const char* name);
 /// Reads a sequence of ints, each in [lo, hi] (TypeError or OverflowError like `read_int`).
 std::vector<int64_t> read_int_list(nb::handle h, const char* name, int64_t lo, int64_t hi);
 

@@ -19,12 +19,28 @@ namespace korb::py {
 
 namespace nb = nanobind;
 
+/// Raises TypeError when `h`, an instance of a bound class, was made by `__new__` alone: its
+/// native value was never built, so nothing may read it.
+inline void require_initialized(nb::handle h) {
+  if (!nb::inst_ready(h)) raise_type_error(py_type_name(h) + " object is not initialized");
+}
+
 /// Returns the native value of an initialised instance; an instance made by `__new__` alone
 /// raises TypeError.
 template <class T>
 T& instance_value(PyObject* self) {
-  if (!nb::inst_ready(self)) raise_type_error(py_type_name(self) + " object is not initialized");
+  require_initialized(self);
   return *nb::inst_ptr<T>(self);
+}
+
+/// The reader of a bound class: returns the native value of `h` when it is an instance of the
+/// bound class of `T`, nullptr when it is not; an instance made by `__new__` alone raises
+/// TypeError.
+template <class T>
+T* instance_if(nb::handle h) {
+  if (!nb::isinstance<T>(h)) return nullptr;
+  require_initialized(h);
+  return nb::inst_ptr<T>(h);
 }
 
 /// Moves `value` into a fresh instance (inside Py_tp_init); a second `__init__` raises TypeError,

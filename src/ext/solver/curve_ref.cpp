@@ -78,14 +78,23 @@ void write_node_values(CurveRef& curve, const std::vector<double>& values) {
       curve);
 }
 
-void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
+namespace {
+
+// Node values as duals of kind D on `vars`; see write_dual_nodes.
+template <class D>
+void write_nodes_of_kind(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
   const std::vector<double> reals = get_node_values(curve);
   const std::size_t first = first_free_node(curve);
   const std::size_t width = vars->size();
-  std::vector<Dual> duals;
+  std::vector<D> duals;
   duals.reserve(reals.size());
   for (std::size_t i = 0; i < reals.size(); ++i) {
-    Dual d{vars, std::vector<double>(width, 0.0), reals[i]};
+    D d;
+    if constexpr (std::is_same_v<D, Dual2>) {
+      d = Dual2::new_from(vars, reals[i]);
+    } else {
+      d = Dual{vars, std::vector<double>(width, 0.0), reals[i]};
+    }
     if (i >= first) {
       const std::size_t position = offset + (i - first);
       if (position < width) d.dual[position] = 1.0;
@@ -98,6 +107,16 @@ void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_
         rebuild_tables(c);
       },
       curve);
+}
+
+}  // namespace
+
+void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
+  write_nodes_of_kind<Dual>(curve, vars, offset);
+}
+
+void write_dual2_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
+  write_nodes_of_kind<Dual2>(curve, vars, offset);
 }
 
 std::vector<std::size_t> variable_offsets(std::span<const CurveRef> curves) {

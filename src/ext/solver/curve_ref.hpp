@@ -45,6 +45,8 @@ void write_node_values(CurveRef& curve, const std::vector<double>& values);
 /// Interpolator tables are rebuilt from the duals so that queries between nodes carry the
 /// derivatives; a forward curve's integrals are left alone (they serve float nodes only).
 void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset);
+/// The same with second-order duals whose second-order parts are all zero.
+void write_dual2_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset);
 
 /// Returns the position of each curve's first variable: the sum of the unknowns before it.
 std::vector<std::size_t> variable_offsets(std::span<const CurveRef> curves);

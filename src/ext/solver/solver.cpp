@@ -72,8 +72,10 @@ const curves::CurveQuery& curve_at(const std::vector<CurveRef>& curves, std::siz
   return as_query(curves[checked_index(idx, curves.size())]);
 }
 
-// Returns the instrument's rate on the entry's curves.
-Number price(const InstrumentEntry& e, const std::vector<CurveRef>& curves, const fx::FXRates* fx) {
+}  // namespace
+
+Number entry_rate(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
+                  const fx::FXRates* fx) {
   const curves::CurveQuery& disc = curve_at(curves, e.disc_curve_idx);
   const curves::CurveQuery& forecast =
       e.forecast_curve_idx ? curve_at(curves, *e.forecast_curve_idx) : disc;
@@ -84,6 +86,8 @@ Number price(const InstrumentEntry& e, const std::vector<CurveRef>& curves, cons
   return instruments::rate(
       e.instrument, instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
 }
+
+namespace {
 
 // The residuals of one pricing of every instrument and, when asked, the Jacobian rows.
 struct Evaluation {
@@ -99,7 +103,7 @@ Evaluation evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t 
   if (vars != nullptr) out.jacobian.assign(n, std::vector<double>(columns, 0.0));
   for (std::size_t i = 0; i < n; ++i) {
     const InstrumentEntry& e = s.instruments[i];
-    Number rate = price(e, s.curves, fx);
+    Number rate = entry_rate(e, s.curves, fx);
     switch (rate.index()) {
       case 0:
         out.residuals[i] = std::get<0>(rate) - e.target;

@@ -30,6 +30,11 @@ struct InstrumentEntry {
   std::optional<std::size_t> leg2_forecast_curve_idx;
 };
 
+/// Returns the entry's instrument rate on the curves at its positions (the discount curve also
+/// forecasting when no forecast position is given), with the FX rates when not null.
+Number entry_rate(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
+                  const fx::FXRates* fx);
+
 /// The outcome of one solve; residuals are rate minus target, one Jacobian row per instrument
 /// and one column per variable (curve unknowns, then FX rates).
 struct SolverResult {

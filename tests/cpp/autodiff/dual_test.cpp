@@ -128,6 +128,38 @@ TEST(Dual2Arithmetic, SecondOrderRules) {
   EXPECT_EQ(one.dual2, (V{0.0}));
 }
 
+TEST(FloatRules, DirectRulesKeepTheArraysAndDifferFromThePromotedOnes) {
+  // Derivatives are copied or scaled: -0.0 stays -0.0 and an infinite value stays out of them,
+  // where Number's promotion to a constant dual changes both (see number_test).
+  const Dual negzero = make({"x"}, {-0.0}, 1.0);
+  EXPECT_TRUE(std::signbit(add(negzero, 1.0).dual[0]));
+  EXPECT_TRUE(std::signbit(sub(negzero, 1.0).dual[0]));
+  const Dual inf = make({"x"}, {1.0}, INFINITY);
+  EXPECT_EQ(mul(inf, 2.0).dual, (V{2.0}));
+  const Dual x = make({"x"}, {1.0}, 2.0);
+  EXPECT_EQ(div(x, 4.0).real, 0.5);
+  EXPECT_EQ(div(x, 4.0).dual, (V{0.25}));
+  EXPECT_EQ(div(1.0, x).real, 0.5);
+  EXPECT_EQ(div(1.0, x).dual, (V{-0.25}));
+  EXPECT_EQ(div(1.0, x).vars, x.vars);
+  EXPECT_EQ(power(x, 3.0).real, 8.0);
+  EXPECT_EQ(power(x, 3.0).dual, (V{12.0}));
+  // No special case for a zero base: pow(0, -1) x 0 is NaN.
+  EXPECT_TRUE(std::isnan(power(make({"x"}, {1.0}, 0.0), 0.0).dual[0]));
+
+  const Dual2 q = make2({"x"}, {1.0}, {0.0}, 2.0);
+  const Dual2 cube = power(q, 3.0);
+  EXPECT_EQ(cube.real, 8.0);
+  EXPECT_EQ(cube.dual, (V{12.0}));
+  EXPECT_EQ(cube.dual2, (V{6.0}));  // half of the second derivative 12
+  double h[1];
+  write_hessian(cube, h);
+  EXPECT_EQ(h[0], 12.0);
+  EXPECT_EQ(div(q, 2.0).real, 1.0);
+  EXPECT_EQ(div(q, 2.0).dual, (V{0.5}));
+  EXPECT_TRUE(std::signbit(add(make2({"x"}, {-0.0}, {-0.0}, 1.0), 1.0).dual2[0]));
+}
+
 TEST(Outer, FillsRowByRow) { EXPECT_EQ(outer({1.0, 2.0}, {3.0, 4.0, 5.0}), (V{3, 4, 5, 6, 8, 10})); }
 
 TEST(Robustness, MalformedGradientIsAnInternalError) {

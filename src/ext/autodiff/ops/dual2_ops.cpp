@@ -184,6 +184,33 @@ Dual2 operator-(Dual2&& a) {
 
 Dual2 operator-(const Dual2& a) { return -Dual2(a); }
 
+Dual2 add(const Dual2& a, double k) { return Dual2{a.vars, a.dual, a.dual2, k + a.real}; }
+
+Dual2 sub(const Dual2& a, double k) { return Dual2{a.vars, a.dual, a.dual2, a.real - k}; }
+
+Dual2 mul(const Dual2& a, double k) { return a * k; }
+
+Dual2 div(const Dual2& a, double k) { return a * (1.0 / k); }
+
+Dual2 div(double k, const Dual2& a) { return k / a; }
+
+Dual2 power(const Dual2& a, double n) {
+  const double p1 = std::pow(a.real, n - 1.0);
+  const double p2 = std::pow(a.real, n - 2.0);
+  const double k1 = p1 * n;
+  const double k2 = (((n - 1.0) * n) * p2) * 0.5;
+  const std::size_t m = a.size();
+  return build(
+      a, std::pow(a.real, n), [&](std::size_t i) { return a.dual[i] * k1; },
+      [&](std::size_t i, std::size_t j) {
+        return a.dual2[i * m + j] * k1 + (a.dual[i] * a.dual[j]) * k2;
+      });
+}
+
+void write_hessian(const Dual2& a, double* out) {
+  for (std::size_t i = 0; i < a.dual2.size(); ++i) out[i] = a.dual2[i] * 2.0;
+}
+
 Dual2 exp(const Dual2& a) {
   const double e = std::exp(a.real);
   const std::size_t n = a.size();

@@ -170,6 +170,35 @@ Dual operator-(const Dual& a) {
   return build(a, -a.real, [&](std::size_t i) { return -a.dual[i]; });
 }
 
+namespace {
+
+// Returns a gradient of v's length with every entry times k.
+std::vector<double> scaled(const std::vector<double>& v, double k) {
+  std::vector<double> out(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] * k;
+  return out;
+}
+
+}  // namespace
+
+Dual add(const Dual& a, double k) { return Dual{a.vars, a.dual, k + a.real}; }
+
+Dual sub(const Dual& a, double k) { return Dual{a.vars, a.dual, a.real - k}; }
+
+Dual mul(const Dual& a, double k) { return Dual{a.vars, scaled(a.dual, k), k * a.real}; }
+
+Dual div(const Dual& a, double k) { return Dual{a.vars, scaled(a.dual, 1.0 / k), a.real / k}; }
+
+Dual div(double k, const Dual& a) {
+  const double r = 1.0 / a.real;
+  return Dual{a.vars, scaled(a.dual, (-k) * (r * r)), k * r};
+}
+
+Dual power(const Dual& a, double n) {
+  const double p1 = std::pow(a.real, n - 1.0);
+  return Dual{a.vars, scaled(a.dual, p1 * n), std::pow(a.real, n)};
+}
+
 double norm_cdf(double x) { return 0.5 * std::erfc((0.0 - x) / std::sqrt(2.0)); }
 
 double norm_pdf(double x) { return std::exp((x * x) * -0.5) * 0.3989422804014327; }

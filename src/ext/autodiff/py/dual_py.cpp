@@ -7,14 +7,14 @@
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "autodiff/number.hpp"
 #include "core/format.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 #include "pybind/module_tree.hpp"
 
 namespace korb::autodiff::py {
@@ -35,11 +35,6 @@ PyObject* wrap(D&& value) {
   return nb::cast(std::forward<D>(value), nb::rv_policy::move).release().ptr();
 }
 
-template <class D>
-const D& native(PyObject* o) {
-  return *nb::inst_ptr<D>(nb::handle(o));
-}
-
 PyObject* dual_nb_add(PyObject* a, PyObject* b);
 PyObject* dual2_nb_add(PyObject* a, PyObject* b);
 
@@ -49,6 +44,13 @@ bool is_dual(PyObject* o) {
 }
 bool is_dual2(PyObject* o) {
   return PyType_GetSlot(Py_TYPE(o), Py_nb_add) == reinterpret_cast<void*>(&dual2_nb_add);
+}
+
+// The native value of an object known to be of class D; one made by `__new__` alone raises.
+template <class D>
+const D& native(PyObject* o) {
+  require_initialized(nb::handle(o));
+  return *nb::inst_ptr<D>(nb::handle(o));
 }
 
 // The other operand of an operator: a Dual, a Dual2 or a float, borrowed for the call.
@@ -74,15 +76,11 @@ Operand convert_operand(PyObject* o) {
   return r;
 }
 
-std::vector<double> scaled(const std::vector<double>& v, double k) {
-  std::vector<double> out(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] * k;
-  return out;
-}
+// ---- operator handlers ---------------------------------------------------------------------
+// Every rule is a named operation of autodiff (dual.hpp); the handlers only dispatch.
 
-// ---- Dual ----------------------------------------------------------------------------------
-
-Dual dual_same(Arith op, const Dual& a, const Dual& b) {
+template <class D>
+D same_kind(Arith op, const D& a, const D& b) {
   switch (op) {
     case Arith::Add:
       return a + b;
@@ -97,82 +95,36 @@ Dual dual_same(Arith op, const Dual& a, const Dual& b) {
 }
 
 // self op f
-Dual dual_float(Arith op, const Dual& s, double f) {
+template <class D>
+D with_float(Arith op, const D& self, double f) {
   switch (op) {
     case Arith::Add:
-      return Dual{s.vars, s.dual, f + s.real};
+      return add(self, f);
     case Arith::Sub:
-      return Dual{s.vars, s.dual, s.real - f};
+      return sub(self, f);
     case Arith::Mul:
-      return Dual{s.vars, scaled(s.dual, f), f * s.real};
+      return mul(self, f);
     case Arith::Div:
-      return Dual{s.vars, scaled(s.dual, 1.0 / f), s.real / f};
+      return div(self, f);
   }
-  return s;
+  return self;
 }
 
 // f op self
-Dual float_dual(Arith op, double f, const Dual& s) {
+template <class D>
+D float_with(Arith op, double f, const D& self) {
   switch (op) {
     case Arith::Add:
-    case Arith::Mul:
-      return dual_float(op, s, f);
+      return add(self, f);
     case Arith::Sub:
-      return f - s;
-    case Arith::Div: {
-      const double r = 1.0 / s.real;
-      return Dual{s.vars, scaled(s.dual, (-f) * (r * r)), f * r};
-    }
-  }
-  return s;
-}
-
-// ---- Dual2 ---------------------------------------------------------------------------------
-
-Dual2 dual2_same(Arith op, const Dual2& a, const Dual2& b) {
-  switch (op) {
-    case Arith::Add:
-      return a + b;
-    case Arith::Sub:
-      return a - b;
+      return f - self;
     case Arith::Mul:
-      return a * b;
+      return mul(self, f);
     case Arith::Div:
-      return a / b;
+      return div(f, self);
   }
-  return a;
+  return self;
 }
-
-Dual2 dual2_float(Arith op, const Dual2& s, double f) {
-  switch (op) {
-    case Arith::Add:
-      return Dual2{s.vars, s.dual, s.dual2, f + s.real};
-    case Arith::Sub:
-      return Dual2{s.vars, s.dual, s.dual2, s.real - f};
-    case Arith::Mul:
-      return Dual2{s.vars, scaled(s.dual, f), scaled(s.dual2, f), f * s.real};
-    case Arith::Div: {
-      const double r = 1.0 / f;
-      return Dual2{s.vars, scaled(s.dual, r), scaled(s.dual2, r), r * s.real};
-    }
-  }
-  return s;
-}
-
-Dual2 float_dual2(Arith op, double f, const Dual2& s) {
-  switch (op) {
-    case Arith::Add:
-    case Arith::Mul:
-      return dual2_float(op, s, f);
-    case Arith::Sub:
-      return f - s;
-    case Arith::Div:
-      return f / s;
-  }
-  return s;
-}
-
-// ---- operator handlers ---------------------------------------------------------------------
 
 template <class D>
 struct Kind;
@@ -182,9 +134,6 @@ struct Kind<Dual> {
   static bool is(PyObject* o) { return is_dual(o); }
   static const Dual* same(const Operand& x) { return x.d; }
   static bool other(const Operand& x) { return x.d2 != nullptr; }
-  static Dual op(Arith a, const Dual& x, const Dual& y) { return dual_same(a, x, y); }
-  static Dual with_float(Arith a, const Dual& s, double f) { return dual_float(a, s, f); }
-  static Dual float_with(Arith a, double f, const Dual& s) { return float_dual(a, f, s); }
 };
 
 template <>
@@ -192,9 +141,6 @@ struct Kind<Dual2> {
   static bool is(PyObject* o) { return is_dual2(o); }
   static const Dual2* same(const Operand& x) { return x.d2; }
   static bool other(const Operand& x) { return x.d != nullptr; }
-  static Dual2 op(Arith a, const Dual2& x, const Dual2& y) { return dual2_same(a, x, y); }
-  static Dual2 with_float(Arith a, const Dual2& s, double f) { return dual2_float(a, s, f); }
-  static Dual2 float_with(Arith a, double f, const Dual2& s) { return float_dual2(a, f, s); }
 };
 
 template <class D>
@@ -205,18 +151,18 @@ PyObject* arith(Arith op, PyObject* a, PyObject* b) {
       const Operand other = convert_operand(b);
       if (other.ok) {
         const D& self = native<D>(a);
-        if (const D* y = K::same(other)) return wrap(K::op(op, self, *y));
+        if (const D* y = K::same(other)) return wrap(same_kind(op, self, *y));
         if (K::other(other)) raise_type_error(kMixTypes);
-        return wrap(K::with_float(op, self, other.f));
+        return wrap(with_float(op, self, other.f));
       }
     }
     if (K::is(b)) {
       const Operand other = convert_operand(a);
       if (other.ok) {
         const D& self = native<D>(b);
-        if (const D* x = K::same(other)) return wrap(K::op(op, *x, self));
+        if (const D* x = K::same(other)) return wrap(same_kind(op, *x, self));
         if (K::other(other)) raise_type_error(kMixTypes);
-        return wrap(K::float_with(op, other.f, self));
+        return wrap(float_with(op, other.f, self));
       }
     }
     return not_implemented();
@@ -231,24 +177,6 @@ PyObject* dual2_nb_add(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Ad
 PyObject* dual2_nb_sub(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Sub, a, b); }
 PyObject* dual2_nb_mul(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Mul, a, b); }
 PyObject* dual2_nb_div(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Div, a, b); }
-
-Dual power(const Dual& s, double n) {
-  const double p1 = std::pow(s.real, n - 1.0);
-  return Dual{s.vars, scaled(s.dual, p1 * n), std::pow(s.real, n)};
-}
-
-Dual2 power(const Dual2& s, double n) {
-  const double p1 = std::pow(s.real, n - 1.0);
-  const double p2 = std::pow(s.real, n - 2.0);
-  const double k1 = p1 * n;
-  const double k2 = (((n - 1.0) * n) * p2) * 0.5;
-  const std::size_t m = s.size();
-  std::vector<double> h(m * m);
-  for (std::size_t i = 0; i < m; ++i)
-    for (std::size_t j = 0; j < m; ++j)
-      h[i * m + j] = s.dual2[i * m + j] * k1 + (s.dual[i] * s.dual[j]) * k2;
-  return Dual2{s.vars, scaled(s.dual, k1), std::move(h), std::pow(s.real, n)};
-}
 
 // The third argument of pow must be an integer in [0, 2^32); it is otherwise ignored.
 bool valid_modulus(PyObject* m) {
@@ -307,11 +235,11 @@ PyType_Slot dual2_slots[] = {
 using Array1 = nb::ndarray<nb::numpy, double, nb::ndim<1>>;
 using Array2 = nb::ndarray<nb::numpy, double, nb::ndim<2>>;
 
-template <class A>
-A new_array(const std::vector<double>& values, std::initializer_list<std::size_t> shape,
-            double factor) {
-  double* data = new double[values.size() == 0 ? 1 : values.size()];
-  for (std::size_t i = 0; i < values.size(); ++i) data[i] = values[i] * factor;
+// Returns a new array of `count` entries that `fill(data)` writes.
+template <class A, class Fill>
+A new_array(std::size_t count, std::initializer_list<std::size_t> shape, Fill fill) {
+  double* data = new double[count == 0 ? 1 : count];
+  fill(data);
   nb::capsule owner(data, [](void* p) noexcept { delete[] static_cast<double*>(p); });
   return A(data, shape, owner);
 }
@@ -343,7 +271,11 @@ template <class C, class D>
 void add_common(C& cls, const char* kind) {
   cls.def_prop_ro("real", [](const D& x) { return x.real; })
       .def_prop_ro("vars", [](const D& x) { return vars_list(x); })
-      .def("gradient", [](const D& x) { return new_array<Array1>(x.dual, {x.dual.size()}, 1.0); });
+      .def("gradient", [](const D& x) {
+        return new_array<Array1>(x.dual.size(), {x.dual.size()}, [&](double* out) {
+          std::copy(x.dual.begin(), x.dual.end(), out);
+        });
+      });
 }
 
 template <class D>
@@ -411,7 +343,8 @@ void register_module(nb::handle module) {
   dual2
       .def("gradient2",
            [](const Dual2& x) {
-             return new_array<Array2>(x.dual2, {x.size(), x.size()}, 2.0);
+             return new_array<Array2>(x.dual2.size(), {x.size(), x.size()},
+                                      [&](double* out) { write_hessian(x, out); });
            })
       .def("exp", [](const Dual2& x) { return unary_result(exp(x)); })
       .def("log", [](const Dual2& x) { return unary_result(log(x)); })

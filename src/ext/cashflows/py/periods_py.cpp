@@ -12,7 +12,6 @@
 #include "calendar/py/calendar_py.hpp"
 #include "cashflows/py/class_py.hpp"
 #include "cashflows/py/options_py.hpp"
-#include "cashflows/year_fraction.hpp"
 #include "core/format.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
@@ -155,11 +154,8 @@ PyObject* priced(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames)
 }
 
 PyObject* fixed_cashflow(PyObject* self, PyObject*) {
-  return guarded([&] {
-    const FixedPeriod& p = instance_value<PyFixedPeriod>(self).value;
-    const double dcf = year_fraction(p.convention, p.start, p.end);
-    return PyFloat_FromDouble(dcf * p.notional * p.fixed_rate / -100.0);
-  });
+  return guarded(
+      [&] { return PyFloat_FromDouble(cashflow(instance_value<PyFixedPeriod>(self).value)); });
 }
 
 PyObject* zero_fixed_cashflow(PyObject* self, PyObject*) {
@@ -169,7 +165,7 @@ PyObject* zero_fixed_cashflow(PyObject* self, PyObject*) {
 
 PyObject* cashflow_cashflow(PyObject* self, PyObject*) {
   return guarded(
-      [&] { return PyFloat_FromDouble(-instance_value<PyCashflowPeriod>(self).value.notional); });
+      [&] { return PyFloat_FromDouble(cashflow(instance_value<PyCashflowPeriod>(self).value)); });
 }
 
 PyObject* ibor_fixing_date(PyObject* self, PyObject*) {

@@ -116,6 +116,31 @@ InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {
   raise_value_error("Each instrument must be a tuple (instrument, target_rate) or a dict");
 }
 
+bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size_t position) {
+  if (!PyDict_Check(h.ptr()))
+    raise_value_error(
+        "Each bootstrap instrument must be a dict with keys: instrument, target, disc_curve_idx");
+  PyObject* instrument = dict_item(h, "instrument");
+  if (instrument == nullptr)
+    raise_value_error("Bootstrap instrument dict must have 'instrument' key");
+  PyObject* target = dict_item(h, "target");
+  if (target == nullptr) raise_value_error("Bootstrap instrument dict must have 'target' key");
+  bootstrap::BootstrapInstrument b;
+  b.target = korb::py::read_float(target, "target");
+  b.disc_curve_idx = lenient_index(dict_item(h, "disc_curve_idx")).value_or(0);
+  b.forecast_curve_idx = lenient_index(dict_item(h, "forecast_curve_idx"));
+  b.label = lenient_str(dict_item(h, "label")).value_or(default_label(position));
+  // The instrument is read last, after every key.
+  b.instrument = instruments::py::extract_instrument(instrument);
+  return b;
+}
+
+nb::handle read_list(nb::handle h, const char* name) {
+  if (!PyList_Check(h.ptr()))
+    korb::py::raise_argument_error(name, "expected list, not " + korb::py::py_type_name(h));
+  return h;
+}
+
 nb::object curve_to_py(const CurveRef& curve) {
   return std::visit(
       [](const auto& c) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "solver/bootstrap.hpp"
 #include "solver/curve_ref.hpp"
 #include "solver/solver.hpp"
 
@@ -23,6 +24,25 @@ CurveRef extract_curve_ref(nb::handle h);
 /// currency) or a dict with those keys and the forecast and second-leg indices, at position
 /// `position`. Optional values that do not convert take their defaults.
 InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position);
+
+/// Returns the bootstrap instrument of a dict with the keys "instrument" and "target" and the
+/// optional "disc_curve_idx", "forecast_curve_idx" and "label", at position `position`;
+/// optional values that do not convert take their defaults.
+bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size_t position);
+
+/// Returns `h` when it is a list (or list subclass); anything else raises TypeError naming the
+/// argument.
+nb::handle read_list(nb::handle h, const char* name);
+
+/// Calls f(item, position) for each item of a list; the length is read again on every step,
+/// since a reader may run Python code that changes the list.
+template <class F>
+void for_each_list_item(nb::handle list, F f) {
+  for (Py_ssize_t i = 0; i < PyList_Size(list.ptr()); ++i) {
+    nb::object item = nb::borrow(PyList_GET_ITEM(list.ptr(), i));
+    f(item, static_cast<std::size_t>(i));
+  }
+}
 
 /// Returns the Python object of the curve's own class holding a copy of it.
 nb::object curve_to_py(const CurveRef& curve);

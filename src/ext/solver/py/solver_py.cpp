@@ -14,12 +14,14 @@
 #include <string>
 
 #include "core/format.hpp"
+#include "instruments/py/extract.hpp"
 #include "marketcurves/fx/py/fx_py.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/function.hpp"
 #include "pybind/module_tree.hpp"
 #include "solver/py/readers.hpp"
+#include "solver/risk.hpp"
 
 namespace korb::solver::py {
 
@@ -51,11 +53,6 @@ struct SolverArgs {
 
 bool given(PyObject* o) { return o != nullptr && o != Py_None; }
 
-nb::handle read_list(PyObject* o, const char* name) {
-  if (!PyList_Check(o)) raise_argument_error(name, "expected list, not " + py_type_name(o));
-  return o;
-}
-
 std::array<double, 3> read_float_triple(nb::handle h, const char* name) {
   if (!PyTuple_Check(h.ptr()) || PyTuple_Size(h.ptr()) != 3)
     raise_argument_error(name, "expected a tuple of 3 floats, not " + py_type_name(h));
@@ -84,15 +81,6 @@ SolverArgs read_solver_args(nb::args args, nb::kwargs kwargs) {
   return a;
 }
 
-template <class F>
-void for_each_list_item(nb::handle list, F f) {
-  // The length is read on every step: a reader may run Python code that changes the list.
-  for (Py_ssize_t i = 0; i < PyList_Size(list.ptr()); ++i) {
-    nb::object item = nb::borrow(PyList_GET_ITEM(list.ptr(), i));
-    f(item, static_cast<std::size_t>(i));
-  }
-}
-
 Solver new_solver(const SolverArgs& a) {
   Solver s;
   s.algorithm = value_or_raise(parse_algorithm(a.algorithm, a.ini_lambda, a.learning_rate));
@@ -116,6 +104,25 @@ Solver new_solver(const SolverArgs& a) {
   s.max_iter = a.max_iter;
   return s;
 }
+
+constexpr const char* kDeltaDoc =
+    "Sensitivity of the instrument's value to each calibrating instrument's quote.\n\n"
+    "Returns one float per calibrating instrument: the change of the value per unit change of\n"
+    "that instrument's quoted rate, in the units of the solver's targets (percent for swaps,\n"
+    "decimals for deposits; no basis-point scaling). The instrument is valued with the\n"
+    "solver's curve 0 discounting and curve 1 forecasting (curve 0 when there is one curve),\n"
+    "whatever its own curve positions, and with the solver's FX rates.\n\n"
+    "jacobian: the calibration Jacobian as a list of rows (for example\n"
+    "result.jacobian.tolist()); a NumPy array is refused.\n\n"
+    "Raises ValueError when the number of unknowns (curve nodes plus FX rates) differs from\n"
+    "the number of calibrating instruments.";
+
+constexpr const char* kGammaDoc =
+    "Second derivatives of the instrument's value by the calibrating instruments' quotes.\n\n"
+    "Returns a symmetric matrix as a list of lists, entry [r][c] the second derivative by the\n"
+    "quotes of calibrating instruments r and c, in the units of delta. It includes the\n"
+    "curvature of the quotes in the curve nodes, so it matches differences of delta across\n"
+    "re-calibrations. Curves, FX rates, jacobian and errors as for delta.";
 
 using Array2 = nb::ndarray<nb::numpy, double, nb::ndim<2>>;
 
@@ -208,6 +215,24 @@ void register_solver_classes(nb::handle module) {
           },
           nb::sig("def instrument_currencies($self)"),
           "Return the currencies of calibrating instruments (for DataFrame construction).")
+      .def(
+          "delta",
+          [](const PySolver& s, nb::handle instrument, nb::handle jacobian) {
+            const auto rows = read_float_rows(jacobian, "jacobian");
+            const instruments::Instrument inst = instruments::py::extract_instrument(instrument);
+            return value_or_raise(risk::compute_delta(s.solver, inst, rows));
+          },
+          arg("instrument"), arg("jacobian"), nb::sig("def delta($self, instrument, jacobian)"),
+          kDeltaDoc)
+      .def(
+          "gamma",
+          [](const PySolver& s, nb::handle instrument, nb::handle jacobian) {
+            const auto rows = read_float_rows(jacobian, "jacobian");
+            const instruments::Instrument inst = instruments::py::extract_instrument(instrument);
+            return value_or_raise(risk::compute_gamma(s.solver, inst, rows));
+          },
+          arg("instrument"), arg("jacobian"), nb::sig("def gamma($self, instrument, jacobian)"),
+          kGammaDoc)
       .def("__repr__", [](const PySolver& s) {
         return "Solver(curves=" + std::to_string(s.solver.curves.size()) +
                ", instruments=" + std::to_string(s.solver.instruments.size()) + ")";

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+#include "solver/risk.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "autodiff/dual.hpp"
+#include "autodiff/linalg.hpp"
+#include "core/internal_error.hpp"
+
+namespace korb::solver::risk {
+
+namespace {
+
+std::size_t fx_pair_count(const Solver& s) { return s.fx_rates ? s.fx_rates->pairs().size() : 0; }
+
+// Refuses a solver whose unknowns and calibrating instruments differ in number: the Jacobian
+// is then not square, and no quote move maps to a unique node move.
+Result<void> check_square(const char* what, const Solver& s) {
+  const std::size_t u = total_unknowns(s.curves);
+  const std::size_t p = fx_pair_count(s);
+  const std::size_t m = s.instruments.size();
+  if (u + p == m) return {};
+  return unexpected(std::string(what) + " needs as many unknowns as calibrating instruments: " +
+                    std::to_string(u + p) + " unknowns (" + std::to_string(u) + " curve nodes, " +
+                    std::to_string(p) + " FX rates), " + std::to_string(m) + " instruments");
+}
+
+// The transpose of the first n rows and columns of the Jacobian.
+Matrix transposed(const Matrix& jacobian, std::size_t n) {
+  if (n > 0 && jacobian.size() < n) index_out_of_bounds(n - 1, jacobian.size());
+  Matrix t(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::vector<double>& row = jacobian[i];
+    if (row.size() < n) index_out_of_bounds(n - 1, row.size());
+    for (std::size_t j = 0; j < n; ++j) t[j][i] = row[j];
+  }
+  return t;
+}
+
+// Copies of the solver's curves whose nodes are duals of the kind the Writer makes.
+template <class Writer>
+std::vector<CurveRef> dual_curves(const Solver& s, const autodiff::VarsPtr& vars, Writer write) {
+  std::vector<CurveRef> curves = s.curves;
+  const std::vector<std::size_t> offsets = variable_offsets(curves);
+  for (std::size_t c = 0; c < curves.size(); ++c) write(curves[c], vars, offsets[c]);
+  return curves;
+}
+
+// The instrument's value with curve 0 discounting and curve 1 (else curve 0) forecasting.
+Number value_on(const std::vector<CurveRef>& curves, const instruments::Instrument& instrument,
+                const fx::FXRates* fx) {
+  if (curves.empty()) index_out_of_bounds(0, 0);
+  const curves::CurveQuery& disc = as_query(curves[0]);
+  const curves::CurveQuery& forecast = curves.size() > 1 ? as_query(curves[1]) : disc;
+  return instruments::npv(instrument, instruments::PricingCurves{disc, forecast, fx});
+}
+
+// The gradient of a Dual on `vars` (read by name when the value came out on another set); n
+// zeros when the value carries no first-order derivatives.
+std::vector<double> gradient_of(const Number& x, const autodiff::VarsPtr& vars, std::size_t n) {
+  if (const Dual* d = std::get_if<Dual>(&x)) {
+    return d->vars == vars ? d->dual : autodiff::to_new_vars(*d, vars).dual;
+  }
+  return std::vector<double>(n, 0.0);
+}
+
+// The Dual2 on `vars`, read by name when it came out on another set.
+Dual2 aligned(const Dual2& d, const autodiff::VarsPtr& vars) {
+  return d.vars == vars ? d : autodiff::to_new_vars(d, vars);
+}
+
+// Adds k x (full second-derivative matrix of x) to the first n rows and columns of `s`.
+void add_hessian(Matrix& s, const Dual2& x, double k, std::size_t n) {
+  const std::size_t width = x.dual.size();
+  if (width < n) index_out_of_bounds(n - 1, width);
+  if (x.dual2.size() != width * width) index_out_of_bounds(width * width, x.dual2.size());
+  // dual2 holds half of each second derivative.
+  const double f = 2.0 * k;
+  for (std::size_t j = 0; j < n; ++j) {
+    const double* h = x.dual2.data() + j * width;
+    for (std::size_t c = 0; c < n; ++c) s[j][c] += f * h[c];
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+fx::FXRates lifted_to_dual2(const fx::FXRates& fx) {
+  std::vector<Number> rates;
+  rates.reserve(fx.rates().size());
+  for (const Number& r : fx.rates()) {
+    if (const Dual* d = std::get_if<Dual>(&r)) {
+      Dual2 x = Dual2::new_from(d->vars, d->real);
+      x.dual = d->dual;
+      rates.emplace_back(std::move(x));
+    } else {
+      rates.push_back(r);
+    }
+  }
+  return fx::FXRates::from_stored(fx.pairs(), std::move(rates), fx.settlement(), fx.currencies());
+}
+
+}  // namespace detail
+
+Result<std::vector<double>> compute_delta(const Solver& solver,
+                                          const instruments::Instrument& instrument,
+                                          const Matrix& jacobian) {
+  if (Result<void> ok = check_square("delta", solver); !ok) return unexpected(ok.error());
+  const std::size_t n = solver.instruments.size();
+  const autodiff::VarsPtr vars = solver.build_var_names();
+  const std::vector<CurveRef> curves = dual_curves(solver, vars, write_dual_nodes);
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  const std::vector<double> g = gradient_of(value_on(curves, instrument, fx), vars, n);
+  return autodiff::dsolve_f64(transposed(jacobian, n), g);
+}
+
+Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument& instrument,
+                             const Matrix& jacobian) {
+  if (Result<void> ok = check_square("gamma", solver); !ok) return unexpected(ok.error());
+  const std::size_t n = solver.instruments.size();
+  const autodiff::VarsPtr vars = solver.build_var_names();
+  const std::vector<CurveRef> curves = dual_curves(solver, vars, write_dual2_nodes);
+  std::optional<fx::FXRates> fx;
+  if (solver.fx_rates) fx = detail::lifted_to_dual2(*solver.fx_rates);
+  const fx::FXRates* fx_ptr = fx ? &*fx : nullptr;
+
+  const Number value = value_on(curves, instrument, fx_ptr);
+  const Dual2* v = std::get_if<Dual2>(&value);
+  if (v == nullptr) return Matrix(n, std::vector<double>(n, 0.0));
+  const Dual2 x = aligned(*v, vars);
+
+  // M = the inverse of the transposed Jacobian, column by column; delta = M g.
+  const Matrix t = transposed(jacobian, n);
+  Matrix m(n, std::vector<double>(n, 0.0));
+  std::vector<double> unit(n, 0.0);
+  for (std::size_t p = 0; p < n; ++p) {
+    unit[p] = 1.0;
+    const std::vector<double> column = autodiff::dsolve_f64(t, unit);
+    unit[p] = 0.0;
+    for (std::size_t r = 0; r < n; ++r) m[r][p] = column[r];
+  }
+  if (x.dual.size() < n) index_out_of_bounds(n - 1, x.dual.size());
+  std::vector<double> delta(n, 0.0);
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t j = 0; j < n; ++j) delta[r] += m[r][j] * x.dual[j];
+  }
+
+  // S = H - sum_i delta_i R_i: the value's node Hessian less the quotes' curvature weighted by
+  // the deltas (a quote that is nonlinear in the nodes moves the nodes to second order).
+  Matrix s(n, std::vector<double>(n, 0.0));
+  add_hessian(s, x, 1.0, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (delta[i] == 0.0) continue;
+    const Number rate = entry_rate(solver.instruments[i], curves, fx_ptr);
+    if (const Dual2* r = std::get_if<Dual2>(&rate)) add_hessian(s, aligned(*r, vars), -delta[i], n);
+  }
+
+  // G = M S M^T, formed as M (S M^T); S is symmetric, so the upper triangle is mirrored.
+  Matrix w(n, std::vector<double>(n, 0.0));
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t c = 0; c < n; ++c) {
+      double acc = 0.0;
+      for (std::size_t k = 0; k < n; ++k) acc += s[j][k] * m[c][k];
+      w[j][c] = acc;
+    }
+  }
+  Matrix out(n, std::vector<double>(n, 0.0));
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t c = r; c < n; ++c) {
+      double acc = 0.0;
+      for (std::size_t j = 0; j < n; ++j) acc += m[r][j] * w[j][c];
+      out[r][c] = acc;
+      out[c][r] = acc;
+    }
+  }
+  return out;
+}
+
+}  // namespace korb::solver::risk

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Risk of an instrument against a solver's calibrating instruments: how its value moves per
+// unit move of each calibrating quote, from one valuation on dual curve nodes.
+
+#include <vector>
+
+#include "core/result.hpp"
+#include "instruments/instrument.hpp"
+#include "solver/solver.hpp"
+
+namespace korb::solver::risk {
+
+/// A dense matrix as a list of rows.
+using Matrix = std::vector<std::vector<double>>;
+
+/// Returns d(value)/d(quote i) for each calibrating instrument i, in the value's currency per
+/// unit of the quote as the solver's targets are written (percent for swaps, no bp scaling).
+///
+/// The instrument is valued once with the solver's curve 0 discounting and curve 1 (curve 0
+/// when there is one curve) forecasting, with the solver's FX rates, and its node gradient is
+/// mapped to the quotes through `jacobian` (row i: d rate_i / d unknowns, as in SolverResult).
+/// Fails when the solver's unknowns (curve nodes plus FX pairs) and calibrating instruments
+/// differ in number. A Jacobian with fewer than n rows or columns, or a solver without curves,
+/// is the internal error.
+Result<std::vector<double>> compute_delta(const Solver& solver,
+                                          const instruments::Instrument& instrument,
+                                          const Matrix& jacobian);
+
+/// Returns d2(value)/d(quote r)d(quote c) for every pair of calibrating instruments, on the
+/// curves and under the conditions of `compute_delta`.
+///
+/// With K the inverse Jacobian (d nodes / d quotes), g and H the value's node gradient and
+/// Hessian, R_i the Hessian of calibrating rate i and delta = K^T g, the result is
+/// K^T (H - sum_i delta_i R_i) K: the second term is the curvature of the quotes in the nodes,
+/// which a re-calibration at bumped quotes sees as well.
+Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument& instrument,
+                             const Matrix& jacobian);
+
+namespace detail {
+/// Returns the FX rates with every Dual rate a Dual2 of the same value and gradient and no
+/// curvature, so that FX-sensitive values combine with second-order curve nodes.
+fx::FXRates lifted_to_dual2(const fx::FXRates& fx);
+}  // namespace detail
+
+}  // namespace korb::solver::risk

@@ -1,0 +1,91 @@
+// Failure texts and node writes of the node-by-node bootstrap.
+
+#include "solver/bootstrap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "marketcurves/curve_test_support.hpp"
+
+namespace korb::solver::bootstrap {
+namespace {
+
+using curves::test::internal_message;
+using curves::test::node_curve;
+using curves::test::ymd;
+using V = std::vector<double>;
+
+const std::vector<Date> kDates = {ymd(2025, 1, 2), ymd(2025, 7, 2), ymd(2026, 1, 2)};
+
+std::vector<CurveRef> discount_curves() {
+  return {node_curve<curves::DiscountCurve>(curves::Nodes(kDates, V{1.0, 0.98, 0.96}))};
+}
+
+BootstrapInstrument deposit(Date end, double target, std::size_t disc = 0) {
+  return {instruments::rates::DepositInstrument{kDates[0], end, 1e6, 0.0,
+                                                calendar::DayCountConvention::Act360},
+          target, disc, std::nullopt, "dep"};
+}
+
+TEST(Bootstrap, FailureTexts) {
+  struct Case {
+    BootstrapError error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {CountMismatch{3, 2}, "Bootstrap instrument count mismatch: 3 instruments vs 2 nodes"},
+      {NodeFailed{1, "6m", "No sign change"}, "Bootstrap node 1 (6m) failed: No sign change"},
+      {OuterIterationFailed{1.234e-9, 4},
+       "Bootstrap outer iteration failed: max residual 1.23e-9 at node 4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(message(c.error), c.text);
+}
+
+TEST(Bootstrap, CountsFreeNodesBeforePricing) {
+  std::vector<CurveRef> curves = discount_curves();
+  // Curve position 9 would end a pricing with the internal error.
+  const std::vector<BootstrapInstrument> three(3, deposit(kDates[1], 0.03, 9));
+  EXPECT_EQ(bootstrap(three, curves, 0, {}), BootstrapError(CountMismatch{3, 2}));
+  EXPECT_EQ(get_node_values(curves[0]), (V{1.0, 0.98, 0.96}));
+  EXPECT_NE(internal_message([&] { static_cast<void>(bootstrap({}, curves, 1, {})); }), "");
+}
+
+TEST(Bootstrap, CalibratesFreeNodesAndKeepsTheFirst) {
+  std::vector<CurveRef> curves = discount_curves();
+  const BootstrapSettings settings{1e-13, 10, 100, 0.5, 1.2};
+  const std::vector<BootstrapInstrument> deps = {deposit(kDates[1], 0.030),
+                                                 deposit(kDates[2], 0.032)};
+  EXPECT_EQ(bootstrap(deps, curves, 0, settings), std::nullopt);
+  const V v = get_node_values(curves[0]);
+  EXPECT_EQ(v[0], 1.0);
+  // A deposit to a node date prices off that node's discount factor alone.
+  EXPECT_NEAR(v[1], 1.0 / (1.0 + 0.030 * 181.0 / 360.0), 1e-13);
+  EXPECT_NEAR(v[2], 1.0 / (1.0 + 0.032 * 365.0 / 360.0), 1e-13);
+  EXPECT_EQ(curve_nodes(curves[0]).kind(), 0u);
+  // With no pass allowed, the residuals of the calibrated curve are reported all the same.
+  const auto error = bootstrap(deps, curves, 0, BootstrapSettings{1e-13, 0, 100, 0.5, 1.2});
+  ASSERT_TRUE(error.has_value());
+  EXPECT_LT(std::get<OuterIterationFailed>(*error).max_residual, 1e-13);
+}
+
+TEST(Bootstrap, SetNodeValueChecksPositionsAndRebuildsForwardIntegrals) {
+  std::vector<CurveRef> curves = discount_curves();
+  EXPECT_NE(internal_message([&] { set_node_value(curves, 1, 0, 0.5); }), "");
+  EXPECT_NE(internal_message([&] { set_node_value(curves, 0, 3, 0.5); }), "");
+  const V rates = {0.0001, 0.0002, 0.0003};
+  curves.push_back(curves::ForwardCurve(curves::Nodes(kDates, rates), curves::LogLinear{},
+                                        calendar::DayCountConvention::Act365F, "fwd"));
+  set_node_value(curves, 1, 1, 0.0005);
+  const curves::ForwardCurve fresh(curves::Nodes(kDates, V{0.0001, 0.0005, 0.0003}),
+                                   curves::LogLinear{}, calendar::DayCountConvention::Act365F,
+                                   "fwd");
+  for (Date d : {ymd(2025, 3, 1), ymd(2025, 10, 1), ymd(2027, 1, 1)}) {
+    EXPECT_EQ(autodiff::real(as_query(curves[1]).discount_factor(d)),
+              autodiff::real(fresh.discount_factor(d)));
+  }
+}
+
+}  // namespace
+}  // namespace korb::solver::bootstrap

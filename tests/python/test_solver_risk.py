@@ -1,0 +1,202 @@
+import json
+from datetime import date
+
+import numpy as np
+import pytest
+
+from korb._korb_ext import autodiff, curves, fx
+from korb._korb_ext import instruments as I
+from korb._korb_ext import solver as S
+
+IRS = I.PyInterestRateSwap
+BASE = date(2025, 1, 2)
+YEARS = [1, 2, 3, 5, 7, 10]
+ENDS = [BASE.replace(year=2025 + y) for y in YEARS]
+TARGETS = [3.0, 3.2, 3.35, 3.5, 3.6, 3.7]  # par rates in percent
+QUOTE_BUMP = 1e-4
+# Off-market swaps ending between the curve's nodes, paying and receiving fixed.
+BOOK = [(date(2027, 7, 2), 2.5, 1e6), (date(2029, 4, 2), 4.0, -2e6), (date(2031, 10, 2), 3.1, 5e5),
+        (date(2033, 1, 3), 3.9, 3e6), (date(2028, 3, 2), 1.0, 1e6)]
+
+
+def internal_error(match):
+    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
+
+    class Check:
+        def __enter__(self):
+            self.ctx = pytest.raises(BaseException, match=match)
+            self.info = self.ctx.__enter__()
+            return self.info
+
+        def __exit__(self, *exc):
+            suppressed = self.ctx.__exit__(*exc)
+            assert not isinstance(self.info.value, Exception), repr(self.info.value)
+            return suppressed
+
+    return Check()
+
+
+def node_values(curve):
+    return list(json.loads(curve.to_json())["nodes"].values())
+
+
+def solve(targets=TARGETS, ends=ENDS, **kwargs):
+    curve = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ends}}, id="usd")
+    slv = S.PySolver([curve], list(zip([IRS(BASE, e) for e in ends], targets)), func_tol=1e-24,
+                     grad_tol=0.0, **kwargs)
+    res = slv.iterate()
+    assert res.converged, res.status
+    return slv, res.jacobian.tolist()
+
+
+@pytest.fixture(scope="module")
+def calibrated():
+    return solve()
+
+
+def book():
+    return [IRS(BASE, end, fixed_rate=rate, notional=notional) for end, rate, notional in BOOK]
+
+
+def central_differences(f):
+    """(f(quotes + h e_i) - f(quotes - h e_i)) / 2h for each quote i, re-calibrating each time."""
+    out = []
+    for i in range(len(TARGETS)):
+        up, down = list(TARGETS), list(TARGETS)
+        up[i] += QUOTE_BUMP
+        down[i] -= QUOTE_BUMP
+        out.append((np.asarray(f(*solve(up))) - np.asarray(f(*solve(down)))) / (2 * QUOTE_BUMP))
+    return np.array(out)
+
+
+def test_par_swap_delta_is_its_annuity_against_its_own_quote(calibrated):
+    slv, jac = calibrated
+    cal = slv.get_curve(0)
+    for k, (end, quote) in enumerate(zip(ENDS, TARGETS)):
+        swap = IRS(BASE, end, fixed_rate=quote)
+        delta = slv.delta(swap, jac)
+        # The fixed leg pays quote x annuity: a unit move of the par quote moves the value by
+        # the annuity per unit rate, with the sign of the fixed leg reversed.
+        annuity = -swap.fixed_leg_npv(cal) / quote
+        assert delta[k] == pytest.approx(annuity, rel=1e-6)
+        others = [d for i, d in enumerate(delta) if i != k]
+        assert max(map(abs, others)) < 1e-9 * annuity
+
+
+def test_delta_matches_recalibration(calibrated):
+    slv, jac = calibrated
+    deltas = np.array([slv.delta(s, jac) for s in book()])
+    expected = central_differences(
+        lambda s, _: [swap.npv(s.get_curve(0)) for swap in book()]).T
+    assert np.max(np.abs(deltas - expected)) < 1e-5 * np.max(np.abs(deltas))
+
+
+def test_gamma_matches_the_change_of_delta_and_is_symmetric(calibrated):
+    slv, jac = calibrated
+    # The swap curve's Jacobian is far from symmetric: each swap depends on the nodes before its
+    # own, hardly on those after it.
+    j = np.array(jac)
+    off_diagonal = j - np.diag(np.diag(j))
+    assert np.max(np.abs(j - j.T)) > 0.9 * np.max(np.abs(off_diagonal))
+    for swap in book():
+        gamma = np.array(slv.gamma(swap, jac))
+        assert gamma.shape == (6, 6)
+        expected = central_differences(lambda s, jc: s.delta(swap, jc))
+        assert np.max(np.abs(gamma - expected)) < 1e-5 * np.max(np.abs(gamma))
+        assert np.array_equal(gamma, gamma.T)
+
+
+def test_identity_jacobian_gives_the_node_gradient(calibrated):
+    slv, _ = calibrated
+    names = [f"usd{i}" for i in range(6)]
+    values = node_values(slv.get_curve(0))
+    duals = [autodiff.Dual.new_multi_py(values[0], names, [0.0] * 6)] + [
+        autodiff.Dual.new_multi_py(v, names, list(np.eye(6)[i])) for i, v in enumerate(values[1:])]
+    dual_curve = curves.DiscountCurve(dict(zip([BASE] + ENDS, duals)), id="usd")
+    swap = book()[1]
+    delta = slv.delta(swap, np.eye(6).tolist())
+    assert delta == pytest.approx(list(swap.npv(dual_curve).gradient()), rel=1e-12)
+
+
+def test_two_curves_discount_with_curve_0_and_forecast_with_curve_1():
+    ends = ENDS[:2]
+    disc = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ends}}, id="disc")
+    fwd = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ends}}, id="fwd")
+
+    def calibrate(targets):
+        entries = [(IRS(BASE, e), t) for e, t in zip(ends, targets[:2])] + [
+            {"instrument": IRS(BASE, e), "target": t, "forecast_curve_idx": 1}
+            for e, t in zip(ends, targets[2:])]
+        slv = S.PySolver([disc, fwd], entries, func_tol=1e-24, grad_tol=0.0)
+        res = slv.iterate()
+        assert res.converged, res.status
+        return slv, res.jacobian.tolist()
+
+    quotes = [3.0, 3.2, 3.3, 3.6]
+    slv, jac = calibrate(quotes)
+    swap = IRS(BASE, date(2026, 7, 2), fixed_rate=3.4)
+    delta = slv.delta(swap, jac)
+    expected = []
+    for i in range(4):
+        up, down = list(quotes), list(quotes)
+        up[i] += QUOTE_BUMP
+        down[i] -= QUOTE_BUMP
+        npv = [swap.npv([s.get_curve(1), s.get_curve(0)]) for s, _ in (calibrate(up), calibrate(down))]
+        expected.append((npv[0] - npv[1]) / (2 * QUOTE_BUMP))
+    assert delta == pytest.approx(expected, rel=1e-5, abs=1e-6 * max(map(abs, expected)))
+
+
+def test_delta_and_gamma_leave_the_solver_unchanged(calibrated):
+    slv, jac = calibrated
+    before = node_values(slv.get_curve(0))
+    slv.delta(book()[0], jac)
+    slv.gamma(book()[0], jac)
+    after = node_values(slv.get_curve(0))
+    assert after == before and all(type(v) is float for v in after)
+
+
+@pytest.mark.parametrize("method", ["delta", "gamma"])
+def test_unknowns_must_match_instruments(method):
+    # Least squares: three free nodes against six quotes.
+    curve = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ENDS[1::2]}}, id="usd")
+    slv = S.PySolver([curve], list(zip([IRS(BASE, e) for e in ENDS], TARGETS)))
+    jac = slv.iterate().jacobian.tolist()
+    with pytest.raises(ValueError, match=r"^" + method + r" needs as many unknowns as calibrating "
+                       r"instruments: 3 unknowns \(3 curve nodes, 0 FX rates\), 6 instruments$"):
+        getattr(slv, method)(book()[0], jac)
+    # Each FX pair is an unknown of its own.
+    rates = fx.FXRates({"eurusd": 1.1}, BASE)
+    slv, jac = solve(fx_rates=rates)
+    assert len(jac[0]) == 7
+    with pytest.raises(ValueError, match=r"7 unknowns \(6 curve nodes, 1 FX rates\), 6 instruments"):
+        getattr(slv, method)(book()[0], jac)
+
+
+@pytest.mark.parametrize("method", ["delta", "gamma"])
+def test_argument_errors(calibrated, method):
+    slv, jac = calibrated
+    call = getattr(slv, method)
+    assert call.__doc__.startswith(f"{method}($self, instrument, jacobian)\n\n")
+    for bad in (np.array(jac), "abc", [np.array(row) for row in jac], [[1.0, "x"]], None):
+        with pytest.raises(TypeError, match="jacobian"):
+            call(book()[0], bad)
+    # The Jacobian is read before the instrument.
+    with pytest.raises(TypeError, match="jacobian"):
+        call("not an instrument", np.array(jac))
+    with pytest.raises(ValueError, match="instrument must be a supported instrument type"):
+        call("not an instrument", jac)
+    assert call(jacobian=tuple(map(tuple, jac)), instrument=book()[0]) == call(book()[0], jac)
+    with pytest.raises(TypeError):
+        call(book()[0])
+
+
+@pytest.mark.parametrize("method", ["delta", "gamma"])
+def test_internal_errors(calibrated, method):
+    slv, jac = calibrated
+    with internal_error("index"):
+        getattr(slv, method)(book()[0], jac[:5])
+    with internal_error("index"):
+        getattr(slv, method)(book()[0], [row[:5] for row in jac])
+    # No curve to value the instrument on.
+    with internal_error("index"):
+        getattr(S.PySolver([], []), method)(book()[0], [])
