@@ -1,6 +1,6 @@
 // The overnight walk of a one-year period beside bare loops of its daily cost: 252
 // discount-factor lookups on a float curve, and 252 Dual multiplications at 35 variables; each
-// walk on the curve as built and on the curve with its daily table, and the table's build.
+// rate through the closed form over stretches of constant rate and through the literal walk.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -67,10 +67,6 @@ int main() {
                                                  calendar::DayCountConvention::Act360, c, nullptr,
                                                  0.0, cashflows::SpreadMethod::NoneSimple, cal);
   };
-  curves::DiscountCurve float_tabled = float_curve;
-  curves::build_daily_table(float_tabled);
-  curves::DiscountCurve dual_tabled = dual_curve;
-  curves::build_daily_table(dual_tabled);
   const int reps = 20000;
 
   const double walk_f = ns_per_call([&] { Number r = rate(float_curve); keep(r); }, reps);
@@ -85,15 +81,8 @@ int main() {
   std::printf("business days in the period: %zu\n", days.size());
   std::printf(
       "rfr_rate, float curve:       %8.0f ns   %zu discount factors: %8.0f ns   ratio %.2f   "
-      "(reference walk %8.0f ns, %.2f)\n",
+      "(literal walk %8.0f ns, %.2f)\n",
       walk_f, days.size(), lookups, walk_f / lookups, ref_walk_f, ref_walk_f / lookups);
-  const double walk_ft = ns_per_call([&] { Number r = rate(float_tabled); keep(r); }, reps);
-  std::printf("rfr_rate, float, daily table: %7.0f ns   %.1f ns/day   %.2fx the walk without it\n",
-              walk_ft, walk_ft / days.size(), walk_f / walk_ft);
-  curves::DiscountCurve scratch = float_curve;
-  const double build = ns_per_call([&] { curves::build_daily_table(scratch); }, 200);
-  std::printf("daily table build (%zu days): %8.0f ns\n", float_tabled.daily_table->size(), build);
-
   const int dreps = 2000;
   const double walk_d = ns_per_call([&] { Number r = rate(dual_curve); keep(r); }, dreps);
   const double ref_walk_d = ns_per_call([&] { Number r = reference(dual_curve); keep(r); }, dreps / 10);
@@ -108,10 +97,7 @@ int main() {
       dreps);
   std::printf(
       "rfr_rate, 35-var Dual curve: %8.0f ns   %zu Dual products:     %8.0f ns   ratio %.2f   "
-      "(reference walk %8.0f ns, %.2f)\n",
+      "(literal walk %8.0f ns, %.2f)\n",
       walk_d, days.size(), muls, walk_d / muls, ref_walk_d, ref_walk_d / muls);
-  const double walk_dt = ns_per_call([&] { Number r = rate(dual_tabled); keep(r); }, dreps);
-  std::printf("rfr_rate, Dual, daily table:  %7.0f ns   %.1f ns/day   %.2fx the walk without it\n",
-              walk_dt, walk_dt / days.size(), walk_d / walk_dt);
   return 0;
 }

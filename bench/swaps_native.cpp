@@ -1,5 +1,4 @@
-// Annual fixed-for-overnight swaps of 1 to 30 years on a 35-node log-linear discount curve with
-// its daily table: npv on float nodes, npv and par rate on Dual nodes of one 35-variable set,
+// Annual fixed-for-overnight swaps of 1 to 30 years on a 35-node log-linear discount curve: npv on float nodes, npv and par rate on Dual nodes of one 35-variable set,
 // and the same Dual figures through the reference arithmetic (every discount factor and daily
 // rate in Number), per swap and per business day of the float legs.
 #include <chrono>
@@ -47,7 +46,6 @@ int main(int argc, char** argv) {
   f.interpolator = curves::LogLinear{};
   f.convention = calendar::DayCountConvention::Act360;
   curves::DiscountCurve float_curve(f);
-  curves::build_daily_table(float_curve);
 
   std::vector<std::string> names;
   for (int i = 0; i < kNodes; ++i) names.push_back("n" + std::to_string(i));
@@ -60,7 +58,6 @@ int main(int argc, char** argv) {
   }
   f.nodes = curves::Nodes(dates, duals);
   curves::DiscountCurve dual_curve(f);
-  curves::build_daily_table(dual_curve);
 
   std::vector<instruments::Instrument> swaps;
   std::size_t days = 0;

@@ -3,6 +3,7 @@ from datetime import date, datetime
 
 import pytest
 
+from conftest import internal_error
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, calendar, cashflows as cf, curves
 
@@ -19,23 +20,6 @@ CURVE_MESSAGE = ("curve must be a DiscountCurve, LineCurve, NelsonSiegel, Nelson
 PERIOD_MESSAGE = ("Each period must be a FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod, "
                   "ZeroFloatPeriod, or CashflowPeriod")
 S, E = date(2024, 2, 1), date(2024, 5, 1)
-
-
-def internal_error(match):
-    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
-
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
 
 
 def quarterly(start=date(2025, 1, 15), end=date(2026, 1, 15), cal=None):

@@ -3,15 +3,12 @@ from datetime import date, timedelta
 
 import pytest
 
+from conftest import internal_error
 from korb._korb_ext import autodiff, curves
 
 Dual = autodiff.Dual
 DC, LC = curves.DiscountCurve, curves.LineCurve
 D0, D1, D2 = date(2025, 1, 1), date(2025, 7, 1), date(2026, 1, 1)
-
-
-def internal_error(match):
-    return pytest.raises(BaseException, match=match)
 
 
 def test_roll_example():

@@ -3,15 +3,12 @@ from datetime import date, datetime
 
 import pytest
 
+from conftest import is_internal_error
 from korb._korb_ext import autodiff, curves
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 DC, LC = curves.DiscountCurve, curves.LineCurve
 D0, D1 = date(2025, 1, 1), date(2026, 1, 1)
-
-
-def is_internal_error(exc):
-    return isinstance(exc, BaseException) and not isinstance(exc, Exception)
 
 
 def test_module_and_signatures():

@@ -6,6 +6,7 @@ from datetime import date, timedelta
 
 import pytest
 
+from conftest import message
 from korb._korb_ext import autodiff, curves
 
 DC, LC = curves.DiscountCurve, curves.LineCurve
@@ -13,12 +14,6 @@ D0, D1 = date(2024, 1, 1), date(2025, 1, 1)
 EUR = ('{"nodes":{"2024-01-01":1.0,"2025-01-01":0.95},"interpolator":"log_linear",'
        '"convention":"Act360","modifier":"ModifiedFollowing","calendar":null,"id":"eur"}')
 REST = '"interpolator":"linear","convention":"Act360","modifier":"Following","id":"x"}'
-
-
-def message(cls, text):
-    with pytest.raises(ValueError) as e:
-        cls.from_json(text)
-    return str(e.value)
 
 
 def test_issue_example():

@@ -3,6 +3,7 @@ from datetime import date, datetime, timedelta
 
 import pytest
 
+from conftest import is_internal_error
 from korb._korb_ext import autodiff, calendar, curves
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -11,10 +12,6 @@ D0, D1, D2 = date(2025, 1, 1), date(2025, 7, 1), date(2026, 1, 1)
 SCHEMES = ["log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward", "spline",
            "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "convex_monotone"]
 TWENTY = [D0 + timedelta(days=37 * i - 40) for i in range(20)]
-
-
-def is_internal_error(exc):
-    return isinstance(exc, BaseException) and not isinstance(exc, Exception)
 
 
 def fwd_nodes():

@@ -3,6 +3,7 @@ from datetime import date, timedelta
 
 import pytest
 
+from conftest import internal_error
 from korb._korb_ext import autodiff, calendar, curves, fx
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -11,23 +12,6 @@ CR, FXI, IRI = curves.CreditImpliedCurve, curves.FXImpliedCurve, curves.IRImplie
 DC, LC = curves.DiscountCurve, curves.LineCurve
 B = date(2024, 1, 1)
 D0, D1 = date(2025, 1, 1), date(2026, 1, 1)
-
-
-def internal_error(match):
-    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
-
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
 
 
 def after(days, base=B):

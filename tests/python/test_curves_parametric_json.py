@@ -1,4 +1,3 @@
-import contextlib
 import json
 import math
 import struct
@@ -6,6 +5,7 @@ from datetime import date, timedelta
 
 import pytest
 
+from conftest import internal_error, message
 from korb._korb_ext import autodiff, curves, fx
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -15,20 +15,6 @@ B = date(2024, 1, 1)
 D0, D1 = date(2025, 1, 1), date(2026, 1, 1)
 QUERY_DATES = [B - timedelta(5), B, D0 - timedelta(1), D0, date(2025, 3, 7), date(2026, 2, 28),
                date(2029, 6, 1), date(2060, 1, 1)]
-
-
-@contextlib.contextmanager
-def internal_error(match):
-    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
-    with pytest.raises(BaseException, match=match) as info:
-        yield
-    assert not isinstance(info.value, Exception), repr(info.value)
-
-
-def message(cls, text):
-    with pytest.raises(ValueError) as e:
-        cls.from_json(text)
-    return str(e.value)
 
 
 def bits(x):

@@ -3,6 +3,7 @@ from datetime import date, timedelta
 
 import pytest
 
+from conftest import is_internal_error
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves
 
@@ -15,10 +16,6 @@ RATES = [0.030, 0.031, 0.032, 0.033, 0.035, 0.036]
 SCHEMES = ["log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward", "spline",
            "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "convex_monotone"]
 QUERIES = [D0 + timedelta(days=d) for d in (-10, 40, 200, 500, 1000, 2000)]
-
-
-def is_internal_error(exc):
-    return isinstance(exc, BaseException) and not isinstance(exc, Exception)
 
 
 def internal_error_of(call):

@@ -3,29 +3,13 @@ from datetime import date, datetime
 
 import pytest
 
+from conftest import internal_error
 from korb._korb_ext import autodiff, curves, fx
 
 FXPair, FXRates, FXForwards = fx.FXPair, fx.FXRates, fx.FXForwards
 Dual = autodiff.Dual
 D0 = date(2025, 1, 3)
 D1 = date(2026, 1, 3)
-
-
-def internal_error(match):
-    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
-
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
 
 
 def grad(x):

@@ -4,6 +4,7 @@ from datetime import date, timedelta
 import pytest
 import QuantLib as ql
 
+from conftest import internal_error
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, calendar, curves
 from korb._korb_ext import instruments as I
@@ -35,23 +36,6 @@ def sloped(shift=0.0):
 
 C = flat(0.04)
 S = sloped()
-
-
-def internal_error(match=None):
-    """Expects the module's internal error: a BaseException that is not an Exception."""
-
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
 
 
 def test_par_swap_and_deposit():
@@ -295,8 +279,10 @@ def test_calendar_text_and_repr():
     assert repr(IRS(BASE, date(2026, 1, 2))) == "InterestRateSwap(...)"
     assert repr(OIS(BASE, date(2026, 1, 2))) == "OvernightIndexedSwap(...)"
     assert repr(DEP(BASE, date(2026, 1, 2))) == "Deposit(...)"
-    rates = ["PyInterestRateSwap", "PyOvernightIndexedSwap", "PyDeposit"]
-    assert [n for n in I.__all__ if n in rates] == rates
+    assert I.__all__[:8] == ["PyInterestRateSwap", "PyForwardRateAgreement", "PyZeroCouponSwap",
+                             "PySingleBasisSwap", "PyOvernightIndexedSwap", "PyDeposit",
+                             "PyIRFuture", "PyCapFloor"]
+    assert "PyBondInstrument" in I.__all__[8:]
     assert IRS.__module__ == "korb._korb_ext.instruments"
     assert DEP.__text_signature__ == (
         '(effective, termination, rate=0.0, notional=1000000.0, convention="act360")')

@@ -5,6 +5,7 @@ from datetime import date, timedelta
 import numpy as np
 import pytest
 
+from conftest import internal_error, node_values
 from korb._korb_ext import curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -17,23 +18,6 @@ ENDS = [BASE.replace(year=2025 + y) for y in YEARS]
 TARGETS = [3.0, 3.2, 3.35, 3.5, 3.6, 3.7]  # par rates in percent
 
 
-def internal_error(match):
-    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
-
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
-
-
 def default_curve(interpolation="log_linear", id="usd", ends=ENDS):
     return DC({BASE: 1.0, **{e: 1.0 for e in ends}}, interpolation=interpolation, id=id)
 
@@ -44,10 +28,6 @@ def swaps(ends=ENDS):
 
 def entries(ends=ENDS, targets=TARGETS):
     return list(zip(swaps(ends), targets))
-
-
-def node_values(curve):
-    return list(json.loads(curve.to_json())["nodes"].values())
 
 
 def with_nodes(curve, values):

@@ -1,8 +1,8 @@
-import json
 from datetime import date
 
 import pytest
 
+from conftest import internal_error, node_values
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -20,27 +20,6 @@ ENDS = DEP_ENDS + SWAP_ENDS
 INSTRUMENTS = [DEP(BASE, e) for e in DEP_ENDS] + [IRS(BASE, e) for e in SWAP_ENDS]
 TARGETS = DEP_RATES + SWAP_RATES
 DF_BRACKET = {"bracket_low": 0.2, "bracket_high": 1.5}
-
-
-def internal_error(match):
-    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
-
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
-
-
-def node_values(curve):
-    return list(json.loads(curve.to_json())["nodes"].values())
 
 
 def dicts(insts=INSTRUMENTS, targets=TARGETS, **extra):

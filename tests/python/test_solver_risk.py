@@ -1,9 +1,9 @@
-import json
 from datetime import date
 
 import numpy as np
 import pytest
 
+from conftest import internal_error, node_values
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -17,27 +17,6 @@ QUOTE_BUMP = 1e-4
 # Off-market swaps ending between the curve's nodes, paying and receiving fixed.
 BOOK = [(date(2027, 7, 2), 2.5, 1e6), (date(2029, 4, 2), 4.0, -2e6), (date(2031, 10, 2), 3.1, 5e5),
         (date(2033, 1, 3), 3.9, 3e6), (date(2028, 3, 2), 1.0, 1e6)]
-
-
-def internal_error(match):
-    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
-
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
-
-
-def node_values(curve):
-    return list(json.loads(curve.to_json())["nodes"].values())
 
 
 def solve(targets=TARGETS, ends=ENDS, **kwargs):

@@ -98,6 +98,18 @@ bool BusinessCalendar::is_holiday(Date date) const {
 
 namespace {
 
+// The number of set bits, without a library call on targets that lack the instruction.
+inline int popcount(uint64_t x) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(x);
+#else
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
 // The bits of positions lo .. 63 of a word (lo in 0 .. 63).
 uint64_t from_bit(int64_t lo) { return ~uint64_t{0} << lo; }
 // The bits of positions 0 .. hi of a word (hi in 0 .. 63).
@@ -115,7 +127,7 @@ int64_t BusinessCalendar::count_ordinals(int64_t a, int64_t b) const {
   const int64_t stored_hi = stored_lo + static_cast<int64_t>(ix.words.size()) * 64;
   auto count_words = [&](int64_t lo, int64_t hi) {  // [lo, hi) within one word
     const uint64_t w = ix.word(lo >> 6) & from_bit(lo & 63) & to_bit((hi - 1) & 63);
-    return static_cast<int64_t>(__builtin_popcountll(w));
+    return static_cast<int64_t>(popcount(w));
   };
   auto count_weekly = [&](int64_t lo, int64_t hi) {
     int64_t n = (hi - lo) / 7 * ix.per_week;
@@ -230,7 +242,7 @@ void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const 
     for (int g = 1; m != 0 && g < 64; ++g) {
       const uint64_t hit = m & ((cur >> g) | (nxt << (64 - g)));
       if (hit != 0) {
-        add(g, __builtin_popcountll(hit));
+        add(g, popcount(hit));
         m ^= hit;
       }
     }

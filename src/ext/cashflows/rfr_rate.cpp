@@ -1,25 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/rfr_rate.hpp"
-#include "core/overloaded.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "autodiff/vars.hpp"
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
-#include "marketcurves/interpolation/simple.hpp"
-#include "marketcurves/node_curves.hpp"
+#include "core/overloaded.hpp"
 
 namespace korb::cashflows {
 namespace {
 
 using calendar::BusinessCalendar;
 using calendar::DayCountConvention;
-
 
 enum class Walk { PaymentDelay, ObservationShift, Lockout, Lookback };
 
@@ -37,10 +37,10 @@ struct WalkPlan {
 };
 
 WalkPlan make_spec(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
-               const Fixings* fixings, double spread, SpreadMethod spread_method,
-               const BusinessCalendar& calendar) {
-  WalkPlan plan{Walk::PaymentDelay, 0,      false,         start,    end,
-            convention,        fixings, spread,        spread_method, &calendar};
+                   const Fixings* fixings, double spread, SpreadMethod spread_method,
+                   const BusinessCalendar& calendar) {
+  WalkPlan plan{Walk::PaymentDelay, 0,       false,  start,         end,
+                convention,         fixings, spread, spread_method, &calendar};
   std::visit(Overloaded{
                  [&](const fixing::RFRPaymentDelay&) {},
                  [&](const fixing::RFRObservationShift& m) {
@@ -76,81 +76,39 @@ WalkPlan make_spec(const FixingMethod& method, Date start, Date end, DayCountCon
   return plan;
 }
 
-// The first business day strictly after d. The calendar is checked once per walk instead of
-// once per day, as add_business_days would.
-class NextBusinessDay {
- public:
-  explicit NextBusinessDay(const BusinessCalendar& calendar) : calendar_(calendar) {}
-  Date operator()(Date d) {
-    if (!checked_) {
-      calendar::require_business_weekday(calendar_);
-      checked_ = true;
-    }
-    do d = d.add_days(1);
-    while (!calendar_.is_business_day(d));
-    return d;
-  }
-
- private:
-  const BusinessCalendar& calendar_;
-  bool checked_ = false;
-};
-
 // n business days before d.
 Date shift_back(Date d, int32_t n, const BusinessCalendar& calendar) {
   if (n == std::numeric_limits<int32_t>::min()) internal_error("date overflow");
   return calendar::add_business_days(d, -n, calendar);
 }
 
-template <class V, class Token>
-struct Quote {
-  V value;
-  Token token;
-  bool from_curve;
-};
-
-// Steps 3 and 4 of the walk, written once over the value kind of the source: Number for the
-// reference, double for the log-linear fast paths (which also collect sparse sensitivities).
-template <class Source>
-typename Source::Value walk(const WalkPlan& sp, Source& src) {
-  using V = typename Source::Value;
-  using Q = Quote<V, typename Source::Token>;
+// The daily rates of the walk, one business day at a time, in Number arithmetic: the literal
+// form of the compounding, taken by every walk the closed form below does not cover.
+Number literal_walk(const WalkPlan& sp, const curves::CurveQuery& curve) {
   const double D = year_fraction(sp.convention, sp.start, sp.end);
   const double s = sp.spread / 100.0;
   const bool isda = !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
   const bool use_fixings = sp.fixings != nullptr && !sp.fixings->empty();
-  NextBusinessDay next(*sp.calendar);
-  // The running part of the sensitivities: a local, so that it stays in registers.
-  typename Source::Sens sens{};
+  const BusinessCalendar& cal = *sp.calendar;
 
-  // The day's steps inline into the loops below.
-  auto quote = [&](Date obs, Date a, Date b) __attribute__((always_inline)) -> Q {
+  auto quote = [&](Date obs, Date a, Date b) -> Number {
     if (use_fixings) {
       const auto it = sp.fixings->find(obs);
-      if (it != sp.fixings->end()) return Q{V(it->second / 100.0), {}, false};
+      if (it != sp.fixings->end()) return it->second / 100.0;
     }
-    auto r = src.curve_rate(a, b);
-    return Q{std::move(r.value), r.token, true};
+    return curve.forward_rate(a, b);
   };
 
-  V acc = sp.averaged ? V(0.0) : V(1.0);
-  auto combine = [&](const Q& q, double w) __attribute__((always_inline)) {
+  Number acc = sp.averaged ? 0.0 : 1.0;
+  auto combine = [&](const Number& r, double w) {
     if (sp.averaged) {
-      acc = std::move(acc) + q.value * w;
+      acc = std::move(acc) + r * w;
     } else if (isda) {
-      acc = std::move(acc) * (1.0 + (q.value + s) * w);
+      acc = std::move(acc) * (1.0 + (r + s) * w);
     } else {
-      acc = std::move(acc) * (1.0 + q.value * w);
-    }
-    if constexpr (Source::kSparse) {
-      // d(factor) / factor = (w / factor) dr; an average adds w dr.
-      if (q.from_curve) {
-        const double r = isda ? q.value + s : q.value;
-        src.add_sensitivity(sens, q.token, w, sp.averaged ? 1.0 : 1.0 + r * w);
-      }
+      acc = std::move(acc) * (1.0 + r * w);
     }
   };
-
   auto yf = [&](Date a, Date b) { return year_fraction(sp.convention, a, b); };
 
   switch (sp.walk) {
@@ -158,24 +116,23 @@ typename Source::Value walk(const WalkPlan& sp, Source& src) {
     case Walk::ObservationShift: {
       Date from = sp.start, to = sp.end;
       if (sp.walk == Walk::ObservationShift) {
-        from = shift_back(sp.start, sp.n, *sp.calendar);
-        to = shift_back(sp.end, sp.n, *sp.calendar);
+        from = shift_back(sp.start, sp.n, cal);
+        to = shift_back(sp.end, sp.n, cal);
       }
       for (Date d = from; d < to;) {
-        const Date nx = next(d);
-        const double w = yf(d, nx);
-        combine(quote(d, d, nx), w);
+        const Date nx = cal.next_business_day(d);
+        combine(quote(d, d, nx), yf(d, nx));
         d = nx;
       }
       break;
     }
     case Walk::Lookback: {
       if (sp.start < sp.end) {
-        Date ob = shift_back(sp.start, sp.n, *sp.calendar);
+        Date ob = shift_back(sp.start, sp.n, cal);
         for (Date d = sp.start; d < sp.end;) {
-          const Date nx = next(d);
+          const Date nx = cal.next_business_day(d);
           const double w = yf(d, nx);
-          const Date ob_next = shift_back(nx, sp.n, *sp.calendar);
+          const Date ob_next = shift_back(nx, sp.n, cal);
           combine(quote(ob, ob, ob_next), w);
           d = nx;
           ob = ob_next;
@@ -185,19 +142,19 @@ typename Source::Value walk(const WalkPlan& sp, Source& src) {
     }
     case Walk::Lockout: {
       std::size_t count = 0;
-      for (Date d = sp.start; d < sp.end; d = next(d)) ++count;
+      for (Date d = sp.start; d < sp.end; d = cal.next_business_day(d)) ++count;
       if (count == 0) index_out_of_bounds(0, 0);
       // A negative count compares as a large unsigned number, so it freezes every day.
       const uint64_t n = static_cast<uint32_t>(sp.n);
       const std::size_t m = count > n ? count - static_cast<std::size_t>(n) : 0;
       const std::size_t j = m >= 1 ? m - 1 : 0;
-      std::optional<Q> frozen;
+      std::optional<Number> frozen;
       Date d = sp.start;
       for (std::size_t k = 0; k < count; ++k) {
-        const Date e = k + 1 < count ? next(d) : sp.end;
+        const Date e = k + 1 < count ? cal.next_business_day(d) : sp.end;
         const double w = yf(d, e);
         if (k < m) {
-          Q q = quote(d, d, e);
+          Number q = quote(d, d, e);
           if (k == j) frozen = q;
           combine(q, w);
         } else {
@@ -210,235 +167,200 @@ typename Source::Value walk(const WalkPlan& sp, Source& src) {
     }
   }
 
-  if constexpr (Source::kSparse) src.finish(sens, sp.averaged ? 1.0 / D : acc / D);
   if (sp.averaged) return std::move(acc) / D + s;
   if (isda) return (std::move(acc) - 1.0) / D;
   return (std::move(acc) - 1.0) / D + s;
 }
 
-// Every daily rate from the curve's forward_rate, in Number arithmetic.
-class ReferenceSource {
+// The sum of gradients of the daily rates, each weighted by a float: a dense sum on the first
+// variable set met, and Number arithmetic for rates on other sets.
+class GradientSum {
  public:
-  using Value = Number;
-  struct Token {};
-  struct Sens {};
-  static constexpr bool kSparse = false;
-
-  struct Rate {
-    Number value;
-    Token token;
-  };
-
-  explicit ReferenceSource(const curves::CurveQuery& curve) : curve_(curve) {}
-  Rate curve_rate(Date a, Date b) const { return {curve_.forward_rate(a, b), {}}; }
+  /// Adds k times the gradient of `r`; returns false for a second-order rate.
+  bool add(const Number& r, double k) {
+    if (std::holds_alternative<double>(r)) return true;
+    const Dual* d = std::get_if<Dual>(&r);
+    if (d == nullptr) return false;
+    if (!sum_.vars) {
+      sum_ = Dual{d->vars, std::vector<double>(d->dual.size()), 0.0};
+      for (std::size_t i = 0; i < d->dual.size(); ++i) sum_.dual[i] = k * d->dual[i];
+      return true;
+    }
+    const bool same_set = d->vars == sum_.vars ||
+                          autodiff::vars_cmp(d->vars, sum_.vars) == autodiff::VarsRelation::Equal;
+    if (same_set && d->dual.size() == sum_.dual.size()) {
+      for (std::size_t i = 0; i < d->dual.size(); ++i) sum_.dual[i] += k * d->dual[i];
+      return true;
+    }
+    Number merged = Number(std::move(sum_)) + Dual{d->vars, d->dual, 0.0} * k;
+    sum_ = std::get<Dual>(std::move(merged));
+    return true;
+  }
+  /// Returns `value` as a float when no rate had a gradient, else as a Dual whose gradient is
+  /// `scale` times the sum.
+  Number result(double value, double scale) && {
+    if (!sum_.vars) return value;
+    for (double& g : sum_.dual) g *= scale;
+    sum_.real = value;
+    return std::move(sum_);
+  }
 
  private:
-  const curves::CurveQuery& curve_;
+  Dual sum_;
 };
 
-// The forward rates of a log-linear discount curve, -ln(DF(b) / DF(a)) / t, computed from the
-// node logarithms with the very operations of the curve, so the values are bit-identical to
-// its forward_rate. The discount factor at the end of one day serves as the start of the next
-// and the interval search starts from the last interval. With `Grad` the node values are Duals
-// on one variable set, and each rate's sensitivity is collected per node: a day's rate depends
-// on the log-values of at most four nodes, so no dual arithmetic runs per day. A daily table of
-// the same nodes, when given, supplies the discount factors, interval weights and weekday-step
-// rates of the days it covers, so that such a day costs no exp and no log.
-// Consecutive days mostly fall inside one node interval, where a day's rate moves only with the
-// difference of the interval's two log-values: such days add into one running coefficient of
-// that difference (Sens, held by the walk), which reaches the per-node array when the walk
-// leaves the interval, so such a day costs one division and no store.
-template <bool Grad>
-class LogLinearSource {
- public:
-  using Value = double;
-  struct Point {
-    double df;
-    std::size_t lo;
-    double w;
-  };
-  struct Token {
-    Point a;
-    Point b;
-    // The rate's year fraction; on a stepped table day, where only the derivatives read it, a
-    // product by the reciprocal basis.
-    double f;
-  };
-  static constexpr std::size_t kNoInterval = static_cast<std::size_t>(-1);
-  struct Sens {
-    std::size_t lo = kNoInterval;  // The interval of the running coefficient.
-    double run = 0.0;              // The coefficient of dln_hi - dln_lo since the last flush.
-    bool used = false;             // Whether any rate came from the curve.
-  };
-  static constexpr bool kSparse = Grad;
-  // The token travels by value with its rate: a round trip through memory costs a stalled load.
-  struct Rate {
-    double value;
-    Token token;
-  };
-
-  LogLinearSource(const std::vector<double>& x, const std::vector<double>& ln, double last_value,
-                  DayCountConvention convention, const curves::DailyTable* table)
-      : x_(x),
-        ln_(ln),
-        last_value_(last_value),
-        convention_(convention),
-        table_(table),
-        basis_(calendar::actual_days_basis(convention)) {
-    if constexpr (Grad) alpha_.assign(x.size(), 0.0);
-    if (table_ != nullptr) {
-      first_ = table_->first_ordinal();
-      days_ = static_cast<int64_t>(table_->size());
-    }
+// Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
+// must be literal (another walk, a period convention that does not count actual days, a curve
+// without stretches of constant rate, second-order rates, a daily factor that is not
+// positive).
+//
+// Inside a stretch where the curve's rate c is constant, a step of g calendar days contributes
+// the factor (1 + c g / B) (c + s with ISDA compounding), B the convention's days per year;
+// the business-day index counts the steps of each length g, so that a stretch costs one
+// log1p per step length, not one factor per day. Steps that leave a stretch and days with a
+// fixing are taken one by one. The product is kept as a sum of logarithms, so P - 1 comes from
+// expm1 without cancellation; the derivative of the rate follows from those of the c.
+std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& curve) {
+  if (sp.walk != Walk::PaymentDelay && sp.walk != Walk::ObservationShift) return std::nullopt;
+  const double B = calendar::actual_days_basis(sp.convention);
+  if (B == 0.0) return std::nullopt;
+  const BusinessCalendar& cal = *sp.calendar;
+  Date from = sp.start, to = sp.end;
+  if (sp.walk == Walk::ObservationShift) {
+    from = shift_back(sp.start, sp.n, cal);
+    to = shift_back(sp.end, sp.n, cal);
   }
+  if (!(from < to)) return std::nullopt;
+  calendar::require_business_weekday(cal);
+  const double D = year_fraction(sp.convention, sp.start, sp.end);
+  const double s = sp.spread / 100.0;
+  const bool isda = !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
+  // The walk's last date: the first business day on or after `to`.
+  const Date last = cal.is_business_day(to) ? to : cal.next_business_day(to);
 
-  [[gnu::always_inline]] Rate curve_rate(Date a, Date b) {
-    // Both ends inside the table: its discount factors, and its rate on a weekday step.
-    const int64_t ia = int64_t{a.ordinal()} - first_;
-    const int64_t ib = int64_t{b.ordinal()} - first_;
-    if (ia >= 0 && ib < days_) {
-      const auto i = static_cast<std::size_t>(ia);
-      const auto j = static_cast<std::size_t>(ib);
-      have_last_ = false;
-      const bool stepped = ib - ia == table_->step(i);
-      if constexpr (!Grad) {
-        if (stepped) return {table_->rate(i), {}};
-        return {-std::log(table_->df(j) / table_->df(i)) / year_fraction(convention_, a, b), {}};
-      } else {
-        // The derivatives alone read a stepped day's year fraction: a product, not a quotient.
-        const double f = stepped && basis_ != 0.0
-                             ? static_cast<double>(ib - ia) * (1.0 / basis_)
-                             : year_fraction(convention_, a, b);
-        const Token t{Point{table_->df(i), table_->lo(i), table_->weight(i)},
-                      Point{table_->df(j), table_->lo(j), table_->weight(j)}, f};
-        if (stepped) return {table_->rate(i), t};
-        return {-std::log(table_->df(j) / table_->df(i)) / f, t};
+  // The walk's days that carry a fixing, in date order: `from` and the business days before
+  // `last`, found from the smaller of the fixings and the walk.
+  std::vector<std::pair<Date, double>> fixed;
+  if (sp.fixings != nullptr && !sp.fixings->empty()) {
+    auto in_walk = [&](Date d) {
+      return d >= from && d < last && (d == from || cal.is_business_day(d));
+    };
+    if (sp.fixings->size() <= static_cast<std::size_t>(days_between(from, last))) {
+      for (const auto& [d, v] : *sp.fixings)
+        if (in_walk(d)) fixed.emplace_back(d, v);
+      std::sort(fixed.begin(), fixed.end());
+    } else {
+      for (Date d = from; d < last; d = cal.next_business_day(d)) {
+        const auto it = sp.fixings->find(d);
+        if (it != sp.fixings->end()) fixed.emplace_back(d, it->second);
       }
     }
-    const double f = year_fraction(convention_, a, b);
-    const Point pa = have_last_ && a == last_date_ ? last_.b : point(a);
-    const Point pb = point(b);
-    last_ = Token{pa, pb, f};
-    last_date_ = b;
-    have_last_ = true;
-    return {-std::log(pb.df / pa.df) / f, last_};
   }
+  std::size_t next_fixed = 0;
 
-  /// Adds (w / den) dr of the token's rate to the sensitivities.
-  [[gnu::always_inline]] void add_sensitivity(Sens& s, const Token& t, double w, double den) {
-    // dr = -(de_b - de_a) / f, with e the interpolated log-value at each end.
-    const double k = w / (den * t.f);
-    s.used = true;
-    if (t.a.lo == t.b.lo) {
-      // Inside one interval de_b - de_a = (w_b - w_a) (dln_hi - dln_lo).
-      if (t.a.lo != s.lo) {
-        flush(s);
-        s.lo = t.a.lo;
+  double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged
+  GradientSum grad;  // the gradient of `sum`
+  // One day taken by itself: the step from d to the next business day, with its fixing or
+  // with the curve's rate over the step, the day-weighted mean of the rates of the stretches it
+  // crosses (what forward_rate gives, without the rounding of a ratio of discount factors).
+  auto single_step = [&](Date d) -> std::optional<Date> {
+    const Date nx = cal.next_business_day(d);
+    const double w = year_fraction(sp.convention, d, nx);
+    const double g = static_cast<double>(days_between(d, nx));
+    const bool fixing = next_fixed < fixed.size() && fixed[next_fixed].first == d;
+    double r = 0.0;
+    bool has_gradient = false;
+    if (fixing) {
+      r = fixed[next_fixed++].second / 100.0;
+    } else {
+      for (Date a = d; a < nx;) {
+        const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+        if (!st) return std::nullopt;
+        const Date b = std::min(st->end, nx);
+        r += autodiff::real(st->rate) * static_cast<double>(days_between(a, b));
+        has_gradient = has_gradient || !std::holds_alternative<double>(st->rate);
+        a = b;
       }
-      s.run += k * (t.a.w - t.b.w);
-      return;
+      r /= g;
     }
-    alpha_[t.b.lo] -= k * (1.0 - t.b.w);
-    alpha_[t.b.lo + 1] -= k * t.b.w;
-    alpha_[t.a.lo] += k * (1.0 - t.a.w);
-    alpha_[t.a.lo + 1] += k * t.a.w;
-  }
-  /// Ends the walk: the running coefficient into the per-node array, and the result's scale.
-  void finish(Sens& s, double scale) {
-    flush(s);
-    used_ = s.used;
-    scale_ = scale;
-  }
-  bool used_curve() const { return used_; }
-  /// Returns the sensitivity of the walk's sum to each node's log-value.
-  const std::vector<double>& alpha() const { return alpha_; }
-  double scale() const { return scale_; }
+    // d sum / d r
+    double k = w;
+    if (sp.averaged) {
+      sum += r * w;
+    } else {
+      const double x = (r + (isda ? s : 0.0)) * w;
+      if (!(x > -1.0)) return std::nullopt;
+      sum += std::log1p(x);
+      k = w / (1.0 + x);
+    }
+    // The gradient, from the stretches asked again: only a curve of duals has one.
+    for (Date a = d; has_gradient && a < nx;) {
+      const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+      const Date b = std::min(st->end, nx);
+      if (!grad.add(st->rate, k * static_cast<double>(days_between(a, b)) / g)) return std::nullopt;
+      a = b;
+    }
+    return nx;
+  };
 
- private:
-  Point point(Date date) {
-    const double d = static_cast<double>(date.ordinal());
-    const std::size_t n = x_.size();
-    if (d >= x_[n - 1]) return Point{last_value_, n - 2, 1.0};
-    if (!(d > x_[hint_] && d <= x_[hint_ + 1])) hint_ = curves::index_left(x_, d);
-    const std::size_t lo = hint_;
-    const double w = (d - x_[lo]) / (x_[lo + 1] - x_[lo]);
-    return Point{std::exp((ln_[lo + 1] - ln_[lo]) * w + ln_[lo]), lo, w};
+  Date d = from;
+  calendar::StepCounts steps;
+  while (d < to) {
+    if (!cal.is_business_day(d) || (next_fixed < fixed.size() && fixed[next_fixed].first == d)) {
+      const std::optional<Date> nx = single_step(d);
+      if (!nx) return std::nullopt;
+      d = *nx;
+      continue;
+    }
+    const std::optional<curves::ConstantRate> stretch = curve.constant_rate_from(d);
+    if (!stretch) return std::nullopt;
+    // The steps inside the stretch, up to the walk's end and the next fixing.
+    Date limit = std::min(stretch->end, last);
+    if (next_fixed < fixed.size()) limit = std::min(limit, fixed[next_fixed].first);
+    const Date u = cal.is_business_day(limit) ? limit : cal.previous_business_day(limit);
+    if (u > d) {
+      steps.count.fill(0);
+      steps.longest = 0;
+      steps.longer.clear();
+      cal.count_steps(d, u, steps);
+      const double c = autodiff::real(stretch->rate);
+      double k = 0.0;  // d sum / d c
+      auto add_steps = [&](int32_t g, int32_t count) {
+        const double w = static_cast<double>(g) / B;
+        const double n = static_cast<double>(count);
+        if (sp.averaged) {
+          sum += c * w * n;
+          k += w * n;
+          return true;
+        }
+        const double x = (c + (isda ? s : 0.0)) * w;
+        if (!(x > -1.0)) return false;
+        sum += n * std::log1p(x);
+        k += n * w / (1.0 + x);
+        return true;
+      };
+      for (int32_t g = 1; g <= steps.longest; ++g) {
+        const int32_t count = steps.count[static_cast<std::size_t>(g)];
+        if (count != 0 && !add_steps(g, count)) return std::nullopt;
+      }
+      for (const auto& [g, count] : steps.longer)
+        if (!add_steps(g, count)) return std::nullopt;
+      if (!grad.add(stretch->rate, k)) return std::nullopt;
+      d = u;
+    }
+    // A step from d that leaves the stretch is taken by itself; a fixing waits for the top of
+    // the loop, and the stretch's own end starts the next stretch.
+    if (d < to && d != stretch->end &&
+        !(next_fixed < fixed.size() && fixed[next_fixed].first == d)) {
+      const std::optional<Date> nx = single_step(d);
+      if (!nx) return std::nullopt;
+      d = *nx;
+    }
   }
 
-  void flush(Sens& s) {
-    if (s.lo == kNoInterval) return;
-    alpha_[s.lo + 1] += s.run;
-    alpha_[s.lo] -= s.run;
-    s.run = 0.0;
-    s.lo = kNoInterval;
-  }
-
-  const std::vector<double>& x_;
-  const std::vector<double>& ln_;
-  double last_value_;
-  DayCountConvention convention_;
-  const curves::DailyTable* table_;
-  double basis_;  // The days per year of an actual-days convention, else 0.
-  int64_t first_ = 0;
-  int64_t days_ = 0;
-  std::size_t hint_ = 0;
-  Token last_{};
-  Date last_date_{};
-  bool have_last_ = false;
-  std::vector<double> alpha_;
-  double scale_ = 0.0;
-  bool used_ = false;
-};
-
-bool strictly_increasing(const std::vector<double>& x) {
-  for (std::size_t i = 1; i < x.size(); ++i)
-    if (!(x[i - 1] < x[i])) return false;
-  return true;
-}
-
-// Returns the rate through a log-linear fast path, or nothing when the curve is not a
-// log-linear discount curve of float nodes or of Duals on one shared set.
-std::optional<Number> fast_rate(const WalkPlan& plan, const curves::CurveQuery& curve) {
-  const auto* dc = dynamic_cast<const curves::DiscountCurve*>(&curve);
-  if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator)) return {};
-  const curves::Nodes& nodes = dc->nodes;
-  // A table built from other nodes (changed since) is never read.
-  const curves::DailyTable* table = dc->daily_table.get();
-  if (table != nullptr && !table->matches(nodes, dc->convention)) table = nullptr;
-  if (table == nullptr && (nodes.size() < 2 || !strictly_increasing(nodes.day_numbers())))
-    return {};
-  if (const auto* y = std::get_if<std::vector<double>>(&nodes.values())) {
-    LogLinearSource<false> src(nodes.day_numbers(), nodes.log_values(), y->back(), dc->convention,
-                               table);
-    return Number(walk(plan, src));
-  }
-  const auto* y = std::get_if<std::vector<Dual>>(&nodes.values());
-  if (y == nullptr) return {};
-  const autodiff::VarsPtr& vars = y->front().vars;
-  std::vector<double> ln;
-  if (table == nullptr) ln.reserve(y->size());
-  for (const Dual& v : *y) {
-    // Sets with the same names in the same order combine position by position, as one set.
-    const bool same_set = v.vars == vars || autodiff::vars_cmp(v.vars, vars) ==
-                                                autodiff::VarsRelation::Equal;
-    if (!same_set || v.dual.size() != vars->size()) return {};
-    if (table == nullptr) ln.push_back(std::log(v.real));
-  }
-  LogLinearSource<true> src(nodes.day_numbers(), table != nullptr ? table->log_values() : ln,
-                            y->back().real, dc->convention, table);
-  const double value = walk(plan, src);
-  if (!src.used_curve()) return Number(value);
-  // d(result) = scale * sum_i alpha_i * dv_i / v_i.
-  std::vector<double> grad(vars->size(), 0.0);
-  for (std::size_t i = 0; i < y->size(); ++i) {
-    const double a = src.alpha()[i];
-    if (a == 0.0) continue;
-    const double q = a * (1.0 / (*y)[i].real);
-    const std::vector<double>& g = (*y)[i].dual;
-    for (std::size_t v = 0; v < grad.size(); ++v) grad[v] += q * g[v];
-  }
-  for (double& g : grad) g *= src.scale();
-  return Number(Dual{vars, std::move(grad), value});
+  if (sp.averaged) return std::move(grad).result(sum / D + s, 1.0 / D);
+  const double rate = std::expm1(sum) / D + (isda ? 0.0 : s);
+  return std::move(grad).result(rate, std::exp(sum) / D);
 }
 
 }  // namespace
@@ -448,9 +370,8 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConven
                 SpreadMethod spread_method, const BusinessCalendar& calendar) {
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  if (std::optional<Number> fast = fast_rate(plan, curve)) return std::move(*fast);
-  ReferenceSource src(curve);
-  return walk(plan, src);
+  if (std::optional<Number> rate = closed_form(plan, curve)) return std::move(*rate);
+  return literal_walk(plan, curve);
 }
 
 namespace detail {
@@ -461,8 +382,7 @@ Number rfr_rate_reference(const FixingMethod& method, Date start, Date end,
                           const BusinessCalendar& calendar) {
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  ReferenceSource src(curve);
-  return walk(plan, src);
+  return literal_walk(plan, curve);
 }
 
 }  // namespace detail

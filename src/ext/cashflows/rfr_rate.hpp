@@ -23,12 +23,13 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end,
                 const calendar::BusinessCalendar& calendar);
 
 namespace detail {
-/// Computes rfr_rate with every curve rate taken from `forward_rate` and all arithmetic in
-/// Number: the reference that the log-linear fast paths must reproduce.
+/// Computes rfr_rate by the literal walk, one business day and one curve query at a time, in
+/// Number arithmetic: the reference that the closed form over stretches of constant rate must
+/// reproduce.
 Number rfr_rate_reference(const FixingMethod& method, Date start, Date end,
-                          calendar::DayCountConvention convention,
-                          const curves::CurveQuery& curve, const Fixings* fixings, double spread,
-                          SpreadMethod spread_method, const calendar::BusinessCalendar& calendar);
+                        calendar::DayCountConvention convention, const curves::CurveQuery& curve,
+                        const Fixings* fixings, double spread, SpreadMethod spread_method,
+                        const calendar::BusinessCalendar& calendar);
 }  // namespace detail
 
 }  // namespace korb::cashflows

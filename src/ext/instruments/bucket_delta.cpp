@@ -18,10 +18,7 @@ curves::DiscountCurve as_discount_curve(const curves::IRImpliedCurve& curve,
   f.interpolator = curves::LogLinear{};
   f.convention = curve.convention();
   f.id = curve.id();
-  curves::DiscountCurve out(std::move(f));
-  // The same dates and real parts: the implied curve's daily table serves the dual copy.
-  out.daily_table = curve.daily_table();
-  return out;
+  return curves::DiscountCurve(std::move(f));
 }
 
 }  // namespace detail

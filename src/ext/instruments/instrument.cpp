@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/instrument.hpp"
 
+#include "core/internal_error.hpp"
 #include "instruments/rates/swap_legs.hpp"
 
 namespace korb::instruments {
@@ -26,6 +27,10 @@ Number npv_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
 }
 Number npv_of(const DepositInstrument& x, const PricingCurves& c) { return npv(x, c.disc); }
 Number npv_of(const IRFutureInstrument& x, const PricingCurves& c) { return npv(x, c.forecast); }
+// Every flow after the effective date, whatever the bond's evaluation date.
+Number npv_of(const credit::BondInstrument& x, const PricingCurves& c) {
+  return credit::raw_pv(x, c.disc, x.effective, std::nullopt);
+}
 Number npv_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
   return credit::npv(x, c.disc, c.forecast);
 }
@@ -49,9 +54,76 @@ Number rate_of(const DepositInstrument& x, const PricingCurves& c) {
   return rate_from_curve(x, c.disc);
 }
 Number rate_of(const IRFutureInstrument& x, const PricingCurves& c) { return rate(x, c.forecast); }
+// The clean price, settling on the effective date.
+Number rate_of(const credit::BondInstrument& x, const PricingCurves& c) {
+  return credit::price(x, c.disc, std::nullopt);
+}
 Number rate_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
   return credit::rate(x, c.disc, c.forecast);
 }
+
+// The FX rates a cross-currency kind needs; their absence is the internal error "<kind> requires
+// fx_rates".
+const korb::fx::FXRates& fx_rates_for(const PricingCurves& c, const char* kind) {
+  if (c.fx_rates == nullptr) internal_error(std::string(kind) + " requires fx_rates");
+  return *c.fx_rates;
+}
+
+// The curves of a two-leg cross-currency kind: FX rates first, then the leg-2 discount curve,
+// which also forecasts leg 2 when no leg-2 forecast curve is given.
+fx::XCSCurves xcs_curves(const PricingCurves& c, const char* kind) {
+  const korb::fx::FXRates& fx_rates = fx_rates_for(c, kind);
+  if (c.leg2_disc == nullptr) internal_error(std::string(kind) + " requires leg2_disc_curve");
+  const curves::CurveQuery& leg2_forecast = c.leg2_forecast ? *c.leg2_forecast : *c.leg2_disc;
+  return fx::XCSCurves{c.disc, c.forecast, *c.leg2_disc, leg2_forecast, fx_rates};
+}
+
+const curves::CurveQuery& ndirs_leg2_disc(const PricingCurves& c) {
+  if (c.leg2_disc == nullptr) internal_error("NDIRS requires leg2_disc_curve");
+  return *c.leg2_disc;
+}
+
+Number npv_of(const fx::CrossCurrencySwap& x, const PricingCurves& c) {
+  return fx::npv(x, xcs_curves(c, "XCS"));
+}
+Number npv_of(const fx::FXForwardInstrument& x, const PricingCurves& c) {
+  return fx::npv(x, c.disc, c.forecast, fx_rates_for(c, "FXForward"));
+}
+Number npv_of(const fx::NDFKind& x, const PricingCurves& c) {
+  return fx::ndf_npv(x.record, c.disc, c.forecast, fx_rates_for(c, "NDF"));
+}
+Number npv_of(const fx::NDIRSKind& x, const PricingCurves& c) {
+  const korb::fx::FXRates& fx_rates = fx_rates_for(c, "NDIRS");
+  return fx::ndirs_npv(x.record, c.disc, c.forecast, ndirs_leg2_disc(c), fx_rates);
+}
+Number npv_of(const fx::NDXCSKind& x, const PricingCurves& c) {
+  return fx::ndxcs_npv(x.record, xcs_curves(c, "NDXCS"));
+}
+
+Number rate_of(const fx::CrossCurrencySwap& x, const PricingCurves& c) {
+  return fx::rate(x, xcs_curves(c, "XCS"), "leg2");
+}
+Number rate_of(const fx::FXForwardInstrument& x, const PricingCurves& c) {
+  return fx::rate(x, c.disc, c.forecast, fx_rates_for(c, "FXForward"));
+}
+Number rate_of(const fx::NDFKind& x, const PricingCurves& c) {
+  return fx::rate(x.record, c.disc, c.forecast, fx_rates_for(c, "NDF"));
+}
+Number rate_of(const fx::NDIRSKind& x, const PricingCurves& c) {
+  const korb::fx::FXRates& fx_rates = fx_rates_for(c, "NDIRS");
+  return fx::ndirs_rate(x.record, c.disc, c.forecast, ndirs_leg2_disc(c), fx_rates);
+}
+Number rate_of(const fx::NDXCSKind& x, const PricingCurves& c) {
+  return fx::ndxcs_rate(x.record, xcs_curves(c, "NDXCS"));
+}
+
+Date pillar_of(const fx::CrossCurrencySwap& x) { return fx::pillar_date(x); }
+Date pillar_of(const fx::FXForwardInstrument& x) { return x.delivery; }
+Date pillar_of(const fx::NDFKind& x) { return x.record.delivery; }
+Date pillar_of(const fx::NDIRSKind& x) {
+  return swap_pillar_date(x.record.fixed_leg, x.record.float_leg);
+}
+Date pillar_of(const fx::NDXCSKind& x) { return fx::pillar_date(x.record); }
 
 Date pillar_of(const InterestRateSwap& x) { return swap_pillar_date(x.fixed_leg, x.float_leg); }
 Date pillar_of(const ForwardRateAgreement& x) { return x.float_period.end; }
@@ -62,6 +134,7 @@ Date pillar_of(const OvernightIndexedSwap& x) {
 }
 Date pillar_of(const DepositInstrument& x) { return x.end; }
 Date pillar_of(const IRFutureInstrument& x) { return x.end; }
+Date pillar_of(const credit::BondInstrument& x) { return x.termination; }
 Date pillar_of(const credit::CreditDefaultSwap& x) { return credit::pillar_date(x); }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/credit/bond.hpp"
 #include "instruments/credit/cds.hpp"
+#include "instruments/fx/fx_forward.hpp"
+#include "instruments/fx/ndirs.hpp"
+#include "instruments/fx/xcs.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/fra.hpp"
 #include "instruments/rates/future.hpp"
@@ -19,11 +23,26 @@
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, CDS.
-using Instrument =
-    std::variant<rates::InterestRateSwap, rates::ForwardRateAgreement, rates::ZeroCouponSwap,
-                 rates::SingleBasisSwap, rates::OvernightIndexedSwap, rates::DepositInstrument,
-                 rates::IRFutureInstrument, credit::CreditDefaultSwap>;
+/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, Bond, CDS, XCS,
+/// FXForward, NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable
+/// kind, so that the variant, not the record, decides how an instrument is priced.
+// clang-format off
+using Instrument = std::variant<
+    rates::InterestRateSwap,      // IRS
+    rates::ForwardRateAgreement,  // FRA
+    rates::ZeroCouponSwap,        // ZCS
+    rates::SingleBasisSwap,       // SBS
+    rates::OvernightIndexedSwap,  // OIS
+    rates::DepositInstrument,     // Deposit
+    rates::IRFutureInstrument,    // IRFuture
+    credit::BondInstrument,       // Bond
+    credit::CreditDefaultSwap,    // CDS
+    fx::CrossCurrencySwap,        // XCS
+    fx::FXForwardInstrument,      // FXForward
+    fx::NDFKind,                  // NDF
+    fx::NDIRSKind,                // NDIRS
+    fx::NDXCSKind>;               // NDXCS
+// clang-format on
 
 /// The market inputs of one pricing: the discount and forecast curves (the credit curve of a
 /// credit default swap takes the forecast place), and the FX rates and

@@ -2,11 +2,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
 
 namespace korb::curves {
+
+/// A stretch of dates on which a curve's forward rate is one constant: `forward_rate(a, b)` is
+/// `rate` (up to rounding) for every a < b from the queried date up to `end`.
+struct ConstantRate {
+  Date end;     ///< the last date of the stretch (Date::max() when it never ends)
+  Number rate;  ///< of the kind of the curve's numbers
+};
 
 /// The interface every curve answers: discount factors, zero rates and forward rates.
 class CurveQuery {
@@ -18,6 +26,13 @@ class CurveQuery {
   virtual Number zero_rate(Date start, Date end) const = 0;
   /// Returns the forward rate between two dates (the zero rate for every curve type).
   virtual Number forward_rate(Date start, Date end) const = 0;
+  /// Returns the stretch of constant forward rate that starts at `date`, when the curve knows
+  /// one (a log-linear discount curve or a flat forward curve that counts actual days);
+  /// nothing otherwise. A walk over consecutive dates may then take the stretch in one piece.
+  virtual std::optional<ConstantRate> constant_rate_from(Date date) const {
+    (void)date;
+    return std::nullopt;
+  }
   /// Returns a deep copy of this curve.
   virtual std::unique_ptr<CurveQuery> clone() const = 0;
 };

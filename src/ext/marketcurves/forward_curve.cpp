@@ -141,7 +141,8 @@ double ForwardCurve::integrate_interval_f64(std::span<const double> x, std::span
       break;
   }
   double sum = 0.0;
-  for (int k = 0; k < 5; ++k) sum += kGaussWeights[k] * forward_at(x, v, mid + kGaussPoints[k] * half);
+  for (int k = 0; k < 5; ++k)
+    sum += kGaussWeights[k] * forward_at(x, v, mid + kGaussPoints[k] * half);
   return half * sum;
 }
 
@@ -197,6 +198,22 @@ Number ForwardCurve::zero_rate(Date start, Date end) const {
   const Number a = discount_factor(start);
   const Number b = discount_factor(end);
   return -log(b / a) / tau;
+}
+
+std::optional<ConstantRate> ForwardCurve::constant_rate_from(Date date) const {
+  const double basis = calendar::actual_days_basis(convention);
+  const std::size_t n = nodes.size();
+  if (!std::holds_alternative<FlatForward>(interpolator) || basis == 0.0 || n < 2 ||
+      nodes.kind() == 2)
+    return std::nullopt;
+  if (!nodes.strictly_increasing()) return std::nullopt;
+  const std::vector<double>& x = nodes.day_numbers();
+  const double d = static_cast<double>(date.ordinal());
+  // Before the first node the discount factor is 1.
+  if (d < x[0]) return ConstantRate{nodes.date(0), 0.0};
+  const std::size_t i = d >= x[n - 1] ? n - 1 : index_left(x, d + 0.5);
+  const Date end = i + 1 < n ? nodes.date(i + 1) : Date::max();
+  return ConstantRate{end, nodes.get_value_at_index(i) * basis};
 }
 
 }  // namespace korb::curves

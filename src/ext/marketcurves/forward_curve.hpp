@@ -39,6 +39,10 @@ class ForwardCurve final : public CurveQuery, public NodeCurveFields {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// A flat-forward curve counting actual days has the node's forward (per day, times the
+  /// convention's days per year) from each node date to the next, the last one for ever after,
+  /// and 0 before the first node.
+  std::optional<ConstantRate> constant_rate_from(Date date) const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<ForwardCurve>(*this);
   }

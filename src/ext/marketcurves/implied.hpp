@@ -9,7 +9,6 @@
 #include "calendar/day_count.hpp"
 #include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
-#include "marketcurves/daily_table.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/nodes.hpp"
 
@@ -33,6 +32,7 @@ class IRImpliedCurve final : public CurveQuery {
   /// Returns -ln(DF(end) / DF(start)) / dcf(start, end); equal dates give NaN.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::optional<ConstantRate> constant_rate_from(Date date) const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<IRImpliedCurve>(*this);
   }
@@ -42,9 +42,6 @@ class IRImpliedCurve final : public CurveQuery {
   const std::string& id() const { return id_; }
   Date ref_date() const { return ref_date_; }
   calendar::DayCountConvention convention() const { return convention_; }
-  /// Returns the daily table of the sampled discount factors (null when there are fewer than
-  /// two nodes).
-  const std::shared_ptr<const DailyTable>& daily_table() const { return daily_table_; }
   const calendar::BusinessCalendar& calendar() const { return calendar_; }
 
  private:
@@ -55,8 +52,7 @@ class IRImpliedCurve final : public CurveQuery {
         convention_(convention),
         calendar_(std::move(calendar)),
         ref_date_(ref_date),
-        tenor_labels_(std::move(tenor_labels)),
-        daily_table_(DailyTable::build(nodes_, convention_)) {}
+        tenor_labels_(std::move(tenor_labels)) {}
 
   Nodes nodes_;
   Interpolator interpolator_ = LogLinear{};
@@ -65,7 +61,6 @@ class IRImpliedCurve final : public CurveQuery {
   Date ref_date_;
   std::vector<std::string> tenor_labels_;  ///< "0D", then each tenor text as given
   std::string id_ = "ir_implied";
-  std::shared_ptr<const DailyTable> daily_table_;
 };
 
 }  // namespace korb::curves

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/node_curves.hpp"
 
+#include <cmath>
+
+#include "autodiff/vars.hpp"
 #include "core/internal_error.hpp"
+#include "marketcurves/interpolation/simple.hpp"
 
 namespace korb::curves {
 
@@ -17,10 +21,41 @@ void rebuild_spline(NodeCurveFields& curve) {
   curve.interpolator = rebuild_interpolator(curve.interpolator, curve.nodes);
 }
 
-void build_daily_table(DiscountCurve& curve) {
-  curve.daily_table = std::holds_alternative<LogLinear>(curve.interpolator)
-                          ? DailyTable::build(curve.nodes, curve.convention)
-                          : nullptr;
+std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
+                                                     calendar::DayCountConvention convention,
+                                                     Date date) {
+  const double basis = calendar::actual_days_basis(convention);
+  const std::size_t n = nodes.size();
+  if (basis == 0.0 || n < 2 || nodes.kind() == 2) return std::nullopt;
+  if (!nodes.strictly_increasing()) return std::nullopt;
+  const std::vector<double>& x = nodes.day_numbers();
+  const double d = static_cast<double>(date.ordinal());
+  const auto* duals = std::get_if<std::vector<Dual>>(&nodes.values());
+  if (d >= x[n - 1]) {
+    // The discount factor is flat after the last node.
+    if (duals != nullptr) return ConstantRate{Date::max(), Dual::constant(duals->back().vars, 0.0)};
+    return ConstantRate{Date::max(), 0.0};
+  }
+  // The interval of the days from `date` on: x[lo] <= d < x[lo + 1], or the first one.
+  const std::size_t lo = index_left(x, d + 0.5);
+  const Date end = nodes.date(lo + 1);
+  // -d ln DF / d day, in the convention's years.
+  const double k = basis / (x[lo + 1] - x[lo]);
+  if (duals == nullptr) {
+    const std::vector<double>& ln = nodes.log_values();
+    return ConstantRate{end, (ln[lo] - ln[lo + 1]) * k};
+  }
+  const Dual& a = (*duals)[lo];
+  const Dual& b = (*duals)[lo + 1];
+  const bool same_set =
+      a.vars == b.vars || autodiff::vars_cmp(a.vars, b.vars) == autodiff::VarsRelation::Equal;
+  if (!same_set || a.dual.size() != b.dual.size())
+    return ConstantRate{end, (log(Number(a)) - log(Number(b))) * k};
+  // d ln y = dy / y.
+  const double qa = k / a.real, qb = k / b.real;
+  std::vector<double> g(a.dual.size());
+  for (std::size_t i = 0; i < g.size(); ++i) g[i] = qa * a.dual[i] - qb * b.dual[i];
+  return ConstantRate{end, Dual{a.vars, std::move(g), (std::log(a.real) - std::log(b.real)) * k}};
 }
 
 const DailyTable* float_daily_table(const CurveQuery& curve) {
@@ -51,6 +86,11 @@ Number DiscountCurve::discount_factor(Date date) const {
 
 Number DiscountCurve::zero_rate(Date start, Date end) const {
   return zero_rate_of(*this, start, end);
+}
+
+std::optional<ConstantRate> DiscountCurve::constant_rate_from(Date date) const {
+  if (!std::holds_alternative<LogLinear>(interpolator)) return std::nullopt;
+  return log_linear_constant_rate(nodes, convention, date);
 }
 
 Number LineCurve::discount_factor(Date date) const {

@@ -9,7 +9,6 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "marketcurves/curve_query.hpp"
-#include "marketcurves/daily_table.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/nodes.hpp"
 
@@ -33,10 +32,14 @@ double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);
 /// curve's nodes, before its next query (a spline takes its knots from the node dates).
 void rebuild_spline(NodeCurveFields& curve);
 
-class DiscountCurve;
-
-/// Builds `curve`'s daily table from its current nodes when it is log-linear (else clears it).
-void build_daily_table(DiscountCurve& curve);
+/// Returns the stretch of constant forward rate from `date` of a log-linear interpolation of
+/// discount factors on `nodes` whose forward rates count actual days on `convention`: the
+/// logarithm of the discount factor is linear in the day number between two nodes (and before
+/// the first), and flat after the last node. Nothing when the convention does not count actual
+/// days, the nodes are fewer than two or not strictly increasing, or the values are Dual2.
+std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
+                                                     calendar::DayCountConvention convention,
+                                                     Date date);
 
 /// A curve of discount factors on dates, interpolated by its scheme.
 class DiscountCurve final : public CurveQuery, public NodeCurveFields {
@@ -44,13 +47,10 @@ class DiscountCurve final : public CurveQuery, public NodeCurveFields {
   DiscountCurve() = default;
   explicit DiscountCurve(NodeCurveFields fields) : NodeCurveFields(std::move(fields)) {}
 
-  /// The daily table of a log-linear curve, or null. Copies of the curve share it; the
-  /// overnight walk uses it only while it matches the nodes.
-  std::shared_ptr<const DailyTable> daily_table;
-
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::optional<ConstantRate> constant_rate_from(Date date) const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<DiscountCurve>(*this);
   }

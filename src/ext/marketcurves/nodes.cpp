@@ -111,6 +111,8 @@ void Nodes::sort_keys() {
 void Nodes::rebuild_tables() {
   x_.resize(dates_.size());
   for (std::size_t i = 0; i < dates_.size(); ++i) x_[i] = static_cast<double>(dates_[i].ordinal());
+  increasing_ = true;
+  for (std::size_t i = 1; i < x_.size(); ++i) increasing_ = increasing_ && x_[i - 1] < x_[i];
   ln_.clear();
   if (const auto* vals = std::get_if<std::vector<double>>(&values_)) {
     ln_.reserve(vals->size());

@@ -31,6 +31,8 @@ class Nodes {
   const Values& values() const { return values_; }
   /// Returns the day numbers (ordinals) of the dates, in entry order.
   const std::vector<double>& day_numbers() const { return x_; }
+  /// Returns true when the dates are strictly increasing.
+  bool strictly_increasing() const { return increasing_; }
   /// Returns the natural logarithms of float values (empty for dual nodes).
   const std::vector<double>& log_values() const { return ln_; }
 
@@ -51,6 +53,7 @@ class Nodes {
   // Tables derived from the dates and values, rebuilt whenever they change.
   std::vector<double> x_;
   std::vector<double> ln_;
+  bool increasing_ = true;
 };
 
 }  // namespace korb::curves

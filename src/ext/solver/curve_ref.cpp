@@ -9,22 +9,12 @@ namespace korb::solver {
 
 namespace {
 
-// The derived state rebuilt after float values are written. A float write is followed by a
-// dual write at the start of the next pass, or ends the calibration: the daily table is built
-// for the dual nodes of each pass, where every instrument of the pass reads it.
-void rebuild_after_write(curves::DiscountCurve& c) {
-  curves::rebuild_spline(c);
-  c.daily_table.reset();
-}
-void rebuild_after_write(curves::LineCurve& c) { curves::rebuild_spline(c); }
+// The derived state rebuilt after float values are written.
+void rebuild_after_write(curves::NodeCurveFields& c) { curves::rebuild_spline(c); }
 void rebuild_after_write(curves::CreditImpliedCurve&) {}
 void rebuild_after_write(curves::ForwardCurve& c) { c.rebuild_spline(); }
 
 // Interpolator tables rebuilt from dual values; a credit curve has none.
-void rebuild_tables(curves::DiscountCurve& c) {
-  curves::rebuild_spline(c);
-  curves::build_daily_table(c);
-}
 void rebuild_tables(curves::NodeCurveFields& c) { curves::rebuild_spline(c); }
 void rebuild_tables(curves::CreditImpliedCurve&) {}
 

@@ -5,16 +5,21 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
+#include "autodiff/dual.hpp"
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
+#include "marketcurves/forward_curve.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -58,8 +63,7 @@ double expected_rate(const std::vector<Day>& days, int d_days, bool averaged, do
 
 Number rate_of(const FixingMethod& m, Date start, Date end, const curves::CurveQuery& curve,
                const Fixings* fixings, double spread = 0.0,
-               SpreadMethod sm = SpreadMethod::NoneSimple,
-               DayCountConvention conv = kAct360) {
+               SpreadMethod sm = SpreadMethod::NoneSimple, DayCountConvention conv = kAct360) {
   return rfr_rate(m, start, end, conv, curve, fixings, spread, sm, weekends());
 }
 
@@ -69,8 +73,7 @@ TEST(RfrRate, WorkedWeekOfFixings) {
   for (Date d = mon; d < mon.add_days(7); d = d.next()) f[d] = 5.0;
   const Number r = rate_of(fx::RFRPaymentDelay{}, mon, mon.add_days(7), test_curve(1), &f);
   ASSERT_EQ(r.index(), 0u) << "every day fixed: a plain float even on a dual curve";
-  const double expected =
-      (std::pow(1 + 0.05 / 360, 4) * (1 + 0.15 / 360) - 1) / (7.0 / 360);
+  const double expected = (std::pow(1 + 0.05 / 360, 4) * (1 + 0.15 / 360) - 1) / (7.0 / 360);
   // P - 1 cancels three digits: the formula's rounding shows at about 1e-14.
   EXPECT_NEAR(std::get<double>(r), expected, 1e-13);
 }
@@ -86,12 +89,26 @@ TEST(RfrRate, WhichFixingServesWhichDay) {
   locked2[8].obs = locked2[9].obs = d(12);
   std::vector<Day> all_first = own;
   for (Day& x : all_first) x.obs = d(3);
-  const std::vector<Day> shifted{{ymd(2025, 2, 27), 1}, {ymd(2025, 2, 28), 3}, {d(3), 1},
-                                 {d(4), 1},  {d(5), 1},  {d(6), 1},  {d(7), 3},
-                                 {d(10), 1}, {d(11), 1}, {d(12), 1}};
-  const std::vector<Day> lookback{{ymd(2025, 2, 27), 1}, {ymd(2025, 2, 28), 1}, {d(3), 1},
-                                  {d(4), 1},  {d(5), 3},  {d(6), 1},  {d(7), 1},
-                                  {d(10), 1}, {d(11), 1}, {d(12), 3}};
+  const std::vector<Day> shifted{{ymd(2025, 2, 27), 1},
+                                 {ymd(2025, 2, 28), 3},
+                                 {d(3), 1},
+                                 {d(4), 1},
+                                 {d(5), 1},
+                                 {d(6), 1},
+                                 {d(7), 3},
+                                 {d(10), 1},
+                                 {d(11), 1},
+                                 {d(12), 1}};
+  const std::vector<Day> lookback{{ymd(2025, 2, 27), 1},
+                                  {ymd(2025, 2, 28), 1},
+                                  {d(3), 1},
+                                  {d(4), 1},
+                                  {d(5), 3},
+                                  {d(6), 1},
+                                  {d(7), 1},
+                                  {d(10), 1},
+                                  {d(11), 1},
+                                  {d(12), 3}};
   std::vector<Day> short_last = own;  // lockout ends the last sub-period at a Saturday end
   short_last[9].days = 1;
 
@@ -128,10 +145,10 @@ TEST(RfrRate, WhichFixingServesWhichDay) {
       const bool averaged = c.method.index() >= 4;
       const Number r = rate_of(c.method, c.start, c.end, curve, &f, 0.5, sm);
       ASSERT_EQ(r.index(), 0u);
-      EXPECT_NEAR(std::get<double>(r),
-                  expected_rate(c.days, c.d_days, averaged, 0.5,
-                                sm == SpreadMethod::ISDACompounding),
-                  1e-14);
+      EXPECT_NEAR(
+          std::get<double>(r),
+          expected_rate(c.days, c.d_days, averaged, 0.5, sm == SpreadMethod::ISDACompounding),
+          1e-14);
     }
   }
 }
@@ -164,14 +181,14 @@ TEST(RfrRate, FixingsAndCurveFillGaps) {
   for (Date d = mon; d < end;) {
     const Date n = d == fri ? end : d.next();
     const double w = static_cast<double>(days_between(d, n)) / 360.0;
-    const double r = d == mon   ? 0.04
-                     : d == fri ? 0.06
-                                : std::get<double>(curve.forward_rate(d, n));
+    const double r = d == mon ? 0.04 : d == fri ? 0.06 : std::get<double>(curve.forward_rate(d, n));
     p *= 1.0 + r * w;
     d = n;
   }
+  // The daily forwards from discount-factor ratios carry rounding of about 1e-12 of a day's
+  // rate, which the closed form's constant rate has not.
   EXPECT_NEAR(std::get<double>(rate_of(fx::RFRPaymentDelay{}, mon, end, curve, &some)),
-              (p - 1.0) / (7.0 / 360.0), 1e-15);
+              (p - 1.0) / (7.0 / 360.0), 2e-14);
 }
 
 TEST(RfrRate, EmptyAndReversedPeriods) {
@@ -188,7 +205,8 @@ TEST(RfrRate, EmptyAndReversedPeriods) {
   EXPECT_EQ(rate(fx::RFRPaymentDelayAverage{}, d, before, SpreadMethod::ISDACompounding),
             0.0 / D_reversed + s);
 
-  for (const FixingMethod& m : {FixingMethod{fx::RFRLockout{2}}, FixingMethod{fx::RFRLookoutAverage{0}}}) {
+  for (const FixingMethod& m :
+       {FixingMethod{fx::RFRLockout{2}}, FixingMethod{fx::RFRLookoutAverage{0}}}) {
     for (Date end : {d, before}) {
       try {
         (void)rate_of(m, d, end, curve, nullptr);
@@ -225,274 +243,287 @@ TEST(RfrRate, DayCountFailuresAreInternalErrors) {
   }
 }
 
-// The log-linear fast paths against the reference walk: the same real parts bit for bit, and
-// derivatives that agree to 1e-13 of the gradient's size.
-TEST(RfrRate, FastPathsMatchTheReferenceWalk) {
-  const std::vector<FixingMethod> methods{
-      fx::RFRPaymentDelay{},        fx::RFRObservationShift{2}, fx::RFRLockout{3},
-      fx::RFRLookback{2},           fx::RFRPaymentDelayAverage{}, fx::RFRObservationShiftAverage{5},
-      fx::RFRLookoutAverage{2},     fx::RFRLookbackAverage{1}};
-  struct Period {
-    Date start, end;
-  } periods[] = {
-      {ymd(2025, 3, 3), ymd(2025, 9, 17)},   // across three nodes
-      {ymd(2024, 12, 20), ymd(2025, 2, 10)},  // starts before the first node
-      {ymd(2027, 11, 3), ymd(2028, 3, 1)},   // ends after the last node
-      {ymd(2025, 1, 2), ymd(2026, 1, 2)},    // node to node
-  };
-  const Fixings some{{ymd(2025, 3, 4), 4.1}, {ymd(2025, 3, 5), 4.2}, {ymd(2025, 1, 6), 2.0}};
-  const auto float_curve = test_curve(0), dual_curve = test_curve(1);
-  double worst = 0.0;
-  for (const Period& p : periods) {
-    for (const FixingMethod& m : methods) {
-      for (const Fixings* f : {static_cast<const Fixings*>(nullptr), &some}) {
-        for (SpreadMethod sm : {SpreadMethod::NoneSimple, SpreadMethod::ISDACompounding}) {
-          SCOPED_TRACE(p.start.to_string() + " method " + std::to_string(m.index()) +
-                       (f ? " fixings" : "") + (sm == SpreadMethod::NoneSimple ? "" : " isda"));
-          auto fast = [&](const curves::CurveQuery& c) {
-            return rfr_rate(m, p.start, p.end, kAct360, c, f, 0.3, sm, weekends());
-          };
-          auto ref = [&](const curves::CurveQuery& c) {
-            return detail::rfr_rate_reference(m, p.start, p.end, kAct360, c, f, 0.3, sm,
-                                              weekends());
-          };
-          EXPECT_EQ(std::get<double>(fast(float_curve)), std::get<double>(ref(float_curve)));
-          const Dual a = std::get<Dual>(fast(dual_curve)), b = std::get<Dual>(ref(dual_curve));
-          EXPECT_EQ(a.real, b.real);
-          EXPECT_EQ(a.real, std::get<double>(ref(float_curve)));
-          ASSERT_EQ(a.vars, b.vars);
-          const double scale = *std::max_element(b.dual.begin(), b.dual.end(),
-                                                 [](double x, double y) { return std::abs(x) < std::abs(y); });
-          for (std::size_t i = 0; i < b.dual.size(); ++i) {
-            const double err = std::abs(a.dual[i] - b.dual[i]);
-            worst = std::max(worst, err / std::abs(scale));
-            // Interior nodes of a node-to-node period nearly cancel (the rate telescopes to
-            // the end nodes), so both gradients carry rounding noise there: errors are measured
-            // against the gradient's largest element.
-            EXPECT_LE(err, 1e-13 * std::abs(scale)) << "variable " << i;
-          }
-        }
-      }
-    }
+// Gradients agree when every element is within 1e-12 of the literal gradient's largest one.
+void expect_close_gradient(const Number& fast, const Number& literal) {
+  ASSERT_EQ(fast.index(), literal.index());
+  const Dual* g = std::get_if<Dual>(&literal);
+  if (g == nullptr) return;
+  const Dual f = autodiff::to_new_vars(std::get<Dual>(fast), g->vars);
+  double scale = 0.0;
+  for (double x : g->dual) scale = std::max(scale, std::abs(x));
+  for (std::size_t i = 0; i < g->dual.size(); ++i) {
+    if (std::isnan(g->dual[i]) && std::isnan(f.dual[i])) continue;
+    EXPECT_LE(std::abs(f.dual[i] - g->dual[i]), 1e-12 * scale) << "variable " << i;
   }
-  RecordProperty("worst_relative_gradient_difference", std::to_string(worst));
-  std::printf("worst gradient difference / largest element: %.2e\n", worst);
 }
 
-TEST(RfrRate, OtherCurvesTakeTheReferenceWalk) {
+// A curve that answers every query of `inner` and counts its forward-rate queries.
+class CountingCurve final : public curves::CurveQuery {
+ public:
+  explicit CountingCurve(const curves::CurveQuery& inner) : inner_(inner) {}
+  Number discount_factor(Date d) const override { return inner_.discount_factor(d); }
+  Number zero_rate(Date a, Date b) const override { return inner_.zero_rate(a, b); }
+  Number forward_rate(Date a, Date b) const override {
+    ++queries;
+    return inner_.forward_rate(a, b);
+  }
+  std::optional<curves::ConstantRate> constant_rate_from(Date d) const override {
+    ++stretches;
+    return inner_.constant_rate_from(d);
+  }
+  std::unique_ptr<curves::CurveQuery> clone() const override {
+    return std::make_unique<CountingCurve>(inner_);
+  }
+  mutable int queries = 0;
+  mutable int stretches = 0;
+
+ private:
+  const curves::CurveQuery& inner_;
+};
+
+curves::ForwardCurve flat_forward_curve(int kind, DayCountConvention conv) {
+  const curves::DiscountCurve dc = test_curve(kind);
+  // Forwards per calendar day of about 3 %, one per node.
+  std::vector<double> fwd{0.028, 0.031, 0.0295, 0.033, 0.027, 0.035, 0.030, 0.032, 0.029};
+  for (double& f : fwd) f /= 365.0;
+  curves::Nodes nodes = kind == 0 ? curves::Nodes(dc.nodes.dates(), fwd) : [&] {
+    std::vector<Dual> v = std::get<std::vector<Dual>>(dc.nodes.values());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i].real = fwd[i];
+    return curves::Nodes(dc.nodes.dates(), v);
+  }();
+  return curves::ForwardCurve(std::move(nodes), curves::FlatForward{}, conv, "fwd");
+}
+
+// The forward rate over [a, b] in long double: the day-weighted mean of the curve's stretch
+// rates, which is what -ln(DF(b) / DF(a)) / t is without rounding.
+long double exact_curve_rate(const curves::CurveQuery& curve, Date a, Date b) {
+  long double sum = 0.0L;
+  for (Date d = a; d < b;) {
+    const curves::ConstantRate st = *curve.constant_rate_from(d);
+    const Date e = std::min(st.end, b);
+    sum += static_cast<long double>(autodiff::real(st.rate)) * days_between(d, e);
+    d = e;
+  }
+  return sum / days_between(a, b);
+}
+
+// The payment-delay and observation-shift walks in long double, every rate exact.
+double exact_rate(const FixingMethod& m, Date start, Date end, DayCountConvention conv,
+                  const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                  SpreadMethod sm, const calendar::BusinessCalendar& cal) {
+  const bool averaged = m.index() >= 4;
+  const int32_t n = m.index() == 1   ? std::get<fx::RFRObservationShift>(m).days
+                    : m.index() == 5 ? std::get<fx::RFRObservationShiftAverage>(m).days
+                                     : 0;
+  const long double B = calendar::actual_days_basis(conv);
+  const long double s = spread / 100.0L;
+  const bool isda = !averaged && sm == SpreadMethod::ISDACompounding;
+  const bool shifted = m.index() == 1 || m.index() == 5;
+  const Date from = shifted ? calendar::add_business_days(start, -n, cal) : start;
+  const Date to = shifted ? calendar::add_business_days(end, -n, cal) : end;
+  long double acc = averaged ? 0.0L : 1.0L;
+  for (Date d = from; d < to;) {
+    const Date nx = cal.next_business_day(d);
+    const long double w = days_between(d, nx) / B;
+    long double r;
+    if (fixings != nullptr && fixings->count(d) != 0) {
+      r = static_cast<long double>(fixings->at(d) / 100.0);
+    } else {
+      r = exact_curve_rate(curve, d, nx);
+    }
+    acc = averaged ? acc + r * w : acc * (1.0L + (isda ? r + s : r) * w);
+    d = nx;
+  }
+  const long double D = days_between(start, end) / B;
+  if (averaged) return static_cast<double>(acc / D + s);
+  return static_cast<double>((acc - 1.0L) / D + (isda ? 0.0L : s));
+}
+
+// Randomized periods against the literal walk: starts and ends anywhere from before the first
+// node to after the last (weekends included), calendars with holidays, every fixing method,
+// fixings on some days, spreads, both spread methods, float and Dual curves, log-linear
+// discount curves and flat forward curves on two actual-days conventions. The rates agree with
+// the literal walk to 1e-12 relative, except where the literal walk itself is further than
+// that from the exact value (small rates over a few weeks: each 1 + r t rounds r t to about
+// 1e-12 of itself, the same way every day), and there the closed form is the nearer one; the
+// closed form is within 1e-13 of the exact value throughout. Gradients agree to 1e-12 of the
+// largest element.
+TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
+  const std::vector<FixingMethod> methods{
+      fx::RFRPaymentDelay{},    fx::RFRObservationShift{2},   fx::RFRLockout{3},
+      fx::RFRLookback{2},       fx::RFRPaymentDelayAverage{}, fx::RFRObservationShiftAverage{5},
+      fx::RFRLookoutAverage{2}, fx::RFRLookbackAverage{1},    fx::RFRObservationShift{0}};
+  std::mt19937_64 rng(1919);
+  auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+  };
+  std::vector<Date> holidays;
+  for (int i = 0; i < 60; ++i)
+    holidays.push_back(ymd(2024, 11, 1).add_days(static_cast<int64_t>(rng() % 1500)));
+  const calendar::BusinessCalendar calendars[] = {
+      weekends(), calendar::BusinessCalendar::new_custom(holidays, {5, 6}),
+      *calendar::BusinessCalendar::new_named("NYC")};
+  // Float and Dual versions of each curve.
+  std::vector<std::pair<std::unique_ptr<curves::CurveQuery>, std::unique_ptr<curves::CurveQuery>>>
+      curves;
+  for (DayCountConvention conv : {kAct360, DayCountConvention::Act365F}) {
+    curves::DiscountCurve f = test_curve(0), d = test_curve(1);
+    f.convention = d.convention = conv;
+    curves.emplace_back(std::make_unique<curves::DiscountCurve>(f),
+                        std::make_unique<curves::DiscountCurve>(d));
+    curves.emplace_back(std::make_unique<curves::ForwardCurve>(flat_forward_curve(0, conv)),
+                        std::make_unique<curves::ForwardCurve>(flat_forward_curve(1, conv)));
+  }
+  int closed = 0, literal_further = 0;
+  double worst_fast = 0.0, worst_literal = 0.0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    const Date start = ymd(2024, 11, 15).add_days(static_cast<int64_t>(rng() % 1300));
+    const Date end = start.add_days(7 + static_cast<int64_t>(rng() % 500));
+    const FixingMethod& m = methods[rng() % methods.size()];
+    const calendar::BusinessCalendar& cal = calendars[rng() % std::size(calendars)];
+    const auto& [float_curve, dual_curve] = curves[rng() % curves.size()];
+    const DayCountConvention conv = rng() % 2 ? kAct360 : DayCountConvention::Act365F;
+    const SpreadMethod sm = rng() % 2 ? SpreadMethod::NoneSimple : SpreadMethod::ISDACompounding;
+    const double spread = rng() % 3 == 0 ? 0.0 : uniform(-50.0, 150.0) / 100.0;
+    Fixings fixings;
+    if (rng() % 3 == 0) {
+      for (Date d = start.add_days(-10); d < end; d = d.next())
+        if (rng() % 5 == 0) fixings[d] = uniform(1.0, 6.0);
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " " << start.to_string() << " "
+                                      << end.to_string() << " method " << m.index());
+    const Fixings* f = fixings.empty() ? nullptr : &fixings;
+    const CountingCurve counted(*float_curve);
+    const Number fast = rfr_rate(m, start, end, conv, counted, f, spread, sm, cal);
+    const Number literal =
+        detail::rfr_rate_reference(m, start, end, conv, *float_curve, f, spread, sm, cal);
+    ASSERT_EQ(fast.index(), literal.index());
+    const double a = autodiff::real(fast), b = autodiff::real(literal);
+    if (counted.stretches == 0) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b));
+    } else {
+      ++closed;
+      const double x = exact_rate(m, start, end, conv, *float_curve, f, spread, sm, cal);
+      const double ef = std::abs(a - x), el = std::abs(b - x);
+      worst_fast = std::max(worst_fast, ef / std::abs(x));
+      worst_literal = std::max(worst_literal, el / std::abs(x));
+      EXPECT_LE(ef, 1e-13 * std::abs(x)) << a << " vs exact " << x << ", literal " << b;
+      if (std::abs(a - b) > 1e-12 * std::abs(b)) {
+        ++literal_further;
+        EXPECT_LT(ef, el) << a << " vs " << b << " exact " << x;
+      }
+    }
+    const Number fast_d = rfr_rate(m, start, end, conv, *dual_curve, f, spread, sm, cal);
+    const Number literal_d =
+        detail::rfr_rate_reference(m, start, end, conv, *dual_curve, f, spread, sm, cal);
+    if (counted.stretches != 0) EXPECT_NEAR(autodiff::real(fast_d), a, 1e-14 * std::abs(a));
+    expect_close_gradient(fast_d, literal_d);
+  }
+  std::printf(
+      "%d closed forms; worst relative error to the exact value: closed form %.2e, literal walk "
+      "%.2e; %d cases where the literal walk is off by more than 1e-12\n",
+      closed, worst_fast, worst_literal, literal_further);
+  EXPECT_GT(closed, 500);
+}
+
+// Long walks through every node interval, from before the first node to after the last, with
+// a gradient on every node; and a walk costs a query per stretch and per step across a node.
+TEST(RfrRate, ClosedFormCostsAHandfulOfQueriesPerNodeInterval) {
+  const curves::DiscountCurve dual_curve = test_curve(1);
+  for (const FixingMethod& m :
+       {FixingMethod{fx::RFRPaymentDelay{}}, FixingMethod{fx::RFRObservationShift{3}},
+        FixingMethod{fx::RFRPaymentDelayAverage{}}}) {
+    for (SpreadMethod sm : {SpreadMethod::NoneSimple, SpreadMethod::ISDACompounding}) {
+      const CountingCurve counted(dual_curve);
+      const Date start = ymd(2024, 12, 2), end = ymd(2028, 3, 1);
+      const Number fast = rfr_rate(m, start, end, kAct360, counted, nullptr, 0.3, sm, weekends());
+      const Number literal = detail::rfr_rate_reference(m, start, end, kAct360, dual_curve, nullptr,
+                                                        0.3, sm, weekends());
+      EXPECT_NEAR(autodiff::real(fast), autodiff::real(literal),
+                  1e-12 * std::abs(autodiff::real(literal)));
+      expect_close_gradient(fast, literal);
+      // Nine nodes: ten stretches, and at most one step across each node.
+      EXPECT_LE(counted.stretches, 10);
+      EXPECT_LE(counted.queries, 9);
+    }
+  }
+}
+
+// Exact arithmetic on a few periods: the daily rate of a log-linear curve is the constant
+// c = ln(DF_lo / DF_hi) / (days between the nodes) x 360 of the float nodes; the product of the
+// daily factors taken in long double is close to exact (about 1e-19 relative), and the closed
+// form is nearer to it than the literal walk, whose daily rates come from differences of
+// discount factors.
+TEST(RfrRate, ClosedFormIsNearerTheExactValue) {
+  const curves::DiscountCurve curve = test_curve(0);
+  const std::vector<Date>& dates = curve.nodes.dates();
+  const auto& dfs = std::get<std::vector<double>>(curve.nodes.values());
+  auto exact = [&](Date start, Date end, double spread) {
+    long double p = 1.0L;
+    for (Date d = start; d < end;) {
+      const Date nx = weekends().next_business_day(d);
+      std::size_t lo = 0;
+      while (lo + 2 < dates.size() && dates[lo + 1] <= d) ++lo;
+      const long double c = (std::log(static_cast<long double>(dfs[lo])) -
+                             std::log(static_cast<long double>(dfs[lo + 1]))) /
+                            static_cast<long double>(days_between(dates[lo], dates[lo + 1])) *
+                            360.0L;
+      p *= 1.0L + (c + spread / 100.0L) * static_cast<long double>(days_between(d, nx)) / 360.0L;
+      d = nx;
+    }
+    return static_cast<double>((p - 1.0L) /
+                               (static_cast<long double>(days_between(start, end)) / 360.0L));
+  };
+  struct Case {
+    Date start, end;
+    double spread;
+  } cases[] = {
+      {ymd(2025, 1, 6), ymd(2025, 1, 13), 0.0}, {ymd(2025, 2, 3), ymd(2025, 3, 3), 0.1},
+      {ymd(2025, 4, 2), ymd(2025, 7, 2), 0.0},  {ymd(2025, 7, 7), ymd(2025, 7, 21), 0.5},
+      {ymd(2026, 1, 5), ymd(2026, 2, 2), 0.0},  {ymd(2026, 7, 6), ymd(2026, 7, 13), 0.2},
+  };
+  double err_fast = 0.0, err_literal = 0.0;
+  for (const Case& c : cases) {
+    const double x = exact(c.start, c.end, c.spread);
+    const double fast =
+        std::get<double>(rfr_rate(fx::RFRPaymentDelay{}, c.start, c.end, kAct360, curve, nullptr,
+                                  c.spread, SpreadMethod::ISDACompounding, weekends()));
+    const double literal = std::get<double>(
+        detail::rfr_rate_reference(fx::RFRPaymentDelay{}, c.start, c.end, kAct360, curve, nullptr,
+                                   c.spread, SpreadMethod::ISDACompounding, weekends()));
+    err_fast += std::abs(fast - x) / x;
+    err_literal += std::abs(literal - x) / x;
+  }
+  std::printf("mean relative error: closed form %.2e, literal walk %.2e\n", err_fast / 6,
+              err_literal / 6);
+  EXPECT_LT(err_fast, err_literal);
+  EXPECT_LT(err_fast / 6, 1e-14);
+}
+
+TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
   const Date start = ymd(2025, 3, 3), end = ymd(2025, 9, 17);
-  const double expected = std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, test_curve(), nullptr));
+  const double expected =
+      std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, test_curve(), nullptr));
   const Number r2 = rate_of(fx::RFRPaymentDelay{}, start, end, test_curve(2), nullptr);
   ASSERT_EQ(r2.index(), 2u);
-  // Dual2 divides by multiplying with the reciprocal; the last bit of DF(b) / DF(a) ~ 1 - 1e-4
-  // shows in ln(DF(b) / DF(a)) at about 1e-12 relative.
   EXPECT_NEAR(std::get<Dual2>(r2).real, expected, 1e-12 * expected);
-  const auto linear = test_curve(0, curves::Linear{});
-  EXPECT_EQ(std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, linear, nullptr)),
-            std::get<double>(detail::rfr_rate_reference(fx::RFRPaymentDelay{}, start, end, kAct360,
-                                                        linear, nullptr, 0.0,
-                                                        SpreadMethod::NoneSimple, weekends())));
-}
-
-curves::DiscountCurve with_table(curves::DiscountCurve c) {
-  curves::build_daily_table(c);
-  if (c.daily_table == nullptr) internal_error("no daily table");
-  return c;
-}
-
-// Bit for bit, NaN included (a lookback from a weekend start has a day of zero length).
-void expect_same_bits(double a, double b) {
-  EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b)) << a << " vs " << b;
-}
-
-// Gradients agree when every difference is within 1e-13 of the reference gradient's largest
-// element (interior nodes of a node-to-node period nearly cancel, as above).
-void expect_same_gradient(const Dual& a, const Dual& b) {
-  ASSERT_EQ(a.vars, b.vars);
-  double scale = 0.0;
-  for (double g : b.dual) scale = std::max(scale, std::abs(g));
-  for (std::size_t i = 0; i < b.dual.size(); ++i)
-    if (!(std::isnan(a.dual[i]) && std::isnan(b.dual[i])))
-      EXPECT_LE(std::abs(a.dual[i] - b.dual[i]), 1e-13 * scale) << "variable " << i;
-}
-
-// Every day of the table against the curve: its discount factor, and its rate over the step to
-// the next weekday against forward_rate, bit for bit, for both year-fraction kinds.
-TEST(DailyTable, HoldsTheCurvesOwnValues) {
-  for (DayCountConvention conv : {kAct360, DayCountConvention::Thirty360}) {
-    curves::DiscountCurve c = test_curve();
-    c.convention = conv;
-    c = with_table(c);
-    const curves::DailyTable& t = *c.daily_table;
-    const Date first = c.nodes.date(0);
-    ASSERT_EQ(t.size(), static_cast<std::size_t>(days_between(first, c.nodes.dates().back())) + 1);
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      const Date d = first.add_days(static_cast<int64_t>(i));
-      SCOPED_TRACE(d.to_string());
-      EXPECT_EQ(t.df(i), std::get<double>(c.discount_factor(d)));
-      const int32_t expected_step = d.weekday() == 4 ? 3 : d.weekday() == 5 ? 2 : 1;
-      if (i + static_cast<std::size_t>(expected_step) >= t.size()) {
-        EXPECT_EQ(t.step(i), 0);
-        continue;
-      }
-      EXPECT_EQ(t.step(i), expected_step);
-      EXPECT_EQ(t.rate(i), std::get<double>(c.forward_rate(d, d.add_days(t.step(i)))));
-    }
+  for (const curves::DiscountCurve& c : {test_curve(0, curves::Linear{}), [] {
+                                           curves::DiscountCurve thirty = test_curve(0);
+                                           thirty.convention = DayCountConvention::Thirty360;
+                                           return thirty;
+                                         }()}) {
+    const CountingCurve counted(c);
+    EXPECT_EQ(std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr)),
+              std::get<double>(detail::rfr_rate_reference(fx::RFRPaymentDelay{}, start, end,
+                                                          kAct360, c, nullptr, 0.0,
+                                                          SpreadMethod::NoneSimple, weekends())));
+    EXPECT_EQ(counted.queries, weekends().bus_day_count(start, end));
   }
-}
-
-// The walk through the daily table against the reference walk on curves with a table: inside,
-// before and after the node span, holidays that make steps of 2 and 4 days, a start on a
-// weekend, every fixing method, fixings, both spread methods, both curve conventions.
-TEST(DailyTable, WalkMatchesTheReferenceWalk) {
-  const std::vector<FixingMethod> methods{
-      fx::RFRPaymentDelay{},        fx::RFRObservationShift{2}, fx::RFRLockout{3},
-      fx::RFRLookback{2},           fx::RFRPaymentDelayAverage{}, fx::RFRObservationShiftAverage{5},
-      fx::RFRLookoutAverage{2},     fx::RFRLookbackAverage{1}};
-  struct Period {
-    Date start, end;
-  } periods[] = {
-      {ymd(2025, 3, 3), ymd(2025, 9, 17)},    // across three nodes
-      {ymd(2024, 12, 20), ymd(2025, 2, 10)},  // starts before the first node
-      {ymd(2027, 11, 3), ymd(2028, 3, 1)},    // ends after the last node
-      {ymd(2025, 1, 2), ymd(2026, 1, 2)},     // node to node
-      {ymd(2025, 5, 3), ymd(2025, 6, 30)},    // starts on a Saturday, holidays inside
-      {ymd(2027, 12, 20), ymd(2028, 1, 3)},   // ends on the last node
-  };
-  // A Wednesday (steps of 2 days), a Monday (a Friday step of 4) and a Friday before a
-  // Monday holiday (a Thursday step of 5).
-  const auto holidays = calendar::BusinessCalendar::new_custom(
-      {ymd(2025, 5, 14), ymd(2025, 5, 26), ymd(2025, 6, 13), ymd(2025, 6, 16),
-       ymd(2025, 1, 8), ymd(2027, 12, 29)},
-      {5, 6});
-  const Fixings some{{ymd(2025, 3, 4), 4.1}, {ymd(2025, 3, 5), 4.2}, {ymd(2025, 1, 6), 2.0}};
-  for (DayCountConvention conv : {kAct360, DayCountConvention::Act365F}) {
-    curves::DiscountCurve float_curve = test_curve(0), dual_curve = test_curve(1);
-    float_curve.convention = dual_curve.convention = conv;
-    float_curve = with_table(float_curve);
-    dual_curve = with_table(dual_curve);
-    for (const auto& cal : {weekends(), holidays}) {
-      for (const Period& p : periods) {
-        for (const FixingMethod& m : methods) {
-          for (const Fixings* f : {static_cast<const Fixings*>(nullptr), &some}) {
-            for (SpreadMethod sm : {SpreadMethod::NoneSimple, SpreadMethod::ISDACompounding}) {
-              SCOPED_TRACE(p.start.to_string() + " method " + std::to_string(m.index()) +
-                           (f ? " fixings" : "") + (sm == SpreadMethod::NoneSimple ? "" : " isda") +
-                           (cal.is_business_day(ymd(2025, 5, 14)) ? "" : " holidays"));
-              auto fast = [&](const curves::CurveQuery& c) {
-                return rfr_rate(m, p.start, p.end, kAct360, c, f, 0.3, sm, cal);
-              };
-              auto ref = [&](const curves::CurveQuery& c) {
-                return detail::rfr_rate_reference(m, p.start, p.end, kAct360, c, f, 0.3, sm, cal);
-              };
-              const double expected = std::get<double>(ref(float_curve));
-              expect_same_bits(std::get<double>(fast(float_curve)), expected);
-              const Dual a = std::get<Dual>(fast(dual_curve)), b = std::get<Dual>(ref(dual_curve));
-              expect_same_bits(a.real, b.real);
-              expect_same_bits(a.real, expected);
-              expect_same_gradient(a, b);
-            }
-          }
-        }
-      }
-    }
-  }
-}
-
-// Walks through every node interval of the curve, from before its first node to after its last,
-// on the nodes and through the table, against the reference walk: the collection of derivatives
-// per interval keeps to the reference gradient.
-TEST(DailyTable, LongWalksMatchTheReferenceWalk) {
-  const std::vector<FixingMethod> methods{fx::RFRPaymentDelay{}, fx::RFRObservationShift{3},
-                                          fx::RFRLookback{2}, fx::RFRPaymentDelayAverage{},
-                                          fx::RFRLockout{4}};
-  struct Period {
-    Date start, end;
-  } periods[] = {
-      {ymd(2024, 12, 2), ymd(2028, 3, 1)},  // every interval, both ends outside
-      {ymd(2025, 2, 3), ymd(2027, 1, 4)},   // node to node across five intervals
-      {ymd(2025, 2, 4), ymd(2027, 1, 1)},   // the day after a node to the day before one
-  };
-  const curves::DiscountCurve dual_curve = test_curve(1);
-  const curves::DiscountCurve tabled = with_table(dual_curve);
-  for (const Period& p : periods) {
-    for (const FixingMethod& m : methods) {
-      for (SpreadMethod sm : {SpreadMethod::NoneSimple, SpreadMethod::ISDACompounding}) {
-        SCOPED_TRACE(p.start.to_string() + " method " + std::to_string(m.index()) +
-                     (sm == SpreadMethod::NoneSimple ? "" : " isda"));
-        const Dual b = std::get<Dual>(detail::rfr_rate_reference(
-            m, p.start, p.end, kAct360, dual_curve, nullptr, 0.3, sm, weekends()));
-        for (const curves::DiscountCurve* c : {&dual_curve, &tabled}) {
-          const Dual a = std::get<Dual>(
-              rfr_rate(m, p.start, p.end, kAct360, *c, nullptr, 0.3, sm, weekends()));
-          expect_same_bits(a.real, b.real);
-          expect_same_gradient(a, b);
-        }
-      }
-    }
-  }
-}
-
-// A table built from other node values or dates is never read: the walk on the changed curve
-// is the reference walk on it, and differs from the walk on the nodes the table came from.
-TEST(DailyTable, IsNeverReadAfterTheNodesChange) {
-  const Date start = ymd(2025, 3, 3), end = ymd(2025, 9, 17);
-  auto fast = [&](const curves::CurveQuery& c) {
-    return rfr_rate(fx::RFRPaymentDelay{}, start, end, kAct360, c, nullptr, 0.0,
-                    SpreadMethod::NoneSimple, weekends());
-  };
-  auto ref = [&](const curves::CurveQuery& c) {
-    return detail::rfr_rate_reference(fx::RFRPaymentDelay{}, start, end, kAct360, c, nullptr, 0.0,
-                                      SpreadMethod::NoneSimple, weekends());
-  };
-  const curves::DiscountCurve built = with_table(test_curve(0));
-  const double before = std::get<double>(fast(built));
-
-  std::vector<double> values = std::get<std::vector<double>>(built.nodes.values());
-  values[3] *= 0.999;
-  curves::DiscountCurve written = built;  // shares the table built from the old values
-  written.nodes.set_values_as_f64(values);
-  curves::rebuild_spline(written);
-  EXPECT_FALSE(written.daily_table->matches(written.nodes, written.convention));
-  EXPECT_EQ(std::get<double>(fast(written)), std::get<double>(ref(written)));
-  EXPECT_NE(std::get<double>(fast(written)), before);
-
-  curves::DiscountCurve moved = built;  // one node date a day later
-  std::vector<Date> dates = moved.nodes.dates();
-  dates[3] = dates[3].add_days(1);
-  moved.nodes = curves::Nodes(dates, std::get<std::vector<double>>(built.nodes.values()));
-  EXPECT_FALSE(moved.daily_table->matches(moved.nodes, moved.convention));
-  EXPECT_EQ(std::get<double>(fast(moved)), std::get<double>(ref(moved)));
-  EXPECT_NE(std::get<double>(fast(moved)), before);
-
-  curves::DiscountCurve reconvened = built;  // rates on another year fraction
-  reconvened.convention = DayCountConvention::Act365F;
-  EXPECT_EQ(std::get<double>(fast(reconvened)), std::get<double>(ref(reconvened)));
-
-  // Dual nodes whose real parts changed, on a table from the float nodes.
-  curves::DiscountCurve dual = test_curve(1);
-  std::vector<Dual> duals = std::get<std::vector<Dual>>(dual.nodes.values());
-  duals[3].real *= 0.999;
-  dual.nodes = curves::Nodes(dual.nodes.dates(), duals);
-  dual.daily_table = built.daily_table;
-  const Dual a = std::get<Dual>(fast(dual)), b = std::get<Dual>(ref(dual));
-  EXPECT_EQ(a.real, b.real);
-  EXPECT_EQ(a.real, std::get<double>(fast(written)));
-  expect_same_gradient(a, b);
-}
-
-// A table comes only from a log-linear curve of two or more float or Dual nodes.
-TEST(DailyTable, OnlyForLogLinearFirstOrderNodes) {
-  EXPECT_NE(with_table(test_curve(1)).daily_table, nullptr);
-  curves::DiscountCurve c = test_curve(2);
-  curves::build_daily_table(c);
-  EXPECT_EQ(c.daily_table, nullptr);
-  c = test_curve(0, curves::Linear{});
-  curves::build_daily_table(c);
-  EXPECT_EQ(c.daily_table, nullptr);
-  c = make_curve({ymd(2025, 1, 2)}, {1.0});
-  curves::build_daily_table(c);
-  EXPECT_EQ(c.daily_table, nullptr);
+  // A period convention that does not count actual days walks literally.
+  const CountingCurve counted(test_curve(0));
+  (void)rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr, 0.0, SpreadMethod::NoneSimple,
+                DayCountConvention::Thirty360);
+  EXPECT_EQ(counted.stretches, 0);
 }
 
 // Cross-checks with QuantLib 1.44 on the same curve (tools/gen_cashflow_cases.py).
@@ -507,8 +538,11 @@ TEST(RfrRate, AgreesWithQuantLib) {
   const Date start = ymd(kQlStart[0], kQlStart[1], kQlStart[2]);
   const Date end = ymd(kQlEnd[0], kQlEnd[1], kQlEnd[2]);
   const double r = std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, curve, nullptr));
-  // The same daily continuous forwards on QuantLib's curve: only interpolation rounding differs.
-  EXPECT_NEAR(r, kQlOisRateContinuousForwards, 1e-13 * kQlOisRateContinuousForwards);
+  // The same daily continuous forwards on QuantLib's curve, compounded day by day: only the
+  // rounding differs, which is QuantLib's (about 1e-13) more than korb's: the value in exact
+  // decimal arithmetic (60 digits, every day's rate from the exact logarithms) is below.
+  EXPECT_NEAR(r, kQlOisRateContinuousForwards, 2e-13 * kQlOisRateContinuousForwards);
+  EXPECT_NEAR(r, 0.04560916770957883034, 1e-15 * r);
   // QuantLib forecasts each day by the simple forward DF(a) / DF(b) - 1 where korb takes the
   // continuously compounded one; 1 + r t then differs by about (r t)^2 / 2 a day, some 5e-6 in
   // the rate of a year at 4.5 %.

@@ -16,6 +16,8 @@ inline constexpr Params kNpvParams{"npv", {required("curves")}};
 inline constexpr Params kRateParams{"rate", {required("curves")}};
 inline constexpr Params kSpreadParams{"spread", {required("curves")}};
 inline constexpr Params kCashflowsParams{"cashflows", {required("curves")}};
+inline constexpr Params kFixedLegNpvParams{"fixed_leg_npv", {required("curves")}};
+inline constexpr Params kFloatLegNpvParams{"float_leg_npv", {required("curves")}};
 
 /// Reads the `curves` argument of a pricing method with `parse_curves`.
 inline CurvePair curves_of(const korb::py::Arguments& a) {

@@ -2,6 +2,7 @@
 #include "instruments/py/extract.hpp"
 
 #include "instruments/credit/py/cds_py.hpp"
+#include "instruments/credit/py/credit_py.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/errors.hpp"
 
@@ -27,8 +28,13 @@ std::optional<Instrument> try_extract_instrument(nb::handle h) {
   using namespace rates::py;
   // The classes are tried in a fixed order; the first match wins.
   if (const auto* x = instance_of<PyInterestRateSwap>(h)) return Instrument(x->swap);
+  if (const auto* x = instance_of<PyForwardRateAgreement>(h)) return Instrument(x->fra);
+  if (const auto* x = instance_of<PyZeroCouponSwap>(h)) return Instrument(x->swap);
+  if (const auto* x = instance_of<PySingleBasisSwap>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyOvernightIndexedSwap>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyDeposit>(h)) return Instrument(x->deposit);
+  if (const auto* x = instance_of<PyIRFuture>(h)) return Instrument(x->future);
+  if (const auto* x = instance_of<credit::py::PyBondInstrument>(h)) return Instrument(x->bond);
   if (const auto* x = instance_of<credit::py::PyCDS>(h)) return Instrument(x->cds);
   return std::nullopt;
 }

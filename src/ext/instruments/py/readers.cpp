@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
@@ -14,6 +15,7 @@
 #include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "pybind/convert.hpp"
+#include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
 
 namespace korb::instruments::py {
@@ -120,6 +122,21 @@ const OptionTable<QuoteConvention> kQuoteConventions{
     {{"price", QuoteConvention::Price}, {"rate", QuoteConvention::Rate}},
     "Unknown quote_convention: '",
     "'. Use: 'price', 'rate'."};
+
+const OptionTable<rates::CapFloorType> kCapFloorTypes{
+    Normalise::Lower,
+    {{"cap", rates::CapFloorType::Cap}, {"floor", rates::CapFloorType::Floor}},
+    "Unknown cap_floor_type: '",
+    "'. Use 'cap' or 'floor'."};
+
+const OptionTable<models::VolModel> kVolModels{Normalise::Lower,
+                                               {{"black76", models::VolModel::Black76},
+                                                {"black", models::VolModel::Black76},
+                                                {"lognormal", models::VolModel::Black76},
+                                                {"bachelier", models::VolModel::Bachelier},
+                                                {"normal", models::VolModel::Bachelier}},
+                                               "Unknown model: '",
+                                               "'. Use 'black76' or 'bachelier'."};
 
 constexpr const char* kNotAnAmortization =
     "amortization must be None, a string, or a list of notionals";
@@ -260,6 +277,14 @@ QuoteConvention parse_quote_convention(const std::string& text) {
   return value_or_raise(parse_option(kQuoteConventions, text));
 }
 
+rates::CapFloorType parse_cap_floor_type(const std::string& text) {
+  return value_or_raise(parse_option(kCapFloorTypes, text));
+}
+
+models::VolModel parse_vol_model(const std::string& text) {
+  return value_or_raise(parse_option(kVolModels, text));
+}
+
 Amortization parse_amortization(nb::handle h) {
   if (h.is_none()) return cashflows::amortization::None{};
   if (PyUnicode_Check(h.ptr())) {
@@ -312,6 +337,28 @@ LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle
     return {cashflows::amortization::None{}, cashflows::amortization::None{}};
   Amortization both = parse_amortization(amortization);
   return {both, both};
+}
+
+std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char* name) {
+  const nb::object items = korb::py::read_sequence(h, name);
+  const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.ptr());
+  std::vector<std::pair<Date, double>> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    const nb::handle item(PySequence_Fast_GET_ITEM(items.ptr(), i));
+    if (!PyTuple_Check(item.ptr())) {
+      korb::py::raise_argument_error(
+          name, "expected a (date, number) tuple, not " + korb::py::py_type_name(item));
+    }
+    if (PyTuple_GET_SIZE(item.ptr()) != 2) {
+      korb::py::raise_argument_error(name, "expected a (date, number) tuple of length 2, not " +
+                                               std::to_string(PyTuple_GET_SIZE(item.ptr())));
+    }
+    const Date date = korb::py::read_date(nb::handle(PyTuple_GET_ITEM(item.ptr(), 0)), name);
+    out.emplace_back(date,
+                     korb::py::read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
+  }
+  return out;
 }
 
 calendar::BusinessCalendar build_calendar(const std::optional<std::string>&) {

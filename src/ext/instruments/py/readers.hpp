@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "calendar/adjuster.hpp"
 #include "calendar/business_calendar.hpp"
@@ -17,6 +18,8 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/amortization.hpp"
 #include "cashflows/fixing_method.hpp"
+#include "core/date.hpp"
+#include "instruments/rates/cap_floor.hpp"
 #include "instruments/rates/quote_convention.hpp"
 #include "marketcurves/curve_query.hpp"
 
@@ -44,6 +47,10 @@ Compounding resolve_compounding(const std::string& text, std::optional<int32_t> 
                                 std::optional<int32_t> lookback);
 
 rates::QuoteConvention parse_quote_convention(const std::string& text);
+/// Reads "cap" or "floor" in any letter case.
+rates::CapFloorType parse_cap_floor_type(const std::string& text);
+/// Reads a caplet model: "black76", "black" or "lognormal"; "bachelier" or "normal".
+models::VolModel parse_vol_model(const std::string& text);
 
 /// Reads None, "none", "constant_AMOUNT", "percentage_PCT" or a sequence of per-period
 /// notionals.
@@ -58,6 +65,10 @@ struct LegAmortization {
 /// given); the two styles exclude each other.
 LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
                                              nb::handle floating);
+
+/// Reads a sequence (not a str) of (date, number) tuples, in the given order; anything else
+/// raises TypeError naming the argument.
+std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char* name);
 
 /// Returns the calendar of instrument schedules: weekends only, whatever the text.
 calendar::BusinessCalendar build_calendar(const std::optional<std::string>& text);

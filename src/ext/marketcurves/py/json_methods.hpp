@@ -9,7 +9,6 @@
 #include <string>
 
 #include "json/codec.hpp"
-#include "marketcurves/py/prepare.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
 
@@ -26,7 +25,7 @@ void add_json_methods(Cls& cls) {
           "from_json",
           [](nanobind::handle s) {
             const std::string text = korb::py::read_str(s, "s");
-            return prepare_for_python(korb::py::value_or_raise(json::from_json<Curve>(text)));
+            return korb::py::value_or_raise(json::from_json<Curve>(text));
           },
           nanobind::arg("s"), nanobind::sig("def from_json(s)"));
 }

@@ -9,7 +9,6 @@
 #include "json/documents/curve_documents.hpp"
 #include "marketcurves/py/curve_args.hpp"
 #include "marketcurves/py/json_methods.hpp"
-#include "marketcurves/py/prepare.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
@@ -101,7 +100,7 @@ void add_queries(Cls& cls) {
          "shift",
          [](const Curve& c, nb::handle bp) {
            if constexpr (std::is_same_v<Curve, DiscountCurve>)
-             return prepare_for_python(transforms::shift_discount_curve(c, read_bp(bp)));
+             return transforms::shift_discount_curve(c, read_bp(bp));
            else
              return transforms::shift_line_curve(c, read_bp(bp));
          },
@@ -110,7 +109,7 @@ void add_queries(Cls& cls) {
           "translate",
           [](const Curve& c, nb::handle days) {
             if constexpr (std::is_same_v<Curve, DiscountCurve>)
-              return prepare_for_python(transforms::translate_discount_curve(c, read_days(days)));
+              return transforms::translate_discount_curve(c, read_days(days));
             else
               return transforms::translate_line_curve(c, read_days(days));
           },
@@ -119,7 +118,7 @@ void add_queries(Cls& cls) {
           "roll",
           [](const Curve& c, nb::handle days) {
             if constexpr (std::is_same_v<Curve, DiscountCurve>)
-              return prepare_for_python(transforms::roll_discount_curve(c, read_days(days)));
+              return transforms::roll_discount_curve(c, read_days(days));
             else
               return transforms::roll_line_curve(c, read_days(days));
           },
@@ -173,7 +172,6 @@ void register_node_curves(nb::handle module) {
     new (self) DiscountCurve(make_curve<DiscountCurve>(std::move(parsed), scheme, a,
                                                        convention_value, modifier_value, endpoint,
                                                        true));
-    build_daily_table(*self);
   });
   add_queries<DiscountCurve>(discount);
   add_json_methods<DiscountCurve>(discount);

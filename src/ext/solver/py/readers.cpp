@@ -5,7 +5,6 @@
 #include <string>
 
 #include "instruments/py/extract.hpp"
-#include "marketcurves/py/prepare.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
 
@@ -144,7 +143,8 @@ nb::handle read_list(nb::handle h, const char* name) {
 nb::object curve_to_py(const CurveRef& curve) {
   return std::visit(
       [](const auto& c) {
-        return nb::cast(curves::py::prepare_for_python(c), nb::rv_policy::move);
+        auto copy = c;
+        return nb::cast(std::move(copy), nb::rv_policy::move);
       },
       curve);
 }

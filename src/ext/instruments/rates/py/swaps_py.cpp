@@ -120,8 +120,6 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
 }
 
 // The pricing methods both swap classes share, each taking `curves`.
-constexpr Params kFixedLegNpv{"fixed_leg_npv", {required("curves")}};
-constexpr Params kFloatLegNpv{"float_leg_npv", {required("curves")}};
 
 template <class Py>
 Number swap_npv(const Py& s, const Arguments& a) {
@@ -169,8 +167,8 @@ ClassBuilder<Py>& add_swap_methods(ClassBuilder<Py>& cls) {
       .template method<kRateParams, swap_rate<Py>>()
       .template method<kSpreadParams, swap_spread<Py>>()
       .template method<kCashflowsParams, swap_cashflows<Py>>()
-      .template method<kFixedLegNpv, swap_fixed_leg_npv<Py>>()
-      .template method<kFloatLegNpv, swap_float_leg_npv<Py>>();
+      .template method<kFixedLegNpvParams, swap_fixed_leg_npv<Py>>()
+      .template method<kFloatLegNpvParams, swap_float_leg_npv<Py>>();
 }
 
 }  // namespace

@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The bond: common terms plus one of nine kinds, each kind carrying its own terms and its dated
+// coupon periods. Units: coupons, spreads, cap and floor rates, fixings and the PIK fraction are
+// decimals (0.05 is five percent); face values, notionals and cash flows are currency amounts;
+// day lags are business days of the bond's calendar.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "calendar/adjuster.hpp"
+#include "calendar/business_calendar.hpp"
+#include "calendar/day_count.hpp"
+#include "calendar/frequency.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "cashflows/fixing_method.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+#include "models/black.hpp"
+
+namespace korb::instruments::credit {
+
+using calendar::Adjuster;
+using calendar::BusinessCalendar;
+using calendar::DayCountConvention;
+using calendar::Frequency;
+using curves::CurveQuery;
+using models::VolModel;
+
+/// A fixed coupon period; `dcf` is the year fraction under the bond's `convention`.
+struct BondCouponPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double dcf = 0.0;
+  bool operator==(const BondCouponPeriod&) const = default;
+};
+
+/// A floating coupon period; `fixing_rate` (decimal) holds fixing plus spread once fixed.
+struct BondFloatPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double dcf = 0.0;
+  std::optional<double> fixing_rate;  ///< The whole coupon rate, spread included.
+  bool operator==(const BondFloatPeriod&) const = default;
+};
+
+/// A coupon period of a step-up bond with the rate (decimal) that applies to it.
+struct StepUpCouponPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double dcf = 0.0;
+  double coupon_rate = 0.0;
+  bool operator==(const StepUpCouponPeriod&) const = default;
+};
+
+/// A coupon period of an amortizing bond: the notional outstanding during the period and the
+/// principal repaid on its payment date.
+struct AmortizingCouponPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double dcf = 0.0;
+  double notional = 0.0;
+  double principal_repayment = 0.0;
+  double coupon_rate = 0.0;
+  bool operator==(const AmortizingCouponPeriod&) const = default;
+};
+
+/// A coupon period of a PIK bond: the notional on which its coupon accrues and the share of the
+/// coupon that is capitalised.
+struct PIKCouponPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double dcf = 0.0;
+  double notional = 0.0;
+  double coupon_rate = 0.0;
+  double pik_fraction = 0.0;
+  bool operator==(const PIKCouponPeriod&) const = default;
+};
+
+/// One compounding fixing inside a coupon period; `fixing_rate` is the bare fixing (decimal).
+struct SubPeriod {
+  Date start;
+  Date end;
+  double dcf = 0.0;
+  std::optional<double> fixing_rate;
+  bool operator==(const SubPeriod&) const = default;
+};
+
+/// A coupon period whose rate compounds its sub-periods' fixings.
+struct SubPeriodCouponPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  std::vector<SubPeriod> sub_periods;
+  bool operator==(const SubPeriodCouponPeriod&) const = default;
+};
+
+/// A coupon period of a capped/floored note; without sub-periods `fixing_rate` holds fixing plus
+/// spread once fixed.
+struct CappedFlooredCouponPeriod {
+  Date start;
+  Date end;
+  Date payment;
+  double dcf = 0.0;
+  std::optional<std::vector<SubPeriod>> sub_periods;
+  std::optional<double> fixing_rate;
+  bool operator==(const CappedFlooredCouponPeriod&) const = default;
+};
+
+/// A fixed-rate bond: annual `coupon` paid in equal parts per period.
+struct FixedRateBondData {
+  double coupon = 0.0;
+  Frequency frequency = Frequency::SemiAnnual;
+  std::vector<BondCouponPeriod> periods;
+  bool operator==(const FixedRateBondData&) const = default;
+};
+
+/// A discount bill; its cash flows read the bond's own `termination` and `face_value`.
+struct BillData {
+  Date maturity;
+  double face_value = 0.0;
+  bool operator==(const BillData&) const = default;
+};
+
+/// A floating-rate note fixed `fixing_lag` business days before each period start.
+struct FloatRateNoteData {
+  double spread = 0.0;
+  Frequency frequency = Frequency::SemiAnnual;
+  std::vector<BondFloatPeriod> periods;
+  int32_t fixing_lag = 2;
+  bool operator==(const FloatRateNoteData&) const = default;
+};
+
+/// A zero-coupon bond issued at `issue_price`; `frequency` is the compounding of its yield.
+struct ZeroCouponBondData {
+  double issue_price = 0.0;
+  Frequency frequency = Frequency::SemiAnnual;
+  bool operator==(const ZeroCouponBondData&) const = default;
+};
+
+/// A bond whose coupon rate changes on given dates.
+struct StepUpBondData {
+  Frequency frequency = Frequency::SemiAnnual;
+  std::vector<StepUpCouponPeriod> periods;
+  bool operator==(const StepUpBondData&) const = default;
+};
+
+/// A bond that repays principal on scheduled dates; `final_redemption` is what remains at
+/// `termination`.
+struct AmortizingBondData {
+  double coupon = 0.0;
+  Frequency frequency = Frequency::SemiAnnual;
+  std::vector<AmortizingCouponPeriod> periods;
+  double final_redemption = 0.0;
+  bool operator==(const AmortizingBondData&) const = default;
+};
+
+/// A payment-in-kind bond: `pik_fraction` of each coupon is added to the notional.
+struct PIKBondData {
+  double coupon = 0.0;
+  Frequency frequency = Frequency::SemiAnnual;
+  double pik_fraction = 0.0;
+  std::vector<PIKCouponPeriod> periods;
+  double final_notional = 0.0;
+  bool operator==(const PIKBondData&) const = default;
+};
+
+/// A floating-rate note whose coupon compounds fixings at `fixing_frequency`.
+struct SubPeriodFRNData {
+  double spread = 0.0;
+  Frequency frequency = Frequency::SemiAnnual;
+  Frequency fixing_frequency = Frequency::Quarterly;
+  std::vector<SubPeriodCouponPeriod> periods;
+  bool operator==(const SubPeriodFRNData&) const = default;
+};
+
+/// A floating-rate note with a cap and/or a floor on its coupon rate, valued with `vol_model`.
+struct CappedFlooredData {
+  double spread = 0.0;
+  Frequency frequency = Frequency::SemiAnnual;
+  std::optional<Frequency> fixing_frequency;
+  std::optional<double> cap_rate;
+  std::optional<double> floor_rate;
+  double vol =
+      0.0;  ///< In the unit the model expects: relative for Black-76, absolute for Bachelier.
+  VolModel vol_model = VolModel::Black76;
+  std::vector<CappedFlooredCouponPeriod> periods;
+  bool operator==(const CappedFlooredData&) const = default;
+};
+
+/// The kind of a bond with its terms, in tag order: FixedRate, Bill, FloatRateNote, ZeroCoupon,
+/// StepUp, Amortizing, PIK, SubPeriodFRN, CappedFloored.
+using BondVariant =
+    std::variant<FixedRateBondData, BillData, FloatRateNoteData, ZeroCouponBondData, StepUpBondData,
+                 AmortizingBondData, PIKBondData, SubPeriodFRNData, CappedFlooredData>;
+
+/// A bond of any kind: the common terms and the kind's own. Only `set_fixings` (fixing rates) and
+/// `eval_date` change after construction.
+struct BondInstrument {
+  BondVariant variant;
+  Date effective;               ///< Start of the first coupon period.
+  Date termination;             ///< Maturity, unadjusted: the final redemption is dated here.
+  int32_t settlement_days = 1;  ///< Also the fixing lag of sub-period and capped/floored coupons.
+  int32_t ex_div_days = 0;
+  BusinessCalendar calendar;
+  std::string currency;
+  DayCountConvention convention = DayCountConvention::ActActISDA;  ///< Of every period's dcf.
+  DayCountConvention accrued_convention = DayCountConvention::ActActISDA;
+  double face_value = 100.0;
+  Adjuster modifier = Adjuster::Actual;
+  Date eval_date;
+  bool operator==(const BondInstrument&) const = default;
+};
+
+/// The kind of a dated bond flow.
+enum class BondCashflowKind { Coupon, Redemption, Principal };
+
+/// One dated amount a bond pays; the amount is always a plain float.
+struct BondCashflow {
+  Date date;
+  Number amount;
+  BondCashflowKind kind;
+};
+
+// ---- construction: every failure is the internal error ------------------------------------
+
+/// Builds a fixed-rate bond of annual `coupon` (decimal).
+BondInstrument new_fixed_rate(Date effective, Date termination, Frequency frequency,
+                              int32_t settlement_days, int32_t ex_div_days, double coupon,
+                              double face_value, BusinessCalendar calendar, std::string currency,
+                              DayCountConvention convention, DayCountConvention accrued_convention,
+                              Adjuster modifier);
+/// Builds a floating-rate note with fixing lag 2 and no fixings.
+BondInstrument new_float_rate_note(Date effective, Date termination, Frequency frequency,
+                                   int32_t settlement_days, int32_t ex_div_days, double spread,
+                                   double face_value, BusinessCalendar calendar,
+                                   std::string currency, DayCountConvention convention,
+                                   DayCountConvention accrued_convention, Adjuster modifier);
+/// Builds a step-up bond; each period takes the rate of the last (date, rate) pair dated on or
+/// before its start, 0.0 when none is.
+BondInstrument new_step_up(Date effective, Date termination,
+                           std::vector<std::pair<Date, double>> coupon_schedule,
+                           Frequency frequency, int32_t settlement_days, int32_t ex_div_days,
+                           double face_value, BusinessCalendar calendar, std::string currency,
+                           DayCountConvention convention, DayCountConvention accrued_convention,
+                           Adjuster modifier);
+/// Builds an amortizing bond; each (date, amount) pair is repaid at the period ending on that
+/// date, and amounts dated on no period end stay in the final redemption.
+BondInstrument new_amortizing(Date effective, Date termination,
+                              std::vector<std::pair<Date, double>> amortization_schedule,
+                              Frequency frequency, int32_t settlement_days, int32_t ex_div_days,
+                              double coupon, double face_value, BusinessCalendar calendar,
+                              std::string currency, DayCountConvention convention,
+                              DayCountConvention accrued_convention, Adjuster modifier);
+/// Builds a PIK bond that capitalises `pik_fraction` of each coupon.
+BondInstrument new_pik(Date effective, Date termination, Frequency frequency,
+                       int32_t settlement_days, int32_t ex_div_days, double coupon,
+                       double pik_fraction, double face_value, BusinessCalendar calendar,
+                       std::string currency, DayCountConvention convention,
+                       DayCountConvention accrued_convention, Adjuster modifier);
+/// Builds a floating-rate note whose periods compound sub-periods at `fixing_frequency`.
+BondInstrument new_sub_period_frn(Date effective, Date termination, Frequency frequency,
+                                  Frequency fixing_frequency, int32_t settlement_days,
+                                  int32_t ex_div_days, double spread, double face_value,
+                                  BusinessCalendar calendar, std::string currency,
+                                  DayCountConvention convention,
+                                  DayCountConvention accrued_convention, Adjuster modifier);
+/// Builds a capped and/or floored note; sub-periods exist when `fixing_frequency` is given and
+/// differs from `frequency`; at least one of the cap and the floor must be given.
+BondInstrument new_capped_floored(Date effective, Date termination, Frequency frequency,
+                                  std::optional<Frequency> fixing_frequency,
+                                  std::optional<double> cap_rate, std::optional<double> floor_rate,
+                                  double spread, double vol, VolModel vol_model,
+                                  int32_t settlement_days, int32_t ex_div_days, double face_value,
+                                  BusinessCalendar calendar, std::string currency,
+                                  DayCountConvention convention,
+                                  DayCountConvention accrued_convention, Adjuster modifier);
+
+// ---- cash flows, fixings, periods ----------------------------------------------------------
+
+/// Returns the coupon periods per year of a frequency for fixed and step-up coupons
+/// (Daily 252, Monthly 12, Quarterly 4, SemiAnnual 2, Annual 1, ZeroCoupon 1).
+double periods_per_year(Frequency frequency);
+
+/// Returns the flows paid strictly after `as_of`: coupons and principal in period order, then
+/// the redemption at `termination`. Unfixed floating coupons read `curve` (null: the internal
+/// error); amounts are plain floats.
+std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of, Date termination,
+                                         const CurveQuery* curve, double face_value);
+
+/// Returns the index of the coupon period with start <= date < end, or none.
+std::optional<std::size_t> find_period_index(const BondVariant& variant, Date date);
+
+/// Returns the outstanding notional over time: per period (start, notional) then (termination,
+/// final amount) for amortizing and PIK bonds, else the single (effective, face_value).
+std::vector<std::pair<Date, double>> notional_schedule(const BondInstrument& bond);
+
+/// Records the fixings (decimal rates keyed by fixing date) of the floating periods and
+/// sub-periods whose fixing date is in the map; others keep their fixing.
+void set_fixings(BondInstrument& bond, const cashflows::Fixings& fixings);
+
+/// Returns spread + (prod(1 + r x dcf) - 1) over the sub-periods, r the fixing or else the
+/// curve's forward rate (real part); an unfixed sub-period without a curve is the internal error.
+double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
+                                  double spread);
+
+/// Returns the cashflow table: every period's rows from the first, then the redemption row; caps
+/// and floors at their intrinsic level. `curve` (may be null) gives forward rates and discount
+/// factors.
+std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve);
+
+// ---- accrual ---------------------------------------------------------------------------------
+
+/// Returns the day-count numerator under `accrued_convention` from the current period's start to
+/// `settlement` (0 outside every period).
+int64_t accrued_days(const BondInstrument& bond, Date settlement);
+/// Returns true when `settlement` is on or after the ex-dividend date of the coupon in progress.
+bool is_ex_dividend(const BondInstrument& bond, Date settlement);
+/// Returns the accrued interest in currency units for the whole face value; negative inside the
+/// ex-dividend window.
+double accrued_interest(const BondInstrument& bond, Date settlement);
+
+// ---- curve pricing ---------------------------------------------------------------------------
+
+/// Returns the sum of DF(date) x amount over the flows paid after `after`, skipping flows dated
+/// before `earliest` when given; `curve` also forecasts unfixed coupons.
+Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
+              std::optional<Date> earliest);
+/// Returns the clean price in currency units for the whole face value, settling on
+/// `settlement` or else on `effective`.
+Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement);
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+// Accrued interest, accrued days and the ex-dividend test of a bond.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
+#include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_rates.hpp"
+
+namespace korb::instruments::credit {
+
+namespace {
+
+/// The accrual year fraction: `accrued_convention` with the bond's calendar and termination.
+double tau(const BondInstrument& bond, Date start, Date end) {
+  const calendar::DcfOptions options{&bond.calendar, bond.termination};
+  const Result<double> f = calendar::dcf(bond.accrued_convention, start, end, options);
+  if (!f) internal_error(f.error());
+  return *f;
+}
+
+/// Returns the current period of `settlement`, or null.
+template <class Data>
+const auto* current_period(const Data& d, const BondVariant& variant, Date settlement) {
+  const std::optional<std::size_t> i = find_period_index(variant, settlement);
+  return i ? &d.periods[*i] : nullptr;
+}
+
+/// Returns the first period that ends after `settlement`, scanning in list order, or null.
+template <class Data>
+const auto* first_period_ending_after(const Data& d, Date settlement) {
+  for (const auto& p : d.periods) {
+    if (p.end > settlement) return &p;
+  }
+  return static_cast<decltype(&d.periods.front())>(nullptr);
+}
+
+double zero_coupon_accretion(const BondInstrument& bond, const ZeroCouponBondData& d, Date s) {
+  const Date e = bond.effective;
+  const Date t = bond.termination;
+  if (s <= e || s >= t) return 0.0;
+  const double total = tau(bond, e, t);
+  const double elapsed = tau(bond, e, s);
+  const double y = std::pow(bond.face_value / d.issue_price, 1.0 / total) - 1.0;
+  return d.issue_price * std::pow(1.0 + y, elapsed) - d.issue_price;
+}
+
+}  // namespace
+
+int64_t accrued_days(const BondInstrument& bond, Date settlement) {
+  const auto count = [&](Date start, Date end) {
+    return calendar::day_count(bond.accrued_convention, start, end, bond.calendar,
+                               bond.termination);
+  };
+  return std::visit(Overloaded{[](const BillData&) -> int64_t { return 0; },
+                               [&](const ZeroCouponBondData&) -> int64_t {
+                                 if (settlement > bond.effective && settlement < bond.termination) {
+                                   return count(bond.effective, settlement);
+                                 }
+                                 return 0;
+                               },
+                               [&](const auto& d) -> int64_t {
+                                 const auto* p = current_period(d, bond.variant, settlement);
+                                 if (p == nullptr) return 0;
+                                 return count(p->start, std::min(settlement, p->end));
+                               }},
+                    bond.variant);
+}
+
+bool is_ex_dividend(const BondInstrument& bond, Date settlement) {
+  if (bond.ex_div_days == 0) return false;
+  const auto test = [&](const auto& d) {
+    const auto* p = first_period_ending_after(d, settlement);
+    if (p == nullptr) return false;
+    return settlement >= detail::fixing_date(p->end, bond.ex_div_days, bond.calendar);
+  };
+  return std::visit(
+      Overloaded{[&](const FixedRateBondData& d) { return test(d); },
+                 [&](const StepUpBondData& d) { return test(d); },
+                 [&](const AmortizingBondData& d) { return test(d); },
+                 [&](const PIKBondData& d) { return test(d); }, [](const auto&) { return false; }},
+      bond.variant);
+}
+
+double accrued_interest(const BondInstrument& bond, Date s) {
+  const double face = bond.face_value;
+  // `accrual(p)` and `full(p)` give the running and the whole coupon of a period; inside the
+  // ex-dividend window the buyer is owed the difference.
+  const auto coupon_accrual = [&](const auto& d, auto accrual, auto full) -> double {
+    const auto* p = current_period(d, bond.variant, s);
+    if (p == nullptr) return 0.0;
+    const double a = accrual(*p);
+    if (is_ex_dividend(bond, s)) return a - full(*p);
+    return a;
+  };
+  const auto floating_accrual = [&](const auto& d, auto rate) -> double {
+    const auto* p = current_period(d, bond.variant, s);
+    if (p == nullptr) return 0.0;
+    return rate(*p) * face * tau(bond, p->start, s);
+  };
+  return std::visit(
+      Overloaded{
+          [&](const FixedRateBondData& d) {
+            return coupon_accrual(
+                d, [&](const auto& p) { return d.coupon * face * tau(bond, p.start, s); },
+                [&](const auto& p) { return d.coupon * face * tau(bond, p.start, p.end); });
+          },
+          [](const BillData&) { return 0.0; },
+          [&](const FloatRateNoteData& d) {
+            return floating_accrual(d, [&](const BondFloatPeriod& p) {
+              return p.fixing_rate ? *p.fixing_rate : d.spread;
+            });
+          },
+          [&](const ZeroCouponBondData& d) { return zero_coupon_accretion(bond, d, s); },
+          [&](const StepUpBondData& d) {
+            return coupon_accrual(
+                d, [&](const auto& p) { return p.coupon_rate * face * tau(bond, p.start, s); },
+                [&](const auto& p) { return face * p.coupon_rate * tau(bond, p.start, p.end); });
+          },
+          [&](const AmortizingBondData& d) {
+            return coupon_accrual(
+                d,
+                [&](const auto& p) { return p.coupon_rate * p.notional * tau(bond, p.start, s); },
+                [&](const auto& p) {
+                  return p.coupon_rate * p.notional * tau(bond, p.start, p.end);
+                });
+          },
+          [&](const PIKBondData& d) {
+            return coupon_accrual(
+                d,
+                [&](const auto& p) {
+                  return (1.0 - p.pik_fraction) * p.coupon_rate * p.notional *
+                         tau(bond, p.start, s);
+                },
+                [&](const auto& p) {
+                  return (1.0 - p.pik_fraction) * p.coupon_rate * p.notional *
+                         tau(bond, p.start, p.end);
+                });
+          },
+          [&](const SubPeriodFRNData& d) {
+            return floating_accrual(d, [&](const SubPeriodCouponPeriod& p) {
+              return compounded_sub_period_rate(p.sub_periods, nullptr, d.spread);
+            });
+          },
+          [&](const CappedFlooredData& d) {
+            return floating_accrual(d, [&](const CappedFlooredCouponPeriod& p) {
+              const double r = detail::underlying_rate(d, p, nullptr, nullptr);
+              return detail::limit_by_cap_and_floor(r, d.cap_rate, d.floor_rate);
+            });
+          }},
+      bond.variant);
+}
+
+}  // namespace korb::instruments::credit

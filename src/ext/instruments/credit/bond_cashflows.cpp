@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: MIT
+// Dated bond cash flows, period lookup, notional schedule, fixings and sub-period compounding.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "calendar/date_arithmetic.hpp"
+#include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
+#include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_rates.hpp"
+
+namespace korb::instruments::credit {
+
+double periods_per_year(Frequency frequency) {
+  switch (frequency) {
+    case Frequency::Daily:
+      return 252.0;
+    case Frequency::Monthly:
+      return 12.0;
+    case Frequency::Quarterly:
+      return 4.0;
+    case Frequency::SemiAnnual:
+      return 2.0;
+    case Frequency::Annual:
+      return 1.0;
+    case Frequency::ZeroCoupon:
+      return 1.0;
+  }
+  return 1.0;
+}
+
+namespace detail {
+
+Date fixing_date(Date start, int32_t lag, const BusinessCalendar& calendar) {
+  // Moving back INT32_MIN days means 2^31 business days forward: far past the last date.
+  if (lag == INT32_MIN) internal_error("date overflow");
+  return calendar::add_business_days(start, -lag, calendar);
+}
+
+double forward_real(const CurveQuery& curve, Date start, Date end) {
+  return autodiff::real(curve.forward_rate(start, end));
+}
+
+double limit_by_cap_and_floor(double rate, std::optional<double> cap, std::optional<double> floor) {
+  // A NaN rate gives way to the bound: std::fmin and std::fmax ignore a NaN operand.
+  if (cap) rate = std::fmin(rate, *cap);
+  if (floor) rate = std::fmax(rate, *floor);
+  return rate;
+}
+
+double underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                       const CurveQuery* curve, const char* no_curve_message) {
+  if (p.sub_periods) return compounded_sub_period_rate(*p.sub_periods, curve, data.spread);
+  if (p.fixing_rate) return *p.fixing_rate;
+  if (curve == nullptr) {
+    if (no_curve_message == nullptr) return data.spread;
+    internal_error(no_curve_message);
+  }
+  return forward_real(*curve, p.start, p.end) + data.spread;
+}
+
+}  // namespace detail
+
+double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
+                                  double spread) {
+  double product = 1.0;
+  for (const SubPeriod& s : sub_periods) {
+    double r;
+    if (s.fixing_rate) {
+      r = *s.fixing_rate;
+    } else if (curve != nullptr) {
+      r = detail::forward_real(*curve, s.start, s.end);
+    } else {
+      internal_error("SubPeriodFRN needs curve for unfixed forward rates");
+    }
+    product *= 1.0 + r * s.dcf;
+  }
+  return spread + (product - 1.0);
+}
+
+namespace {
+
+double sum_of_dcf(const std::vector<SubPeriod>& sub_periods) {
+  double sum = 0.0;
+  for (const SubPeriod& s : sub_periods) sum += s.dcf;
+  return sum;
+}
+
+double caplet_value(VolModel model, double forward, bool is_cap, double strike, double vol,
+                    double time) {
+  // The forward enters as a plain float, so only the real value comes back.
+  return autodiff::real(models::caplet(model, Number(forward), is_cap, strike, vol, time));
+}
+
+double capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                           Date as_of, const CurveQuery* curve) {
+  const double f =
+      detail::underlying_rate(data, p, curve, "CappedFloored needs curve for forward rates");
+  const double t = static_cast<double>(days_between(as_of, p.start)) / 365.0;
+  if (!(t > 0.0)) return detail::limit_by_cap_and_floor(f, data.cap_rate, data.floor_rate);
+  double c = f;
+  if (data.cap_rate) c = c - caplet_value(data.vol_model, f, true, *data.cap_rate, data.vol, t);
+  if (data.floor_rate)
+    c = c + caplet_value(data.vol_model, f, false, *data.floor_rate, data.vol, t);
+  return c;
+}
+
+/// Appends the coupon flows of the periods paid after `as_of`.
+class FlowBuilder {
+ public:
+  FlowBuilder(Date as_of, const CurveQuery* curve, double face, std::vector<BondCashflow>& out)
+      : as_of_(as_of), curve_(curve), face_(face), out_(out) {}
+
+  void operator()(const FixedRateBondData& d) const {
+    const double amount = (face_ * d.coupon) / periods_per_year(d.frequency);
+    for (const auto& p : d.periods) {
+      if (p.payment > as_of_) coupon(p.payment, amount);
+    }
+  }
+  void operator()(const BillData&) const {}
+  void operator()(const FloatRateNoteData& d) const {
+    for (const auto& p : d.periods) {
+      if (p.payment <= as_of_) continue;
+      double r;
+      if (p.fixing_rate) {
+        r = *p.fixing_rate;
+      } else if (curve_ != nullptr) {
+        r = detail::forward_real(*curve_, p.start, p.end) + d.spread;
+      } else {
+        internal_error("FRN needs curve for forward rates");
+      }
+      coupon(p.payment, (r * face_) * p.dcf);
+    }
+  }
+  void operator()(const ZeroCouponBondData&) const {}
+  void operator()(const StepUpBondData& d) const {
+    const double ppy = periods_per_year(d.frequency);
+    for (const auto& p : d.periods) {
+      if (p.payment > as_of_) coupon(p.payment, (p.coupon_rate * face_) / ppy);
+    }
+  }
+  void operator()(const AmortizingBondData& d) const {
+    for (const auto& p : d.periods) {
+      if (p.payment <= as_of_) continue;
+      coupon(p.payment, (p.coupon_rate * p.notional) * p.dcf);
+      if (p.principal_repayment > 0.0) {
+        out_.push_back(
+            BondCashflow{p.payment, Number(p.principal_repayment), BondCashflowKind::Principal});
+      }
+    }
+  }
+  void operator()(const PIKBondData& d) const {
+    for (const auto& p : d.periods) {
+      if (p.payment <= as_of_) continue;
+      const double amount = (1.0 - p.pik_fraction) * ((p.coupon_rate * p.notional) * p.dcf);
+      if (amount > 0.0) coupon(p.payment, amount);
+    }
+  }
+  void operator()(const SubPeriodFRNData& d) const {
+    for (const auto& p : d.periods) {
+      if (p.payment <= as_of_) continue;
+      const double r = compounded_sub_period_rate(p.sub_periods, curve_, d.spread);
+      coupon(p.payment, (r * face_) * sum_of_dcf(p.sub_periods));
+    }
+  }
+  void operator()(const CappedFlooredData& d) const {
+    for (const auto& p : d.periods) {
+      if (p.payment <= as_of_) continue;
+      coupon(p.payment, (capped_floored_rate(d, p, as_of_, curve_) * face_) * p.dcf);
+    }
+  }
+
+ private:
+  void coupon(Date date, double amount) const {
+    out_.push_back(BondCashflow{date, Number(amount), BondCashflowKind::Coupon});
+  }
+
+  Date as_of_;
+  const CurveQuery* curve_;
+  double face_;
+  std::vector<BondCashflow>& out_;
+};
+
+}  // namespace
+
+namespace detail {
+
+double redemption_amount(const BondVariant& variant, double face_value) {
+  return std::visit(Overloaded{[](const AmortizingBondData& d) { return d.final_redemption; },
+                               [](const PIKBondData& d) { return d.final_notional; },
+                               [&](const auto&) { return face_value; }},
+                    variant);
+}
+
+std::size_t period_count(const BondVariant& variant) {
+  return std::visit(Overloaded{[](const BillData&) -> std::size_t { return 0; },
+                               [](const ZeroCouponBondData&) -> std::size_t { return 0; },
+                               [](const auto& d) -> std::size_t { return d.periods.size(); }},
+                    variant);
+}
+
+}  // namespace detail
+
+std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of, Date termination,
+                                         const CurveQuery* curve, double face_value) {
+  std::vector<BondCashflow> out;
+  // At most a coupon and a principal flow per period, and the redemption.
+  out.reserve(2 * detail::period_count(variant) + 1);
+  std::visit(FlowBuilder(as_of, curve, face_value, out), variant);
+  if (termination > as_of) {
+    out.push_back(BondCashflow{termination, Number(detail::redemption_amount(variant, face_value)),
+                               BondCashflowKind::Redemption});
+  }
+  return out;
+}
+
+std::optional<std::size_t> find_period_index(const BondVariant& variant, Date date) {
+  return std::visit(
+      Overloaded{
+          [](const BillData&) -> std::optional<std::size_t> { return std::nullopt; },
+          [](const ZeroCouponBondData&) -> std::optional<std::size_t> { return std::nullopt; },
+          [&](const auto& d) -> std::optional<std::size_t> {
+            // The number of leading periods that end on or before the date.
+            const auto it = std::partition_point(d.periods.begin(), d.periods.end(),
+                                                 [&](const auto& p) { return p.end <= date; });
+            const auto k = static_cast<std::size_t>(it - d.periods.begin());
+            if (k < d.periods.size() && d.periods[k].start <= date) return k;
+            return std::nullopt;
+          }},
+      variant);
+}
+
+std::vector<std::pair<Date, double>> notional_schedule(const BondInstrument& bond) {
+  const auto with_periods = [&](const auto& d, double last) {
+    std::vector<std::pair<Date, double>> out;
+    out.reserve(d.periods.size() + 1);
+    for (const auto& p : d.periods) out.emplace_back(p.start, p.notional);
+    out.emplace_back(bond.termination, last);
+    return out;
+  };
+  return std::visit(
+      Overloaded{[&](const AmortizingBondData& d) { return with_periods(d, d.final_redemption); },
+                 [&](const PIKBondData& d) { return with_periods(d, d.final_notional); },
+                 [&](const auto&) {
+                   return std::vector<std::pair<Date, double>>{{bond.effective, bond.face_value}};
+                 }},
+      bond.variant);
+}
+
+void set_fixings(BondInstrument& bond, const cashflows::Fixings& fixings) {
+  if (fixings.empty()) return;
+  const BusinessCalendar& cal = bond.calendar;
+  const auto lookup = [&](Date start, int32_t lag) -> const double* {
+    const auto it = fixings.find(detail::fixing_date(start, lag, cal));
+    return it == fixings.end() ? nullptr : &it->second;
+  };
+  const auto fix_sub_periods = [&](std::vector<SubPeriod>& subs) {
+    for (SubPeriod& s : subs) {
+      if (const double* r = lookup(s.start, bond.settlement_days)) s.fixing_rate = *r;
+    }
+  };
+  std::visit(Overloaded{[&](FloatRateNoteData& d) {
+                          for (BondFloatPeriod& p : d.periods) {
+                            if (const double* r = lookup(p.start, d.fixing_lag)) {
+                              p.fixing_rate = *r + d.spread;
+                            }
+                          }
+                        },
+                        [&](SubPeriodFRNData& d) {
+                          for (SubPeriodCouponPeriod& p : d.periods) fix_sub_periods(p.sub_periods);
+                        },
+                        [&](CappedFlooredData& d) {
+                          for (CappedFlooredCouponPeriod& p : d.periods) {
+                            if (p.sub_periods) {
+                              fix_sub_periods(*p.sub_periods);
+                            } else if (const double* r = lookup(p.start, bond.settlement_days)) {
+                              p.fixing_rate = *r + d.spread;
+                            }
+                          }
+                        },
+                        [](auto&) {}},
+             bond.variant);
+}
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Pieces shared by the bond's cash flows, cashflow table and accrual.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "instruments/credit/bond.hpp"
+
+namespace korb::instruments::credit::detail {
+
+/// Returns `start` moved back `lag` business days of `calendar`.
+Date fixing_date(Date start, int32_t lag, const BusinessCalendar& calendar);
+
+/// Returns the real part of the curve's forward rate from `start` to `end`.
+double forward_real(const CurveQuery& curve, Date start, Date end);
+
+/// Returns the rate limited by the cap, then by the floor; a NaN rate takes the bound.
+double limit_by_cap_and_floor(double rate, std::optional<double> cap, std::optional<double> floor);
+
+/// Returns the uncapped rate of a capped/floored period, spread included: compounded
+/// sub-periods, else the fixing, else the curve's forward rate; without a curve the internal
+/// error `no_curve_message`, or the spread alone when that message is null.
+double underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                       const CurveQuery* curve, const char* no_curve_message);
+
+/// Returns the amount redeemed at `termination`: the final redemption of an amortizing bond, the
+/// final notional of a PIK bond, else the face value.
+double redemption_amount(const BondVariant& variant, double face_value);
+
+/// Returns the number of coupon periods (0 for bills and zero-coupon bonds).
+std::size_t period_count(const BondVariant& variant);
+
+}  // namespace korb::instruments::credit::detail

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// The bond's cashflow table.
+
+#include "cashflows/year_fraction.hpp"
+#include "core/overloaded.hpp"
+#include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_rates.hpp"
+
+namespace korb::instruments::credit {
+
+namespace {
+
+using cashflows::CashflowRow;
+
+/// Appends the rows of every period, in period order.
+class RowBuilder {
+ public:
+  RowBuilder(const BondInstrument& bond, const CurveQuery* curve, std::vector<CashflowRow>& out)
+      : bond_(bond), curve_(curve), face_(bond.face_value), out_(out) {}
+
+  void operator()(const FixedRateBondData& d) const {
+    const double amount = (d.coupon * face_) / periods_per_year(d.frequency);
+    for (const auto& p : d.periods) row("Fixed", p, face_, d.coupon, 0.0, p.dcf, amount);
+  }
+  void operator()(const BillData&) const { single_row(); }
+  void operator()(const FloatRateNoteData& d) const {
+    for (const auto& p : d.periods) {
+      double r;
+      double amount;
+      if (p.fixing_rate) {
+        r = *p.fixing_rate;
+        amount = (face_ * r) * p.dcf;
+      } else if (curve_ != nullptr) {
+        r = detail::forward_real(*curve_, p.start, p.end) + d.spread;
+        amount = (face_ * r) * p.dcf;
+      } else {
+        r = d.spread;
+        amount = p.dcf * (d.spread * face_);
+      }
+      CashflowRow& added = row("Float", p, face_, r, d.spread, p.dcf, amount);
+      added.fixing_rate = Number(r - d.spread);
+    }
+  }
+  void operator()(const ZeroCouponBondData&) const { single_row(); }
+  void operator()(const StepUpBondData& d) const {
+    const double ppy = periods_per_year(d.frequency);
+    for (const auto& p : d.periods) {
+      row("StepUp", p, face_, p.coupon_rate, 0.0, p.dcf, (p.coupon_rate * face_) / ppy);
+    }
+  }
+  void operator()(const AmortizingBondData& d) const {
+    for (const auto& p : d.periods) {
+      row("Amortizing", p, p.notional, p.coupon_rate, 0.0, p.dcf,
+          (p.coupon_rate * p.notional) * p.dcf);
+      if (p.principal_repayment > 0.0) {
+        row("Principal", p, p.notional, 0.0, 0.0, 0.0, p.principal_repayment);
+      }
+    }
+  }
+  void operator()(const PIKBondData& d) const {
+    for (const auto& p : d.periods) {
+      const double coupon = (p.coupon_rate * p.notional) * p.dcf;
+      const double paid = (1.0 - p.pik_fraction) * coupon;
+      if (paid > 0.0) row("PIK", p, p.notional, p.coupon_rate, 0.0, p.dcf, paid);
+      const double capitalised = coupon * p.pik_fraction;
+      // The capitalised part is not paid, so it is never discounted.
+      if (capitalised > 0.0) {
+        row("PIKAccrual", p, p.notional, p.coupon_rate, 0.0, p.dcf, capitalised, false);
+      }
+    }
+  }
+  void operator()(const SubPeriodFRNData& d) const {
+    for (const auto& p : d.periods) {
+      double dcf = 0.0;
+      for (const SubPeriod& s : p.sub_periods) dcf += s.dcf;
+      const double r = compounded_sub_period_rate(p.sub_periods, curve_, d.spread);
+      row("SubPeriodFloat", p, face_, r, d.spread, dcf, (face_ * r) * dcf);
+    }
+  }
+  void operator()(const CappedFlooredData& d) const {
+    for (const auto& p : d.periods) {
+      const double f = detail::underlying_rate(d, p, curve_, nullptr);
+      const double c = detail::limit_by_cap_and_floor(f, d.cap_rate, d.floor_rate);
+      CashflowRow& added = row("CappedFloored", p, face_, c, d.spread, p.dcf, (face_ * c) * p.dcf);
+      if (p.fixing_rate) added.fixing_rate = Number(*p.fixing_rate);
+    }
+  }
+
+  /// Appends the final redemption row.
+  void redemption(double amount) const {
+    add("Cashflow", bond_.termination, bond_.termination, bond_.termination, amount, 0.0, 0.0, 0.0,
+        amount, true);
+  }
+
+ private:
+  template <class P>
+  CashflowRow& row(const char* type, const P& p, double notional, double rate, double spread,
+                   double dcf, double amount, bool discounted = true) const {
+    return add(type, p.start, p.end, p.payment, notional, rate, spread, dcf, amount, discounted);
+  }
+
+  // A bill or a zero-coupon bond: the face value from effective to termination.
+  void single_row() const {
+    const double dcf =
+        cashflows::year_fraction(bond_.convention, bond_.effective, bond_.termination);
+    add("Cashflow", bond_.effective, bond_.termination, bond_.termination, face_, 0.0, 0.0, dcf,
+        face_, true);
+  }
+
+  CashflowRow& add(const char* type, Date start, Date end, Date payment, double notional,
+                   double rate, double spread, double dcf, double amount, bool discounted) const {
+    CashflowRow& r = out_.emplace_back();
+    r.period_type = type;
+    r.start = start;
+    r.end = end;
+    r.payment = payment;
+    r.currency = bond_.currency;
+    r.notional = notional;
+    r.rate = rate;
+    r.spread = spread;
+    r.dcf = dcf;
+    r.cashflow = amount;
+    if (discounted && curve_ != nullptr) {
+      Number df = curve_->discount_factor(payment);
+      r.npv = df * amount;
+      r.df = std::move(df);
+    }
+    return r;
+  }
+
+  const BondInstrument& bond_;
+  const CurveQuery* curve_;
+  double face_;
+  std::vector<CashflowRow>& out_;
+};
+
+}  // namespace
+
+std::vector<CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve) {
+  std::vector<CashflowRow> out;
+  out.reserve(2 * detail::period_count(bond.variant) + 1);
+  const RowBuilder builder(bond, curve, out);
+  std::visit(builder, bond.variant);
+  std::visit(
+      Overloaded{[](const BillData&) {}, [](const ZeroCouponBondData&) {},
+                 [&](const auto&) {
+                   builder.redemption(detail::redemption_amount(bond.variant, bond.face_value));
+                 }},
+      bond.variant);
+  return out;
+}
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: MIT
+// Python class PyBondInstrument: construction of the nine kinds, fixings, evaluation date,
+// accrual, cashflow table and schedules.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cashflows/py/rows_py.hpp"
+#include "core/internal_error.hpp"
+#include "core/option_table.hpp"
+#include "instruments/credit/py/credit_py.hpp"
+#include "instruments/py/readers.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::credit::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using namespace instruments::py;
+
+namespace {
+
+enum class Kind {
+  FixedRate,
+  Bill,
+  FloatRateNote,
+  ZeroCoupon,
+  StepUp,
+  Amortizing,
+  PIK,
+  SubPeriodFRN,
+  CappedFloored
+};
+
+// "zerocoupon" names a bill; only "zerocouponbond" names the zero-coupon bond.
+const OptionTable<Kind> kKinds{
+    Normalise::LowerDropSeparators,
+    {{"fixed", Kind::FixedRate},
+     {"fixedratebond", Kind::FixedRate},
+     {"bill", Kind::Bill},
+     {"zerocoupon", Kind::Bill},
+     {"frn", Kind::FloatRateNote},
+     {"float", Kind::FloatRateNote},
+     {"floatratenote", Kind::FloatRateNote},
+     {"zerocouponbond", Kind::ZeroCoupon},
+     {"stepup", Kind::StepUp},
+     {"stepupbond", Kind::StepUp},
+     {"amortizing", Kind::Amortizing},
+     {"amortizingbond", Kind::Amortizing},
+     {"pik", Kind::PIK},
+     {"pikbond", Kind::PIK},
+     {"subperiod", Kind::SubPeriodFRN},
+     {"subperiodfrn", Kind::SubPeriodFRN},
+     {"subperiodfloatratenote", Kind::SubPeriodFRN},
+     {"cappedfrn", Kind::CappedFloored},
+     {"cappedfloored", Kind::CappedFloored},
+     {"cappedfloatratenote", Kind::CappedFloored}},
+    "Unknown bond variant: '",
+    "'. Use: 'fixed_rate_bond', 'bill', 'float_rate_note', 'zero_coupon_bond', 'step_up_bond', "
+    "'amortizing_bond', 'pik_bond', 'sub_period_frn', 'capped_floored'."};
+
+// Matched on the normalised text, which the message quotes.
+const OptionTable<VolModel> kVolModels{Normalise::Exact,
+                                       {{"black76", VolModel::Black76},
+                                        {"normal", VolModel::Bachelier},
+                                        {"bachelier", VolModel::Bachelier}},
+                                       "Unknown vol_model: '",
+                                       "'. Use: 'black76' or 'bachelier'."};
+
+constexpr Params kBondParams{"PyBondInstrument",
+                             {required("variant"),
+                              required("effective"),
+                              required("termination"),
+                              with_float("coupon", 0.0),
+                              with_float("spread", 0.0),
+                              with_str("frequency", "s"),
+                              with_int("settlement_days", 1),
+                              with_int("ex_div_days", 0),
+                              with_none("calendar"),
+                              with_str("currency", "USD"),
+                              with_str("convention", "actactisda"),
+                              with_none("accrued_convention"),
+                              with_float("face_value", 100.0),
+                              with_str("modifier", "none"),
+                              with_none("issue_price"),
+                              with_none("coupon_rates"),
+                              with_none("amortization_schedule"),
+                              with_none("pik_fraction"),
+                              with_none("fixing_frequency"),
+                              with_none("cap_rate"),
+                              with_none("floor_rate"),
+                              with_none("vol"),
+                              with_none("vol_model"),
+                              with_none("fixing_lag")}};
+
+/// The 24 constructor arguments, converted in signature order.
+struct BondArguments {
+  std::string variant;
+  Date effective;
+  Date termination;
+  double coupon;
+  double spread;
+  std::string frequency;
+  int32_t settlement_days;
+  int32_t ex_div_days;
+  std::optional<std::string> calendar;
+  std::string currency;
+  std::string convention;
+  std::optional<std::string> accrued_convention;
+  double face_value;
+  std::string modifier;
+  std::optional<double> issue_price;
+  std::optional<std::vector<std::pair<Date, double>>> coupon_rates;
+  std::optional<std::vector<std::pair<Date, double>>> amortization_schedule;
+  std::optional<double> pik_fraction;
+  std::optional<std::string> fixing_frequency;
+  std::optional<double> cap_rate;
+  std::optional<double> floor_rate;
+  std::optional<double> vol;
+  std::optional<std::string> vol_model;
+  std::optional<int32_t> fixing_lag;
+};
+
+BondArguments read_arguments(const Arguments& a) {
+  return BondArguments{
+      a.as_str("variant"),
+      a.as_date("effective"),
+      a.as_date("termination"),
+      a.as_float("coupon"),
+      a.as_float("spread"),
+      a.as_str("frequency"),
+      a.as_int<int32_t>("settlement_days"),
+      a.as_int<int32_t>("ex_div_days"),
+      a.optional_str("calendar"),
+      a.as_str("currency"),
+      a.as_str("convention"),
+      a.optional_str("accrued_convention"),
+      a.as_float("face_value"),
+      a.as_str("modifier"),
+      a.optional_float("issue_price"),
+      a.optional("coupon_rates", read_dated_amounts),
+      a.optional("amortization_schedule", read_dated_amounts),
+      a.optional_float("pik_fraction"),
+      a.optional_str("fixing_frequency"),
+      a.optional_float("cap_rate"),
+      a.optional_float("floor_rate"),
+      a.optional_float("vol"),
+      a.optional_str("vol_model"),
+      a.optional_int<int32_t>("fixing_lag"),
+  };
+}
+
+template <class T>
+const T& required_argument(const std::optional<T>& value, const char* message) {
+  if (!value) raise_value_error(message);
+  return *value;
+}
+
+PyBondInstrument make_bond(const Arguments& args) {
+  BondArguments a = read_arguments(args);
+  const DayCountConvention convention = parse_day_count(a.convention);
+  const DayCountConvention accrued =
+      a.accrued_convention ? parse_day_count(*a.accrued_convention) : convention;
+  const Frequency frequency = parse_frequency(a.frequency);
+  const Adjuster modifier = parse_adjuster(a.modifier);
+  BusinessCalendar cal = build_calendar(a.calendar);
+  const Kind kind = value_or_raise(parse_option(kKinds, a.variant));
+
+  const auto unscheduled = [&](BondVariant variant, Adjuster fixed_modifier) {
+    return BondInstrument{std::move(variant),
+                          a.effective,
+                          a.termination,
+                          a.settlement_days,
+                          0,
+                          std::move(cal),
+                          std::move(a.currency),
+                          convention,
+                          convention,
+                          a.face_value,
+                          fixed_modifier,
+                          a.effective};
+  };
+  switch (kind) {
+    case Kind::FixedRate:
+      return {new_fixed_rate(a.effective, a.termination, frequency, a.settlement_days,
+                             a.ex_div_days, a.coupon, a.face_value, std::move(cal),
+                             std::move(a.currency), convention, accrued, modifier)};
+    case Kind::Bill:
+      return {unscheduled(BillData{a.termination, a.face_value}, Adjuster::Following)};
+    case Kind::FloatRateNote: {
+      BondInstrument b = new_float_rate_note(
+          a.effective, a.termination, frequency, a.settlement_days, a.ex_div_days, a.spread,
+          a.face_value, std::move(cal), std::move(a.currency), convention, accrued, modifier);
+      if (a.fixing_lag) std::get<FloatRateNoteData>(b.variant).fixing_lag = *a.fixing_lag;
+      return {std::move(b)};
+    }
+    case Kind::ZeroCoupon: {
+      const double issue_price =
+          required_argument(a.issue_price, "issue_price is required for zero_coupon_bond variant");
+      return {unscheduled(ZeroCouponBondData{issue_price, frequency}, Adjuster::Actual)};
+    }
+    case Kind::StepUp: {
+      auto rates =
+          required_argument(a.coupon_rates, "coupon_rates is required for step_up_bond variant");
+      return {new_step_up(a.effective, a.termination, std::move(rates), frequency,
+                          a.settlement_days, a.ex_div_days, a.face_value, std::move(cal),
+                          std::move(a.currency), convention, accrued, modifier)};
+    }
+    case Kind::Amortizing: {
+      auto schedule = required_argument(
+          a.amortization_schedule, "amortization_schedule is required for amortizing_bond variant");
+      return {new_amortizing(a.effective, a.termination, std::move(schedule), frequency,
+                             a.settlement_days, a.ex_div_days, a.coupon, a.face_value,
+                             std::move(cal), std::move(a.currency), convention, accrued, modifier)};
+    }
+    case Kind::PIK:
+      return {new_pik(a.effective, a.termination, frequency, a.settlement_days, a.ex_div_days,
+                      a.coupon, a.pik_fraction.value_or(1.0), a.face_value, std::move(cal),
+                      std::move(a.currency), convention, accrued, modifier)};
+    case Kind::SubPeriodFRN: {
+      const Frequency fixing = parse_frequency(required_argument(
+          a.fixing_frequency, "fixing_frequency is required for sub_period_frn variant"));
+      return {new_sub_period_frn(a.effective, a.termination, frequency, fixing, a.settlement_days,
+                                 a.ex_div_days, a.spread, a.face_value, std::move(cal),
+                                 std::move(a.currency), convention, accrued, modifier)};
+    }
+    case Kind::CappedFloored: {
+      std::optional<Frequency> fixing;
+      if (a.fixing_frequency) fixing = parse_frequency(*a.fixing_frequency);
+      const double vol = required_argument(a.vol, "vol is required for capped_floored variant");
+      const std::string model =
+          normalise_option(a.vol_model.value_or("black76"), Normalise::LowerDropSeparators);
+      const VolModel vol_model = value_or_raise(parse_option(kVolModels, model));
+      return {new_capped_floored(a.effective, a.termination, frequency, fixing, a.cap_rate,
+                                 a.floor_rate, a.spread, vol, vol_model, a.settlement_days,
+                                 a.ex_div_days, a.face_value, std::move(cal), std::move(a.currency),
+                                 convention, accrued, modifier)};
+    }
+  }
+  internal_error("unhandled bond kind");
+}
+
+// ---- methods ---------------------------------------------------------------------------------
+
+constexpr Params kSettlementParams{"accrued_interest", {required("settlement")}};
+constexpr Params kAccruedDaysParams{"accrued_days", {required("settlement")}};
+constexpr Params kSetFixingsParams{"set_fixings", {required("fixings")}};
+constexpr Params kSetEvalDateParams{"set_eval_date", {required("date")}};
+constexpr Params kCashflowsParams{
+    "cashflows", {required("curves"), with_bool("future_only", false), with_none("eval_date")}};
+constexpr Params kNotionalScheduleParams{"notional_schedule", std::array<Param, 0>{}};
+constexpr Params kSubPeriodScheduleParams{"sub_period_schedule", std::array<Param, 0>{}};
+
+double bond_accrued_interest(const PyBondInstrument& self, const Arguments& a) {
+  return accrued_interest(self.bond, a.as_date("settlement"));
+}
+
+nb::object bond_accrued_days(const PyBondInstrument& self, const Arguments& a) {
+  return nb::int_(accrued_days(self.bond, a.as_date("settlement")));
+}
+
+nb::object bond_set_fixings(PyBondInstrument& self, const Arguments& a) {
+  cashflows::Fixings fixings;
+  for (auto& [date, rate] : a.read("fixings", [](nb::handle h, const char*name) {
+         return read_dict(h, name, read_date, read_float);
+       })) {
+    fixings.insert_or_assign(date, rate);
+  }
+  set_fixings(self.bond, fixings);
+  return nb::none();
+}
+
+nb::object bond_set_eval_date(PyBondInstrument& self, const Arguments& a) {
+  self.bond.eval_date = a.as_date("date");
+  return nb::none();
+}
+
+nb::object bond_cashflows(const PyBondInstrument& self, const Arguments& a) {
+  const bool future_only = a.as_bool("future_only");
+  const std::optional<Date> eval_date = a.optional_date("eval_date");
+  const CurvePair c = parse_curves(a.object("curves"));
+  std::vector<cashflows::CashflowRow> rows = cashflows(self.bond, c.disc.get());
+  if (future_only) {
+    // A row paid on the cut-off date is dropped.
+    const Date cut_off = eval_date.value_or(self.bond.eval_date);
+    std::erase_if(rows, [&](const cashflows::CashflowRow& r) { return r.payment <= cut_off; });
+  }
+  return cashflows::py::rows_into_py_list(std::move(rows));
+}
+
+nb::object bond_notional_schedule(const PyBondInstrument& self, const Arguments&) {
+  nb::list out;
+  for (const auto& [date, notional] : notional_schedule(self.bond)) {
+    out.append(nb::make_tuple(date_to_py(date), notional));
+  }
+  return out;
+}
+
+nb::object optional_float_to_py(const std::optional<double>& x) {
+  return x ? nb::object(nb::float_(*x)) : nb::none();
+}
+
+nb::list sub_periods_to_py(const std::vector<SubPeriod>& subs) {
+  nb::list out;
+  for (const SubPeriod& s : subs) {
+    out.append(nb::make_tuple(date_to_py(s.start), date_to_py(s.end), s.dcf,
+                              optional_float_to_py(s.fixing_rate)));
+  }
+  return out;
+}
+
+template <class P>
+nb::tuple period_to_py(const P& p, const std::vector<SubPeriod>& subs) {
+  return nb::make_tuple(date_to_py(p.start), date_to_py(p.end), date_to_py(p.payment),
+                        sub_periods_to_py(subs));
+}
+
+nb::object bond_sub_period_schedule(const PyBondInstrument& self, const Arguments&) {
+  if (const auto* d = std::get_if<SubPeriodFRNData>(&self.bond.variant)) {
+    nb::list out;
+    for (const auto& p : d->periods) out.append(period_to_py(p, p.sub_periods));
+    return out;
+  }
+  if (const auto* d = std::get_if<CappedFlooredData>(&self.bond.variant)) {
+    bool any = false;
+    for (const auto& p : d->periods) any = any || p.sub_periods.has_value();
+    if (!any) return nb::none();
+    const std::vector<SubPeriod> none;
+    nb::list out;
+    for (const auto& p : d->periods) out.append(period_to_py(p, p.sub_periods.value_or(none)));
+    return out;
+  }
+  return nb::none();
+}
+
+std::string bond_repr(const PyBondInstrument&) { return "BondInstrument(...)"; }
+
+}  // namespace
+
+void register_bond(nb::handle module) {
+  ClassBuilder<PyBondInstrument>(module, "PyBondInstrument")
+      .init<kBondParams, make_bond>()
+      .repr<bond_repr>()
+      .doc_style(DocStyle::Plain)
+      .method<kSettlementParams, bond_accrued_interest>()
+      .method<kAccruedDaysParams, bond_accrued_days>()
+      .method<kSetFixingsParams, bond_set_fixings>(
+          "Apply historical index fixings to floating-rate periods.\n\n"
+          "`fixings` maps period start dates to index rates (e.g. EURIBOR).\n"
+          "Spread is added internally.")
+      .method<kSetEvalDateParams, bond_set_eval_date>(
+          "Set the evaluation date used as default for all analytics.")
+      .method<kCashflowsParams, bond_cashflows>()
+      .method<kNotionalScheduleParams, bond_notional_schedule>()
+      .method<kSubPeriodScheduleParams, bond_sub_period_schedule>()
+      .final()
+      .finish();
+}
+
+void register_classes(nb::handle module) { register_bond(module); }
+
+}  // namespace korb::instruments::credit::py

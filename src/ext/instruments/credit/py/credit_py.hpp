@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include "instruments/credit/bond.hpp"
+
+namespace korb::instruments::credit::py {
+
+/// The Python class PyBondInstrument: one bond, changed only by `set_fixings` and
+/// `set_eval_date`.
+struct PyBondInstrument {
+  BondInstrument bond;
+};
+
+/// Adds the credit classes to the `instruments` submodule, in order.
+void register_classes(nanobind::handle module);
+
+}  // namespace korb::instruments::credit::py

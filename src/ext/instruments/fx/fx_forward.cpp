@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/fx/fx_forward.hpp"
+
+#include <utility>
+
+#include "core/internal_error.hpp"
+#include "instruments/fx/currency_code.hpp"
+
+namespace korb::instruments::fx {
+
+namespace {
+
+using cashflows::CashflowRow;
+
+CashflowRow row_at(const FXForwardInstrument& f, const char* type, const std::string& currency) {
+  return CashflowRow{.period_type = type,
+                     .start = f.delivery,
+                     .end = f.delivery,
+                     .payment = f.delivery,
+                     .currency = currency};
+}
+
+// The domestic row of either table: the notional of the first currency paid at delivery.
+CashflowRow domestic_row(const FXForwardInstrument& f, const char* type, double notional,
+                         const Number& p_d) {
+  CashflowRow row = row_at(f, type, f.pair.lhs());
+  row.notional = notional;
+  row.cashflow = -f.notional;
+  row.df = p_d;
+  row.npv = p_d * -f.notional;
+  return row;
+}
+
+// The foreign row: `amount` of the second currency received at delivery at the quoted `rate`.
+CashflowRow foreign_row(const FXForwardInstrument& f, const char* type, double amount, double rate,
+                        std::optional<Number> fixing, const Number& p_f) {
+  CashflowRow row = row_at(f, type, f.pair.rhs());
+  row.notional = amount;
+  row.fixing_rate = std::move(fixing);
+  row.rate = rate;
+  row.cashflow = amount;
+  row.df = p_f;
+  row.npv = p_f * amount;
+  return row;
+}
+
+}  // namespace
+
+Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+            const FXRates& fx_rates) {
+  Number spot = fx_rates.rate(f.pair);
+  Number p_d = disc.discount_factor(f.delivery);
+  Number p_f = forecast.discount_factor(f.delivery);
+  return (std::move(spot) * std::move(p_d)) / std::move(p_f);
+}
+
+Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+           const FXRates&) {
+  Number p_d = disc.discount_factor(f.delivery);
+  Number p_f = forecast.discount_factor(f.delivery);
+  return std::move(p_d) * -f.notional + std::move(p_f) * f.notional;
+}
+
+Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+                  const FXRates& fx_rates) {
+  return Number(f.contracted_rate.value_or(0.0)) - rate(f, disc, forecast, fx_rates);
+}
+
+Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+               const FXRates& fx_rates) {
+  if (!f.settlement_currency) internal_error("ndf_npv requires settlement_currency");
+  const double k = f.contracted_rate.value_or(0.0);
+  const double n = f.notional;
+  Number fixing = f.fx_fixing ? Number(*f.fx_fixing) : rate(f, disc, forecast, fx_rates);
+  Number p_d = disc.discount_factor(f.delivery);
+  // Codes are compared with ASCII case folded: the pair's codes are lower case while a
+  // settlement currency is usually written in capitals.
+  const std::string& settlement = *f.settlement_currency;
+  if (same_currency(settlement, f.pair.rhs()))
+    return ((std::move(fixing) - k) * n) * std::move(p_d);
+  if (same_currency(settlement, f.pair.lhs())) {
+    Number diff = (fixing - k) * n;
+    return (std::move(diff) / std::move(fixing)) * std::move(p_d);
+  }
+  // A third currency: the forward difference in the second currency, converted at the fixing
+  // (here the second-to-settlement rate) or at spot.
+  Number forward = f.fx_fixing ? rate(f, disc, forecast, fx_rates) : std::move(fixing);
+  Number conversion = f.fx_fixing ? Number(*f.fx_fixing)
+                                  : fx_rates.rate(FXPair::from_codes(f.pair.rhs(), settlement));
+  return (((std::move(forward) - k) * n) * std::move(conversion)) * std::move(p_d);
+}
+
+std::vector<CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
+                                   const CurveQuery& forecast, const FXRates& fx_rates) {
+  Number p_d = disc.discount_factor(f.delivery);
+  Number p_f = forecast.discount_factor(f.delivery);
+  Number forward = rate(f, disc, forecast, fx_rates);
+  const double fbar = real(forward);
+  std::vector<CashflowRow> rows;
+  rows.reserve(2);
+  rows.push_back(domestic_row(f, "FXForward_Domestic", f.notional, p_d));
+  rows.push_back(
+      foreign_row(f, "FXForward_Foreign", f.notional * fbar, fbar, std::move(forward), p_f));
+  return rows;
+}
+
+std::vector<CashflowRow> ndf_cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
+                                       const CurveQuery& forecast, const FXRates& fx_rates) {
+  Number p_d = disc.discount_factor(f.delivery);
+  Number p_f = forecast.discount_factor(f.delivery);
+  Number forward = rate(f, disc, forecast, fx_rates);
+  const double k = f.contracted_rate.value_or(0.0);
+  Number fixing = f.fx_fixing ? Number(*f.fx_fixing) : std::move(forward);
+  std::vector<CashflowRow> rows;
+  rows.reserve(2);
+  rows.push_back(domestic_row(f, "NDF_Domestic", -f.notional, p_d));
+  rows.push_back(foreign_row(f, "NDF_Foreign", f.notional * k, k, std::move(fixing), p_f));
+  return rows;
+}
+
+}  // namespace korb::instruments::fx

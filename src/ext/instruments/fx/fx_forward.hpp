@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "core/date.hpp"
+#include "marketcurves/curve_query.hpp"
+#include "marketcurves/fx/pair.hpp"
+#include "marketcurves/fx/rates.hpp"
+
+namespace korb::instruments::fx {
+
+using curves::CurveQuery;
+using korb::fx::FXPair;
+using korb::fx::FXRates;
+
+/// The record of an FX forward (a deliverable exchange of `notional` units of the pair's first
+/// currency at `delivery`) and of a non-deliverable forward, which settles the difference
+/// between a fixing and `contracted_rate` in `settlement_currency`.
+///
+/// Rates are in units of the pair's second currency per unit of its first. An FX forward has
+/// the last four fields empty; the caller picks the operations of one product or the other.
+struct FXForwardInstrument {
+  FXPair pair;
+  double notional = 0.0;  ///< Units of the pair's first currency.
+  Date delivery{};
+  std::string currency;  ///< Stored as given; no computation reads it.
+  std::optional<std::string> settlement_currency;
+  std::optional<double> contracted_rate;  ///< K; absent counts as 0.0.
+  std::optional<double> fx_fixing;
+  std::optional<double> leg2_fx_fixing;  ///< Stored and persisted only.
+  bool operator==(const FXForwardInstrument&) const = default;
+};
+
+/// The NDF kind of the instrument family: the same record, valued by its settlement rules.
+struct NDFKind {
+  FXForwardInstrument record;
+  bool operator==(const NDFKind&) const = default;
+};
+
+// In every operation `disc` discounts the pair's first currency and `forecast` its second; only
+// their discount factors at `delivery` are read.
+
+/// Returns the forward FX rate at delivery: (spot x P_disc) / P_forecast.
+Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+            const FXRates& fx_rates);
+/// Returns the FX forward's value P_disc x (-N) + P_forecast x N; the FX rates take no part.
+Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+           const FXRates& fx_rates);
+/// Returns the contracted rate less the forward rate (never the fixing).
+Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+                  const FXRates& fx_rates);
+/// Returns the NDF's value in its settlement currency, discounted on `disc`. The settlement
+/// currency is matched against the pair's codes with ASCII case folded; a third currency
+/// converts from the pair's second at `fx_fixing` when stored, else at the spot rate.
+/// A record without settlement currency is the internal error.
+Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
+               const FXRates& fx_rates);
+/// Returns the FX forward's rows "FXForward_Domestic" and "FXForward_Foreign", in this order.
+std::vector<cashflows::CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
+                                              const CurveQuery& forecast, const FXRates& fx_rates);
+/// Returns the NDF's rows "NDF_Domestic" and "NDF_Foreign", in this order.
+std::vector<cashflows::CashflowRow> ndf_cashflows(const FXForwardInstrument& f,
+                                                  const CurveQuery& disc,
+                                                  const CurveQuery& forecast,
+                                                  const FXRates& fx_rates);
+
+}  // namespace korb::instruments::fx

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/fx/xcs.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "cashflows/rfr_rate.hpp"
+#include "cashflows/year_fraction.hpp"
+#include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
+#include "instruments/fx/currency_code.hpp"
+
+namespace korb::instruments::fx {
+
+namespace {
+
+using cashflows::CashflowRow;
+using cashflows::FixedLeg;
+using cashflows::FixedPeriod;
+using cashflows::FloatLeg;
+using cashflows::FloatPeriod;
+
+// A leg's value with its notional exchanges, rates on `forecast` and discounting on `disc`.
+Number leg_value(const XCSLeg& leg, const CurveQuery& disc, const CurveQuery& forecast) {
+  return std::visit(Overloaded{[&](const FixedLeg& l) { return cashflows::npv(l, disc); },
+                               [&](const FloatLeg& l) {
+                                 return cashflows::npv_dual_curve(l, forecast, disc, nullptr);
+                               }},
+                    leg);
+}
+
+// The sum of the coupon periods' analytic deltas (per basis point) on `disc`, in leg order.
+Number leg_annuity(const XCSLeg& leg, const CurveQuery& disc) {
+  return std::visit(
+      [&](const auto& l) {
+        Number sum = 0.0;
+        for (const auto& p : l.periods) sum = std::move(sum) + analytic_delta(p, disc);
+        return sum;
+      },
+      leg);
+}
+
+std::vector<CashflowRow> leg_rows(const XCSLeg& leg, const CurveQuery* disc,
+                                  const CurveQuery* forecast) {
+  return std::visit(
+      Overloaded{[&](const FixedLeg& l) { return cashflows::cashflows(l, disc); },
+                 [&](const FloatLeg& l) { return cashflows::cashflows(l, forecast, nullptr); }},
+      leg);
+}
+
+// The coupon amount of a non-deliverable period in its leg's currency (a positive notional
+// pays), with the year fraction taken without a calendar.
+Number coupon_amount(const FixedPeriod& p, const CurveQuery&) {
+  const double y = cashflows::year_fraction(p.convention, p.start, p.end);
+  return ((y * p.notional) * p.fixed_rate) / -100.0;
+}
+
+Number coupon_amount(const FloatPeriod& p, const CurveQuery& forecast) {
+  const double y = cashflows::year_fraction(p.convention, p.start, p.end);
+  Number r = cashflows::rfr_rate(p.fixing_method, p.start, p.end, p.convention, forecast, nullptr,
+                                 p.spread, p.spread_method, p.calendar);
+  return std::move(r) * (-p.notional * y);
+}
+
+template <class P>
+double unit_delta(const P& p) {
+  return (cashflows::year_fraction(p.convention, p.start, p.end) * p.notional) / -10000.0;
+}
+
+uint8_t nd_leg_of(const CrossCurrencySwap& s) {
+  if (!s.nd_leg) internal_error("NDXCS requires nd_leg");
+  return *s.nd_leg;
+}
+
+Number spot_of(const CrossCurrencySwap& s, const FXRates& fx_rates) {
+  return fx_rates.rate(korb::fx::FXPair::from_codes(s.leg1_currency, s.leg2_currency));
+}
+
+// The non-deliverable leg's converted sums. With leg 2 non-deliverable, each leg-2 amount a
+// paid at t is worth a / F(t) x P1(t) in the leg-1 currency; with leg 1 non-deliverable, each
+// leg-1 amount is worth a x F(t) x P2(t) in the leg-2 currency, and the caller divides by spot.
+struct NDConversion {
+  const CrossCurrencySwap& swap;
+  const XCSCurves& c;
+  const Number& spot;
+  bool leg2_nd;
+
+  Number converted(Number amount, Date t) const {
+    Number f = fx_for_date(swap, t, spot, c.leg1_disc, c.leg2_disc);
+    if (leg2_nd) return (std::move(amount) / std::move(f)) * c.leg1_disc.discount_factor(t);
+    return std::move(amount) * (std::move(f) * c.leg2_disc.discount_factor(t));
+  }
+  const XCSLeg& leg() const { return leg2_nd ? swap.leg2 : swap.leg1; }
+  const CurveQuery& forecast() const { return leg2_nd ? c.leg2_forecast : c.leg1_forecast; }
+};
+
+Number nd_leg_sum(const NDConversion& nd) {
+  return std::visit(
+      [&](const auto& l) {
+        Number sum = 0.0;
+        for (const auto& p : l.periods)
+          sum = std::move(sum) + nd.converted(coupon_amount(p, nd.forecast()), p.payment);
+        if (nd.swap.notional_exchange && !l.periods.empty()) {
+          const Date t0 = l.periods.front().start;
+          const Date t1 = l.periods.back().end;
+          if (nd.leg2_nd) {
+            const double n = nd.swap.leg2_notional;
+            sum = std::move(sum) + nd.converted(n, t0);
+            sum = std::move(sum) - nd.converted(n, t1);
+          } else {
+            // Leg 1 carries +N: it pays the principal at the start and receives it at the end.
+            const double n = nd.swap.leg1_notional;
+            sum = std::move(sum) + nd.converted(-n, t0);
+            sum = std::move(sum) + nd.converted(n, t1);
+          }
+        }
+        return sum;
+      },
+      nd.leg());
+}
+
+Number nd_annuity(const NDConversion& nd) {
+  return std::visit(
+      [&](const auto& l) {
+        Number sum = 0.0;
+        for (const auto& p : l.periods)
+          sum = std::move(sum) + nd.converted(unit_delta(p), p.payment);
+        return sum;
+      },
+      nd.leg());
+}
+
+}  // namespace
+
+Result<CrossCurrencySwap> build_xcs(const XCSTerms& t) {
+  Result<calendar::Schedule> schedule =
+      calendar::Schedule::try_new(t.effective, t.termination, t.frequency, t.calendar, t.modifier,
+                                  std::nullopt, std::nullopt, std::nullopt, t.stub);
+  if (!schedule) return unexpected("Schedule error: " + schedule.error());
+  const cashflows::SpreadMethod simple = cashflows::SpreadMethod::NoneSimple;
+  XCSLeg leg1 = t.fixed_rate
+                    ? XCSLeg(cashflows::build_fixed_leg(*schedule, *t.fixed_rate, t.leg1_notional,
+                                                        t.convention, t.leg1_currency, std::nullopt,
+                                                        cashflows::amortization::None{}))
+                    : XCSLeg(cashflows::build_float_leg(
+                          *schedule, t.spread, t.leg1_notional, t.convention, t.fixing_method,
+                          simple, t.leg1_currency, std::nullopt, cashflows::amortization::None{}));
+  XCSLeg leg2 = cashflows::build_float_leg(*schedule, 0.0, -t.leg2_notional, t.leg2_convention,
+                                           t.fixing_method, simple, t.leg2_currency, std::nullopt,
+                                           cashflows::amortization::None{});
+  return CrossCurrencySwap{
+      std::move(leg1), std::move(leg2), t.leg1_currency,   t.leg2_currency, t.notional_exchange,
+      t.leg1_notional, t.leg2_notional, t.initial_fx_rate, t.mtm_leg,       {},
+      std::nullopt,    std::nullopt,    std::nullopt};
+}
+
+Number npv(const CrossCurrencySwap& s, const XCSCurves& c) {
+  Number pv1 = leg_value(s.leg1, c.leg1_disc, c.leg1_forecast);
+  Number pv2 = leg_value(s.leg2, c.leg2_disc, c.leg2_forecast);
+  Number x = c.fx_rates.rate_for_ccy(s.leg2_currency, s.leg1_currency);
+  return std::move(pv1) + std::move(pv2) * std::move(x);
+}
+
+Number rate(const CrossCurrencySwap& s, const XCSCurves& c, const std::string& metric) {
+  Number pv1 = leg_value(s.leg1, c.leg1_disc, c.leg1_forecast);
+  Number pv2 = leg_value(s.leg2, c.leg2_disc, c.leg2_forecast);
+  Number x12 = c.fx_rates.rate_for_ccy(s.leg1_currency, s.leg2_currency);
+  Number total, annuity;
+  if (metric == "leg2") {
+    total = std::move(pv1) * std::move(x12) + std::move(pv2);
+    annuity = leg_annuity(s.leg2, c.leg2_disc);
+  } else if (metric == "leg1") {
+    Number x21 = c.fx_rates.rate_for_ccy(s.leg2_currency, s.leg1_currency);
+    total = std::move(pv1) + std::move(pv2) * std::move(x21);
+    annuity = leg_annuity(s.leg1, c.leg1_disc);
+  } else {
+    internal_error("metric must be 'leg1' or 'leg2', got '" + metric + "'");
+  }
+  return (std::move(total) / (std::move(annuity) * -100.0)) * 100.0;
+}
+
+std::vector<CashflowRow> cashflows(const CrossCurrencySwap& s, const CurveQuery* leg1_disc,
+                                   const CurveQuery* leg1_forecast, const CurveQuery* leg2_disc,
+                                   const CurveQuery* leg2_forecast) {
+  std::vector<CashflowRow> rows = leg_rows(s.leg1, leg1_disc, leg1_forecast);
+  std::vector<CashflowRow> rows2 = leg_rows(s.leg2, leg2_disc, leg2_forecast);
+  rows.insert(rows.end(), std::make_move_iterator(rows2.begin()),
+              std::make_move_iterator(rows2.end()));
+  std::stable_sort(rows.begin(), rows.end(), [](const CashflowRow& a, const CashflowRow& b) {
+    return a.payment < b.payment;
+  });
+  return rows;
+}
+
+Number fx_for_date(const CrossCurrencySwap& s, Date date, const Number& spot,
+                   const CurveQuery& settle_disc, const CurveQuery& nd_disc) {
+  if (s.nd_fx_fixings && !s.nd_fx_fixings->empty()) {
+    const auto it = s.nd_fx_fixings->find(date);
+    if (it != s.nd_fx_fixings->end()) return it->second;
+  }
+  return (spot * settle_disc.discount_factor(date)) / nd_disc.discount_factor(date);
+}
+
+Number ndxcs_npv(const CrossCurrencySwap& s, const XCSCurves& c) {
+  const bool leg2_nd = nd_leg_of(s) == 2;
+  const Number spot = spot_of(s, c.fx_rates);
+  Number v = leg2_nd ? leg_value(s.leg1, c.leg1_disc, c.leg1_forecast)
+                     : leg_value(s.leg2, c.leg2_disc, c.leg2_forecast);
+  Number sum = nd_leg_sum(NDConversion{s, c, spot, leg2_nd});
+  if (leg2_nd) return std::move(v) + std::move(sum);
+  return (std::move(v) + std::move(sum)) / spot;
+}
+
+Number ndxcs_rate(const CrossCurrencySwap& s, const XCSCurves& c) {
+  const bool leg2_nd = nd_leg_of(s) == 2;
+  const Number spot = spot_of(s, c.fx_rates);
+  Number p = ndxcs_npv(s, c);
+  Number a = nd_annuity(NDConversion{s, c, spot, leg2_nd});
+  if (!leg2_nd) a = std::move(a) / spot;
+  return std::move(p) / (std::move(a) * -100.0);
+}
+
+std::vector<CashflowRow> ndxcs_cashflows(const CrossCurrencySwap& s, const CurveQuery* leg1_disc,
+                                         const CurveQuery* leg1_forecast,
+                                         const CurveQuery* leg2_disc,
+                                         const CurveQuery* leg2_forecast, const FXRates* fx_rates) {
+  const bool leg2_nd = nd_leg_of(s) == 2;
+  const std::string label = s.settlement_currency.value_or("???");
+  std::vector<CashflowRow> rows = cashflows(s, leg1_disc, leg1_forecast, leg2_disc, leg2_forecast);
+  if (leg1_disc == nullptr || leg2_disc == nullptr || fx_rates == nullptr) return rows;
+  const Number spot = spot_of(s, *fx_rates);
+  const std::string& nd_currency = leg2_nd ? s.leg2_currency : s.leg1_currency;
+  for (CashflowRow& row : rows) {
+    if (!same_currency(row.currency, nd_currency)) continue;
+    Number f = fx_for_date(s, row.payment, spot, *leg1_disc, *leg2_disc);
+    row.fx_rate = real(f);
+    row.settlement_amount = leg2_nd ? row.cashflow / f : row.cashflow * f;
+    row.settlement_currency_label = label;
+  }
+  return rows;
+}
+
+Date pillar_date(const CrossCurrencySwap& s) {
+  const auto last_end = [](const XCSLeg& leg) {
+    return std::visit(
+        [](const auto& l) { return l.periods.empty() ? Date::min() : l.periods.back().end; }, leg);
+  };
+  return std::max(last_end(s.leg1), last_end(s.leg2));
+}
+
+}  // namespace korb::instruments::fx

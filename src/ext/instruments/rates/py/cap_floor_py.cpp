@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// Python class PyCapFloor.
+
+#include <string>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/py/readers.hpp"
+#include "instruments/rates/py/rates_py.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::rates::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using namespace instruments::py;
+
+namespace {
+
+constexpr Params kCapFloorParams{
+    "PyCapFloor",
+    {required("effective"), required("termination"), with_float("strike", 0.0),
+     with_float("vol", 0.0), with_float("notional", 1000000.0), with_str("frequency", "q"),
+     with_str("cap_floor_type", "cap"), with_str("model", "black76"),
+     with_str("convention", "act360"), with_str("currency", "USD")}};
+constexpr Params kCapNpvParams{"npv", {required("disc_curve"), required("forecast_curve")}};
+constexpr Params kCapCashflowsParams{"cashflows",
+                                     {required("disc_curve"), required("forecast_curve")}};
+
+PyCapFloor make_cap_floor(const Arguments& a) {
+  CapFloor c;
+  c.effective = a.as_date("effective");
+  c.termination = a.as_date("termination");
+  c.strike = a.as_float("strike");
+  c.vol = a.as_float("vol");
+  c.notional = a.as_float("notional");
+  const std::string frequency = a.as_str("frequency");
+  const std::string type = a.as_str("cap_floor_type");
+  const std::string model = a.as_str("model");
+  const std::string convention = a.as_str("convention");
+  c.currency = a.as_str("currency");
+  c.frequency = parse_frequency(frequency);
+  c.convention = parse_day_count(convention);
+  c.cap_floor_type = parse_cap_floor_type(type);
+  c.model = parse_vol_model(model);
+  return {c};
+}
+
+// The discount curve is read first, then the forecast curve.
+struct CapCurves {
+  curves::CurveBox disc;
+  curves::CurveBox forecast;
+};
+
+CapCurves cap_curves_of(const Arguments& a) {
+  curves::CurveBox disc = extract_curve_ref(a.object("disc_curve"));
+  return {std::move(disc), extract_curve_ref(a.object("forecast_curve"))};
+}
+
+Number cap_npv(const PyCapFloor& c, const Arguments& a) {
+  const CapCurves curves = cap_curves_of(a);
+  return npv(c.cap, *curves.disc, *curves.forecast);
+}
+
+nb::object cap_cashflows(const PyCapFloor& c, const Arguments& a) {
+  const CapCurves curves = cap_curves_of(a);
+  return cashflows::py::rows_into_py_list(cashflows(c.cap, *curves.disc, *curves.forecast));
+}
+
+std::string cap_repr(const PyCapFloor&) { return "CapFloor(...)"; }
+
+}  // namespace
+
+void register_cap_floor(nb::handle module) {
+  ClassBuilder<PyCapFloor>(module, "PyCapFloor",
+                           "A cap or floor priced caplet by caplet with Black-76 or Bachelier; "
+                           "the strike in percent.")
+      .init<kCapFloorParams, make_cap_floor>()
+      .repr<cap_repr>()
+      .doc_style(DocStyle::Plain)
+      .method<kCapNpvParams, cap_npv>()
+      .method<kCapCashflowsParams, cap_cashflows>()
+      .finish();
+}
+
+}  // namespace korb::instruments::rates::py

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// Python class PyForwardRateAgreement.
+
+#include <optional>
+#include <string>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/py/curve_methods.hpp"
+#include "instruments/rates/py/rates_py.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::rates::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using namespace instruments::py;
+
+namespace {
+
+constexpr Params kFraParams{
+    "PyForwardRateAgreement",
+    {required("effective"), required("termination"), with_float("notional", 1000000.0),
+     with_float("fixed_rate", 0.0), with_str("convention", "act360"),
+     with_str("fixing_method", "rfr_payment_delay"), with_none("calendar")}};
+
+PyForwardRateAgreement make_fra(const Arguments& a) {
+  const Date effective = a.as_date("effective");
+  const Date termination = a.as_date("termination");
+  const double notional = a.as_float("notional");
+  const double fixed_rate = a.as_float("fixed_rate");
+  const std::string convention = a.as_str("convention");
+  const std::string fixing_method = a.as_str("fixing_method");
+  const std::optional<std::string> calendar = a.optional_str("calendar");
+  const calendar::DayCountConvention dc = parse_day_count(convention);
+  cashflows::FixingMethod method = parse_fixing_method(fixing_method);
+  return {build_fra(effective, termination, notional, fixed_rate, dc, std::move(method),
+                    build_calendar(calendar))};
+}
+
+Number fra_npv(const PyForwardRateAgreement& f, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return npv(f.fra, *c.disc, *c.forecast);
+}
+
+Number fra_rate(const PyForwardRateAgreement& f, const Arguments& a) {
+  return rate(f.fra, *curves_of(a).forecast);
+}
+
+double fra_spread(const PyForwardRateAgreement&, const Arguments& a) {
+  // The curves are still read, so that a bad argument raises as elsewhere.
+  const CurvePair c = curves_of(a);
+  return 0.0;
+}
+
+nb::object fra_cashflows(const PyForwardRateAgreement& f, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return cashflows::py::rows_into_py_list(cashflows(f.fra, c.disc.get(), c.forecast.get()));
+}
+
+std::string fra_repr(const PyForwardRateAgreement&) { return "ForwardRateAgreement(...)"; }
+
+}  // namespace
+
+void register_fra(nb::handle module) {
+  ClassBuilder<PyForwardRateAgreement>(
+      module, "PyForwardRateAgreement",
+      "A forward rate agreement: a fixed period against an overnight period over the same "
+      "dates; the fixed rate in percent, the rate a decimal.")
+      .init<kFraParams, make_fra>()
+      .repr<fra_repr>()
+      .doc_style(DocStyle::Plain)
+      .method<kNpvParams, fra_npv>()
+      .method<kRateParams, fra_rate>()
+      .method<kSpreadParams, fra_spread>()
+      .method<kCashflowsParams, fra_cashflows>()
+      .finish();
+}
+
+}  // namespace korb::instruments::rates::py

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// Python class PyIRFuture.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/py/curve_methods.hpp"
+#include "instruments/rates/py/rates_py.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::rates::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using namespace instruments::py;
+
+namespace {
+
+constexpr Params kFutureParams{
+    "PyIRFuture",
+    {required("effective"), required("termination"), with_float("price", 100.0),
+     with_float("notional", 1000000.0), with_float("convexity_adjustment", 0.0),
+     with_str("convention", "act360"), with_str("quote_convention", "price"), with_none("sigma"),
+     with_none("tick_size"), with_none("notional_multiplier"), with_none("contract_size")}};
+
+PyIRFuture make_future(const Arguments& a) {
+  IRFutureInstrument f;
+  f.start = a.as_date("effective");
+  f.end = a.as_date("termination");
+  f.price = a.as_float("price");
+  f.notional = a.as_float("notional");
+  f.convexity_adjustment = a.as_float("convexity_adjustment");
+  const std::string convention = a.as_str("convention");
+  const std::string quote_convention = a.as_str("quote_convention");
+  f.sigma = a.optional_float("sigma");
+  f.tick_size = a.optional_float("tick_size");
+  f.notional_multiplier = a.optional_float("notional_multiplier");
+  f.contract_size = a.optional_float("contract_size");
+  f.convention = parse_day_count(convention);
+  f.quote_convention = parse_quote_convention(quote_convention);
+  return {f};
+}
+
+Number future_npv(const PyIRFuture& f, const Arguments& a) {
+  return npv(f.future, *curves_of(a).forecast);
+}
+
+Number future_rate(const PyIRFuture& f, const Arguments& a) {
+  return rate(f.future, *curves_of(a).forecast);
+}
+
+double future_spread(const PyIRFuture&, const Arguments& a) {
+  // The curves are still read, so that a bad argument raises as elsewhere.
+  const CurvePair c = curves_of(a);
+  return 0.0;
+}
+
+nb::object future_cashflows(const PyIRFuture& f, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  std::vector<cashflows::CashflowRow> rows;
+  rows.push_back(to_cashflow_row(f.future, c.forecast.get()));
+  return cashflows::py::rows_into_py_list(std::move(rows));
+}
+
+std::string future_repr(const PyIRFuture&) { return "IRFuture(...)"; }
+
+}  // namespace
+
+void register_future(nb::handle module) {
+  ClassBuilder<PyIRFuture>(module, "PyIRFuture",
+                           "An interest-rate future on the forward rate of its period; quoted "
+                           "as a price or a decimal rate.")
+      .init<kFutureParams, make_future>()
+      .repr<future_repr>()
+      .doc_style(DocStyle::Plain)
+      .method<kNpvParams, future_npv>()
+      .method<kRateParams, future_rate>()
+      .method<kSpreadParams, future_spread>()
+      .method<kCashflowsParams, future_cashflows>()
+      .finish();
+}
+
+}  // namespace korb::instruments::rates::py

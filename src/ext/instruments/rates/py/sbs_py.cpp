@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// Python class PySingleBasisSwap.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/py/curve_methods.hpp"
+#include "instruments/rates/py/rates_py.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::rates::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using namespace instruments::py;
+
+namespace {
+
+constexpr Params kSbsParams{
+    "PySingleBasisSwap",
+    {required("effective"), required("termination"), with_str("frequency", "q"),
+     with_str("leg2_frequency", "s"), with_float("notional", 1000000.0), with_float("spread", 0.0),
+     with_str("convention", "act360"), with_str("leg2_convention", "act360"),
+     with_str("fixing_method", "rfr_payment_delay"),
+     with_str("leg2_fixing_method", "rfr_payment_delay"), with_none("calendar"),
+     with_none("payment_lag"), with_str("currency", "USD"), with_str("modifier", "mf"),
+     with_str("stub", "shortfront")}};
+constexpr Params kLeg1NpvParams{"leg1_npv", {required("curves")}};
+constexpr Params kLeg2NpvParams{"leg2_npv", {required("curves")}};
+
+PySingleBasisSwap make_sbs(const Arguments& a) {
+  BasisSwapTerms t;
+  t.effective = a.as_date("effective");
+  t.termination = a.as_date("termination");
+  const std::string frequency = a.as_str("frequency");
+  const std::string leg2_frequency = a.as_str("leg2_frequency");
+  t.notional = a.as_float("notional");
+  t.spread = a.as_float("spread");
+  const std::string convention = a.as_str("convention");
+  const std::string leg2_convention = a.as_str("leg2_convention");
+  const std::string fixing_method = a.as_str("fixing_method");
+  const std::string leg2_fixing_method = a.as_str("leg2_fixing_method");
+  const std::optional<std::string> calendar = a.optional_str("calendar");
+  t.payment_lag = a.optional_int<int32_t>("payment_lag");
+  t.currency = a.as_str("currency");
+  const std::string modifier = a.as_str("modifier");
+  const std::string stub = a.as_str("stub");
+  t.frequency = parse_frequency(frequency);
+  t.leg2_frequency = parse_frequency(leg2_frequency);
+  t.convention = parse_day_count(convention);
+  t.leg2_convention = parse_day_count(leg2_convention);
+  t.fixing_method = parse_fixing_method(fixing_method);
+  t.leg2_fixing_method = parse_fixing_method(leg2_fixing_method);
+  t.modifier = parse_adjuster(modifier);
+  t.stub = parse_stub(stub);
+  t.calendar = build_calendar(calendar);
+  return {value_or_raise(build_single_basis_swap(t))};
+}
+
+Number sbs_npv(const PySingleBasisSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return npv(s.swap, *c.disc, *c.forecast);
+}
+
+Number sbs_rate(const PySingleBasisSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return rate(s.swap, *c.disc, *c.forecast);
+}
+
+nb::object sbs_cashflows(const PySingleBasisSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
+}
+
+Number sbs_leg1_npv(const PySingleBasisSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return leg1_npv(s.swap, *c.disc, *c.forecast);
+}
+
+Number sbs_leg2_npv(const PySingleBasisSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return leg2_npv(s.swap, *c.disc, *c.forecast);
+}
+
+std::string sbs_repr(const PySingleBasisSwap&) { return "SingleBasisSwap(...)"; }
+
+}  // namespace
+
+void register_sbs(nb::handle module) {
+  ClassBuilder<PySingleBasisSwap>(
+      module, "PySingleBasisSwap",
+      "A single basis swap of two overnight legs, the spread on the second; rates and spreads "
+      "in percent.")
+      .init<kSbsParams, make_sbs>()
+      .repr<sbs_repr>()
+      .doc_style(DocStyle::Plain)
+      .method<kNpvParams, sbs_npv>()
+      .method<kRateParams, sbs_rate>()
+      // The spread of a basis swap is its par basis spread.
+      .method<kSpreadParams, sbs_rate>()
+      .method<kCashflowsParams, sbs_cashflows>()
+      .method<kLeg1NpvParams, sbs_leg1_npv>()
+      .method<kLeg2NpvParams, sbs_leg2_npv>()
+      .finish();
+}
+
+}  // namespace korb::instruments::rates::py

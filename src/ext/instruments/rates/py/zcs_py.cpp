@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Python class PyZeroCouponSwap.
+
+#include <optional>
+#include <string>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/py/curve_methods.hpp"
+#include "instruments/rates/py/rates_py.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::rates::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using namespace instruments::py;
+
+namespace {
+
+constexpr Params kZcsParams{
+    "PyZeroCouponSwap",
+    {required("effective"), required("termination"), with_float("fixed_rate", 0.0),
+     with_float("notional", 1000000.0), with_str("convention", "act360"),
+     with_str("float_convention", "act360"), with_str("fixing_method", "rfr_payment_delay"),
+     with_float("spread", 0.0), with_none("calendar"), with_str("currency", "USD")}};
+
+PyZeroCouponSwap make_zcs(const Arguments& a) {
+  ZeroCouponTerms t;
+  t.effective = a.as_date("effective");
+  t.termination = a.as_date("termination");
+  t.fixed_rate = a.as_float("fixed_rate");
+  t.notional = a.as_float("notional");
+  const std::string convention = a.as_str("convention");
+  const std::string float_convention = a.as_str("float_convention");
+  const std::string fixing_method = a.as_str("fixing_method");
+  t.spread = a.as_float("spread");
+  const std::optional<std::string> calendar = a.optional_str("calendar");
+  t.currency = a.as_str("currency");
+  t.fixed_convention = parse_day_count(convention);
+  t.float_convention = parse_day_count(float_convention);
+  t.fixing_method = parse_fixing_method(fixing_method);
+  t.calendar = build_calendar(calendar);
+  return {build_zero_coupon_swap(t)};
+}
+
+Number zcs_npv(const PyZeroCouponSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return npv(s.swap, *c.disc, *c.forecast);
+}
+
+Number zcs_rate(const PyZeroCouponSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return rate(s.swap, *c.disc, *c.forecast);
+}
+
+nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
+}
+
+Number zcs_fixed_leg_npv(const PyZeroCouponSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return fixed_leg_npv(s.swap, *c.disc);
+}
+
+Number zcs_float_leg_npv(const PyZeroCouponSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return float_leg_npv(s.swap, *c.disc, *c.forecast);
+}
+
+std::string zcs_repr(const PyZeroCouponSwap&) { return "ZeroCouponSwap(...)"; }
+
+}  // namespace
+
+void register_zcs(nb::handle module) {
+  ClassBuilder<PyZeroCouponSwap>(
+      module, "PyZeroCouponSwap",
+      "A zero-coupon swap: one compounded fixed amount against one compounded overnight "
+      "amount, both paid at termination; rates and spreads in percent.")
+      .init<kZcsParams, make_zcs>()
+      .repr<zcs_repr>()
+      .doc_style(DocStyle::Plain)
+      .method<kNpvParams, zcs_npv>()
+      .method<kRateParams, zcs_rate>()
+      // The spread of a zero-coupon swap is its par fixed rate.
+      .method<kSpreadParams, zcs_rate>()
+      .method<kCashflowsParams, zcs_cashflows>()
+      .method<kFixedLegNpvParams, zcs_fixed_leg_npv>()
+      .method<kFloatLegNpvParams, zcs_float_leg_npv>()
+      .finish();
+}
+
+}  // namespace korb::instruments::rates::py

@@ -1,0 +1,31 @@
+"""Helpers shared by the Python tests: `from conftest import internal_error, ...`."""
+
+import contextlib
+import json
+
+import pytest
+
+
+def is_internal_error(exc):
+    """Whether `exc` is the module's internal error: a BaseException that is not an Exception."""
+    return isinstance(exc, BaseException) and not isinstance(exc, Exception)
+
+
+@contextlib.contextmanager
+def internal_error(match=None):
+    """Expects the module's internal error (a BaseException, not an Exception) with `match`."""
+    with pytest.raises(BaseException, match=match) as info:
+        yield info
+    assert is_internal_error(info.value), repr(info.value)
+
+
+def message(cls, text):
+    """The message of the ValueError that `cls.from_json(text)` raises."""
+    with pytest.raises(ValueError) as e:
+        cls.from_json(text)
+    return str(e.value)
+
+
+def node_values(curve):
+    """The node values of a curve, in node order, read from its JSON document."""
+    return list(json.loads(curve.to_json())["nodes"].values())

@@ -1,0 +1,322 @@
+import math
+from datetime import date
+
+import pytest
+import QuantLib as ql
+
+from korb._korb_ext import autodiff, curves
+from korb._korb_ext import instruments as I
+from test_instruments_rates import internal_error
+
+Dual = autodiff.Dual
+B = I.PyBondInstrument
+E, T = date(2025, 1, 15), date(2027, 1, 15)
+
+
+def flat(r, base=date(2025, 1, 2), years=12, dual=False):
+    nodes = {base: 1.0}
+    for y in range(1, years + 1):
+        d = base.replace(year=base.year + y)
+        nodes[d] = math.exp(-r * (d - base).days / 365)
+    if dual:
+        nodes = {d: Dual(f"n{i}", v) for i, (d, v) in enumerate(nodes.items())}
+    return curves.DiscountCurve(nodes, convention="act365f")
+
+
+C = flat(0.03)
+
+
+def rows(bond, curve=C, **kw):
+    return [(r.period_type, r.start, r.end, r.payment, r.notional, r.rate, r.spread, r.dcf,
+             r.cashflow, r.fixing_rate) for r in bond.cashflows(curve, **kw)]
+
+
+# ---- construction -----------------------------------------------------------------------------
+
+# One bond of each variant: the kinds of its rows, and the amounts that the rules give.
+VARIANTS = [
+    ("fixed_rate_bond", dict(coupon=0.05), ["Fixed"] * 4 + ["Cashflow"]),
+    ("bill", {}, ["Cashflow"]),
+    ("float_rate_note", dict(spread=0.01), ["Float"] * 4 + ["Cashflow"]),
+    ("zero_coupon_bond", dict(issue_price=90.0), ["Cashflow"]),
+    ("step_up_bond", dict(coupon_rates=[(E, 0.02), (date(2026, 1, 15), 0.04)]),
+     ["StepUp"] * 4 + ["Cashflow"]),
+    ("amortizing_bond", dict(coupon=0.05, amortization_schedule=[(date(2026, 1, 15), 25.0)]),
+     ["Amortizing", "Amortizing", "Principal", "Amortizing", "Amortizing", "Cashflow"]),
+    ("pik_bond", dict(coupon=0.08, pik_fraction=0.25), ["PIK", "PIKAccrual"] * 4 + ["Cashflow"]),
+    ("sub_period_frn", dict(spread=0.002, fixing_frequency="q"),
+     ["SubPeriodFloat"] * 4 + ["Cashflow"]),
+    ("capped_floored", dict(spread=0.002, cap_rate=0.031, floor_rate=0.0, vol=0.2),
+     ["CappedFloored"] * 4 + ["Cashflow"]),
+]
+
+
+@pytest.mark.parametrize("variant, kw, kinds", VARIANTS, ids=[v[0] for v in VARIANTS])
+def test_one_bond_per_variant(variant, kw, kinds):
+    b = B(variant, E, T, **kw)
+    table = rows(b)
+    assert [r[0] for r in table] == kinds
+    last = table[-1]
+    assert last[1:4] == (T, T, T) or variant in ("bill", "zero_coupon_bond")
+    if variant in ("bill", "zero_coupon_bond"):
+        assert table == [("Cashflow", E, T, T, 100.0, 0.0, 0.0, pytest.approx(2.0), 100.0, None)]
+        assert b.notional_schedule() == [(E, 100.0)]
+        return
+    starts = [r[1] for r in table if r[0] not in ("Principal", "PIKAccrual", "Cashflow")]
+    assert starts == [E, date(2025, 7, 15), date(2026, 1, 15), date(2026, 7, 15)]
+    coupons = [r for r in table if r[0] not in ("Principal", "PIKAccrual", "Cashflow")]
+    if variant == "fixed_rate_bond":
+        assert {r[8] for r in coupons} == {2.5}
+    if variant == "step_up_bond":
+        assert [r[8] for r in coupons] == [1.0, 1.0, 2.0, 2.0]
+    if variant == "float_rate_note":
+        for r in coupons:
+            fwd = C.forward_rate(r[1], r[2])
+            assert r[5] == fwd + 0.01 and r[9] == pytest.approx(fwd, abs=1e-15)
+            assert r[8] == (100.0 * r[5]) * r[7]
+    if variant == "amortizing_bond":
+        assert [r[4] for r in coupons] == [100.0, 100.0, 75.0, 75.0]
+        assert last[8] == 75.0
+        assert b.notional_schedule() == [(E, 100.0), (date(2025, 7, 15), 100.0),
+                                         (date(2026, 1, 15), 75.0), (date(2026, 7, 15), 75.0),
+                                         (T, 75.0)]
+    if variant == "pik_bond":
+        n = 100.0
+        for paid, accrued in zip(table[0:8:2], table[1:8:2]):
+            full = (0.08 * n) * paid[7]
+            assert paid[4] == n and paid[8] == 0.75 * full and accrued[8] == full * 0.25
+            n = ((0.08 * n) * paid[7]) * 0.25 + n
+        assert last[8] == n and b.notional_schedule()[-1] == (T, n)
+    if variant == "sub_period_frn":
+        schedule = b.sub_period_schedule()
+        assert [len(p[3]) for p in schedule] == [2, 2, 2, 2]
+        for r, (start, end, pay, subs) in zip(coupons, schedule):
+            growth = 1.0
+            for s in subs:
+                growth *= 1.0 + C.forward_rate(s[0], s[1]) * s[2]
+            assert (start, end, pay) == r[1:4] and r[5] == 0.002 + (growth - 1.0)
+            assert r[7] == subs[0][2] + subs[1][2]
+    if variant == "capped_floored":
+        for r in coupons:
+            assert r[5] == min(C.forward_rate(r[1], r[2]) + 0.002, 0.031)
+        assert b.sub_period_schedule() is None
+
+
+@pytest.mark.parametrize("name", ["Fixed Rate Bond", "fixed-rate-bond", "FIXED_RATE_BOND",
+                                  "F-I-X-E-D", "fixed"])
+def test_variant_names_are_normalised(name):
+    assert rows(B(name, E, T, coupon=0.05)) == rows(B("fixed_rate_bond", E, T, coupon=0.05))
+
+
+def test_variant_argument_rules():
+    # "zero_coupon" builds a bill; a bill ignores the lag, modifier and convention it is given.
+    assert rows(B("zero_coupon", E, T)) == rows(B("bill", E, T))
+    bill = B("bill", date(2025, 1, 18), date(2026, 1, 17), ex_div_days=5, modifier="preceding",
+             accrued_convention="act360")
+    assert bill.accrued_interest(date(2025, 6, 1)) == 0.0 and bill.accrued_days(date(2025, 6, 1)) == 0
+    # pik_fraction None means 1.0: nothing paid, everything capitalised.
+    assert [r[0] for r in rows(B("pik", E, T, coupon=0.08, pik_fraction=None))] == (
+        ["PIKAccrual"] * 4 + ["Cashflow"])
+    # vol_model spellings; a vol_model given to a fixed bond is ignored.
+    for model in ("Black-76", "NORMAL", "bachelier", None):
+        B("capped_floored", E, T, cap_rate=0.05, vol=0.01, vol_model=model)
+    B("fixed", E, T, vol_model="sabr")
+    # fixing_lag replaces the FRN's lag of 2; 2025-01-15 is a Wednesday.
+    frn0 = B("frn", E, T, spread=0.01, fixing_lag=0)
+    frn0.set_fixings({date(2025, 1, 15): 0.02})
+    assert rows(frn0)[0][5] == 0.02 + 0.01
+    frn2 = B("frn", E, T, spread=0.01)
+    frn2.set_fixings({date(2025, 1, 13): 0.02, date(2025, 1, 15): 0.09})
+    assert rows(frn2)[0][5] == 0.02 + 0.01
+    assert B("fixed", E, T, currency="usd").cashflows(C)[0].currency == "usd"
+
+
+UNKNOWN = ("Unknown bond variant: '{}'. Use: 'fixed_rate_bond', 'bill', 'float_rate_note', "
+           "'zero_coupon_bond', 'step_up_bond', 'amortizing_bond', 'pik_bond', 'sub_period_frn', "
+           "'capped_floored'.")
+
+
+@pytest.mark.parametrize("args, kw, error, message", [
+    (("bond",), {}, ValueError, UNKNOWN.format("bond")),
+    (("Fixed Rate",), {}, ValueError, UNKNOWN.format("Fixed Rate")),
+    (("zero_coupon_bond",), {}, ValueError, "issue_price is required for zero_coupon_bond variant"),
+    (("step_up",), dict(coupon_rates=None), ValueError,
+     "coupon_rates is required for step_up_bond variant"),
+    (("amortizing",), {}, ValueError,
+     "amortization_schedule is required for amortizing_bond variant"),
+    (("sub_period",), {}, ValueError, "fixing_frequency is required for sub_period_frn variant"),
+    (("capped_floored",), dict(cap_rate=0.05), ValueError,
+     "vol is required for capped_floored variant"),
+    (("capped_floored",), dict(vol=0.2, vol_model="S-A_B R"), ValueError,
+     "Unknown vol_model: 'sabr'. Use: 'black76' or 'bachelier'."),
+    # The frequency is parsed before vol is asked for; options fail even where unused.
+    (("capped_floored",), dict(fixing_frequency="x"), ValueError, None),
+    (("bill",), dict(modifier="bogus"), ValueError, None),
+    (("bill",), dict(accrued_convention="bogus"), ValueError, None),
+    (("bill",), dict(frequency="bogus"), ValueError, None),
+    (("fixed",), dict(coupon=None), TypeError, "argument 'coupon': must be real number, not NoneType"),
+    (("fixed",), dict(settlement_days=2**31), OverflowError,
+     "argument 'settlement_days': integer out of range"),
+    (("step_up",), dict(coupon_rates="2025-01-15"), TypeError,
+     "argument 'coupon_rates': expected a sequence, not str"),
+    (("step_up",), dict(coupon_rates=[[E, 0.02]]), TypeError,
+     "argument 'coupon_rates': expected a (date, number) tuple, not list"),
+    (("step_up",), dict(coupon_rates=[(E, 0.02, 1)]), TypeError,
+     "argument 'coupon_rates': expected a (date, number) tuple of length 2, not 3"),
+    (("fixed",), dict(bogus=1), TypeError, "PyBondInstrument() got an unexpected keyword argument 'bogus'"),
+])
+def test_constructor_errors(args, kw, error, message):
+    with pytest.raises(error) as e:
+        B(*args, E, T, **kw)
+    assert type(e.value) is error
+    if message is not None:
+        assert str(e.value) == message
+
+
+def test_constructor_internal_errors():
+    with internal_error("CappedFloored requires at least one of cap_rate or floor_rate"):
+        B("capped_floored", T, E, vol=0.2)  # even with the dates reversed
+    with internal_error('Failed to generate bond schedule: "Effective date must be before '
+                        'termination date"'):
+        B("fixed", T, E)
+    with internal_error('Failed to generate FRN schedule: "Effective date'):
+        B("frn", E, E)
+    with internal_error("Bus252 requires a calendar in DcfOptions"):
+        B("fixed", E, T, convention="bus252")
+
+
+# ---- QuantLib ---------------------------------------------------------------------------------
+
+def ql_date(d):
+    return ql.Date(d.day, d.month, d.year)
+
+
+def ql_schedule(effective, termination):
+    return ql.Schedule(ql_date(effective), ql_date(termination), ql.Period(ql.Semiannual),
+                       ql.WeekendsOnly(), ql.Unadjusted, ql.Unadjusted,
+                       ql.DateGeneration.Backward, False)
+
+
+def ql_fixed_bond(effective, termination, day_counter, ex_div_days=0):
+    cal = ql.WeekendsOnly()
+    schedule = ql_schedule(effective, termination)
+    if ex_div_days:
+        return ql.FixedRateBond(0, 100.0, schedule, [0.05], day_counter, ql.Unadjusted, 100.0,
+                                ql.Date(), cal, ql.Period(ex_div_days, ql.Days), cal,
+                                ql.Unadjusted, False)
+    return ql.FixedRateBond(0, 100.0, schedule, [0.05], day_counter, ql.Unadjusted)
+
+
+@pytest.mark.parametrize("convention, day_counter", [
+    ("actactisda", ql.ActualActual(ql.ActualActual.ISDA)),
+    ("30/360", ql.Thirty360(ql.Thirty360.BondBasis)),
+])
+@pytest.mark.parametrize("ex_div_days", [0, 5])
+def test_fixed_bond_matches_quantlib(convention, day_counter, ex_div_days):
+    # A short first period from 2025-03-10, then regular periods to 2030-01-15.
+    effective, termination = date(2025, 3, 10), date(2030, 1, 15)
+    bond = B("fixed", effective, termination, coupon=0.05, convention=convention,
+             ex_div_days=ex_div_days)
+    ref = ql_fixed_bond(effective, termination, day_counter, ex_div_days)
+    table = bond.cashflows(C)
+    ql_coupons = [c for c in ref.cashflows() if ql.as_coupon(c) is not None]
+    assert [r.payment for r in table[:-1]] == [
+        date(c.date().year(), c.date().month(), c.date().dayOfMonth()) for c in ql_coupons]
+    # Every coupon is the same share of the annual rate, the short first one included; the
+    # regular ones equal QuantLib's on the bond basis (actual/actual on the schedule for ISDA).
+    coupon_counter = (day_counter if convention == "30/360" else
+                      ql.ActualActual(ql.ActualActual.Bond, ql_schedule(effective, termination)))
+    regular = ql_fixed_bond(effective, termination, coupon_counter)
+    regular_amounts = [c.amount() for c in regular.cashflows() if ql.as_coupon(c) is not None]
+    assert table[0].cashflow == 2.5
+    assert len(regular_amounts) == len(table) - 1 == 10
+    for row, amount in zip(table[1:-1], regular_amounts[1:]):
+        assert row.cashflow == pytest.approx(amount, abs=1e-12)
+    # Accrued interest and days on every 3rd day of the life, ex-dividend windows included.
+    day = effective
+    while day < termination:
+        settle = ql_date(day)
+        expected = ref.accruedAmount(settle)
+        assert bond.accrued_interest(day) == pytest.approx(expected, abs=1e-12), day
+        if expected >= 0:
+            assert bond.accrued_days(day) == ql.BondFunctions.accruedDays(ref, settle), day
+        day = date.fromordinal(day.toordinal() + 3)
+    if ex_div_days:
+        assert bond.accrued_interest(date(2026, 1, 8)) < 0 < bond.accrued_interest(date(2026, 1, 7))
+
+
+# ---- methods ------------------------------------------------------------------------------------
+
+def test_accrued_days_is_an_int_and_repr_is_fixed():
+    b = B("fixed", E, T, coupon=0.05)
+    assert type(b.accrued_days(date(2025, 3, 1))) is int
+    assert repr(b) == "BondInstrument(...)"
+    assert repr(B("bill", E, T)) == "BondInstrument(...)"
+
+
+def test_set_fixings_and_eval_date():
+    b = B("frn", E, T, spread=0.005)
+    # Unfixed, the running coupon accrues at the spread alone.
+    assert b.accrued_interest(date(2025, 2, 1)) == 0.005 * 100 * (17 / 365)
+    # The second period starts on Tuesday 2025-07-15: lag 2 reads Friday the 11th.
+    assert b.set_fixings({date(2025, 7, 11): 0.03}) is None
+    b.set_fixings({date(2025, 1, 13): 0.02})
+    table = rows(b)
+    assert table[0][5] == 0.02 + 0.005 and table[1][5] == 0.03 + 0.005
+    assert table[1][9] == pytest.approx(0.03, abs=1e-16) and table[1][6] == 0.005
+    assert table[2][5] == C.forward_rate(date(2026, 1, 15), date(2026, 7, 15)) + 0.005
+    with pytest.raises(TypeError):
+        b.set_fixings([(date(2025, 1, 13), 0.02)])
+    with pytest.raises(TypeError):
+        b.set_fixings({"2025-01-13": 0.02})
+    with pytest.raises(TypeError):
+        b.set_fixings({date(2025, 1, 13): "0.02"})
+
+    f = B("fixed", E, T, coupon=0.05)
+    assert len(f.cashflows(C, future_only=True)) == 5
+    assert f.set_eval_date(date(2025, 7, 15)) is None
+    # A row paid on the cut-off date is dropped.
+    assert [r.payment for r in f.cashflows(C, future_only=True)] == [
+        date(2026, 1, 15), date(2026, 7, 15), T, T]
+    assert len(f.cashflows(C, True, date(2026, 7, 15))) == 2
+    assert len(f.cashflows(C)) == 5
+    with pytest.raises(TypeError):
+        f.cashflows(C, future_only=1)
+
+
+def test_cashflows_carry_curve_derivatives():
+    d = flat(0.03, dual=True)
+    r = B("fixed", E, T, coupon=0.05).cashflows(d)[0]
+    assert isinstance(r.df, Dual) and isinstance(r.npv, Dual) and r.cashflow == 2.5
+    assert r.npv.real == r.df.real * 2.5
+    assert B("fixed", E, T).cashflows(C)[0].df == C.discount_factor(date(2025, 7, 15))
+    with pytest.raises(ValueError):
+        B("fixed", E, T).cashflows(None)
+
+
+def test_sub_period_schedule():
+    sub = B("sub_period_frn", E, T, spread=0.001, fixing_frequency="q", settlement_days=1)
+    sub.set_fixings({date(2025, 1, 14): 0.02})
+    first = sub.sub_period_schedule()[0]
+    assert first[:3] == (E, date(2025, 7, 15), date(2025, 7, 15))
+    assert first[3][0] == (E, date(2025, 4, 15), 90 / 365, 0.02)
+    assert first[3][1][3] is None
+    capped = B("capped_floored", E, T, cap_rate=0.05, vol=0.2, fixing_frequency="m")
+    assert [len(p[3]) for p in capped.sub_period_schedule()] == [6, 6, 6, 6]
+    assert B("capped_floored", E, T, cap_rate=0.05, vol=0.2,
+             fixing_frequency="s").sub_period_schedule() is None
+    assert B("fixed", E, T).sub_period_schedule() is None
+    with internal_error("SubPeriodFRN needs curve for unfixed forward rates"):
+        sub.accrued_interest(date(2025, 2, 1))
+
+
+def test_zero_coupon_accretion_and_accrual_edges():
+    z = B("zero_coupon_bond", E, T, issue_price=90.0, convention="act365f")
+    assert z.accrued_interest(E) == 0.0 and z.accrued_interest(T) == 0.0
+    mid = z.accrued_interest(date(2026, 1, 15))
+    assert mid == pytest.approx(90.0 * math.sqrt(100 / 90) - 90.0, rel=1e-12)
+    assert z.accrued_days(date(2025, 2, 14)) == 30
+    f = B("fixed", E, T, coupon=0.05)
+    assert f.accrued_interest(date(2025, 1, 1)) == 0.0
+    assert f.accrued_interest(date(2025, 7, 15)) == 0.0
+    assert f.accrued_interest(date(2025, 7, 14)) == pytest.approx(2.5 * 180 / 181, rel=1e-2)

@@ -1,0 +1,363 @@
+"""Zero-coupon and single basis swaps, FRAs and IR futures, alone and through the solver."""
+
+import math
+from datetime import date
+
+import pytest
+
+from finite_diff import check_derivatives
+from korb._korb_ext import autodiff, curves
+from korb._korb_ext import instruments as I
+from korb._korb_ext import solver as S
+
+Dual, Dual2 = autodiff.Dual, autodiff.Dual2
+ZCS, SBS = I.PyZeroCouponSwap, I.PySingleBasisSwap
+FRA, FUT = I.PyForwardRateAgreement, I.PyIRFuture
+BASE = date(2025, 1, 2)
+NODE_DATES = [BASE] + [BASE.replace(year=2025 + y) for y in (1, 2, 3, 5, 7, 10, 12)]
+RATES = [0.0, 0.030, 0.034, 0.037, 0.040, 0.041, 0.043, 0.044]
+
+
+def flat(r, base=BASE, years=12):
+    nodes = {base: 1.0}
+    for y in range(1, years + 1):
+        d = base.replace(year=base.year + y)
+        nodes[d] = math.exp(-r * (d - base).days / 360)
+    return curves.DiscountCurve(nodes, id="usd", convention="act360")
+
+
+def sloped(shift=0.0):
+    return curves.DiscountCurve(
+        {d: math.exp(-(r + shift) * (d - BASE).days / 360) for r, d in zip(RATES, NODE_DATES)},
+        convention="act360")
+
+
+C, C2, S1 = flat(0.04), flat(0.03), sloped()
+# One curve, and two different curves in each of the three forms (forecast C, discount C2).
+CURVE_ARGS = [C, {"disc": C2, "forecast": C}, [C, C2], (S1, C2)]
+
+
+def internal_error(match):
+    class Check:
+        def __enter__(self):
+            self.ctx = pytest.raises(BaseException, match=match)
+            self.info = self.ctx.__enter__()
+            return self.info
+
+        def __exit__(self, *exc):
+            suppressed = self.ctx.__exit__(*exc)
+            assert not isinstance(self.info.value, Exception), repr(self.info.value)
+            return suppressed
+
+    return Check()
+
+
+# ---- zero-coupon swap ------------------------------------------------------------------------
+
+@pytest.mark.parametrize("curves_arg", CURVE_ARGS)
+def test_zcs_rebuilt_at_its_rate_prices_to_zero(curves_arg):
+    e, t = date(2025, 1, 2), date(2030, 1, 2)
+    k = ZCS(e, t).rate(curves_arg)
+    assert 2.5 < k < 5.0
+    rebuilt = ZCS(e, t, fixed_rate=k, notional=5e7, convention="act365f")
+    # The rate depends on the fixed day count only through the compounding period.
+    k2 = ZCS(e, t, convention="act365f").rate(curves_arg)
+    assert abs(ZCS(e, t, fixed_rate=k2, notional=5e7, convention="act365f").npv(curves_arg)) < 50
+    assert abs(ZCS(e, t, fixed_rate=k).npv(curves_arg)) < 1.0
+    assert ZCS(e, t).spread(curves_arg) == k
+    assert rebuilt.fixed_leg_npv(curves_arg) + rebuilt.float_leg_npv(curves_arg) == \
+        pytest.approx(rebuilt.npv(curves_arg), rel=1e-14)
+
+
+def test_zcs_rate_on_a_flat_curve_and_the_exchanges():
+    e, t = date(2025, 1, 2), date(2030, 1, 2)
+    N, k, dcf = 1e6, 3.5, (t - e).days / 360
+    z = ZCS(e, t, fixed_rate=k)
+    # G, the overnight growth over the term, compounded annually over the fixed year fraction.
+    G = 1 + [r for r in z.cashflows(C) if r.period_type == "Float"][0].rate * dcf
+    assert z.rate(C) == pytest.approx(100 * (G ** (1 / dcf) - 1), rel=1e-12)
+    assert ZCS(e, t, convention="act365f").rate(C) == pytest.approx(
+        100 * (G ** (365 / 1826) - 1), rel=1e-12)
+    D = C.discount_factor(t)
+    # On one curve the four exchanges cancel.
+    expected = -N * ((1 + k / 100) ** dcf - 1) * D + N * (G - 1) * D
+    assert z.npv(C) == pytest.approx(expected, rel=1e-9)
+    # With two curves the overnight amount is forecast on one and discounted, with the float
+    # leg's exchanges, on the other.
+    D2 = C2.discount_factor(t)
+    float_side = N * (G - 1) * D2 + N * C2.discount_factor(e) - N * D2
+    assert z.float_leg_npv({"disc": C2, "forecast": C}) == pytest.approx(float_side, rel=1e-9)
+    assert z.fixed_leg_npv({"disc": C2, "forecast": C}) == pytest.approx(
+        -N * ((1 + k / 100) ** dcf - 1) * D2 - N * C2.discount_factor(e) + N * D2, rel=1e-12)
+
+
+def test_zcs_cashflows_and_dates():
+    # Saturday to Saturday: no date of the swap is adjusted.
+    e, t = date(2025, 3, 1), date(2028, 3, 4)
+    rows = ZCS(e, t, fixed_rate=3.0, currency="eur").cashflows([S1, C2])
+    assert [(r.period_type, r.payment) for r in rows] == [
+        ("Cashflow", e), ("Cashflow", e), ("Fixed", t), ("Cashflow", t), ("Float", t),
+        ("Cashflow", t)]
+    assert [r.notional for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
+    assert {r.currency for r in rows} == {"eur"}
+    fixed, flt = rows[2], rows[4]
+    assert fixed.df == C2.discount_factor(t) and flt.df == S1.discount_factor(t)
+    assert (fixed.start, fixed.end, flt.start, flt.end) == (e, t, e, t)
+    assert repr(ZCS(e, t)) == "ZeroCouponSwap(...)"
+    assert ZCS(e, t, calendar="NYC").npv(S1) == ZCS(e, t).npv(S1)
+
+
+# ---- single basis swap ---------------------------------------------------------------------
+
+def test_sbs_equal_legs_are_worth_exactly_nothing():
+    s = SBS(date(2025, 2, 3), date(2030, 2, 4), frequency="q", leg2_frequency="q")
+    for curves_arg in CURVE_ARGS:
+        assert s.npv(curves_arg) == 0.0 and s.rate(curves_arg) == 0.0
+
+
+@pytest.mark.parametrize("curves_arg", CURVE_ARGS)
+def test_sbs_spread_raised_by_its_rate_prices_to_zero(curves_arg):
+    kw = dict(frequency="m", leg2_frequency="s", leg2_convention="act365f",
+              leg2_fixing_method="rfr_lookback_2")
+    e, t = date(2025, 2, 3), date(2029, 8, 3)
+    s = SBS(e, t, spread=0.05, **kw)
+    r = s.rate(curves_arg)
+    assert s.spread(curves_arg) == r
+    assert s.leg1_npv(curves_arg) + s.leg2_npv(curves_arg) == pytest.approx(
+        s.npv(curves_arg), rel=1e-12, abs=1e-9)
+    assert abs(SBS(e, t, spread=0.05 + r, **kw).npv(curves_arg)) < 1e-6
+
+
+def test_sbs_cashflows_put_every_row_on_the_forecast_curve():
+    e, t = date(2025, 2, 3), date(2027, 2, 3)
+    s = SBS(e, t, spread=0.1)
+    rows = s.cashflows([S1, C2])
+    assert len(rows) == 8 + 4 + 4
+    assert all(r.df == S1.discount_factor(r.payment) for r in rows)
+    assert [r.payment for r in rows] == sorted(r.payment for r in rows)
+    ex = [(r.payment, r.notional) for r in rows if r.period_type == "Cashflow"]
+    assert ex == [(e, 1e6), (e, -1e6), (t, -1e6), (t, 1e6)]
+    assert repr(s) == "SingleBasisSwap(...)"
+    assert SBS(e, t, calendar="TGT").npv(S1) == s.npv(S1) - s.leg2_npv(S1) + \
+        SBS(e, t).leg2_npv(S1)
+
+
+# ---- forward rate agreement ----------------------------------------------------------------
+
+def test_fra_value_rate_and_rows():
+    e, t = date(2025, 7, 5), date(2025, 10, 5)  # both on weekends, used as given
+    for curves_arg in CURVE_ARGS:
+        forecast = curves_arg if not isinstance(curves_arg, (dict, list, tuple)) else (
+            curves_arg["forecast"] if isinstance(curves_arg, dict) else curves_arg[0])
+        disc = curves_arg if forecast is curves_arg else (
+            curves_arg["disc"] if isinstance(curves_arg, dict) else curves_arg[1])
+        f = FRA(e, t, fixed_rate=3.0)
+        assert f.rate(curves_arg) == forecast.forward_rate(e, t)
+        assert FRA(e, t, fixed_rate=7.0, convention="30e360").rate(curves_arg) == f.rate(curves_arg)
+        fixed, flt = f.cashflows(curves_arg)
+        assert (fixed.period_type, flt.period_type, fixed.currency, flt.currency) == (
+            "Fixed", "Float", "", "")
+        assert fixed.payment == flt.payment == t and fixed.df == disc.discount_factor(t)
+        R, dcf = flt.rate, (t - e).days / 360
+        assert f.npv(curves_arg) == pytest.approx(
+            1e6 * dcf * disc.discount_factor(t) * (R - 0.03), rel=1e-12)
+        assert abs(FRA(e, t, fixed_rate=100 * R).npv(curves_arg)) < 1e-8
+        assert f.spread(curves_arg) == 0.0
+    with pytest.raises(ValueError, match="curve dict must have 'disc' key"):
+        FRA(e, t).spread({})
+    assert repr(FRA(e, t)) == "ForwardRateAgreement(...)"
+    assert FRA(e, t, calendar="LDN").npv(S1) == FRA(e, t).npv(S1)
+
+
+# ---- interest-rate future ------------------------------------------------------------------
+
+def fwd_flat(r, e, t):
+    """A curve whose forward rate from e to t is r."""
+    return curves.DiscountCurve({BASE: 1.0, e: 1.0, t: math.exp(-r * (t - e).days / 365)},
+                                convention="act365f")
+
+
+@pytest.mark.parametrize("kw,R", [
+    ({"price": 95.0}, 0.05),
+    ({"price": 0.05, "quote_convention": "rate"}, 0.05),
+    ({"price": 95.0, "convexity_adjustment": 0.0002}, 0.0502),
+    ({"price": 0.05, "quote_convention": "RATE", "convexity_adjustment": 0.0002}, 0.0502),
+    ({}, 0.0),
+])
+def test_future_implied_rate(kw, R):
+    e, t = date(2025, 3, 19), date(2025, 6, 18)
+    c = sloped()
+    F, dcf = c.forward_rate(e, t), (t - e).days / 360
+    f = FUT(e, t, **kw)
+    (row,) = f.cashflows(c)
+    assert row.rate == pytest.approx(R, abs=1e-15)
+    assert f.npv(c) == pytest.approx((F - R) * 1e6 * dcf, rel=1e-12, abs=1e-9)
+    assert (row.period_type, row.df, row.npv, row.cashflow) == ("IRFuture", 1.0, None, f.npv(c))
+    assert row.spread == kw.get("convexity_adjustment", 0.0)
+    # The rate is the forward rate whatever the quote.
+    assert f.rate(c) == F and f.spread(c) == 0.0
+
+
+def test_future_at_the_curve_rate_and_curve_roles():
+    e, t = date(2025, 3, 19), date(2025, 6, 18)
+    c = fwd_flat(0.05, e, t)
+    F = c.forward_rate(e, t)
+    f = FUT(e, t, price=100 - 100 * F, convention="act365f", sigma=0.01, tick_size=0.005,
+            notional_multiplier=2.0, contract_size=1e6)
+    assert abs(f.npv(c)) < 1e-6
+    assert FUT(e, t, price=97.0, sigma=None).npv(c) == FUT(e, t, price=97.0).npv(c)
+    g = FUT(e, t, price=97.0)
+    assert g.npv([c, C2]) == g.npv(c) == g.npv({"disc": C2, "forecast": c})
+    assert g.rate((c, C2)) == F
+    assert repr(g) == "IRFuture(...)"
+    with pytest.raises(ValueError, match=r"Unknown quote_convention: 'Yield'. Use: 'price', 'rate'."):
+        FUT(e, t, quote_convention="Yield")
+    with pytest.raises(ValueError, match="Unknown day count convention: 'x'."):
+        FUT(e, t, convention="x", quote_convention="Yield")
+    with pytest.raises(TypeError):
+        FUT(e, t, sigma="0.1")
+
+
+# ---- construction errors and signatures --------------------------------------------------
+
+E, T = date(2025, 1, 2), date(2027, 1, 4)
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda: ZCS(E, T, convention="x", float_convention="y"), "Unknown day count convention: 'x'."),
+    (lambda: ZCS(E, T, float_convention="y", fixing_method="z"),
+     "Unknown day count convention: 'y'."),
+    (lambda: ZCS(E, T, fixing_method="rfr_lockout_average_3"),
+     "Unknown fixing method: 'rfr_lockout_average_3'."),
+    (lambda: SBS(E, T, leg2_frequency="w", convention="x"),
+     "Unknown frequency: 'w'. Use: 'd', 'm', 'q', 's', 'a', 'z'."),
+    (lambda: SBS(E, T, leg2_fixing_method="x", modifier="y"), "Unknown fixing method: 'x'."),
+    (lambda: SBS(E, T, modifier="Modified Following"),
+     "Unknown adjuster: 'Modified Following'."),
+    (lambda: SBS(T, E), "Schedule error: "),
+    (lambda: FRA(E, T, convention="x", fixing_method="y"), "Unknown day count convention: 'x'."),
+    (lambda: FRA(E, T, fixing_method="y"), "Unknown fixing method: 'y'."),
+])
+def test_constructor_errors(call, message):
+    with pytest.raises(ValueError) as e:
+        call()
+    assert str(e.value).startswith(message)
+
+
+@pytest.mark.parametrize("cls,sig", [
+    (ZCS, '(effective, termination, fixed_rate=0.0, notional=1000000.0, convention="act360", '
+          'float_convention="act360", fixing_method="rfr_payment_delay", spread=0.0, '
+          'calendar=None, currency="USD")'),
+    (SBS, '(effective, termination, frequency="q", leg2_frequency="s", notional=1000000.0, '
+          'spread=0.0, convention="act360", leg2_convention="act360", '
+          'fixing_method="rfr_payment_delay", leg2_fixing_method="rfr_payment_delay", '
+          'calendar=None, payment_lag=None, currency="USD", modifier="mf", stub="shortfront")'),
+    (FRA, '(effective, termination, notional=1000000.0, fixed_rate=0.0, convention="act360", '
+          'fixing_method="rfr_payment_delay", calendar=None)'),
+    (FUT, '(effective, termination, price=100.0, notional=1000000.0, convexity_adjustment=0.0, '
+          'convention="act360", quote_convention="price", sigma=None, tick_size=None, '
+          'notional_multiplier=None, contract_size=None)'),
+])
+def test_signatures(cls, sig):
+    assert cls.__text_signature__ == sig
+    assert cls.npv.__doc__.startswith("npv($self, curves)")
+    assert cls.__module__ == "korb._korb_ext.instruments"
+
+
+@pytest.mark.parametrize("call,error", [
+    (lambda: ZCS(E), TypeError),
+    (lambda: ZCS(E, T, calendar=3), TypeError),
+    (lambda: SBS(E, T, payment_lag=2**40), OverflowError),
+    (lambda: SBS(E, T, payment_lag="2"), TypeError),
+    (lambda: FRA(E, T, notional="1"), TypeError),
+    (lambda: FRA(E, T, bogus=1), TypeError),
+    (lambda: FUT(E, T, price=None), TypeError),
+])
+def test_argument_types(call, error):
+    with pytest.raises(error):
+        call()
+
+
+def test_submodule_lists_the_rates_classes_in_order():
+    assert I.__all__[:8] == ["PyInterestRateSwap", "PyForwardRateAgreement", "PyZeroCouponSwap",
+                             "PySingleBasisSwap", "PyOvernightIndexedSwap", "PyDeposit",
+                             "PyIRFuture", "PyCapFloor"]
+
+
+# ---- derivatives -------------------------------------------------------------------------
+
+DUAL_CASES = [
+    (lambda: ZCS(date(2025, 2, 3), date(2031, 2, 3), fixed_rate=3.9, notional=1.0), "npv"),
+    (lambda: ZCS(date(2025, 2, 3), date(2031, 2, 3)), "rate"),
+    (lambda: SBS(date(2025, 2, 3), date(2028, 2, 3), spread=0.2, notional=1.0), "npv"),
+    (lambda: SBS(date(2025, 2, 3), date(2028, 2, 3), leg2_frequency="a"), "rate"),
+    (lambda: FRA(date(2026, 2, 3), date(2026, 8, 3), fixed_rate=3.5, notional=1.0), "npv"),
+    (lambda: FRA(date(2026, 2, 3), date(2026, 8, 3)), "rate"),
+    (lambda: FUT(date(2026, 3, 18), date(2026, 6, 17), price=96.0, notional=1.0), "npv"),
+]
+
+
+@pytest.mark.parametrize("make,method", DUAL_CASES)
+@pytest.mark.parametrize("dual_cls", [Dual, Dual2])
+def test_dual_curves_give_node_gradients(make, method, dual_cls):
+    dates = NODE_DATES[:5]
+    dfs = [math.exp(-r * (d - BASE).days / 360) for r, d in zip(RATES[1:], dates[1:])]
+
+    def f(*values):
+        kind = type(values[0])
+        one = kind.new_multi_py(1.0, []) if kind in (Dual, Dual2) else 1.0
+        values = [v if kind in (Dual, Dual2) else float(v) for v in values]
+        c = curves.DiscountCurve(dict(zip(dates, [one, *values])), convention="act360")
+        return getattr(make(), method)(c)
+
+    result = f(*[dual_cls("v%d" % i, x) for i, x in enumerate(dfs)])
+    assert isinstance(result, dual_cls)
+    check_derivatives(f, dfs, dual_cls, rel=1e-5, h=3e-4)
+
+
+# ---- through Instrument and the solver ---------------------------------------------------
+
+def test_solver_calibrates_to_every_new_kind():
+    insts = [FRA(date(2025, 4, 2), date(2025, 7, 2)),
+             FUT(date(2025, 9, 17), date(2025, 12, 17), price=97.0),
+             ZCS(BASE, date(2027, 1, 4)),
+             ZCS(BASE, date(2030, 1, 2))]
+    targets = [0.031, 0.032, 3.4, 3.6]
+    ends = [date(2025, 7, 2), date(2025, 12, 17), date(2027, 1, 4), date(2030, 1, 2)]
+    c0 = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ends}}, id="usd")
+    slv = S.PySolver([c0], list(zip(insts, targets)))
+    res = slv.iterate()
+    assert res.converged, res.status
+    cal = slv.get_curve(0)
+    for inst, tg in zip(insts, targets):
+        assert inst.rate(cal) == pytest.approx(tg, abs=1e-7)
+    assert slv.instrument_tenors() == [e.isoformat() for e in ends]
+
+
+def test_solver_calibrates_a_forecast_curve_to_basis_swaps():
+    disc = flat(0.03)
+    ends = [date(2027, 1, 4), date(2030, 1, 2)]
+    fc0 = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ends}}, id="fc")
+    # Legs on one frequency, so the basis is the forecast curve against the discount curve's
+    # value of the exchanges; the leg-2 spread is the quote.
+    insts = [SBS(BASE, e, frequency="q", leg2_frequency="a", leg2_convention="act365f")
+             for e in ends]
+    entries = [{"instrument": s, "target": tg, "disc_curve_idx": 1, "forecast_curve_idx": 0}
+               for s, tg in zip(insts, [-0.05, -0.08])]
+    slv = S.PySolver([fc0, disc], entries)
+    res = slv.iterate()
+    assert res.converged, res.status
+    fc, dc = slv.get_curve(0), slv.get_curve(1)
+    assert insts[0].rate({"disc": dc, "forecast": fc}) == pytest.approx(-0.05, abs=1e-7)
+    assert insts[1].rate({"disc": dc, "forecast": fc}) == pytest.approx(-0.08, abs=1e-7)
+
+
+def test_a_cap_is_not_an_instrument():
+    cap = I.PyCapFloor(BASE, date(2027, 1, 4))
+    message = ("instrument must be a supported instrument type (NDXCS, NDIRS, IRS, FRA, ZCS, SBS, "
+               "OIS, Deposit, IRFuture, BondInstrument, CreditDefaultSwap, CrossCurrencySwap, "
+               "FXForward, AssetSwap, CallableBond, or NDF)")
+    c0 = curves.DiscountCurve({BASE: 1.0, date(2027, 1, 4): 1.0})
+    with pytest.raises(ValueError) as e:
+        S.PySolver([c0], [(cap, 1.0)])
+    assert str(e.value) == message
