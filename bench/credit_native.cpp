@@ -1,5 +1,5 @@
-// A 5Y quarterly credit default swap on 13-node log-linear discount and credit curves with their
-// daily tables (npv and par spread; npv also without the tables), and a callable 10Y semi-annual
+// A 5Y quarterly credit default swap on 13-node log-linear discount and credit curves (npv and
+// par spread), and a callable 10Y semi-annual
 // cash-flow stream on the Hull-White tree (tree build and backward induction), per call.
 #include <chrono>
 #include <cmath>
@@ -45,10 +45,7 @@ curves::DiscountCurve flat(Date d0, double r) {
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::atoi(argv[1]) : 20000;
   const Date d0 = Date::from_ymd(2025, 1, 2);
-  const auto plain_disc = flat(d0, 0.03), plain_credit = flat(d0, 0.02);
-  auto disc = plain_disc, credit = plain_credit;
-  curves::build_daily_table(disc);
-  curves::build_daily_table(credit);
+  const auto disc = flat(d0, 0.03), credit = flat(d0, 0.02);
   const auto schedule =
       calendar::Schedule::try_new_with_rule(
           Date::from_ymd(2024, 12, 20), Date::from_ymd(2030, 3, 20), calendar::Frequency::Quarterly,
@@ -59,9 +56,6 @@ int main(int argc, char** argv) {
   const auto cds = instruments::credit::build_cds(schedule, {});
   std::printf("5Y CDS npv          %8.1f ns\n",
               ns_per_call([&] { keep(instruments::credit::npv(cds, disc, credit)); }, reps));
-  std::printf(
-      "5Y CDS npv, no daily tables %8.1f ns\n",
-      ns_per_call([&] { keep(instruments::credit::npv(cds, plain_disc, plain_credit)); }, reps));
   std::printf("5Y CDS par spread   %8.1f ns\n",
               ns_per_call([&] { keep(instruments::credit::rate(cds, disc, credit)); }, reps));
 

@@ -135,7 +135,12 @@ Date pillar_of(const OvernightIndexedSwap& x) {
 Date pillar_of(const DepositInstrument& x) { return x.end; }
 Date pillar_of(const IRFutureInstrument& x) { return x.end; }
 Date pillar_of(const credit::BondInstrument& x) { return x.termination; }
-Date pillar_of(const credit::CreditDefaultSwap& x) { return credit::pillar_date(x); }
+// The end of the protection leg's last period, else of the premium leg's.
+Date pillar_of(const credit::CreditDefaultSwap& x) {
+  if (!x.protection_leg.periods.empty()) return x.protection_leg.periods.back().end;
+  if (!x.premium_leg.periods.empty()) return x.premium_leg.periods.back().end;
+  internal_error("CDS must have at least one period");
+}
 
 }  // namespace
 

@@ -58,15 +58,6 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   return ConstantRate{end, Dual{a.vars, std::move(g), (std::log(a.real) - std::log(b.real)) * k}};
 }
 
-const DailyTable* float_daily_table(const CurveQuery& curve) {
-  const auto* dc = dynamic_cast<const DiscountCurve*>(&curve);
-  if (dc == nullptr || dc->daily_table == nullptr || dc->nodes.kind() != 0 ||
-      !std::holds_alternative<LogLinear>(dc->interpolator) ||
-      !dc->daily_table->matches(dc->nodes, dc->convention))
-    return nullptr;
-  return dc->daily_table.get();
-}
-
 namespace {
 
 // -ln(B / A) / f with the year fraction taken first.

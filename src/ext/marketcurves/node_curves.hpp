@@ -56,11 +56,6 @@ class DiscountCurve final : public CurveQuery, public NodeCurveFields {
   }
 };
 
-/// Returns the daily table of `curve` when it is a log-linear discount curve of float nodes whose
-/// table matches them, else null: within its span the table's days are the curve's own
-/// discount factors.
-const DailyTable* float_daily_table(const CurveQuery& curve);
-
 /// A curve of continuously compounded zero rates measured from its first node date.
 class LineCurve final : public CurveQuery, public NodeCurveFields {
  public:

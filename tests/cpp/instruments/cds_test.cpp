@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "calendar/schedule.hpp"
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/instrument.hpp"
-#include "marketcurves/node_curves.hpp"
 
 namespace korb::instruments::credit {
 namespace {
@@ -66,14 +66,25 @@ TEST(CreditDefaultSwap, ParSpreadPricesToZeroAndUpfrontsAgree) {
   EXPECT_NEAR(v - f64(npv(high_recovery, disc, credit)), 0.01 * f64(prot_risk), 1e-6);
 }
 
-TEST(CreditDefaultSwap, DailyTablesGiveTheCurvesOwnBits) {
-  auto disc = flat(0.03), credit = flat(0.02);
-  const auto plain_disc = disc, plain_credit = credit;
-  curves::build_daily_table(disc);
-  curves::build_daily_table(credit);
-  ASSERT_NE(curves::float_daily_table(disc), nullptr);
-  ASSERT_EQ(curves::float_daily_table(plain_disc), nullptr);
-  // The last swap runs past the curves' last node (2035-01-02), where the curves answer.
+// Hides the curve's type, so that a swap cannot take its log-linear fast path.
+class Opaque final : public curves::CurveQuery {
+ public:
+  explicit Opaque(const curves::CurveQuery& c) : c_(c) {}
+  Number discount_factor(Date d) const override { return c_.discount_factor(d); }
+  Number zero_rate(Date a, Date b) const override { return c_.zero_rate(a, b); }
+  Number forward_rate(Date a, Date b) const override { return c_.forward_rate(a, b); }
+  std::unique_ptr<curves::CurveQuery> clone() const override {
+    return std::make_unique<Opaque>(c_);
+  }
+
+ private:
+  const curves::CurveQuery& c_;
+};
+
+TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
+  const auto disc = flat(0.03), credit = flat(0.02);
+  const Opaque opaque_disc(disc), opaque_credit(credit);
+  // Periods before the first node, across nodes and past the last node (2035-01-02).
   for (const Date end : {ymd(2026, 3, 20), ymd(2030, 3, 20), ymd(2036, 9, 22)}) {
     const auto schedule =
         calendar::Schedule::try_new(ymd(2024, 12, 20), end, calendar::Frequency::Quarterly,
@@ -87,7 +98,7 @@ TEST(CreditDefaultSwap, DailyTablesGiveTheCurvesOwnBits) {
       const auto cds = build_cds(schedule, t);
       SCOPED_TRACE(end.to_string());
       for (auto op : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk})
-        EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, plain_disc, plain_credit)));
+        EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, opaque_disc, opaque_credit)));
     }
   }
 }

@@ -2,13 +2,17 @@
 #include "instruments/credit/cds.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
+#include "marketcurves/interpolation/simple.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::instruments::credit {
@@ -24,67 +28,115 @@ struct CurveFactors {
   Number q(Date d) const { return credit.discount_factor(d); }
 };
 
-// The same factors as plain floats from the curves' daily tables (dates outside a table ask its
-// curve): the tables hold the curves' own values, so results are the same bits.
-struct TableFactors {
-  using Value = double;
-  const CurveQuery& disc;
-  const CurveQuery& credit;
-  const curves::DailyTable& disc_table;
-  const curves::DailyTable& credit_table;
-  static double at(const curves::DailyTable& t, const CurveQuery& c, Date d) {
-    const int64_t i = int64_t{d.ordinal()} - t.first_ordinal();
-    if (i >= 0 && i < static_cast<int64_t>(t.size())) return t.df(static_cast<std::size_t>(i));
-    return autodiff::real(c.discount_factor(d));
+// The discount factors of a log-linear discount curve of float nodes as plain floats, by the
+// curve's own formula (index_left, the weight, log_linear_from_logs), so the bits are the
+// curve's; the node interval is kept from one query to the next and the last few answers are
+// remembered, since a swap asks for most dates twice.
+class LogLinearFactors {
+ public:
+  static std::optional<LogLinearFactors> of(const CurveQuery& curve) {
+    const auto* dc = dynamic_cast<const curves::DiscountCurve*>(&curve);
+    if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator))
+      return std::nullopt;
+    const auto* y = std::get_if<std::vector<double>>(&dc->nodes.values());
+    const std::vector<double>& x = dc->nodes.day_numbers();
+    const std::vector<double>& ln = dc->nodes.log_values();
+    if (y == nullptr || x.size() < 2 || y->size() != x.size() || ln.size() != x.size())
+      return std::nullopt;
+    return LogLinearFactors(x, ln, y->back());
   }
-  double df(Date d) const { return at(disc_table, disc, d); }
-  double q(Date d) const { return at(credit_table, credit, d); }
+
+  double operator()(Date date) {
+    const int32_t key = date.ordinal();
+    for (std::size_t i = 0; i < kMemo; ++i)
+      if (keys_[i] == key) return values_[i];
+    const double v = compute(static_cast<double>(key));
+    keys_[next_] = key;
+    values_[next_] = v;
+    next_ = (next_ + 1) % kMemo;
+    return v;
+  }
+
+ private:
+  static constexpr std::size_t kMemo = 4;
+
+  LogLinearFactors(const std::vector<double>& x, const std::vector<double>& ln, double last)
+      : x_(x), ln_(ln), last_(last) {
+    keys_.fill(std::numeric_limits<int32_t>::min());
+  }
+
+  double compute(double d) {
+    const std::size_t n = x_.size();
+    if (!(d < x_[n - 1])) return last_;
+    if (!(x_[lo_] < d && d <= x_[lo_ + 1])) lo_ = curves::index_left(x_, d);
+    const double w = (d - x_[lo_]) / (x_[lo_ + 1] - x_[lo_]);
+    return curves::log_linear_from_logs(ln_[lo_], ln_[lo_ + 1], w);
+  }
+
+  std::span<const double> x_;
+  std::span<const double> ln_;
+  double last_;
+  std::size_t lo_ = 0;
+  std::array<int32_t, kMemo> keys_;
+  std::array<double, kMemo> values_{};
+  std::size_t next_ = 0;
+};
+
+struct FloatFactors {
+  using Value = double;
+  mutable LogLinearFactors disc;
+  mutable LogLinearFactors credit;
+  double df(Date d) const { return disc(d); }
+  double q(Date d) const { return credit(d); }
 };
 
 // Calls f with the fastest factors the curves allow and returns its result as a Number.
 template <class F>
 Number with_factors(const CurveQuery& disc, const CurveQuery& credit, F&& f) {
-  const curves::DailyTable* dt = curves::float_daily_table(disc);
-  const curves::DailyTable* ct = dt != nullptr ? curves::float_daily_table(credit) : nullptr;
-  if (ct != nullptr) return f(TableFactors{disc, credit, *dt, *ct});
+  if (auto d = LogLinearFactors::of(disc)) {
+    if (auto c = LogLinearFactors::of(credit)) return f(FloatFactors{*d, *c});
+  }
   return f(CurveFactors{disc, credit});
 }
 
-// The three sums of the swap, each over its periods in order from the float 0.0.
-template <class S>
-typename S::Value premium_sum(const CreditDefaultSwap& cds, const S& f) {
-  using V = typename S::Value;
-  V s = 0.0;
-  for (const auto& p : cds.premium_leg.periods) {
-    const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
-    s = std::move(s) + cashflows::credit_formulas::premium<V>(
-                           p, [&](Date d) { return f.df(d); }, [&](Date d) { return f.q(d); },
-                           cds.premium_leg.fixed_rate, dcf);
-  }
-  return s;
-}
+// The sums of the swap: premiums at the premium leg's rate, the risky annuity and the
+// protection, each over its periods in order from the float 0.0. They are walked together,
+// period by period, so that the dates the sums share are looked up once.
+template <class V>
+struct Sums {
+  V premium = 0.0;
+  V annuity = 0.0;
+  V protection = 0.0;
+};
+
+enum Want : unsigned { kPremium = 1, kAnnuity = 2, kProtection = 4 };
 
 template <class S>
-typename S::Value protection_sum(const CreditDefaultSwap& cds, const S& f) {
+Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned want) {
   using V = typename S::Value;
-  V s = 0.0;
-  for (const auto& p : cds.protection_leg.periods)
-    s = std::move(s) + cashflows::credit_formulas::protection<V>(
-                           p, [&](Date d) { return f.df(d); }, [&](Date d) { return f.q(d); },
-                           cds.protection_leg.recovery_rate);
-  return s;
-}
-
-template <class S>
-typename S::Value annuity_sum(const CreditDefaultSwap& cds, const S& f) {
-  using V = typename S::Value;
-  V s = 0.0;
-  for (const auto& p : cds.premium_leg.periods) {
-    const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
-    s = std::move(s) + cashflows::credit_formulas::annuity<V>(
-                           p, [&](Date d) { return f.df(d); }, [&](Date d) { return f.q(d); }, dcf);
+  namespace formulas = cashflows::credit_formulas;
+  const auto df = [&](Date d) { return f.df(d); };
+  const auto q = [&](Date d) { return f.q(d); };
+  Sums<V> out;
+  const auto& premium = cds.premium_leg.periods;
+  const auto& protection = cds.protection_leg.periods;
+  const std::size_t n = std::max(premium.size(), protection.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < premium.size() && (want & (kPremium | kAnnuity))) {
+      const auto& p = premium[i];
+      const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+      if (want & kPremium)
+        out.premium = std::move(out.premium) +
+                      formulas::premium<V>(p, df, q, cds.premium_leg.fixed_rate, dcf);
+      if (want & kAnnuity)
+        out.annuity = std::move(out.annuity) + formulas::annuity<V>(p, df, q, dcf);
+    }
+    if (i < protection.size() && (want & kProtection))
+      out.protection =
+          std::move(out.protection) +
+          formulas::protection<V>(protection[i], df, q, cds.protection_leg.recovery_rate);
   }
-  return s;
+  return out;
 }
 
 template <class V>
@@ -92,10 +144,9 @@ V par_spread(const CreditDefaultSwap& cds, const V& protection, V annuity) {
   return (-protection / (std::move(annuity) * cds.notional)) * 10000.0;
 }
 
-template <class V>
-V npv_of(const CreditDefaultSwap& cds, V prem, const V& prot) {
-  return std::move(prem) + (-prot);
-}
+}  // namespace
+
+namespace {
 
 // Reads a signed 32-bit decimal: an optional sign, then digits only.
 std::optional<int64_t> signed_i32(std::string_view text) {
@@ -167,15 +218,15 @@ CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& 
 
 Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
   return with_factors(disc, credit, [&](const auto& f) -> Number {
-    auto prem = premium_sum(cds, f);
-    return npv_of(cds, std::move(prem), protection_sum(cds, f));
+    auto s = sums(cds, f, kPremium | kProtection);
+    return std::move(s.premium) + (-s.protection);
   });
 }
 
 Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
   return with_factors(disc, credit, [&](const auto& f) -> Number {
-    const auto prot = protection_sum(cds, f);
-    return par_spread(cds, prot, annuity_sum(cds, f));
+    auto s = sums(cds, f, kAnnuity | kProtection);
+    return par_spread(cds, s.protection, std::move(s.annuity));
   });
 }
 
@@ -190,16 +241,16 @@ Number upfront(const CreditDefaultSwap& cds, const CurveQuery& disc, const Curve
 Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
                          const CurveQuery& credit) {
   return with_factors(disc, credit, [&](const auto& f) -> Number {
-    const auto prot = protection_sum(cds, f);
-    auto r = par_spread(cds, prot, annuity_sum(cds, f)) - cds.fixed_rate;
-    return std::move(r) * (annuity_sum(cds, f) * cds.notional);
+    auto s = sums(cds, f, kAnnuity | kProtection);
+    auto r = par_spread(cds, s.protection, s.annuity) - cds.fixed_rate;
+    return std::move(r) * (std::move(s.annuity) * cds.notional);
   });
 }
 
 Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
                          const CurveQuery& credit) {
   return with_factors(disc, credit, [&](const auto& f) -> Number {
-    return protection_sum(cds, f) / (cds.recovery_rate - 1.0);
+    return sums(cds, f, kProtection).protection / (cds.recovery_rate - 1.0);
   });
 }
 
@@ -225,12 +276,6 @@ std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, cons
   std::stable_sort(rows.begin(), rows.end(),
                    [](const auto& a, const auto& b) { return a.payment < b.payment; });
   return rows;
-}
-
-Date pillar_date(const CreditDefaultSwap& cds) {
-  if (!cds.protection_leg.periods.empty()) return cds.protection_leg.periods.back().end;
-  if (!cds.premium_leg.periods.empty()) return cds.premium_leg.periods.back().end;
-  internal_error("CDS must have at least one period");
 }
 
 }  // namespace korb::instruments::credit

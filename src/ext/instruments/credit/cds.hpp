@@ -72,8 +72,5 @@ double accrued(const CreditDefaultSwap& cds, Date today);
 /// Returns the premium rows, then the protection rows, stably sorted by payment date.
 std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
                                               const CurveQuery& credit);
-/// Returns the end of the protection leg's last period, else of the premium leg's; a swap
-/// without periods is the internal error.
-Date pillar_date(const CreditDefaultSwap& cds);
 
 }  // namespace korb::instruments::credit
