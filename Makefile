@@ -59,6 +59,7 @@ bench: build
 	$(VPY) bench/bench_curves.py
 	$(VPY) bench/bench_swaps.py
 	$(VPY) bench/bench_solver.py
+	$(VPY) bench/bench_bonds.py
 	$(VPY) bench/bench_credit.py
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (slower; not part of `test`).

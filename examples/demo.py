@@ -119,6 +119,22 @@ for label, tenor, (inst, target, *_) in zip(solver.instrument_labels(),
 print("  d(5Y par rate)/d(discount factor) per free node (percent):",
       ", ".join(f"{x:.4g}" for x in result.jacobian[3]))
 
+# Bonds: a 5Y 4.5% semi-annual bond's coupons and accrued interest, and a floating-rate note
+# whose first coupon is fixed from a past fixing while the later ones read the curve.
+bond = ins.PyBondInstrument("fixed_rate_bond", dt.date(2025, 1, 15), dt.date(2030, 1, 15),
+                            coupon=0.045, ex_div_days=5)
+table = bond.cashflows(usd)
+print(f"\n5Y 4.5% bond: {len(table) - 1} coupons of {table[0].cashflow}, redemption "
+      f"{table[-1].cashflow} on {table[-1].payment}; pv of the table "
+      f"{sum(r.npv for r in table):.4f}")
+for day in (dt.date(2025, 4, 15), dt.date(2025, 7, 10)):  # the second is ex-dividend
+    print(f"  settling {day}: accrued {bond.accrued_interest(day):.6f} "
+          f"over {bond.accrued_days(day)} days")
+frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027, 1, 15),
+                           spread=0.005, frequency="q")
+frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
+print("  FRN coupon rates:", ", ".join(f"{r.rate:.4%}" for r in frn.cashflows(usd)[:4]))
+
 # Credit default swap: a 5Y CDS traded on a CDS date against a flat 2% hazard rate (the credit
 # curve's discount factors are survival probabilities); its par spread, its value at a 100bp
 # coupon as an upfront, and the exposure at default.

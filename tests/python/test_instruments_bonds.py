@@ -320,3 +320,16 @@ def test_zero_coupon_accretion_and_accrual_edges():
     assert f.accrued_interest(date(2025, 1, 1)) == 0.0
     assert f.accrued_interest(date(2025, 7, 15)) == 0.0
     assert f.accrued_interest(date(2025, 7, 14)) == pytest.approx(2.5 * 180 / 181, rel=1e-2)
+
+
+def test_a_bond_calibrates_a_curve_to_its_clean_price():
+    from korb._korb_ext import solver
+    end = date(2030, 1, 15)
+    start = curves.DiscountCurve({E: 1.0, end: 1.0}, id="usd", convention="act365f")
+    bond = B("fixed", E, end, coupon=0.045)
+    bond.set_eval_date(date(2027, 1, 15))  # the instrument values the whole life regardless
+    s = solver.PySolver([start], [(bond, 99.0, 0, "5Y")])
+    assert s.iterate().converged
+    fitted = s.get_curve_by_id("usd")
+    # Settling on the effective date (discount factor 1, nothing accrued): the table's value.
+    assert sum(r.npv for r in bond.cashflows(fitted)) == pytest.approx(99.0, abs=1e-8)

@@ -21,10 +21,22 @@ Date roll_forward(Date date, const BusinessCalendar& calendar);
 /// Returns the last business day on or before `date`.
 Date roll_back(Date date, const BusinessCalendar& calendar);
 
+/// The aliases an adjuster text may use: the calendar's, or the instruments' (which add "f" and
+/// "p").
+enum class AdjusterAliases { Calendar, Instruments };
+
+/// What follows "Unknown adjuster: '{text}" when no alias matches.
+enum class AdjusterMessage {
+  Listed,  ///< "'. Use: " and every canonical name
+  Bare,    ///< "'."
+};
+
 /// Parses an adjuster name after lower-casing ("none", "actual", "fol", "following", "mf",
 /// "modfollowing", "mod_following", "modified_following", "pre", "preceding", "mp",
 /// "modpreceding", "mod_preceding", "modified_preceding").
-Result<Adjuster> parse_adjuster(std::string_view text);
+Result<Adjuster> parse_adjuster(std::string_view text,
+                                AdjusterAliases aliases = AdjusterAliases::Calendar,
+                                AdjusterMessage message = AdjusterMessage::Listed);
 /// Returns the adjuster's canonical name ("actual", "following", "modified_following", ...).
 std::string_view to_string(Adjuster adjuster);
 

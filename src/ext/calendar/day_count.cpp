@@ -5,47 +5,10 @@
 #include <array>
 #include <string>
 
-#include "core/option_table.hpp"
 #include "calendar/date_arithmetic.hpp"
 
 namespace korb::calendar {
 namespace {
-
-// Normalised texts (lower case, no blanks, "_" or "-"); the canonical name of each convention
-// comes first.
-const OptionTable<DayCountConvention> kNames{
-    Normalise::LowerDropSeparators,
-    {{"act360", DayCountConvention::Act360},
-    {"act365f", DayCountConvention::Act365F},
-    {"act365.25", DayCountConvention::Act365_25},
-    {"act364", DayCountConvention::Act364},
-    {"actactisda", DayCountConvention::ActActISDA},
-    {"30/360", DayCountConvention::Thirty360},
-    {"30e/360", DayCountConvention::ThirtyE360},
-    {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
-    {"bus252", DayCountConvention::Bus252},
-    {"one", DayCountConvention::One},
-    {"actual360", DayCountConvention::Act360},
-    {"act365fixed", DayCountConvention::Act365F},
-    {"actual365fixed", DayCountConvention::Act365F},
-    {"act36525", DayCountConvention::Act365_25},
-    {"actual364", DayCountConvention::Act364},
-    {"actact", DayCountConvention::ActActISDA},
-    {"actualactual", DayCountConvention::ActActISDA},
-    {"actualactualactual", DayCountConvention::ActActISDA},
-    {"30360", DayCountConvention::Thirty360},
-    {"thirty360", DayCountConvention::Thirty360},
-    {"30e360", DayCountConvention::ThirtyE360},
-    {"thirtye360", DayCountConvention::ThirtyE360},
-    {"30e360isda", DayCountConvention::ThirtyE360ISDA},
-    {"thirtye360isda", DayCountConvention::ThirtyE360ISDA},
-    {"bus/252", DayCountConvention::Bus252},
-    {"business252", DayCountConvention::Bus252},
-    {"1", DayCountConvention::One},
-    {"1/1", DayCountConvention::One}},
-    "Unknown day count convention: '",
-    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', '30e/360', "
-    "'30e/360isda', 'bus252', 'one'"};
 
 struct ThirtyDays {
   int64_t d1;
@@ -155,45 +118,6 @@ int64_t day_count(DayCountConvention convention, Date start, Date end,
       return 0;
   }
   return 0;
-}
-
-const std::vector<std::pair<std::string_view, DayCountConvention>>& argument_day_count_forms() {
-  // Built on first use: tables of other files are initialised from it at load time.
-  static const std::vector<std::pair<std::string_view, DayCountConvention>> forms = {
-      {"act360", DayCountConvention::Act360},
-     {"actual360", DayCountConvention::Act360},
-     {"act365f", DayCountConvention::Act365F},
-     {"act365fixed", DayCountConvention::Act365F},
-     {"actual365fixed", DayCountConvention::Act365F},
-     {"act36525", DayCountConvention::Act365_25},
-     {"act365.25", DayCountConvention::Act365_25},
-     {"act364", DayCountConvention::Act364},
-     {"actual364", DayCountConvention::Act364},
-     {"actact", DayCountConvention::ActActISDA},
-     {"actactisda", DayCountConvention::ActActISDA},
-     {"actualactual", DayCountConvention::ActActISDA},
-     {"30360", DayCountConvention::Thirty360},
-     {"30/360", DayCountConvention::Thirty360},
-     {"thirty360", DayCountConvention::Thirty360},
-     {"30e360", DayCountConvention::ThirtyE360},
-     {"30e/360", DayCountConvention::ThirtyE360},
-     {"thirtye360", DayCountConvention::ThirtyE360},
-     {"30e360isda", DayCountConvention::ThirtyE360ISDA},
-     {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
-     {"bus252", DayCountConvention::Bus252},
-     {"bus/252", DayCountConvention::Bus252},
-     {"1", DayCountConvention::One},
-     {"one", DayCountConvention::One},
-     {"1/1", DayCountConvention::One}};
-  return forms;
-}
-
-Result<DayCountConvention> parse_day_count(std::string_view text) {
-  return parse_option(kNames, text);
-}
-
-std::string_view to_string(DayCountConvention convention) {
-  return option_name(kNames, convention);
 }
 
 }  // namespace korb::calendar

@@ -70,14 +70,24 @@ Result<double> dcf(DayCountConvention convention, Date start, Date end,
 int64_t day_count(DayCountConvention convention, Date start, Date end,
                   const BusinessCalendar& calendar, std::optional<Date> termination);
 
+/// The aliases a day-count text may use: every alias, or the set of instrument, cashflow and
+/// curve arguments (without "actualactualactual", "thirtye360isda" and "business252").
+enum class DayCountAliases { All, Arguments };
+
+/// What follows "Unknown day count convention: '{text}" when no alias matches.
+enum class DayCountMessage {
+  Listed,  ///< "'. Use: " and every canonical name
+  Etc,     ///< "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."
+  Bare,    ///< "'."
+};
+
 /// Parses a convention after lower-casing and removing blanks, "_" and "-" ("act360",
 /// "act365f", "act365.25", "act364", "actactisda", "30/360", "30e/360", "30e/360isda",
 /// "bus252", "one" and their aliases).
-Result<DayCountConvention> parse_day_count(std::string_view text);
+Result<DayCountConvention> parse_day_count(std::string_view text,
+                                           DayCountAliases aliases = DayCountAliases::All,
+                                           DayCountMessage message = DayCountMessage::Listed);
 
-/// The day-count names that curve and instrument arguments accept, lower-cased and without
-/// spaces, hyphens or underscores.
-const std::vector<std::pair<std::string_view, DayCountConvention>>& argument_day_count_forms();
 /// Returns the convention's canonical name ("act360", "act365f", ...).
 std::string_view to_string(DayCountConvention convention);
 

@@ -14,10 +14,18 @@ enum class Frequency { Daily, Monthly, Quarterly, SemiAnnual, Annual, ZeroCoupon
 /// Returns the months of one regular period (1, 3, 6, 12); none for Daily and ZeroCoupon.
 std::optional<int32_t> months_per_period(Frequency frequency);
 
-/// Parses a frequency after upper-casing ("D", "DAILY", "M", "MONTHLY", "Q", "QUARTERLY", "S",
-/// "SEMIANNUAL", "SEMI_ANNUAL", "SEMI-ANNUAL", "A", "ANNUAL", "ANNUALLY", "Z", "ZEROCOUPON",
-/// "ZERO_COUPON", "ZERO-COUPON").
-Result<Frequency> parse_frequency(std::string_view text);
+/// The aliases a frequency text may use, each set with its own message:
+/// - Calendar: upper-cased, "D", "DAILY", "M", "MONTHLY", "Q", "QUARTERLY", "S", "SEMIANNUAL",
+///   "SEMI_ANNUAL", "SEMI-ANNUAL", "A", "ANNUAL", "ANNUALLY", "Z", "ZEROCOUPON", "ZERO_COUPON",
+///   "ZERO-COUPON";
+/// - Instruments: lower-cased, "d", "daily", "m", "1m", "monthly", "q", "3m", "quarterly", "s",
+///   "6m", "semiannual", "semi_annual", "a", "1y", "12m", "annual", "z", "zero", "zerocoupon",
+///   "zero_coupon".
+enum class FrequencyAliases { Calendar, Instruments };
+
+/// Parses a frequency text.
+Result<Frequency> parse_frequency(std::string_view text,
+                                  FrequencyAliases aliases = FrequencyAliases::Calendar);
 /// Returns the frequency's one-letter code ("D", "M", "Q", "S", "A", "Z").
 std::string_view to_string(Frequency frequency);
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "calendar/adjuster.hpp"
@@ -17,6 +18,12 @@ namespace korb::calendar {
 /// Where an unavoidable stub goes and whether it may merge into its neighbouring regular
 /// period; as a schedule's `stub`, the kind of stub the schedule has.
 enum class StubInference { ShortFront, LongFront, ShortBack, LongBack };
+
+/// Parses a stub inference after lower-casing and removing blanks, "_" and "-" ("shortfront",
+/// "longfront", "shortback", "longback").
+Result<StubInference> parse_stub_inference(std::string_view text);
+/// The same, where every unknown text gives the short front stub.
+StubInference parse_stub_inference_or_short_front(std::string_view text);
 
 /// How a schedule's dates are generated: the standard rule or quarterly CDS dates (the 20th).
 enum class ScheduleRule { Cds, Standard };

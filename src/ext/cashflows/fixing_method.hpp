@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 
 #include "core/date.hpp"
+#include "core/result.hpp"
 
 namespace korb::cashflows {
 
@@ -58,6 +60,23 @@ using FixingMethod =
                  fixing::RFRLookback, fixing::RFRPaymentDelayAverage,
                  fixing::RFRObservationShiftAverage, fixing::RFRLookoutAverage,
                  fixing::RFRLookbackAverage>;
+
+/// The counted forms a fixing-method text may take besides the eight method names (which observe
+/// 2 business days where a method takes a count):
+enum class FixingMethodCounts {
+  Unsigned,  ///< a name that takes a count, then "_" and an unsigned count ("rfr_lockout_3")
+  Signed,    ///< "rfr_observation_shift_", "rfr_lockout_" or "rfr_lookback_" and a signed count
+};
+
+/// What follows "Unknown fixing method: '{text}" when the text is no method.
+enum class FixingMethodMessage {
+  Listed,  ///< "'. Use: " and the method names
+  Bare,    ///< "'."
+};
+
+/// Parses a fixing method after lower-casing, blanks and hyphens turned into "_".
+Result<FixingMethod> parse_fixing_method(std::string_view text, FixingMethodCounts counts,
+                                         FixingMethodMessage message);
 
 /// Where the spread of an overnight-rate coupon enters the compounding.
 enum class SpreadMethod {

@@ -36,14 +36,39 @@ struct OptionTable {
 /// produce an accepted (ASCII) form.
 std::string normalise_option(std::string_view text, Normalise rule);
 
-/// Looks a text up in a table; a miss is the table's message around the text as passed.
+/// The message of a text no form matches: the text as passed between `prefix` and `suffix`.
+struct OptionMessage {
+  std::string_view prefix;
+  std::string_view suffix;
+
+  std::string operator()(std::string_view text) const {
+    return std::string(prefix) + std::string(text) + std::string(suffix);
+  }
+};
+
+/// Looks a text up in a table; a miss is `message` around the text as passed.
 template <class E>
-Result<E> parse_option(const OptionTable<E>& table, std::string_view text) {
+Result<E> parse_option(const OptionTable<E>& table, std::string_view text,
+                       const OptionMessage& message) {
   const std::string key = normalise_option(text, table.normalise);
   for (const auto& [form, value] : table.forms)
     if (form == key) return value;
-  return unexpected(std::string(table.message_prefix) + std::string(text) +
-                    std::string(table.message_suffix));
+  return unexpected(message(text));
+}
+
+/// Looks a text up in a table; a miss is the table's message around the text as passed.
+template <class E>
+Result<E> parse_option(const OptionTable<E>& table, std::string_view text) {
+  return parse_option(table, text, OptionMessage{table.message_prefix, table.message_suffix});
+}
+
+/// The forms of `a` followed by those of `b`, for alias sets that extend one another.
+template <class E>
+std::vector<std::pair<std::string_view, E>> join_forms(
+    std::vector<std::pair<std::string_view, E>> a,
+    const std::vector<std::pair<std::string_view, E>>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 /// Returns the first (canonical) form of a value, or "" when the table lacks it.

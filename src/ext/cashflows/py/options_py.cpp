@@ -19,52 +19,6 @@ using korb::py::Normalise;
 using korb::py::OptionTable;
 using korb::py::parse_option;
 
-// A "/" is kept by the normalisation, so "act/360" is not an alias.
-const OptionTable<DayCountConvention> kDayCounts{
-    Normalise::LowerDropSeparators,
-    calendar::argument_day_count_forms(),
-    "Unknown day count convention: '",
-    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc.",
-};
-
-// The names without a count; the methods that take one observe 2 business days.
-const OptionTable<FixingMethod> kFixingMethods{
-    Normalise::LowerBlanksToUnderscore,
-    {
-        {"rfr_payment_delay", fixing::RFRPaymentDelay{}},
-        {"rfr_observation_shift", fixing::RFRObservationShift{2}},
-        {"rfr_lockout", fixing::RFRLockout{2}},
-        {"rfr_lookback", fixing::RFRLookback{2}},
-        {"rfr_payment_delay_average", fixing::RFRPaymentDelayAverage{}},
-        {"rfr_observation_shift_average", fixing::RFRObservationShiftAverage{2}},
-        {"rfr_lockout_average", fixing::RFRLookoutAverage{2}},
-        {"rfr_lookback_average", fixing::RFRLookbackAverage{2}},
-    },
-    "Unknown fixing method: '",
-    "'. Use: 'rfr_payment_delay', 'rfr_observation_shift', 'rfr_lockout', 'rfr_lookback' "
-    "(with optional _N suffix and _average variant)",
-};
-
-// A name followed by a count N of business days; tried in this order, the first prefix whose
-// remainder is a count wins ("rfr_lockout_average_3" fails as a count after "rfr_lockout_").
-struct CountedMethod {
-  std::string_view prefix;
-  FixingMethod (*make)(int32_t);
-};
-
-const CountedMethod kCountedMethods[] = {
-    {"rfr_observation_shift_",
-     [](int32_t n) -> FixingMethod { return fixing::RFRObservationShift{n}; }},
-    {"rfr_lockout_", [](int32_t n) -> FixingMethod { return fixing::RFRLockout{n}; }},
-    {"rfr_lookback_", [](int32_t n) -> FixingMethod { return fixing::RFRLookback{n}; }},
-    {"rfr_observation_shift_average_",
-     [](int32_t n) -> FixingMethod { return fixing::RFRObservationShiftAverage{n}; }},
-    {"rfr_lockout_average_",
-     [](int32_t n) -> FixingMethod { return fixing::RFRLookoutAverage{n}; }},
-    {"rfr_lookback_average_",
-     [](int32_t n) -> FixingMethod { return fixing::RFRLookbackAverage{n}; }},
-};
-
 const OptionTable<SpreadMethod> kSpreadMethods{
     Normalise::LowerBlanksToUnderscore,
     {
@@ -96,19 +50,6 @@ const AmountForm kAmountForms[] = {
 constexpr std::string_view kUnknownAmortization =
     "'. Use: None, 'constant_AMOUNT', 'percentage_PCT', or list of notionals";
 
-// Reads an optional "+" and one or more ASCII digits as a signed 32-bit count.
-std::optional<int32_t> read_count(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  }
-  return static_cast<int32_t>(value);
-}
-
 // Reads a whole text as a decimal float: optional sign, digits with an optional fraction and
 // exponent, or the names of infinity and not-a-number; nothing else, no blanks.
 std::optional<double> read_amount(std::string_view text) {
@@ -136,18 +77,13 @@ std::optional<double> read_amount(std::string_view text) {
 }  // namespace
 
 Result<DayCountConvention> parse_day_count(std::string_view text) {
-  return parse_option(kDayCounts, text);
+  return calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
+                                   calendar::DayCountMessage::Etc);
 }
 
 Result<FixingMethod> parse_fixing_method(std::string_view text) {
-  Result<FixingMethod> named = parse_option(kFixingMethods, text);
-  if (named) return named;
-  const std::string key = normalise_option(text, kFixingMethods.normalise);
-  for (const CountedMethod& m : kCountedMethods) {
-    if (!key.starts_with(m.prefix)) continue;
-    if (const auto n = read_count(std::string_view(key).substr(m.prefix.size()))) return m.make(*n);
-  }
-  return named;
+  return cashflows::parse_fixing_method(text, FixingMethodCounts::Unsigned,
+                                        FixingMethodMessage::Listed);
 }
 
 Result<SpreadMethod> parse_spread_method(std::string_view text) {

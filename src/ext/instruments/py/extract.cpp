@@ -5,6 +5,7 @@
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::instruments::py {
 
@@ -19,7 +20,7 @@ constexpr const char* kNotAnInstrument =
 
 template <class Py>
 const Py* instance_of(nb::handle h) {
-  return nb::isinstance<Py>(h) && nb::inst_ready(h) ? nb::inst_ptr<Py>(h) : nullptr;
+  return korb::py::instance_if<Py>(h);
 }
 
 }  // namespace

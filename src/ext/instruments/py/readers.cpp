@@ -34,79 +34,6 @@ using korb::py::value_or_raise;
 
 namespace {
 
-const OptionTable<Adjuster> kAdjusters{
-    Normalise::Lower,
-    {{"none", Adjuster::Actual},
-     {"actual", Adjuster::Actual},
-     {"f", Adjuster::Following},
-     {"fol", Adjuster::Following},
-     {"following", Adjuster::Following},
-     {"mf", Adjuster::ModifiedFollowing},
-     {"modfollowing", Adjuster::ModifiedFollowing},
-     {"mod_following", Adjuster::ModifiedFollowing},
-     {"modified_following", Adjuster::ModifiedFollowing},
-     {"p", Adjuster::Preceding},
-     {"pre", Adjuster::Preceding},
-     {"preceding", Adjuster::Preceding},
-     {"mp", Adjuster::ModifiedPreceding},
-     {"modpreceding", Adjuster::ModifiedPreceding},
-     {"mod_preceding", Adjuster::ModifiedPreceding},
-     {"modified_preceding", Adjuster::ModifiedPreceding}},
-    "Unknown adjuster: '",
-    "'."};
-
-const OptionTable<DayCountConvention> kDayCounts{
-    Normalise::LowerDropSeparators,
-    calendar::argument_day_count_forms(),
-    "Unknown day count convention: '",
-    "'."};
-
-const OptionTable<Frequency> kFrequencies{
-    Normalise::Lower,
-    {{"d", Frequency::Daily},
-     {"daily", Frequency::Daily},
-     {"m", Frequency::Monthly},
-     {"1m", Frequency::Monthly},
-     {"monthly", Frequency::Monthly},
-     {"q", Frequency::Quarterly},
-     {"3m", Frequency::Quarterly},
-     {"quarterly", Frequency::Quarterly},
-     {"s", Frequency::SemiAnnual},
-     {"6m", Frequency::SemiAnnual},
-     {"semiannual", Frequency::SemiAnnual},
-     {"semi_annual", Frequency::SemiAnnual},
-     {"a", Frequency::Annual},
-     {"1y", Frequency::Annual},
-     {"12m", Frequency::Annual},
-     {"annual", Frequency::Annual},
-     {"z", Frequency::ZeroCoupon},
-     {"zero", Frequency::ZeroCoupon},
-     {"zerocoupon", Frequency::ZeroCoupon},
-     {"zero_coupon", Frequency::ZeroCoupon}},
-    "Unknown frequency: '",
-    "'. Use: 'd', 'm', 'q', 's', 'a', 'z'."};
-
-const OptionTable<StubInference> kStubs{Normalise::LowerDropSeparators,
-                                        {{"shortfront", StubInference::ShortFront},
-                                         {"longfront", StubInference::LongFront},
-                                         {"shortback", StubInference::ShortBack},
-                                         {"longback", StubInference::LongBack}},
-                                        "",
-                                        ""};
-
-const OptionTable<FixingMethod> kFixingMethods{
-    Normalise::LowerBlanksToUnderscore,
-    {{"rfr_payment_delay", fixing::RFRPaymentDelay{}},
-     {"rfr_observation_shift", fixing::RFRObservationShift{2}},
-     {"rfr_lockout", fixing::RFRLockout{2}},
-     {"rfr_lookback", fixing::RFRLookback{2}},
-     {"rfr_payment_delay_average", fixing::RFRPaymentDelayAverage{}},
-     {"rfr_observation_shift_average", fixing::RFRObservationShiftAverage{2}},
-     {"rfr_lockout_average", fixing::RFRLookoutAverage{2}},
-     {"rfr_lookback_average", fixing::RFRLookbackAverage{2}}},
-    "Unknown fixing method: '",
-    "'."};
-
 enum class CompoundingStyle { Standard, SpreadExclusive, SimpleAverage };
 
 const OptionTable<CompoundingStyle> kCompoundingStyles{
@@ -151,43 +78,24 @@ constexpr const char* kNotACurve =
 }  // namespace
 
 Adjuster parse_adjuster(const std::string& text) {
-  return value_or_raise(parse_option(kAdjusters, text));
+  return value_or_raise(calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments,
+                                                 calendar::AdjusterMessage::Bare));
 }
 
 DayCountConvention parse_day_count(const std::string& text) {
-  return value_or_raise(parse_option(kDayCounts, text));
+  return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
+                                                  calendar::DayCountMessage::Bare));
 }
 
 Frequency parse_frequency(const std::string& text) {
-  return value_or_raise(parse_option(kFrequencies, text));
+  return value_or_raise(calendar::parse_frequency(text, calendar::FrequencyAliases::Instruments));
 }
 
 StubInference parse_stub(const std::string& text) {
-  auto stub = parse_option(kStubs, text);
-  return stub ? *stub : StubInference::ShortFront;
+  return calendar::parse_stub_inference_or_short_front(text);
 }
 
 namespace {
-
-// Reads a signed 32-bit decimal: an optional sign, then digits only.
-std::optional<int32_t> parse_i32(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  const bool negative = !digits.empty() && digits.front() == '-';
-  if (negative) digits.remove_prefix(1);
-  if (digits.empty()) return {};
-  for (char c : digits)
-    if (c < '0' || c > '9') return {};
-  int64_t value = 0;
-  for (char c : digits) {
-    value = value * 10 + (c - '0');
-    if (value > int64_t{1} << 31) return {};
-  }
-  if (negative) value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-    return {};
-  return static_cast<int32_t>(value);
-}
 
 // Reads a whole text as a float: an optional sign, then "inf", "infinity", "nan" or digits with
 // an optional point and an optional exponent; nothing around it.
@@ -220,24 +128,6 @@ std::optional<double> parse_f64(std::string_view text) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-// The numbered forms "rfr_observation_shift_N", "rfr_lockout_N" and "rfr_lookback_N": the prefix
-// is matched on the normalised text, the number read from the same place of the lower-cased
-// text, whose hyphens are still signs.
-std::optional<FixingMethod> numbered_fixing_method(const std::string& key,
-                                                   const std::string& lower) {
-  constexpr std::string_view kShift = "rfr_observation_shift_";
-  constexpr std::string_view kLockout = "rfr_lockout_";
-  constexpr std::string_view kLookback = "rfr_lookback_";
-  auto number_after = [&](std::string_view prefix) -> std::optional<int32_t> {
-    if (!key.starts_with(prefix) || lower.size() != key.size()) return {};
-    return parse_i32(std::string_view(lower).substr(prefix.size()));
-  };
-  if (auto n = number_after(kShift)) return fixing::RFRObservationShift{*n};
-  if (auto n = number_after(kLockout)) return fixing::RFRLockout{*n};
-  if (auto n = number_after(kLookback)) return fixing::RFRLookback{*n};
-  return {};
-}
-
 Compounding compounded(std::optional<int32_t> lockout, std::optional<int32_t> lookback,
                        SpreadMethod spread_method) {
   if (lockout) return {fixing::RFRLockout{*lockout}, spread_method};
@@ -250,12 +140,8 @@ bool given(nb::handle h) { return h.is_valid() && !h.is_none(); }
 }  // namespace
 
 FixingMethod parse_fixing_method(const std::string& text) {
-  Result<FixingMethod> exact = parse_option(kFixingMethods, text);
-  if (exact) return *exact;
-  const std::string key = normalise_option(text, kFixingMethods.normalise);
-  const std::string lower = normalise_option(text, Normalise::Lower);
-  if (std::optional<FixingMethod> numbered = numbered_fixing_method(key, lower)) return *numbered;
-  raise_value_error(exact.error());
+  return value_or_raise(cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed,
+                                                       cashflows::FixingMethodMessage::Bare));
 }
 
 Compounding resolve_compounding(const std::string& text, std::optional<int32_t> lockout,

@@ -158,31 +158,6 @@ const OptionTable<SplineEndpoint> kEndpoints{
 using calendar::Adjuster;
 using calendar::DayCountConvention;
 
-const OptionTable<DayCountConvention> kDayCounts{
-    Normalise::LowerDropSeparators,
-    calendar::argument_day_count_forms(),
-    "Unknown day count convention: '",
-    "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."};
-
-const OptionTable<Adjuster> kAdjusters{
-    Normalise::Lower,
-    {{"actual", Adjuster::Actual},
-     {"none", Adjuster::Actual},
-     {"following", Adjuster::Following},
-     {"fol", Adjuster::Following},
-     {"modified_following", Adjuster::ModifiedFollowing},
-     {"mod_following", Adjuster::ModifiedFollowing},
-     {"modfollowing", Adjuster::ModifiedFollowing},
-     {"mf", Adjuster::ModifiedFollowing},
-     {"preceding", Adjuster::Preceding},
-     {"pre", Adjuster::Preceding},
-     {"modified_preceding", Adjuster::ModifiedPreceding},
-     {"mod_preceding", Adjuster::ModifiedPreceding},
-     {"modpreceding", Adjuster::ModifiedPreceding},
-     {"mp", Adjuster::ModifiedPreceding}},
-    "Unknown adjuster: '",
-    "'. Use: 'actual', 'following', 'modified_following', 'preceding', 'modified_preceding'"};
-
 }  // namespace
 
 Nodes parse_nodes(nb::handle nodes) {
@@ -213,11 +188,12 @@ SplineEndpoint parse_endpoint(const std::string& text) {
 }
 
 calendar::DayCountConvention parse_day_count(const std::string& text) {
-  return value_or_raise(parse_option(kDayCounts, text));
+  return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
+                                                  calendar::DayCountMessage::Etc));
 }
 
 calendar::Adjuster parse_adjuster(const std::string& text) {
-  return value_or_raise(parse_option(kAdjusters, text));
+  return value_or_raise(calendar::parse_adjuster(text));
 }
 
 Date parse_date_or_tenor(nb::handle value, Date base, const calendar::BusinessCalendar* cal,

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// The names of the business-day adjusters: aliases, canonical names and messages.
+
+#include "calendar/adjuster.hpp"
+#include "core/option_table.hpp"
+
+namespace korb::calendar {
+namespace {
+
+using Forms = std::vector<std::pair<std::string_view, Adjuster>>;
+
+// Lower case; the canonical name of each adjuster comes first.
+const Forms kCalendarForms{{"actual", Adjuster::Actual},
+                           {"following", Adjuster::Following},
+                           {"modified_following", Adjuster::ModifiedFollowing},
+                           {"preceding", Adjuster::Preceding},
+                           {"modified_preceding", Adjuster::ModifiedPreceding},
+                           {"none", Adjuster::Actual},
+                           {"fol", Adjuster::Following},
+                           {"mf", Adjuster::ModifiedFollowing},
+                           {"modfollowing", Adjuster::ModifiedFollowing},
+                           {"mod_following", Adjuster::ModifiedFollowing},
+                           {"pre", Adjuster::Preceding},
+                           {"mp", Adjuster::ModifiedPreceding},
+                           {"modpreceding", Adjuster::ModifiedPreceding},
+                           {"mod_preceding", Adjuster::ModifiedPreceding}};
+
+// The one-letter aliases of the instrument classes.
+const Forms kInstrumentForms{{"f", Adjuster::Following}, {"p", Adjuster::Preceding}};
+
+const OptionTable<Adjuster> kCalendar{Normalise::Lower, kCalendarForms, "", ""};
+const OptionTable<Adjuster> kInstruments{Normalise::Lower,
+                                         join_forms(kCalendarForms, kInstrumentForms), "", ""};
+
+constexpr std::string_view kUnknown = "Unknown adjuster: '";
+constexpr std::string_view kListed =
+    "'. Use: 'actual', 'following', 'modified_following', 'preceding', 'modified_preceding'";
+
+}  // namespace
+
+Result<Adjuster> parse_adjuster(std::string_view text, AdjusterAliases aliases,
+                                AdjusterMessage message) {
+  return parse_option(aliases == AdjusterAliases::Calendar ? kCalendar : kInstruments, text,
+                      {kUnknown, message == AdjusterMessage::Bare ? "'." : kListed});
+}
+
+std::string_view to_string(Adjuster adjuster) { return option_name(kCalendar, adjuster); }
+
+}  // namespace korb::calendar

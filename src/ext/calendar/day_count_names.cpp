@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// The names of the day-count conventions: aliases, canonical names and messages.
+
+#include "calendar/day_count.hpp"
+#include "core/option_table.hpp"
+
+namespace korb::calendar {
+namespace {
+
+using Forms = std::vector<std::pair<std::string_view, DayCountConvention>>;
+
+// Lower case without blanks, "_" or "-" ("/" and "." stay, so "act/360" is not an alias); the
+// canonical name of each convention comes first.
+const Forms kArgumentForms{{"act360", DayCountConvention::Act360},
+                           {"act365f", DayCountConvention::Act365F},
+                           {"act365.25", DayCountConvention::Act365_25},
+                           {"act364", DayCountConvention::Act364},
+                           {"actactisda", DayCountConvention::ActActISDA},
+                           {"30/360", DayCountConvention::Thirty360},
+                           {"30e/360", DayCountConvention::ThirtyE360},
+                           {"30e/360isda", DayCountConvention::ThirtyE360ISDA},
+                           {"bus252", DayCountConvention::Bus252},
+                           {"one", DayCountConvention::One},
+                           {"actual360", DayCountConvention::Act360},
+                           {"act365fixed", DayCountConvention::Act365F},
+                           {"actual365fixed", DayCountConvention::Act365F},
+                           {"act36525", DayCountConvention::Act365_25},
+                           {"actual364", DayCountConvention::Act364},
+                           {"actact", DayCountConvention::ActActISDA},
+                           {"actualactual", DayCountConvention::ActActISDA},
+                           {"30360", DayCountConvention::Thirty360},
+                           {"thirty360", DayCountConvention::Thirty360},
+                           {"30e360", DayCountConvention::ThirtyE360},
+                           {"thirtye360", DayCountConvention::ThirtyE360},
+                           {"30e360isda", DayCountConvention::ThirtyE360ISDA},
+                           {"bus/252", DayCountConvention::Bus252},
+                           {"1", DayCountConvention::One},
+                           {"1/1", DayCountConvention::One}};
+
+// The aliases only the calendar functions and stored documents accept.
+const Forms kMoreForms{{"actualactualactual", DayCountConvention::ActActISDA},
+                       {"thirtye360isda", DayCountConvention::ThirtyE360ISDA},
+                       {"business252", DayCountConvention::Bus252}};
+
+const OptionTable<DayCountConvention> kAll{Normalise::LowerDropSeparators,
+                                           join_forms(kArgumentForms, kMoreForms), "", ""};
+const OptionTable<DayCountConvention> kArguments{Normalise::LowerDropSeparators, kArgumentForms, "",
+                                                 ""};
+
+constexpr std::string_view kUnknown = "Unknown day count convention: '";
+
+OptionMessage message_of(DayCountMessage message) {
+  switch (message) {
+    case DayCountMessage::Etc:
+      return {kUnknown, "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."};
+    case DayCountMessage::Bare:
+      return {kUnknown, "'."};
+    case DayCountMessage::Listed:
+      break;
+  }
+  return {kUnknown,
+          "'. Use: 'act360', 'act365f', 'actactisda', '30/360', '30e/360', '30e/360isda', "
+          "'bus252', 'one'"};
+}
+
+}  // namespace
+
+Result<DayCountConvention> parse_day_count(std::string_view text, DayCountAliases aliases,
+                                           DayCountMessage message) {
+  return parse_option(aliases == DayCountAliases::All ? kAll : kArguments, text,
+                      message_of(message));
+}
+
+std::string_view to_string(DayCountConvention convention) { return option_name(kAll, convention); }
+
+}  // namespace korb::calendar
