@@ -17,6 +17,7 @@
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::instruments::py {
 
@@ -253,11 +254,10 @@ calendar::BusinessCalendar build_calendar(const std::optional<std::string>&) {
 
 namespace {
 
+// An instance made by `__new__` alone raises TypeError.
 template <class Curve>
 const curves::CurveQuery* curve_if_instance(nb::handle h) {
-  // An instance made by `__new__` alone holds no curve yet.
-  if (!nb::isinstance<Curve>(h) || !nb::inst_ready(h)) return nullptr;
-  return nb::inst_ptr<Curve>(h);
+  return korb::py::instance_if<Curve>(h);
 }
 
 }  // namespace
