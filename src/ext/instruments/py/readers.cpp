@@ -227,12 +227,15 @@ LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle
 }
 
 std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char* name) {
-  const nb::object items = korb::py::read_sequence(h, name);
-  const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.ptr());
+  // A snapshot: converting an element may run Python code that changes the caller's list.
+  const nb::object seq = korb::py::read_sequence(h, name);
+  const nb::object items = nb::steal(PySequence_Tuple(seq.ptr()));
+  if (!items.is_valid()) throw nb::python_error();
+  const Py_ssize_t n = PyTuple_GET_SIZE(items.ptr());
   std::vector<std::pair<Date, double>> out;
   out.reserve(static_cast<std::size_t>(n));
   for (Py_ssize_t i = 0; i < n; ++i) {
-    const nb::handle item(PySequence_Fast_GET_ITEM(items.ptr(), i));
+    const nb::handle item(PyTuple_GET_ITEM(items.ptr(), i));
     if (!PyTuple_Check(item.ptr())) {
       korb::py::raise_argument_error(
           name, "expected a (date, number) tuple, not " + korb::py::py_type_name(item));
