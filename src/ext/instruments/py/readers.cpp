@@ -13,11 +13,11 @@
 #include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/node_curves.hpp"
 #include "marketcurves/smith_wilson.hpp"
-#include "marketcurves/py/curve_copy.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::instruments::py {
 
@@ -257,20 +257,24 @@ calendar::BusinessCalendar build_calendar(const std::optional<std::string>&) {
 
 namespace {
 
+// An instance made by `__new__` alone raises TypeError.
 template <class Curve>
-const curves::CurveQuery* lend_if_instance(nb::handle h) {
+const curves::CurveQuery* curve_if_instance(nb::handle h) {
   return korb::py::instance_if<Curve>(h);
 }
 
 }  // namespace
 
 const curves::CurveQuery& borrow_curve_ref(nb::handle h) {
-  for (const auto lend :
-       {lend_if_instance<curves::DiscountCurve>, lend_if_instance<curves::LineCurve>,
-        lend_if_instance<curves::CreditImpliedCurve>, lend_if_instance<curves::CompositeCurve>,
-        lend_if_instance<curves::FXImpliedCurve>, lend_if_instance<curves::NelsonSiegel>,
-        lend_if_instance<curves::NelsonSiegelSvensson>, lend_if_instance<curves::SmithWilson>}) {
-    if (const curves::CurveQuery* curve = lend(h)) return *curve;
+  using Finder = const curves::CurveQuery* (*)(nb::handle);
+  for (Finder find : {curve_if_instance<curves::DiscountCurve>, curve_if_instance<curves::LineCurve>,
+                      curve_if_instance<curves::CreditImpliedCurve>,
+                      curve_if_instance<curves::CompositeCurve>,
+                      curve_if_instance<curves::FXImpliedCurve>,
+                      curve_if_instance<curves::NelsonSiegel>,
+                      curve_if_instance<curves::NelsonSiegelSvensson>,
+                      curve_if_instance<curves::SmithWilson>}) {
+    if (const curves::CurveQuery* curve = find(h)) return *curve;
   }
   raise_value_error(kNotACurve);
 }
