@@ -167,3 +167,16 @@ for model, vol in (("black76", 0.2), ("bachelier", 0.008)):
     strip = sum(r.df * r.dcf * r.notional * (r.rate - 0.035) for r in cap.cashflows(usd, usd))
     print(f"  3Y 3.5% cap ({model}) {cap.npv(usd, usd):,.2f}, floor {floor.npv(usd, usd):,.2f}, "
           f"cap - floor - forward strip {cap.npv(usd, usd) - floor.npv(usd, usd) - strip:.1e}")
+
+# Credit default swap: a 5Y CDS traded on a CDS date against a flat 2% hazard rate (the credit
+# curve's discount factors are survival probabilities); its par spread, its value at a 100bp
+# coupon as an upfront, and the exposure at default.
+trade = dt.date(2024, 12, 20)
+survival = korb.curves.DiscountCurve(
+    {trade.replace(year=2024 + y): math.exp(-0.02 * y) for y in range(0, 11)}, convention="act365f")
+ois = korb.curves.DiscountCurve(
+    {trade.replace(year=2024 + y): math.exp(-0.03 * y) for y in range(0, 11)}, convention="act365f")
+cds = ins.CreditDefaultSwap(trade_date=trade, tenor="5Y", fixed_rate=100.0, recovery_rate=0.4)
+print(f"\n{cds!r}: par spread {cds.rate(ois, survival):.2f}bp, upfront "
+      f"{cds.upfront(ois, survival):.4f}% (npv {cds.npv(ois, survival):,.0f}), "
+      f"exposure at default {cds.ead():,.0f}")
