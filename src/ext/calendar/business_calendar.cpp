@@ -37,10 +37,9 @@ BusinessCalendar::BusinessCalendar(std::vector<int32_t> ordinals, uint8_t weekma
         while (i < steps.size && steps.length[i] != g) ++i;
         if (i == steps.size) {
           steps.length[i] = g;
-          steps.count[i] = 0;
           ++steps.size;
         }
-        ++steps.count[i];
+        steps.days[i] |= uint64_t{1} << j;
       }
     }
   }
@@ -253,17 +252,18 @@ void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const 
     const uint64_t cur = ix.word(k);
     const uint64_t nxt = ix.word(k + 1);
     const auto r = static_cast<std::size_t>((k * 64) % 7);
-    // A whole word of the weekend pattern before another one: its steps are the pattern's.
-    if (k != wa && k != wl && cur == ix.weekly[r] && nxt == ix.weekly[(r + 1) % 7]) {
-      const Index::Steps& steps = ix.weekly_steps[r];
-      for (int i = 0; i < steps.size; ++i) add(steps.length[i], steps.count[i]);
-      continue;
-    }
     // The business days from a on, before the last one; the steps of a word before the last
     // end at or before it.
     uint64_t m = cur;
     if (k == wa) m &= from_bit(a & 63);
     if (k == wl) m &= ~from_bit(last & 63);
+    // A word of the weekend pattern whose steps stay inside it or reach a pattern word: each
+    // day's step is that of its weekday.
+    if (cur == ix.weekly[r] && (k == wl || nxt == ix.weekly[(r + 1) % 7])) {
+      const Index::Steps& steps = ix.weekly_steps[r];
+      for (int i = 0; i < steps.size; ++i) add(steps.length[i], popcount(m & steps.days[i]));
+      continue;
+    }
     for (int g = 1; m != 0 && g < 64; ++g) {
       const uint64_t hit = m & ((cur >> g) | (nxt << (64 - g)));
       if (hit != 0) {

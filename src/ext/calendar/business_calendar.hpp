@@ -103,10 +103,11 @@ class BusinessCalendar {
     // The business days of one week.
     int32_t per_week = 7;
     // The steps of the business days of a pattern word followed by the next pattern word, by
-    // its first ordinal modulo 7: `size` pairs of a length and a count.
+    // its first ordinal modulo 7: `size` step lengths, each with the bits of the days whose
+    // step it is.
     struct Steps {
       int32_t length[7] = {};
-      int32_t count[7] = {};
+      uint64_t days[7] = {};
       int size = 0;
     };
     std::array<Steps, 7> weekly_steps{};
