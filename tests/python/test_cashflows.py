@@ -306,8 +306,7 @@ def test_every_accepted_curve_prices(curve):
 def refused_curves():
     return [None, 1.0, "curve",
             curves.CompositeCurve([CURVE]),
-            curves.CreditImpliedCurve({date(2024, 1, 1): 1.0, date(2028, 1, 1): 0.9}),
-            curves.DiscountCurve.__new__(curves.DiscountCurve)]
+            curves.CreditImpliedCurve({date(2024, 1, 1): 1.0, date(2028, 1, 1): 0.9})]
 
 
 @pytest.mark.parametrize("call", [
@@ -325,6 +324,9 @@ def test_curve_arguments_are_refused_with_one_message(call):
         with pytest.raises(ValueError) as e:
             call(curve)
         assert str(e.value) == CURVE_MESSAGE
+    # A curve object made by __new__ alone is of an accepted class, but holds no curve.
+    with pytest.raises(TypeError, match="^DiscountCurve object is not initialized$"):
+        call(curves.DiscountCurve.__new__(curves.DiscountCurve))
 
 
 def test_fixings_dict_of_dates():
@@ -381,6 +383,9 @@ def test_fixings_errors(fixings, error, msg):
      "ZeroFloatPeriod(2024-02-01 -> 2024-05-01, notional=NaN, spread=-inf)"),
     (cf.CashflowPeriod(date(2025, 1, 2), 100),
      "CashflowPeriod(payment=2025-01-02, notional=100)"),
+    # The shortest digits, then zeros: not the binary expansion 99999999999999991611392.
+    (cf.CashflowPeriod(date(2025, 1, 2), 1e23),
+     "CashflowPeriod(payment=2025-01-02, notional=100000000000000000000000)"),
 ])
 def test_period_reprs(period, text):
     assert repr(period) == text
@@ -653,7 +658,7 @@ def test_empty_custom_leg():
     (cf.FixedPeriod(S, E, E, 1, 1), TypeError),
     ([cf.FixedPeriod(S, E, E, 1, 1), 1.0], ValueError),
     ([cf.FixedLeg(quarterly(), 1, 1)], ValueError),
-    ([cf.FixedPeriod.__new__(cf.FixedPeriod)], ValueError),
+    ([cf.FixedPeriod.__new__(cf.FixedPeriod)], TypeError),
 ])
 def test_custom_leg_refuses_other_objects(periods, error):
     with pytest.raises(error) as e:

@@ -7,7 +7,8 @@
 
 namespace korb::autodiff::py {
 
-/// Returns the native value of a Dual object, or nullptr when `h` is not a Dual.
+/// Returns the native value of a Dual object, or nullptr when `h` is not a Dual; a Dual made by
+/// `__new__` alone raises TypeError (here and for Dual2).
 const Dual* as_dual(nanobind::handle h);
 /// Returns the native value of a Dual2 object, or nullptr when `h` is not a Dual2.
 const Dual2* as_dual2(nanobind::handle h);

@@ -161,8 +161,8 @@ const PyType_Slot kSlots[] = {
 }  // namespace
 
 const BusinessCalendar* as_calendar(nb::handle h) {
-  if (!h.is_valid() || !is_calendar_type(h.ptr()) || !nb::inst_ready(h)) return nullptr;
-  return &nb::inst_ptr<PyBusinessCalendar>(h)->calendar;
+  if (!h.is_valid() || !is_calendar_type(h.ptr())) return nullptr;
+  return &self_calendar(h.ptr());
 }
 
 const BusinessCalendar& read_calendar(nb::handle h, const char* name) {

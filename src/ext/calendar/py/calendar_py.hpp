@@ -17,7 +17,8 @@ struct PyBusinessCalendar {
   std::optional<std::string> name;
 };
 
-/// Returns the calendar of a BusinessCalendar object, or nullptr for any other object.
+/// Returns the calendar of a BusinessCalendar object, or nullptr for any other object; an object
+/// made by `__new__` alone raises TypeError.
 const BusinessCalendar* as_calendar(nanobind::handle h);
 
 /// Returns the calendar of a BusinessCalendar argument, borrowed for the call; any other object

@@ -70,8 +70,7 @@ int schedule_init(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 bool is_schedule(PyObject* o) {
-  return PyType_GetSlot(Py_TYPE(o), Py_tp_init) == reinterpret_cast<void*>(&schedule_init) &&
-         nb::inst_ready(o);
+  return PyType_GetSlot(Py_TYPE(o), Py_tp_init) == reinterpret_cast<void*>(&schedule_init);
 }
 
 const Schedule& self_schedule(PyObject* self) {
@@ -161,7 +160,7 @@ const PyType_Slot kSlots[] = {
 
 const Schedule* as_schedule(nb::handle h) {
   if (!h.is_valid() || !is_schedule(h.ptr())) return nullptr;
-  return &nb::inst_ptr<PySchedule>(h)->schedule;
+  return &self_schedule(h.ptr());
 }
 
 void add_schedule_class(nb::handle module) {

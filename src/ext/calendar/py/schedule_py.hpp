@@ -13,7 +13,8 @@ struct PySchedule {
   Schedule schedule;
 };
 
-/// Returns the schedule of a Schedule object, or nullptr for any other object.
+/// Returns the schedule of a Schedule object, or nullptr for any other object; an object made by
+/// `__new__` alone raises TypeError.
 const Schedule* as_schedule(nanobind::handle h);
 
 /// Adds the class Schedule to the submodule `calendar`.

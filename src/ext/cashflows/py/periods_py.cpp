@@ -296,8 +296,9 @@ const PeriodSlots kCashflowSlots{cashflow_period_init, cashflow_repr, kCashflowM
 // Returns a copy of the period of an initialised object of the class of W, or nothing.
 template <class W>
 std::optional<Period> copy_if_instance(nb::handle h) {
-  if (!nb::isinstance<W>(h) || !nb::inst_ready(h)) return std::nullopt;
-  return Period{nb::inst_ptr<W>(h)->value};
+  const W* w = instance_if<W>(h);
+  if (w == nullptr) return std::nullopt;
+  return Period{w->value};
 }
 
 }  // namespace

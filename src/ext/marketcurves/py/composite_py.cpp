@@ -14,6 +14,7 @@
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 #include "pybind/module_tree.hpp"
 
 namespace korb::curves::py {
@@ -61,7 +62,7 @@ CompositeCurve make_composite(nb::handle curves, nb::handle id) {
 }  // namespace
 
 const CompositeCurve* as_composite_curve(nb::handle h) {
-  return nb::isinstance<CompositeCurve>(h) ? nb::inst_ptr<CompositeCurve>(h) : nullptr;
+  return korb::py::instance_if<CompositeCurve>(h);
 }
 
 void register_composite(nb::handle module) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "marketcurves/curve_query.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::curves::py {
 
@@ -17,13 +18,13 @@ namespace nb = nanobind;
 /// Returns a deep copy of the curve of an object of one curve class, or an empty box.
 using CurveCopier = CurveBox (*)(nb::handle);
 
-/// Copies the curve of an initialised instance of the bound class `Curve`, or returns an empty
-/// box.
+/// Copies the curve of an instance of the bound class `Curve`, or returns an empty box for
+/// another object; an instance made by `__new__` alone raises TypeError.
 template <class Curve>
 CurveBox copy_if_instance(nb::handle h) {
-  // An instance made by `__new__` alone holds no curve yet.
-  if (!nb::isinstance<Curve>(h) || !nb::inst_ready(h)) return {};
-  return CurveBox(nb::inst_ptr<Curve>(h)->clone());
+  const Curve* curve = korb::py::instance_if<Curve>(h);
+  if (curve == nullptr) return {};
+  return CurveBox(curve->clone());
 }
 
 /// Returns a copy of the curve of the first accepted class that `h` is an instance of, or an

@@ -16,6 +16,7 @@
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/function.hpp"
+#include "pybind/instance.hpp"
 #include "pybind/module_tree.hpp"
 #include "pybind/options.hpp"
 
@@ -134,7 +135,7 @@ void add_repr(Cls& cls, const char* kind) {
 
 template <class T>
 const T* instance_of(nb::handle h) {
-  return nb::isinstance<T>(h) ? nb::inst_ptr<T>(h) : nullptr;
+  return korb::py::instance_if<T>(h);
 }
 
 }  // namespace

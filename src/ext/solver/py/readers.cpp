@@ -7,6 +7,7 @@
 #include "instruments/py/extract.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::solver::py {
 
@@ -16,9 +17,9 @@ namespace {
 
 template <class Curve>
 std::optional<CurveRef> copy_if(nb::handle h) {
-  // An instance made by `__new__` alone holds no curve yet.
-  if (!nb::isinstance<Curve>(h) || !nb::inst_ready(h)) return std::nullopt;
-  return CurveRef(*nb::inst_ptr<Curve>(h));
+  const Curve* curve = korb::py::instance_if<Curve>(h);
+  if (curve == nullptr) return std::nullopt;
+  return CurveRef(*curve);
 }
 
 // Clears a conversion error, unless it is one no caller may swallow.

@@ -19,6 +19,7 @@
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/function.hpp"
+#include "pybind/instance.hpp"
 #include "pybind/module_tree.hpp"
 #include "solver/py/readers.hpp"
 #include "solver/risk.hpp"
@@ -93,10 +94,11 @@ Solver new_solver(const SolverArgs& a) {
   if (a.weights) s.weights = *a.weights;
   if (a.pre_solvers.is_valid()) {
     for_each_list_item(a.pre_solvers, [&](nb::handle item, std::size_t) {
-      if (!nb::isinstance<PySolver>(item) || !nb::inst_ready(item))
+      const PySolver* pre = instance_if<PySolver>(item);
+      if (pre == nullptr)
         raise_argument_error(
             "pre_solvers", "'" + py_type_name(item) + "' object cannot be converted to 'PySolver'");
-      s.pre_solvers.push_back(nb::inst_ptr<PySolver>(item)->solver);
+      s.pre_solvers.push_back(pre->solver);
     });
   }
   s.func_tol = a.func_tol;

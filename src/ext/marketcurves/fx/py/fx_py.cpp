@@ -8,6 +8,7 @@
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 #include "pybind/module_tree.hpp"
 
 namespace korb::fx::py {
@@ -19,9 +20,9 @@ FXPair read_pair(nb::handle h, const char* name) {
 }
 
 const FXRates& read_fx_rates(nb::handle h, const char* name) {
-  if (!nb::isinstance<PyFXRates>(h))
-    raise_argument_error(name, "expected FXRates, not " + py_type_name(h));
-  return nb::inst_ptr<PyFXRates>(h)->value;
+  const PyFXRates* rates = instance_if<PyFXRates>(h);
+  if (rates == nullptr) raise_argument_error(name, "expected FXRates, not " + py_type_name(h));
+  return rates->value;
 }
 
 std::string currency_list_form(const std::vector<std::string>& codes) {

@@ -34,8 +34,8 @@ struct PyFXForwards {
 
 /// Reads a str and parses it as pair text; a bad text raises its ValueError.
 FXPair read_pair(nb::handle h, const char* name);
-/// Returns the native set of an FXRates object; anything else raises TypeError naming the
-/// argument.
+/// Returns the native set of an FXRates object; anything else, or an FXRates object made by
+/// `__new__` alone, raises TypeError.
 const FXRates& read_fx_rates(nb::handle h, const char* name);
 /// Writes codes as a list form: ["eur", "usd"].
 std::string currency_list_form(const std::vector<std::string>& codes);
