@@ -5,6 +5,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/credit/asset_swap.hpp"
 #include "instruments/credit/bond.hpp"
 #include "instruments/credit/cds.hpp"
 #include "instruments/fx/fx_forward.hpp"
@@ -24,7 +25,7 @@ namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
 /// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, Bond, CDS, XCS,
-/// FXForward, NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable
+/// FXForward, AssetSwap, NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable
 /// kind, so that the variant, not the record, decides how an instrument is priced.
 // clang-format off
 using Instrument = std::variant<
@@ -39,6 +40,7 @@ using Instrument = std::variant<
     credit::CreditDefaultSwap,    // CDS
     fx::CrossCurrencySwap,        // XCS
     fx::FXForwardInstrument,      // FXForward
+    credit::AssetSwapInstrument,  // AssetSwap
     fx::NDFKind,                  // NDF
     fx::NDIRSKind,                // NDIRS
     fx::NDXCSKind>;               // NDXCS
