@@ -333,3 +333,16 @@ def test_a_bond_calibrates_a_curve_to_its_clean_price():
     fitted = s.get_curve_by_id("usd")
     # Settling on the effective date (discount factor 1, nothing accrued): the table's value.
     assert sum(r.npv for r in bond.cashflows(fitted)) == pytest.approx(99.0, abs=1e-8)
+
+
+def test_pairs_are_read_from_a_snapshot_of_the_sequence():
+    pairs = []
+
+    class Shrinking:
+        def __float__(self):
+            pairs.clear()
+            return 0.03
+
+    pairs.extend([(E, Shrinking()), (date(2026, 1, 15), 0.04)])
+    bond = B("step_up", E, T, coupon_rates=pairs)
+    assert [r.rate for r in bond.cashflows(C)[:4]] == [0.03, 0.03, 0.04, 0.04]

@@ -179,3 +179,16 @@ def test_internal_errors(calibrated, method):
     # No curve to value the instrument on.
     with internal_error("index"):
         getattr(S.PySolver([], []), method)(book()[0], [])
+
+
+@pytest.mark.parametrize("make", [
+    lambda: I.PyOvernightIndexedSwap(BASE, date(2030, 7, 2), fixed_rate=3.3, notional=-4e6),
+    lambda: I.PyBondInstrument("fixed", date(2025, 1, 15), date(2032, 1, 15), coupon=0.05),
+], ids=["ois", "fixed_bond"])
+def test_other_kinds_join_through_the_instrument_dispatch(calibrated, make):
+    slv, jac = calibrated
+    inst = make()
+    gamma = np.array(slv.gamma(inst, jac))
+    expected = central_differences(lambda s, jc: s.delta(inst, jc))
+    assert np.max(np.abs(expected)) > 0
+    assert np.max(np.abs(gamma - expected)) < 1e-5 * np.max(np.abs(gamma))

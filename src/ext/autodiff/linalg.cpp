@@ -108,7 +108,93 @@ std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
   return x;
 }
 
+// The dense elimination restricted to the band: rows below the band hold zeros in the pivot
+// column (nothing fills them), so the pivot search, the row updates and the back substitution
+// skip only terms that subtract a zero product.
+template <class T>
+std::vector<T> solve_band(BandMatrix m, const std::vector<T>& b) {
+  const std::size_t n = m.size();
+  if (n != b.size()) internal_error(kNotSquare);
+  std::vector<T> x(b);
+  if (n == 0) return x;
+  const std::size_t lower = m.lower();
+  const std::size_t reach = m.lower() + m.upper();  // the last column of a row after exchanges
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const std::size_t last_row = std::min(n - 1, i + lower);
+    const std::size_t last_col = std::min(n - 1, i + reach);
+    std::size_t p = i;
+    double best = std::abs(m.at(i, i));
+    for (std::size_t r = i + 1; r <= last_row; ++r) {
+      const double v = std::abs(m.at(r, i));
+      if (v > best) {
+        p = r;
+        best = v;
+      }
+    }
+    if (p != i) {
+      for (std::size_t c = i; c <= last_col; ++c) std::swap(m.at(i, c), m.at(p, c));
+      std::swap(x[i], x[p]);
+    }
+    const double pivot = m.at(i, i);
+    for (std::size_t r = i + 1; r <= last_row; ++r) {
+      const double factor = m.at(r, i) / pivot;
+      for (std::size_t c = i; c <= last_col; ++c) m.at(r, c) = m.at(r, c) - m.at(i, c) * factor;
+      sub_scaled(x[r], x[i], factor);
+    }
+  }
+  for (std::size_t k = n; k-- > 0;) {
+    const std::size_t last_col = std::min(n - 1, k + reach);
+    for (std::size_t j = k + 1; j <= last_col; ++j) sub_scaled(x[k], x[j], m.at(k, j));
+    if constexpr (std::is_same_v<T, double>) {
+      x[k] = x[k] / m.at(k, k);
+    } else {
+      scale(x[k], 1.0 / m.at(k, k));
+    }
+  }
+  return x;
+}
+
+// Whether every entry is on the first entry's variable set.
+template <class D>
+bool on_one_set(const std::vector<D>& b) {
+  if (b.empty()) return true;
+  for (const D& v : b) {
+    const VarsRelation rel = vars_cmp(v.vars, b.front().vars);
+    if (rel != VarsRelation::SameObject && rel != VarsRelation::Equal) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+double& BandMatrix::at(std::size_t r, std::size_t c) {
+  if (!holds(r, c)) internal_error("band matrix entry outside its band");
+  return data_[r * width_ + (c + lower_ - r)];
+}
+
+Matrix BandMatrix::dense() const {
+  Matrix out(n_, std::vector<double>(n_, 0.0));
+  for (std::size_t r = 0; r < n_; ++r) {
+    const std::size_t first = r >= lower_ ? r - lower_ : 0;
+    const std::size_t last = std::min(n_ - 1, r + lower_ + upper_);
+    for (std::size_t c = first; c <= last; ++c) out[r][c] = at(r, c);
+  }
+  return out;
+}
+
+std::vector<double> dsolve_band_f64(BandMatrix a, const std::vector<double>& b) {
+  return solve_band(std::move(a), b);
+}
+
+std::vector<Dual> fdsolve_band(BandMatrix a, const std::vector<Dual>& b) {
+  if (!on_one_set(b)) return solve(a.dense(), b);
+  return solve_band(std::move(a), b);
+}
+
+std::vector<Dual2> fdsolve2_band(BandMatrix a, const std::vector<Dual2>& b) {
+  if (!on_one_set(b)) return solve(a.dense(), b);
+  return solve_band(std::move(a), b);
+}
 
 std::vector<double> dsolve_f64(const Matrix& a, const std::vector<double>& b) {
   return solve(a, b);

@@ -25,4 +25,42 @@ std::vector<Dual> fdsolve(const Matrix& a, const std::vector<Dual>& b);
 /// Solves A x = b for a Dual2 right-hand side; entries may be on different variable sets.
 std::vector<Dual2> fdsolve2(const Matrix& a, const std::vector<Dual2>& b);
 
+/// A square matrix of which only a band around the diagonal may be non-zero: entry (r, c) with
+/// r - lower <= c <= r + upper. Each row keeps room for `lower` more columns on the right, which
+/// row exchanges of the elimination fill.
+class BandMatrix {
+ public:
+  BandMatrix(std::size_t n, std::size_t lower, std::size_t upper)
+      : n_(n), lower_(lower), upper_(upper), width_(2 * lower + upper + 1), data_(n * width_) {}
+
+  std::size_t size() const { return n_; }
+  std::size_t lower() const { return lower_; }
+  std::size_t upper() const { return upper_; }
+  /// Returns entry (r, c), which must lie in the stored band (else the internal error).
+  double& at(std::size_t r, std::size_t c);
+  double at(std::size_t r, std::size_t c) const { return const_cast<BandMatrix&>(*this).at(r, c); }
+  /// Returns true when (r, c) lies in the stored band (fill-in room included).
+  bool holds(std::size_t r, std::size_t c) const {
+    return r < n_ && c < n_ && c + lower_ >= r && c <= r + lower_ + upper_;
+  }
+  /// Returns the matrix as a dense one.
+  Matrix dense() const;
+
+ private:
+  std::size_t n_, lower_, upper_, width_;
+  std::vector<double> data_;
+};
+
+// The banded solves run the very operations of the dense solve on the entries that can be
+// non-zero, with the same pivot choices: the results are those of the dense solve of the same
+// matrix, in time linear in n for a fixed band. A dual right-hand side whose entries are not
+// all on one variable set is solved densely, so that its sets combine as in the dense solve.
+
+/// Solves A x = b for a band matrix and a float right-hand side.
+std::vector<double> dsolve_band_f64(BandMatrix a, const std::vector<double>& b);
+/// Solves A x = b for a band matrix and a Dual right-hand side.
+std::vector<Dual> fdsolve_band(BandMatrix a, const std::vector<Dual>& b);
+/// Solves A x = b for a band matrix and a Dual2 right-hand side.
+std::vector<Dual2> fdsolve2_band(BandMatrix a, const std::vector<Dual2>& b);
+
 }  // namespace korb::autodiff

@@ -236,9 +236,9 @@ TEST(BondConstruction, SubPeriodsSplitEachCouponPeriod) {
     EXPECT_FALSE(p.sub_periods[0].fixing_rate);
   }
   // A capped/floored note has sub-periods only when its fixing frequency differs.
-  for (auto* d : {&data<CappedFlooredData>(capped(0.05, std::nullopt)),
-                  &data<CappedFlooredData>(capped(0.05, std::nullopt, Frequency::Quarterly))}) {
-    for (const auto& p : d->periods) EXPECT_FALSE(p.sub_periods);
+  for (const BondInstrument& c :
+       {capped(0.05, std::nullopt), capped(0.05, std::nullopt, Frequency::Quarterly)}) {
+    for (const auto& p : data<CappedFlooredData>(c).periods) EXPECT_FALSE(p.sub_periods);
   }
   const BondInstrument with_subs = capped(0.05, std::nullopt, Frequency::Monthly);
   for (const auto& p : data<CappedFlooredData>(with_subs).periods) {

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "autodiff/linalg.hpp"
+#include "autodiff/vars.hpp"
 #include "core/internal_error.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
@@ -46,8 +52,13 @@ TEST(KnotSequence, PicksInnerDatesEvenlyByPosition) {
   struct Case {
     int n;
     std::vector<int> interior;  // indices of the interior knots' dates
-  } cases[] = {{4, {}},        {5, {1}},          {6, {1, 4}},          {7, {1, 3, 5}},
-               {8, {1, 2, 4, 6}}, {9, {1, 2, 4, 5, 7}}, {10, {1, 2, 3, 5, 6, 8}}};
+  } cases[] = {{4, {}},
+               {5, {1}},
+               {6, {1, 4}},
+               {7, {1, 3, 5}},
+               {8, {1, 2, 4, 6}},
+               {9, {1, 2, 4, 5, 7}},
+               {10, {1, 2, 3, 5, 6, 8}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     std::vector<Date> dates;
@@ -57,8 +68,11 @@ TEST(KnotSequence, PicksInnerDatesEvenlyByPosition) {
     expected.insert(expected.end(), 4, kD + (c.n - 1) * (c.n - 1));
     EXPECT_EQ(auto_knot_sequence(dates, 4), expected);
   }
-  expect_internal_error([] { auto_knot_sequence(std::vector<Date>{day(0), day(1), day(2)}, 4); },
-                        "Need at least k=4 dates for order-4 spline, got 3");
+  expect_internal_error(
+      [] {
+        auto_knot_sequence(std::vector<Date>{day(0), day(1), day(2)}, 4);
+      },
+      "Need at least k=4 dates for order-4 spline, got 3");
 }
 
 TEST(BSpline, BasisSumsToOneAndEndsOnTheLastFunction) {
@@ -85,8 +99,8 @@ TEST(PPSpline, NaturalBuildMatchesInnerValuesWithFlatEnds) {
   EXPECT_NEAR(std::get<double>(line.eval(30)), 3.0, 1e-14);
 
   const V x{0, 10, 20, 30, 40, 50}, y{0, -0.01, -0.021, -0.03, -0.042, -0.05};
-  const auto s = PPSpline::build(4, {0, 0, 0, 0, 10, 40, 50, 50, 50, 50}, x, y,
-                                 SplineEndpoint::Natural);
+  const auto s =
+      PPSpline::build(4, {0, 0, 0, 0, 10, 40, 50, 50, 50, 50}, x, y, SplineEndpoint::Natural);
   for (std::size_t i = 1; i + 1 < x.size(); ++i) {
     EXPECT_NEAR(std::get<double>(s.eval(x[i])), y[i], 1e-15);
   }
@@ -100,8 +114,8 @@ TEST(PPSpline, NaturalBuildMatchesInnerValuesWithFlatEnds) {
 
 TEST(PPSpline, NotAKnotInterpolatesEveryValue) {
   const V x{0, 10, 20, 30, 40, 50}, y{0, -0.01, -0.021, -0.03, -0.042, -0.05};
-  const auto s = PPSpline::build(4, {0, 0, 0, 0, 10, 40, 50, 50, 50, 50}, x, y,
-                                 SplineEndpoint::NotAKnot);
+  const auto s =
+      PPSpline::build(4, {0, 0, 0, 0, 10, 40, 50, 50, 50, 50}, x, y, SplineEndpoint::NotAKnot);
   for (std::size_t i = 0; i < x.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(std::get<double>(s.eval(x[i])), y[i], 1e-15);
@@ -147,7 +161,8 @@ TEST(SplineScheme, SpansTheNodesWithFallbackBeforeAndLastValueAfter) {
   for (double l : ln_df) df.push_back(std::exp(l));
   const Nodes n = nodes_at(at, df);
   const Interpolator fallback = LogLinear{};
-  const Interpolator natural = build_spline(n, std::nullopt, SplineEndpoint::Natural, fallback, true);
+  const Interpolator natural =
+      build_spline(n, std::nullopt, SplineEndpoint::Natural, fallback, true);
   const Interpolator knot = build_spline(n, std::nullopt, SplineEndpoint::NotAKnot, fallback, true);
   // Natural drops the end values: about exp(0.006) at the first node date.
   EXPECT_NEAR(value(natural, n, 0), std::exp(0.006), 2e-6);
@@ -243,8 +258,8 @@ TEST(MonotoneCubic, LimitsTangentsIntoTheCircle) {
       {{0, 1, 2}, {0, 1, 10}, {3 / std::sqrt(26.0), 15 / std::sqrt(26.0), 9}},
       {{0, 5, 10}, {2, 2, 2}, {0, 0, 0}},
       {{0, 1, 2, 3}, {0, 0, 1, 1}, {0, 0, 0, 0}},
-      {{0, 1, 2}, {0, 1e-31, 1}, {0, 0, 1}},  // a secant below 1e-30 counts as flat
-      {{0, 1, 2}, {0, 1, 0.5}, {1, 0, -0.5}},   // the data turn: no overshoot
+      {{0, 1, 2}, {0, 1e-31, 1}, {0, 0, 1}},   // a secant below 1e-30 counts as flat
+      {{0, 1, 2}, {0, 1, 0.5}, {1, 0, -0.5}},  // the data turn: no overshoot
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.y[2]);
@@ -287,7 +302,7 @@ TEST(ConvexMonotone, ScalesANegativeForwardBackToZero) {
 TEST(ConvexMonotone, ConstantForwardIsExactAndTwoNodesFail) {
   const double c = 0.0002;
   const Nodes n = nodes_at({0, 7, 30, 31, 90}, V{1.0, std::exp(-c * 7), std::exp(-c * 30),
-                                                  std::exp(-c * 31), std::exp(-c * 90)});
+                                                 std::exp(-c * 31), std::exp(-c * 90)});
   for (int d : {3, 8, 45, 89}) EXPECT_NEAR(value(ConvexMonotone{}, n, d), std::exp(-c * d), 1e-15);
   const Nodes two = nodes_at({0, 10}, V{1.0, 0.9});
   for (int d : {-1, 5, 20}) {
@@ -324,6 +339,82 @@ TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
   // The Hermite scheme reads the nodes themselves, so an old table is harmless.
   const Interpolator old = built("hermite", nodes_at({0, 1}, V{1, 2}));
   EXPECT_NEAR(value(old, curve.nodes, 20), 0.97, 1e-15);
+}
+
+// The B-spline coefficients from the banded solve against the dense collocation matrix of every
+// basis function at every node, bit for bit, on random node sets of both end conditions and of
+// float and Dual values.
+TEST(PPSpline, BandedBuildIsTheDenseBuild) {
+  std::mt19937_64 rng(3);
+  for (int trial = 0; trial < 40; ++trial) {
+    const std::size_t n = 4 + rng() % 60;
+    std::vector<Date> dates;
+    int o = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      dates.push_back(day(o += 1 + static_cast<int>(rng() % 400)));
+    std::vector<double> t = auto_knot_sequence(dates, 4);
+    V x, y;
+    for (std::size_t i = 0; i < n; ++i) {
+      x.push_back(static_cast<double>(dates[i].ordinal()));
+      y.push_back(-0.0001 * static_cast<double>(i) * (1.0 + 0.1 * static_cast<double>(rng() % 7)));
+    }
+    for (SplineEndpoint e : {SplineEndpoint::Natural, SplineEndpoint::NotAKnot}) {
+      autodiff::Matrix a(n, V(n, 0.0));
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) a[j][i] = bsplev_single_f64(i, 4, t, x[j]);
+        if (e == SplineEndpoint::Natural) {
+          a[0][i] = bspldnev_single_f64(i, 4, t, 2, x[0]);
+          a[n - 1][i] = bspldnev_single_f64(i, 4, t, 2, x[n - 1]);
+        }
+      }
+      V rhs = y;
+      if (e == SplineEndpoint::Natural) rhs.front() = rhs.back() = 0.0;
+      const V dense = autodiff::dsolve_f64(a, rhs);
+      const PPSpline s = PPSpline::build(4, t, x, y, e);
+      const V& banded = std::get<V>(s.coefficients);
+      ASSERT_EQ(banded.size(), dense.size());
+      for (std::size_t i = 0; i < n; ++i)
+        EXPECT_EQ(std::bit_cast<uint64_t>(banded[i]), std::bit_cast<uint64_t>(dense[i]))
+            << "n " << n << " coefficient " << i;
+      // Dual values on one set: the same solve for every gradient entry.
+      const autodiff::VarsPtr vars = autodiff::VarSet::from_distinct({"a", "b"});
+      std::vector<Dual> yd, rd;
+      for (std::size_t i = 0; i < n; ++i)
+        yd.push_back(Dual{vars, {y[i] * 2.0, 1.0 / static_cast<double>(i + 1)}, y[i]});
+      rd = yd;
+      if (e == SplineEndpoint::Natural) rd.front() = rd.back() = Dual::constant(vars, 0.0);
+      const std::vector<Dual> dense_d = autodiff::fdsolve(a, rd);
+      const PPSpline sd = PPSpline::build(4, t, x, yd, e);
+      const auto& banded_d = std::get<std::vector<Dual>>(sd.coefficients);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(banded_d[i].real, dense_d[i].real);
+        EXPECT_EQ(banded_d[i].dual, dense_d[i].dual);
+      }
+    }
+  }
+}
+
+// Construction grows linearly with the node count: 100,000 nodes build in well under a second
+// each, where a dense matrix would need 80 GB, and the curves still pass through their nodes.
+TEST(CubicSchemes, HundredThousandNodesBuild) {
+  const std::size_t n = 100000;
+  std::vector<Date> dates;
+  V dfs;
+  for (std::size_t i = 0; i < n; ++i) {
+    dates.push_back(day(static_cast<int>(i)));
+    dfs.push_back(
+        std::exp(-0.00008 * static_cast<double>(i) - 1e-9 * std::sin(static_cast<double>(i))));
+  }
+  const Nodes nodes(dates, dfs);
+  for (const char* scheme : {"natural_cubic", "log_cubic"}) {
+    const Interpolator s = built(scheme, nodes);
+    for (std::size_t i : {std::size_t{1}, n / 3, n - 2})
+      EXPECT_NEAR(value(s, nodes, static_cast<int>(i)), dfs[i], 1e-12) << scheme;
+  }
+  const Spline spline =
+      build_spline(nodes, std::nullopt, SplineEndpoint::Natural, LogLinear{}, true);
+  const Interpolator s{spline};
+  EXPECT_NEAR(value(s, nodes, static_cast<int>(n / 2)), dfs[n / 2], 1e-12);
 }
 
 }  // namespace

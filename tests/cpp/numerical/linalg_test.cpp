@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -148,13 +152,60 @@ TEST(Dsolve, WrongShapesAreInternalErrors) {
       }
     };
     expect_message([&] { (void)dsolve_f64(c.a, std::vector<double>(c.n_b, 1.0)); });
-    expect_message([&] {
-      (void)fdsolve(c.a, std::vector<Dual>(c.n_b, Dual::variable("x", 1.0)));
-    });
-    expect_message([&] {
-      (void)fdsolve2(c.a, std::vector<Dual2>(c.n_b, Dual2::variable("x", 1.0)));
-    });
+    expect_message([&] { (void)fdsolve(c.a, std::vector<Dual>(c.n_b, Dual::variable("x", 1.0))); });
+    expect_message(
+        [&] { (void)fdsolve2(c.a, std::vector<Dual2>(c.n_b, Dual2::variable("x", 1.0))); });
   }
+}
+
+// Band solves against the dense solve of the same matrix, bit for bit: random bands with and
+// without row exchanges, zero entries inside the band, float and Dual right-hand sides; entries
+// on different sets take the dense solve and end on the merged set as it does.
+TEST(BandSolve, IsTheDenseSolve) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const VarsPtr vars = VarSet::from_distinct({"x", "y", "z"});
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::size_t n = 1 + rng() % 30, lower = rng() % 4, upper = rng() % 4;
+    const bool dominant = trial % 2 == 0;
+    BandMatrix m(n, lower, upper);
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t c = r >= lower ? r - lower : 0; c <= std::min(n - 1, r + upper); ++c)
+        m.at(r, c) = rng() % 5 == 0 ? 0.0 : u(rng);
+      if (dominant) m.at(r, r) += 8.0;
+    }
+    std::vector<double> b(n);
+    std::vector<Dual> bd(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = u(rng);
+      bd[i] = Dual{vars, {u(rng), u(rng), u(rng)}, b[i]};
+    }
+    const Matrix dense = m.dense();
+    const std::vector<double> x = dsolve_band_f64(m, b), xd = dsolve_f64(dense, b);
+    const std::vector<Dual> y = fdsolve_band(m, bd), yd = fdsolve(dense, bd);
+    // A singular matrix spreads infinities and NaNs differently (the dense solve multiplies
+    // them by the zeros outside the band).
+    if (!std::all_of(xd.begin(), xd.end(), [](double v) { return std::isfinite(v); })) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(::testing::Message() << "trial " << trial << " entry " << i);
+      EXPECT_EQ(std::bit_cast<uint64_t>(x[i]), std::bit_cast<uint64_t>(xd[i]));
+      EXPECT_EQ(std::bit_cast<uint64_t>(y[i].real), std::bit_cast<uint64_t>(yd[i].real));
+      for (std::size_t v = 0; v < 3; ++v)
+        EXPECT_EQ(std::bit_cast<uint64_t>(y[i].dual[v]), std::bit_cast<uint64_t>(yd[i].dual[v]));
+    }
+  }
+  BandMatrix m(3, 1, 1);
+  for (std::size_t i = 0; i < 3; ++i) m.at(i, i) = 2.0;
+  m.at(0, 1) = m.at(1, 0) = m.at(1, 2) = m.at(2, 1) = 0.5;
+  const std::vector<Dual> mixed{Dual::variable("a", 1.0), Dual::variable("b", 2.0),
+                                Dual::variable("c", 3.0)};
+  const std::vector<Dual> banded = fdsolve_band(m, mixed), dense = fdsolve(m.dense(), mixed);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(banded[i].real, dense[i].real);
+    EXPECT_EQ(banded[i].vars->names(), dense[i].vars->names());
+    EXPECT_EQ(banded[i].dual, dense[i].dual);
+  }
+  EXPECT_THROW(m.at(2, 0) = 1.0, InternalError);  // below the band
 }
 
 }  // namespace

@@ -222,11 +222,19 @@ std::optional<std::size_t> find_period_index(const BondVariant& variant, Date da
           [](const BillData&) -> std::optional<std::size_t> { return std::nullopt; },
           [](const ZeroCouponBondData&) -> std::optional<std::size_t> { return std::nullopt; },
           [&](const auto& d) -> std::optional<std::size_t> {
-            // The number of leading periods that end on or before the date.
-            const auto it = std::partition_point(d.periods.begin(), d.periods.end(),
-                                                 [&](const auto& p) { return p.end <= date; });
-            const auto k = static_cast<std::size_t>(it - d.periods.begin());
-            if (k < d.periods.size() && d.periods[k].start <= date) return k;
+            // Bisection for the number of leading periods that end on or before the date,
+            // written out so that periods read out of order stay well defined.
+            std::size_t lo = 0;
+            std::size_t hi = d.periods.size();
+            while (lo < hi) {
+              const std::size_t mid = lo + (hi - lo) / 2;
+              if (d.periods[mid].end <= date) {
+                lo = mid + 1;
+              } else {
+                hi = mid;
+              }
+            }
+            if (lo < d.periods.size() && d.periods[lo].start <= date) return lo;
             return std::nullopt;
           }},
       variant);

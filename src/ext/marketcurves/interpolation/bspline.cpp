@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "autodiff/linalg.hpp"
 #include "core/internal_error.hpp"
@@ -13,8 +14,7 @@ namespace {
 
 // The recursion of both basis evaluations; org_k 0 tests the right-end rule at each level's
 // own order.
-double basis(std::size_t i, std::size_t k, std::span<const double> t, std::size_t org_k,
-             double x) {
+double basis(std::size_t i, std::size_t k, std::span<const double> t, std::size_t org_k, double x) {
   const std::size_t len = t.size();
   if (k == 0 || i + k >= len) internal_error("B-spline basis index past the knot sequence");
   if (x < t[i]) return 0.0;
@@ -33,14 +33,26 @@ double basis(std::size_t i, std::size_t k, std::span<const double> t, std::size_
 }
 
 template <class V>
-std::vector<V> solve_coefficients(const autodiff::Matrix& a, const std::vector<V>& rhs) {
+std::vector<V> solve_coefficients(autodiff::BandMatrix a, const std::vector<V>& rhs) {
   if constexpr (std::is_same_v<V, double>) {
-    return autodiff::dsolve_f64(a, rhs);
+    return autodiff::dsolve_band_f64(std::move(a), rhs);
   } else if constexpr (std::is_same_v<V, Dual>) {
-    return autodiff::fdsolve(a, rhs);
+    return autodiff::fdsolve_band(std::move(a), rhs);
   } else {
-    return autodiff::fdsolve2(a, rhs);
+    return autodiff::fdsolve2_band(std::move(a), rhs);
   }
+}
+
+// The basis functions that can be non-zero at x: those with t[i] <= x <= t[i + k], as [lo, hi).
+std::pair<std::size_t, std::size_t> support_at(std::span<const double> t, std::size_t k,
+                                               std::size_t nb, double x) {
+  const auto first_ge =
+      static_cast<std::size_t>(std::lower_bound(t.begin(), t.end(), x) - t.begin());
+  const auto first_gt =
+      static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), x) - t.begin());
+  const std::size_t lo = first_ge >= k ? first_ge - k : 0;
+  const std::size_t hi = std::min(first_gt, nb);
+  return {lo, std::max(lo, hi)};
 }
 
 }  // namespace
@@ -79,8 +91,8 @@ double bsplev_single_f64_with_org_k(std::size_t i, std::size_t k, std::span<cons
   return basis(i, k, t, org_k == 0 ? k : org_k, x);
 }
 
-double bspldnev_single_f64(std::size_t i, std::size_t k, std::span<const double> t,
-                           std::size_t m, double x, std::size_t org_k) {
+double bspldnev_single_f64(std::size_t i, std::size_t k, std::span<const double> t, std::size_t m,
+                           double x, std::size_t org_k) {
   if (m >= k) return 0.0;
   if (m != 1 && m != 2) internal_error("B-spline derivatives are of order 1 or 2");
   if (i + k >= t.size()) internal_error("B-spline basis index past the knot sequence");
@@ -104,12 +116,25 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
   if (x.size() != nb) internal_error("Number of nodes must match number of basis functions");
   PPSpline spline{k, std::move(t), std::vector<double>{}, endpoint};
   const std::span<const double> knots = spline.t;
-  autodiff::Matrix a(nb, std::vector<double>(nb, 0.0));
-  for (std::size_t i = 0; i < nb; ++i) {
-    for (std::size_t j = 0; j < nb; ++j) a[j][i] = bsplev_single_f64(i, k, knots, x[j]);
-    if (endpoint == SplineEndpoint::Natural) {
-      a[0][i] = bspldnev_single_f64(i, k, knots, 2, x[0]);
-      a[nb - 1][i] = bspldnev_single_f64(i, k, knots, 2, x[nb - 1]);
+  // Every other basis function is exactly 0 at a node (its value and its derivatives), so
+  // the collocation matrix is banded: only the supports are evaluated, and the solve runs on
+  // the band.
+  std::vector<std::pair<std::size_t, std::size_t>> rows(nb);
+  std::size_t lower = 0, upper = 0;
+  for (std::size_t j = 0; j < nb; ++j) {
+    rows[j] = support_at(knots, k, nb, x[j]);
+    const auto [lo, hi] = rows[j];
+    if (lo < hi) {
+      if (lo < j) lower = std::max(lower, j - lo);
+      if (hi - 1 > j) upper = std::max(upper, hi - 1 - j);
+    }
+  }
+  autodiff::BandMatrix a(nb, lower, upper);
+  for (std::size_t j = 0; j < nb; ++j) {
+    const bool second = endpoint == SplineEndpoint::Natural && (j == 0 || j == nb - 1);
+    for (std::size_t i = rows[j].first; i < rows[j].second; ++i) {
+      a.at(j, i) =
+          second ? bspldnev_single_f64(i, k, knots, 2, x[j]) : bsplev_single_f64(i, k, knots, x[j]);
     }
   }
   spline.coefficients = std::visit(
@@ -128,7 +153,7 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
           case SplineEndpoint::NotAKnot:
             break;
         }
-        return solve_coefficients(a, rhs);
+        return solve_coefficients(std::move(a), rhs);
       },
       y);
   return spline;
@@ -141,10 +166,7 @@ V PPSpline::eval_as(double x) const {
   if (nb == 0 || c.size() != nb) internal_error("spline coefficients do not match its knots");
   // Only basis functions with t[i] <= x <= t[i + k] are non-zero; the others are skipped
   // unevaluated, which changes no term of the sum.
-  const auto first_ge = std::lower_bound(t.begin(), t.end(), x) - t.begin();
-  const auto first_gt = std::upper_bound(t.begin(), t.end(), x) - t.begin();
-  const std::size_t lo = static_cast<std::size_t>(first_ge) >= k ? first_ge - k : 0;
-  const std::size_t hi = std::min(static_cast<std::size_t>(first_gt), nb);
+  const auto [lo, hi] = support_at(t, k, nb, x);
   bool started = false;
   V sum{};
   for (std::size_t i = lo; i < hi; ++i) {

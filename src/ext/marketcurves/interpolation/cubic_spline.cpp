@@ -11,13 +11,13 @@ namespace korb::curves {
 namespace {
 
 template <class V>
-std::vector<V> solve(const autodiff::Matrix& m, const std::vector<V>& r) {
+std::vector<V> solve(autodiff::BandMatrix m, const std::vector<V>& r) {
   if constexpr (std::is_same_v<V, double>) {
-    return autodiff::dsolve_f64(m, r);
+    return autodiff::dsolve_band_f64(std::move(m), r);
   } else if constexpr (std::is_same_v<V, Dual>) {
-    return autodiff::fdsolve(m, r);
+    return autodiff::fdsolve_band(std::move(m), r);
   } else {
-    return autodiff::fdsolve2(m, r);
+    return autodiff::fdsolve2_band(std::move(m), r);
   }
 }
 
@@ -37,18 +37,19 @@ CubicPieces<V> natural_pieces(const std::vector<double>& x, std::vector<V> y) {
   }
   // Second-derivative halves c[1..n-2]; c[0] = c[n-1] = 0 (natural ends).
   const std::size_t m = n - 2;
-  autodiff::Matrix a(m, std::vector<double>(m, 0.0));
+  // A tridiagonal system, solved in time and memory linear in the node count.
+  autodiff::BandMatrix a(m, 1, 1);
   std::vector<V> r;
   r.reserve(m);
   for (std::size_t row = 0; row < m; ++row) {
-    a[row][row] = 2.0 * (h[row] + h[row + 1]);
-    if (row >= 1) a[row][row - 1] = h[row];
-    if (row + 1 < m) a[row][row + 1] = h[row + 1];
+    a.at(row, row) = 2.0 * (h[row] + h[row + 1]);
+    if (row >= 1) a.at(row, row - 1) = h[row];
+    if (row + 1 < m) a.at(row, row + 1) = h[row + 1];
     r.push_back(detail::scale(detail::divide(y[row + 2] - y[row + 1], h[row + 1]) -
                                   detail::divide(y[row + 1] - y[row], h[row]),
                               3.0));
   }
-  std::vector<V> inner = solve(a, r);
+  std::vector<V> inner = solve(std::move(a), r);
   std::vector<V> c;
   c.reserve(n);
   c.push_back(z);
