@@ -119,6 +119,23 @@ for label, tenor, (inst, target, *_) in zip(solver.instrument_labels(),
 print("  d(5Y par rate)/d(discount factor) per free node (percent):",
       ", ".join(f"{x:.4g}" for x in result.jacobian[3]))
 
+# Risk against the quotes: how a 4Y swap's value moves per unit of each calibrating quote
+# (delta, per 1% for the swaps and per 1.00 for the deposit's decimal rate), and its second
+# derivatives (gamma), from the calibration's Jacobian; then the same curve node by node.
+book = ins.PyInterestRateSwap(d0, dt.date(2029, 1, 2), fixed_rate=3.9, notional=10e6)
+jac = result.jacobian.tolist()
+delta = solver.delta(book, jac)
+print("\n4Y swap paying 3.9% on 10mm, value per 1bp of each quote:",
+      {label: round(d / (1e4 if label == "6M" else 100), 2)
+       for label, d in zip(solver.instrument_labels(), delta)})
+gamma = solver.gamma(book, jac)
+print(f"  gamma to the 3Y and 5Y quotes, per 1% each: {gamma[2][3]:,.2f}")
+booted = korb.solver.bootstrap(
+    [start], [{"instrument": q[0], "target": q[1], "label": q[3]} for q in quotes], 0,
+    bracket_low=0.5, bracket_high=1.2)
+gap = max(abs(booted.discount_factor(p) - fitted.discount_factor(p)) for p in pillars)
+print(f"  bootstrap node by node: the same discount factors to {gap:.0e}")
+
 # Bonds: a 5Y 4.5% semi-annual bond's coupons and accrued interest, and a floating-rate note
 # whose first coupon is fixed from a past fixing while the later ones read the curve.
 bond = ins.PyBondInstrument("fixed_rate_bond", dt.date(2025, 1, 15), dt.date(2030, 1, 15),
@@ -134,3 +151,52 @@ frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027
                            spread=0.005, frequency="q")
 frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
 print("  FRN coupon rates:", ", ".join(f"{r.rate:.4%}" for r in frn.cashflows(usd)[:4]))
+
+# Zero-coupon and basis swaps, an FRA and an IR future on the same curve, and a cap and floor
+# priced caplet by caplet (Black-76 and Bachelier): cap minus floor is the forward strip.
+zcs = ins.PyZeroCouponSwap(d0, dt.date(2030, 1, 2))
+sbs = ins.PySingleBasisSwap(d0, dt.date(2030, 1, 2), frequency="q", leg2_frequency="a")
+fra = ins.PyForwardRateAgreement(dt.date(2025, 7, 2), dt.date(2025, 10, 2))
+fut = ins.PyIRFuture(dt.date(2025, 3, 19), dt.date(2025, 6, 18), price=95.9)
+print(f"\n5Y zero-coupon swap rate {zcs.rate(usd):.6f}%, 5Y q/a basis {sbs.rate(usd):.6f}%, "
+      f"3x6 FRA {fra.rate(usd):.6%}, June future value {fut.npv(usd):,.2f}")
+for model, vol in (("black76", 0.2), ("bachelier", 0.008)):
+    cap = ins.PyCapFloor(d0, dt.date(2028, 1, 3), strike=3.5, vol=vol, model=model)
+    floor = ins.PyCapFloor(d0, dt.date(2028, 1, 3), strike=3.5, vol=vol, model=model,
+                           cap_floor_type="floor")
+    strip = sum(r.df * r.dcf * r.notional * (r.rate - 0.035) for r in cap.cashflows(usd, usd))
+    print(f"  3Y 3.5% cap ({model}) {cap.npv(usd, usd):,.2f}, floor {floor.npv(usd, usd):,.2f}, "
+          f"cap - floor - forward strip {cap.npv(usd, usd) - floor.npv(usd, usd) - strip:.1e}")
+
+# Credit default swap: a 5Y CDS traded on a CDS date against a flat 2% hazard rate (the credit
+# curve's discount factors are survival probabilities); its par spread, its value at a 100bp
+# coupon as an upfront, and the exposure at default.
+trade = dt.date(2024, 12, 20)
+survival = korb.curves.DiscountCurve(
+    {trade.replace(year=2024 + y): math.exp(-0.02 * y) for y in range(0, 11)}, convention="act365f")
+ois = korb.curves.DiscountCurve(
+    {trade.replace(year=2024 + y): math.exp(-0.03 * y) for y in range(0, 11)}, convention="act365f")
+cds = ins.CreditDefaultSwap(trade_date=trade, tenor="5Y", fixed_rate=100.0, recovery_rate=0.4)
+print(f"\n{cds!r}: par spread {cds.rate(ois, survival):.2f}bp, upfront "
+      f"{cds.upfront(ois, survival):.4f}% (npv {cds.npv(ois, survival):,.0f}), "
+      f"exposure at default {cds.ead():,.0f}")
+
+# FX: a 1Y EUR/USD forward by covered interest parity with its sensitivity to the spot quote, an
+# NDF settled in dollars, and a 3Y non-deliverable cross-currency swap whose leg-2 flows,
+# converted at their forward FX rates, give the deliverable swap's value.
+eur = korb.curves.DiscountCurve(
+    dict(zip(node_dates, [math.exp(-0.025 * (d - d0).days / 360) for d in node_dates])),
+    convention="act360")
+spot = korb.fx.FXRates({"eurusd": 1.10}, d0)
+fwd = ins.FXForward("eurusd", 10e6, dt.date(2026, 1, 2))
+rate = fwd.rate(eur, usd, spot)
+print(f"\n1Y EUR/USD forward {rate.real:.6f} (spot 1.10); d/d(spot) "
+      f"{dict(zip(rate.vars, rate.gradient()))['fx_eurusd']:.6f}; 10mm EUR forward npv "
+      f"{fwd.npv(eur, usd, spot):,.2f} EUR")
+ndf = ins.NDF("eurusd", 10e6, dt.date(2026, 1, 2), "USD", 1.12)
+print(f"  NDF at 1.12 settled in USD: npv {ndf.npv(eur, usd, spot).real:,.2f}")
+terms = dict(leg1_currency="EUR", leg2_currency="USD", leg2_notional=1.1e6)
+xcs = ins.CrossCurrencySwap(d0, dt.date(2028, 1, 3), **terms)
+ndxcs = ins.NDXCS(d0, dt.date(2028, 1, 3), settlement_currency="eur", **terms)
+print(f"  3Y EUR/USD swap, non-deliverable {ndxcs.npv(eur, eur, usd, usd, spot).real:,.2f} EUR, "
+      f"deliverable {xcs.npv(eur, eur, usd, usd, spot).real:,.2f} EUR")

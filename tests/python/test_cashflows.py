@@ -383,6 +383,9 @@ def test_fixings_errors(fixings, error, msg):
      "ZeroFloatPeriod(2024-02-01 -> 2024-05-01, notional=NaN, spread=-inf)"),
     (cf.CashflowPeriod(date(2025, 1, 2), 100),
      "CashflowPeriod(payment=2025-01-02, notional=100)"),
+    # The shortest digits, then zeros: not the binary expansion 99999999999999991611392.
+    (cf.CashflowPeriod(date(2025, 1, 2), 1e23),
+     "CashflowPeriod(payment=2025-01-02, notional=100000000000000000000000)"),
 ])
 def test_period_reprs(period, text):
     assert repr(period) == text

@@ -70,9 +70,11 @@ void write_node_values(CurveRef& curve, const std::vector<double>& values) {
 
 namespace {
 
-// Node values as duals of kind D on `vars`; see write_dual_nodes.
-template <class D>
-void write_nodes_of_kind(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
+// Node values as duals of kind D on `vars`: free node j gets a unit gradient at slot(offset + j)
+// (a constant where that is npos or past the set's end); see write_dual_nodes.
+template <class D, class Slot>
+void write_nodes_of_kind(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset,
+                         Slot slot) {
   const std::vector<double> reals = get_node_values(curve);
   const std::size_t first = first_free_node(curve);
   const std::size_t width = vars->size();
@@ -86,7 +88,7 @@ void write_nodes_of_kind(CurveRef& curve, const autodiff::VarsPtr& vars, std::si
       d = Dual{vars, std::vector<double>(width, 0.0), reals[i]};
     }
     if (i >= first) {
-      const std::size_t position = offset + (i - first);
+      const std::size_t position = slot(offset + (i - first));
       if (position < width) d.dual[position] = 1.0;
     }
     duals.push_back(std::move(d));
@@ -99,14 +101,23 @@ void write_nodes_of_kind(CurveRef& curve, const autodiff::VarsPtr& vars, std::si
       curve);
 }
 
+std::size_t same_position(std::size_t p) { return p; }
+
 }  // namespace
 
 void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
-  write_nodes_of_kind<Dual>(curve, vars, offset);
+  write_nodes_of_kind<Dual>(curve, vars, offset, same_position);
 }
 
 void write_dual2_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
-  write_nodes_of_kind<Dual2>(curve, vars, offset);
+  write_nodes_of_kind<Dual2>(curve, vars, offset, same_position);
+}
+
+void write_dual2_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset,
+                       std::span<const std::size_t> slots) {
+  write_nodes_of_kind<Dual2>(curve, vars, offset, [&](std::size_t p) {
+    return p < slots.size() ? slots[p] : autodiff::VarSet::npos;
+  });
 }
 
 std::vector<std::size_t> variable_offsets(std::span<const CurveRef> curves) {

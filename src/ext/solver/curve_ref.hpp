@@ -47,6 +47,10 @@ void write_node_values(CurveRef& curve, const std::vector<double>& values);
 void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset);
 /// The same with second-order duals whose second-order parts are all zero.
 void write_dual2_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset);
+/// The same with only some variables varying: free node j becomes element `slots[offset + j]`
+/// of `vars`, or a constant where that is VarSet::npos or lies past the end of `slots`.
+void write_dual2_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset,
+                       std::span<const std::size_t> slots);
 
 /// Returns the position of each curve's first variable: the sum of the unknowns before it.
 std::vector<std::size_t> variable_offsets(std::span<const CurveRef> curves);

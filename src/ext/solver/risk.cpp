@@ -40,12 +40,11 @@ Matrix transposed(const Matrix& jacobian, std::size_t n) {
   return t;
 }
 
-// Copies of the solver's curves whose nodes are duals of the kind the Writer makes.
-template <class Writer>
-std::vector<CurveRef> dual_curves(const Solver& s, const autodiff::VarsPtr& vars, Writer write) {
+// Copies of the solver's curves whose free nodes are the Dual variables of `vars`.
+std::vector<CurveRef> dual_curves(const Solver& s, const autodiff::VarsPtr& vars) {
   std::vector<CurveRef> curves = s.curves;
   const std::vector<std::size_t> offsets = variable_offsets(curves);
-  for (std::size_t c = 0; c < curves.size(); ++c) write(curves[c], vars, offsets[c]);
+  for (std::size_t c = 0; c < curves.size(); ++c) write_dual_nodes(curves[c], vars, offsets[c]);
   return curves;
 }
 
@@ -65,24 +64,6 @@ std::vector<double> gradient_of(const Number& x, const autodiff::VarsPtr& vars, 
     return d->vars == vars ? d->dual : autodiff::to_new_vars(*d, vars).dual;
   }
   return std::vector<double>(n, 0.0);
-}
-
-// The Dual2 on `vars`, read by name when it came out on another set.
-Dual2 aligned(const Dual2& d, const autodiff::VarsPtr& vars) {
-  return d.vars == vars ? d : autodiff::to_new_vars(d, vars);
-}
-
-// Adds k x (full second-derivative matrix of x) to the first n rows and columns of `s`.
-void add_hessian(Matrix& s, const Dual2& x, double k, std::size_t n) {
-  const std::size_t width = x.dual.size();
-  if (width < n) index_out_of_bounds(n - 1, width);
-  if (x.dual2.size() != width * width) index_out_of_bounds(width * width, x.dual2.size());
-  // dual2 holds half of each second derivative.
-  const double f = 2.0 * k;
-  for (std::size_t j = 0; j < n; ++j) {
-    const double* h = x.dual2.data() + j * width;
-    for (std::size_t c = 0; c < n; ++c) s[j][c] += f * h[c];
-  }
 }
 
 }  // namespace
@@ -112,26 +93,86 @@ Result<std::vector<double>> compute_delta(const Solver& solver,
   if (Result<void> ok = check_square("delta", solver); !ok) return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const autodiff::VarsPtr vars = solver.build_var_names();
-  const std::vector<CurveRef> curves = dual_curves(solver, vars, write_dual_nodes);
+  const std::vector<CurveRef> curves = dual_curves(solver, vars);
   const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
   const std::vector<double> g = gradient_of(value_on(curves, instrument, fx), vars, n);
   return autodiff::dsolve_f64(transposed(jacobian, n), g);
 }
 
+namespace {
+
+// The positions below `u` at which a gradient is not zero (NaN included), ascending.
+std::vector<std::size_t> support_of(const std::vector<double>& g, std::size_t u) {
+  std::vector<std::size_t> out;
+  for (std::size_t p = 0; p < u && p < g.size(); ++p) {
+    if (!(g[p] == 0.0)) out.push_back(p);
+  }
+  return out;
+}
+
+// Adds k x the second derivatives of `price` by the variables at `support` (ascending positions
+// in `vars`) to `s`. Only those variables vary (with every FX rate): a node that a price does
+// not depend on to first order has no second-order part either, and leaving it out makes
+// each second-order operation cost the square of the support, not of all unknowns.
+template <class Price>
+void add_second_order(Matrix& s, const Solver& solver, const autodiff::VarsPtr& vars,
+                      std::vector<std::size_t> support, double k, Price price) {
+  const std::size_t u = total_unknowns(solver.curves);
+  for (std::size_t p = u; p < s.size(); ++p) support.push_back(p);
+  if (support.empty()) return;
+  std::vector<std::string> names;
+  names.reserve(support.size());
+  std::vector<std::size_t> slots(u, autodiff::VarSet::npos);
+  for (std::size_t a = 0; a < support.size(); ++a) {
+    names.push_back(vars->name(checked_index(support[a], vars->size())));
+    if (support[a] < u) slots[support[a]] = a;
+  }
+  const autodiff::VarsPtr sub = autodiff::VarSet::from_distinct(std::move(names));
+  std::vector<CurveRef> curves = solver.curves;
+  const std::vector<std::size_t> offsets = variable_offsets(curves);
+  for (std::size_t c = 0; c < curves.size(); ++c)
+    write_dual2_nodes(curves[c], sub, offsets[c], slots);
+  std::optional<fx::FXRates> fx;
+  if (solver.fx_rates) {
+    const fx::FXRates lifted = detail::lifted_to_dual2(*solver.fx_rates);
+    std::vector<Number> rates;
+    for (const Number& r : lifted.rates()) {
+      const Dual2* d = std::get_if<Dual2>(&r);
+      rates.push_back(d == nullptr ? r : Number(autodiff::to_new_vars(*d, sub)));
+    }
+    fx = fx::FXRates::from_stored(lifted.pairs(), std::move(rates), lifted.settlement(),
+                                  lifted.currencies());
+  }
+
+  const Number value = price(curves, fx ? &*fx : nullptr);
+  const Dual2* v = std::get_if<Dual2>(&value);
+  if (v == nullptr) return;
+  const Dual2 x = v->vars == sub ? *v : autodiff::to_new_vars(*v, sub);
+  const std::size_t w = support.size();
+  if (x.dual2.size() != w * w) index_out_of_bounds(w * w, x.dual2.size());
+  // dual2 holds half of each second derivative.
+  const double f = 2.0 * k;
+  for (std::size_t a = 0; a < w; ++a) {
+    std::vector<double>& row = s[support[a]];
+    for (std::size_t b = 0; b < w; ++b) row[support[b]] += f * x.dual2[a * w + b];
+  }
+}
+
+}  // namespace
+
 Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument& instrument,
                              const Matrix& jacobian) {
   if (Result<void> ok = check_square("gamma", solver); !ok) return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
+  const std::size_t u = total_unknowns(solver.curves);
   const autodiff::VarsPtr vars = solver.build_var_names();
-  const std::vector<CurveRef> curves = dual_curves(solver, vars, write_dual2_nodes);
-  std::optional<fx::FXRates> fx;
-  if (solver.fx_rates) fx = detail::lifted_to_dual2(*solver.fx_rates);
-  const fx::FXRates* fx_ptr = fx ? &*fx : nullptr;
-
-  const Number value = value_on(curves, instrument, fx_ptr);
-  const Dual2* v = std::get_if<Dual2>(&value);
-  if (v == nullptr) return Matrix(n, std::vector<double>(n, 0.0));
-  const Dual2 x = aligned(*v, vars);
+  // First order: the value's gradient, and the supports of every second-order part below.
+  const std::vector<CurveRef> curves = dual_curves(solver, vars);
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  const Number value = value_on(curves, instrument, fx);
+  if (!std::holds_alternative<Dual>(value)) return Matrix(n, std::vector<double>(n, 0.0));
+  const std::vector<double> g = gradient_of(value, vars, n);
+  if (g.size() < n) index_out_of_bounds(n - 1, g.size());
 
   // M = the inverse of the transposed Jacobian, column by column; delta = M g.
   const Matrix t = transposed(jacobian, n);
@@ -143,20 +184,25 @@ Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument
     unit[p] = 0.0;
     for (std::size_t r = 0; r < n; ++r) m[r][p] = column[r];
   }
-  if (x.dual.size() < n) index_out_of_bounds(n - 1, x.dual.size());
   std::vector<double> delta(n, 0.0);
   for (std::size_t r = 0; r < n; ++r) {
-    for (std::size_t j = 0; j < n; ++j) delta[r] += m[r][j] * x.dual[j];
+    for (std::size_t j = 0; j < n; ++j) delta[r] += m[r][j] * g[j];
   }
 
   // S = H - sum_i delta_i R_i: the value's node Hessian less the quotes' curvature weighted by
   // the deltas (a quote that is nonlinear in the nodes moves the nodes to second order).
   Matrix s(n, std::vector<double>(n, 0.0));
-  add_hessian(s, x, 1.0, n);
+  add_second_order(s, solver, vars, support_of(g, u), 1.0,
+                   [&](const std::vector<CurveRef>& c, const fx::FXRates* f) {
+                     return value_on(c, instrument, f);
+                   });
   for (std::size_t i = 0; i < n; ++i) {
     if (delta[i] == 0.0) continue;
-    const Number rate = entry_rate(solver.instruments[i], curves, fx_ptr);
-    if (const Dual2* r = std::get_if<Dual2>(&rate)) add_hessian(s, aligned(*r, vars), -delta[i], n);
+    const InstrumentEntry& e = solver.instruments[i];
+    const std::vector<double> r = gradient_of(entry_rate(e, curves, fx), vars, n);
+    add_second_order(
+        s, solver, vars, support_of(r, u), -delta[i],
+        [&](const std::vector<CurveRef>& c, const fx::FXRates* f) { return entry_rate(e, c, f); });
   }
 
   // G = M S M^T, formed as M (S M^T); S is symmetric, so the upper triangle is mirrored.

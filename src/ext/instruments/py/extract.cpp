@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/py/extract.hpp"
 
+#include "instruments/credit/py/cds_py.hpp"
 #include "instruments/credit/py/credit_py.hpp"
+#include "instruments/fx/py/fx_py.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
@@ -26,7 +28,9 @@ const Py* instance_of(nb::handle h) {
 
 std::optional<Instrument> try_extract_instrument(nb::handle h) {
   using namespace rates::py;
+  using namespace fx::py;
   // The classes are tried in a fixed order; the first match wins.
+  if (const auto* x = instance_of<PyNDIRSInstrument>(h)) return Instrument(fx::NDIRSKind{x->swap});
   if (const auto* x = instance_of<PyInterestRateSwap>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyForwardRateAgreement>(h)) return Instrument(x->fra);
   if (const auto* x = instance_of<PyZeroCouponSwap>(h)) return Instrument(x->swap);
@@ -35,6 +39,11 @@ std::optional<Instrument> try_extract_instrument(nb::handle h) {
   if (const auto* x = instance_of<PyDeposit>(h)) return Instrument(x->deposit);
   if (const auto* x = instance_of<PyIRFuture>(h)) return Instrument(x->future);
   if (const auto* x = instance_of<credit::py::PyBondInstrument>(h)) return Instrument(x->bond);
+  if (const auto* x = instance_of<credit::py::PyCDS>(h)) return Instrument(x->cds);
+  if (const auto* x = instance_of<PyNDXCSInstrument>(h)) return Instrument(fx::NDXCSKind{x->swap});
+  if (const auto* x = instance_of<PyXCS>(h)) return Instrument(x->swap);
+  if (const auto* x = instance_of<PyFXForwardInst>(h)) return Instrument(x->forward);
+  if (const auto* x = instance_of<PyNDFInstrument>(h)) return Instrument(fx::NDFKind{x->forward});
   return std::nullopt;
 }
 

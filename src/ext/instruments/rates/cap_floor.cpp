@@ -10,73 +10,101 @@ namespace korb::instruments::rates {
 
 namespace {
 
-// One priced period: its dates, forward F, discount factor D, year fraction and caplet value
-// per unit of notional and year fraction.
+// The periods of the cap's schedule: modified following on a weekend-only calendar, short front
+// stub; period p runs from adjusted date p to adjusted date p + 1.
+Result<std::vector<CapletPeriod>> build_periods(const CapFloor& cap) {
+  Result<calendar::Schedule> schedule = calendar::Schedule::try_new(
+      cap.effective, cap.termination, cap.frequency, calendar::BusinessCalendar::weekends_only(),
+      calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt, std::nullopt,
+      calendar::StubInference::ShortFront);
+  if (!schedule) return unexpected("CapFloor: failed to build schedule: " + schedule.error());
+  const std::vector<Date>& unadjusted = schedule->unadjusted_dates();
+  const std::vector<Date>& adjusted = schedule->adjusted_dates();
+  const std::size_t n = unadjusted.size() < 2 ? 0 : unadjusted.size() - 1;
+  std::vector<CapletPeriod> periods;
+  periods.reserve(n);
+  for (std::size_t p = 0; p < n; ++p) {
+    const Date start = adjusted[checked_index(p, adjusted.size())];
+    const Date end = adjusted[checked_index(p + 1, adjusted.size())];
+    periods.push_back(
+        CapletPeriod{start, end, static_cast<double>(days_between(cap.effective, start)) / 365.0});
+  }
+  return periods;
+}
+
+// One priced period: its forward F, discount factor D, year fraction and caplet value per unit
+// of notional and year fraction.
 struct Caplet {
-  Date start;
-  Date end;
+  const CapletPeriod& period;
   Number forward;
   Number df;
   double dcf;
   Number value;
 };
 
-// Calls f(Caplet&&) for each period of the cap's schedule, in order.
+// Calls f(Caplet&&) for each period, in order.
 template <class F>
-void for_each_caplet(const CapFloor& cap, const CurveQuery& disc, const CurveQuery& forecast, F f) {
-  Result<calendar::Schedule> schedule = calendar::Schedule::try_new(
-      cap.effective, cap.termination, cap.frequency, calendar::BusinessCalendar::weekends_only(),
-      calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt, std::nullopt,
-      calendar::StubInference::ShortFront);
-  if (!schedule) internal_error("CapFloor: failed to build schedule: " + schedule.error());
-  const std::vector<Date>& unadjusted = schedule->unadjusted_dates();
-  const std::vector<Date>& adjusted = schedule->adjusted_dates();
-  const std::size_t n = unadjusted.size() < 2 ? 0 : unadjusted.size() - 1;
+void for_each_caplet(const CapFloor& cap, const std::vector<CapletPeriod>& periods,
+                     const CurveQuery& disc, const CurveQuery& forecast, F f) {
   const double k = cap.strike / 100.0;
   const bool is_cap = cap.cap_floor_type == CapFloorType::Cap;
-  for (std::size_t p = 0; p < n; ++p) {
-    const Date start = adjusted[checked_index(p, adjusted.size())];
-    const Date end = adjusted[checked_index(p + 1, adjusted.size())];
-    Number forward = forecast.forward_rate(start, end);
-    Number df = disc.discount_factor(end);
-    const double dcf = cashflows::year_fraction(cap.convention, start, end);
-    const double t = static_cast<double>(days_between(cap.effective, start)) / 365.0;
-    Number value = models::caplet(cap.model, forward, is_cap, k, cap.vol, t);
-    f(Caplet{start, end, std::move(forward), std::move(df), dcf, std::move(value)});
+  for (const CapletPeriod& p : periods) {
+    Number forward = forecast.forward_rate(p.start, p.end);
+    Number df = disc.discount_factor(p.end);
+    const double dcf = cashflows::year_fraction(cap.convention, p.start, p.end);
+    Number value = models::caplet(cap.model, forward, is_cap, k, cap.vol, p.time);
+    f(Caplet{p, std::move(forward), std::move(df), dcf, std::move(value)});
   }
 }
 
 }  // namespace
 
-Number npv(const CapFloor& cap, const CurveQuery& disc, const CurveQuery& forecast) {
+ScheduledCapFloor::ScheduledCapFloor(CapFloor cap)
+    : cap_(std::move(cap)), periods_(build_periods(cap_)) {}
+
+const std::vector<CapletPeriod>& ScheduledCapFloor::periods() const {
+  if (!periods_) internal_error(periods_.error());
+  return *periods_;
+}
+
+Number ScheduledCapFloor::npv(const CurveQuery& disc, const CurveQuery& forecast) const {
   Number total = 0.0;
-  for_each_caplet(cap, disc, forecast, [&](Caplet&& c) {
-    total = std::move(total) + ((std::move(c.df) * c.dcf) * cap.notional) * std::move(c.value);
+  for_each_caplet(cap_, periods(), disc, forecast, [&](Caplet&& c) {
+    total = std::move(total) + ((std::move(c.df) * c.dcf) * cap_.notional) * std::move(c.value);
   });
   return total;
 }
 
-std::vector<cashflows::CashflowRow> cashflows(const CapFloor& cap, const CurveQuery& disc,
-                                              const CurveQuery& forecast) {
+std::vector<cashflows::CashflowRow> ScheduledCapFloor::cashflows(const CurveQuery& disc,
+                                                                 const CurveQuery& forecast) const {
   std::vector<cashflows::CashflowRow> rows;
-  const char* type = cap.cap_floor_type == CapFloorType::Cap ? "Caplet" : "Floorlet";
-  for_each_caplet(cap, disc, forecast, [&](Caplet&& c) {
+  const char* type = cap_.cap_floor_type == CapFloorType::Cap ? "Caplet" : "Floorlet";
+  for_each_caplet(cap_, periods(), disc, forecast, [&](Caplet&& c) {
     cashflows::CashflowRow row;
     row.period_type = type;
-    row.start = c.start;
-    row.end = c.end;
-    row.payment = c.end;
-    row.currency = cap.currency;
-    row.notional = cap.notional;
+    row.start = c.period.start;
+    row.end = c.period.end;
+    row.payment = c.period.end;
+    row.currency = cap_.currency;
+    row.notional = cap_.notional;
     row.rate = autodiff::real(c.forward);
-    row.spread = cap.vol;
+    row.spread = cap_.vol;
     row.dcf = c.dcf;
-    row.cashflow = std::move(c.value) * (cap.notional * c.dcf);
+    row.cashflow = std::move(c.value) * (cap_.notional * c.dcf);
     row.npv = c.df * row.cashflow;
     row.df = std::move(c.df);
     rows.push_back(std::move(row));
   });
   return rows;
+}
+
+Number npv(const CapFloor& cap, const CurveQuery& disc, const CurveQuery& forecast) {
+  return ScheduledCapFloor(cap).npv(disc, forecast);
+}
+
+std::vector<cashflows::CashflowRow> cashflows(const CapFloor& cap, const CurveQuery& disc,
+                                              const CurveQuery& forecast) {
+  return ScheduledCapFloor(cap).cashflows(disc, forecast);
 }
 
 }  // namespace korb::instruments::rates

@@ -9,6 +9,7 @@
 #include "calendar/frequency.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "models/black.hpp"
 
@@ -35,10 +36,40 @@ struct CapFloor {
   bool operator==(const CapFloor&) const = default;
 };
 
-/// Returns the sum of the discounted caplets, forward rates on `forecast` and discount factors
-/// on `disc`; a schedule that cannot be built is the internal error.
+/// One period of a cap's schedule: its adjusted dates and time to fixing.
+struct CapletPeriod {
+  Date start;
+  Date end;
+  double time;  ///< Act/365F years from the cap's effective date to start.
+  bool operator==(const CapletPeriod&) const = default;
+};
+
+/// A cap with the periods of its schedule, derived once from the record: the schedule is
+/// built when the value is made, and a schedule that cannot be built fails only when the cap
+/// is valued.
+class ScheduledCapFloor {
+ public:
+  explicit ScheduledCapFloor(CapFloor cap);
+
+  const CapFloor& cap() const { return cap_; }
+
+  /// Returns the sum of the discounted caplets, forward rates on `forecast` and discount
+  /// factors on `disc`; a schedule that could not be built is the internal error.
+  Number npv(const CurveQuery& disc, const CurveQuery& forecast) const;
+  /// Returns one "Caplet" or "Floorlet" row per period, in period order.
+  std::vector<cashflows::CashflowRow> cashflows(const CurveQuery& disc,
+                                                const CurveQuery& forecast) const;
+
+ private:
+  const std::vector<CapletPeriod>& periods() const;
+
+  CapFloor cap_;
+  Result<std::vector<CapletPeriod>> periods_;
+};
+
+/// Returns the cap's value (see ScheduledCapFloor::npv), building its schedule for this call.
 Number npv(const CapFloor& cap, const CurveQuery& disc, const CurveQuery& forecast);
-/// Returns one "Caplet" or "Floorlet" row per period, in period order.
+/// Returns the cap's rows (see ScheduledCapFloor::cashflows), building its schedule.
 std::vector<cashflows::CashflowRow> cashflows(const CapFloor& cap, const CurveQuery& disc,
                                               const CurveQuery& forecast);
 

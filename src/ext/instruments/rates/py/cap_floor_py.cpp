@@ -43,7 +43,7 @@ PyCapFloor make_cap_floor(const Arguments& a) {
   c.convention = parse_day_count(convention);
   c.cap_floor_type = parse_cap_floor_type(type);
   c.model = parse_vol_model(model);
-  return {c};
+  return {ScheduledCapFloor(std::move(c))};
 }
 
 // The discount curve is read first, then the forecast curve.
@@ -59,12 +59,12 @@ CapCurves cap_curves_of(const Arguments& a) {
 
 Number cap_npv(const PyCapFloor& c, const Arguments& a) {
   const CapCurves curves = cap_curves_of(a);
-  return npv(c.cap, *curves.disc, *curves.forecast);
+  return c.cap.npv(*curves.disc, *curves.forecast);
 }
 
 nb::object cap_cashflows(const PyCapFloor& c, const Arguments& a) {
   const CapCurves curves = cap_curves_of(a);
-  return cashflows::py::rows_into_py_list(cashflows(c.cap, *curves.disc, *curves.forecast));
+  return cashflows::py::rows_into_py_list(c.cap.cashflows(*curves.disc, *curves.forecast));
 }
 
 std::string cap_repr(const PyCapFloor&) { return "CapFloor(...)"; }

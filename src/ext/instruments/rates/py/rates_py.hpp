@@ -51,7 +51,7 @@ struct PyIRFuture {
 
 /// The Python class PyCapFloor: a cap or floor, which is not an `Instrument` kind.
 struct PyCapFloor {
-  CapFloor cap;
+  ScheduledCapFloor cap;
 };
 
 /// Adds the rates classes to the `instruments` submodule, in order.

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// Python classes FXForward and NDF.
+
+#include <string>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/fx/py/fx_py.hpp"
+#include "instruments/fx/py/readers.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::fx::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+
+namespace {
+
+constexpr Params kFXForwardParams{
+    "FXForward",
+    {required("pair"), required("notional"), required("delivery"), with_str("currency", "USD")}};
+constexpr Params kNDFParams{
+    "NDF",
+    {required("pair"), required("notional"), required("delivery"), required("settlement_currency"),
+     required("contracted_rate"), with_str("currency", "USD"), with_none("fx_fixing"),
+     with_none("leg2_fx_fixing")}};
+
+constexpr Param kPricing[] = {required("disc_curve"), required("forecast_curve"),
+                              required("fx_rates")};
+constexpr Params kRate{"rate", kPricing};
+constexpr Params kNpv{"npv", kPricing};
+constexpr Params kSpread{"spread", kPricing};
+constexpr Params kCashflows{"cashflows", kPricing};
+constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+
+// The constructors convert every argument in signature order, then parse the pair text.
+PyFXForwardInst make_forward(const Arguments& a) {
+  FXForwardInstrument f;
+  const std::string pair = a.as_str("pair");
+  f.notional = a.as_float("notional");
+  f.delivery = a.as_date("delivery");
+  f.currency = a.as_str("currency");
+  f.pair = value_or_raise(korb::fx::FXPair::from_str(pair));
+  return {std::move(f)};
+}
+
+PyNDFInstrument make_ndf(const Arguments& a) {
+  FXForwardInstrument f;
+  const std::string pair = a.as_str("pair");
+  f.notional = a.as_float("notional");
+  f.delivery = a.as_date("delivery");
+  f.settlement_currency = a.as_str("settlement_currency");
+  f.contracted_rate = a.as_float("contracted_rate");
+  f.currency = a.as_str("currency");
+  f.fx_fixing = a.optional_float("fx_fixing");
+  f.leg2_fx_fixing = a.optional_float("leg2_fx_fixing");
+  f.pair = value_or_raise(korb::fx::FXPair::from_str(pair));
+  return {std::move(f)};
+}
+
+// A pricing call: the FX rates are read first, then the two curves in order.
+template <class F>
+auto priced(const FXForwardInstrument& f, const Arguments& a, F op) {
+  const korb::fx::FXRates& fx_rates = fx_rates_of(a);
+  const curves::CurveQuery& disc = curve_of(a, "disc_curve");
+  const curves::CurveQuery& forecast = curve_of(a, "forecast_curve");
+  return op(f, disc, forecast, fx_rates);
+}
+
+template <class W>
+Number forward_rate(const W& w, const Arguments& a) {
+  return priced(w.forward, a, [](const auto&... x) { return rate(x...); });
+}
+
+Number forward_npv(const PyFXForwardInst& w, const Arguments& a) {
+  return priced(w.forward, a, [](const auto&... x) { return npv(x...); });
+}
+
+nb::object forward_cashflows(const PyFXForwardInst& w, const Arguments& a) {
+  return cashflows::py::rows_into_py_list(
+      priced(w.forward, a, [](const auto&... x) { return cashflows(x...); }));
+}
+
+Number ndf_value(const PyNDFInstrument& w, const Arguments& a) {
+  return priced(w.forward, a, [](const auto&... x) { return ndf_npv(x...); });
+}
+
+Number ndf_spread_of(const PyNDFInstrument& w, const Arguments& a) {
+  return priced(w.forward, a, [](const auto&... x) { return ndf_spread(x...); });
+}
+
+nb::object ndf_rows(const PyNDFInstrument& w, const Arguments& a) {
+  return cashflows::py::rows_into_py_list(
+      priced(w.forward, a, [](const auto&... x) { return ndf_cashflows(x...); }));
+}
+
+Date ndf_pillar_date(const PyNDFInstrument& w, const Arguments&) { return w.forward.delivery; }
+
+std::string forward_repr(const PyFXForwardInst& w) {
+  return "FXForward(pair='" + w.forward.pair.to_string() +
+         "', delivery=" + w.forward.delivery.to_string() + ")";
+}
+
+std::string ndf_repr(const PyNDFInstrument& w) {
+  return "NDF(pair='" + w.forward.pair.to_string() +
+         "', delivery=" + w.forward.delivery.to_string() + ", settlement_currency='" +
+         w.forward.settlement_currency.value_or("") + "')";
+}
+
+}  // namespace
+
+void register_forward(nb::handle module) {
+  ClassBuilder<PyFXForwardInst>(module, "FXForward")
+      .init<kFXForwardParams, make_forward>()
+      .method<kRate, forward_rate<PyFXForwardInst>>()
+      .method<kNpv, forward_npv>()
+      .method<kCashflows, forward_cashflows>()
+      .repr<forward_repr>()
+      .finish();
+}
+
+void register_ndf(nb::handle module) {
+  ClassBuilder<PyNDFInstrument>(module, "NDF")
+      .init<kNDFParams, make_ndf>()
+      .method<kRate, forward_rate<PyNDFInstrument>>()
+      .method<kNpv, ndf_value>()
+      .method<kSpread, ndf_spread_of>()
+      .method<kCashflows, ndf_rows>()
+      .method<kPillarDate, ndf_pillar_date>()
+      .repr<ndf_repr>()
+      .finish();
+}
+
+}  // namespace korb::instruments::fx::py

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// Python class NDIRS.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/fx/py/fx_py.hpp"
+#include "instruments/fx/py/readers.hpp"
+#include "instruments/py/readers.hpp"
+#include "instruments/rates/swap_legs.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::fx::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using namespace instruments::py;
+
+namespace {
+
+constexpr Params kNDIRSParams{"NDIRS",
+                              {required("effective"),
+                               required("termination"),
+                               required("frequency"),
+                               required("fixed_rate"),
+                               required("notional"),
+                               required("convention"),
+                               required("float_convention"),
+                               required("fixing_method"),
+                               required("spread"),
+                               required("settlement_currency"),
+                               required("pair"),
+                               required("currency"),
+                               with_str("modifier", "mf"),
+                               with_str("stub", "shortfront"),
+                               with_none("calendar"),
+                               with_none("payment_lag"),
+                               with_none("fx_fixings"),
+                               with_none("amortization"),
+                               with_none("fixed_amortization"),
+                               with_none("float_amortization")}};
+
+constexpr Param kPricing[] = {required("disc_curve"), required("forecast_curve"),
+                              required("leg2_disc_curve"), required("fx_rates")};
+constexpr Params kNpv{"npv", kPricing};
+constexpr Params kRate{"rate", kPricing};
+constexpr Params kSpread{"spread", kPricing};
+constexpr Params kCashflows{"cashflows", kPricing};
+constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+
+PyNDIRSInstrument make_ndirs(const Arguments& a) {
+  rates::SwapTerms t;
+  t.effective = a.as_date("effective");
+  t.termination = a.as_date("termination");
+  const std::string frequency = a.as_str("frequency");
+  t.fixed_rate = a.as_float("fixed_rate");
+  t.notional = a.as_float("notional");
+  const std::string convention = a.as_str("convention");
+  const std::string float_convention = a.as_str("float_convention");
+  const std::string fixing_method = a.as_str("fixing_method");
+  t.spread = a.as_float("spread");
+  std::string settlement = a.as_str("settlement_currency");
+  const std::string pair = a.as_str("pair");
+  t.currency = a.as_str("currency");
+  const std::string modifier = a.as_str("modifier");
+  const std::string stub = a.as_str("stub");
+  const std::optional<std::string> calendar = a.optional_str("calendar");
+  t.payment_lag = a.optional_int<int32_t>("payment_lag");
+  std::optional<std::map<Date, double>> fixings = a.optional("fx_fixings", read_fixings);
+
+  t.frequency = parse_frequency(frequency);
+  t.fixed_convention = parse_day_count(convention);
+  t.float_convention = parse_day_count(float_convention);
+  t.fixing_method = parse_fixing_method(fixing_method);
+  t.spread_method = cashflows::SpreadMethod::NoneSimple;
+  t.modifier = parse_adjuster(modifier);
+  t.stub = parse_stub(stub);
+  auto amortization = resolve_per_leg_amortization(
+      a.object("amortization"), a.object("fixed_amortization"), a.object("float_amortization"));
+  t.fixed_amortization = std::move(amortization.fixed);
+  t.float_amortization = std::move(amortization.floating);
+  t.calendar = build_calendar(calendar);
+  korb::fx::FXPair fx_pair = value_or_raise(korb::fx::FXPair::from_str(pair));
+  rates::SwapLegs legs = value_or_raise(rates::build_swap_legs(t));
+  return {InterestRateSwap{std::move(legs.fixed_leg), std::move(legs.float_leg),
+                           std::move(settlement), std::move(fx_pair), std::move(fixings)}};
+}
+
+// The curves of a pricing call, read in argument order after the FX rates.
+struct Curves {
+  const korb::fx::FXRates& fx_rates;
+  const curves::CurveQuery *disc, *forecast, *leg2_disc;
+};
+
+Curves curves_of(const Arguments& a) {
+  const korb::fx::FXRates& fx_rates = fx_rates_of(a);
+  const curves::CurveQuery* disc = &curve_of(a, "disc_curve");
+  const curves::CurveQuery* forecast = &curve_of(a, "forecast_curve");
+  const curves::CurveQuery* leg2_disc = &curve_of(a, "leg2_disc_curve");
+  return Curves{fx_rates, disc, forecast, leg2_disc};
+}
+
+Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
+  const Curves c = curves_of(a);
+  return ndirs_npv(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
+}
+
+Number ndirs_par(const PyNDIRSInstrument& w, const Arguments& a) {
+  const Curves c = curves_of(a);
+  return ndirs_rate(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
+}
+
+Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
+  const Curves c = curves_of(a);
+  return ndirs_spread(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
+}
+
+nb::object ndirs_rows(const PyNDIRSInstrument& w, const Arguments& a) {
+  const Curves c = curves_of(a);
+  return cashflows::py::rows_into_py_list(
+      ndirs_cashflows(w.swap, c.disc, c.forecast, c.leg2_disc, &c.fx_rates));
+}
+
+Date ndirs_pillar_date(const PyNDIRSInstrument& w, const Arguments&) {
+  return rates::swap_pillar_date(w.swap.fixed_leg, w.swap.float_leg);
+}
+
+std::string ndirs_repr(const PyNDIRSInstrument& w) {
+  return "NDIRS(settlement_currency='" + w.swap.settlement_currency.value_or("?") + "', pair='" +
+         (w.swap.pair ? w.swap.pair->to_string() : std::string("?")) + "')";
+}
+
+}  // namespace
+
+void register_ndirs(nb::handle module) {
+  ClassBuilder<PyNDIRSInstrument>(
+      module, "NDIRS",
+      "A non-deliverable interest-rate swap: fixed against overnight coupons in `currency`, each "
+      "divided by the FX rate of `pair` (settlement currency first) for its payment date and "
+      "discounted in the settlement currency; rates and spreads in percent.\n\n"
+      "Warning: schedules use a weekend-only calendar and year fractions take no calendar, so a "
+      "'bus252' day count builds but pricing raises the internal error \"Bus252 requires a "
+      "calendar in DcfOptions\".")
+      .init<kNDIRSParams, make_ndirs>()
+      .method<kNpv, ndirs_value>()
+      .method<kRate, ndirs_par>()
+      .method<kSpread, ndirs_par_spread>()
+      .method<kCashflows, ndirs_rows>()
+      .method<kPillarDate, ndirs_pillar_date>()
+      .repr<ndirs_repr>()
+      .finish();
+}
+
+}  // namespace korb::instruments::fx::py

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: MIT
+// Python classes CrossCurrencySwap and NDXCS.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/fx/py/fx_py.hpp"
+#include "instruments/fx/py/readers.hpp"
+#include "instruments/py/readers.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::fx::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using instruments::py::build_calendar;
+using instruments::py::parse_adjuster;
+using instruments::py::parse_day_count;
+using instruments::py::parse_fixing_method;
+using instruments::py::parse_frequency;
+using instruments::py::parse_stub;
+
+namespace {
+
+constexpr Params kXCSParams{
+    "CrossCurrencySwap",
+    {required("effective"), required("termination"), with_str("frequency", "q"),
+     with_str("leg1_currency", "EUR"), with_str("leg2_currency", "USD"),
+     with_float("leg1_notional", 1000000.0), with_float("leg2_notional", 1100000.0),
+     with_float("initial_fx_rate", 1.1), with_none("fixed_rate"),
+     with_bool("notional_exchange", true), with_str("convention", "act360"),
+     with_none("leg2_convention"), with_str("fixing_method", "rfr_payment_delay"),
+     with_float("spread", 0.0), with_str("modifier", "mf"), with_str("stub", "shortfront"),
+     with_none("mtm_leg")}};
+
+constexpr Params kNDXCSParams{"NDXCS",
+                              {required("effective"),
+                               required("termination"),
+                               with_str("frequency", "q"),
+                               with_str("leg1_currency", "USD"),
+                               with_str("leg2_currency", "BRL"),
+                               with_float("leg1_notional", 1000000.0),
+                               with_float("leg2_notional", 5000000.0),
+                               with_float("initial_fx_rate", 5.0),
+                               with_none("fixed_rate"),
+                               with_bool("notional_exchange", true),
+                               with_str("convention", "act360"),
+                               with_none("leg2_convention"),
+                               with_str("fixing_method", "rfr_payment_delay"),
+                               with_float("spread", 0.0),
+                               with_str("modifier", "mf"),
+                               with_str("stub", "shortfront"),
+                               with_none("mtm_leg"),
+                               with_str("settlement_currency", "usd"),
+                               with_int("nd_leg", 2),
+                               with_none("calendar"),
+                               with_none("nd_fx_fixings")}};
+
+constexpr Param kLegCurves[] = {required("leg1_disc"), required("leg1_forecast"),
+                                required("leg2_disc"), required("leg2_forecast")};
+constexpr Param kPricing[] = {required("leg1_disc"), required("leg1_forecast"),
+                              required("leg2_disc"), required("leg2_forecast"),
+                              required("fx_rates")};
+constexpr Params kNpv{"npv", kPricing};
+constexpr Params kXCSRate{
+    "rate",
+    {required("leg1_disc"), required("leg1_forecast"), required("leg2_disc"),
+     required("leg2_forecast"), required("fx_rates"), with_str("metric", "leg2")}};
+constexpr Params kRate{"rate", kPricing};
+constexpr Params kSpread{"spread", kPricing};
+constexpr Params kXCSCashflows{"cashflows", kLegCurves};
+constexpr Params kNDXCSCashflows{"cashflows", kPricing};
+constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+
+// The texts of the shared arguments, parsed once all arguments are converted.
+struct XCSOptions {
+  std::string frequency, convention, fixing_method, modifier, stub;
+  std::optional<std::string> leg2_convention, calendar;
+};
+
+// Converts the shared arguments in signature order.
+XCSTerms read_terms(const Arguments& a, XCSOptions& o) {
+  XCSTerms t;
+  t.effective = a.as_date("effective");
+  t.termination = a.as_date("termination");
+  o.frequency = a.as_str("frequency");
+  t.leg1_currency = a.as_str("leg1_currency");
+  t.leg2_currency = a.as_str("leg2_currency");
+  t.leg1_notional = a.as_float("leg1_notional");
+  t.leg2_notional = a.as_float("leg2_notional");
+  t.initial_fx_rate = a.as_float("initial_fx_rate");
+  t.fixed_rate = a.optional_float("fixed_rate");
+  t.notional_exchange = a.as_bool("notional_exchange");
+  o.convention = a.as_str("convention");
+  o.leg2_convention = a.optional_str("leg2_convention");
+  o.fixing_method = a.as_str("fixing_method");
+  t.spread = a.as_float("spread");
+  o.modifier = a.as_str("modifier");
+  o.stub = a.as_str("stub");
+  t.mtm_leg = a.optional_int<uint8_t>("mtm_leg");
+  return t;
+}
+
+// Parses the option texts in their order and builds the swap.
+CrossCurrencySwap build(XCSTerms t, const XCSOptions& o,
+                        const calendar::BusinessCalendar& calendar) {
+  t.frequency = parse_frequency(o.frequency);
+  t.convention = parse_day_count(o.convention);
+  t.leg2_convention = o.leg2_convention ? parse_day_count(*o.leg2_convention) : t.convention;
+  t.fixing_method = parse_fixing_method(o.fixing_method);
+  t.modifier = parse_adjuster(o.modifier);
+  t.stub = parse_stub(o.stub);
+  t.calendar = calendar;
+  return value_or_raise(build_xcs(t));
+}
+
+PyXCS make_xcs(const Arguments& a) {
+  XCSOptions o;
+  XCSTerms t = read_terms(a, o);
+  return {build(std::move(t), o, calendar::BusinessCalendar::weekends_only())};
+}
+
+std::string upper_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+PyNDXCSInstrument make_ndxcs(const Arguments& a) {
+  XCSOptions o;
+  XCSTerms t = read_terms(a, o);
+  const std::string settlement = a.as_str("settlement_currency");
+  const uint8_t nd_leg = a.as_int<uint8_t>("nd_leg");
+  o.calendar = a.optional_str("calendar");
+  std::optional<std::map<Date, double>> fixings = a.optional("nd_fx_fixings", read_fixings);
+  CrossCurrencySwap s = build(std::move(t), o, build_calendar(o.calendar));
+  s.settlement_currency = upper_ascii(settlement);
+  s.nd_leg = nd_leg;
+  s.nd_fx_fixings = std::move(fixings);
+  return {std::move(s)};
+}
+
+// The curves of a pricing call, read in argument order after the FX rates (and the metric).
+struct LegCurves {
+  const curves::CurveQuery *leg1_disc, *leg1_forecast, *leg2_disc, *leg2_forecast;
+};
+
+LegCurves curves_of(const Arguments& a) {
+  LegCurves c;
+  c.leg1_disc = &curve_of(a, "leg1_disc");
+  c.leg1_forecast = &curve_of(a, "leg1_forecast");
+  c.leg2_disc = &curve_of(a, "leg2_disc");
+  c.leg2_forecast = &curve_of(a, "leg2_forecast");
+  return c;
+}
+
+XCSCurves view(const LegCurves& c, const korb::fx::FXRates& fx_rates) {
+  return XCSCurves{*c.leg1_disc, *c.leg1_forecast, *c.leg2_disc, *c.leg2_forecast, fx_rates};
+}
+
+Number xcs_npv(const PyXCS& w, const Arguments& a) {
+  const korb::fx::FXRates& fx_rates = fx_rates_of(a);
+  const LegCurves c = curves_of(a);
+  return npv(w.swap, view(c, fx_rates));
+}
+
+Number xcs_rate(const PyXCS& w, const Arguments& a) {
+  const korb::fx::FXRates& fx_rates = fx_rates_of(a);
+  const std::string metric = a.as_str("metric");
+  const LegCurves c = curves_of(a);
+  return rate(w.swap, view(c, fx_rates), metric);
+}
+
+nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
+  const LegCurves c = curves_of(a);
+  return cashflows::py::rows_into_py_list(
+      cashflows(w.swap, c.leg1_disc, c.leg1_forecast, c.leg2_disc, c.leg2_forecast));
+}
+
+Number ndxcs_value(const PyNDXCSInstrument& w, const Arguments& a) {
+  const korb::fx::FXRates& fx_rates = fx_rates_of(a);
+  const LegCurves c = curves_of(a);
+  return ndxcs_npv(w.swap, view(c, fx_rates));
+}
+
+Number ndxcs_par(const PyNDXCSInstrument& w, const Arguments& a) {
+  const korb::fx::FXRates& fx_rates = fx_rates_of(a);
+  const LegCurves c = curves_of(a);
+  return ndxcs_rate(w.swap, view(c, fx_rates));
+}
+
+nb::object ndxcs_rows(const PyNDXCSInstrument& w, const Arguments& a) {
+  const korb::fx::FXRates& fx_rates = fx_rates_of(a);
+  const LegCurves c = curves_of(a);
+  return cashflows::py::rows_into_py_list(ndxcs_cashflows(w.swap, c.leg1_disc, c.leg1_forecast,
+                                                          c.leg2_disc, c.leg2_forecast, &fx_rates));
+}
+
+Date ndxcs_pillar_date(const PyNDXCSInstrument& w, const Arguments&) { return pillar_date(w.swap); }
+
+std::string xcs_repr(const PyXCS& w) {
+  return "CrossCurrencySwap(" + w.swap.leg1_currency + "/" + w.swap.leg2_currency +
+         ", notional_exchange=" + (w.swap.notional_exchange ? "true" : "false") + ")";
+}
+
+std::string ndxcs_repr(const PyNDXCSInstrument& w) {
+  const CrossCurrencySwap& s = w.swap;
+  return "NDXCS(settlement_currency='" + s.settlement_currency.value_or("?") +
+         "', nd_leg=" + std::to_string(s.nd_leg.value_or(0)) + ", " + s.leg1_currency + "x" +
+         s.leg2_currency + ")";
+}
+
+constexpr const char* kBus252Note =
+    "Warning: schedules use a weekend-only calendar and year fractions take no calendar, so a "
+    "'bus252' day count builds but pricing raises the internal error \"Bus252 requires a "
+    "calendar in DcfOptions\".";
+
+}  // namespace
+
+void register_xcs(nb::handle module) {
+  const std::string doc =
+      std::string(
+          "A cross-currency swap: leg 1 (fixed when fixed_rate is given, else "
+          "overnight) against an overnight leg 2, valued in the leg-1 currency; spreads "
+          "and fixed rates in percent, rate() in basis points.\n\n") +
+      kBus252Note;
+  ClassBuilder<PyXCS>(module, "CrossCurrencySwap", doc.c_str())
+      .init<kXCSParams, make_xcs>()
+      .method<kNpv, xcs_npv>()
+      .method<kXCSRate, xcs_rate>()
+      .method<kXCSCashflows, xcs_cashflows>()
+      .repr<xcs_repr>()
+      .finish();
+}
+
+void register_ndxcs(nb::handle module) {
+  const std::string doc =
+      std::string(
+          "A non-deliverable cross-currency swap: the flows of leg nd_leg (2: leg 2, "
+          "else leg 1) are converted at the FX fixing or forward of their payment date; "
+          "rate() and spread() in percent.\n\n") +
+      kBus252Note;
+  ClassBuilder<PyNDXCSInstrument>(module, "NDXCS", doc.c_str())
+      .init<kNDXCSParams, make_ndxcs>()
+      .method<kNpv, ndxcs_value>()
+      .method<kRate, ndxcs_par>()
+      .method<kSpread, ndxcs_par>()
+      .method<kNDXCSCashflows, ndxcs_rows>()
+      .method<kPillarDate, ndxcs_pillar_date>()
+      .repr<ndxcs_repr>()
+      .finish();
+}
+
+}  // namespace korb::instruments::fx::py
