@@ -27,13 +27,13 @@ BondInstrument annual_bond(double coupon, int years) {
 }
 
 TEST(CallableBond, CallScheduleIsSortedAndSomeEntryIsRequired) {
-  const auto cb = make_callable_bond(annual_bond(0.05, 3),
-                                     {{ymd(2027, 1, 2), 101.0}, {ymd(2026, 1, 2), 102.0},
-                                      {ymd(2027, 1, 2), 100.5}},
-                                     ExerciseSchedule{{ymd(2027, 1, 2), 99.0}, {ymd(2026, 1, 2), 98.0}});
-  EXPECT_EQ(cb.call_schedule, (ExerciseSchedule{{ymd(2026, 1, 2), 102.0},
-                                                {ymd(2027, 1, 2), 101.0},
-                                                {ymd(2027, 1, 2), 100.5}}));
+  const auto cb = make_callable_bond(
+      annual_bond(0.05, 3),
+      {{ymd(2027, 1, 2), 101.0}, {ymd(2026, 1, 2), 102.0}, {ymd(2027, 1, 2), 100.5}},
+      ExerciseSchedule{{ymd(2027, 1, 2), 99.0}, {ymd(2026, 1, 2), 98.0}});
+  EXPECT_EQ(cb.call_schedule,
+            (ExerciseSchedule{
+                {ymd(2026, 1, 2), 102.0}, {ymd(2027, 1, 2), 101.0}, {ymd(2027, 1, 2), 100.5}}));
   EXPECT_EQ(cb.put_schedule->front().second, 99.0);  // puts keep their order
   for (const auto& puts : {std::optional<ExerciseSchedule>{}, std::optional(ExerciseSchedule{})}) {
     try {

@@ -104,9 +104,8 @@ Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const Cu
                                       double market_price, double a, double sigma) {
   const auto tree = build_tree(cb, curve, a, sigma);
   const TreeFlows flows = tree_flows(cb);
-  return numerical::brent(
-      [&](double s) { return price_with_tree(flows, tree, s) - market_price; }, -0.2, 0.2, 1e-10,
-      100);
+  return numerical::brent([&](double s) { return price_with_tree(flows, tree, s) - market_price; },
+                          -0.2, 0.2, 1e-10, 100);
 }
 
 }  // namespace korb::instruments::credit

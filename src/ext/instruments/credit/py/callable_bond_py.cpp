@@ -23,8 +23,7 @@ using instruments::py::curves_of;
 namespace {
 
 constexpr Params kCallableParams{
-    "PyCallableBond",
-    {required("bond"), required("call_schedule"), with_none("put_schedule")}};
+    "PyCallableBond", {required("bond"), required("call_schedule"), with_none("put_schedule")}};
 constexpr Params kTreePriceParams{
     "tree_price",
     {required("curves"), required("a"), required("sigma"), with_float("spread", 0.0)}};
@@ -38,7 +37,8 @@ constexpr Params kVegaParams{"vega", kRiskParams};
 
 const BondInstrument& read_bond(nb::handle h, const char* name) {
   const PyBondInstrument* bond = instance_if<PyBondInstrument>(h);
-  if (bond == nullptr) raise_argument_error(name, "expected PyBondInstrument, not " + py_type_name(h));
+  if (bond == nullptr)
+    raise_argument_error(name, "expected PyBondInstrument, not " + py_type_name(h));
   return bond->bond;
 }
 
@@ -53,8 +53,8 @@ ExerciseSchedule read_schedule(nb::handle h, const char* name) {
     const nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
     if (!item.is_valid()) throw nb::python_error();
     if (!PyTuple_Check(item.ptr()) || PyTuple_Size(item.ptr()) != 2)
-      raise_argument_error(name, "expected a sequence of (date, float) tuples, found " +
-                                     py_type_name(item));
+      raise_argument_error(
+          name, "expected a sequence of (date, float) tuples, found " + py_type_name(item));
     const Date date = read_date(nb::handle(PyTuple_GET_ITEM(item.ptr(), 0)), name);
     out.emplace_back(date, read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
   }
@@ -99,8 +99,7 @@ double callable_oas(const PyCallableBond& self, const Arguments& a) {
   const double alpha = a.as_float("a");
   const double sigma = a.as_float("sigma");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  return value_or_raise(
-      option_adjusted_spread(self.callable, c.disc, market_price, alpha, sigma));
+  return value_or_raise(option_adjusted_spread(self.callable, c.disc, market_price, alpha, sigma));
 }
 
 template <double (*Measure)(const CallableBondInstrument&, const CurveQuery&, double, double,
