@@ -38,29 +38,49 @@ CallableBondInstrument make_callable_bond(BondInstrument bond, ExerciseSchedule 
   return CallableBondInstrument{std::move(bond), std::move(calls), std::move(puts)};
 }
 
-TreeFlows tree_flows(const CallableBondInstrument& cb) {
-  TreeFlows out;
-  for (const BondCashflow& f : flows_after_effective(cb.bond)) {
+namespace {
+
+// The tree's inputs from one pass over the bond's cash flows: the flows with their times, and
+// the event dates (cash flows, calls, puts, termination; sorted, each once).
+struct TreeInputs {
+  TreeFlows flows;
+  std::vector<Date> events;
+};
+
+TreeInputs tree_inputs(const CallableBondInstrument& cb) {
+  TreeInputs in;
+  const std::vector<BondCashflow> cashflows = flows_after_effective(cb.bond);
+  in.events.reserve(cashflows.size() + cb.call_schedule.size() +
+                    (cb.put_schedule ? cb.put_schedule->size() : 0) + 1);
+  for (const BondCashflow& f : cashflows) {
     const models::TimedAmount flow{years(cb.bond, f.date), autodiff::real(f.amount)};
-    (f.kind == BondCashflowKind::Coupon ? out.coupons : out.principal).push_back(flow);
+    (f.kind == BondCashflowKind::Coupon ? in.flows.coupons : in.flows.principal).push_back(flow);
+    in.events.push_back(f.date);
   }
-  add_schedule(cb.bond, cb.call_schedule, out.calls);
-  if (cb.put_schedule) add_schedule(cb.bond, *cb.put_schedule, out.puts);
-  return out;
+  add_schedule(cb.bond, cb.call_schedule, in.flows.calls);
+  if (cb.put_schedule) add_schedule(cb.bond, *cb.put_schedule, in.flows.puts);
+  for (const auto& entry : cb.call_schedule) in.events.push_back(entry.first);
+  if (cb.put_schedule)
+    for (const auto& entry : *cb.put_schedule) in.events.push_back(entry.first);
+  in.events.push_back(cb.bond.termination);
+  std::sort(in.events.begin(), in.events.end());
+  in.events.erase(std::unique(in.events.begin(), in.events.end()), in.events.end());
+  return in;
 }
+
+models::HullWhiteTree tree_of(const CallableBondInstrument& cb, const std::vector<Date>& events,
+                              const CurveQuery& curve, double a, double sigma) {
+  return models::HullWhiteTree::build(curve, cb.bond.effective, events, a, sigma,
+                                      cb.bond.convention);
+}
+
+}  // namespace
+
+TreeFlows tree_flows(const CallableBondInstrument& cb) { return tree_inputs(cb).flows; }
 
 models::HullWhiteTree build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
                                  double a, double sigma) {
-  std::vector<Date> events;
-  for (const BondCashflow& f : flows_after_effective(cb.bond)) events.push_back(f.date);
-  for (const auto& entry : cb.call_schedule) events.push_back(entry.first);
-  if (cb.put_schedule)
-    for (const auto& entry : *cb.put_schedule) events.push_back(entry.first);
-  events.push_back(cb.bond.termination);
-  std::sort(events.begin(), events.end());
-  events.erase(std::unique(events.begin(), events.end()), events.end());
-  return models::HullWhiteTree::build(curve, cb.bond.effective, events, a, sigma,
-                                      cb.bond.convention);
+  return tree_of(cb, tree_inputs(cb).events, curve, a, sigma);
 }
 
 double price_with_tree(const TreeFlows& flows, const models::HullWhiteTree& tree, double spread) {
@@ -72,10 +92,17 @@ double price_with_tree(const CallableBondInstrument& cb, const models::HullWhite
   return price_with_tree(tree_flows(cb), tree, spread);
 }
 
+double tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
+                  double spread) {
+  const TreeInputs in = tree_inputs(cb);
+  return price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma), spread);
+}
+
 double effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
                           double sigma, double oas, double bump) {
-  const auto tree = build_tree(cb, curve, a, sigma);
-  const TreeFlows flows = tree_flows(cb);
+  const TreeInputs in = tree_inputs(cb);
+  const auto tree = tree_of(cb, in.events, curve, a, sigma);
+  const TreeFlows& flows = in.flows;
   const double p0 = price_with_tree(flows, tree, oas);
   const double pu = price_with_tree(flows, tree, oas + bump);
   const double pd = price_with_tree(flows, tree, oas - bump);
@@ -84,8 +111,9 @@ double effective_duration(const CallableBondInstrument& cb, const CurveQuery& cu
 
 double effective_convexity(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
                            double sigma, double oas, double bump) {
-  const auto tree = build_tree(cb, curve, a, sigma);
-  const TreeFlows flows = tree_flows(cb);
+  const TreeInputs in = tree_inputs(cb);
+  const auto tree = tree_of(cb, in.events, curve, a, sigma);
+  const TreeFlows& flows = in.flows;
   const double p0 = price_with_tree(flows, tree, oas);
   const double pu = price_with_tree(flows, tree, oas + bump);
   const double pd = price_with_tree(flows, tree, oas - bump);
@@ -94,18 +122,19 @@ double effective_convexity(const CallableBondInstrument& cb, const CurveQuery& c
 
 double vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
             double oas, double bump) {
-  const TreeFlows flows = tree_flows(cb);
-  const double pu = price_with_tree(flows, build_tree(cb, curve, a, sigma + bump), oas);
-  const double pd = price_with_tree(flows, build_tree(cb, curve, a, sigma - bump), oas);
+  const TreeInputs in = tree_inputs(cb);
+  const double pu = price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma + bump), oas);
+  const double pd = price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma - bump), oas);
   return (pu - pd) / (2.0 * bump);
 }
 
 Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,
                                       double market_price, double a, double sigma) {
-  const auto tree = build_tree(cb, curve, a, sigma);
-  const TreeFlows flows = tree_flows(cb);
-  return numerical::brent([&](double s) { return price_with_tree(flows, tree, s) - market_price; },
-                          -0.2, 0.2, 1e-10, 100);
+  const TreeInputs in = tree_inputs(cb);
+  const auto tree = tree_of(cb, in.events, curve, a, sigma);
+  return numerical::brent(
+      [&](double s) { return price_with_tree(in.flows, tree, s) - market_price; }, -0.2, 0.2, 1e-10,
+      100);
 }
 
 }  // namespace korb::instruments::credit

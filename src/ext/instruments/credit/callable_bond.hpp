@@ -52,6 +52,9 @@ double price_with_tree(const TreeFlows& flows, const models::HullWhiteTree& tree
 double price_with_tree(const CallableBondInstrument& cb, const models::HullWhiteTree& tree,
                        double spread);
 
+/// Returns the price with the options on a tree of (curve, a, sigma) at `spread`.
+double tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
+                  double spread);
 /// Returns (Pd - Pu) / (2 bump P0) with the prices at oas, oas + bump and oas - bump.
 double effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
                           double sigma, double oas, double bump);

@@ -86,12 +86,12 @@ nb::object callable_cashflows(const PyCallableBond& self, const Arguments& a) {
 }
 
 // The tree methods read their floats before the curves.
-double tree_price(const PyCallableBond& self, const Arguments& a) {
+double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
   const double alpha = a.as_float("a");
   const double sigma = a.as_float("sigma");
   const double spread = a.as_float("spread");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  return price_with_tree(self.callable, build_tree(self.callable, c.disc, alpha, sigma), spread);
+  return tree_price(self.callable, c.disc, alpha, sigma, spread);
 }
 
 double callable_oas(const PyCallableBond& self, const Arguments& a) {
@@ -132,7 +132,8 @@ void register_callable_bond(nb::handle module) {
       .method<kNpvParams, callable_npv>("Present value of the bond without its options.")
       .method<kRateParams, callable_rate>("Clean price of the bond without its options.")
       .method<kCashflowsParams, callable_cashflows>()
-      .method<kTreePriceParams, tree_price>("Price with the options at an option-adjusted spread.")
+      .method<kTreePriceParams, callable_tree_price>(
+          "Price with the options at an option-adjusted spread.")
       .method<kOasParams, callable_oas>("Option-adjusted spread that gives `market_price`.")
       .method<kDurationParams, risk<effective_duration>>()
       .method<kConvexityParams, risk<effective_convexity>>()
