@@ -54,14 +54,17 @@ bench: build
 	./build/bench/bench_cashflows_native
 	./build/bench/bench_swaps_native
 	./build/bench/bench_caps_native
+	./build/bench/bench_credit_native
 	$(VPY) bench/bench_dual.py
 	$(VPY) bench/bench_numerical.py
 	$(VPY) bench/bench_curves.py
 	$(VPY) bench/bench_swaps.py
 	$(VPY) bench/bench_caps.py
 	$(VPY) bench/bench_solver.py
+	$(VPY) bench/bench_fx.py
 	$(VPY) bench/bench_risk.py
 	$(VPY) bench/bench_bonds.py
+	$(VPY) bench/bench_credit.py
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (slower; not part of `test`).
 SAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined

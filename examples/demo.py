@@ -167,3 +167,36 @@ for model, vol in (("black76", 0.2), ("bachelier", 0.008)):
     strip = sum(r.df * r.dcf * r.notional * (r.rate - 0.035) for r in cap.cashflows(usd, usd))
     print(f"  3Y 3.5% cap ({model}) {cap.npv(usd, usd):,.2f}, floor {floor.npv(usd, usd):,.2f}, "
           f"cap - floor - forward strip {cap.npv(usd, usd) - floor.npv(usd, usd) - strip:.1e}")
+
+# Credit default swap: a 5Y CDS traded on a CDS date against a flat 2% hazard rate (the credit
+# curve's discount factors are survival probabilities); its par spread, its value at a 100bp
+# coupon as an upfront, and the exposure at default.
+trade = dt.date(2024, 12, 20)
+survival = korb.curves.DiscountCurve(
+    {trade.replace(year=2024 + y): math.exp(-0.02 * y) for y in range(0, 11)}, convention="act365f")
+ois = korb.curves.DiscountCurve(
+    {trade.replace(year=2024 + y): math.exp(-0.03 * y) for y in range(0, 11)}, convention="act365f")
+cds = ins.CreditDefaultSwap(trade_date=trade, tenor="5Y", fixed_rate=100.0, recovery_rate=0.4)
+print(f"\n{cds!r}: par spread {cds.rate(ois, survival):.2f}bp, upfront "
+      f"{cds.upfront(ois, survival):.4f}% (npv {cds.npv(ois, survival):,.0f}), "
+      f"exposure at default {cds.ead():,.0f}")
+
+# FX: a 1Y EUR/USD forward by covered interest parity with its sensitivity to the spot quote, an
+# NDF settled in dollars, and a 3Y non-deliverable cross-currency swap whose leg-2 flows,
+# converted at their forward FX rates, give the deliverable swap's value.
+eur = korb.curves.DiscountCurve(
+    dict(zip(node_dates, [math.exp(-0.025 * (d - d0).days / 360) for d in node_dates])),
+    convention="act360")
+spot = korb.fx.FXRates({"eurusd": 1.10}, d0)
+fwd = ins.FXForward("eurusd", 10e6, dt.date(2026, 1, 2))
+rate = fwd.rate(eur, usd, spot)
+print(f"\n1Y EUR/USD forward {rate.real:.6f} (spot 1.10); d/d(spot) "
+      f"{dict(zip(rate.vars, rate.gradient()))['fx_eurusd']:.6f}; 10mm EUR forward npv "
+      f"{fwd.npv(eur, usd, spot):,.2f} EUR")
+ndf = ins.NDF("eurusd", 10e6, dt.date(2026, 1, 2), "USD", 1.12)
+print(f"  NDF at 1.12 settled in USD: npv {ndf.npv(eur, usd, spot).real:,.2f}")
+terms = dict(leg1_currency="EUR", leg2_currency="USD", leg2_notional=1.1e6)
+xcs = ins.CrossCurrencySwap(d0, dt.date(2028, 1, 3), **terms)
+ndxcs = ins.NDXCS(d0, dt.date(2028, 1, 3), settlement_currency="eur", **terms)
+print(f"  3Y EUR/USD swap, non-deliverable {ndxcs.npv(eur, eur, usd, usd, spot).real:,.2f} EUR, "
+      f"deliverable {xcs.npv(eur, eur, usd, usd, spot).real:,.2f} EUR")

@@ -282,7 +282,7 @@ def test_calendar_text_and_repr():
     assert I.__all__[:8] == ["PyInterestRateSwap", "PyForwardRateAgreement", "PyZeroCouponSwap",
                              "PySingleBasisSwap", "PyOvernightIndexedSwap", "PyDeposit",
                              "PyIRFuture", "PyCapFloor"]
-    assert I.__all__[-1] == "PyBondInstrument"
+    assert "PyBondInstrument" in I.__all__[8:]
     assert IRS.__module__ == "korb._korb_ext.instruments"
     assert DEP.__text_signature__ == (
         '(effective, termination, rate=0.0, notional=1000000.0, convention="act360")')

@@ -28,62 +28,39 @@ std::vector<CreditProtectionPeriod> build_credit_protection_periods(
   periods.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Date end = schedule.adjusted(i + 1);
-    periods.push_back(
-        CreditProtectionPeriod{schedule.adjusted(i), end, end, notional, convention, recovery_rate});
+    periods.push_back(CreditProtectionPeriod{schedule.adjusted(i), end, end, notional, convention,
+                                             recovery_rate});
   }
   return periods;
 }
 
+namespace {
+
+struct CurveFactors {
+  const curves::CurveQuery& curve;
+  Number operator()(Date d) const { return curve.discount_factor(d); }
+};
+
+}  // namespace
+
 Number npv(const CreditPremiumPeriod& p, const curves::CurveQuery& disc_curve,
            const curves::CurveQuery& credit_curve, double premium_rate) {
   const double dcf = year_fraction(p.convention, p.start, p.end);
-  Number q_end = credit_curve.discount_factor(p.end);
-  Number df_pay = disc_curve.discount_factor(p.payment);
-  const double c = ((-p.notional) * dcf) * (premium_rate / 10000.0);
-  Number value = (q_end * std::move(df_pay)) * c;
-  if (p.premium_accrued) {
-    Number q_start = credit_curve.discount_factor(p.start);
-    Number df_end = disc_curve.discount_factor(p.end);
-    const double h = (premium_rate / 10000.0) * (dcf * (p.notional * -0.5));
-    value = std::move(value) + ((std::move(q_start) - std::move(q_end)) * std::move(df_end)) * h;
-  }
-  return value;
+  return credit_formulas::premium<Number>(p, CurveFactors{disc_curve}, CurveFactors{credit_curve},
+                                          premium_rate, dcf);
 }
 
 Number annuity(const CreditPremiumPeriod& p, const curves::CurveQuery& disc_curve,
                const curves::CurveQuery& credit_curve) {
   const double dcf = year_fraction(p.convention, p.start, p.end);
-  Number q_end = credit_curve.discount_factor(p.end);
-  Number df_pay = disc_curve.discount_factor(p.payment);
-  Number a = (q_end * std::move(df_pay)) * dcf;
-  if (p.premium_accrued) {
-    Number q_start = credit_curve.discount_factor(p.start);
-    Number df_end = disc_curve.discount_factor(p.end);
-    a = std::move(a) +
-        ((std::move(q_start) - std::move(q_end)) * std::move(df_end)) * (dcf * 0.5);
-  }
-  return a;
+  return credit_formulas::annuity<Number>(p, CurveFactors{disc_curve}, CurveFactors{credit_curve},
+                                          dcf);
 }
 
 Number npv(const CreditProtectionPeriod& p, const curves::CurveQuery& disc_curve,
            const curves::CurveQuery& credit_curve, double recovery_rate) {
-  // Steps of 90 calendar days from `start`, the last one ending at `end`; walked without
-  // building the grid.
-  Number s = 0.0;
-  Date a = p.start;
-  while (true) {
-    const Date step = a.add_days(90);
-    const Date b = step < p.end ? step : p.end;
-    Number qa = credit_curve.discount_factor(a);
-    Number qb = credit_curve.discount_factor(b);
-    // Half the days, truncated toward zero.
-    const auto half = static_cast<int64_t>(static_cast<double>(days_between(a, b)) / 2.0);
-    const Date mid = a.add_days(half);
-    s = std::move(s) + (std::move(qa) - std::move(qb)) * disc_curve.discount_factor(mid);
-    if (!(step < p.end)) break;
-    a = step;
-  }
-  return std::move(s) * ((-(1.0 - recovery_rate)) * p.notional);
+  return credit_formulas::protection<Number>(p, CurveFactors{disc_curve},
+                                             CurveFactors{credit_curve}, recovery_rate);
 }
 
 CashflowRow to_cashflow_row(const CreditPremiumPeriod& p, const curves::CurveQuery* disc_curve,
@@ -105,8 +82,7 @@ CashflowRow to_cashflow_row(const CreditPremiumPeriod& p, const curves::CurveQue
   return row;
 }
 
-CashflowRow to_cashflow_row(const CreditProtectionPeriod& p,
-                            const curves::CurveQuery* disc_curve,
+CashflowRow to_cashflow_row(const CreditProtectionPeriod& p, const curves::CurveQuery* disc_curve,
                             const curves::CurveQuery* credit_curve, const std::string& currency) {
   CashflowRow row{.period_type = "CreditProtection",
                   .start = p.start,

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "autodiff/number.hpp"
@@ -93,12 +95,67 @@ Number annuity(const CreditPremiumPeriod& p, const curves::CurveQuery& disc_curv
 Number npv(const CreditProtectionPeriod& p, const curves::CurveQuery& disc_curve,
            const curves::CurveQuery& credit_curve, double recovery_rate);
 
+// The formulas of the three operations above over any source of discount factors: `df(date)`
+// and `q(date)` return the discount and the survival factor as a Number or a double, so that a
+// caller holding plain tables runs them at double speed with the same operations in the same
+// order.
+namespace credit_formulas {
+
+template <class V, class Df, class Q>
+V premium(const CreditPremiumPeriod& p, Df&& df, Q&& q, double premium_rate, double dcf) {
+  V q_end = q(p.end);
+  V df_pay = df(p.payment);
+  const double c = ((-p.notional) * dcf) * (premium_rate / 10000.0);
+  V value = (q_end * std::move(df_pay)) * c;
+  if (p.premium_accrued) {
+    V q_start = q(p.start);
+    V df_end = df(p.end);
+    const double h = (premium_rate / 10000.0) * (dcf * (p.notional * -0.5));
+    value = std::move(value) + ((std::move(q_start) - std::move(q_end)) * std::move(df_end)) * h;
+  }
+  return value;
+}
+
+template <class V, class Df, class Q>
+V annuity(const CreditPremiumPeriod& p, Df&& df, Q&& q, double dcf) {
+  V q_end = q(p.end);
+  V df_pay = df(p.payment);
+  V a = (q_end * std::move(df_pay)) * dcf;
+  if (p.premium_accrued) {
+    V q_start = q(p.start);
+    V df_end = df(p.end);
+    a = std::move(a) + ((std::move(q_start) - std::move(q_end)) * std::move(df_end)) * (dcf * 0.5);
+  }
+  return a;
+}
+
+template <class V, class Df, class Q>
+V protection(const CreditProtectionPeriod& p, Df&& df, Q&& q, double recovery_rate) {
+  // Steps of 90 calendar days from `start`, the last one ending at `end`; walked without
+  // building the grid.
+  V s = 0.0;
+  Date a = p.start;
+  while (true) {
+    const Date step = a.add_days(90);
+    const Date b = step < p.end ? step : p.end;
+    V qa = q(a);
+    V qb = q(b);
+    // Half the days, truncated toward zero.
+    const auto half = static_cast<int64_t>(static_cast<double>(days_between(a, b)) / 2.0);
+    s = std::move(s) + (std::move(qa) - std::move(qb)) * df(a.add_days(half));
+    if (!(step < p.end)) break;
+    a = step;
+  }
+  return std::move(s) * ((-(1.0 - recovery_rate)) * p.notional);
+}
+
+}  // namespace credit_formulas
+
 /// Returns the premium row; `df` and `npv` only when both curves are given (either may be null).
 CashflowRow to_cashflow_row(const CreditPremiumPeriod& p, const curves::CurveQuery* disc_curve,
                             const curves::CurveQuery* credit_curve, const std::string& currency);
 /// Returns the protection row; `df` and `npv` only when both curves are given.
-CashflowRow to_cashflow_row(const CreditProtectionPeriod& p,
-                            const curves::CurveQuery* disc_curve,
+CashflowRow to_cashflow_row(const CreditProtectionPeriod& p, const curves::CurveQuery* disc_curve,
                             const curves::CurveQuery* credit_curve, const std::string& currency);
 
 }  // namespace korb::cashflows

@@ -31,6 +31,9 @@ Number npv_of(const IRFutureInstrument& x, const PricingCurves& c) { return npv(
 Number npv_of(const credit::BondInstrument& x, const PricingCurves& c) {
   return credit::raw_pv(x, c.disc, x.effective, std::nullopt);
 }
+Number npv_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
+  return credit::npv(x, c.disc, c.forecast);
+}
 
 Number rate_of(const InterestRateSwap& x, const PricingCurves& c) {
   return rate(x, c.disc, c.forecast);
@@ -54,6 +57,9 @@ Number rate_of(const IRFutureInstrument& x, const PricingCurves& c) { return rat
 // The clean price, settling on the effective date.
 Number rate_of(const credit::BondInstrument& x, const PricingCurves& c) {
   return credit::price(x, c.disc, std::nullopt);
+}
+Number rate_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
+  return credit::rate(x, c.disc, c.forecast);
 }
 
 // The FX rates a cross-currency kind needs; their absence is the internal error "<kind> requires
@@ -129,6 +135,12 @@ Date pillar_of(const OvernightIndexedSwap& x) {
 Date pillar_of(const DepositInstrument& x) { return x.end; }
 Date pillar_of(const IRFutureInstrument& x) { return x.end; }
 Date pillar_of(const credit::BondInstrument& x) { return x.termination; }
+// The end of the protection leg's last period, else of the premium leg's.
+Date pillar_of(const credit::CreditDefaultSwap& x) {
+  if (!x.protection_leg.periods.empty()) return x.protection_leg.periods.back().end;
+  if (!x.premium_leg.periods.empty()) return x.premium_leg.periods.back().end;
+  internal_error("CDS must have at least one period");
+}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/cds.hpp"
 #include "instruments/fx/fx_forward.hpp"
 #include "instruments/fx/ndirs.hpp"
 #include "instruments/fx/xcs.hpp"
@@ -22,9 +23,9 @@
 namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
-/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, Bond, XCS, FXForward,
-/// NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable kind, so
-/// that the variant, not the record, decides how an instrument is priced.
+/// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, Bond, CDS, XCS,
+/// FXForward, NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable
+/// kind, so that the variant, not the record, decides how an instrument is priced.
 // clang-format off
 using Instrument = std::variant<
     rates::InterestRateSwap,      // IRS
@@ -35,6 +36,7 @@ using Instrument = std::variant<
     rates::DepositInstrument,     // Deposit
     rates::IRFutureInstrument,    // IRFuture
     credit::BondInstrument,       // Bond
+    credit::CreditDefaultSwap,    // CDS
     fx::CrossCurrencySwap,        // XCS
     fx::FXForwardInstrument,      // FXForward
     fx::NDFKind,                  // NDF
@@ -42,7 +44,8 @@ using Instrument = std::variant<
     fx::NDXCSKind>;               // NDXCS
 // clang-format on
 
-/// The market inputs of one pricing: the discount and forecast curves, and the FX rates and
+/// The market inputs of one pricing: the discount and forecast curves (the credit curve of a
+/// credit default swap takes the forecast place), and the FX rates and
 /// second-leg curves that only cross-currency kinds read (null when absent).
 struct PricingCurves {
   const curves::CurveQuery& disc;

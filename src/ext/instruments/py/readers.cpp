@@ -13,11 +13,11 @@
 #include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/node_curves.hpp"
 #include "marketcurves/smith_wilson.hpp"
-#include "marketcurves/py/curve_copy.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::instruments::py {
 
@@ -255,15 +255,32 @@ calendar::BusinessCalendar build_calendar(const std::optional<std::string>&) {
   return calendar::BusinessCalendar::weekends_only();
 }
 
+namespace {
+
+// An instance made by `__new__` alone raises TypeError.
+template <class Curve>
+const curves::CurveQuery* curve_if_instance(nb::handle h) {
+  return korb::py::instance_if<Curve>(h);
+}
+
+}  // namespace
+
+const curves::CurveQuery& borrow_curve_ref(nb::handle h) {
+  using Finder = const curves::CurveQuery* (*)(nb::handle);
+  for (Finder find : {curve_if_instance<curves::DiscountCurve>, curve_if_instance<curves::LineCurve>,
+                      curve_if_instance<curves::CreditImpliedCurve>,
+                      curve_if_instance<curves::CompositeCurve>,
+                      curve_if_instance<curves::FXImpliedCurve>,
+                      curve_if_instance<curves::NelsonSiegel>,
+                      curve_if_instance<curves::NelsonSiegelSvensson>,
+                      curve_if_instance<curves::SmithWilson>}) {
+    if (const curves::CurveQuery* curve = find(h)) return *curve;
+  }
+  raise_value_error(kNotACurve);
+}
+
 curves::CurveBox extract_curve_ref(nb::handle h) {
-  using curves::py::copy_if_instance;
-  curves::CurveBox curve = curves::py::copy_first_match(
-      h, {copy_if_instance<curves::DiscountCurve>, copy_if_instance<curves::LineCurve>,
-          copy_if_instance<curves::CreditImpliedCurve>, copy_if_instance<curves::CompositeCurve>,
-          copy_if_instance<curves::FXImpliedCurve>, copy_if_instance<curves::NelsonSiegel>,
-          copy_if_instance<curves::NelsonSiegelSvensson>, copy_if_instance<curves::SmithWilson>});
-  if (!curve) raise_value_error(kNotACurve);
-  return curve;
+  return curves::CurveBox(borrow_curve_ref(h).clone());
 }
 
 CurvePair parse_curves(nb::handle curves) {

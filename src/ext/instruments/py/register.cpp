@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/py/register.hpp"
 
+#include "instruments/credit/py/cds_py.hpp"
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/fx/py/fx_py.hpp"
 #include "instruments/rates/py/rates_py.hpp"
@@ -11,6 +12,7 @@ void register_module(nanobind::handle module) {
   rates::py::register_classes(module);
   fx::py::register_classes(module);
   credit::py::register_classes(module);
+  credit::py::register_cds(module);
 }
 
 }  // namespace korb::instruments::py

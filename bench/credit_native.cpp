@@ -1,0 +1,87 @@
+// A 5Y quarterly credit default swap on 13-node log-linear discount and credit curves (npv and
+// par spread), and a callable 10Y semi-annual
+// cash-flow stream on the Hull-White tree (tree build and backward induction), per call.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "calendar/date_arithmetic.hpp"
+#include "calendar/schedule.hpp"
+#include "instruments/credit/cds.hpp"
+#include "marketcurves/node_curves.hpp"
+#include "models/hull_white.hpp"
+
+using namespace korb;
+using Clock = std::chrono::steady_clock;
+
+template <class T>
+void keep(T&& x) {
+  asm volatile("" : : "g"(&x) : "memory");
+}
+
+template <class F>
+double ns_per_call(F f, int reps) {
+  for (int i = 0; i < reps / 10 + 1; ++i) f();
+  const auto t0 = Clock::now();
+  for (int i = 0; i < reps; ++i) f();
+  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
+}
+
+curves::DiscountCurve flat(Date d0, double r) {
+  std::vector<Date> dates;
+  std::vector<double> values;
+  for (int y = 0; y <= 12; ++y) {
+    dates.push_back(calendar::add_months(d0, 12 * y));
+    values.push_back(std::exp(-r * static_cast<double>(days_between(d0, dates.back())) / 365.0));
+  }
+  curves::NodeCurveFields f;
+  f.nodes = curves::Nodes(dates, values);
+  f.interpolator = curves::LogLinear{};
+  return curves::DiscountCurve(f);
+}
+
+int main(int argc, char** argv) {
+  const int reps = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const Date d0 = Date::from_ymd(2025, 1, 2);
+  const auto disc = flat(d0, 0.03), credit = flat(d0, 0.02);
+  const auto schedule =
+      calendar::Schedule::try_new_with_rule(
+          Date::from_ymd(2024, 12, 20), Date::from_ymd(2030, 3, 20), calendar::Frequency::Quarterly,
+          calendar::BusinessCalendar::weekends_only(), calendar::Adjuster::ModifiedFollowing,
+          calendar::roll::Day{20}, std::nullopt, std::nullopt, calendar::StubInference::ShortFront,
+          calendar::ScheduleRule::Cds)
+          .value();
+  const auto cds = instruments::credit::build_cds(schedule, {});
+  std::printf("5Y CDS npv          %8.1f ns\n",
+              ns_per_call([&] { keep(instruments::credit::npv(cds, disc, credit)); }, reps));
+  std::printf("5Y CDS par spread   %8.1f ns\n",
+              ns_per_call([&] { keep(instruments::credit::rate(cds, disc, credit)); }, reps));
+
+  std::vector<Date> events;
+  std::vector<models::TimedAmount> coupons, principal, calls;
+  for (int m = 6; m <= 120; m += 6) {
+    events.push_back(calendar::add_months(d0, m));
+    const double t = static_cast<double>(days_between(d0, events.back())) / 365.0;
+    coupons.push_back({t, 2.5});
+    if (m >= 24) calls.push_back({t, 100.0});
+  }
+  principal.push_back({coupons.back().t, 100.0});
+  const int tree_reps = reps / 10 + 1;
+  std::printf("10Y tree build      %8.1f ns\n",
+              ns_per_call(
+                  [&] {
+                    keep(models::HullWhiteTree::build(disc, d0, events, 0.03, 0.01,
+                                                      calendar::DayCountConvention::Act365F));
+                  },
+                  tree_reps));
+  const auto tree = models::HullWhiteTree::build(disc, d0, events, 0.03, 0.01,
+                                                 calendar::DayCountConvention::Act365F);
+  std::printf("10Y tree induction  %8.1f ns\n",
+              ns_per_call([&] { keep(tree.price_callable(coupons, principal, calls, {}, 0.0)); },
+                          tree_reps));
+  std::size_t nodes = 0;
+  for (const auto& l : tree.levels()) nodes += l.size();
+  std::printf("  (%zu levels, %zu nodes)\n", tree.levels().size(), nodes);
+}

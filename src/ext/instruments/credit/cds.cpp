@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/credit/cds.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "calendar/schedule.hpp"
+#include "cashflows/year_fraction.hpp"
+#include "core/internal_error.hpp"
+#include "marketcurves/interpolation/simple.hpp"
+#include "marketcurves/node_curves.hpp"
+
+namespace korb::instruments::credit {
+
+namespace {
+
+// Discount and survival factors read from the curves, as Numbers.
+struct CurveFactors {
+  using Value = Number;
+  const CurveQuery& disc;
+  const CurveQuery& credit;
+  Number df(Date d) const { return disc.discount_factor(d); }
+  Number q(Date d) const { return credit.discount_factor(d); }
+};
+
+// The discount factors of a log-linear discount curve of float nodes as plain floats, by the
+// curve's own formula (index_left, the weight, log_linear_from_logs), so the bits are the
+// curve's; the node interval is kept from one query to the next and the last few answers are
+// remembered, since a swap asks for most dates twice.
+class LogLinearFactors {
+ public:
+  static std::optional<LogLinearFactors> of(const CurveQuery& curve) {
+    const auto* dc = dynamic_cast<const curves::DiscountCurve*>(&curve);
+    if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator))
+      return std::nullopt;
+    const auto* y = std::get_if<std::vector<double>>(&dc->nodes.values());
+    const std::vector<double>& x = dc->nodes.day_numbers();
+    const std::vector<double>& ln = dc->nodes.log_values();
+    if (y == nullptr || x.size() < 2 || y->size() != x.size() || ln.size() != x.size())
+      return std::nullopt;
+    return LogLinearFactors(x, ln, y->back());
+  }
+
+  double operator()(Date date) {
+    const int32_t key = date.ordinal();
+    for (std::size_t i = 0; i < kMemo; ++i)
+      if (keys_[i] == key) return values_[i];
+    const double v = compute(static_cast<double>(key));
+    keys_[next_] = key;
+    values_[next_] = v;
+    next_ = (next_ + 1) % kMemo;
+    return v;
+  }
+
+ private:
+  static constexpr std::size_t kMemo = 4;
+
+  LogLinearFactors(const std::vector<double>& x, const std::vector<double>& ln, double last)
+      : x_(x), ln_(ln), last_(last) {
+    keys_.fill(std::numeric_limits<int32_t>::min());
+  }
+
+  double compute(double d) {
+    const std::size_t n = x_.size();
+    if (!(d < x_[n - 1])) return last_;
+    if (!(x_[lo_] < d && d <= x_[lo_ + 1])) lo_ = curves::index_left(x_, d);
+    const double w = (d - x_[lo_]) / (x_[lo_ + 1] - x_[lo_]);
+    return curves::log_linear_from_logs(ln_[lo_], ln_[lo_ + 1], w);
+  }
+
+  std::span<const double> x_;
+  std::span<const double> ln_;
+  double last_;
+  std::size_t lo_ = 0;
+  std::array<int32_t, kMemo> keys_;
+  std::array<double, kMemo> values_{};
+  std::size_t next_ = 0;
+};
+
+struct FloatFactors {
+  using Value = double;
+  mutable LogLinearFactors disc;
+  mutable LogLinearFactors credit;
+  double df(Date d) const { return disc(d); }
+  double q(Date d) const { return credit(d); }
+};
+
+// Calls f with the fastest factors the curves allow and returns its result as a Number.
+template <class F>
+Number with_factors(const CurveQuery& disc, const CurveQuery& credit, F&& f) {
+  if (auto d = LogLinearFactors::of(disc)) {
+    if (auto c = LogLinearFactors::of(credit)) return f(FloatFactors{*d, *c});
+  }
+  return f(CurveFactors{disc, credit});
+}
+
+// The sums of the swap: premiums at the premium leg's rate, the risky annuity and the
+// protection, each over its periods in order from the float 0.0. They are walked together,
+// period by period, so that the dates the sums share are looked up once.
+template <class V>
+struct Sums {
+  V premium = 0.0;
+  V annuity = 0.0;
+  V protection = 0.0;
+};
+
+enum Want : unsigned { kPremium = 1, kAnnuity = 2, kProtection = 4 };
+
+template <class S>
+Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned want) {
+  using V = typename S::Value;
+  namespace formulas = cashflows::credit_formulas;
+  const auto df = [&](Date d) { return f.df(d); };
+  const auto q = [&](Date d) { return f.q(d); };
+  Sums<V> out;
+  const auto& premium = cds.premium_leg.periods;
+  const auto& protection = cds.protection_leg.periods;
+  const std::size_t n = std::max(premium.size(), protection.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < premium.size() && (want & (kPremium | kAnnuity))) {
+      const auto& p = premium[i];
+      const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+      if (want & kPremium)
+        out.premium = std::move(out.premium) +
+                      formulas::premium<V>(p, df, q, cds.premium_leg.fixed_rate, dcf);
+      if (want & kAnnuity)
+        out.annuity = std::move(out.annuity) + formulas::annuity<V>(p, df, q, dcf);
+    }
+    if (i < protection.size() && (want & kProtection))
+      out.protection =
+          std::move(out.protection) +
+          formulas::protection<V>(protection[i], df, q, cds.protection_leg.recovery_rate);
+  }
+  return out;
+}
+
+template <class V>
+V par_spread(const CreditDefaultSwap& cds, const V& protection, V annuity) {
+  return (-protection / (std::move(annuity) * cds.notional)) * 10000.0;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads a signed 32-bit decimal: an optional sign, then digits only.
+std::optional<int64_t> signed_i32(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > int64_t{1} << 31) return std::nullopt;
+  }
+  value = negative ? -value : value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return value;
+}
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+Result<int32_t> cds_tenor_months(std::string_view tenor) {
+  std::string_view body = tenor;
+  while (!body.empty() && is_space(body.front())) body.remove_prefix(1);
+  while (!body.empty() && is_space(body.back())) body.remove_suffix(1);
+  if (body.empty()) return unexpected("Tenor string is empty");
+  const std::string invalid =
+      "Invalid tenor: '" + std::string(tenor) + "'. Expected format like '5Y', '3M'.";
+  // The unit is the last character: one byte, or a whole UTF-8 sequence.
+  std::size_t unit_at = body.size() - 1;
+  while (unit_at > 0 && (static_cast<unsigned char>(body[unit_at]) & 0xC0) == 0x80) --unit_at;
+  const std::optional<int64_t> n = signed_i32(body.substr(0, unit_at));
+  if (!n) return unexpected(invalid);
+  std::string unit(body.substr(unit_at));
+  if (unit.size() == 1 && unit[0] >= 'a' && unit[0] <= 'z') unit[0] = char(unit[0] - 'a' + 'A');
+  int64_t months;
+  if (unit == "M") {
+    months = *n;
+  } else if (unit == "Y") {
+    months = *n * 12;
+  } else {
+    return unexpected("Unknown tenor unit: '" + unit + "'. Use 'Y' (years) or 'M' (months).");
+  }
+  if (months < std::numeric_limits<int32_t>::min() || months > std::numeric_limits<int32_t>::max())
+    return unexpected(invalid);
+  return static_cast<int32_t>(months);
+}
+
+CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {
+  CreditDefaultSwap cds;
+  cds.premium_leg = cashflows::CreditPremiumLeg{
+      cashflows::build_credit_premium_periods(schedule, t.notional, t.convention, t.premium_accrued,
+                                              t.fixed_rate, t.recovery_rate),
+      t.notional, t.fixed_rate, t.currency};
+  cds.protection_leg =
+      cashflows::CreditProtectionLeg{cashflows::build_credit_protection_periods(
+                                         schedule, t.notional, t.convention, t.recovery_rate),
+                                     t.notional, t.recovery_rate, t.currency};
+  cds.recovery_rate = t.recovery_rate;
+  cds.notional = t.notional;
+  cds.fixed_rate = t.fixed_rate;
+  cds.currency = t.currency;
+  return cds;
+}
+
+Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return with_factors(disc, credit, [&](const auto& f) -> Number {
+    auto s = sums(cds, f, kPremium | kProtection);
+    return std::move(s.premium) + (-s.protection);
+  });
+}
+
+Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return with_factors(disc, credit, [&](const auto& f) -> Number {
+    auto s = sums(cds, f, kAnnuity | kProtection);
+    return par_spread(cds, s.protection, std::move(s.annuity));
+  });
+}
+
+Number spread(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return rate(cds, disc, credit) - cds.fixed_rate;
+}
+
+Number upfront(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return (npv(cds, disc, credit) / cds.notional) * 100.0;
+}
+
+Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
+                         const CurveQuery& credit) {
+  return with_factors(disc, credit, [&](const auto& f) -> Number {
+    auto s = sums(cds, f, kAnnuity | kProtection);
+    auto r = par_spread(cds, s.protection, s.annuity) - cds.fixed_rate;
+    return std::move(r) * (std::move(s.annuity) * cds.notional);
+  });
+}
+
+Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
+                         const CurveQuery& credit) {
+  return with_factors(disc, credit, [&](const auto& f) -> Number {
+    return sums(cds, f, kProtection).protection / (cds.recovery_rate - 1.0);
+  });
+}
+
+double accrued(const CreditDefaultSwap& cds, Date today) {
+  for (const auto& p : cds.premium_leg.periods) {
+    if (p.start <= today && today < p.end) {
+      const Result<double> f = calendar::dcf(p.convention, p.start, today, calendar::DcfOptions{});
+      if (!f) internal_error(f.error());
+      return *f * cds.notional * cds.fixed_rate / 10000.0;
+    }
+  }
+  return 0.0;
+}
+
+std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
+                                              const CurveQuery& credit) {
+  std::vector<cashflows::CashflowRow> rows;
+  rows.reserve(cds.premium_leg.periods.size() + cds.protection_leg.periods.size());
+  for (const auto& p : cds.premium_leg.periods)
+    rows.push_back(cashflows::to_cashflow_row(p, &disc, &credit, cds.premium_leg.currency));
+  for (const auto& p : cds.protection_leg.periods)
+    rows.push_back(cashflows::to_cashflow_row(p, &disc, &credit, cds.protection_leg.currency));
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.payment < b.payment; });
+  return rows;
+}
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "calendar/day_count.hpp"
+#include "cashflows/cashflow_row.hpp"
+#include "cashflows/credit.hpp"
+#include "core/date.hpp"
+#include "core/result.hpp"
+#include "marketcurves/curve_query.hpp"
+
+namespace korb::instruments::credit {
+
+using curves::CurveQuery;
+
+/// A credit default swap: premiums paid against protection on the loss given default, valued
+/// on a discount curve and a credit curve whose discount factor is the survival probability.
+/// A positive notional buys protection. Notional, fixed rate, recovery rate and currency are
+/// stored at the top, in each leg and in every period, all from the same terms.
+struct CreditDefaultSwap {
+  cashflows::CreditPremiumLeg premium_leg;
+  cashflows::CreditProtectionLeg protection_leg;
+  double recovery_rate = 0.4;  ///< Decimal.
+  double notional = 10'000'000.0;
+  double fixed_rate = 100.0;  ///< Basis points per year.
+  std::string currency = "USD";
+  bool operator==(const CreditDefaultSwap&) const = default;
+};
+
+/// The terms of a swap built on one schedule.
+struct CdsTerms {
+  double notional = 10'000'000.0;
+  double recovery_rate = 0.4;  ///< Decimal.
+  double fixed_rate = 100.0;   ///< Basis points per year.
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
+  std::string currency = "USD";
+  bool premium_accrued = true;
+};
+
+/// Returns the months of a CDS tenor such as "5Y" or "6m": trimmed, upper-cased, a signed
+/// 32-bit number and the unit M or Y; the month count must fit a signed 32-bit integer.
+Result<int32_t> cds_tenor_months(std::string_view tenor);
+
+/// Builds both legs on `schedule`, one premium and one protection period per schedule period.
+CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
+
+/// Returns the value: protection received minus premiums paid, for a positive notional.
+Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
+/// Returns the par spread in basis points: the premium rate at which `npv` is zero.
+Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
+/// Returns the par spread over the fixed rate, in basis points.
+Number spread(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
+/// Returns `npv` as a percentage of the notional.
+Number upfront(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
+/// Returns (par spread - fixed rate) x risky annuity x notional.
+/// Warning: the spread is in basis points and not divided by 10000, so the figure is 10000
+/// times the currency amount.
+Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
+                         const CurveQuery& credit);
+/// Returns the protection value per unit of loss given default: the fall of `npv` when the
+/// recovery rate rises by 1.0 (currency per unit of recovery rate).
+Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
+                         const CurveQuery& credit);
+/// Returns the premium accrued on `today` in the premium period that holds it (start included,
+/// end excluded), or 0.0 outside every period; currency.
+double accrued(const CreditDefaultSwap& cds, Date today);
+/// Returns the premium rows, then the protection rows, stably sorted by payment date.
+std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
+                                              const CurveQuery& credit);
+
+}  // namespace korb::instruments::credit

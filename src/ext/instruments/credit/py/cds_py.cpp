@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// Python class CreditDefaultSwap.
+
+#include "instruments/credit/py/cds_py.hpp"
+
+#include <optional>
+#include <string>
+
+#include "calendar/schedule.hpp"
+#include "cashflows/py/rows_py.hpp"
+#include "core/format.hpp"
+#include "instruments/py/readers.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::credit::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using instruments::py::borrow_curve_ref;
+
+namespace {
+
+constexpr Params kCdsParams{
+    "CreditDefaultSwap",
+    {with_none("effective"), with_none("termination"), with_str("frequency", "q"),
+     with_float("notional", 10000000.0), with_float("recovery_rate", 0.4),
+     with_float("fixed_rate", 100.0), with_str("convention", "act360"), with_str("currency", "USD"),
+     with_bool("premium_accrued", true), with_str("modifier", "mf"), with_str("stub", "shortfront"),
+     with_none("trade_date"), with_none("tenor")}};
+
+calendar::Schedule schedule_or_raise(Result<calendar::Schedule>&& r) {
+  if (!r) raise_value_error("Schedule error: " + r.error());
+  return std::move(r).value();
+}
+
+PyCDS make_cds(const Arguments& a) {
+  const std::optional<Date> effective = a.optional_date("effective");
+  const std::optional<Date> termination = a.optional_date("termination");
+  const std::string frequency = a.as_str("frequency");
+  CdsTerms t;
+  t.notional = a.as_float("notional");
+  t.recovery_rate = a.as_float("recovery_rate");
+  t.fixed_rate = a.as_float("fixed_rate");
+  const std::string convention = a.as_str("convention");
+  t.currency = a.as_str("currency");
+  t.premium_accrued = a.as_bool("premium_accrued");
+  const std::string modifier = a.as_str("modifier");
+  const std::string stub = a.as_str("stub");
+  const std::optional<Date> trade_date = a.optional_date("trade_date");
+  const std::optional<std::string> tenor = a.optional_str("tenor");
+
+  t.convention = instruments::py::parse_day_count(convention);
+  const calendar::BusinessCalendar weekends = calendar::BusinessCalendar::weekends_only();
+  std::optional<calendar::Schedule> schedule;
+  if (trade_date) {
+    if (effective || termination)
+      raise_value_error("Cannot specify both trade_date and effective/termination");
+    if (!tenor) raise_value_error("When trade_date is provided, tenor must also be provided");
+    const int32_t months = value_or_raise(cds_tenor_months(*tenor));
+    schedule = schedule_or_raise(calendar::Schedule::try_new_with_rule(
+        calendar::previous_imm_cds_date(*trade_date), calendar::cds_maturity(*trade_date, months),
+        calendar::Frequency::Quarterly, weekends, calendar::Adjuster::ModifiedFollowing,
+        calendar::roll::Day{20}, std::nullopt, std::nullopt, calendar::StubInference::ShortFront,
+        calendar::ScheduleRule::Cds));
+  } else if (tenor) {
+    raise_value_error(
+        "When tenor is provided for CDS trade_date construction, trade_date must also be provided");
+  } else if (effective && termination) {
+    const calendar::Frequency f = instruments::py::parse_frequency(frequency);
+    const calendar::Adjuster adjuster = instruments::py::parse_adjuster(modifier);
+    const calendar::StubInference s = instruments::py::parse_stub(stub);
+    schedule = schedule_or_raise(calendar::Schedule::try_new(*effective, *termination, f, weekends,
+                                                             adjuster, std::nullopt, std::nullopt,
+                                                             std::nullopt, s));
+  } else {
+    raise_value_error("Either (effective, termination) or (trade_date, tenor) must be provided");
+  }
+  return PyCDS{build_cds(*schedule, t)};
+}
+
+constexpr Param kTwoCurves[] = {required("disc_curve"), required("credit_curve")};
+constexpr Params kNpvParams{"npv", kTwoCurves};
+constexpr Params kRateParams{"rate", kTwoCurves};
+constexpr Params kSpreadParams{"spread", kTwoCurves};
+constexpr Params kCashflowsParams{"cashflows", kTwoCurves};
+constexpr Params kRecRiskParams{"analytic_rec_risk", kTwoCurves};
+constexpr Params kUpfrontParams{"upfront", kTwoCurves};
+constexpr Params kUpfrontSpreadParams{"to_upfront_spread", kTwoCurves};
+constexpr Params kAccruedParams{"accrued", {required("today")}};
+constexpr Params kJtdParams{"jtd", {required("today")}};
+constexpr Params kEadParams{"ead", std::array<Param, 0>{}};
+
+// Reads the two curves, the discount curve first, and returns op(swap, disc, credit). The
+// curves are only read during the call, so they are borrowed rather than copied.
+template <Number (*Op)(const CreditDefaultSwap&, const CurveQuery&, const CurveQuery&)>
+Number priced(const PyCDS& self, const Arguments& a) {
+  const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
+  const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
+  return Op(self.cds, disc, credit);
+}
+
+nb::object cds_cashflows(const PyCDS& self, const Arguments& a) {
+  const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
+  const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
+  return cashflows::py::rows_into_py_list(cashflows(self.cds, disc, credit));
+}
+
+double cds_accrued(const PyCDS& self, const Arguments& a) {
+  return accrued(self.cds, a.as_date("today"));
+}
+
+double exposure(const CreditDefaultSwap& cds) { return (1.0 - cds.recovery_rate) * cds.notional; }
+
+double cds_jtd(const PyCDS& self, const Arguments& a) {
+  return exposure(self.cds) - accrued(self.cds, a.as_date("today"));
+}
+
+double cds_ead(const PyCDS& self, const Arguments&) { return exposure(self.cds); }
+
+std::string cds_repr(const PyCDS& self) {
+  return "CreditDefaultSwap(notional=" + format_plain(self.cds.notional) +
+         ", fixed_rate=" + format_plain(self.cds.fixed_rate) + "bp)";
+}
+
+}  // namespace
+
+void register_cds(nb::handle module) {
+  ClassBuilder<PyCDS>(module, "CreditDefaultSwap",
+                      "A credit default swap: premiums in basis points against protection on "
+                      "the loss given default; a positive notional buys protection.")
+      .init<kCdsParams, make_cds>()
+      .method<kNpvParams, priced<npv>>("Value in currency: protection less premiums.")
+      .method<kRateParams, priced<rate>>("Par spread in basis points.")
+      .method<kSpreadParams, priced<spread>>("Par spread over the fixed rate, basis points.")
+      .method<kCashflowsParams, cds_cashflows>()
+      .method<kAccruedParams, cds_accrued>("Premium accrued on `today`, currency.")
+      .method<kRecRiskParams, priced<analytic_rec_risk>>(
+          "Fall of the value per unit rise of the recovery rate.")
+      .method<kJtdParams, cds_jtd>("Jump to default: (1 - recovery) x notional - accrued.")
+      .method<kEadParams, cds_ead>("Exposure at default: (1 - recovery) x notional.")
+      .method<kUpfrontParams, priced<upfront>>("Value as a percentage of the notional.")
+      .method<kUpfrontSpreadParams, priced<to_upfront_spread>>(
+          "(par spread - fixed rate) in bp x risky annuity x notional.")
+      .repr<cds_repr>()
+      .finish();
+}
+
+}  // namespace korb::instruments::credit::py

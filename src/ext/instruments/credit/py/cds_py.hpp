@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include "instruments/credit/cds.hpp"
+
+namespace korb::instruments::credit::py {
+
+/// The Python class CreditDefaultSwap: one swap, never changed after construction.
+struct PyCDS {
+  CreditDefaultSwap cds;
+};
+
+/// Adds the class CreditDefaultSwap to the `instruments` submodule.
+void register_cds(nanobind::handle module);
+
+}  // namespace korb::instruments::credit::py

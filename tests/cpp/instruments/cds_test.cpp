@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/credit/cds.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "calendar/schedule.hpp"
+#include "cashflows/fixtures.hpp"
+#include "core/internal_error.hpp"
+#include "instruments/instrument.hpp"
+
+namespace korb::instruments::credit {
+namespace {
+
+using cashflows::testing::make_curve;
+using cashflows::testing::ymd;
+
+const Date kBase = ymd(2025, 1, 2);
+
+// Flat continuously compounded rate (or hazard) on Act365F, nodes yearly for ten years.
+curves::DiscountCurve flat(double r, int kind = 0) {
+  std::vector<Date> dates;
+  std::vector<double> values;
+  for (int y = 0; y <= 10; ++y) {
+    dates.push_back(ymd(2025 + y, 1, 2));
+    values.push_back(std::exp(-r * (dates.back().ordinal() - kBase.ordinal()) / 365.0));
+  }
+  return make_curve(dates, values, kind);
+}
+
+CreditDefaultSwap five_year(double fixed_rate, double notional = 1e7) {
+  const auto schedule =
+      calendar::Schedule::try_new(
+          ymd(2025, 3, 20), ymd(2030, 3, 20), calendar::Frequency::Quarterly,
+          calendar::BusinessCalendar::weekends_only(), calendar::Adjuster::ModifiedFollowing,
+          std::nullopt, std::nullopt, std::nullopt, calendar::StubInference::ShortFront)
+          .value();
+  CdsTerms t;
+  t.fixed_rate = fixed_rate;
+  t.notional = notional;
+  return build_cds(schedule, t);
+}
+
+double f64(const Number& x) { return std::get<double>(x); }
+
+TEST(CreditDefaultSwap, ParSpreadPricesToZeroAndUpfrontsAgree) {
+  const auto disc = flat(0.03), credit = flat(0.02);
+  const double par = f64(rate(five_year(100.0), disc, credit));
+  EXPECT_NEAR(par, 0.02 * 0.6 * 1e4, 2.0);  // the credit triangle, roughly
+  const auto at_par = five_year(par);
+  EXPECT_NEAR(f64(npv(at_par, disc, credit)), 0.0, 1e-7);
+  EXPECT_NEAR(f64(spread(at_par, disc, credit)), 0.0, 1e-12);
+
+  const auto off = five_year(50.0);
+  const double v = f64(npv(off, disc, credit));
+  EXPECT_GT(v, 0.0);  // protection bought below the par spread is worth something
+  EXPECT_NEAR(f64(upfront(off, disc, credit)) * 1e7 / 100.0, v, 1e-8);
+  EXPECT_NEAR(f64(to_upfront_spread(off, disc, credit)), v * 1e4, 1e-9 * v * 1e4);
+  // The protection value per unit of loss given default.
+  const Number prot_risk = analytic_rec_risk(off, disc, credit);
+  auto high_recovery = off;
+  high_recovery.protection_leg.recovery_rate += 0.01;
+  EXPECT_NEAR(v - f64(npv(high_recovery, disc, credit)), 0.01 * f64(prot_risk), 1e-6);
+}
+
+// Hides the curve's type, so that a swap cannot take its log-linear fast path.
+class Opaque final : public curves::CurveQuery {
+ public:
+  explicit Opaque(const curves::CurveQuery& c) : c_(c) {}
+  Number discount_factor(Date d) const override { return c_.discount_factor(d); }
+  Number zero_rate(Date a, Date b) const override { return c_.zero_rate(a, b); }
+  Number forward_rate(Date a, Date b) const override { return c_.forward_rate(a, b); }
+  std::unique_ptr<curves::CurveQuery> clone() const override {
+    return std::make_unique<Opaque>(c_);
+  }
+
+ private:
+  const curves::CurveQuery& c_;
+};
+
+TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
+  const auto disc = flat(0.03), credit = flat(0.02);
+  const Opaque opaque_disc(disc), opaque_credit(credit);
+  // Periods before the first node, across nodes and past the last node (2035-01-02).
+  for (const Date end : {ymd(2026, 3, 20), ymd(2030, 3, 20), ymd(2036, 9, 22)}) {
+    const auto schedule =
+        calendar::Schedule::try_new(ymd(2024, 12, 20), end, calendar::Frequency::Quarterly,
+                                    calendar::BusinessCalendar::weekends_only(),
+                                    calendar::Adjuster::ModifiedFollowing, std::nullopt,
+                                    std::nullopt, std::nullopt, calendar::StubInference::ShortFront)
+            .value();
+    for (bool accrued : {true, false}) {
+      CdsTerms t;
+      t.premium_accrued = accrued;
+      const auto cds = build_cds(schedule, t);
+      SCOPED_TRACE(end.to_string());
+      for (auto op : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk})
+        EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, opaque_disc, opaque_credit)));
+    }
+  }
+}
+
+TEST(CreditDefaultSwap, DualCurvesCarryGradientsThroughEveryValue) {
+  const auto disc = flat(0.03, 1), credit = flat(0.02, 1);
+  const auto cds = five_year(100.0);
+  for (const Number& x : {npv(cds, disc, credit), rate(cds, disc, credit),
+                          upfront(cds, disc, credit), analytic_rec_risk(cds, disc, credit)}) {
+    ASSERT_EQ(x.index(), 1u);
+    double norm = 0.0;
+    for (double g : std::get<Dual>(x).dual) norm += std::abs(g);
+    EXPECT_GT(norm, 0.0);
+  }
+}
+
+TEST(CreditDefaultSwap, PillarDateFallsBackToThePremiumLegThenFails) {
+  auto cds = five_year(100.0);
+  const Date last = cds.protection_leg.periods.back().end;
+  EXPECT_EQ(instruments::pillar_date(Instrument(cds)), last);
+  cds.protection_leg.periods.clear();
+  cds.premium_leg.periods.back().end = last.add_days(1);
+  EXPECT_EQ(instruments::pillar_date(Instrument(cds)), last.add_days(1));
+  cds.premium_leg.periods.clear();
+  try {
+    (void)instruments::pillar_date(Instrument(cds));
+    FAIL();
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(), "CDS must have at least one period");
+  }
+}
+
+TEST(CreditDefaultSwap, InstrumentPassesTheCreditCurveInTheForecastPlace) {
+  const auto disc = flat(0.03), credit = flat(0.02);
+  const auto cds = five_year(80.0);
+  const PricingCurves c{disc, credit};
+  EXPECT_EQ(f64(instruments::npv(Instrument(cds), c)), f64(npv(cds, disc, credit)));
+  EXPECT_EQ(f64(instruments::rate(Instrument(cds), c)), f64(rate(cds, disc, credit)));
+}
+
+TEST(CreditDefaultSwap, EmptyProtectionLegIsNegativeZero) {
+  const auto disc = flat(0.03), credit = flat(0.02);
+  auto cds = five_year(80.0);
+  cds.protection_leg.periods.clear();
+  cds.premium_leg.periods.clear();
+  const double v = f64(npv(cds, disc, credit));
+  EXPECT_EQ(v, 0.0);
+  EXPECT_FALSE(std::signbit(v));  // 0.0 + (-0.0)
+}
+
+}  // namespace
+}  // namespace korb::instruments::credit
