@@ -6,6 +6,7 @@ result is meant to change: `python tests/python/test_autodiff_bits.py --record`.
 """
 
 import math
+import re
 import struct
 import sys
 from pathlib import Path
@@ -95,6 +96,12 @@ def word(x):
     return repr(x)
 
 
+def comparable(text):
+    """The encoded value with every NaN alike: the compiler may swap the operands of a product,
+    and with them which NaN (and sign) propagates, so only NaN itself is compared."""
+    return re.sub(r"nan:[0-9a-f]+", "nan", text) if text is not None else None
+
+
 def encode(value):
     parts = [word(value.real)] + [word(g) for g in value.gradient().tolist()]
     text = " ".join(parts)
@@ -125,7 +132,7 @@ def test_operators_match_the_recorded_bits():
     for label, thunk in cases():
         labels.append(label)
         got = encode(thunk())
-        if table.get(label) != got:
+        if comparable(table.get(label)) != comparable(got):
             mismatches.append(f"{label}: recorded {table.get(label)!r}, now {got!r}")
     assert not mismatches, "\n".join(mismatches[:20])
     assert sorted(labels) == sorted(table)
