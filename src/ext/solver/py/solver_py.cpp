@@ -15,6 +15,7 @@
 
 #include "core/format.hpp"
 #include "instruments/py/extract.hpp"
+#include "json/documents/solver_documents.hpp"
 #include "marketcurves/fx/py/fx_py.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
@@ -235,6 +236,16 @@ void register_solver_classes(nb::handle module) {
           },
           arg("instrument"), arg("jacobian"), nb::sig("def gamma($self, instrument, jacobian)"),
           kGammaDoc)
+      .def(
+          "to_json", [](const PySolver& s) { return json::to_json(s.solver); },
+          nb::sig("def to_json($self)"))
+      .def_static(
+          "from_json",
+          [](nb::handle s) {
+            const std::string text = read_str(s, "s");
+            return PySolver{value_or_raise(json::from_json<Solver>(text))};
+          },
+          arg("s"), nb::sig("def from_json(s)"))
       .def("__repr__", [](const PySolver& s) {
         return "Solver(curves=" + std::to_string(s.solver.curves.size()) +
                ", instruments=" + std::to_string(s.solver.instruments.size()) + ")";
