@@ -162,7 +162,11 @@ void register_solver_classes(nb::handle module) {
              new (self) PySolver{new_solver(a)};
            })
       .def(
-          "iterate", [](PySolver& s) { return PySolverResult{s.solver.iterate()}; },
+          "iterate",
+          [](PySolver& s) {
+            value_or_raise(check_layout(s.solver));
+            return PySolverResult{s.solver.iterate()};
+          },
           nb::sig("def iterate($self)"))
       .def(
           "get_curve",
@@ -223,6 +227,7 @@ void register_solver_classes(nb::handle module) {
           [](const PySolver& s, nb::handle instrument, nb::handle jacobian) {
             const auto rows = read_float_rows(jacobian, "jacobian");
             const instruments::Instrument inst = instruments::py::extract_instrument(instrument);
+            value_or_raise(check_layout(s.solver));
             return value_or_raise(risk::compute_delta(s.solver, inst, rows));
           },
           arg("instrument"), arg("jacobian"), nb::sig("def delta($self, instrument, jacobian)"),
@@ -232,6 +237,7 @@ void register_solver_classes(nb::handle module) {
           [](const PySolver& s, nb::handle instrument, nb::handle jacobian) {
             const auto rows = read_float_rows(jacobian, "jacobian");
             const instruments::Instrument inst = instruments::py::extract_instrument(instrument);
+            value_or_raise(check_layout(s.solver));
             return value_or_raise(risk::compute_gamma(s.solver, inst, rows));
           },
           arg("instrument"), arg("jacobian"), nb::sig("def gamma($self, instrument, jacobian)"),
