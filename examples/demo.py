@@ -147,6 +147,13 @@ print(f"\n5Y 4.5% bond: {len(table) - 1} coupons of {table[0].cashflow}, redempt
 for day in (dt.date(2025, 4, 15), dt.date(2025, 7, 10)):  # the second is ex-dividend
     print(f"  settling {day}: accrued {bond.accrued_interest(day):.6f} "
           f"over {bond.accrued_days(day)} days")
+settle = dt.date(2025, 4, 15)
+clean = bond.price(usd, settlement=settle)
+y = bond.ytm(clean, settle)
+print(f"  on the curve: clean {clean:.4f}, yield {y:.4%}, modified duration "
+      f"{bond.duration_from_ytm(y, settle):.4f}, convexity {bond.convexity_from_ytm(y, settle):.2f}")
+print(f"  at 99.00: z-spread {bond.z_spread(usd, 99.0, settle):.4%}, par asset-swap spread "
+      f"{bond.asw_spread(usd, 99.0):.4%}, DV01 {bond.dv01(usd):.5f}")
 frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027, 1, 15),
                            spread=0.005, frequency="q")
 frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
