@@ -520,7 +520,8 @@ TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
     EXPECT_EQ(counted.queries, weekends().bus_day_count(start, end));
   }
   // A period convention that does not count actual days walks literally.
-  const CountingCurve counted(test_curve(0));
+  const curves::DiscountCurve plain = test_curve(0);
+  const CountingCurve counted(plain);
   (void)rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr, 0.0, SpreadMethod::NoneSimple,
                 DayCountConvention::Thirty360);
   EXPECT_EQ(counted.stretches, 0);
