@@ -17,6 +17,12 @@ std::size_t ParamTable::index(std::string_view name) const {
   internal_error(std::string(func) + "() has no parameter '" + std::string(name) + "'");
 }
 
+bool ParamTable::has(std::string_view name) const {
+  for (std::size_t i = 0; i < size; ++i)
+    if (name == params[i].name) return true;
+  return false;
+}
+
 namespace {
 
 // Python's repr of a float ("0.0", "1000000.0", "1e-05").

@@ -89,12 +89,20 @@ struct ParamTable {
 
   /// Returns the index of parameter `name`; a name the table lacks raises the internal error.
   std::size_t index(std::string_view name) const;
+  /// Whether the table has a parameter `name`.
+  bool has(std::string_view name) const;
+  /// Whether parameter `name` has no default.
+  bool is_required(std::string_view name) const {
+    return params[index(name)].kind == DefaultKind::Required;
+  }
 };
 
 /// The parameter table of one callable: its name and its parameters in order.
 template <std::size_t N>
 class Params {
  public:
+  /// A callable without parameters: `Params{"cashflow"}`.
+  consteval explicit Params(const char* func) : func_(func) {}
   consteval Params(const char* func, const Param (&entries)[N]) : func_(func) { add(entries); }
   consteval Params(const char* func, const std::array<Param, N>& entries) : func_(func) {
     add(entries);
@@ -139,6 +147,7 @@ class Params {
   std::size_t n_positional_only_ = 0;
 };
 
+Params(const char*) -> Params<1>;  // one unused entry: no array of size 0
 template <std::size_t N>
 Params(const char*, const Param (&)[N]) -> Params<N>;
 template <std::size_t N>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Pieces shared by the cashflow classes, whose constructors and methods are raw CPython slots so
-// that their docstrings are exactly their text signatures.
+// Pieces shared by the cashflow classes: the pricing methods' tables and readers.
 
 #include <nanobind/nanobind.h>
 
@@ -10,38 +9,15 @@
 #include <string>
 
 #include "autodiff/number.hpp"
+#include "calendar/day_count.hpp"
 #include "cashflows/fixing_method.hpp"
+#include "core/date.hpp"
 #include "marketcurves/curve_query.hpp"
-#include "pybind/convert.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::cashflows::py {
 
 namespace nb = nanobind;
-
-/// The flags of a method taking vectorcall arguments by position or keyword.
-constexpr int kFastcall = METH_FASTCALL | METH_KEYWORDS;
-
-/// Returns the method-table entry of a C function of any of CPython's method signatures.
-template <auto Fn>
-PyMethodDef method(const char* name, int flags, const char* doc) {
-  return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Fn)), flags, doc};
-}
-
-/// Reads a text argument, or returns its default when it was left out (None is refused).
-inline std::string read_str_or(PyObject* h, const char* name, const char* fallback) {
-  return h == nullptr ? std::string(fallback) : korb::py::read_str(h, name);
-}
-
-/// Reads a float argument, or returns its default when it was left out (None is refused).
-inline double read_float_or(PyObject* h, const char* name, double fallback) {
-  return h == nullptr ? fallback : korb::py::read_float(h, name);
-}
-
-/// Returns a new str of UTF-8 text.
-inline PyObject* str_to_py(const std::string& text) {
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
 
 /// The curve and fixings of one pricing call, owned for the call.
 struct PricingArgs {
@@ -52,24 +28,59 @@ struct PricingArgs {
   const Fixings* fixings_ptr() const { return fixings ? &*fixings : nullptr; }
 };
 
-/// Whether a pricing method requires its curve or takes `curve=None`.
-enum class CurveArg { Required, Optional };
+/// The tables of the pricing methods: (curve), (curve, fixings=None), (curve=None) and
+/// (curve=None, fixings=None).
+inline constexpr korb::py::Params kNpvParams{"npv", {korb::py::required("curve")}};
+inline constexpr korb::py::Params kNpvFixingsParams{
+    "npv", {korb::py::required("curve"), korb::py::with_none("fixings")}};
+inline constexpr korb::py::Params kRateFixingsParams{
+    "rate", {korb::py::required("curve"), korb::py::with_none("fixings")}};
+inline constexpr korb::py::Params kAnalyticDeltaParams{"analytic_delta",
+                                                       {korb::py::required("curve")}};
+inline constexpr korb::py::Params kCashflowsParams{"cashflows", {korb::py::with_none("curve")}};
+inline constexpr korb::py::Params kCashflowsFixingsParams{
+    "cashflows", {korb::py::with_none("curve"), korb::py::with_none("fixings")}};
 
-/// Binds the vectorcall arguments of a pricing method, (curve) or (curve, fixings=None) with
-/// the curve required or defaulting to None, and reads them: the curve first, so that its error
-/// is the one raised, then the fixings when given and not None.
-PricingArgs bind_pricing_args(const char* func, PyObject* const* args, Py_ssize_t nargs,
-                              PyObject* kwnames, CurveArg curve, bool with_fixings);
+/// The parameters of an overnight coupon: FloatPeriod's and ZeroFloatPeriod's, which
+/// ZeroFloatLeg extends.
+inline constexpr korb::py::Param kFloatPeriodEntries[] = {
+    korb::py::required("start"),
+    korb::py::required("end"),
+    korb::py::required("payment"),
+    korb::py::required("notional"),
+    korb::py::required("calendar"),
+    korb::py::with_float("spread", 0.0),
+    korb::py::with_str("convention", "act360"),
+    korb::py::with_str("fixing_method", "rfr_payment_delay"),
+    korb::py::with_str("spread_method", "none_simple")};
 
-/// Returns a new Python float, Dual or Dual2 holding a pricing result.
-PyObject* number_result(Number&& x);
+/// The dates of a period or a zero leg.
+struct PeriodDates {
+  Date start, end, payment;
+};
+/// Reads `start`, `end` and `payment`.
+PeriodDates read_period_dates(const korb::py::Arguments& a);
 
-/// Creates a final class of `module` with the given raw slots and docstring and lists it.
-template <class W>
-void add_slot_class(nb::handle module, const char* name, const char* doc,
-                    const PyType_Slot* slots) {
-  auto cls = nb::class_<W>(module, name, nb::is_final(), nb::type_slots(slots), doc);
-  korb::py::add_class(module, cls);
-}
+/// The options of an overnight coupon, read for their types.
+struct FloatOptions {
+  double spread;
+  std::string convention, fixing_method, spread_method;
+};
+/// Reads `spread`, `convention`, `fixing_method` and `spread_method`.
+FloatOptions read_float_options(const korb::py::Arguments& a);
+
+/// The parsed options of an overnight coupon.
+struct FloatConventions {
+  calendar::DayCountConvention convention;
+  FixingMethod fixing_method;
+  SpreadMethod spread_method;
+};
+/// Parses the day count, then the fixing method, then the spread method.
+FloatConventions parse_float_options(const FloatOptions& o);
+
+/// Reads the arguments of a pricing method: the curve first, so that its error is the one
+/// raised (a required curve is read even when None, an optional one is skipped when None), then
+/// the fixings when the table has them and they are not None.
+PricingArgs read_pricing_args(const korb::py::Arguments& a);
 
 }  // namespace korb::cashflows::py

@@ -4,7 +4,6 @@
 #include "cashflows/py/legs_py.hpp"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,11 +16,10 @@
 #include "cashflows/py/periods_py.hpp"
 #include "cashflows/py/readers.hpp"
 #include "cashflows/py/rows_py.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
-#include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/function.hpp"
-#include "pybind/instance.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::cashflows::py {
 
@@ -30,142 +28,107 @@ using calendar::DayCountConvention;
 
 namespace {
 
-using Args = PyObject* const*;
-
-const calendar::Schedule& read_schedule(PyObject* h, const char* name) {
+const calendar::Schedule& read_schedule(nb::handle h, const char* name) {
   const calendar::Schedule* schedule = calendar::py::as_schedule(h);
   if (schedule == nullptr) raise_argument_error(name, "expected Schedule, not " + py_type_name(h));
   return *schedule;
 }
 
-// A payment lag left out or None means none; else a signed 32-bit count of business days.
-std::optional<int32_t> read_payment_lag(PyObject* h) {
-  if (h == nullptr || h == Py_None) return std::nullopt;
-  return static_cast<int32_t>(read_int(h, "payment_lag", std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
-
-Amortization read_amortization(PyObject* h) {
-  return h == nullptr ? Amortization{amortization::None{}} : parse_amortization(h);
+Amortization read_amortization(const Arguments& a) {
+  return a.given("amortization") ? parse_amortization(a.object("amortization"))
+                                 : Amortization{amortization::None{}};
 }
 
 // ---- constructors ---------------------------------------------------------------------------
 
-int fixed_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return guarded_init([&] {
-    static constexpr const char* kNames[] = {"schedule", "fixed_rate",  "notional",    "convention",
-                                             "currency", "payment_lag", "amortization"};
-    PyObject* v[7];
-    bind_tuple_arguments("FixedLeg", kNames, 3, args, kwargs, v);
-    const calendar::Schedule& schedule = read_schedule(v[0], "schedule");
-    const double fixed_rate = read_float(v[1], "fixed_rate");
-    const double notional = read_float(v[2], "notional");
-    const std::string convention = read_str_or(v[3], "convention", "act360");
-    std::string currency = read_str_or(v[4], "currency", "USD");
-    const std::optional<int32_t> payment_lag = read_payment_lag(v[5]);
-    const DayCountConvention dc = value_or_raise(parse_day_count(convention));
-    Amortization amortization = read_amortization(v[6]);
-    init_instance(
-        self, PyFixedLeg{build_fixed_leg(schedule, fixed_rate, notional, dc, std::move(currency),
-                                         payment_lag, std::move(amortization))});
-  });
+constexpr Params kFixedParams{"FixedLeg",
+                              {required("schedule"), required("fixed_rate"), required("notional"),
+                               with_str("convention", "act360"), with_str("currency", "USD"),
+                               with_none("payment_lag"), with_none("amortization")}};
+constexpr Params kFloatParams{
+    "FloatLeg",
+    {required("schedule"), required("notional"), required("calendar"), with_float("spread", 0.0),
+     with_str("convention", "act360"), with_str("fixing_method", "rfr_payment_delay"),
+     with_str("spread_method", "none_simple"), with_str("currency", "USD"),
+     with_none("payment_lag"), with_none("amortization")}};
+constexpr Params kZeroFixedParams{
+    "ZeroFixedLeg",
+    {required("start"), required("end"), required("payment"), required("fixed_rate"),
+     required("notional"), with_str("convention", "act360"), with_str("currency", "USD")}};
+constexpr Params kZeroFloatParams{"ZeroFloatLeg",
+                                  join(kFloatPeriodEntries, {with_str("currency", "USD")})};
+constexpr Params kCustomParams{"CustomLeg", {required("periods"), with_str("currency", "USD")}};
+
+PyFixedLeg make_fixed_leg(const Arguments& a) {
+  const calendar::Schedule& schedule = a.read("schedule", read_schedule);
+  const double fixed_rate = a.as_float("fixed_rate");
+  const double notional = a.as_float("notional");
+  const std::string convention = a.as_str("convention");
+  std::string currency = a.as_str("currency");
+  const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
+  const DayCountConvention dc = value_or_raise(parse_day_count(convention));
+  Amortization amortization = read_amortization(a);
+  return {build_fixed_leg(schedule, fixed_rate, notional, dc, std::move(currency), payment_lag,
+                          std::move(amortization))};
 }
 
-int float_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return guarded_init([&] {
-    static constexpr const char* kNames[] = {
-        "schedule",      "notional",      "calendar", "spread",      "convention",
-        "fixing_method", "spread_method", "currency", "payment_lag", "amortization"};
-    PyObject* v[10];
-    bind_tuple_arguments("FloatLeg", kNames, 3, args, kwargs, v);
-    const calendar::Schedule& schedule = read_schedule(v[0], "schedule");
-    const double notional = read_float(v[1], "notional");
-    // Checked only: the periods take the calendar that the schedule carries.
-    (void)calendar::py::read_calendar(v[2], "calendar");
-    const double spread = read_float_or(v[3], "spread", 0.0);
-    const std::string convention = read_str_or(v[4], "convention", "act360");
-    const std::string fixing_method = read_str_or(v[5], "fixing_method", "rfr_payment_delay");
-    const std::string spread_method = read_str_or(v[6], "spread_method", "none_simple");
-    std::string currency = read_str_or(v[7], "currency", "USD");
-    const std::optional<int32_t> payment_lag = read_payment_lag(v[8]);
-    const DayCountConvention dc = value_or_raise(parse_day_count(convention));
-    FixingMethod fm = value_or_raise(parse_fixing_method(fixing_method));
-    const SpreadMethod sm = value_or_raise(parse_spread_method(spread_method));
-    Amortization amortization = read_amortization(v[9]);
-    init_instance(self, PyFloatLeg{build_float_leg(schedule, spread, notional, dc, std::move(fm),
-                                                   sm, std::move(currency), payment_lag,
-                                                   std::move(amortization))});
-  });
+PyFloatLeg make_float_leg(const Arguments& a) {
+  const calendar::Schedule& schedule = a.read("schedule", read_schedule);
+  const double notional = a.as_float("notional");
+  // Checked only: the periods take the calendar that the schedule carries.
+  (void)a.read("calendar", calendar::py::read_calendar);
+  const FloatOptions o = read_float_options(a);
+  std::string currency = a.as_str("currency");
+  const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
+  FloatConventions c = parse_float_options(o);
+  Amortization amortization = read_amortization(a);
+  return {build_float_leg(schedule, o.spread, notional, c.convention, std::move(c.fixing_method),
+                          c.spread_method, std::move(currency), payment_lag,
+                          std::move(amortization))};
 }
 
-int zero_fixed_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return guarded_init([&] {
-    static constexpr const char* kNames[] = {"start",    "end",        "payment", "fixed_rate",
-                                             "notional", "convention", "currency"};
-    PyObject* v[7];
-    bind_tuple_arguments("ZeroFixedLeg", kNames, 5, args, kwargs, v);
-    const Date start = read_date(v[0], "start");
-    const Date end = read_date(v[1], "end");
-    const Date payment = read_date(v[2], "payment");
-    const double fixed_rate = read_float(v[3], "fixed_rate");
-    const double notional = read_float(v[4], "notional");
-    const std::string convention = read_str_or(v[5], "convention", "act360");
-    std::string currency = read_str_or(v[6], "currency", "USD");
-    const DayCountConvention dc = value_or_raise(parse_day_count(convention));
-    init_instance(self, PyZeroFixedLeg{build_zero_fixed_leg(start, end, payment, fixed_rate,
-                                                            notional, dc, std::move(currency))});
-  });
+PyZeroFixedLeg make_zero_fixed_leg(const Arguments& a) {
+  const Date start = a.as_date("start");
+  const Date end = a.as_date("end");
+  const Date payment = a.as_date("payment");
+  const double fixed_rate = a.as_float("fixed_rate");
+  const double notional = a.as_float("notional");
+  const std::string convention = a.as_str("convention");
+  std::string currency = a.as_str("currency");
+  const DayCountConvention dc = value_or_raise(parse_day_count(convention));
+  return {build_zero_fixed_leg(start, end, payment, fixed_rate, notional, dc, std::move(currency))};
 }
 
-int zero_float_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return guarded_init([&] {
-    static constexpr const char* kNames[] = {
-        "start",  "end",        "payment",       "notional",      "calendar",
-        "spread", "convention", "fixing_method", "spread_method", "currency"};
-    PyObject* v[10];
-    bind_tuple_arguments("ZeroFloatLeg", kNames, 5, args, kwargs, v);
-    const Date start = read_date(v[0], "start");
-    const Date end = read_date(v[1], "end");
-    const Date payment = read_date(v[2], "payment");
-    const double notional = read_float(v[3], "notional");
-    calendar::BusinessCalendar cal = calendar::py::read_calendar(v[4], "calendar");
-    const double spread = read_float_or(v[5], "spread", 0.0);
-    const std::string convention = read_str_or(v[6], "convention", "act360");
-    const std::string fixing_method = read_str_or(v[7], "fixing_method", "rfr_payment_delay");
-    const std::string spread_method = read_str_or(v[8], "spread_method", "none_simple");
-    std::string currency = read_str_or(v[9], "currency", "USD");
-    const DayCountConvention dc = value_or_raise(parse_day_count(convention));
-    FixingMethod fm = value_or_raise(parse_fixing_method(fixing_method));
-    const SpreadMethod sm = value_or_raise(parse_spread_method(spread_method));
-    init_instance(self, PyZeroFloatLeg{build_zero_float_leg(start, end, payment, notional, spread,
-                                                            dc, std::move(fm), sm, std::move(cal),
-                                                            std::move(currency))});
-  });
+PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
+  const PeriodDates d = read_period_dates(a);
+  const double notional = a.as_float("notional");
+  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
+  const FloatOptions o = read_float_options(a);
+  std::string currency = a.as_str("currency");
+  FloatConventions c = parse_float_options(o);
+  return {build_zero_float_leg(d.start, d.end, d.payment, notional, o.spread, c.convention,
+                               std::move(c.fixing_method), c.spread_method, std::move(cal),
+                               std::move(currency))};
 }
 
-int custom_leg_init(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return guarded_init([&] {
-    static constexpr const char* kNames[] = {"periods", "currency"};
-    PyObject* v[2];
-    bind_tuple_arguments("CustomLeg", kNames, 1, args, kwargs, v);
-    nb::object items = read_sequence(v[0], "periods");
-    std::string currency = read_str_or(v[1], "currency", "USD");
-    const Py_ssize_t n = PySequence_Size(items.ptr());
-    if (n < 0) throw nb::python_error();
-    std::vector<Period> periods;
-    periods.reserve(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i) {
-      nb::object item = nb::steal(PySequence_GetItem(items.ptr(), i));
-      if (!item.is_valid()) throw nb::python_error();
-      std::optional<Period> period = read_period(item);
-      if (!period)
-        raise_value_error(
-            "Each period must be a FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod, "
-            "ZeroFloatPeriod, or CashflowPeriod");
-      periods.push_back(std::move(*period));
-    }
-    init_instance(self, PyCustomLeg{CustomLeg{std::move(periods), std::move(currency)}});
-  });
+PyCustomLeg make_custom_leg(const Arguments& a) {
+  nb::object items = a.read("periods", read_sequence);
+  std::string currency = a.as_str("currency");
+  const Py_ssize_t n = PySequence_Size(items.ptr());
+  if (n < 0) throw nb::python_error();
+  std::vector<Period> periods;
+  periods.reserve(static_cast<std::size_t>(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    nb::object item = nb::steal(PySequence_GetItem(items.ptr(), i));
+    if (!item.is_valid()) throw nb::python_error();
+    std::optional<Period> period = read_period(item);
+    if (!period)
+      raise_value_error(
+          "Each period must be a FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod, "
+          "ZeroFloatPeriod, or CashflowPeriod");
+    periods.push_back(std::move(*period));
+  }
+  return {CustomLeg{std::move(periods), std::move(currency)}};
 }
 
 // ---- methods --------------------------------------------------------------------------------
@@ -182,151 +145,83 @@ Number sum_of_deltas(const Periods& periods, const CurveQuery& curve) {
 // The methods of one leg class, for a leg type whose pricing takes fixings or not.
 template <class W, bool kFixings>
 struct LegMethods {
-  static constexpr bool kTakesFixings = kFixings;
-
-  static const auto& leg(PyObject* self) { return instance_value<W>(self).value; }
-
-  static PyObject* npv(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-    return guarded([&] {
-      const PricingArgs in =
-          bind_pricing_args("npv", args, nargs, kwnames, CurveArg::Required, kFixings);
-      if constexpr (kFixings) {
-        return number_result(cashflows::npv(leg(self), *in.curve, in.fixings_ptr()));
-      } else {
-        return number_result(cashflows::npv(leg(self), *in.curve));
-      }
-    });
+  static Number npv(const W& w, const Arguments& a) {
+    const PricingArgs in = read_pricing_args(a);
+    if constexpr (kFixings) {
+      return cashflows::npv(w.value, *in.curve, in.fixings_ptr());
+    } else {
+      return cashflows::npv(w.value, *in.curve);
+    }
   }
 
-  static PyObject* analytic_delta(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-    return guarded([&] {
-      const PricingArgs in =
-          bind_pricing_args("analytic_delta", args, nargs, kwnames, CurveArg::Required, false);
-      const auto& l = leg(self);
-      if constexpr (requires { l.periods; }) {
-        return number_result(sum_of_deltas(l.periods, *in.curve));
-      } else {
-        return number_result(cashflows::analytic_delta(l.period, *in.curve));
-      }
-    });
+  static Number analytic_delta(const W& w, const Arguments& a) {
+    const PricingArgs in = read_pricing_args(a);
+    if constexpr (requires { w.value.periods; }) {
+      return sum_of_deltas(w.value.periods, *in.curve);
+    } else {
+      return cashflows::analytic_delta(w.value.period, *in.curve);
+    }
   }
 
-  static PyObject* cashflows(PyObject* self, Args args, Py_ssize_t nargs, PyObject* kwnames) {
-    return guarded([&] {
-      const PricingArgs in =
-          bind_pricing_args("cashflows", args, nargs, kwnames, CurveArg::Optional, kFixings);
-      if constexpr (kFixings) {
-        return rows_into_py_list(cashflows::cashflows(leg(self), in.curve_ptr(), in.fixings_ptr()))
-            .release()
-            .ptr();
-      } else {
-        return rows_into_py_list(cashflows::cashflows(leg(self), in.curve_ptr())).release().ptr();
-      }
-    });
+  static nb::object cashflows(const W& w, const Arguments& a) {
+    const PricingArgs in = read_pricing_args(a);
+    if constexpr (kFixings) {
+      return rows_into_py_list(cashflows::cashflows(w.value, in.curve_ptr(), in.fixings_ptr()));
+    } else {
+      return rows_into_py_list(cashflows::cashflows(w.value, in.curve_ptr()));
+    }
   }
 
-  static PyObject* n_periods(PyObject* self, void*) {
-    return guarded([&] { return PyLong_FromSize_t(leg(self).periods.size()); });
+  static nb::object n_periods(const W& w) {
+    return nb::steal(PyLong_FromSize_t(w.value.periods.size()));
   }
 
-  static PyObject* repr(PyObject* self) {
-    return guarded([&] {
-      const auto& l = leg(self);
-      const std::string name = nb::cast<std::string>(nb::handle(Py_TYPE(self)).attr("__name__"));
-      std::string text = name + "(";
-      if constexpr (requires { l.periods; })
-        text += "periods=" + std::to_string(l.periods.size()) + ", ";
-      return str_to_py(text + "currency='" + l.currency + "')");
-    });
+  // The class name and, where the leg has coupon periods, their count.
+  template <const char* kName>
+  static std::string repr(const W& w) {
+    std::string text = std::string(kName) + "(";
+    if constexpr (requires { w.value.periods; })
+      text += "periods=" + std::to_string(w.value.periods.size()) + ", ";
+    return text + "currency='" + w.value.currency + "')";
+  }
+
+  // Adds the class with its constructor, pricing methods and repr.
+  template <const char* kName, const auto& P, auto Make>
+  static void add(nb::handle module) {
+    ClassBuilder<W> cls(module, kName);
+    cls.final().template init<P, Make>().template repr<&repr<kName>>();
+    if constexpr (kFixings) {
+      cls.template method<kNpvFixingsParams, &npv>()
+          .template method<kAnalyticDeltaParams, &analytic_delta>()
+          .template method<kCashflowsFixingsParams, &cashflows>();
+    } else {
+      cls.template method<kNpvParams, &npv>()
+          .template method<kAnalyticDeltaParams, &analytic_delta>()
+          .template method<kCashflowsParams, &cashflows>();
+    }
+    if constexpr (requires(const W& w) { w.value.periods; }) {
+      cls.template getter<&n_periods>("n_periods", "");
+    }
+    cls.finish();
   }
 };
 
-using FixedMethods = LegMethods<PyFixedLeg, false>;
-using FloatMethods = LegMethods<PyFloatLeg, true>;
-using ZeroFixedMethods = LegMethods<PyZeroFixedLeg, false>;
-using ZeroFloatMethods = LegMethods<PyZeroFloatLeg, true>;
-using CustomMethods = LegMethods<PyCustomLeg, true>;
-
-// ---- tables ---------------------------------------------------------------------------------
-
-constexpr const char* kNpvDoc = "npv($self, curve)\n--\n\n";
-constexpr const char* kNpvFixingsDoc = "npv($self, curve, fixings=None)\n--\n\n";
-constexpr const char* kDeltaDoc = "analytic_delta($self, curve)\n--\n\n";
-constexpr const char* kCashflowsDoc = "cashflows($self, curve=None)\n--\n\n";
-constexpr const char* kCashflowsFixingsDoc = "cashflows($self, curve=None, fixings=None)\n--\n\n";
-
-template <class M>
-struct MethodTable {
-  PyMethodDef defs[4];
-  MethodTable()
-      : defs{method<&M::npv>("npv", kFastcall, M::kTakesFixings ? kNpvFixingsDoc : kNpvDoc),
-             method<&M::analytic_delta>("analytic_delta", kFastcall, kDeltaDoc),
-             method<&M::cashflows>("cashflows", kFastcall,
-                                   M::kTakesFixings ? kCashflowsFixingsDoc : kCashflowsDoc),
-             {nullptr, nullptr, 0, nullptr}} {}
-};
-
-template <class M>
-const PyGetSetDef kPeriodCount[] = {
-    {"n_periods", &M::n_periods, nullptr, "", nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-const MethodTable<FixedMethods> kFixedMethods;
-const MethodTable<FloatMethods> kFloatMethods;
-const MethodTable<ZeroFixedMethods> kZeroFixedMethods;
-const MethodTable<ZeroFloatMethods> kZeroFloatMethods;
-const MethodTable<CustomMethods> kCustomMethods;
-
-// The slots of one leg class, with the n_periods getter where the leg has coupon periods (a
-// zero slot ends the table before it otherwise); CPython keeps the tables' pointers and never
-// writes through them.
-struct LegSlots {
-  PyType_Slot slots[5];
-  LegSlots(initproc init, reprfunc repr, const PyMethodDef* methods, const PyGetSetDef* getters)
-      : slots{{Py_tp_init, reinterpret_cast<void*>(init)},
-              {Py_tp_repr, reinterpret_cast<void*>(repr)},
-              {Py_tp_methods, const_cast<PyMethodDef*>(methods)},
-              {getters ? Py_tp_getset : 0, const_cast<PyGetSetDef*>(getters)},
-              {0, nullptr}} {}
-};
-
-const LegSlots kFixedSlots{fixed_leg_init, FixedMethods::repr, kFixedMethods.defs,
-                           kPeriodCount<FixedMethods>};
-const LegSlots kFloatSlots{float_leg_init, FloatMethods::repr, kFloatMethods.defs,
-                           kPeriodCount<FloatMethods>};
-const LegSlots kZeroFixedSlots{zero_fixed_leg_init, ZeroFixedMethods::repr, kZeroFixedMethods.defs,
-                               nullptr};
-const LegSlots kZeroFloatSlots{zero_float_leg_init, ZeroFloatMethods::repr, kZeroFloatMethods.defs,
-                               nullptr};
-const LegSlots kCustomSlots{custom_leg_init, CustomMethods::repr, kCustomMethods.defs,
-                            kPeriodCount<CustomMethods>};
+constexpr char kFixedLeg[] = "FixedLeg";
+constexpr char kFloatLeg[] = "FloatLeg";
+constexpr char kZeroFixedLeg[] = "ZeroFixedLeg";
+constexpr char kZeroFloatLeg[] = "ZeroFloatLeg";
+constexpr char kCustomLeg[] = "CustomLeg";
 
 }  // namespace
 
 void add_leg_classes(nb::handle module) {
-  add_slot_class<PyFixedLeg>(module, "FixedLeg",
-                             "FixedLeg(schedule, fixed_rate, notional, convention=\"act360\", "
-                             "currency=\"USD\", payment_lag=None, amortization=None)\n--\n\n",
-                             kFixedSlots.slots);
-  add_slot_class<PyFloatLeg>(
-      module, "FloatLeg",
-      "FloatLeg(schedule, notional, calendar, spread=0.0, convention=\"act360\", "
-      "fixing_method=\"rfr_payment_delay\", spread_method=\"none_simple\", currency=\"USD\", "
-      "payment_lag=None, amortization=None)\n--\n\n",
-      kFloatSlots.slots);
-  add_slot_class<PyZeroFixedLeg>(module, "ZeroFixedLeg",
-                                 "ZeroFixedLeg(start, end, payment, fixed_rate, notional, "
-                                 "convention=\"act360\", currency=\"USD\")\n--\n\n",
-                                 kZeroFixedSlots.slots);
-  add_slot_class<PyZeroFloatLeg>(
-      module, "ZeroFloatLeg",
-      "ZeroFloatLeg(start, end, payment, notional, calendar, spread=0.0, convention=\"act360\", "
-      "fixing_method=\"rfr_payment_delay\", spread_method=\"none_simple\", "
-      "currency=\"USD\")\n--\n\n",
-      kZeroFloatSlots.slots);
-  add_slot_class<PyCustomLeg>(module, "CustomLeg", "CustomLeg(periods, currency=\"USD\")\n--\n\n",
-                              kCustomSlots.slots);
+  LegMethods<PyFixedLeg, false>::add<kFixedLeg, kFixedParams, make_fixed_leg>(module);
+  LegMethods<PyFloatLeg, true>::add<kFloatLeg, kFloatParams, make_float_leg>(module);
+  LegMethods<PyZeroFixedLeg, false>::add<kZeroFixedLeg, kZeroFixedParams, make_zero_fixed_leg>(
+      module);
+  LegMethods<PyZeroFloatLeg, true>::add<kZeroFloatLeg, kZeroFloatParams, make_zero_float_leg>(
+      module);
+  LegMethods<PyCustomLeg, true>::add<kCustomLeg, kCustomParams, make_custom_leg>(module);
 }
 
 }  // namespace korb::cashflows::py

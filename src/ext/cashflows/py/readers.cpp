@@ -78,20 +78,35 @@ curves::CurveBox extract_curve_ref(nb::handle h) {
   return curves::py::copy_node_or_parametric_curve(h);
 }
 
-PricingArgs bind_pricing_args(const char* func, PyObject* const* args, Py_ssize_t nargs,
-                              PyObject* kwnames, CurveArg curve, bool with_fixings) {
-  static constexpr const char* kNames[] = {"curve", "fixings"};
-  PyObject* v[2] = {nullptr, nullptr};
-  const std::size_t n_names = with_fixings ? 2 : 1;
-  bind_arguments(func, std::span(kNames, n_names), curve == CurveArg::Required ? 1 : 0, args, nargs,
-                 kwnames, std::span(v, n_names));
-  PricingArgs out;
-  if (curve == CurveArg::Required || (v[0] != nullptr && v[0] != Py_None))
-    out.curve = extract_curve_ref(v[0]);
-  if (v[1] != nullptr && v[1] != Py_None) out.fixings = parse_fixings(v[1]);
-  return out;
+PeriodDates read_period_dates(const korb::py::Arguments& a) {
+  const Date start = a.as_date("start");
+  const Date end = a.as_date("end");
+  return {start, end, a.as_date("payment")};
 }
 
-PyObject* number_result(Number&& x) { return number_to_py(std::move(x)).release().ptr(); }
+FloatOptions read_float_options(const korb::py::Arguments& a) {
+  FloatOptions o;
+  o.spread = a.as_float("spread");
+  o.convention = a.as_str("convention");
+  o.fixing_method = a.as_str("fixing_method");
+  o.spread_method = a.as_str("spread_method");
+  return o;
+}
+
+FloatConventions parse_float_options(const FloatOptions& o) {
+  const calendar::DayCountConvention dc = value_or_raise(parse_day_count(o.convention));
+  FixingMethod fm = value_or_raise(parse_fixing_method(o.fixing_method));
+  return {dc, std::move(fm), value_or_raise(parse_spread_method(o.spread_method))};
+}
+
+PricingArgs read_pricing_args(const korb::py::Arguments& a) {
+  PricingArgs out;
+  const nb::handle curve = a.object("curve");
+  if (a.table().is_required("curve") || !curve.is_none()) out.curve = extract_curve_ref(curve);
+  if (a.table().has("fixings")) {
+    if (const nb::handle f = a.object("fixings"); !f.is_none()) out.fixings = parse_fixings(f);
+  }
+  return out;
+}
 
 }  // namespace korb::cashflows::py

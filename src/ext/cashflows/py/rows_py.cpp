@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "cashflows/py/class_py.hpp"
 #include "core/format.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
@@ -20,7 +20,7 @@ using namespace korb::py;
 
 namespace {
 
-nb::object column_to_py(const std::string& x) { return nb::steal(str_to_py(x)); }
+nb::object column_to_py(const std::string& x) { return nb::steal(result_to_py(x)); }
 nb::object column_to_py(Date x) { return date_to_py(x); }
 nb::object column_to_py(double x) { return nb::steal(PyFloat_FromDouble(x)); }
 // A dual column is copied: the object handed out shares only the variable-name set.
@@ -32,46 +32,16 @@ nb::object column_to_py(const std::optional<T>& x) {
 }
 
 template <auto Column>
-PyObject* get_column(PyObject* self, void*) {
-  return guarded([&] {
-    const CashflowRow& row = instance_value<PyCashflowRow>(self).row;
-    nb::object value = column_to_py(row.*Column);
-    if (!value.is_valid()) throw nb::python_error();
-    return value.release().ptr();
-  });
+nb::object column(const PyCashflowRow& w) {
+  nb::object value = column_to_py(w.row.*Column);
+  if (!value.is_valid()) throw nb::python_error();
+  return value;
 }
 
-template <auto Column>
-PyGetSetDef column(const char* name) {
-  return {name, &get_column<Column>, nullptr, "", nullptr};
-}
-
-const PyGetSetDef kColumns[] = {
-    column<&CashflowRow::period_type>("period_type"),
-    column<&CashflowRow::start>("start"),
-    column<&CashflowRow::end>("end"),
-    column<&CashflowRow::payment>("payment"),
-    column<&CashflowRow::currency>("currency"),
-    column<&CashflowRow::notional>("notional"),
-    column<&CashflowRow::fixing_rate>("fixing_rate"),
-    column<&CashflowRow::rate>("rate"),
-    column<&CashflowRow::spread>("spread"),
-    column<&CashflowRow::dcf>("dcf"),
-    column<&CashflowRow::cashflow>("cashflow"),
-    column<&CashflowRow::df>("df"),
-    column<&CashflowRow::npv>("npv"),
-    column<&CashflowRow::settlement_amount>("settlement_amount"),
-    column<&CashflowRow::fx_rate>("fx_rate"),
-    column<&CashflowRow::settlement_currency_label>("settlement_currency_label"),
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-PyObject* row_repr(PyObject* self) {
-  return guarded([&] {
-    const CashflowRow& row = instance_value<PyCashflowRow>(self).row;
-    return str_to_py("CashflowRow(type='" + row.period_type + "', payment=" +
-                     row.payment.to_string() + ", notional=" + format_plain(row.notional) + ")");
-  });
+std::string row_repr(const PyCashflowRow& w) {
+  const CashflowRow& row = w.row;
+  return "CashflowRow(type='" + row.period_type + "', payment=" + row.payment.to_string() +
+         ", notional=" + format_plain(row.notional) + ")";
 }
 
 // Rows are made only by the library: calling the class fails as for any type without __new__.
@@ -83,14 +53,6 @@ PyObject* row_new(PyTypeObject* type, PyObject*, PyObject*) {
     raise_type_error("cannot create '" + name + "' instances");
   });
 }
-
-// CPython keeps the tables' pointers and never writes through them.
-const PyType_Slot kSlots[] = {
-    {Py_tp_new, reinterpret_cast<void*>(&row_new)},
-    {Py_tp_repr, reinterpret_cast<void*>(&row_repr)},
-    {Py_tp_getset, const_cast<PyGetSetDef*>(kColumns)},
-    {0, nullptr},
-};
 
 }  // namespace
 
@@ -107,7 +69,27 @@ nb::list rows_into_py_list(std::vector<CashflowRow>&& rows) {
 }
 
 void add_cashflow_row_class(nb::handle module) {
-  add_slot_class<PyCashflowRow>(module, "CashflowRow", "", kSlots);
+  ClassBuilder<PyCashflowRow>(module, "CashflowRow")
+      .final()
+      .slot(Py_tp_new, reinterpret_cast<void*>(&row_new))
+      .repr<row_repr>()
+      .getter<column<&CashflowRow::period_type>>("period_type", "")
+      .getter<column<&CashflowRow::start>>("start", "")
+      .getter<column<&CashflowRow::end>>("end", "")
+      .getter<column<&CashflowRow::payment>>("payment", "")
+      .getter<column<&CashflowRow::currency>>("currency", "")
+      .getter<column<&CashflowRow::notional>>("notional", "")
+      .getter<column<&CashflowRow::fixing_rate>>("fixing_rate", "")
+      .getter<column<&CashflowRow::rate>>("rate", "")
+      .getter<column<&CashflowRow::spread>>("spread", "")
+      .getter<column<&CashflowRow::dcf>>("dcf", "")
+      .getter<column<&CashflowRow::cashflow>>("cashflow", "")
+      .getter<column<&CashflowRow::df>>("df", "")
+      .getter<column<&CashflowRow::npv>>("npv", "")
+      .getter<column<&CashflowRow::settlement_amount>>("settlement_amount", "")
+      .getter<column<&CashflowRow::fx_rate>>("fx_rate", "")
+      .getter<column<&CashflowRow::settlement_currency_label>>("settlement_currency_label", "")
+      .finish();
 }
 
 }  // namespace korb::cashflows::py
