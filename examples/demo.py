@@ -147,6 +147,13 @@ print(f"\n5Y 4.5% bond: {len(table) - 1} coupons of {table[0].cashflow}, redempt
 for day in (dt.date(2025, 4, 15), dt.date(2025, 7, 10)):  # the second is ex-dividend
     print(f"  settling {day}: accrued {bond.accrued_interest(day):.6f} "
           f"over {bond.accrued_days(day)} days")
+settle = dt.date(2025, 4, 15)
+clean = bond.price(usd, settlement=settle)
+y = bond.ytm(clean, settle)
+print(f"  on the curve: clean {clean:.4f}, yield {y:.4%}, modified duration "
+      f"{bond.duration_from_ytm(y, settle):.4f}, convexity {bond.convexity_from_ytm(y, settle):.2f}")
+print(f"  at 99.00: z-spread {bond.z_spread(usd, 99.0, settle):.4%}, par asset-swap spread "
+      f"{bond.asw_spread(usd, 99.0):.4%}, DV01 {bond.dv01(usd):.5f}")
 frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027, 1, 15),
                            spread=0.005, frequency="q")
 frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
@@ -215,3 +222,18 @@ print(f"\n{callable10!r}: straight {callable10.npv(flat3):.4f}, on the tree {pri
       f"at 99.0 an OAS of {callable10.oas(flat3, 99.0, 0.03, 0.01) * 1e4:.2f}bp, "
       f"effective duration {callable10.effective_duration(flat3, 0.03, 0.01):.3f}, "
       f"vega {callable10.vega(flat3, 0.03, 0.01):.2f}")
+
+# Speed on long periods and large curves: a 30Y overnight swap's float leg compounds some 7,500
+# business days, taken stretch by stretch between curve nodes in closed form; a log-cubic curve
+# of 20,000 daily nodes builds in milliseconds (banded solves).
+long_swap = ins.PyInterestRateSwap(d0, dt.date(2055, 1, 4), fixed_rate=4.0)
+t0 = dt.datetime.now()
+for _ in range(100):
+    long_value = long_swap.npv(usd)
+per_call = (dt.datetime.now() - t0).total_seconds() / 100
+big = {d0 + dt.timedelta(days=i): math.exp(-0.04 * i / 360) for i in range(20_000)}
+t0 = dt.datetime.now()
+big_curve = korb.curves.DiscountCurve(big, interpolation="log_cubic", convention="act360")
+built = (dt.datetime.now() - t0).total_seconds()
+print(f"\n30Y swap npv {long_value:,.2f} in {per_call * 1e6:.0f} us; 20,000-node log-cubic curve "
+      f"built in {built * 1e3:.1f} ms, DF(10Y) {big_curve.discount_factor(dt.date(2035, 1, 2)):.6f}")

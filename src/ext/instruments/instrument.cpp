@@ -96,6 +96,9 @@ Number npv_of(const fx::CrossCurrencySwap& x, const PricingCurves& c) {
 Number npv_of(const fx::FXForwardInstrument& x, const PricingCurves& c) {
   return fx::npv(x, c.disc, c.forecast, fx_rates_for(c, "FXForward"));
 }
+Number npv_of(const credit::AssetSwapInstrument& x, const PricingCurves& c) {
+  return credit::npv(x, c.disc);
+}
 Number npv_of(const fx::NDFKind& x, const PricingCurves& c) {
   return fx::ndf_npv(x.record, c.disc, c.forecast, fx_rates_for(c, "NDF"));
 }
@@ -113,6 +116,9 @@ Number rate_of(const fx::CrossCurrencySwap& x, const PricingCurves& c) {
 Number rate_of(const fx::FXForwardInstrument& x, const PricingCurves& c) {
   return fx::rate(x, c.disc, c.forecast, fx_rates_for(c, "FXForward"));
 }
+Number rate_of(const credit::AssetSwapInstrument& x, const PricingCurves& c) {
+  return credit::rate(x, c.disc);
+}
 Number rate_of(const fx::NDFKind& x, const PricingCurves& c) {
   return fx::rate(x.record, c.disc, c.forecast, fx_rates_for(c, "NDF"));
 }
@@ -126,6 +132,7 @@ Number rate_of(const fx::NDXCSKind& x, const PricingCurves& c) {
 
 Date pillar_of(const fx::CrossCurrencySwap& x) { return fx::pillar_date(x); }
 Date pillar_of(const fx::FXForwardInstrument& x) { return x.delivery; }
+Date pillar_of(const credit::AssetSwapInstrument& x) { return x.bond.termination; }
 Date pillar_of(const fx::NDFKind& x) { return x.record.delivery; }
 Date pillar_of(const fx::NDIRSKind& x) {
   return swap_pillar_date(x.record.fixed_leg, x.record.float_leg);

@@ -5,6 +5,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/credit/asset_swap.hpp"
 #include "instruments/credit/bond.hpp"
 #include "instruments/credit/callable_bond.hpp"
 #include "instruments/credit/cds.hpp"
@@ -25,9 +26,9 @@ namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
 /// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, Bond, CDS, XCS,
-/// FXForward, CallableBond, NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the record of
-/// their deliverable kind, so that the variant, not the record, decides how an instrument is
-/// priced.
+/// FXForward, AssetSwap, CallableBond, NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the
+/// record of their deliverable kind, so that the variant, not the record, decides how an
+/// instrument is priced.
 // clang-format off
 using Instrument = std::variant<
     rates::InterestRateSwap,         // IRS
@@ -41,6 +42,7 @@ using Instrument = std::variant<
     credit::CreditDefaultSwap,       // CDS
     fx::CrossCurrencySwap,           // XCS
     fx::FXForwardInstrument,         // FXForward
+    credit::AssetSwapInstrument,     // AssetSwap
     credit::CallableBondInstrument,  // CallableBond
     fx::NDFKind,                     // NDF
     fx::NDIRSKind,                   // NDIRS

@@ -44,6 +44,7 @@ std::optional<Instrument> try_extract_instrument(nb::handle h) {
   if (const auto* x = instance_of<PyNDXCSInstrument>(h)) return Instrument(fx::NDXCSKind{x->swap});
   if (const auto* x = instance_of<PyXCS>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyFXForwardInst>(h)) return Instrument(x->forward);
+  if (const auto* x = instance_of<credit::py::PyAssetSwap>(h)) return Instrument(x->asw);
   if (const auto* x = instance_of<credit::py::PyCallableBond>(h)) return Instrument(x->callable);
   if (const auto* x = instance_of<PyNDFInstrument>(h)) return Instrument(fx::NDFKind{x->forward});
   return std::nullopt;

@@ -14,6 +14,7 @@ void register_module(nanobind::handle module) {
   fx::py::register_classes(module);
   credit::py::register_classes(module);
   credit::py::register_cds(module);
+  credit::py::register_asset_swap(module);
   credit::py::register_callable_bond(module);
 }
 
