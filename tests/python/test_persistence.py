@@ -115,7 +115,7 @@ def test_instrument_and_curve_tags():
     assert next(iter(back["instruments"][0]["instrument"])) == "NDIRS"
     irs = doc["instruments"][1]["instrument"]["IRS"]
     tags = ("`IRS`, `FRA`, `ZCS`, `SBS`, `OIS`, `Deposit`, `IRFuture`, `Bond`, `CDS`, `XCS`, "
-            "`FXForward`")
+            "`FXForward`, `AssetSwap`, `CallableBond`, `NDF`, `NDIRS`, `NDXCS`")
     for bad, message in [
             ("IRS", "invalid type: unit variant, expected newtype variant"),
             ("Swap", "unknown variant `Swap`, expected one of " + tags),
@@ -234,5 +234,4 @@ def test_instruments_submodule_lists_every_class_in_order():
                 "PySingleBasisSwap", "PyOvernightIndexedSwap", "PyDeposit", "PyIRFuture",
                 "PyCapFloor", "CrossCurrencySwap", "FXForward", "NDF", "NDIRS", "NDXCS",
                 "PyBondInstrument", "CreditDefaultSwap", "PyAssetSwap", "PyCallableBond"]
-    present = [name for name in expected if hasattr(I, name)]
-    assert I.__all__ == present
+    assert I.__all__ == expected

@@ -34,6 +34,7 @@ constexpr auto json_tagged_enum(Tag<instruments::Instrument>) {
        newtype_variant<Instrument, credit::CreditDefaultSwap>("CDS"),
        newtype_variant<Instrument, fx::CrossCurrencySwap>("XCS"),
        newtype_variant<Instrument, fx::FXForwardInstrument>("FXForward"),
+       newtype_variant<Instrument, credit::AssetSwapInstrument>("AssetSwap"),
        newtype_variant<Instrument, credit::CallableBondInstrument>("CallableBond"),
        newtype_variant<Instrument, &fx::NDFKind::record>("NDF"),
        newtype_variant<Instrument, &fx::NDIRSKind::record>("NDIRS"),
