@@ -237,3 +237,12 @@ big_curve = korb.curves.DiscountCurve(big, interpolation="log_cubic", convention
 built = (dt.datetime.now() - t0).total_seconds()
 print(f"\n30Y swap npv {long_value:,.2f} in {per_call * 1e6:.0f} us; 20,000-node log-cubic curve "
       f"built in {built * 1e3:.1f} ms, DF(10Y) {big_curve.discount_factor(dt.date(2035, 1, 2)):.6f}")
+
+# Persistence: the calibrated solver, with its curves, instruments and options, stored as JSON
+# and read back in another process would resume where it stopped.
+stored = solver.to_json()
+resumed = korb.solver.PySolver.from_json(stored)
+again = resumed.iterate()
+print(f"\nSolver stored in {len(stored):,} characters of JSON; read back as {resumed!r}, "
+      f"re-calibrated in {again.iterations} passes (objective {again.objective:.1e}); "
+      f"same text: {resumed.to_json() == stored}")

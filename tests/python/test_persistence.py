@@ -210,7 +210,7 @@ def mutations(text, rng, count):
 
 def valid_documents():
     s = full_solver()
-    docs = [s.to_json()]
+    docs = [s.to_json(), S.PySolver([flat("usd")], [(i, 1.0) for _, i in every_kind()]).to_json()]
     doc = json.loads(docs[0])
     docs += [json.dumps(c[next(iter(c))], separators=(",", ":")) for c in doc["curves"]]
     return docs
@@ -235,3 +235,46 @@ def test_instruments_submodule_lists_every_class_in_order():
                 "PyCapFloor", "CrossCurrencySwap", "FXForward", "NDF", "NDIRS", "NDXCS",
                 "PyBondInstrument", "CreditDefaultSwap", "PyAssetSwap", "PyCallableBond"]
     assert I.__all__ == expected
+
+
+def every_kind():
+    d0, d1 = date(2025, 3, 3), date(2028, 3, 3)
+    bond = I.PyBondInstrument("fixed_rate_bond", BASE, date(2030, 1, 2), coupon=0.05,
+                              frequency="s", convention="act365f", settlement_days=0)
+    return [
+        ("IRS", I.PyInterestRateSwap(BASE, ENDS[1])),
+        ("FRA", I.PyForwardRateAgreement(date(2025, 4, 2), date(2025, 7, 2))),
+        ("ZCS", I.PyZeroCouponSwap(BASE, ENDS[1])),
+        ("SBS", I.PySingleBasisSwap(BASE, ENDS[1])),
+        ("OIS", I.PyOvernightIndexedSwap(BASE, ENDS[1])),
+        ("Deposit", I.PyDeposit(BASE, ENDS[0])),
+        ("IRFuture", I.PyIRFuture(date(2025, 9, 17), date(2025, 12, 17), price=97.0)),
+        ("Bond", bond),
+        ("CDS", I.CreditDefaultSwap(trade_date=BASE, tenor="5Y")),
+        ("XCS", I.CrossCurrencySwap(d0, d1)),
+        ("FXForward", I.FXForward("eurusd", 1e6, ENDS[0])),
+        ("AssetSwap", I.PyAssetSwap(bond)),
+        ("CallableBond", I.PyCallableBond(bond, [(date(2028, 1, 3), 100.0)])),
+        ("NDF", I.NDF("eurusd", 1e6, ENDS[0], "usd", 1.12, fx_fixing=1.1)),
+        ("NDIRS", I.NDIRS(date(2025, 2, 3), date(2030, 2, 4), "q", 3.4, 1e6, "act360", "act360",
+                          "rfr_payment_delay", 0.1, "usd", "USDBRL", "BRL")),
+        ("NDXCS", I.NDXCS(d0, d1, settlement_currency="usd")),
+    ]
+
+
+def test_every_kind_round_trips_under_its_tag():
+    kinds = every_kind()
+    s = S.PySolver([flat("usd")], [(inst, 1.0) for _, inst in kinds])
+    text = s.to_json()
+    doc = json.loads(text)
+    assert [next(iter(e["instrument"])) for e in doc["instruments"]] == [k for k, _ in kinds]
+    read = S.PySolver.from_json(text)
+    assert read.to_json() == text
+    assert read.instrument_tenors() == s.instrument_tenors()
+    # A deliverable payload read under its non-deliverable tag becomes that kind, and back.
+    fxf, ndf = doc["instruments"][10]["instrument"], doc["instruments"][13]["instrument"]
+    fxf["NDF"], ndf["FXForward"] = fxf.pop("FXForward"), ndf.pop("NDF")
+    swapped = json.loads(S.PySolver.from_json(json.dumps(doc)).to_json())
+    assert next(iter(swapped["instruments"][10]["instrument"])) == "NDF"
+    assert next(iter(swapped["instruments"][13]["instrument"])) == "FXForward"
+    assert swapped["instruments"][13]["instrument"]["FXForward"]["fx_fixing"] == 1.1
