@@ -61,6 +61,7 @@ bench: build
 	$(VPY) bench/bench_swaps.py
 	$(VPY) bench/bench_caps.py
 	$(VPY) bench/bench_solver.py
+	$(VPY) bench/bench_fx.py
 	$(VPY) bench/bench_risk.py
 	$(VPY) bench/bench_bonds.py
 	$(VPY) bench/bench_credit.py

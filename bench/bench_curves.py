@@ -1,4 +1,6 @@
-"""DiscountCurve.discount_factor from Python beside QuantLib's DiscountCurve.discount."""
+"""DiscountCurve.discount_factor from Python beside QuantLib's DiscountCurve.discount; curve
+construction from Python (DiscountCurve beside LineCurve and QuantLib's DiscountCurve) and the
+construction of the cubic and B-spline schemes as the node count grows."""
 
 import math
 import random
@@ -71,6 +73,29 @@ def main():
         c = curves.ForwardCurve(dict(zip(dates, [f / 365.0 for f in fwds])), interpolation=scheme)
         t = best(lambda: c.discount_factor(queries[7]))
         print(f"  korb ForwardCurve {scheme:<16}{t:7.1f} ns")
+
+    # Construction from Python: a discount curve costs what a line curve costs.
+    nodes = dict(zip(dates, dfs))
+    t_dc = best(lambda: curves.DiscountCurve(nodes, convention="act365f"), number=20_000)
+    t_lc = best(lambda: curves.LineCurve(nodes, convention="act365f"), number=20_000)
+    t_qc = best(lambda: ql.DiscountCurve(ql_dates, dfs, ql.Actual365Fixed()), number=20_000)
+    print("construction of a 35-node log-linear curve from Python:")
+    print(f"  korb DiscountCurve                        {t_dc / 1e3:7.2f} us")
+    print(f"  korb LineCurve                            {t_lc / 1e3:7.2f} us   DiscountCurve / "
+          f"LineCurve = {t_dc / t_lc:.2f}")
+    print(f"  QuantLib DiscountCurve                    {t_qc / 1e3:7.2f} us   korb is "
+          f"{t_qc / t_dc:.1f}x faster")
+
+    # The cubic and B-spline schemes solve banded systems: construction grows linearly.
+    print("construction of the table schemes by node count (ms; linear growth is 10x per row):")
+    for n in (1_000, 10_000, 100_000):
+        big = {d0 + timedelta(days=i): math.exp(-0.03 * i / 365.0 - 1e-9 * math.sin(i))
+               for i in range(n)}
+        row = []
+        for scheme in ("natural_cubic", "log_cubic", "spline"):
+            t = best(lambda: curves.DiscountCurve(big, interpolation=scheme), number=1, repeat=3)
+            row.append(f"{scheme} {t / 1e6:8.1f}")
+        print(f"  {n:>7} nodes   " + "   ".join(row))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ DepositRateHelper and OISRateHelper, each quote bumped by 1 bp, the curve re-boo
 OvernightIndexedSwap repriced (35 re-bootstraps).
 Gamma: the 35 x 35 second derivatives. korb: PySolver.gamma. QuantLib: second differences of the
 re-bootstrapped price, 2 bumps for each diagonal entry and 4 for each pair above it.
-Bootstrap: a 10-node curve (3M and 6M deposits, 1Y to 10Y swaps but 4Y and 6Y). korb:
+Bootstrap: a curve of 10 free nodes (3M and 6M deposits, 1Y to 10Y swaps but 4Y and 6Y). korb:
 solver.bootstrap with a bracket of discount factors; QuantLib: a new PiecewiseLogLinearDiscount
 built and queried.
 """
@@ -206,7 +206,7 @@ def main():
     print(f"  QuantLib second differences, {2 * n + 2 * n * (n - 1)} re-bootstraps "
           f"{ms(t_ql_gamma)}   (agrees to {gamma_gap:.1e} of the largest entry)")
     print(f"  QuantLib / korb gamma                       {t_ql_gamma / t_gamma:10.1f}x")
-    print(f"bootstrap of a {len(boot_nodes)}-node curve to 2 deposits and "
+    print(f"bootstrap of a curve of {len(boot_nodes) - 1} free nodes to 2 deposits and "
           f"{len(BOOT_SWAP_YEARS)} swaps:")
     print(f"  korb solver.bootstrap                       {ms(t_boot)}")
     print(f"  korb PySolver from default nodes            {ms(t_boot_solver)}")

@@ -2,7 +2,8 @@
 
 korb: PyInterestRateSwap.npv per swap on a 35-node log-linear discount curve (the float leg
 compounds the overnight rate of every business day); a Dual curve gives every swap's node
-gradient in the same call; IRImpliedCurve.bucket_delta gives a swap's 35 bucket deltas.
+gradient in the same call; IRImpliedCurve.bucket_delta gives a swap's 35 bucket deltas as a polars DataFrame, beside the
+bare cost of building such a DataFrame from Python lists.
 QuantLib: OvernightIndexedSwap on a DiscountCurve behind a relinkable handle, same schedules and
 conventions, repriced after the handle is relinked; bucket deltas by bump-and-revalue.
 """
@@ -13,6 +14,7 @@ import sys
 import time
 from datetime import date, timedelta
 
+import polars as pl
 import QuantLib as ql
 
 from korb._korb_ext import autodiff, calendar, curves, instruments
@@ -120,12 +122,19 @@ def main():
                 out.append([sw.NPV() for sw in ql_book])
         return out
 
+    # The floor: the same 35-row DataFrame built from Python lists, once per swap.
+    sample = frames[0]
+    tenors, when, deltas = (sample[c].to_list() for c in sample.columns)
+    t_floor, _ = seconds(lambda: [pl.DataFrame({"tenor": tenors, "date": when, "delta": deltas})
+                                  for _ in book])
     t_bump, bumped = seconds(bump_and_revalue)
     ql_delta = [(bumped[2 * 5][k] - bumped[2 * 5 + 1][k]) / 2e-6 for k in range(N_BUCKET)]
     korb_delta = [f["delta"][5] for f in frames]
     rel = max(abs(a - b) / max(1.0, abs(b)) for a, b in zip(korb_delta, ql_delta))
     print(f"bucket delta of {N_BUCKET} swaps against 35 nodes:")
     print(f"  korb IRImpliedCurve.bucket_delta       {t_bucket:8.3f} s")
+    print(f"  polars DataFrame of 35 rows, bare      {t_floor:8.3f} s   korb / floor "
+          f"{t_bucket / t_floor:.2f}x")
     print(f"  QuantLib bump-and-revalue (central)    {t_bump:8.3f} s   korb/QuantLib speed "
           f"{t_bump / t_bucket:.2f}x   (largest relative difference at node 5: {rel:.1e})")
 

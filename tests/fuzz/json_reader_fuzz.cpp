@@ -12,6 +12,8 @@
 #include "json/documents/fx_documents.hpp"
 #include "json/documents/implied_documents.hpp"
 #include "json/documents/parametric_documents.hpp"
+#include "json/documents/period_documents.hpp"
+#include "json/documents/rates_documents.hpp"
 #include "json/sample_documents.hpp"
 
 namespace {
@@ -76,6 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   round_trip<korb::curves::SmithWilson, false>(text);
   round_trip<korb::curves::CreditImpliedCurve, false>(text);
   round_trip<korb::curves::FXImpliedCurve, false>(text);
+  round_trip<korb::cashflows::FixingMethod>(text);
+  round_trip<korb::cashflows::FloatLeg>(text);
+  round_trip<korb::cashflows::CreditPremiumLeg>(text);
+  round_trip<korb::cashflows::CreditProtectionLeg>(text);
+  round_trip<korb::instruments::rates::InterestRateSwap>(text);
+  round_trip<korb::instruments::rates::ZeroCouponSwap>(text);
+  round_trip<korb::instruments::rates::SingleBasisSwap>(text);
+  round_trip<korb::instruments::rates::ForwardRateAgreement>(text);
+  round_trip<korb::instruments::rates::DepositInstrument>(text);
+  round_trip<korb::instruments::rates::IRFutureInstrument>(text);
   Reader skipper(text);
   if (auto s = skipper.skip_value(); !s) check_position(text, s.error());
   return 0;

@@ -6,7 +6,7 @@ import QuantLib as ql
 
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
-from test_instruments_rates import internal_error
+from conftest import internal_error
 
 Dual = autodiff.Dual
 B = I.PyBondInstrument

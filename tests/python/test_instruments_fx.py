@@ -360,3 +360,53 @@ def test_fx_forward_calibrates_a_foreign_curve_beside_domestic_swaps():
                                                                              abs=1e-6)
     # The swaps do not depend on the euro nodes.
     assert not res.jacobian[:3, 3:].any()
+
+
+SWAP_CASES = [
+    (lambda: I.CrossCurrencySwap(date(2025, 3, 3), date(2028, 3, 3), spread=0.1), "npv", 4),
+    (lambda: I.CrossCurrencySwap(date(2025, 3, 3), date(2028, 3, 3)), "rate", 4),
+    (lambda: I.NDXCS(date(2025, 3, 3), date(2028, 3, 3), leg1_currency="EUR",
+                     leg2_currency="USD"), "npv", 4),
+    (lambda: I.NDXCS(date(2025, 3, 3), date(2028, 3, 3), leg1_currency="EUR",
+                     leg2_currency="USD", nd_leg=1, fixed_rate=3.0), "rate", 4),
+    (lambda: I.NDIRS(date(2025, 3, 3), date(2028, 3, 3), "q", 3.0, 1e6, "act360", "act360",
+                     "rfr_payment_delay", 0.0, "eur", "eurusd", "USD"), "npv", 3),
+    (lambda: I.NDIRS(date(2025, 3, 3), date(2028, 3, 3), "q", 3.0, 1e6, "act360", "act360",
+                     "rfr_payment_delay", 0.0, "eur", "eurusd", "USD"), "spread", 3),
+]
+
+
+@pytest.mark.parametrize("make,method,n_curves", SWAP_CASES)
+def test_swap_derivatives_to_every_curve(make, method, n_curves):
+    inst = make()
+    dates = DATES[:5]
+    rates_by_curve = [0.025, 0.027, 0.045, 0.047]
+    points = [x for r in rates_by_curve[:n_curves] for x in dfs(r, dates)[1:]]
+
+    def f(*v):
+        kind = type(v[0])
+        one = kind.new_multi_py(1.0, []) if kind is Dual else 1.0
+        v = [x if kind is Dual else float(x) for x in v]
+        cs = [curves.DiscountCurve(dict(zip(dates, [one, *v[4 * i:4 * i + 4]])),
+                                   convention="act360") for i in range(n_curves)]
+        value = getattr(inst, method)(*cs, rates())
+        return value if kind is Dual else real(value)
+
+    check_derivatives(f, points, Dual, rel=1e-5, h=1e-5)
+
+
+@pytest.mark.parametrize("inst,kind", [
+    (I.FXForward("eurusd", 1e6, DELIVERY), "FXForward"),
+    (I.NDF("eurusd", 1e6, DELIVERY, "usd", 1.1), "NDF"),
+    (I.CrossCurrencySwap(date(2025, 3, 3), date(2027, 3, 3)), "XCS"),
+    (I.NDXCS(date(2025, 3, 3), date(2027, 3, 3)), "NDXCS"),
+    (I.NDIRS(*NDIRS_ARGS), "NDIRS"),
+])
+def test_solver_takes_every_fx_kind_and_requires_its_inputs(inst, kind):
+    c = curves.DiscountCurve({BASE: 1.0, DATES[3]: 1.0}, id="c")
+    entry = {"instrument": inst, "target": 1.0, "disc_curve_idx": 0}
+    with internal_error("%s requires fx_rates" % kind):
+        S.PySolver([c], [entry]).iterate()
+    if kind in ("XCS", "NDXCS", "NDIRS"):
+        with internal_error("%s requires leg2_disc_curve" % kind):
+            S.PySolver([c], [entry], fx_rates=rates()).iterate()

@@ -361,3 +361,28 @@ def test_a_cap_is_not_an_instrument():
     with pytest.raises(ValueError) as e:
         S.PySolver([c0], [(cap, 1.0)])
     assert str(e.value) == message
+
+
+@pytest.mark.parametrize("inst", [FRA(date(2025, 7, 2), date(2026, 1, 2), fixed_rate=3.5),
+                                  ZCS(BASE, date(2029, 1, 2), fixed_rate=3.8),
+                                  SBS(BASE, date(2028, 1, 3), spread=0.1),
+                                  FUT(date(2025, 9, 17), date(2025, 12, 17), price=96.5)])
+def test_bucket_delta_of_the_new_kinds(inst):
+    from korb._korb_ext import calendar
+    tenors = ["6M", "1Y", "2Y", "5Y"]
+    ic = curves.IRImpliedCurve(S1, BASE, tenors, calendar.BusinessCalendar("NYC"),
+                               convention="act360")
+    frame = ic.bucket_delta(inst)
+    dates = frame["date"].to_list()
+    values = [ic.discount_factor(d) for d in dates]
+
+    def price(*v):
+        return inst.npv(curves.DiscountCurve(dict(zip(dates, v)), convention="act360"))
+
+    h = 1e-7
+    for i in range(1, len(dates)):
+        up, dn = list(values), list(values)
+        up[i] += h
+        dn[i] -= h
+        assert frame["delta"][i] == pytest.approx((price(*up) - price(*dn)) / (2 * h),
+                                                  rel=1e-5, abs=1e-3)

@@ -179,6 +179,12 @@ def test_internal_errors(calibrated, method):
     # No curve to value the instrument on.
     with internal_error("index"):
         getattr(S.PySolver([], []), method)(book()[0], [])
+    # Two curves with one id name one variable for two unknowns.
+    twins = [curves.DiscountCurve({BASE: 1.0, ENDS[0]: 0.97}, id="a") for _ in range(2)]
+    deposits = [(I.PyDeposit(BASE, ENDS[0]), 0.03), (I.PyDeposit(BASE, ENDS[0]), 0.03)]
+    message = "Matrix must be square" if method == "delta" else "index"
+    with internal_error(message):
+        getattr(S.PySolver(twins, deposits), method)(book()[0], np.eye(2).tolist())
 
 
 @pytest.mark.parametrize("make", [
@@ -192,3 +198,55 @@ def test_other_kinds_join_through_the_instrument_dispatch(calibrated, make):
     expected = central_differences(lambda s, jc: s.delta(inst, jc))
     assert np.max(np.abs(expected)) > 0
     assert np.max(np.abs(gamma - expected)) < 1e-5 * np.max(np.abs(gamma))
+
+
+def test_fx_rates_join_second_order_valuations():
+    # EUR and USD curves fitted to two deposits each, and the spot EURUSD rate that makes a 9M
+    # forward meet its quote: five quotes, four curve nodes and one FX rate.
+    ends = [date(2025, 7, 2), date(2026, 1, 2)]
+    delivery = date(2025, 10, 2)
+    quotes = [0.025, 0.026, 0.040, 0.041, 1.10]
+
+    def state(q):
+        fitted = []
+        for c, qs in enumerate((q[:2], q[2:4])):
+            curve = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ends}},
+                                         id=("eur", "usd")[c])
+            slv = S.PySolver([curve], list(zip([I.PyDeposit(BASE, e) for e in ends], qs)),
+                             func_tol=1e-26, grad_tol=0.0)
+            assert slv.iterate().converged
+            fitted.append(slv.get_curve(0))
+        eur, usd = fitted
+        forward = I.FXForward("eurusd", 1e6, delivery)
+        # The forward rate is proportional to the spot rate.
+        unit = float(forward.rate(eur, usd, fx.FXRates({"eurusd": 1.0}, BASE)))
+        rates = fx.FXRates({"eurusd": q[4] / unit}, BASE)
+        entries = [{"instrument": I.PyDeposit(BASE, e), "target": t, "disc_curve_idx": c}
+                   for c in (0, 1) for e, t in zip(ends, q[2 * c:2 * c + 2])]
+        entries.append({"instrument": forward, "target": q[4], "disc_curve_idx": 0,
+                        "forecast_curve_idx": 1})
+        slv = S.PySolver([eur, usd], entries, fx_rates=rates, func_tol=1e-20)
+        res = slv.iterate()
+        assert res.converged and res.iterations == 1, res.status
+        return slv, res.jacobian.tolist(), (eur, usd, rates)
+
+    def bumped(f):
+        out = []
+        for i in range(5):
+            up, down = list(quotes), list(quotes)
+            up[i] += QUOTE_BUMP
+            down[i] -= QUOTE_BUMP
+            out.append((np.asarray(f(*state(up))) - np.asarray(f(*state(down)))) / (2 * QUOTE_BUMP))
+        return np.array(out)
+
+    ndf = I.NDF("eurusd", 1e6, date(2025, 11, 3), "usd", 1.08)
+    slv, jac, _ = state(quotes)
+    delta = np.array(slv.delta(ndf, jac))
+    gamma = np.array(slv.gamma(ndf, jac))
+    # The NDF's value moves with the spot rate, which the forward's quote sets.
+    expected_delta = bumped(lambda s, j, market: float(ndf.npv(*market)))
+    assert abs(delta[4]) > 1e5
+    assert np.max(np.abs(delta - expected_delta)) < 1e-5 * np.max(np.abs(delta))
+    expected_gamma = bumped(lambda s, j, market: s.delta(ndf, j))
+    assert np.max(np.abs(gamma - expected_gamma)) < 1e-5 * np.max(np.abs(gamma))
+    assert np.array_equal(gamma, gamma.T)

@@ -24,6 +24,25 @@ BusinessCalendar::BusinessCalendar(std::vector<int32_t> ordinals, uint8_t weekma
     index->weekly[static_cast<std::size_t>(r)] = w;
   }
   index->per_week = 7 - __builtin_popcount(weekmask & 0x7F);
+  // The steps of the business days of a pattern word followed by the next pattern word.
+  if ((weekmask & 0x7F) != 0x7F) {
+    for (int r = 0; r < 7; ++r) {
+      Index::Steps& steps = index->weekly_steps[static_cast<std::size_t>(r)];
+      const uint64_t w = index->weekly[static_cast<std::size_t>(r)];
+      for (int j = 0; j < 64; ++j) {
+        if ((w >> j & 1) == 0) continue;
+        int g = 1;
+        while ((weekmask >> ((r + j + g + 6) % 7) & 1) != 0) ++g;
+        int i = 0;
+        while (i < steps.size && steps.length[i] != g) ++i;
+        if (i == steps.size) {
+          steps.length[i] = g;
+          ++steps.size;
+        }
+        steps.days[i] |= uint64_t{1} << j;
+      }
+    }
+  }
   if (!ordinals.empty()) {
     const auto [lo, hi] = std::minmax_element(ordinals.begin(), ordinals.end());
     index->holiday_first = *lo;
@@ -215,30 +234,36 @@ void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const 
   }
   const Index& ix = *index_;
   const int64_t wa = a >> 6, wb = b >> 6;
-  // The business days of [a, b] in word k.
-  auto masked = [&](int64_t k) -> uint64_t {
-    if (k > wb) return 0;
-    uint64_t w = ix.word(k);
-    if (k == wa) w &= from_bit(a & 63);
-    if (k == wb) w &= to_bit(b & 63);
-    return w;
-  };
   // The last business day of the range has no step inside it; every other one has, and its
   // step is the distance to the nearest business day above it.
   int64_t last = -1;
   for (int64_t k = wb; k >= wa; --k) {
-    const uint64_t w = masked(k);
+    uint64_t w = ix.word(k);
+    if (k == wa) w &= from_bit(a & 63);
+    if (k == wb) w &= to_bit(b & 63);
     if (w != 0) {
       last = k * 64 + 63 - __builtin_clzll(w);
       break;
     }
   }
   if (last < 0) return;
-  uint64_t cur = masked(wa);
-  for (int64_t k = wa; k <= wb; ++k) {
-    const uint64_t nxt = masked(k + 1);
+  const int64_t wl = last >> 6;
+  for (int64_t k = wa; k <= wl; ++k) {
+    const uint64_t cur = ix.word(k);
+    const uint64_t nxt = ix.word(k + 1);
+    const auto r = static_cast<std::size_t>((k * 64) % 7);
+    // The business days from a on, before the last one; the steps of a word before the last
+    // end at or before it.
     uint64_t m = cur;
-    if (k == last >> 6) m &= ~(uint64_t{1} << (last & 63));
+    if (k == wa) m &= from_bit(a & 63);
+    if (k == wl) m &= ~from_bit(last & 63);
+    // A word of the weekend pattern whose steps stay inside it or reach a pattern word: each
+    // day's step is that of its weekday.
+    if (cur == ix.weekly[r] && (k == wl || nxt == ix.weekly[(r + 1) % 7])) {
+      const Index::Steps& steps = ix.weekly_steps[r];
+      for (int i = 0; i < steps.size; ++i) add(steps.length[i], popcount(m & steps.days[i]));
+      continue;
+    }
     for (int g = 1; m != 0 && g < 64; ++g) {
       const uint64_t hit = m & ((cur >> g) | (nxt << (64 - g)));
       if (hit != 0) {
@@ -251,7 +276,6 @@ void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const 
       const int64_t u = k * 64 + __builtin_ctzll(m);
       add(int64_t{next_business_day(Date::from_ordinal(u)).ordinal()} - u, 1);
     }
-    cur = nxt;
   }
 }
 

@@ -102,6 +102,15 @@ class BusinessCalendar {
     std::array<uint64_t, 7> weekly{};
     // The business days of one week.
     int32_t per_week = 7;
+    // The steps of the business days of a pattern word followed by the next pattern word, by
+    // its first ordinal modulo 7: `size` step lengths, each with the bits of the days whose
+    // step it is.
+    struct Steps {
+      int32_t length[7] = {};
+      uint64_t days[7] = {};
+      int size = 0;
+    };
+    std::array<Steps, 7> weekly_steps{};
 
     uint64_t word(int64_t k) const {
       const uint64_t i = static_cast<uint64_t>(k - first_word);

@@ -172,6 +172,15 @@ Number literal_walk(const WalkPlan& sp, const curves::CurveQuery& curve) {
   return (std::move(acc) - 1.0) / D + s;
 }
 
+// ln(1 + x). A day's factor has |x| of about 1e-4, where the series to x^6 is exact in double
+// precision (the next term is below 1e-18 of the sum for |x| < 2^-10) and costs a few products;
+// larger |x| go to the library.
+inline double log1p_small(double x) {
+  if (!(std::abs(x) < 0x1p-10)) return std::log1p(x);
+  constexpr double c2 = 1.0 / 2, c3 = 1.0 / 3, c4 = 1.0 / 4, c5 = 1.0 / 5, c6 = 1.0 / 6;
+  return x - x * x * (c2 - x * (c3 - x * (c4 - x * (c5 - x * c6))));
+}
+
 // The sum of gradients of the daily rates, each weighted by a float: a dense sum on the first
 // variable set met, and Number arithmetic for rates on other sets.
 class GradientSum {
@@ -290,7 +299,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
     } else {
       const double x = (r + (isda ? s : 0.0)) * w;
       if (!(x > -1.0)) return std::nullopt;
-      sum += std::log1p(x);
+      sum += log1p_small(x);
       k = w / (1.0 + x);
     }
     // The gradient, from the stretches asked again: only a curve of duals has one.
@@ -319,7 +328,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
     if (next_fixed < fixed.size()) limit = std::min(limit, fixed[next_fixed].first);
     const Date u = cal.is_business_day(limit) ? limit : cal.previous_business_day(limit);
     if (u > d) {
-      steps.count.fill(0);
+      std::fill_n(steps.count.begin(), steps.longest + 1, 0);
       steps.longest = 0;
       steps.longer.clear();
       cal.count_steps(d, u, steps);
@@ -335,7 +344,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
         }
         const double x = (c + (isda ? s : 0.0)) * w;
         if (!(x > -1.0)) return false;
-        sum += n * std::log1p(x);
+        sum += n * log1p_small(x);
         k += n * w / (1.0 + x);
         return true;
       };

@@ -11,11 +11,11 @@ using autodiff::norm_cdf;
 using std::exp;
 using std::log;
 
-// Intrinsic value at or after expiry: d with the forward's derivatives when in the money, else
-// the plain float 0.0.
 double real_of(double x) { return x; }
 double real_of(const Number& x) { return autodiff::real(x); }
 
+// Intrinsic value at or after expiry: d with the forward's derivatives when in the money, else
+// the plain float 0.0.
 template <class T>
 Number intrinsic(const T& f, bool is_cap, double k) {
   T d = is_cap ? T(f - k) : T(k - f);

@@ -40,12 +40,11 @@ Matrix transposed(const Matrix& jacobian, std::size_t n) {
   return t;
 }
 
-// Copies of the solver's curves whose nodes are duals of the kind the Writer makes.
-template <class Writer>
-std::vector<CurveRef> dual_curves(const Solver& s, const autodiff::VarsPtr& vars, Writer write) {
+// Copies of the solver's curves whose free nodes are the Dual variables of `vars`.
+std::vector<CurveRef> dual_curves(const Solver& s, const autodiff::VarsPtr& vars) {
   std::vector<CurveRef> curves = s.curves;
   const std::vector<std::size_t> offsets = variable_offsets(curves);
-  for (std::size_t c = 0; c < curves.size(); ++c) write(curves[c], vars, offsets[c]);
+  for (std::size_t c = 0; c < curves.size(); ++c) write_dual_nodes(curves[c], vars, offsets[c]);
   return curves;
 }
 
@@ -94,7 +93,7 @@ Result<std::vector<double>> compute_delta(const Solver& solver,
   if (Result<void> ok = check_square("delta", solver); !ok) return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const autodiff::VarsPtr vars = solver.build_var_names();
-  const std::vector<CurveRef> curves = dual_curves(solver, vars, write_dual_nodes);
+  const std::vector<CurveRef> curves = dual_curves(solver, vars);
   const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
   const std::vector<double> g = gradient_of(value_on(curves, instrument, fx), vars, n);
   return autodiff::dsolve_f64(transposed(jacobian, n), g);
@@ -168,7 +167,7 @@ Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument
   const std::size_t u = total_unknowns(solver.curves);
   const autodiff::VarsPtr vars = solver.build_var_names();
   // First order: the value's gradient, and the supports of every second-order part below.
-  const std::vector<CurveRef> curves = dual_curves(solver, vars, write_dual_nodes);
+  const std::vector<CurveRef> curves = dual_curves(solver, vars);
   const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
   const Number value = value_on(curves, instrument, fx);
   if (!std::holds_alternative<Dual>(value)) return Matrix(n, std::vector<double>(n, 0.0));

@@ -11,6 +11,7 @@
 namespace korb::json {
 namespace {
 
+using instruments::fx::CrossCurrencySwap;
 using instruments::fx::FXForwardInstrument;
 
 template <class T>
@@ -66,6 +67,82 @@ TEST(FXForwardDocument, NDFFieldsKeepTheirCaseAndNonFiniteFixingsReadAbsent) {
             "invalid type: null, expected float64 at line 1 column 49");
   EXPECT_EQ(outcome<FXForwardInstrument>(R"({"notional":1.0})"),
             "missing field `pair` at line 1 column 16");
+}
+
+CrossCurrencySwap xcs(std::optional<double> fixed_rate) {
+  instruments::fx::XCSTerms t;
+  t.effective = Date::from_ymd(2025, 3, 3);
+  t.termination = Date::from_ymd(2025, 9, 3);
+  t.fixed_rate = fixed_rate;
+  return instruments::fx::build_xcs(t).value();
+}
+
+TEST(CrossCurrencySwapDocument, RoundTripsBothFormsAndDefaults) {
+  CrossCurrencySwap s = xcs(2.5);
+  const std::string text = to_json(s);
+  EXPECT_EQ(text.rfind(R"({"leg1":{"Fixed":{"periods":[)", 0), 0u) << text;
+  EXPECT_NE(text.find(R"(,"leg2":{"Float":{"periods":[)"), std::string::npos);
+  EXPECT_NE(text.find(R"("mtm_leg":null,"fx_fixings":[],"settlement_currency":null,)"
+                      R"("nd_leg":null,"nd_fx_fixings":null})"),
+            std::string::npos)
+      << text;
+  const auto back = from_json<CrossCurrencySwap>(text);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(*back, s);
+  // The non-deliverable fields, kept as written: case, any leg index, an empty fixings map.
+  CrossCurrencySwap nd = xcs(std::nullopt);
+  nd.settlement_currency = "usd";
+  nd.nd_leg = 7;
+  nd.mtm_leg = 255;
+  nd.fx_fixings = {1.5, 2.5};
+  nd.nd_fx_fixings = std::map<Date, double>{};
+  const std::string nd_text = to_json(nd);
+  EXPECT_NE(nd_text.find(R"("nd_fx_fixings":{}})"), std::string::npos) << nd_text;
+  EXPECT_EQ(from_json<CrossCurrencySwap>(nd_text).value(), nd);
+  nd.nd_fx_fixings = std::map<Date, double>{{Date::from_ymd(2025, 6, 3), 5.25}};
+  EXPECT_EQ(from_json<CrossCurrencySwap>(to_json(nd)).value(), nd);
+}
+
+TEST(CrossCurrencySwapDocument, Messages) {
+  const std::string leg = to_json(xcs(std::nullopt).leg1);
+  const std::string fields = R"("EUR","USD",true,1.0,2.0,1.1)";
+  const auto array = [&](const std::string& tail) {
+    return "[" + leg + "," + leg + "," + fields + tail + "]";
+  };
+  const auto object = [&](const std::string& leg1, const std::string& tail) {
+    return R"({"leg1":)" + leg1 + R"(,"leg2":)" + leg +
+           R"(,"leg1_currency":"EUR","leg2_currency":"USD","notional_exchange":true,)"
+           R"("leg1_notional":1.0,"leg2_notional":2.0,"initial_fx_rate":1.1)" +
+           tail + "}";
+  };
+  // Ten elements read with the last three absent; nine fail.
+  const auto ten = from_json<CrossCurrencySwap>(array(",null,[]"));
+  ASSERT_TRUE(ten.has_value()) << ten.error();
+  EXPECT_FALSE(ten->nd_leg.has_value());
+  EXPECT_NE(outcome<CrossCurrencySwap>(array(",null"))
+                .find("invalid length 9, expected struct CrossCurrencySwap with 13 elements"),
+            std::string::npos);
+  // Without "mtm_leg" the object form reads it absent; "fx_fixings" is required.
+  EXPECT_EQ(outcome<CrossCurrencySwap>(object(leg, R"(,"fx_fixings":[])")), "ok");
+  EXPECT_NE(outcome<CrossCurrencySwap>(object(leg, "")).find("missing field `fx_fixings`"),
+            std::string::npos);
+  EXPECT_NE(outcome<CrossCurrencySwap>(object(leg, R"(,"fx_fixings":[],"nd_leg":256)"))
+                .find("invalid value: integer `256`, expected uint8"),
+            std::string::npos)
+      << outcome<CrossCurrencySwap>(object(leg, R"(,"fx_fixings":[],"nd_leg":256)"));
+  EXPECT_NE(
+      outcome<CrossCurrencySwap>(object(leg, R"(,"fx_fixings":[null])")).find("invalid type: null"),
+      std::string::npos);
+  const std::string inner = leg.substr(std::string(R"({"Float":)").size(),
+                                       leg.size() - std::string(R"({"Float":)").size() - 1);
+  EXPECT_NE(outcome<CrossCurrencySwap>(object(R"("Float")", R"(,"fx_fixings":[])"))
+                .find("invalid type: unit variant, expected newtype variant"),
+            std::string::npos)
+      << outcome<CrossCurrencySwap>(object(R"("Float")", R"(,"fx_fixings":[])"));
+  EXPECT_NE(outcome<CrossCurrencySwap>(object(R"({"float":)" + inner + "}", R"(,"fx_fixings":[])"))
+                .find("unknown variant `float`, expected `Fixed` or `Float`"),
+            std::string::npos)
+      << outcome<CrossCurrencySwap>(object(R"({"float":)" + inner + "}", R"(,"fx_fixings":[])"));
 }
 
 }  // namespace

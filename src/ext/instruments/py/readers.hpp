@@ -75,7 +75,6 @@ calendar::BusinessCalendar build_calendar(const std::optional<std::string>& text
 
 /// Returns a deep copy of an accepted curve object; any other object raises ValueError.
 curves::CurveBox extract_curve_ref(nb::handle h);
-
 /// Returns the curve of an accepted curve object itself, for a call that only reads it while
 /// `h` is alive (no copy: the call cannot change the curve nor run Python code that might);
 /// any other object raises ValueError as `extract_curve_ref` does.
@@ -89,5 +88,15 @@ struct CurvePair {
 
 /// Reads a curve, a [forecast, discount] pair or a {"disc", "forecast"} dict.
 CurvePair parse_curves(nb::handle curves);
+
+/// The discount and forecast curves of a `curves` argument, borrowed for a call that only reads
+/// them (see `borrow_curve_ref`).
+struct CurveRefs {
+  const curves::CurveQuery& disc;
+  const curves::CurveQuery& forecast;
+};
+
+/// Reads `curves` as `parse_curves` does, with its messages, without copying the curves.
+CurveRefs borrow_curves(nb::handle curves);
 
 }  // namespace korb::instruments::py

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Documents of the FX instrument records: the FX forward (also the NDF's record).
+// Documents of the FX instrument records: the FX forward (also the NDF's record) and the
+// cross-currency swap (also the NDXCS's record) with its legs.
 #pragma once
 
 #include "instruments/fx/fx_forward.hpp"
+#include "instruments/fx/xcs.hpp"
 #include "json/codec.hpp"
 #include "json/documents/calendar_documents.hpp"
 #include "json/documents/fx_documents.hpp"
+#include "json/documents/period_documents.hpp"
+#include "json/enum.hpp"
 #include "json/record.hpp"
 
 namespace korb::json {
@@ -23,6 +27,32 @@ constexpr auto json_record(Tag<instruments::fx::FXForwardInstrument>) {
                 defaulted("contracted_rate", &FXForwardInstrument::contracted_rate),
                 defaulted("fx_fixing", &FXForwardInstrument::fx_fixing),
                 defaulted("leg2_fx_fixing", &FXForwardInstrument::leg2_fx_fixing));
+}
+
+/// A cross-currency leg: {"Fixed": fixed leg} or {"Float": float leg}.
+constexpr auto json_tagged_enum(Tag<instruments::fx::XCSLeg>) {
+  using instruments::fx::XCSLeg;
+  return tagged_enum<XCSLeg>("XCSLeg", {newtype_variant<XCSLeg, cashflows::FixedLeg>("Fixed"),
+                                        newtype_variant<XCSLeg, cashflows::FloatLeg>("Float")});
+}
+
+/// A cross-currency swap: its thirteen fields in declared order. "mtm_leg" may be left out of
+/// the object form only; the last three fields may be left out of either form (absent).
+constexpr auto json_record(Tag<instruments::fx::CrossCurrencySwap>) {
+  using instruments::fx::CrossCurrencySwap;
+  return record("CrossCurrencySwap", required("leg1", &CrossCurrencySwap::leg1),
+                required("leg2", &CrossCurrencySwap::leg2),
+                required("leg1_currency", &CrossCurrencySwap::leg1_currency),
+                required("leg2_currency", &CrossCurrencySwap::leg2_currency),
+                required("notional_exchange", &CrossCurrencySwap::notional_exchange),
+                required("leg1_notional", &CrossCurrencySwap::leg1_notional),
+                required("leg2_notional", &CrossCurrencySwap::leg2_notional),
+                required("initial_fx_rate", &CrossCurrencySwap::initial_fx_rate),
+                optional("mtm_leg", &CrossCurrencySwap::mtm_leg),
+                required("fx_fixings", &CrossCurrencySwap::fx_fixings),
+                defaulted("settlement_currency", &CrossCurrencySwap::settlement_currency),
+                defaulted("nd_leg", &CrossCurrencySwap::nd_leg),
+                defaulted("nd_fx_fixings", &CrossCurrencySwap::nd_fx_fixings));
 }
 
 }  // namespace korb::json

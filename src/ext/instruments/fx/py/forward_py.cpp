@@ -63,9 +63,9 @@ PyNDFInstrument make_ndf(const Arguments& a) {
 template <class F>
 auto priced(const FXForwardInstrument& f, const Arguments& a, F op) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const curves::CurveBox disc = curve_of(a, "disc_curve");
-  const curves::CurveBox forecast = curve_of(a, "forecast_curve");
-  return op(f, *disc, *forecast, fx_rates);
+  const curves::CurveQuery& disc = curve_of(a, "disc_curve");
+  const curves::CurveQuery& forecast = curve_of(a, "forecast_curve");
+  return op(f, disc, forecast, fx_rates);
 }
 
 template <class W>

@@ -93,15 +93,15 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
 // The curves of a pricing call, read in argument order after the FX rates.
 struct Curves {
   const korb::fx::FXRates& fx_rates;
-  curves::CurveBox disc, forecast, leg2_disc;
+  const curves::CurveQuery *disc, *forecast, *leg2_disc;
 };
 
 Curves curves_of(const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  curves::CurveBox disc = curve_of(a, "disc_curve");
-  curves::CurveBox forecast = curve_of(a, "forecast_curve");
-  curves::CurveBox leg2_disc = curve_of(a, "leg2_disc_curve");
-  return Curves{fx_rates, std::move(disc), std::move(forecast), std::move(leg2_disc)};
+  const curves::CurveQuery* disc = &curve_of(a, "disc_curve");
+  const curves::CurveQuery* forecast = &curve_of(a, "forecast_curve");
+  const curves::CurveQuery* leg2_disc = &curve_of(a, "leg2_disc_curve");
+  return Curves{fx_rates, disc, forecast, leg2_disc};
 }
 
 Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
@@ -122,7 +122,7 @@ Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
 nb::object ndirs_rows(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(a);
   return cashflows::py::rows_into_py_list(
-      ndirs_cashflows(w.swap, c.disc.get(), c.forecast.get(), c.leg2_disc.get(), &c.fx_rates));
+      ndirs_cashflows(w.swap, c.disc, c.forecast, c.leg2_disc, &c.fx_rates));
 }
 
 Date ndirs_pillar_date(const PyNDIRSInstrument& w, const Arguments&) {

@@ -14,8 +14,8 @@ const korb::fx::FXRates& fx_rates_of(const korb::py::Arguments& a) {
   return korb::fx::py::read_fx_rates(a.object("fx_rates"), "fx_rates");
 }
 
-curves::CurveBox curve_of(const korb::py::Arguments& a, const char* name) {
-  return instruments::py::extract_curve_ref(a.object(name));
+const curves::CurveQuery& curve_of(const korb::py::Arguments& a, const char* name) {
+  return instruments::py::borrow_curve_ref(a.object(name));
 }
 
 std::map<Date, double> read_fixings(nb::handle h, const char* name) {

@@ -17,9 +17,9 @@ namespace korb::instruments::fx::py {
 /// Returns the FX rates of argument `fx_rates` (TypeError for anything but an FXRates object).
 const korb::fx::FXRates& fx_rates_of(const korb::py::Arguments& a);
 
-/// Returns an owned copy of the curve of argument `name` (the instrument curve reader's
+/// Returns the curve of argument `name`, lent for the call (the instrument curve reader's
 /// ValueError for an object of no accepted class).
-curves::CurveBox curve_of(const korb::py::Arguments& a, const char* name);
+const curves::CurveQuery& curve_of(const korb::py::Arguments& a, const char* name);
 
 /// Reads a dict from date to float (TypeError naming the argument otherwise); a date given twice
 /// keeps its last value.

@@ -145,60 +145,59 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
 }
 
 // The curves of a pricing call, read in argument order after the FX rates (and the metric).
-struct LegCurveBoxes {
-  curves::CurveBox leg1_disc, leg1_forecast, leg2_disc, leg2_forecast;
+struct LegCurves {
+  const curves::CurveQuery *leg1_disc, *leg1_forecast, *leg2_disc, *leg2_forecast;
 };
 
-LegCurveBoxes curves_of(const Arguments& a) {
-  LegCurveBoxes c;
-  c.leg1_disc = curve_of(a, "leg1_disc");
-  c.leg1_forecast = curve_of(a, "leg1_forecast");
-  c.leg2_disc = curve_of(a, "leg2_disc");
-  c.leg2_forecast = curve_of(a, "leg2_forecast");
+LegCurves curves_of(const Arguments& a) {
+  LegCurves c;
+  c.leg1_disc = &curve_of(a, "leg1_disc");
+  c.leg1_forecast = &curve_of(a, "leg1_forecast");
+  c.leg2_disc = &curve_of(a, "leg2_disc");
+  c.leg2_forecast = &curve_of(a, "leg2_forecast");
   return c;
 }
 
-XCSCurves view(const LegCurveBoxes& c, const korb::fx::FXRates& fx_rates) {
+XCSCurves view(const LegCurves& c, const korb::fx::FXRates& fx_rates) {
   return XCSCurves{*c.leg1_disc, *c.leg1_forecast, *c.leg2_disc, *c.leg2_forecast, fx_rates};
 }
 
 Number xcs_npv(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const LegCurveBoxes c = curves_of(a);
+  const LegCurves c = curves_of(a);
   return npv(w.swap, view(c, fx_rates));
 }
 
 Number xcs_rate(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const std::string metric = a.as_str("metric");
-  const LegCurveBoxes c = curves_of(a);
+  const LegCurves c = curves_of(a);
   return rate(w.swap, view(c, fx_rates), metric);
 }
 
 nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
-  const LegCurveBoxes c = curves_of(a);
-  return cashflows::py::rows_into_py_list(cashflows(
-      w.swap, c.leg1_disc.get(), c.leg1_forecast.get(), c.leg2_disc.get(), c.leg2_forecast.get()));
+  const LegCurves c = curves_of(a);
+  return cashflows::py::rows_into_py_list(
+      cashflows(w.swap, c.leg1_disc, c.leg1_forecast, c.leg2_disc, c.leg2_forecast));
 }
 
 Number ndxcs_value(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const LegCurveBoxes c = curves_of(a);
+  const LegCurves c = curves_of(a);
   return ndxcs_npv(w.swap, view(c, fx_rates));
 }
 
 Number ndxcs_par(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const LegCurveBoxes c = curves_of(a);
+  const LegCurves c = curves_of(a);
   return ndxcs_rate(w.swap, view(c, fx_rates));
 }
 
 nb::object ndxcs_rows(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const LegCurveBoxes c = curves_of(a);
-  return cashflows::py::rows_into_py_list(ndxcs_cashflows(w.swap, c.leg1_disc.get(),
-                                                          c.leg1_forecast.get(), c.leg2_disc.get(),
-                                                          c.leg2_forecast.get(), &fx_rates));
+  const LegCurves c = curves_of(a);
+  return cashflows::py::rows_into_py_list(ndxcs_cashflows(w.swap, c.leg1_disc, c.leg1_forecast,
+                                                          c.leg2_disc, c.leg2_forecast, &fx_rates));
 }
 
 Date ndxcs_pillar_date(const PyNDXCSInstrument& w, const Arguments&) { return pillar_date(w.swap); }
