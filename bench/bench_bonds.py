@@ -80,5 +80,47 @@ def main():
     print(f"  korb accrued_days (same lookup, int result)  {t_floor * 1e9:9.0f} ns")
 
 
+def yields():
+    """ytm and z_spread of 10Y and 30Y semi-annual bonds beside BondFunctions.bondYield/zSpread."""
+    ql_date = lambda d: ql.Date(d.day, d.month, d.year)  # noqa: E731
+    settle = date(2025, 4, 3)
+    ql.Settings.instance().evaluationDate = ql_date(settle)
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    nodes = {EFFECTIVE.replace(year=EFFECTIVE.year + y): math.exp(-0.035 * y) for y in range(0, 32)}
+    curve = curves.DiscountCurve(nodes, convention="act365f")
+    ql_curve = ql.DiscountCurve([ql_date(d) for d in nodes], list(nodes.values()),
+                                ql.Actual365Fixed())
+    print("yield from clean price 97.5 and z-spread at 97.5, per call:")
+    for years in (10, 30):
+        end = EFFECTIVE.replace(year=EFFECTIVE.year + years)
+        bond = instruments.PyBondInstrument("fixed", EFFECTIVE, end, coupon=0.045,
+                                            convention="30/360")
+        schedule = ql.Schedule(ql_date(EFFECTIVE), ql_date(end), ql.Period(ql.Semiannual),
+                               ql.WeekendsOnly(), ql.Unadjusted, ql.Unadjusted,
+                               ql.DateGeneration.Backward, False)
+        ql_bond = ql.FixedRateBond(0, 100.0, schedule, [0.045], dc, ql.Unadjusted)
+        price = ql.BondPrice(97.5, ql.BondPrice.Clean)
+        y_ql = ql.BondFunctions.bondYield(ql_bond, price, dc, ql.Compounded, ql.Semiannual,
+                                          ql_date(settle), 1e-12, 200)
+        assert abs(bond.ytm(97.5, settle) - y_ql) < 1e-9
+        n = REPEAT
+        t_k = per_call(lambda: bond.ytm(97.5, settle), n)
+        t_q = per_call(lambda: ql.BondFunctions.bondYield(
+            ql_bond, price, dc, ql.Compounded, ql.Semiannual, ql_date(settle), 1e-12, 200), n)
+        t_pk = per_call(lambda: bond.price_from_ytm(0.05, settle), n)
+        t_zk = per_call(lambda: bond.z_spread(curve, 97.5, settle, "continuous"), n)
+        t_zq = per_call(lambda: ql.BondFunctions.zSpread(
+            ql_bond, price, ql_curve, ql.Actual365Fixed(), ql.Continuous, ql.Annual,
+            ql_date(settle), 1e-12, 200), n)
+        print(f"  {years}Y korb ytm                               {t_k * 1e6:9.2f} us")
+        print(f"  {years}Y QuantLib bondYield                     {t_q * 1e6:9.2f} us"
+              f"   ratio {t_q / t_k:6.2f}x")
+        print(f"  {years}Y korb price_from_ytm                    {t_pk * 1e6:9.2f} us")
+        print(f"  {years}Y korb z_spread                          {t_zk * 1e6:9.2f} us")
+        print(f"  {years}Y QuantLib zSpread                       {t_zq * 1e6:9.2f} us"
+              f"   ratio {t_zq / t_zk:6.2f}x")
+
+
 if __name__ == "__main__":
     main()
+    yields()

@@ -147,6 +147,13 @@ print(f"\n5Y 4.5% bond: {len(table) - 1} coupons of {table[0].cashflow}, redempt
 for day in (dt.date(2025, 4, 15), dt.date(2025, 7, 10)):  # the second is ex-dividend
     print(f"  settling {day}: accrued {bond.accrued_interest(day):.6f} "
           f"over {bond.accrued_days(day)} days")
+settle = dt.date(2025, 4, 15)
+clean = bond.price(usd, settlement=settle)
+y = bond.ytm(clean, settle)
+print(f"  on the curve: clean {clean:.4f}, yield {y:.4%}, modified duration "
+      f"{bond.duration_from_ytm(y, settle):.4f}, convexity {bond.convexity_from_ytm(y, settle):.2f}")
+print(f"  at 99.00: z-spread {bond.z_spread(usd, 99.0, settle):.4%}, par asset-swap spread "
+      f"{bond.asw_spread(usd, 99.0):.4%}, DV01 {bond.dv01(usd):.5f}")
 frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027, 1, 15),
                            spread=0.005, frequency="q")
 frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
@@ -200,6 +207,21 @@ xcs = ins.CrossCurrencySwap(d0, dt.date(2028, 1, 3), **terms)
 ndxcs = ins.NDXCS(d0, dt.date(2028, 1, 3), settlement_currency="eur", **terms)
 print(f"  3Y EUR/USD swap, non-deliverable {ndxcs.npv(eur, eur, usd, usd, spot).real:,.2f} EUR, "
       f"deliverable {xcs.npv(eur, eur, usd, usd, spot).real:,.2f} EUR")
+
+# Callable bond: a 10Y 4% semi-annual bond callable at par on its coupon dates from year 2,
+# priced on a Hull-White tree (a = 3%, sigma = 1%) fitted to the curve; the issuer's option
+# lowers the price below the straight bond's, and the option-adjusted spread inverts the price.
+flat3 = korb.curves.DiscountCurve(
+    {d0.replace(year=2025 + y): math.exp(-0.03 * y * 365.25 / 365) for y in range(0, 12)},
+    convention="act365f")
+bond10 = ins.PyBondInstrument("fixed_rate_bond", d0, dt.date(2035, 1, 2), coupon=0.04,
+                              frequency="s", convention="act365f", settlement_days=0)
+callable10 = ins.PyCallableBond(bond10, [(r.payment, 100.0) for r in bond10.cashflows(flat3)[3:-1]])
+price = callable10.tree_price(flat3, 0.03, 0.01)
+print(f"\n{callable10!r}: straight {callable10.npv(flat3):.4f}, on the tree {price:.4f}, "
+      f"at 99.0 an OAS of {callable10.oas(flat3, 99.0, 0.03, 0.01) * 1e4:.2f}bp, "
+      f"effective duration {callable10.effective_duration(flat3, 0.03, 0.01):.3f}, "
+      f"vega {callable10.vega(flat3, 0.03, 0.01):.2f}")
 
 # A Nelson-Siegel curve fitted to the clean prices of eight government-style bonds, and the same
 # prices fitted exactly by Smith-Wilson; the fitted curve prices instruments like any other.

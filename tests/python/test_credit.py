@@ -266,3 +266,156 @@ def test_cds_joins_instrument_and_calibrates_a_credit_curve_beside_swaps():
     for sw, t in swaps:
         assert sw.rate(disc) == pytest.approx(t, abs=1e-6)
     assert slv.instrument_tenors()[3:] == ["2027-12-20", "2031-12-20"]
+
+
+# ---- callable bond ----------------------------------------------------------------------------
+
+CB = I.PyCallableBond
+
+
+def semi_annual_bond(coupon=0.05, end=date(2035, 1, 2)):
+    return I.PyBondInstrument("fixed_rate_bond", BASE, end, coupon=coupon, frequency="s",
+                              convention="act365f", settlement_days=0)
+
+
+def coupon_dates(bond):
+    return [r.payment for r in bond.cashflows(DISC)[:-1]]
+
+
+def test_callable_construction_and_repr():
+    bond = semi_annual_bond()
+    calls = [(date(2030, 1, 2), 100.0), (date(2027, 1, 2), 101.0)]
+    cb = CB(bond, calls)
+    assert repr(cb) == "CallableBond(calls=2, puts=0)"
+    assert repr(CB(bond, [], put_schedule=[(date(2028, 1, 2), 99.0)])) == \
+        "CallableBond(calls=0, puts=1)"
+    assert repr(CB(bond, calls, [])) == "CallableBond(calls=2, puts=0)"
+    assert CB.__text_signature__ == "(bond, call_schedule, put_schedule=None)"
+    assert CB.tree_price.__text_signature__ == "($self, curves, a, sigma, spread=0.0)"
+    assert CB.oas.__text_signature__ == "($self, curves, market_price, a, sigma)"
+    assert CB.vega.__text_signature__ == "($self, curves, a, sigma, oas=0.0, bump=0.0001)"
+    for puts in (None, []):
+        with pytest.raises(ValueError) as e:
+            CB(bond, [], puts)
+        assert str(e.value) == "call_schedule or put_schedule must not be empty"
+    with pytest.raises(TypeError, match="call_schedule"):
+        CB(bond, "2027-01-02")
+    with pytest.raises(TypeError, match="call_schedule"):
+        CB(bond, [date(2027, 1, 2)])
+    with pytest.raises(TypeError, match="put_schedule"):
+        CB(bond, calls, [(date(2027, 1, 2), "par")])
+    with pytest.raises(TypeError, match="bond"):
+        CB(five_year(), calls)
+    with pytest.raises(TypeError, match="sigma"):
+        cb.tree_price(DISC, 0.03, "x")
+    # Floats are read before the curves.
+    with pytest.raises(TypeError, match="market_price"):
+        cb.oas(None, None, 0.03, 0.01)
+
+
+def test_out_of_order_calls_are_sorted():
+    bond = semi_annual_bond()
+    a = CB(bond, [(date(2030, 1, 2), 100.0), (date(2027, 1, 2), 101.0)])
+    b = CB(bond, [(date(2027, 1, 2), 101.0), (date(2030, 1, 2), 100.0)])
+    assert a.tree_price(DISC, 0.03, 0.01) == b.tree_price(DISC, 0.03, 0.01)
+
+
+def test_zero_volatility_and_calls_that_never_bind():
+    bond = semi_annual_bond(0.025)
+    never = CB(bond, [(d, 1000.0) for d in coupon_dates(bond)[4:]])
+    straight = sum(r.cashflow * DISC.discount_factor(r.payment) for r in bond.cashflows(DISC))
+    assert never.tree_price(DISC, 0.03, 0.0) == pytest.approx(straight, rel=1e-14)
+    assert never.tree_price(DISC, 0.03, 0.01) == pytest.approx(never.npv(DISC), rel=1e-12)
+    assert never.npv(DISC) == pytest.approx(straight, rel=1e-14)
+    # Called at par on the first call date: the coupons until then and par with the last coupon.
+    high = semi_annual_bond(0.06)
+    called = CB(high, [(d, 100.0) for d in coupon_dates(high)[3:]])
+    rows = high.cashflows(DISC)
+    first = rows[3].payment
+    want = sum(r.cashflow * DISC.discount_factor(r.payment) for r in rows[:4]) + \
+        100.0 * DISC.discount_factor(first)
+    assert called.tree_price(DISC, 0.03, 0.0) == pytest.approx(want, rel=1e-14)
+
+
+def test_calls_lower_and_puts_raise_the_price():
+    bond = semi_annual_bond(0.03)
+    dates = coupon_dates(bond)[3:]
+    plain = CB(bond, [(dates[-1], 1000.0)]).tree_price(DISC, 0.03, 0.01)
+    callable_ = CB(bond, [(d, 100.0) for d in dates]).tree_price(DISC, 0.03, 0.01)
+    lower_call = CB(bond, [(d, 99.0) for d in dates]).tree_price(DISC, 0.03, 0.01)
+    puttable = CB(bond, [], [(d, 100.0) for d in dates]).tree_price(DISC, 0.03, 0.01)
+    higher_put = CB(bond, [], [(d, 101.0) for d in dates]).tree_price(DISC, 0.03, 0.01)
+    assert lower_call < callable_ < plain < puttable < higher_put
+
+
+def test_oas_inverts_tree_price_and_risk_measures():
+    bond = semi_annual_bond(0.04)
+    cb = CB(bond, [(d, 100.0) for d in coupon_dates(bond)[3:]])
+    for s in (-0.015, 0.0, 0.004, 0.12):
+        p = cb.tree_price(DISC, 0.03, 0.01, s)
+        assert cb.oas(DISC, p, 0.03, 0.01) == pytest.approx(s, abs=1e-9)
+    with pytest.raises(ValueError) as e:
+        cb.oas(DISC, 1000.0, 0.03, 0.01)
+    assert str(e.value) == "No sign change in bracket: f(a) and f(b) have the same sign"
+    p0 = cb.tree_price(DISC, 0.03, 0.01, 0.002)
+    pu, pd = cb.tree_price(DISC, 0.03, 0.01, 0.0021), cb.tree_price(DISC, 0.03, 0.01, 0.0019)
+    assert cb.effective_duration(DISC, 0.03, 0.01, oas=0.002) == \
+        pytest.approx((pd - pu) / (2e-4 * p0), rel=1e-12)
+    assert cb.effective_convexity(DISC, 0.03, 0.01, 0.002) == \
+        pytest.approx((pu + pd - 2 * p0) / (1e-8 * p0), rel=1e-9)
+    vu, vd = cb.tree_price(DISC, 0.03, 0.0101), cb.tree_price(DISC, 0.03, 0.0099)
+    assert cb.vega(DISC, 0.03, 0.01) == pytest.approx((vu - vd) / 2e-4, rel=1e-12)
+    assert cb.vega(DISC, 0.03, 0.01) < 0  # the issuer's option is worth more
+    assert math.isnan(cb.effective_duration(DISC, 0.03, 0.01, bump=0.0))  # 0 / 0
+
+
+def test_tree_price_agrees_with_quantlib_tree_engine():
+    # Coupons on 30/360 in QuantLib give the equal coupons of the korb bond; both trees are fitted
+    # to the same flat curve. At a tiny volatility both give the deterministic exercise value;
+    # at 0.1 % they agree within 0.01 per 100 of face.
+    for coupon in (0.05, 0.03, 0.025):
+        bond = semi_annual_bond(coupon)
+        calls = [(d, 100.0) for d in coupon_dates(bond)[3:-1]]
+        cb = CB(bond, calls)
+        for sigma, tol in ((1e-6, 1e-9), (0.001, 0.01)):
+            ref = quantlib_callable(coupon, calls, sigma)
+            assert abs(cb.tree_price(DISC, 0.03, sigma) - ref) < tol, (coupon, sigma)
+
+
+def quantlib_callable(coupon, calls, sigma):
+    today = ql.Date(BASE.day, BASE.month, BASE.year)
+    ql.Settings.instance().evaluationDate = today
+    ts = ql.YieldTermStructureHandle(ql.FlatForward(today, 0.03, ql.Actual365Fixed(),
+                                                    ql.Continuous))
+    sched = ql.Schedule(today, ql.Date(2, 1, 2035), ql.Period(ql.Semiannual), ql.NullCalendar(),
+                        ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
+    cs = ql.CallabilitySchedule()
+    for d, p in calls:
+        cs.append(ql.Callability(ql.BondPrice(p, ql.BondPrice.Clean), ql.Callability.Call,
+                                 ql.Date(d.day, d.month, d.year)))
+    bond = ql.CallableFixedRateBond(0, 100.0, sched, [coupon], ql.Thirty360(ql.Thirty360.BondBasis),
+                                    ql.Unadjusted, 100.0, today, cs)
+    bond.setPricingEngine(ql.TreeCallableFixedRateBondEngine(ql.HullWhite(ts, 0.03, sigma), 40))
+    return bond.dirtyPrice()
+
+
+def test_callable_bond_is_its_bond_as_an_instrument():
+    bond = semi_annual_bond(0.04)
+    cb = CB(bond, [(date(2028, 1, 2), 100.0)])
+    assert cb.npv(DISC) == bond_npv(bond)
+    assert cb.rate(DISC) == cb.rate([CREDIT, DISC])
+    assert [r.npv for r in cb.cashflows(DISC)] == [r.npv for r in bond.cashflows(DISC)]
+    # In a solver the callable bond calibrates like its bond: the clean price.
+    curve0 = curves.DiscountCurve({BASE: 1.0, date(2036, 1, 2): 1.0}, id="b", convention="act365f")
+    target = cb.rate(DISC)
+    slv = S.PySolver([curve0], [(cb, target)])
+    assert slv.iterate().converged
+    assert cb.rate(slv.get_curve(0)) == pytest.approx(target, abs=1e-8)
+    assert slv.instrument_tenors() == ["2035-01-02"]
+    # Changing the Python bond afterwards leaves the callable bond alone.
+    bond.set_eval_date(date(2030, 1, 2))
+    assert cb.npv(DISC) == bond_npv(semi_annual_bond(0.04))
+
+
+def bond_npv(bond):
+    return CB(bond, [(date(2028, 1, 2), 100.0)]).npv(DISC)

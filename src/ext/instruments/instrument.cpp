@@ -31,6 +31,10 @@ Number npv_of(const IRFutureInstrument& x, const PricingCurves& c) { return npv(
 Number npv_of(const credit::BondInstrument& x, const PricingCurves& c) {
   return credit::raw_pv(x, c.disc, x.effective, std::nullopt);
 }
+// The underlying bond: the call and put schedules play no part.
+Number npv_of(const credit::CallableBondInstrument& x, const PricingCurves& c) {
+  return npv_of(x.bond, c);
+}
 Number npv_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
   return credit::npv(x, c.disc, c.forecast);
 }
@@ -57,6 +61,9 @@ Number rate_of(const IRFutureInstrument& x, const PricingCurves& c) { return rat
 // The clean price, settling on the effective date.
 Number rate_of(const credit::BondInstrument& x, const PricingCurves& c) {
   return credit::price(x, c.disc, std::nullopt);
+}
+Number rate_of(const credit::CallableBondInstrument& x, const PricingCurves& c) {
+  return rate_of(x.bond, c);
 }
 Number rate_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
   return credit::rate(x, c.disc, c.forecast);
@@ -89,6 +96,9 @@ Number npv_of(const fx::CrossCurrencySwap& x, const PricingCurves& c) {
 Number npv_of(const fx::FXForwardInstrument& x, const PricingCurves& c) {
   return fx::npv(x, c.disc, c.forecast, fx_rates_for(c, "FXForward"));
 }
+Number npv_of(const credit::AssetSwapInstrument& x, const PricingCurves& c) {
+  return credit::npv(x, c.disc);
+}
 Number npv_of(const fx::NDFKind& x, const PricingCurves& c) {
   return fx::ndf_npv(x.record, c.disc, c.forecast, fx_rates_for(c, "NDF"));
 }
@@ -106,6 +116,9 @@ Number rate_of(const fx::CrossCurrencySwap& x, const PricingCurves& c) {
 Number rate_of(const fx::FXForwardInstrument& x, const PricingCurves& c) {
   return fx::rate(x, c.disc, c.forecast, fx_rates_for(c, "FXForward"));
 }
+Number rate_of(const credit::AssetSwapInstrument& x, const PricingCurves& c) {
+  return credit::rate(x, c.disc);
+}
 Number rate_of(const fx::NDFKind& x, const PricingCurves& c) {
   return fx::rate(x.record, c.disc, c.forecast, fx_rates_for(c, "NDF"));
 }
@@ -119,6 +132,7 @@ Number rate_of(const fx::NDXCSKind& x, const PricingCurves& c) {
 
 Date pillar_of(const fx::CrossCurrencySwap& x) { return fx::pillar_date(x); }
 Date pillar_of(const fx::FXForwardInstrument& x) { return x.delivery; }
+Date pillar_of(const credit::AssetSwapInstrument& x) { return x.bond.termination; }
 Date pillar_of(const fx::NDFKind& x) { return x.record.delivery; }
 Date pillar_of(const fx::NDIRSKind& x) {
   return swap_pillar_date(x.record.fixed_leg, x.record.float_leg);
@@ -135,6 +149,7 @@ Date pillar_of(const OvernightIndexedSwap& x) {
 Date pillar_of(const DepositInstrument& x) { return x.end; }
 Date pillar_of(const IRFutureInstrument& x) { return x.end; }
 Date pillar_of(const credit::BondInstrument& x) { return x.termination; }
+Date pillar_of(const credit::CallableBondInstrument& x) { return x.bond.termination; }
 // The end of the protection leg's last period, else of the premium leg's.
 Date pillar_of(const credit::CreditDefaultSwap& x) {
   if (!x.protection_leg.periods.empty()) return x.protection_leg.periods.back().end;

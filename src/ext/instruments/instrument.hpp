@@ -5,7 +5,9 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "instruments/credit/asset_swap.hpp"
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/callable_bond.hpp"
 #include "instruments/credit/cds.hpp"
 #include "instruments/fx/fx_forward.hpp"
 #include "instruments/fx/ndirs.hpp"
@@ -24,24 +26,27 @@ namespace korb::instruments {
 
 /// Every product that can calibrate a curve or carry risk, each holding its own copy of the
 /// record; in declared order: IRS, FRA, ZCS, SBS, OIS, Deposit, IRFuture, Bond, CDS, XCS,
-/// FXForward, NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the record of their deliverable
-/// kind, so that the variant, not the record, decides how an instrument is priced.
+/// FXForward, AssetSwap, CallableBond, NDF, NDIRS, NDXCS. The non-deliverable kinds wrap the
+/// record of their deliverable kind, so that the variant, not the record, decides how an
+/// instrument is priced.
 // clang-format off
 using Instrument = std::variant<
-    rates::InterestRateSwap,      // IRS
-    rates::ForwardRateAgreement,  // FRA
-    rates::ZeroCouponSwap,        // ZCS
-    rates::SingleBasisSwap,       // SBS
-    rates::OvernightIndexedSwap,  // OIS
-    rates::DepositInstrument,     // Deposit
-    rates::IRFutureInstrument,    // IRFuture
-    credit::BondInstrument,       // Bond
-    credit::CreditDefaultSwap,    // CDS
-    fx::CrossCurrencySwap,        // XCS
-    fx::FXForwardInstrument,      // FXForward
-    fx::NDFKind,                  // NDF
-    fx::NDIRSKind,                // NDIRS
-    fx::NDXCSKind>;               // NDXCS
+    rates::InterestRateSwap,         // IRS
+    rates::ForwardRateAgreement,     // FRA
+    rates::ZeroCouponSwap,           // ZCS
+    rates::SingleBasisSwap,          // SBS
+    rates::OvernightIndexedSwap,     // OIS
+    rates::DepositInstrument,        // Deposit
+    rates::IRFutureInstrument,       // IRFuture
+    credit::BondInstrument,          // Bond
+    credit::CreditDefaultSwap,       // CDS
+    fx::CrossCurrencySwap,           // XCS
+    fx::FXForwardInstrument,         // FXForward
+    credit::AssetSwapInstrument,     // AssetSwap
+    credit::CallableBondInstrument,  // CallableBond
+    fx::NDFKind,                     // NDF
+    fx::NDIRSKind,                   // NDIRS
+    fx::NDXCSKind>;                  // NDXCS
 // clang-format on
 
 /// The market inputs of one pricing: the discount and forecast curves (the credit curve of a

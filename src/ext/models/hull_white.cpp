@@ -39,22 +39,71 @@ int64_t middle_successor(double e, double dx_next) {
                  std::to_string(nodes) + " nodes");
 }
 
-// exp(-x_j dt) along the nodes of a level: one exponential every kAnchor nodes and a product
-// by exp(-dx dt) between them, within some 1e-14 of the exponential of each node.
-class NodeDiscounts {
- public:
-  explicit NodeDiscounts(double dx_dt) : ratio_(std::exp(-dx_dt)) {}
-  double next(double x, int64_t j, double dt) {
-    value_ = started_ && j % kAnchor != 0 ? value_ * ratio_ : std::exp(-x * dt);
-    started_ = true;
-    return value_;
+// The branching of the nodes of one level over one step: middle successors, probabilities and
+// exp(-x_j dt).
+struct Branching {
+  double dx;  // spacing of the level left
+  double dt;  // length of the step
+  double dx_next;
+  double drift;
+  double variance;
+  double g_scale;
+  double h_scale;
+  double ratio_up;    // exp(-dx dt)
+  double ratio_down;  // exp(dx dt)
+
+  Branching(double dx_, double dt_, double a, double sigma) : dx(dx_), dt(dt_) {
+    variance = std::abs(a) < 1e-10 ? sigma * sigma * dt
+                                   : sigma * sigma * (1.0 - std::exp(-2.0 * a * dt)) / (2.0 * a);
+    dx_next = variance > 1e-30 ? std::sqrt(3.0 * variance) : 1.0;
+    drift = std::exp(-a * dt);
+    // Divisions are slow and every node would repeat them: the probabilities multiply by
+    // reciprocals taken once per step (within an ulp or two of dividing).
+    g_scale = kSqrt3 / std::sqrt(variance);
+    h_scale = 1.0 / variance;
+    ratio_up = std::exp(-dx * dt);
+    ratio_down = std::exp(dx * dt);
   }
 
- private:
+  void node(int64_t j, int64_t& k, std::array<double, 3>& p) const {
+    const double x = static_cast<double>(j) * dx;
+    const double e = x * drift;
+    k = middle_successor(e, dx_next);
+    if (variance < 1e-30) {
+      p = {0.0, 1.0, 0.0};
+      return;
+    }
+    const double eta = e - static_cast<double>(k) * dx_next;
+    const double g = eta * g_scale;
+    const double h = eta * eta * h_scale;
+    p = {std::clamp((1.0 + h - g) * kSixth, 0.0, 1.0), std::clamp((2.0 - h) * kThird, 0.0, 1.0),
+         std::clamp((1.0 + g + h) * kSixth, 0.0, 1.0)};
+  }
+
+  // exp(-x_j dt) for j = lo..hi into out[0..]: an exponential at every multiple of kAnchor and
+  // products by exp(-+dx dt) walking away from zero between them, some 1e-14 from each node's
+  // own exponential.
+  void discounts(int64_t lo, int64_t hi, double* out) const {
+    const auto at = [&](int64_t j) { return std::exp(-(static_cast<double>(j) * dx) * dt); };
+    if (hi >= 0) {
+      const int64_t start = std::max<int64_t>(lo, 0);
+      double v = 1.0;
+      for (int64_t j = start - start % kAnchor; j <= hi; ++j) {
+        v = j % kAnchor == 0 ? at(j) : v * ratio_up;
+        if (j >= start) out[j - lo] = v;
+      }
+    }
+    if (lo < 0) {
+      const int64_t end = std::min<int64_t>(hi, -1);
+      double v = 1.0;
+      for (int64_t j = end - end % kAnchor; j >= lo; --j) {
+        v = j % kAnchor == 0 ? at(j) : v * ratio_down;
+        if (j <= end) out[j - lo] = v;
+      }
+    }
+  }
+
   static constexpr int64_t kAnchor = 16;
-  double ratio_;
-  double value_ = 1.0;
-  bool started_ = false;
 };
 
 bool near(double a, double b, double window) { return std::abs(a - b) < window; }
@@ -102,15 +151,8 @@ HullWhiteTree HullWhiteTree::build(const curves::CurveQuery& curve, Date base,
   for (std::size_t i = 0; i < n_steps; ++i) {
     const double dt = tree.times_[i + 1] - tree.times_[i];
     const TreeLevel level = tree.levels_[i];
-    const double variance = std::abs(a) < 1e-10
-                                ? sigma * sigma * dt
-                                : sigma * sigma * (1.0 - std::exp(-2.0 * a * dt)) / (2.0 * a);
-    const double dx_next = variance > 1e-30 ? std::sqrt(3.0 * variance) : 1.0;
-    // Divisions are slow and every node would repeat them: the probabilities multiply by
-    // reciprocals taken once per level (within an ulp or two of dividing).
-    const double g_scale = kSqrt3 / std::sqrt(variance);
-    const double h_scale = 1.0 / variance;
-    const double drift = std::exp(-a * dt);
+    const Branching b(level.dx, dt, a, sigma);
+    const double dx_next = b.dx_next;
     const std::size_t width = level.size();
     const std::size_t off = level.offset;
 
@@ -119,30 +161,13 @@ HullWhiteTree HullWhiteTree::build(const curves::CurveQuery& curve, Date base,
     tree.node_discounts_.resize(off + width);
     int64_t* succ = tree.successors_.data() + off;
     std::array<double, 3>* prob = tree.probabilities_.data() + off;
-    double* disc = tree.node_discounts_.data() + off;
-    NodeDiscounts node_discount(level.dx * dt);
+    b.discounts(level.j_min, level.j_max, tree.node_discounts_.data() + off);
     int64_t k_min = std::numeric_limits<int64_t>::max();
     int64_t k_max = std::numeric_limits<int64_t>::min();
-    const bool branching = !(variance < 1e-30);
     for (std::size_t n = 0; n < width; ++n) {
-      const int64_t j = level.j_min + static_cast<int64_t>(n);
-      const double x = static_cast<double>(j) * level.dx;
-      const double e = x * drift;
-      const int64_t k = middle_successor(e, dx_next);
-      succ[n] = k;
-      k_min = std::min(k_min, k);
-      k_max = std::max(k_max, k);
-      if (branching) {
-        const double eta = e - static_cast<double>(k) * dx_next;
-        const double g = eta * g_scale;
-        const double h = eta * eta * h_scale;
-        prob[n] = {std::clamp((1.0 + h - g) * kSixth, 0.0, 1.0),
-                   std::clamp((2.0 - h) * kThird, 0.0, 1.0),
-                   std::clamp((1.0 + g + h) * kSixth, 0.0, 1.0)};
-      } else {
-        prob[n] = {0.0, 1.0, 0.0};
-      }
-      disc[n] = node_discount.next(x, j, dt);
+      b.node(level.j_min + static_cast<int64_t>(n), succ[n], prob[n]);
+      k_min = std::min(k_min, succ[n]);
+      k_max = std::max(k_max, succ[n]);
     }
     const int64_t j_min_next = k_min - 1, j_max_next = k_max + 1;
     const int64_t nodes_next = j_max_next - j_min_next + 1;
@@ -190,48 +215,102 @@ std::span<const std::array<double, 3>> HullWhiteTree::probabilities(std::size_t 
   return {probabilities_.data() + l.offset, l.size()};
 }
 
+namespace {
+
+// What happens to the node values at one time point, in this order within it.
+enum class ActionKind : uint8_t { Principal, Call, Put, Coupon };
+
+struct Action {
+  ActionKind kind;
+  double amount;
+};
+
+// The actions of every time point after 0: each flow at the points within its window of its
+// time, each point's actions by kind and then in the order given. Returns the start of each
+// point's actions in `actions` (one entry more than the points).
+std::vector<std::size_t> actions_by_point(const std::vector<double>& times,
+                                          std::span<const TimedAmount> coupons,
+                                          std::span<const TimedAmount> principal,
+                                          std::span<const TimedAmount> calls,
+                                          std::span<const TimedAmount> puts,
+                                          std::vector<Action>& actions) {
+  const std::size_t n = times.size();
+  const struct {
+    std::span<const TimedAmount> flows;
+    ActionKind kind;
+    double window;
+  } groups[] = {{principal, ActionKind::Principal, kPaymentMatch},
+                {calls, ActionKind::Call, kExerciseWindow},
+                {puts, ActionKind::Put, kExerciseWindow},
+                {coupons, ActionKind::Coupon, kPaymentMatch}};
+  // The points of a flow: those of times within the window (times ascend), never point 0.
+  const auto points = [&](double t, double window, auto&& f) {
+    auto it = std::lower_bound(times.begin() + 1, times.end(), t - window);
+    for (; it != times.end() && *it <= t + window; ++it)
+      if (near(t, *it, window)) f(static_cast<std::size_t>(it - times.begin()));
+  };
+  std::vector<std::size_t> start(n + 1, 0);
+  for (const auto& g : groups)
+    for (const TimedAmount& f : g.flows)
+      points(f.t, g.window, [&](std::size_t m) { ++start[m + 1]; });
+  for (std::size_t m = 0; m < n; ++m) start[m + 1] += start[m];
+  actions.resize(start[n]);
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (const auto& g : groups)
+    for (const TimedAmount& f : g.flows)
+      points(f.t, g.window, [&](std::size_t m) { actions[fill[m]++] = {g.kind, f.amount}; });
+  return start;
+}
+
+}  // namespace
+
 double HullWhiteTree::price_callable(std::span<const TimedAmount> coupons,
                                      std::span<const TimedAmount> principal,
                                      std::span<const TimedAmount> calls,
                                      std::span<const TimedAmount> puts, double spread) const {
   const std::size_t n_steps = this->n_steps();
   if (n_steps == 0) return 0.0;
+  std::vector<Action> actions;
+  const std::vector<std::size_t> start =
+      actions_by_point(times_, coupons, principal, calls, puts, actions);
   std::size_t widest = 0;
   for (const TreeLevel& l : levels_) widest = std::max(widest, l.size());
   std::vector<double> buffer(2 * widest, 0.0);
   double* values = buffer.data();
   double* earlier = buffer.data() + widest;
   for (std::size_t m = n_steps; m >= 1; --m) {
-    const double t = times_[m];
     const TreeLevel& to = levels_[m];
     const std::span<double> v(values, to.size());
-    for (const TimedAmount& f : principal)
-      if (near(f.t, t, kPaymentMatch))
-        for (double& x : v) x += f.amount;
-    for (const TimedAmount& c : calls)
-      if (near(c.t, t, kExerciseWindow))
-        for (double& x : v) x = std::isnan(x) || c.amount < x ? c.amount : x;
-    for (const TimedAmount& p : puts)
-      if (near(p.t, t, kExerciseWindow))
-        for (double& x : v) x = std::isnan(x) || p.amount > x ? p.amount : x;
-    for (const TimedAmount& f : coupons)
-      if (near(f.t, t, kPaymentMatch))
-        for (double& x : v) x += f.amount;
+    for (std::size_t i = start[m]; i < start[m + 1]; ++i) {
+      const double c = actions[i].amount;
+      switch (actions[i].kind) {
+        case ActionKind::Principal:
+        case ActionKind::Coupon:
+          for (double& x : v) x += c;
+          break;
+        case ActionKind::Call:
+          for (double& x : v) x = std::isnan(x) || c < x ? c : x;
+          break;
+        case ActionKind::Put:
+          for (double& x : v) x = std::isnan(x) || c > x ? c : x;
+          break;
+      }
+    }
 
+    // Each level spans the successors of the one before, one node beyond them on either side.
     const TreeLevel& from = levels_[m - 1];
     const double dt = times_[m] - times_[m - 1];
     const double shift_discount = std::exp(-(shifts_[m - 1] + spread) * dt);
+    const int64_t* succ = successors_.data() + from.offset;
+    const std::array<double, 3>* prob = probabilities_.data() + from.offset;
+    const double* disc = node_discounts_.data() + from.offset;
+    const std::size_t size = to.size();
     for (std::size_t n = 0; n < from.size(); ++n) {
-      const int64_t k = successors_[from.offset + n];
-      const auto& p = probabilities_[from.offset + n];
-      double expected = 0.0;
-      for (int64_t d = -1; d <= 1; ++d) {
-        const int64_t node = k + d;
-        if (node < to.j_min || node > to.j_max) continue;
-        expected +=
-            p[static_cast<std::size_t>(d + 1)] * values[static_cast<std::size_t>(node - to.j_min)];
-      }
-      earlier[n] = (node_discounts_[from.offset + n] * shift_discount) * expected;
+      const auto k = static_cast<std::size_t>(succ[n] - to.j_min);
+      const auto& p = prob[n];
+      const double expected = p[0] * values[checked_index(k - 1, size)] + p[1] * values[k] +
+                              p[2] * values[checked_index(k + 1, size)];
+      earlier[n] = (disc[n] * shift_discount) * expected;
     }
     std::swap(values, earlier);
   }

@@ -85,6 +85,9 @@ std::string take_pending_error() {
 }
 
 void raise_type_error(const std::string& message) { raise(PyExc_TypeError, message); }
+void raise_not_initialized(nanobind::handle h) {
+  raise_type_error(py_type_name(h) + " object is not initialized");
+}
 void raise_value_error(const std::string& message) { raise(PyExc_ValueError, message); }
 void raise_overflow_error(const std::string& message) { raise(PyExc_OverflowError, message); }
 

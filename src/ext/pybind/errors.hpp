@@ -34,6 +34,8 @@ bool fatal_error_pending() noexcept;
 std::string take_pending_error();
 
 [[noreturn]] void raise_type_error(const std::string& message);
+/// Raises TypeError "<Class> object is not initialized" for an instance made by `__new__` alone.
+[[noreturn, gnu::cold]] void raise_not_initialized(nanobind::handle h);
 [[noreturn]] void raise_value_error(const std::string& message);
 [[noreturn]] void raise_overflow_error(const std::string& message);
 

@@ -22,7 +22,8 @@ namespace nb = nanobind;
 /// Raises TypeError when `h`, an instance of a bound class, was made by `__new__` alone: its
 /// native value was never built, so nothing may read it.
 inline void require_initialized(nb::handle h) {
-  if (!nb::inst_ready(h)) raise_type_error(py_type_name(h) + " object is not initialized");
+  if (!nb::inst_ready(h)) [[unlikely]]
+    raise_not_initialized(h);
 }
 
 /// Returns the native value of an initialised instance; an instance made by `__new__` alone

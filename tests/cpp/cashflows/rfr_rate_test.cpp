@@ -519,8 +519,10 @@ TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
                                                           SpreadMethod::NoneSimple, weekends())));
     EXPECT_EQ(counted.queries, weekends().bus_day_count(start, end));
   }
-  // A period convention that does not count actual days walks literally.
-  const CountingCurve counted(test_curve(0));
+  // A period convention that does not count actual days walks literally. (The counting curve
+  // holds a reference: the curve it counts must outlive it.)
+  const curves::DiscountCurve base = test_curve(0);
+  const CountingCurve counted(base);
   (void)rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr, 0.0, SpreadMethod::NoneSimple,
                 DayCountConvention::Thirty360);
   EXPECT_EQ(counted.stretches, 0);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Documents of the credit default swap.
+// Documents of the credit default swap and the callable bond.
 #include "json/documents/credit_documents.hpp"
 
 #include <gtest/gtest.h>
@@ -80,6 +80,69 @@ TEST(CreditDefaultSwapDocument, Messages) {
   const std::string text = to_json(cds);
   EXPECT_NE(text.find(R"("recovery_rate":null,"notional")"), std::string::npos);
   EXPECT_NE(outcome<CreditDefaultSwap>(text), "ok");
+}
+
+using instruments::credit::CallableBondInstrument;
+
+CallableBondInstrument callable(std::optional<instruments::credit::ExerciseSchedule> puts) {
+  const auto bond = instruments::credit::new_fixed_rate(
+      d(2025, 1, 2), d(2030, 1, 2), calendar::Frequency::Annual, 0, 0, 0.05, 100.0,
+      calendar::BusinessCalendar::weekends_only(), "USD", calendar::DayCountConvention::Act365F,
+      calendar::DayCountConvention::Act365F, calendar::Adjuster::Actual);
+  return instruments::credit::make_callable_bond(bond, {{d(2027, 1, 2), 100.5}}, std::move(puts));
+}
+
+TEST(CallableBondDocument, RoundTripsWithAndWithoutPuts) {
+  for (const auto& puts : {std::optional<instruments::credit::ExerciseSchedule>{},
+                           std::optional(instruments::credit::ExerciseSchedule{
+                               {d(2029, 1, 2), 99.0}, {d(2028, 1, 2), 98.0}})}) {
+    const CallableBondInstrument cb = callable(puts);
+    const std::string text = to_json(cb);
+    EXPECT_EQ(text.substr(0, 9), R"({"bond":{)");
+    const std::string tail = puts ? R"("put_schedule":[["2029-01-02",99.0],["2028-01-02",98.0]]})"
+                                  : R"("put_schedule":null})";
+    EXPECT_NE(text.find(R"(,"call_schedule":[["2027-01-02",100.5]],)" + tail), std::string::npos)
+        << text;
+    const auto back = from_json<CallableBondInstrument>(text);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(*back, cb);
+    EXPECT_EQ(to_json(*back), text);
+  }
+}
+
+TEST(CallableBondDocument, ReadsWhatTheConstructorRefusesAndMessages) {
+  const std::string bond = to_json(callable({}).bond);
+  // Without the put key, with an empty call schedule, with calls out of order and an integer
+  // price: read as they stand.
+  const auto read = from_json<CallableBondInstrument>(
+      R"({"bond":)" + bond + R"(,"call_schedule":[["2029-01-02",100],["2027-01-02",101.0]]})");
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->call_schedule.front(), std::make_pair(d(2029, 1, 2), 100.0));
+  EXPECT_FALSE(read->put_schedule.has_value());
+  EXPECT_NE(to_json(*read).find(R"([["2029-01-02",100.0],)"), std::string::npos);
+  EXPECT_EQ(outcome<CallableBondInstrument>(R"({"bond":)" + bond +
+                                            R"(,"call_schedule":[],"put_schedule":null})"),
+            "ok");
+  const std::size_t n = bond.size();
+  auto col = [&](std::size_t c) { return " at line 1 column " + std::to_string(c); };
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {R"({"call_schedule":[]})", "missing field `bond`" + col(20)},
+      {"[" + bond + ",[]]",
+       "invalid length 2, expected struct CallableBondInstrument with 3 elements" + col(n + 5)},
+      {"[" + bond + ",[],null,1]", "trailing characters" + col(n + 11)},
+      {"[" + bond + R"(,[["2027-01-02"]],null])",
+       "invalid length 1, expected a tuple of size 2" + col(n + 17)},
+      {"[" + bond + R"(,[["2027-01-02",1,2]],null])", "trailing characters" + col(n + 20)},
+      {"[" + bond + R"(,["2027-01-02"],null])",
+       R"(invalid type: string "2027-01-02", expected a tuple of size 2)" + col(n + 15)},
+      {"[" + bond + R"(,{},null])", "invalid type: map, expected a sequence" + col(n + 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(outcome<CallableBondInstrument>(c.text), c.message);
+  }
 }
 
 }  // namespace

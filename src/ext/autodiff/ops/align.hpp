@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Alignment of two dual operands before a position-by-position combination.
+// Alignment of two dual operands before a position-by-position combination, and the scaling
+// or negation of an array.
+
+#include <vector>
 
 #include "autodiff/dual.hpp"
 
@@ -27,6 +30,20 @@ D combine_into(D&& a, const D& b, Kernel kernel) {
   auto [a2, b2] = to_union_vars(a, b, rel);
   kernel(a2, b2);
   return std::move(a2);
+}
+
+/// Returns v with every entry times k, in a new array.
+inline std::vector<double> scaled(const std::vector<double>& v, double k) {
+  std::vector<double> out(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] * k;
+  return out;
+}
+
+/// Returns v with the sign of every entry flipped (0.0 becomes -0.0), in a new array.
+inline std::vector<double> negated(const std::vector<double>& v) {
+  std::vector<double> out(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) out[i] = -v[i];
+  return out;
 }
 
 }  // namespace korb::autodiff::detail

@@ -8,6 +8,8 @@
 namespace korb::autodiff {
 
 using detail::combine;
+using detail::negated;
+using detail::scaled;
 
 Result<Dual2> Dual2::try_new(const std::vector<std::string>& names, std::vector<double> dual,
                              std::vector<double> dual2, double real) {
@@ -155,10 +157,8 @@ Dual2 operator/(double k, const Dual2& a) {
 Dual2 operator/(const Dual2& a, const Dual2& b) { return a * (1.0 / b); }
 
 Dual2 operator*(const Dual2& a, double k) {
-  const std::size_t n = a.size();
-  return build(
-      a, k * a.real, [&](std::size_t i) { return a.dual[i] * k; },
-      [&](std::size_t i, std::size_t j) { return a.dual2[i * n + j] * k; });
+  check_lengths(a);
+  return Dual2{a.vars, scaled(a.dual, k), scaled(a.dual2, k), k * a.real};
 }
 
 Dual2 operator*(Dual2&& a, double k) {
@@ -169,10 +169,8 @@ Dual2 operator*(Dual2&& a, double k) {
 }
 
 Dual2 operator-(double k, const Dual2& a) {
-  const std::size_t n = a.size();
-  return build(
-      a, k - a.real, [&](std::size_t i) { return -a.dual[i]; },
-      [&](std::size_t i, std::size_t j) { return -a.dual2[i * n + j]; });
+  check_lengths(a);
+  return Dual2{a.vars, negated(a.dual), negated(a.dual2), k - a.real};
 }
 
 Dual2 operator-(Dual2&& a) {

@@ -9,6 +9,7 @@ namespace korb::autodiff {
 
 using detail::combine;
 using detail::combine_into;
+using detail::scaled;
 
 Result<Dual> Dual::try_new(const std::vector<std::string>& names, std::vector<double> dual,
                            double real) {
@@ -169,17 +170,6 @@ Dual operator-(Dual&& a) {
 Dual operator-(const Dual& a) {
   return build(a, -a.real, [&](std::size_t i) { return -a.dual[i]; });
 }
-
-namespace {
-
-// Returns a gradient of v's length with every entry times k.
-std::vector<double> scaled(const std::vector<double>& v, double k) {
-  std::vector<double> out(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i] * k;
-  return out;
-}
-
-}  // namespace
 
 Dual add(const Dual& a, double k) { return Dual{a.vars, a.dual, k + a.real}; }
 

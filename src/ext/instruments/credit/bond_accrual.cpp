@@ -11,14 +11,17 @@
 
 namespace korb::instruments::credit {
 
-namespace {
-
-/// The accrual year fraction: `accrued_convention` with the bond's calendar and termination.
-double tau(const BondInstrument& bond, Date start, Date end) {
+double detail::accrual_dcf(const BondInstrument& bond, Date start, Date end) {
   const calendar::DcfOptions options{&bond.calendar, bond.termination};
   const Result<double> f = calendar::dcf(bond.accrued_convention, start, end, options);
   if (!f) internal_error(f.error());
   return *f;
+}
+
+namespace {
+
+double tau(const BondInstrument& bond, Date start, Date end) {
+  return detail::accrual_dcf(bond, start, end);
 }
 
 /// Returns the current period of `settlement`, or null.

@@ -30,6 +30,14 @@ double underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponP
 /// final notional of a PIK bond, else the face value.
 double redemption_amount(const BondVariant& variant, double face_value);
 
+/// Returns the accrual year fraction: `accrued_convention` with the bond's calendar and
+/// termination date; a failing day count is the internal error.
+double accrual_dcf(const BondInstrument& bond, Date start, Date end);
+
+/// Returns the year fraction under the bond's `convention` with no calendar and no termination
+/// date; a failing day count is the internal error.
+double convention_dcf(const BondInstrument& bond, Date start, Date end);
+
 /// Returns the number of coupon periods (0 for bills and zero-coupon bonds).
 std::size_t period_count(const BondVariant& variant);
 

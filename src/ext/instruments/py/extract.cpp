@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/py/extract.hpp"
 
+#include "instruments/credit/py/callable_bond_py.hpp"
 #include "instruments/credit/py/cds_py.hpp"
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/fx/py/fx_py.hpp"
@@ -43,6 +44,8 @@ std::optional<Instrument> try_extract_instrument(nb::handle h) {
   if (const auto* x = instance_of<PyNDXCSInstrument>(h)) return Instrument(fx::NDXCSKind{x->swap});
   if (const auto* x = instance_of<PyXCS>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyFXForwardInst>(h)) return Instrument(x->forward);
+  if (const auto* x = instance_of<credit::py::PyAssetSwap>(h)) return Instrument(x->asw);
+  if (const auto* x = instance_of<credit::py::PyCallableBond>(h)) return Instrument(x->callable);
   if (const auto* x = instance_of<PyNDFInstrument>(h)) return Instrument(fx::NDFKind{x->forward});
   return std::nullopt;
 }

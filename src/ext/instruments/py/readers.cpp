@@ -285,32 +285,33 @@ curves::CurveBox extract_curve_ref(nb::handle h) {
   return curves::CurveBox(borrow_curve_ref(h).clone());
 }
 
-CurvePair parse_curves(nb::handle curves) {
+CurveRefs borrow_curves(nb::handle curves) {
   PyObject* o = curves.ptr();
   if (PyDict_Check(o)) {
     PyObject* disc = PyDict_GetItemString(o, "disc");
     if (disc == nullptr) raise_value_error("curve dict must have 'disc' key");
     PyObject* forecast = PyDict_GetItemString(o, "forecast");
     if (forecast == nullptr) raise_value_error("curve dict must have 'forecast' key");
-    CurvePair pair;
-    pair.disc = extract_curve_ref(nb::handle(disc));
-    pair.forecast = extract_curve_ref(nb::handle(forecast));
-    return pair;
+    const curves::CurveQuery& d = borrow_curve_ref(nb::handle(disc));
+    return {d, borrow_curve_ref(nb::handle(forecast))};
   }
-  const bool pair_form = (PyList_Check(o) && PyList_Size(o) == 2) ||
-                         (PyTuple_Check(o) && PyTuple_Size(o) == 2);
-  if (pair_form) {
-    nb::object first = nb::steal(PySequence_GetItem(o, 0));
-    nb::object second = nb::steal(PySequence_GetItem(o, 1));
-    if (!first.is_valid() || !second.is_valid()) throw nb::python_error();
-    CurvePair pair;
-    pair.forecast = extract_curve_ref(first);
-    pair.disc = extract_curve_ref(second);
-    return pair;
+  const bool list = PyList_Check(o) && PyList_Size(o) == 2;
+  if (list || (PyTuple_Check(o) && PyTuple_Size(o) == 2)) {
+    // The container holds its items for the length of the call.
+    PyObject* first = list ? PyList_GET_ITEM(o, 0) : PyTuple_GET_ITEM(o, 0);
+    PyObject* second = list ? PyList_GET_ITEM(o, 1) : PyTuple_GET_ITEM(o, 1);
+    const curves::CurveQuery& forecast = borrow_curve_ref(nb::handle(first));
+    return {borrow_curve_ref(nb::handle(second)), forecast};
   }
+  const curves::CurveQuery& c = borrow_curve_ref(curves);
+  return {c, c};
+}
+
+CurvePair parse_curves(nb::handle curves) {
+  const CurveRefs refs = borrow_curves(curves);
   CurvePair pair;
-  pair.disc = extract_curve_ref(curves);
-  pair.forecast = extract_curve_ref(curves);
+  pair.disc = curves::CurveBox(refs.disc.clone());
+  pair.forecast = curves::CurveBox(refs.forecast.clone());
   return pair;
 }
 

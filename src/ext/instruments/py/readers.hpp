@@ -89,4 +89,14 @@ struct CurvePair {
 /// Reads a curve, a [forecast, discount] pair or a {"disc", "forecast"} dict.
 CurvePair parse_curves(nb::handle curves);
 
+/// The discount and forecast curves of a `curves` argument, borrowed for a call that only reads
+/// them (see `borrow_curve_ref`).
+struct CurveRefs {
+  const curves::CurveQuery& disc;
+  const curves::CurveQuery& forecast;
+};
+
+/// Reads `curves` as `parse_curves` does, with its messages, without copying the curves.
+CurveRefs borrow_curves(nb::handle curves);
+
 }  // namespace korb::instruments::py

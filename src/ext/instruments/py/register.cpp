@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/py/register.hpp"
 
+#include "instruments/credit/py/callable_bond_py.hpp"
 #include "instruments/credit/py/cds_py.hpp"
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/fx/py/fx_py.hpp"
@@ -13,6 +14,8 @@ void register_module(nanobind::handle module) {
   fx::py::register_classes(module);
   credit::py::register_classes(module);
   credit::py::register_cds(module);
+  credit::py::register_asset_swap(module);
+  credit::py::register_callable_bond(module);
 }
 
 }  // namespace korb::instruments::py

@@ -11,6 +11,8 @@
 #include "cashflows/py/rows_py.hpp"
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
+#include "instruments/credit/asset_swap.hpp"
+#include "instruments/credit/bond_analytics.hpp"
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
@@ -255,6 +257,143 @@ constexpr Params kCashflowsParams{
 constexpr Params kNotionalScheduleParams{"notional_schedule", std::array<Param, 0>{}};
 constexpr Params kSubPeriodScheduleParams{"sub_period_schedule", std::array<Param, 0>{}};
 
+constexpr Params kPriceParams{"price", {required("curves"), with_none("settlement")}};
+constexpr Params kDirtyPriceParams{
+    "dirty_price", {required("curves"), with_none("settlement"), with_none("eval_date")}};
+constexpr Params kYtmParams{
+    "ytm", {required("clean_price"), required("settlement"), with_str("convention", "periodic")}};
+constexpr Params kPriceFromYtmParams{
+    "price_from_ytm", {required("ytm"), required("settlement"), with_str("convention", "periodic")}};
+constexpr Params kDurationParams{
+    "duration", {required("curves"), with_str("metric", "modified"), with_none("settlement")}};
+constexpr Params kConvexityParams{"convexity", {required("curves"), with_none("settlement")}};
+constexpr Params kDv01Params{"dv01", {required("curves")}};
+constexpr Params kZSpreadParams{"z_spread",
+                                {required("curves"), required("clean_price"),
+                                 with_none("settlement"), with_str("compounding", "annual")}};
+constexpr Params kDurationFromYtmParams{
+    "duration_from_ytm",
+    {required("ytm"), required("settlement"), with_str("metric", "modified"),
+     with_str("convention", "periodic")}};
+constexpr Params kConvexityFromYtmParams{
+    "convexity_from_ytm",
+    {required("ytm"), required("settlement"), with_str("convention", "periodic")}};
+constexpr Params kAswSpreadParams{"asw_spread",
+                                  {required("curves"), required("clean_price"),
+                                   with_str("method", "par_par"), with_none("settlement")}};
+constexpr Params kCs01Params{"cs01", {required("curves")}};
+constexpr Params kISpreadParams{"i_spread", {required("settlement"), required("swap_curve")}};
+constexpr Params kPriceYieldSensitivityParams{"price_yield_sensitivity", {required("curves")}};
+constexpr Params kRateParams{"rate", {required("curves")}};
+constexpr Params kNpvParams{
+    "npv", {required("curves"), with_bool("future_only", true), with_none("eval_date")}};
+constexpr Params kSpreadParams{"spread", {required("curves")}};
+constexpr Params kAnalyticDeltaParams{"analytic_delta", {required("curves")}};
+
+// The curve methods read only the discount curve; `curves` is read after every other argument.
+CurvePair curves_of(const Arguments& a) { return parse_curves(a.object("curves")); }
+
+Number bond_price(const PyBondInstrument& self, const Arguments& a) {
+  const std::optional<Date> s = a.optional_date("settlement");
+  return price(self.bond, *curves_of(a).disc, s);
+}
+
+Number bond_dirty_price(const PyBondInstrument& self, const Arguments& a) {
+  const Date s = a.optional_date("settlement").value_or(self.bond.effective);
+  const std::optional<Date> cut_off = a.optional_date("eval_date");
+  const CurvePair c = curves_of(a);
+  return raw_pv(self.bond, *c.disc, s, cut_off) / c.disc->discount_factor(s);
+}
+
+double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
+  const double clean = a.as_float("clean_price");
+  const Date s = a.as_date("settlement");
+  return ytm(self.bond, s, a.as_str("convention"), clean);
+}
+
+double bond_price_from_ytm(const PyBondInstrument& self, const Arguments& a) {
+  const double y = a.as_float("ytm");
+  const Date s = a.as_date("settlement");
+  return price_from_ytm(self.bond, s, a.as_str("convention"), y);
+}
+
+double bond_duration(const PyBondInstrument& self, const Arguments& a) {
+  const std::string metric = a.as_str("metric");
+  const std::optional<Date> s = a.optional_date("settlement");
+  return duration(self.bond, *curves_of(a).disc, metric, s);
+}
+
+double bond_convexity(const PyBondInstrument& self, const Arguments& a) {
+  const std::optional<Date> s = a.optional_date("settlement");
+  return convexity(self.bond, *curves_of(a).disc, s);
+}
+
+double bond_dv01(const PyBondInstrument& self, const Arguments& a) {
+  return dv01(self.bond, *curves_of(a).disc);
+}
+
+double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
+  const double clean = a.as_float("clean_price");
+  const std::optional<Date> s = a.optional_date("settlement");
+  const std::string compounding = a.as_str("compounding");
+  return z_spread(self.bond, *curves_of(a).disc, s, compounding, clean);
+}
+
+double bond_duration_from_ytm(const PyBondInstrument& self, const Arguments& a) {
+  const double y = a.as_float("ytm");
+  const Date s = a.as_date("settlement");
+  const std::string metric = a.as_str("metric");
+  return duration_from_ytm(self.bond, s, metric, a.as_str("convention"), y);
+}
+
+double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a) {
+  const double y = a.as_float("ytm");
+  const Date s = a.as_date("settlement");
+  return convexity_from_ytm(self.bond, s, a.as_str("convention"), y);
+}
+
+double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
+  const double clean = a.as_float("clean_price");
+  const std::string method = a.as_str("method");
+  const std::optional<Date> s = a.optional_date("settlement");
+  return asw_spread(self.bond, *curves_of(a).disc, method, s, clean);
+}
+
+double bond_cs01(const PyBondInstrument& self, const Arguments& a) {
+  return cs01(self.bond, *curves_of(a).disc);
+}
+
+double bond_i_spread(const PyBondInstrument& self, const Arguments& a) {
+  const Date s = a.as_date("settlement");
+  return i_spread(self.bond, s, borrow_curve_ref(a.object("swap_curve")));
+}
+
+double bond_price_yield_sensitivity(const PyBondInstrument& self, const Arguments& a) {
+  return price_yield_sensitivity(self.bond, *curves_of(a).disc);
+}
+
+Number bond_rate(const PyBondInstrument& self, const Arguments& a) {
+  return price(self.bond, *curves_of(a).disc, std::nullopt);
+}
+
+Number bond_npv(const PyBondInstrument& self, const Arguments& a) {
+  const bool future_only = a.as_bool("future_only");
+  const std::optional<Date> eval_date = a.optional_date("eval_date");
+  const CurvePair c = curves_of(a);
+  // A flow on the cut-off date counts.
+  std::optional<Date> cut_off;
+  if (future_only) cut_off = eval_date.value_or(self.bond.eval_date);
+  return raw_pv(self.bond, *c.disc, self.bond.effective, cut_off);
+}
+
+Number bond_spread(const PyBondInstrument& self, const Arguments& a) {
+  return spread(self.bond, *curves_of(a).disc);
+}
+
+Number bond_analytic_delta(const PyBondInstrument& self, const Arguments& a) {
+  return analytic_delta(self.bond, *curves_of(a).disc);
+}
+
 double bond_accrued_interest(const PyBondInstrument& self, const Arguments& a) {
   return accrued_interest(self.bond, a.as_date("settlement"));
 }
@@ -346,6 +485,8 @@ void register_bond(nb::handle module) {
       .init<kBondParams, make_bond>()
       .repr<bond_repr>()
       .doc_style(DocStyle::Plain)
+      .method<kPriceParams, bond_price>()
+      .method<kDirtyPriceParams, bond_dirty_price>()
       .method<kSettlementParams, bond_accrued_interest>()
       .method<kAccruedDaysParams, bond_accrued_days>()
       .method<kSetFixingsParams, bond_set_fixings>(
@@ -354,7 +495,23 @@ void register_bond(nb::handle module) {
           "Spread is added internally.")
       .method<kSetEvalDateParams, bond_set_eval_date>(
           "Set the evaluation date used as default for all analytics.")
+      .method<kYtmParams, bond_ytm>()
+      .method<kPriceFromYtmParams, bond_price_from_ytm>()
+      .method<kDurationParams, bond_duration>()
+      .method<kConvexityParams, bond_convexity>()
+      .method<kDv01Params, bond_dv01>()
+      .method<kZSpreadParams, bond_z_spread>()
+      .method<kDurationFromYtmParams, bond_duration_from_ytm>()
+      .method<kConvexityFromYtmParams, bond_convexity_from_ytm>()
+      .method<kAswSpreadParams, bond_asw_spread>()
+      .method<kCs01Params, bond_cs01>()
+      .method<kISpreadParams, bond_i_spread>()
+      .method<kPriceYieldSensitivityParams, bond_price_yield_sensitivity>()
+      .method<kRateParams, bond_rate>()
+      .method<kNpvParams, bond_npv>()
       .method<kCashflowsParams, bond_cashflows>()
+      .method<kSpreadParams, bond_spread>()
+      .method<kAnalyticDeltaParams, bond_analytic_delta>()
       .method<kNotionalScheduleParams, bond_notional_schedule>()
       .method<kSubPeriodScheduleParams, bond_sub_period_schedule>()
       .final()

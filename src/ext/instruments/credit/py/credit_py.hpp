@@ -3,6 +3,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include "instruments/credit/asset_swap.hpp"
 #include "instruments/credit/bond.hpp"
 
 namespace korb::instruments::credit::py {
@@ -12,6 +13,14 @@ namespace korb::instruments::credit::py {
 struct PyBondInstrument {
   BondInstrument bond;
 };
+
+/// The Python class PyAssetSwap: one asset swap with its own copy of the bond.
+struct PyAssetSwap {
+  AssetSwapInstrument asw;
+};
+
+/// Adds the class PyAssetSwap to the `instruments` submodule.
+void register_asset_swap(nanobind::handle module);
 
 /// Adds the credit classes to the `instruments` submodule, in order.
 void register_classes(nanobind::handle module);

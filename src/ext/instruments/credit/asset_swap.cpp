@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// Annuity, value and spread of an asset swap.
+
+#include "instruments/credit/asset_swap.hpp"
+
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
+
+namespace korb::instruments::credit {
+
+namespace {
+
+constexpr const char* kNoDirtyPrice = "dirty_price is required for MarketValue (non-par) asset swap";
+
+/// The bond's curve value at its effective date less the reference value.
+Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
+  const BondInstrument& b = asw.bond;
+  Number v = raw_pv(b, curve, b.effective, std::nullopt) / curve.discount_factor(b.effective);
+  if (asw.asw_type == AssetSwapType::Par) return std::move(v) - b.face_value;
+  if (!asw.dirty_price) internal_error(kNoDirtyPrice);
+  return std::move(v) - *asw.dirty_price;
+}
+
+}  // namespace
+
+AssetSwapInstrument new_asset_swap(BondInstrument bond, AssetSwapType asw_type,
+                                   std::optional<double> dirty_price,
+                                   std::optional<double> fixed_spread) {
+  if (asw_type == AssetSwapType::MarketValue && !dirty_price) internal_error(kNoDirtyPrice);
+  return {std::move(bond), asw_type, dirty_price, fixed_spread};
+}
+
+Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve) {
+  const BondInstrument& b = asw.bond;
+  Number sum = 0.0;
+  const auto per_period = [&](const auto& d) {
+    for (const auto& p : d.periods) sum = std::move(sum) + curve.discount_factor(p.payment) * p.dcf;
+  };
+  const auto single = [&] {
+    const Result<double> f =
+        calendar::dcf(b.convention, b.effective, b.termination, calendar::DcfOptions{});
+    const double tau = f ? *f : 1.0;
+    sum = std::move(sum) + curve.discount_factor(b.termination) * tau;
+  };
+  std::visit(Overloaded{[&](const BillData&) { single(); },
+                        [&](const ZeroCouponBondData&) { single(); },
+                        [&](const SubPeriodFRNData& d) {
+                          for (const auto& p : d.periods) {
+                            double dcf = 0.0;
+                            for (const SubPeriod& sp : p.sub_periods) dcf += sp.dcf;
+                            sum = std::move(sum) + curve.discount_factor(p.payment) * dcf;
+                          }
+                        },
+                        [&](const auto& d) { per_period(d); }},
+             b.variant);
+  return sum;
+}
+
+Number npv(const AssetSwapInstrument& asw, const CurveQuery& curve) {
+  if (!asw.fixed_spread) return 0.0;
+  const Number a = compute_annuity(asw, curve);
+  return excess_value(asw, curve) - a * asw.bond.face_value * *asw.fixed_spread;
+}
+
+Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve) {
+  const Number a = compute_annuity(asw, curve);
+  if (std::abs(real(a)) < 1e-12) return 0.0;
+  return excess_value(asw, curve) / (a * asw.bond.face_value);
+}
+
+double asw_spread(const BondInstrument& bond, const CurveQuery& curve, std::string_view method,
+                  std::optional<Date> settlement, double clean) {
+  AssetSwapInstrument asw{bond, AssetSwapType::Par, std::nullopt, std::nullopt};
+  if (method == "market_value") {
+    const Date s = settlement.value_or(bond.eval_date);
+    asw.asw_type = AssetSwapType::MarketValue;
+    asw.dirty_price = clean + accrued_interest(bond, s);
+  } else if (method != "par_par") {
+    return 0.0;
+  }
+  return real(rate(asw, curve));
+}
+
+}  // namespace korb::instruments::credit

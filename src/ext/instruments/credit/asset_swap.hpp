@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The asset swap in reduced form: a bond packaged with a swap that pays a floating rate plus a
+// spread for the bond's coupons. Spreads are decimals per year; values are currency amounts.
+
+#include <optional>
+
+#include "autodiff/number.hpp"
+#include "instruments/credit/bond.hpp"
+
+namespace korb::instruments::credit {
+
+/// The reference value of an asset swap: the face value (Par) or the dirty price (MarketValue).
+enum class AssetSwapType { Par, MarketValue };
+
+/// A bond (its own copy) with the asset swap's type, market dirty price and fixed spread.
+struct AssetSwapInstrument {
+  BondInstrument bond;
+  AssetSwapType asw_type = AssetSwapType::Par;
+  std::optional<double> dirty_price;   ///< Currency units for the whole face value.
+  std::optional<double> fixed_spread;  ///< Decimal per year.
+  bool operator==(const AssetSwapInstrument&) const = default;
+};
+
+/// Builds an asset swap; a MarketValue swap without a dirty price is the internal error.
+AssetSwapInstrument new_asset_swap(BondInstrument bond, AssetSwapType asw_type,
+                                   std::optional<double> dirty_price,
+                                   std::optional<double> fixed_spread);
+
+/// Returns the bond's annuity per unit of face value and of rate, over every period.
+Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve);
+/// Returns the package's value at the fixed spread, or 0.0 without one.
+Number npv(const AssetSwapInstrument& asw, const CurveQuery& curve);
+/// Returns the asset-swap spread (decimal): the bond's curve value less the reference value,
+/// over the annuity times the face value; 0.0 for a degenerate annuity.
+Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve);
+
+/// Returns the par/par ("par_par") or market-value ("market_value") asset-swap spread of a bond
+/// at the clean price `clean`; any other method gives 0.0.
+double asw_spread(const BondInstrument& bond, const CurveQuery& curve, std::string_view method,
+                  std::optional<Date> settlement, double clean);
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Yields, yield- and curve-based risk measures and spreads of a bond. Yields and spreads are
+// decimals per year; prices are currency amounts for the whole face value. Warning: none of
+// these report a failed search: a yield or spread that cannot be found is 0.0.
+
+#include <optional>
+#include <string_view>
+
+#include "autodiff/number.hpp"
+#include "core/date.hpp"
+#include "instruments/credit/bond.hpp"
+
+namespace korb::instruments::credit {
+
+// ---- yield -----------------------------------------------------------------------------------
+
+/// Returns the discount factor of yield `y` over `n` coupon periods of `f` per year: one of the
+/// six compounding names (matched exactly), else periodic compounding (1 + y / f)^-n.
+double ytm_df(std::string_view convention, double y, double n, double f);
+/// Returns the part of the period [start, end] still to run after `settlement`, in periods.
+double ytm_stub_fraction(const BondInstrument& bond, Date settlement, Date start, Date end);
+/// Returns the dirty price of the flows after `settlement` discounted at yield `y`.
+double price_from_ytm(const BondInstrument& bond, Date settlement, std::string_view convention,
+                      double y);
+/// Returns the yield that reprices the clean price `clean`, or 0.0 when no search finds one.
+double ytm(const BondInstrument& bond, Date settlement, std::string_view convention, double clean);
+
+// ---- yield-based risk ------------------------------------------------------------------------
+
+/// Returns the Macaulay duration for the metric "macaulay", else the modified duration, in years.
+double duration_from_ytm(const BondInstrument& bond, Date settlement, std::string_view metric,
+                         std::string_view convention, double y);
+/// Returns the convexity at yield `y`: continuous for the convention "continuous", else periodic.
+double convexity_from_ytm(const BondInstrument& bond, Date settlement,
+                          std::string_view convention, double y);
+/// Returns dP/dy at the yield of the curve's clean price, settling on `effective`.
+double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& curve);
+
+// ---- curve-based risk ------------------------------------------------------------------------
+
+/// Returns the effective duration on the curve, settling on `settlement` or else `eval_date`.
+double duration(const BondInstrument& bond, const CurveQuery& curve, std::string_view metric,
+                std::optional<Date> settlement);
+/// Returns the effective convexity on the curve, settling on `settlement` or else `eval_date`.
+double convexity(const BondInstrument& bond, const CurveQuery& curve,
+                 std::optional<Date> settlement);
+/// Returns the value change per basis point of yield (currency units).
+double dv01(const BondInstrument& bond, const CurveQuery& curve);
+/// Returns the value change per basis point of a continuously compounded spread (positive).
+double cs01(const BondInstrument& bond, const CurveQuery& curve);
+/// Returns the value of one basis point of coupon over every period (negative for a positive
+/// face value).
+Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve);
+
+// ---- spreads ---------------------------------------------------------------------------------
+
+/// Returns the yield of the bond's own curve price less the curve's zero rate to `termination`.
+double i_spread(const BondInstrument& bond, Date settlement, const CurveQuery& curve);
+/// Returns the spread over the curve, compounded as `compounding`, that reprices `clean`.
+double z_spread(const BondInstrument& bond, const CurveQuery& curve,
+                std::optional<Date> settlement, std::string_view compounding, double clean);
+/// Returns the continuous z-spread of the bond's own clean price on the curve.
+Number spread(const BondInstrument& bond, const CurveQuery& curve);
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// Curve-based risk of a bond: effective duration and convexity, DV01, CS01, analytic delta, and
+// the price-yield sensitivity.
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
+#include "instruments/credit/bond_analytics.hpp"
+#include "instruments/credit/bond_rates.hpp"
+#include "instruments/credit/bond_yield_flows.hpp"
+
+namespace korb::instruments::credit {
+
+namespace {
+
+/// The dirty price of the flows after `s`, brought forward to `s` (real part).
+double dirty_on_curve(const BondInstrument& bond, const CurveQuery& curve, Date s) {
+  return real(raw_pv(bond, curve, s, std::nullopt) / curve.discount_factor(s));
+}
+
+
+/// The yield of the curve's dirty price `dirty` at `s`, periodic compounding.
+double curve_yield(const BondInstrument& bond, Date s, double dirty) {
+  return ytm(bond, s, "periodic", dirty - accrued_interest(bond, s));
+}
+
+}  // namespace
+
+double detail::convention_dcf(const BondInstrument& bond, Date start, Date end) {
+  const Result<double> f = calendar::dcf(bond.convention, start, end, calendar::DcfOptions{});
+  if (!f) internal_error(f.error());
+  return *f;
+}
+
+double duration(const BondInstrument& bond, const CurveQuery& curve, std::string_view metric,
+                std::optional<Date> settlement) {
+  const Date s = settlement.value_or(bond.eval_date);
+  const double d = dirty_on_curve(bond, curve, s);
+  if (std::abs(d) < 1e-12) return 0.0;
+  const double y = curve_yield(bond, s, d);
+  const double m =
+      (price_from_ytm(bond, s, "periodic", y + 1e-4) - price_from_ytm(bond, s, "periodic", y - 1e-4)) /
+      (d * -2e-4);
+  if (metric == "macaulay") return m * (1.0 + y / detail::yield_frequency(bond.variant));
+  return m;
+}
+
+double convexity(const BondInstrument& bond, const CurveQuery& curve,
+                 std::optional<Date> settlement) {
+  const Date s = settlement.value_or(bond.eval_date);
+  const double d = dirty_on_curve(bond, curve, s);
+  if (std::abs(d) < 1e-12) return 0.0;
+  const double y = curve_yield(bond, s, d);
+  const double up = price_from_ytm(bond, s, "periodic", y + 1e-4);
+  const double down = price_from_ytm(bond, s, "periodic", y - 1e-4);
+  const double mid = price_from_ytm(bond, s, "periodic", y);
+  return (down + up - 2.0 * mid) / (d * 1e-8);
+}
+
+double dv01(const BondInstrument& bond, const CurveQuery& curve) {
+  return duration(bond, curve, "modified", std::nullopt) *
+         dirty_on_curve(bond, curve, bond.effective) / 10000.0;
+}
+
+double cs01(const BondInstrument& bond, const CurveQuery& curve) {
+  if (std::holds_alternative<BillData>(bond.variant) || detail::is_floating(bond.variant)) {
+    return 0.0;
+  }
+  const std::vector<BondCashflow> flows =
+      bond_cashflows(bond.variant, bond.effective, bond.termination, nullptr, bond.face_value);
+  double sum = 0.0;
+  for (const BondCashflow& f : flows) {
+    sum += real(curve.discount_factor(f.date)) * detail::convention_dcf(bond, bond.effective, f.date) *
+           real(f.amount) / 10000.0;
+  }
+  return sum;
+}
+
+Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve) {
+  const double face = bond.face_value;
+  Number sum = 0.0;
+  const auto add = [&](Date payment, double factor) {
+    sum = std::move(sum) + curve.discount_factor(payment) * factor;
+  };
+  const auto on_face = [&](const auto& d) {
+    for (const auto& p : d.periods) add(p.payment, p.dcf * -face / 10000.0);
+  };
+  const auto on_notional = [&](const auto& d) {
+    for (const auto& p : d.periods) add(p.payment, p.dcf * p.notional / -10000.0);
+  };
+  const auto single = [&] {
+    const double tau = detail::convention_dcf(bond, bond.effective, bond.termination);
+    sum = std::move(sum) + curve.discount_factor(bond.termination) * tau * face / -10000.0;
+  };
+  std::visit(Overloaded{[&](const FixedRateBondData& d) { on_face(d); },
+                        [&](const FloatRateNoteData& d) { on_face(d); },
+                        [&](const StepUpBondData& d) { on_face(d); },
+                        [&](const CappedFlooredData& d) { on_face(d); },
+                        [&](const AmortizingBondData& d) { on_notional(d); },
+                        [&](const PIKBondData& d) { on_notional(d); },
+                        [&](const BillData&) { single(); },
+                        [&](const ZeroCouponBondData&) { single(); },
+                        [&](const SubPeriodFRNData& d) {
+                          for (const auto& p : d.periods) {
+                            double dcf = 0.0;
+                            for (const SubPeriod& sp : p.sub_periods) dcf += sp.dcf;
+                            add(p.payment, dcf * -face / 10000.0);
+                          }
+                        }},
+             bond.variant);
+  return sum;
+}
+
+double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& curve) {
+  const Date s = bond.effective;
+  const double p = real(price(bond, curve, std::nullopt));
+  const double y = ytm(bond, s, "periodic", p);
+  return (price_from_ytm(bond, s, "periodic", y + 1e-4) -
+          price_from_ytm(bond, s, "periodic", y - 1e-4)) /
+         2e-4;
+}
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// Price from yield, yield from price, and the yield-based duration and convexity of a bond.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "core/overloaded.hpp"
+#include "instruments/credit/bond_analytics.hpp"
+#include "instruments/credit/bond_rates.hpp"
+#include "instruments/credit/bond_yield_flows.hpp"
+#include "numerical/brent.hpp"
+#include "numerical/compounding.hpp"
+
+namespace korb::instruments::credit {
+
+namespace {
+
+using numerical::Compounding;
+
+// The compounding a yield convention selects: one of the six names, or none for periodic
+// compounding at the bond's frequency.
+std::optional<Compounding> yield_compounding(std::string_view convention) {
+  const Result<Compounding> c = numerical::parse_compounding(convention);
+  if (!c) return std::nullopt;
+  return *c;
+}
+
+double df_of(std::optional<Compounding> c, double y, double n, double f) {
+  if (c) return numerical::discount_factor(y, n / f, *c);
+  return std::pow(1.0 + y / f, -n);
+}
+
+struct Closed {
+  bool is_bill;
+  double t;  // year fraction from the settlement to termination
+  double f;  // periods per year of a zero-coupon bond's yield (1 for a bill)
+};
+
+// The closed-form kinds: a bill or a zero-coupon bond.
+std::optional<Closed> closed_form(const BondInstrument& bond, Date s) {
+  if (std::holds_alternative<BillData>(bond.variant)) {
+    return Closed{true, detail::accrual_dcf(bond, s, bond.termination), 1.0};
+  }
+  if (const auto* z = std::get_if<ZeroCouponBondData>(&bond.variant)) {
+    return Closed{false, detail::accrual_dcf(bond, s, bond.termination),
+                  periods_per_year(z->frequency)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+double ytm_df(std::string_view convention, double y, double n, double f) {
+  return df_of(yield_compounding(convention), y, n, f);
+}
+
+double ytm_stub_fraction(const BondInstrument& bond, Date settlement, Date start, Date end) {
+  const double whole = detail::accrual_dcf(bond, start, end);
+  if (whole > 0.0) return detail::accrual_dcf(bond, settlement, end) / whole;
+  return 1.0;
+}
+
+double price_from_ytm(const BondInstrument& bond, Date s, std::string_view convention, double y) {
+  const std::optional<Compounding> c = yield_compounding(convention);
+  const double face = bond.face_value;
+  if (const std::optional<Closed> z = closed_form(bond, s)) {
+    if (c) return face * numerical::discount_factor(y, z->t, *c);
+    if (z->is_bill) return face / (1.0 + y * z->t);
+    return face / std::pow(1.0 + y / z->f, z->f * z->t);
+  }
+  if (detail::is_floating(bond.variant)) return face;
+  const double f = detail::yield_frequency(bond.variant);
+  double sum = 0.0;
+  detail::for_each_yield_flow(bond, s, [&](double n, double amount) {
+    sum += amount * df_of(c, y, n, f);
+  });
+  return sum;
+}
+
+double ytm(const BondInstrument& bond, Date s, std::string_view convention, double clean) {
+  const double target = clean + accrued_interest(bond, s);
+  const auto g = [&](double y) { return price_from_ytm(bond, s, convention, y) - target; };
+  if (const Result<double> r = numerical::brent(g, -0.1, 1.0, 1e-12, 200)) return *r;
+  if (const Result<double> r = numerical::brent(g, -0.5, 5.0, 1e-10, 500)) return *r;
+  return 0.0;
+}
+
+double duration_from_ytm(const BondInstrument& bond, Date s, std::string_view metric,
+                         std::string_view convention, double y) {
+  const bool macaulay = metric == "macaulay";
+  if (const std::optional<Closed> z = closed_form(bond, s)) {
+    if (macaulay) return z->t;
+    return z->is_bill ? z->t / (1.0 + y * z->t) : z->t / (1.0 + y / z->f);
+  }
+  if (detail::is_floating(bond.variant)) return 0.0;
+  const std::optional<Compounding> c = yield_compounding(convention);
+  const double f = detail::yield_frequency(bond.variant);
+  double pv = 0.0;
+  double weighted = 0.0;
+  const bool any = detail::for_each_yield_flow(bond, s, [&](double n, double amount) {
+    const double v = amount * df_of(c, y, n, f);
+    pv += v;
+    weighted += (n / f) * v;
+  });
+  if (!any || std::abs(pv) < 1e-12) return 0.0;
+  const double d = weighted / pv;
+  return macaulay ? d : d / (1.0 + y / f);
+}
+
+double convexity_from_ytm(const BondInstrument& bond, Date s, std::string_view convention,
+                          double y) {
+  const bool continuous = convention == "continuous";
+  if (const std::optional<Closed> z = closed_form(bond, s)) {
+    const double t = z->t;
+    if (continuous) return t * t;
+    if (z->is_bill) return t * (1.0 + t) / ((1.0 + y * t) * (1.0 + y * t));
+    const double n = t * z->f;
+    const double g = 1.0 + y / z->f;
+    return n * (n + 1.0) / (g * g * (z->f * z->f));
+  }
+  if (detail::is_floating(bond.variant)) return 0.0;
+  const std::optional<Compounding> c = yield_compounding(convention);
+  const double f = detail::yield_frequency(bond.variant);
+  double pv = 0.0;
+  double weighted = 0.0;
+  const bool any = detail::for_each_yield_flow(bond, s, [&](double n, double amount) {
+    const double v = amount * df_of(c, y, n, f);
+    const double t = n / f;
+    pv += v;
+    weighted += (continuous ? t * t : n * (n + 1.0)) * v;
+  });
+  if (!any || std::abs(pv) < 1e-12) return 0.0;
+  if (continuous) return weighted / pv;
+  const double g = 1.0 + y / f;
+  return weighted / (g * g * (f * f) * pv);
+}
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/credit/callable_bond.hpp"
+
+#include <algorithm>
+
+#include "core/internal_error.hpp"
+#include "numerical/brent.hpp"
+
+namespace korb::instruments::credit {
+
+namespace {
+
+// Years from the bond's effective date, or 0.0 (no tree time) when the day count fails.
+double years(const BondInstrument& bond, Date d) {
+  const Result<double> t =
+      calendar::dcf(bond.convention, bond.effective, d, calendar::DcfOptions{});
+  return t ? *t : 0.0;
+}
+
+std::vector<BondCashflow> flows_after_effective(const BondInstrument& bond) {
+  return bond_cashflows(bond.variant, bond.effective, bond.termination, nullptr, bond.face_value);
+}
+
+void add_schedule(const BondInstrument& bond, const ExerciseSchedule& schedule,
+                  std::vector<models::TimedAmount>& out) {
+  out.reserve(schedule.size());
+  for (const auto& [date, price] : schedule) out.push_back({years(bond, date), price});
+}
+
+}  // namespace
+
+CallableBondInstrument make_callable_bond(BondInstrument bond, ExerciseSchedule calls,
+                                          std::optional<ExerciseSchedule> puts) {
+  if (calls.empty() && (!puts || puts->empty()))
+    internal_error("CallableBondInstrument requires at least one call or put entry");
+  std::stable_sort(calls.begin(), calls.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  return CallableBondInstrument{std::move(bond), std::move(calls), std::move(puts)};
+}
+
+namespace {
+
+// The tree's inputs from one pass over the bond's cash flows: the flows with their times, and
+// the event dates (cash flows, calls, puts, termination; sorted, each once).
+struct TreeInputs {
+  TreeFlows flows;
+  std::vector<Date> events;
+};
+
+TreeInputs tree_inputs(const CallableBondInstrument& cb) {
+  TreeInputs in;
+  const std::vector<BondCashflow> cashflows = flows_after_effective(cb.bond);
+  in.events.reserve(cashflows.size() + cb.call_schedule.size() +
+                    (cb.put_schedule ? cb.put_schedule->size() : 0) + 1);
+  for (const BondCashflow& f : cashflows) {
+    const models::TimedAmount flow{years(cb.bond, f.date), autodiff::real(f.amount)};
+    (f.kind == BondCashflowKind::Coupon ? in.flows.coupons : in.flows.principal).push_back(flow);
+    in.events.push_back(f.date);
+  }
+  add_schedule(cb.bond, cb.call_schedule, in.flows.calls);
+  if (cb.put_schedule) add_schedule(cb.bond, *cb.put_schedule, in.flows.puts);
+  for (const auto& entry : cb.call_schedule) in.events.push_back(entry.first);
+  if (cb.put_schedule)
+    for (const auto& entry : *cb.put_schedule) in.events.push_back(entry.first);
+  in.events.push_back(cb.bond.termination);
+  std::sort(in.events.begin(), in.events.end());
+  in.events.erase(std::unique(in.events.begin(), in.events.end()), in.events.end());
+  return in;
+}
+
+models::HullWhiteTree tree_of(const CallableBondInstrument& cb, const std::vector<Date>& events,
+                              const CurveQuery& curve, double a, double sigma) {
+  return models::HullWhiteTree::build(curve, cb.bond.effective, events, a, sigma,
+                                      cb.bond.convention);
+}
+
+}  // namespace
+
+TreeFlows tree_flows(const CallableBondInstrument& cb) { return tree_inputs(cb).flows; }
+
+models::HullWhiteTree build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                 double a, double sigma) {
+  return tree_of(cb, tree_inputs(cb).events, curve, a, sigma);
+}
+
+double price_with_tree(const TreeFlows& flows, const models::HullWhiteTree& tree, double spread) {
+  return tree.price_callable(flows.coupons, flows.principal, flows.calls, flows.puts, spread);
+}
+
+double price_with_tree(const CallableBondInstrument& cb, const models::HullWhiteTree& tree,
+                       double spread) {
+  return price_with_tree(tree_flows(cb), tree, spread);
+}
+
+double tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
+                  double spread) {
+  const TreeInputs in = tree_inputs(cb);
+  return price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma), spread);
+}
+
+double effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
+                          double sigma, double oas, double bump) {
+  const TreeInputs in = tree_inputs(cb);
+  const auto tree = tree_of(cb, in.events, curve, a, sigma);
+  const TreeFlows& flows = in.flows;
+  const double p0 = price_with_tree(flows, tree, oas);
+  const double pu = price_with_tree(flows, tree, oas + bump);
+  const double pd = price_with_tree(flows, tree, oas - bump);
+  return (pd - pu) / (2.0 * bump * p0);
+}
+
+double effective_convexity(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
+                           double sigma, double oas, double bump) {
+  const TreeInputs in = tree_inputs(cb);
+  const auto tree = tree_of(cb, in.events, curve, a, sigma);
+  const TreeFlows& flows = in.flows;
+  const double p0 = price_with_tree(flows, tree, oas);
+  const double pu = price_with_tree(flows, tree, oas + bump);
+  const double pd = price_with_tree(flows, tree, oas - bump);
+  return (pu + pd - 2.0 * p0) / (bump * bump * p0);
+}
+
+double vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
+            double oas, double bump) {
+  const TreeInputs in = tree_inputs(cb);
+  const double pu = price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma + bump), oas);
+  const double pd = price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma - bump), oas);
+  return (pu - pd) / (2.0 * bump);
+}
+
+Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                      double market_price, double a, double sigma) {
+  const TreeInputs in = tree_inputs(cb);
+  const auto tree = tree_of(cb, in.events, curve, a, sigma);
+  return numerical::brent(
+      [&](double s) { return price_with_tree(in.flows, tree, s) - market_price; }, -0.2, 0.2, 1e-10,
+      100);
+}
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/date.hpp"
+#include "core/result.hpp"
+#include "instruments/credit/bond.hpp"
+#include "marketcurves/curve_query.hpp"
+#include "models/hull_white.hpp"
+
+namespace korb::instruments::credit {
+
+/// Exercise dates with their prices, per the face amount of the bond's cash flows.
+using ExerciseSchedule = std::vector<std::pair<Date, double>>;
+
+/// A bond the issuer may call (and the holder may put) at given prices on given dates, priced
+/// on a Hull-White tree. `a`, `sigma`, spreads and bumps below are decimals; prices are in the
+/// units of the bond's cash flows.
+struct CallableBondInstrument {
+  BondInstrument bond;
+  ExerciseSchedule call_schedule;  ///< Sorted by date when built by `make_callable_bond`.
+  std::optional<ExerciseSchedule> put_schedule;
+  bool operator==(const CallableBondInstrument&) const = default;
+};
+
+/// Builds the instrument: the call schedule sorted by date (stable), the put schedule as given.
+/// No call and no put entry is the internal error.
+CallableBondInstrument make_callable_bond(BondInstrument bond, ExerciseSchedule calls,
+                                          std::optional<ExerciseSchedule> puts);
+
+/// The bond's flows and exercise prices as times in years from its effective date.
+struct TreeFlows {
+  std::vector<models::TimedAmount> coupons;
+  std::vector<models::TimedAmount> principal;  ///< Redemption and principal repayments.
+  std::vector<models::TimedAmount> calls;
+  std::vector<models::TimedAmount> puts;
+};
+
+/// Returns the flows the tree prices: the bond's cash flows after its effective date (without a
+/// forecast curve, so an unfixed floating coupon is the internal error) and the schedules.
+TreeFlows tree_flows(const CallableBondInstrument& cb);
+
+/// Builds the tree of the bond's event dates from its effective date on `curve`.
+models::HullWhiteTree build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                 double a, double sigma);
+
+/// Returns the price of the bond with its options on `tree`, short rates raised by `spread`.
+double price_with_tree(const TreeFlows& flows, const models::HullWhiteTree& tree, double spread);
+double price_with_tree(const CallableBondInstrument& cb, const models::HullWhiteTree& tree,
+                       double spread);
+
+/// Returns the price with the options on a tree of (curve, a, sigma) at `spread`.
+double tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
+                  double spread);
+/// Returns (Pd - Pu) / (2 bump P0) with the prices at oas, oas + bump and oas - bump.
+double effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
+                          double sigma, double oas, double bump);
+/// Returns (Pu + Pd - 2 P0) / (bump^2 P0).
+double effective_convexity(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
+                           double sigma, double oas, double bump);
+/// Returns the price change per unit of sigma, from trees at sigma + bump and sigma - bump.
+double vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
+            double oas, double bump);
+/// Returns the spread in [-0.2, 0.2] at which the tree price equals `market_price`, by Brent's
+/// method to 1e-10 in at most 100 iterations; its failure message otherwise.
+Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                      double market_price, double a, double sigma);
+
+}  // namespace korb::instruments::credit

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Python class PyAssetSwap: a bond packaged with a swap, valued in reduced form.
+
+#include <optional>
+#include <string>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/credit/asset_swap.hpp"
+#include "instruments/credit/bond_analytics.hpp"
+#include "instruments/credit/py/credit_py.hpp"
+#include "instruments/py/readers.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::credit::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using namespace instruments::py;
+
+namespace {
+
+constexpr Params kAssetSwapParams{"PyAssetSwap",
+                                  {required("bond"), with_str("asw_type", "par"),
+                                   with_none("dirty_price"), with_none("spread")}};
+constexpr Params kNpvParams{"npv", {required("curves")}};
+constexpr Params kRateParams{"rate", {required("curves")}};
+constexpr Params kSpreadParams{"spread", {required("curves")}};
+constexpr Params kCashflowsParams{"cashflows", {required("curves")}};
+constexpr Params kAnalyticDeltaParams{"analytic_delta", {required("curves")}};
+
+const BondInstrument& read_bond(nb::handle h, const char* name) {
+  const PyBondInstrument* b = instance_if<PyBondInstrument>(h);
+  if (b == nullptr) raise_argument_error(name, "expected PyBondInstrument, not " + py_type_name(h));
+  return b->bond;
+}
+
+PyAssetSwap make_asset_swap(const Arguments& a) {
+  const BondInstrument& bond = a.read("bond", read_bond);
+  const std::string type = a.as_str("asw_type");
+  const std::optional<double> dirty_price = a.optional_float("dirty_price");
+  const std::optional<double> spread = a.optional_float("spread");
+  AssetSwapType asw_type = AssetSwapType::Par;
+  if (type == "non_par" || type == "market_value") {
+    asw_type = AssetSwapType::MarketValue;
+  } else if (type != "par") {
+    raise_value_error("asw_type must be 'par' or 'non_par', got '" + type + "'");
+  }
+  if (asw_type == AssetSwapType::MarketValue && !dirty_price) {
+    raise_value_error("dirty_price is required for non_par (market_value) asset swap");
+  }
+  return {new_asset_swap(bond, asw_type, dirty_price, spread)};
+}
+
+const CurveQuery& disc_of(const CurvePair& c) { return *c.disc; }
+
+Number asw_npv(const PyAssetSwap& self, const Arguments& a) {
+  return npv(self.asw, disc_of(parse_curves(a.object("curves"))));
+}
+
+Number asw_rate(const PyAssetSwap& self, const Arguments& a) {
+  return rate(self.asw, disc_of(parse_curves(a.object("curves"))));
+}
+
+nb::object asw_cashflows(const PyAssetSwap& self, const Arguments& a) {
+  const CurvePair c = parse_curves(a.object("curves"));
+  return cashflows::py::rows_into_py_list(cashflows(self.asw.bond, c.disc.get()));
+}
+
+Number asw_analytic_delta(const PyAssetSwap& self, const Arguments& a) {
+  return analytic_delta(self.asw.bond, disc_of(parse_curves(a.object("curves"))));
+}
+
+std::string asw_repr(const PyAssetSwap&) { return "AssetSwap(...)"; }
+
+}  // namespace
+
+void register_asset_swap(nb::handle module) {
+  ClassBuilder<PyAssetSwap>(module, "PyAssetSwap")
+      .init<kAssetSwapParams, make_asset_swap>()
+      .repr<asw_repr>()
+      .doc_style(DocStyle::Plain)
+      .method<kNpvParams, asw_npv>()
+      .method<kRateParams, asw_rate>()
+      .method<kSpreadParams, asw_rate>()
+      .method<kCashflowsParams, asw_cashflows>()
+      .method<kAnalyticDeltaParams, asw_analytic_delta>()
+      .final()
+      .finish();
+}
+
+}  // namespace korb::instruments::credit::py

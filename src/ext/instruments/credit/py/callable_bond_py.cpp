@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// Python class PyCallableBond.
+
+#include "instruments/credit/py/callable_bond_py.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "cashflows/py/rows_py.hpp"
+#include "instruments/credit/py/credit_py.hpp"
+#include "instruments/py/curve_methods.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::instruments::credit::py {
+
+namespace nb = nanobind;
+using namespace korb::py;
+using instruments::py::borrow_curves;
+using instruments::py::curves_of;
+
+namespace {
+
+constexpr Params kCallableParams{
+    "PyCallableBond", {required("bond"), required("call_schedule"), with_none("put_schedule")}};
+constexpr Params kTreePriceParams{
+    "tree_price",
+    {required("curves"), required("a"), required("sigma"), with_float("spread", 0.0)}};
+constexpr Params kOasParams{
+    "oas", {required("curves"), required("market_price"), required("a"), required("sigma")}};
+constexpr Param kRiskParams[] = {required("curves"), required("a"), required("sigma"),
+                                 with_float("oas", 0.0), with_float("bump", 0.0001)};
+constexpr Params kDurationParams{"effective_duration", kRiskParams};
+constexpr Params kConvexityParams{"effective_convexity", kRiskParams};
+constexpr Params kVegaParams{"vega", kRiskParams};
+
+const BondInstrument& read_bond(nb::handle h, const char* name) {
+  const PyBondInstrument* bond = instance_if<PyBondInstrument>(h);
+  if (bond == nullptr)
+    raise_argument_error(name, "expected PyBondInstrument, not " + py_type_name(h));
+  return bond->bond;
+}
+
+// A sequence (not a str) of (date, float) tuples.
+ExerciseSchedule read_schedule(nb::handle h, const char* name) {
+  const nb::object seq = read_sequence(h, name);
+  const Py_ssize_t n = PySequence_Size(seq.ptr());
+  if (n < 0) throw nb::python_error();
+  ExerciseSchedule out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    const nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
+    if (!item.is_valid()) throw nb::python_error();
+    if (!PyTuple_Check(item.ptr()) || PyTuple_Size(item.ptr()) != 2)
+      raise_argument_error(
+          name, "expected a sequence of (date, float) tuples, found " + py_type_name(item));
+    const Date date = read_date(nb::handle(PyTuple_GET_ITEM(item.ptr(), 0)), name);
+    out.emplace_back(date, read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
+  }
+  return out;
+}
+
+PyCallableBond make_callable(const Arguments& a) {
+  const BondInstrument& bond = a.read("bond", read_bond);
+  ExerciseSchedule calls = a.read("call_schedule", read_schedule);
+  std::optional<ExerciseSchedule> puts = a.optional("put_schedule", read_schedule);
+  if (calls.empty() && (!puts || puts->empty()))
+    raise_value_error("call_schedule or put_schedule must not be empty");
+  return PyCallableBond{make_callable_bond(bond, std::move(calls), std::move(puts))};
+}
+
+Number callable_npv(const PyCallableBond& self, const Arguments& a) {
+  const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  return raw_pv(self.callable.bond, c.disc, self.callable.bond.effective, std::nullopt);
+}
+
+Number callable_rate(const PyCallableBond& self, const Arguments& a) {
+  const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  return price(self.callable.bond, c.disc, std::nullopt);
+}
+
+nb::object callable_cashflows(const PyCallableBond& self, const Arguments& a) {
+  const instruments::py::CurvePair c = curves_of(a);
+  return cashflows::py::rows_into_py_list(cashflows(self.callable.bond, c.disc.get()));
+}
+
+// The tree methods read their floats before the curves.
+double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
+  const double alpha = a.as_float("a");
+  const double sigma = a.as_float("sigma");
+  const double spread = a.as_float("spread");
+  const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  return tree_price(self.callable, c.disc, alpha, sigma, spread);
+}
+
+double callable_oas(const PyCallableBond& self, const Arguments& a) {
+  const double market_price = a.as_float("market_price");
+  const double alpha = a.as_float("a");
+  const double sigma = a.as_float("sigma");
+  const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  return value_or_raise(option_adjusted_spread(self.callable, c.disc, market_price, alpha, sigma));
+}
+
+template <double (*Measure)(const CallableBondInstrument&, const CurveQuery&, double, double,
+                            double, double)>
+double risk(const PyCallableBond& self, const Arguments& a) {
+  const double alpha = a.as_float("a");
+  const double sigma = a.as_float("sigma");
+  const double oas = a.as_float("oas");
+  const double bump = a.as_float("bump");
+  const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  return Measure(self.callable, c.disc, alpha, sigma, oas, bump);
+}
+
+std::string callable_repr(const PyCallableBond& self) {
+  const std::size_t puts = self.callable.put_schedule ? self.callable.put_schedule->size() : 0;
+  return "CallableBond(calls=" + std::to_string(self.callable.call_schedule.size()) +
+         ", puts=" + std::to_string(puts) + ")";
+}
+
+}  // namespace
+
+void register_callable_bond(nb::handle module) {
+  using instruments::py::kCashflowsParams;
+  using instruments::py::kNpvParams;
+  using instruments::py::kRateParams;
+  ClassBuilder<PyCallableBond>(module, "PyCallableBond",
+                               "A bond with call (and put) dates and prices, priced on a "
+                               "Hull-White trinomial tree; a, sigma and spreads are decimals.")
+      .init<kCallableParams, make_callable>()
+      .method<kNpvParams, callable_npv>("Present value of the bond without its options.")
+      .method<kRateParams, callable_rate>("Clean price of the bond without its options.")
+      .method<kCashflowsParams, callable_cashflows>()
+      .method<kTreePriceParams, callable_tree_price>(
+          "Price with the options at an option-adjusted spread.")
+      .method<kOasParams, callable_oas>("Option-adjusted spread that gives `market_price`.")
+      .method<kDurationParams, risk<effective_duration>>()
+      .method<kConvexityParams, risk<effective_convexity>>()
+      .method<kVegaParams, risk<vega>>("Price change per unit of sigma.")
+      .repr<callable_repr>()
+      .finish();
+}
+
+}  // namespace korb::instruments::credit::py

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "instruments/credit/callable_bond.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "cashflows/fixtures.hpp"
+#include "core/internal_error.hpp"
+#include "instruments/instrument.hpp"
+
+namespace korb::instruments::credit {
+namespace {
+
+using calendar::DayCountConvention;
+using cashflows::testing::make_curve;
+using cashflows::testing::ymd;
+
+const Date kBase = ymd(2025, 1, 2);
+
+BondInstrument annual_bond(double coupon, int years) {
+  return new_fixed_rate(kBase, ymd(2025 + years, 1, 2), calendar::Frequency::Annual, 0, 0, coupon,
+                        100.0, calendar::BusinessCalendar::weekends_only(), "USD",
+                        DayCountConvention::Act365F, DayCountConvention::Act365F,
+                        calendar::Adjuster::Actual);
+}
+
+TEST(CallableBond, CallScheduleIsSortedAndSomeEntryIsRequired) {
+  const auto cb = make_callable_bond(
+      annual_bond(0.05, 3),
+      {{ymd(2027, 1, 2), 101.0}, {ymd(2026, 1, 2), 102.0}, {ymd(2027, 1, 2), 100.5}},
+      ExerciseSchedule{{ymd(2027, 1, 2), 99.0}, {ymd(2026, 1, 2), 98.0}});
+  EXPECT_EQ(cb.call_schedule,
+            (ExerciseSchedule{
+                {ymd(2026, 1, 2), 102.0}, {ymd(2027, 1, 2), 101.0}, {ymd(2027, 1, 2), 100.5}}));
+  EXPECT_EQ(cb.put_schedule->front().second, 99.0);  // puts keep their order
+  for (const auto& puts : {std::optional<ExerciseSchedule>{}, std::optional(ExerciseSchedule{})}) {
+    try {
+      (void)make_callable_bond(annual_bond(0.05, 3), {}, puts);
+      FAIL();
+    } catch (const InternalError& e) {
+      EXPECT_STREQ(e.what(), "CallableBondInstrument requires at least one call or put entry");
+    }
+  }
+}
+
+TEST(CallableBond, CalledHolderReceivesTheCouponOfTheCallDate) {
+  // A 5 % annual bond callable at par on its first coupon date, no volatility.
+  const auto curve =
+      make_curve({kBase, kBase.add_days(365), kBase.add_days(730)}, {1.0, 0.97, 0.94});
+  const auto callable = make_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 100.0}}, {});
+  const auto tree = build_tree(callable, curve, 0.03, 0.0);
+  EXPECT_NEAR(price_with_tree(callable, tree, 0.0), 105.0 * 0.97, 1e-12);
+  // A call that never binds leaves the straight bond's curve price.
+  const auto high = make_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 150.0}}, {});
+  const double straight = autodiff::real(raw_pv(high.bond, curve, kBase, std::nullopt));
+  EXPECT_NEAR(straight, 5.0 * 0.97 + 105.0 * 0.94, 1e-12);
+  EXPECT_NEAR(price_with_tree(high, build_tree(high, curve, 0.03, 0.0), 0.0), straight, 1e-12);
+  // As an Instrument the options play no part.
+  const PricingCurves c{curve, curve};
+  EXPECT_EQ(real(npv(Instrument(callable), c)), straight);
+  EXPECT_EQ(real(rate(Instrument(callable), c)), real(rate(Instrument(callable.bond), c)));
+  EXPECT_EQ(pillar_date(Instrument(callable)), ymd(2027, 1, 2));
+}
+
+TEST(CallableBond, SpreadSearchAndRiskMeasures) {
+  const auto curve = make_curve({kBase, ymd(2030, 1, 2), ymd(2036, 1, 2)}, {1.0, 0.86, 0.71});
+  std::vector<std::pair<Date, double>> calls;
+  for (int y = 2028; y <= 2034; ++y) calls.push_back({ymd(y, 1, 2), 100.0});
+  const auto cb = make_callable_bond(annual_bond(0.05, 10), calls, {});
+  const auto tree = build_tree(cb, curve, 0.03, 0.01);
+  for (double s : {-0.01, 0.0, 0.0125}) {
+    const double p = price_with_tree(cb, tree, s);
+    const Result<double> oas = option_adjusted_spread(cb, curve, p, 0.03, 0.01);
+    ASSERT_TRUE(oas.has_value()) << oas.error();
+    EXPECT_NEAR(*oas, s, 1e-9);
+  }
+  EXPECT_EQ(option_adjusted_spread(cb, curve, 500.0, 0.03, 0.01).error(),
+            "No sign change in bracket: f(a) and f(b) have the same sign");
+  EXPECT_GT(effective_duration(cb, curve, 0.03, 0.01, 0.0, 1e-4), 0.0);
+  EXPECT_LT(vega(cb, curve, 0.03, 0.01, 0.0, 1e-4), 0.0);  // the issuer's option gains
+}
+
+}  // namespace
+}  // namespace korb::instruments::credit

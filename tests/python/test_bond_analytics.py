@@ -1,0 +1,272 @@
+"""Bond yields, yield and curve risk, spreads and the asset swap."""
+
+import math
+from datetime import date
+
+import pytest
+import QuantLib as ql
+
+from korb._korb_ext import autodiff, curves, instruments
+
+B = instruments.PyBondInstrument
+E, T = date(2025, 1, 15), date(2035, 1, 15)
+S = date(2027, 4, 3)  # inside a coupon period
+
+
+def ql_date(d):
+    return ql.Date(d.day, d.month, d.year)
+
+
+def flat_curve(rate=0.04, dual=False):
+    nodes = {E: autodiff.Dual("v0", 1.0) if dual else 1.0}
+    for y in range(1, 12):
+        d = date(E.year + y, E.month, E.day)
+        v = math.exp(-rate * (d - E).days / 365.0)
+        nodes[d] = autodiff.Dual(f"v{y}", v) if dual else v
+    return curves.DiscountCurve(nodes, convention="act365f")
+
+
+def ql_curve():
+    nodes = {E: 1.0}
+    for y in range(1, 12):
+        d = date(E.year + y, E.month, E.day)
+        nodes[d] = math.exp(-0.04 * (d - E).days / 365.0)
+    c = ql.DiscountCurve([ql_date(d) for d in nodes], list(nodes.values()), ql.Actual365Fixed())
+    return ql.YieldTermStructureHandle(c)
+
+
+def ql_fixed(day_counter, coupon=0.05):
+    schedule = ql.Schedule(ql_date(E), ql_date(T), ql.Period(ql.Semiannual), ql.WeekendsOnly(),
+                           ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
+    return ql.FixedRateBond(0, 100.0, schedule, [coupon], day_counter, ql.Unadjusted)
+
+
+@pytest.fixture
+def bond_30360():
+    return B("fixed", E, T, coupon=0.05, convention="30/360")
+
+
+CONVENTIONS = ["periodic", "annual", "semi_annual", "quarterly", "continuous", "simple", "daily"]
+
+
+@pytest.mark.parametrize("variant, kwargs", [
+    ("fixed", dict(coupon=0.05)),
+    ("step_up_bond", dict(coupon_rates=[(E, 0.03), (date(2030, 1, 15), 0.06)])),
+    ("amortizing_bond", dict(coupon=0.04, amortization_schedule=[(date(2030, 1, 15), 40.0)])),
+    ("pik_bond", dict(coupon=0.06, pik_fraction=0.5)),
+    ("bill", {}),
+    ("zero_coupon_bond", dict(issue_price=70.0)),
+])
+@pytest.mark.parametrize("convention", CONVENTIONS)
+def test_price_yield_round_trip(variant, kwargs, convention):
+    bond = B(variant, E, T, **kwargs)
+    for y in (-0.01, 0.0, 0.03, 0.12):
+        clean = bond.price_from_ytm(y, S, convention) - bond.accrued_interest(S)
+        assert bond.ytm(clean, S, convention) == pytest.approx(y, abs=1e-10)
+
+
+def test_yield_measures_equal_quantlib(bond_30360):
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    ref = ql_fixed(dc)
+    ql.Settings.instance().evaluationDate = ql_date(S)
+    for clean in (88.0, 97.3, 104.5):
+        y = ql.BondFunctions.bondYield(ref, ql.BondPrice(clean, ql.BondPrice.Clean), dc,
+                                       ql.Compounded, ql.Semiannual, ql_date(S), 1e-14, 200)
+        assert bond_30360.ytm(clean, S) == pytest.approx(y, rel=1e-9)
+        rate = ql.InterestRate(y, dc, ql.Compounded, ql.Semiannual)
+        checks = [
+            (bond_30360.duration_from_ytm(y, S),
+             ql.BondFunctions.duration(ref, rate, ql.Duration.Modified, ql_date(S))),
+            (bond_30360.duration_from_ytm(y, S, metric="macaulay"),
+             ql.BondFunctions.duration(ref, rate, ql.Duration.Macaulay, ql_date(S))),
+            (bond_30360.convexity_from_ytm(y, S),
+             ql.BondFunctions.convexity(ref, rate, ql_date(S))),
+            (bond_30360.accrued_interest(S), ql.BondFunctions.accruedAmount(ref, ql_date(S))),
+        ]
+        for ours, theirs in checks:
+            assert ours == pytest.approx(theirs, rel=1e-9)
+    for name, comp, freq in [("continuous", ql.Continuous, ql.Annual),
+                             ("annual", ql.Compounded, ql.Annual),
+                             ("quarterly", ql.Compounded, ql.Quarterly)]:
+        rate = ql.InterestRate(0.04, dc, comp, freq)
+        clean = bond_30360.price_from_ytm(0.04, S, name) - bond_30360.accrued_interest(S)
+        assert clean == pytest.approx(ql.BondFunctions.cleanPrice(ref, rate, ql_date(S)), rel=1e-12)
+
+
+def test_yield_edge_cases(bond_30360):
+    coupon_date = date(2027, 7, 15)
+    # At a yield equal to the coupon, on a coupon date, the bond is worth its face.
+    assert bond_30360.price_from_ytm(0.05, coupon_date) == pytest.approx(100.0, rel=1e-14)
+    assert bond_30360.ytm(100.0, coupon_date) == pytest.approx(0.05, abs=1e-12)
+    # Texts outside the six compounding names, capitalised ones too, are periodic.
+    p = bond_30360.price_from_ytm(0.05, S)
+    assert bond_30360.price_from_ytm(0.05, S, "Annual") == p
+    assert bond_30360.price_from_ytm(0.05, S, "whatever") == p
+    # After the last period nothing is left to discount.
+    late = date(2036, 1, 1)
+    assert bond_30360.price_from_ytm(0.05, late) == 0.0
+    assert bond_30360.ytm(95.0, late) == 0.0
+    assert bond_30360.duration_from_ytm(0.05, late) == 0.0
+    assert bond_30360.convexity_from_ytm(0.05, late) == 0.0
+    # Beyond 100% the second bracket finds the yield; beyond 500% the result is 0.0.
+    clean = bond_30360.price_from_ytm(2.0, S) - bond_30360.accrued_interest(S)
+    assert bond_30360.ytm(clean, S) == pytest.approx(2.0, abs=1e-8)
+    clean = bond_30360.price_from_ytm(7.0, S) - bond_30360.accrued_interest(S)
+    assert bond_30360.ytm(clean, S) == 0.0
+    # Macaulay is matched exactly; anything else is modified.
+    mod = bond_30360.duration_from_ytm(0.05, S)
+    assert bond_30360.duration_from_ytm(0.05, S, metric="Macaulay") == mod
+    assert bond_30360.duration_from_ytm(0.05, S, metric="macaulay") == pytest.approx(
+        mod * 1.025, rel=1e-14)
+
+
+def test_zero_coupon_and_floating_closed_forms():
+    z = B("zero_coupon_bond", E, T, issue_price=70.0, convention="act365f")
+    t = (T - S).days / 365.0
+    for conv in CONVENTIONS:
+        assert z.duration_from_ytm(0.05, S, metric="macaulay", convention=conv) == pytest.approx(t)
+        assert z.duration_from_ytm(0.05, S, convention=conv) == pytest.approx(t / 1.025)
+    assert z.convexity_from_ytm(0.05, S, "continuous") == pytest.approx(t * t)
+    frn = B("frn", E, T, spread=0.01)
+    c = flat_curve()
+    assert frn.price_from_ytm(0.2, S) == 100.0
+    assert frn.ytm(97.0, S) == 0.0
+    for measure in (frn.duration(c), frn.convexity(c), frn.dv01(c), frn.cs01(c),
+                    frn.z_spread(c, 99.0), frn.price_yield_sensitivity(c)):
+        assert measure == 0.0
+
+
+def test_curve_price_equals_quantlib_engine():
+    bond = B("fixed", E, T, coupon=0.05, convention="30/360")
+    ref = ql_fixed(ql.Thirty360(ql.Thirty360.BondBasis))
+    ql.Settings.instance().evaluationDate = ql_date(E)
+    ref.setPricingEngine(ql.DiscountingBondEngine(ql_curve()))
+    c = flat_curve()
+    assert bond.npv(c) == pytest.approx(ref.NPV(), rel=1e-10)
+    assert bond.price(c) == pytest.approx(ref.cleanPrice(), rel=1e-10)
+    assert bond.rate(c) == bond.price(c)
+    s = date(2026, 3, 20)
+    assert bond.dirty_price(c, settlement=s) == pytest.approx(
+        bond.price(c, settlement=s) + bond.accrued_interest(s), rel=1e-14)
+
+
+def test_curve_price_node_gradient_matches_finite_differences():
+    bond = B("fixed", E, T, coupon=0.05)
+    c = flat_curve(dual=True)
+    price = bond.price(c)
+    assert isinstance(price, autodiff.Dual)
+    assert isinstance(bond.npv(c), autodiff.Dual) and isinstance(bond.analytic_delta(c),
+                                                                 autodiff.Dual)
+    assert all(isinstance(m, float) for m in (bond.dv01(c), bond.cs01(c), bond.duration(c),
+                                              bond.convexity(c), bond.z_spread(c, 100.0)))
+    base = {d: v for d, v in zip(*nodes_of(flat_curve()))}
+    grad = dict(zip(price.vars, price.gradient()))
+    h = 1e-6
+    for i, d in enumerate(list(base)[1:], start=1):
+        up, down = dict(base), dict(base)
+        up[d] += h
+        down[d] -= h
+        fd = (bond.price(curves.DiscountCurve(up, convention="act365f")) -
+              bond.price(curves.DiscountCurve(down, convention="act365f"))) / (2 * h)
+        assert grad.get(f"v{i}", 0.0) == pytest.approx(fd, rel=1e-6, abs=1e-6)
+
+
+def nodes_of(curve):
+    import json
+    doc = json.loads(curve.to_json())["nodes"]
+    return [date.fromisoformat(k) for k in doc], list(doc.values())
+
+
+def test_curve_risk_relations():
+    bond = B("fixed", E, T, coupon=0.05)
+    c = flat_curve()
+    dirty = bond.npv(c)
+    assert bond.dv01(c) == pytest.approx(bond.duration(c) * dirty / 1e4, rel=1e-14)
+    # The price-yield sensitivity is close to minus the modified duration times the dirty price.
+    assert bond.price_yield_sensitivity(c) == pytest.approx(-bond.duration(c) * dirty, rel=1e-6)
+    # Moving the evaluation date moves the duration, not the price.
+    p, d = bond.price(c), bond.duration(c)
+    bond.set_eval_date(date(2027, 1, 15))
+    assert bond.price(c) == p and bond.duration(c) != d
+    # npv keeps a flow paid on the evaluation date; cashflows drop its row.
+    assert bond.npv(c) == pytest.approx(bond.npv(c, eval_date=date(2027, 1, 15)))
+    assert bond.npv(c, future_only=False) == pytest.approx(dirty)
+    assert bond.npv(c, eval_date=date(2027, 1, 16)) < bond.npv(c)
+
+
+def test_z_spread_equals_quantlib_and_inverts():
+    bond = B("fixed", E, T, coupon=0.05, convention="act365f")
+    pay = [date(E.year + i // 2, 1 + 6 * (i % 2), 15) for i in range(1, 21)]
+    flows = [(d, 2.5) for d in pay] + [(T, 100.0)]
+    c = flat_curve()
+    for clean in (95.0, 101.0):
+        z = bond.z_spread(c, clean, settlement=E, compounding="continuous")
+        # QuantLib's spreaded curve at that spread reprices the clean price.
+        spreaded = ql.ZeroSpreadedTermStructure(ql_curve(), ql.QuoteHandle(ql.SimpleQuote(z)),
+                                                ql.Continuous, ql.Annual, ql.Actual365Fixed())
+        pv = sum(a * spreaded.discount(ql_date(d)) for d, a in flows)
+        assert pv == pytest.approx(clean, rel=1e-11)
+    # The bond's own curve price has zero spread when settled on the curve's base date.
+    assert bond.spread(c) == pytest.approx(0.0, abs=1e-10)
+    assert bond.z_spread(c, bond.price(c), compounding="continuous") == pytest.approx(0.0, abs=1e-10)
+    # Outside the bracket the spread is reported as 0.0.
+    assert bond.z_spread(c, 5.0) == 0.0
+
+
+def test_i_spread_and_asset_swap_spreads():
+    bond = B("fixed", E, T, coupon=0.05)
+    c = flat_curve()
+    y = bond.ytm(bond.price(c), E)
+    assert bond.i_spread(E, c) == pytest.approx(y - c.zero_rate(E, T), abs=1e-10)
+    with pytest.raises(ValueError):
+        bond.i_spread(E, [c, c])
+    par = bond.asw_spread(c, 95.0)
+    assert bond.asw_spread(c, 105.0) == par
+    mv_low = bond.asw_spread(c, 95.0, method="market_value")
+    assert bond.asw_spread(c, 105.0, method="market_value") < mv_low
+    assert bond.asw_spread(c, 95.0, method="par") == 0.0
+    assert bond.asw_spread(c, 95.0, method="Par_Par") == 0.0
+    # A market-value asset swap at the spread reprices to zero.
+    dirty = 95.0 + bond.accrued_interest(E)
+    asw = instruments.PyAssetSwap(bond, "market_value", dirty_price=dirty, spread=mv_low)
+    assert asw.npv(c) == pytest.approx(0.0, abs=1e-9)
+
+
+def test_asset_swap_class():
+    bond = B("fixed", E, T, coupon=0.05)
+    c = flat_curve()
+    par = instruments.PyAssetSwap(bond)
+    assert repr(par) == "AssetSwap(...)"
+    assert par.rate(c) == par.spread(c) == pytest.approx(bond.asw_spread(c, 0.0))
+    assert par.npv(c) == 0.0  # no spread
+    value = bond.npv(c)
+    mv = instruments.PyAssetSwap(bond, "non_par", dirty_price=value, spread=0.01)
+    assert mv.rate(c) == pytest.approx(0.0, abs=1e-14)
+    annuity = -bond.analytic_delta(c) * 1e4 / 100.0
+    assert mv.npv(c) == pytest.approx(-annuity * 100.0 * 0.01, rel=1e-12)
+    assert len(mv.cashflows(c)) == len(bond.cashflows(c))
+    # The asset swap keeps its own copy of the bond.
+    before = par.rate(c)
+    bond.set_eval_date(date(2030, 1, 1))
+    assert par.rate(c) == before
+    with pytest.raises(ValueError, match="dirty_price is required for non_par"):
+        instruments.PyAssetSwap(bond, "market_value")
+    with pytest.raises(ValueError, match=r"asw_type must be 'par' or 'non_par', got 'Par'"):
+        instruments.PyAssetSwap(bond, "Par", dirty_price=100.0)
+    with pytest.raises(TypeError):
+        instruments.PyAssetSwap(c)
+    # Bills and zero-coupon bonds have one annuity term over their life.
+    bill = B("bill", E, date(2026, 1, 15), convention="act365f")
+    assert instruments.PyAssetSwap(bill).rate(c) == pytest.approx(
+        (bill.npv(c) - 100.0) / (c.discount_factor(date(2026, 1, 15)) * 1.0 * 100.0), rel=1e-12)
+
+
+def test_asset_swap_calibrates_through_the_instrument_type():
+    from korb._korb_ext import solver
+    bond = B("fixed", E, T, coupon=0.05)
+    target = flat_curve(0.035)
+    quote = instruments.PyAssetSwap(bond).rate(target)
+    start = curves.DiscountCurve({E: 1.0, T: 0.7}, id="c", convention="act365f")
+    s = solver.PySolver([start], [(instruments.PyAssetSwap(bond), quote)])
+    assert s.iterate().converged
+    assert instruments.PyAssetSwap(bond).rate(s.get_curve(0)) == pytest.approx(quote, abs=1e-7)
