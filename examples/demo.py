@@ -223,6 +223,21 @@ print(f"\n{callable10!r}: straight {callable10.npv(flat3):.4f}, on the tree {pri
       f"effective duration {callable10.effective_duration(flat3, 0.03, 0.01):.3f}, "
       f"vega {callable10.vega(flat3, 0.03, 0.01):.2f}")
 
+# Speed on long periods and large curves: a 30Y overnight swap's float leg compounds some 7,500
+# business days, taken stretch by stretch between curve nodes in closed form; a log-cubic curve
+# of 20,000 daily nodes builds in milliseconds (banded solves).
+long_swap = ins.PyInterestRateSwap(d0, dt.date(2055, 1, 4), fixed_rate=4.0)
+t0 = dt.datetime.now()
+for _ in range(100):
+    long_value = long_swap.npv(usd)
+per_call = (dt.datetime.now() - t0).total_seconds() / 100
+big = {d0 + dt.timedelta(days=i): math.exp(-0.04 * i / 360) for i in range(20_000)}
+t0 = dt.datetime.now()
+big_curve = korb.curves.DiscountCurve(big, interpolation="log_cubic", convention="act360")
+built = (dt.datetime.now() - t0).total_seconds()
+print(f"\n30Y swap npv {long_value:,.2f} in {per_call * 1e6:.0f} us; 20,000-node log-cubic curve "
+      f"built in {built * 1e3:.1f} ms, DF(10Y) {big_curve.discount_factor(dt.date(2035, 1, 2)):.6f}")
+
 # A Nelson-Siegel curve fitted to the clean prices of eight government-style bonds, and the same
 # prices fitted exactly by Smith-Wilson; the fitted curve prices instruments like any other.
 settle = dt.date(2025, 1, 15)
