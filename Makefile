@@ -72,6 +72,7 @@ bench: build $(TEST_DEPS)
 	$(VPY) bench/bench_risk.py
 	$(VPY) bench/bench_bonds.py
 	$(VPY) bench/bench_credit.py
+	$(VPY) bench/bench_fitted_curve.py
 	$(VPY) bench/bench_persistence.py
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (slower; not part of `test`).
