@@ -72,8 +72,8 @@ struct Solver {
 };
 
 /// Checks what a solver read from a document may get wrong, at every depth of its pre-solvers:
-/// each curve position of an entry names one of its curves, and its weights are none or one per
-/// instrument.
+/// each curve position of an entry names one of its curves, and its weights are none or at least
+/// one per instrument.
 Result<void> check_layout(const Solver& solver);
 
 /// Returns sqrt(max / min) of the squared column norms over the first `n` columns: 0 without
