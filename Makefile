@@ -65,6 +65,7 @@ bench: build
 	$(VPY) bench/bench_risk.py
 	$(VPY) bench/bench_bonds.py
 	$(VPY) bench/bench_credit.py
+	$(VPY) bench/bench_fitted_curve.py
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (slower; not part of `test`).
 SAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
