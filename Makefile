@@ -5,8 +5,11 @@ PYTHON ?= python3
 VENV   := .venv
 VPY    := $(VENV)/bin/python
 DEPS   := $(VENV)/.deps-installed
+TEST_DEPS := $(VENV)/.test-deps-installed
 GTEST  := build/.gtest-installed
-PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars pytest QuantLib
+# What the library needs to build and run; the tests and benchmarks add pytest and QuantLib.
+PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars
+TEST_PACKAGES := pytest QuantLib
 
 .PHONY: all build demo test test-python test-cpp bench sanitize clean fuzz
 
@@ -15,6 +18,10 @@ all: build
 $(DEPS): Makefile pyproject.toml
 	$(PYTHON) -m venv $(VENV)
 	$(VPY) -m pip install --quiet --disable-pip-version-check $(PY_PACKAGES)
+	touch $@
+
+$(TEST_DEPS): $(DEPS)
+	$(VPY) -m pip install --quiet --disable-pip-version-check $(TEST_PACKAGES)
 	touch $@
 
 # GoogleTest for the C++ tests comes from Debian.
@@ -33,7 +40,7 @@ build: $(DEPS)
 demo: build
 	$(VPY) examples/demo.py
 
-test-python: build
+test-python: build $(TEST_DEPS)
 	$(VPY) -m pytest -q tests/python
 
 test-cpp: $(DEPS) $(GTEST)
@@ -44,7 +51,7 @@ test-cpp: $(DEPS) $(GTEST)
 
 test: test-cpp test-python
 
-bench: build
+bench: build $(TEST_DEPS)
 	$(VENV)/bin/cmake -S . -B build/bench -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
 	  -DKORB_PYTHON=OFF -DKORB_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(VENV)/bin/cmake --build build/bench
@@ -65,6 +72,8 @@ bench: build
 	$(VPY) bench/bench_risk.py
 	$(VPY) bench/bench_bonds.py
 	$(VPY) bench/bench_credit.py
+	$(VPY) bench/bench_fitted_curve.py
+	$(VPY) bench/bench_persistence.py
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (slower; not part of `test`).
 SAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
@@ -75,7 +84,8 @@ sanitize: $(DEPS) $(GTEST)
 	$(VENV)/bin/cmake --build build/sanitize
 	cd build/sanitize && $(CURDIR)/$(VENV)/bin/ctest --output-on-failure
 	$(PYTHON) -m venv build/sanitize-venv
-	build/sanitize-venv/bin/python -m pip install --quiet --disable-pip-version-check $(PY_PACKAGES)
+	build/sanitize-venv/bin/python -m pip install --quiet --disable-pip-version-check $(PY_PACKAGES) \
+	  $(TEST_PACKAGES)
 	build/sanitize-venv/bin/python -m pip install --quiet --disable-pip-version-check --no-build-isolation \
 	  --no-deps --config-settings=build-dir=build/sanitize-py \
 	  --config-settings=cmake.define.CMAKE_CXX_FLAGS="$(SAN_FLAGS)" .
@@ -86,14 +96,25 @@ sanitize: $(DEPS) $(GTEST)
 clean:
 	rm -rf build $(VENV)
 
-# libFuzzer run of the JSON reader (needs clang and its runtime: apt-get install clang
-# libclang-rt-14-dev); FUZZ_SECONDS sets the length of the run.
+# libFuzzer runs of the JSON reader and of each top-level document reader (curves, instrument,
+# solver) under AddressSanitizer and UndefinedBehaviorSanitizer. Clang and its runtime come from
+# Debian when missing. FUZZ_SECONDS sets the length of each run; each target starts from the
+# committed seeds and keeps what it finds in build/fuzz/corpus-<target>.
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := json_reader curves_document instrument_document solver_document
 fuzz: $(DEPS)
+	@if ! command -v clang++ >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && $$SUDO apt-get install -y -qq clang libclang-rt-14-dev >/dev/null; \
+	fi
 	$(VENV)/bin/cmake -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
 	  -DCMAKE_CXX_COMPILER=clang++ -DKORB_PYTHON=OFF -DKORB_FUZZ=ON \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	$(VENV)/bin/cmake --build build/fuzz
-	@mkdir -p build/fuzz/corpus
-	./build/fuzz/tests/fuzz/json_reader_fuzz build/fuzz/corpus tests/fuzz/corpus \
-	  -dict=tests/fuzz/json.dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus-$$t; \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  ./build/fuzz/tests/fuzz/$${t}_fuzz build/fuzz/corpus-$$t tests/fuzz/corpus \
+	    -dict=tests/fuzz/json.dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/$$t- || exit 1; \
+	done

@@ -222,3 +222,42 @@ print(f"\n{callable10!r}: straight {callable10.npv(flat3):.4f}, on the tree {pri
       f"at 99.0 an OAS of {callable10.oas(flat3, 99.0, 0.03, 0.01) * 1e4:.2f}bp, "
       f"effective duration {callable10.effective_duration(flat3, 0.03, 0.01):.3f}, "
       f"vega {callable10.vega(flat3, 0.03, 0.01):.2f}")
+
+# Speed on long periods and large curves: a 30Y overnight swap's float leg compounds some 7,500
+# business days, taken stretch by stretch between curve nodes in closed form; a log-cubic curve
+# of 20,000 daily nodes builds in milliseconds (banded solves).
+long_swap = ins.PyInterestRateSwap(d0, dt.date(2055, 1, 4), fixed_rate=4.0)
+t0 = dt.datetime.now()
+for _ in range(100):
+    long_value = long_swap.npv(usd)
+per_call = (dt.datetime.now() - t0).total_seconds() / 100
+big = {d0 + dt.timedelta(days=i): math.exp(-0.04 * i / 360) for i in range(20_000)}
+t0 = dt.datetime.now()
+big_curve = korb.curves.DiscountCurve(big, interpolation="log_cubic", convention="act360")
+built = (dt.datetime.now() - t0).total_seconds()
+print(f"\n30Y swap npv {long_value:,.2f} in {per_call * 1e6:.0f} us; 20,000-node log-cubic curve "
+      f"built in {built * 1e3:.1f} ms, DF(10Y) {big_curve.discount_factor(dt.date(2035, 1, 2)):.6f}")
+
+# A Nelson-Siegel curve fitted to the clean prices of eight government-style bonds, and the same
+# prices fitted exactly by Smith-Wilson; the fitted curve prices instruments like any other.
+settle = dt.date(2025, 1, 15)
+quotes = [(2, 0.025, 99.12), (3, 0.0275, 98.95), (5, 0.03, 98.10), (7, 0.0325, 97.60),
+          (10, 0.035, 96.85), (15, 0.0375, 95.90), (20, 0.04, 96.40), (30, 0.04, 94.20)]
+gov = [ins.PyBondInstrument("fixed_rate_bond", settle, settle.replace(year=2025 + y), coupon=c)
+       for y, c, _ in quotes]
+fitted_ns = korb.curves.FittedBondCurve(gov, [p for *_, p in quotes], settle, "NS")
+fitted_sw = korb.curves.FittedBondCurve(gov, [p for *_, p in quotes], settle, "SW", ufr=0.042,
+                                        alpha=0.1)
+ten = settle.replace(year=2035)
+print(f"\n{fitted_ns!r} in {fitted_ns.iterations} iterations: 10Y zero "
+      f"{fitted_ns.zero_rate(settle, ten):.4%}, largest price error "
+      f"{max(map(abs, fitted_ns.pricing_errors())):.3f}; {fitted_sw!r}: 10Y zero "
+      f"{fitted_sw.zero_rate(settle, ten):.4%}")
+# Persistence: the calibrated solver, with its curves, instruments and options, stored as JSON
+# and read back in another process would resume where it stopped.
+stored = solver.to_json()
+resumed = korb.solver.PySolver.from_json(stored)
+again = resumed.iterate()
+print(f"\nSolver stored in {len(stored):,} characters of JSON; read back as {resumed!r}, "
+      f"re-calibrated in {again.iterations} passes (objective {again.objective:.1e}); "
+      f"same text: {resumed.to_json() == stored}")

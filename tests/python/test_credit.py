@@ -419,3 +419,11 @@ def test_callable_bond_is_its_bond_as_an_instrument():
 
 def bond_npv(bond):
     return CB(bond, [(date(2028, 1, 2), 100.0)]).npv(DISC)
+
+
+def test_oversized_trees_and_nan_parameters_end_cleanly():
+    bond = semi_annual_bond(0.04)
+    cb = CB(bond, [(d, 100.0) for d in coupon_dates(bond)[3:]])
+    with internal_error(r"^Hull-White tree too large: level \d+ needs \d+ nodes$"):
+        cb.tree_price(DISC, -40.0, 0.01)
+    assert math.isnan(cb.tree_price(DISC, float("nan"), float("nan")))

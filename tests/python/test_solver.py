@@ -282,16 +282,15 @@ def test_empty_problem(curve_list, instruments):
     assert res.jacobian.shape == (0, 0) and res.condition_number == 0.0
 
 
-def test_caller_errors_inside_iteration_are_internal_errors():
+def test_bad_curve_positions_and_short_weights_are_value_errors():
     slv = S.PySolver([default_curve()], [(swaps()[0], 3.0, 1)])
-    with internal_error("out of"):
+    with pytest.raises(ValueError, match="curve index 1 out of range"):
         slv.iterate()
-    # The pass that met the error leaves float nodes (the initial guess) behind.
     assert type(slv.get_curve(0).discount_factor(ENDS[2])) is float
-    with internal_error("out of"):
+    with pytest.raises(ValueError, match="curve index 2 out of range"):
         S.PySolver([default_curve()], [{"instrument": swaps()[0], "target": 3.0,
                                         "forecast_curve_idx": 2}]).iterate()
-    with internal_error("out of"):
+    with pytest.raises(ValueError, match="weights has 2 entries but the solver has 6"):
         S.PySolver([default_curve()], entries(), weights=[1.0, 1.0]).iterate()
     # Extra weights are ignored.
     assert S.PySolver([default_curve()], entries(), weights=[1.0] * 9).iterate().converged

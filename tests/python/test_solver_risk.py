@@ -179,6 +179,12 @@ def test_internal_errors(calibrated, method):
     # No curve to value the instrument on.
     with internal_error("index"):
         getattr(S.PySolver([], []), method)(book()[0], [])
+    # Two curves with one id name one variable for two unknowns.
+    twins = [curves.DiscountCurve({BASE: 1.0, ENDS[0]: 0.97}, id="a") for _ in range(2)]
+    deposits = [(I.PyDeposit(BASE, ENDS[0]), 0.03), (I.PyDeposit(BASE, ENDS[0]), 0.03)]
+    message = "Matrix must be square" if method == "delta" else "index"
+    with internal_error(message):
+        getattr(S.PySolver(twins, deposits), method)(book()[0], np.eye(2).tolist())
 
 
 @pytest.mark.parametrize("make", [

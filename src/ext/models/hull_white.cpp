@@ -62,7 +62,7 @@ struct Branching {
     g_scale = kSqrt3 / std::sqrt(variance);
     h_scale = 1.0 / variance;
     ratio_up = std::exp(-dx * dt);
-    ratio_down = std::exp(dx * dt);
+    ratio_down = 1.0 / ratio_up;
   }
 
   void node(int64_t j, int64_t& k, std::array<double, 3>& p) const {

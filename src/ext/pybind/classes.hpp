@@ -39,6 +39,7 @@
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
+#include "pybind/function.hpp"
 #include "pybind/instance.hpp"
 #include "pybind/module_tree.hpp"
 #include "pybind/params.hpp"
@@ -235,5 +236,19 @@ class ClassBuilder {
   DocStyle style_ = DocStyle::TextSignature;
   ClassTables* tables_;
 };
+
+/// Adds a module-level function named by its table, `F(const Arguments&)`, with the docstring
+/// "name(a, b=...)\n--\n\n" + `doc`, and lists it in the module's `__all__`.
+template <const auto& P, auto F>
+void add_function(nb::handle module, std::string_view doc = "") {
+  const ParamTable t = P;
+  auto* tables = new ClassTables;  // kept for the life of the process, as CPython needs
+  const char* d = tables->keep(signature_doc(t, false, doc));
+  tables->methods.push_back(
+      {t.func,
+       reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&slots::static_method<P, F>)),
+       METH_FASTCALL | METH_KEYWORDS, d});
+  add_function(module, tables->methods.front());
+}
 
 }  // namespace korb::py

@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/date.hpp"
 #include "pybind/convert.hpp"
@@ -212,10 +213,11 @@ class Arguments {
   auto read(const char* name, F reader) const {
     return reader(nb::handle(present(name)), name);
   }
-  /// Reads the argument with `reader(handle, name)`, or gives nothing for None or left out.
+  /// Reads the argument with `reader(handle, name)`, or gives nothing for None or left out (a
+  /// reader that returns a reference gives a copy).
   template <class F>
   auto optional(const char* name, F reader) const
-      -> std::optional<decltype(reader(nb::handle(), name))> {
+      -> std::optional<std::remove_cvref_t<decltype(reader(nb::handle(), name))>> {
     PyObject* o = value(name);
     if (o == nullptr || o == Py_None) return std::nullopt;
     return reader(nb::handle(o), name);

@@ -4,21 +4,9 @@
 #include <type_traits>
 
 #include "core/internal_error.hpp"
+#include "marketcurves/node_values.hpp"
 
 namespace korb::solver {
-
-namespace {
-
-// The derived state rebuilt after float values are written.
-void rebuild_after_write(curves::NodeCurveFields& c) { curves::rebuild_spline(c); }
-void rebuild_after_write(curves::CreditImpliedCurve&) {}
-void rebuild_after_write(curves::ForwardCurve& c) { c.rebuild_spline(); }
-
-// Interpolator tables rebuilt from dual values; a credit curve has none.
-void rebuild_tables(curves::NodeCurveFields& c) { curves::rebuild_spline(c); }
-void rebuild_tables(curves::CreditImpliedCurve&) {}
-
-}  // namespace
 
 const std::string& curve_id(const CurveRef& curve) {
   return std::visit([](const auto& c) -> const std::string& { return c.id; }, curve);
@@ -60,12 +48,7 @@ std::vector<double> get_node_values(const CurveRef& curve) {
 }
 
 void write_node_values(CurveRef& curve, const std::vector<double>& values) {
-  std::visit(
-      [&](auto& c) {
-        c.nodes.set_values_as_f64(values);
-        rebuild_after_write(c);
-      },
-      curve);
+  std::visit([&](auto& c) { curves::set_node_values(c, values); }, curve);
 }
 
 namespace {
@@ -93,12 +76,7 @@ void write_nodes_of_kind(CurveRef& curve, const autodiff::VarsPtr& vars, std::si
     }
     duals.push_back(std::move(d));
   }
-  std::visit(
-      [&](auto& c) {
-        c.nodes = curves::Nodes(c.nodes.dates(), std::move(duals));
-        rebuild_tables(c);
-      },
-      curve);
+  std::visit([&](auto& c) { curves::set_node_values(c, std::move(duals)); }, curve);
 }
 
 std::size_t same_position(std::size_t p) { return p; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -73,6 +74,31 @@ const curves::CurveQuery& curve_at(const std::vector<CurveRef>& curves, std::siz
 }
 
 }  // namespace
+
+Result<void> check_layout(const Solver& solver) {
+  for (const Solver& pre : solver.pre_solvers) {
+    if (auto checked = check_layout(pre); !checked) return checked;
+  }
+  // A solve without curves, instruments or unknowns prices nothing and ends at once.
+  const std::size_t n = solver.curves.size();
+  if (n == 0 || solver.instruments.empty() || total_unknowns(solver.curves) == 0) return {};
+  for (const InstrumentEntry& e : solver.instruments) {
+    for (const std::optional<std::size_t> idx :
+         {std::optional(e.disc_curve_idx), e.forecast_curve_idx, e.leg2_disc_curve_idx,
+          e.leg2_forecast_curve_idx}) {
+      if (idx && *idx >= n) {
+        return Error{"Instrument '" + e.label + "': curve index " + std::to_string(*idx) +
+                     " out of range (have " + std::to_string(n) + " curves)"};
+      }
+    }
+  }
+  if (!solver.weights.empty() && solver.weights.size() < solver.instruments.size()) {
+    return Error{"weights has " + std::to_string(solver.weights.size()) +
+                 " entries but the solver has " + std::to_string(solver.instruments.size()) +
+                 " instruments"};
+  }
+  return {};
+}
 
 Number entry_rate(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
                   const fx::FXRates* fx) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autodiff/vars.hpp"
+#include "core/result.hpp"
 #include "instruments/instrument.hpp"
 #include "marketcurves/fx/rates.hpp"
 #include "solver/algorithm.hpp"
@@ -69,6 +70,11 @@ struct Solver {
   /// outcome is reported through the result's `converged` flag and `status`.
   SolverResult iterate();
 };
+
+/// Checks what a solver read from a document may get wrong, at every depth of its pre-solvers:
+/// each curve position of an entry names one of its curves, and its weights are none or at least
+/// one per instrument.
+Result<void> check_layout(const Solver& solver);
 
 /// Returns sqrt(max / min) of the squared column norms over the first `n` columns: 0 without
 /// rows or columns, infinity when a column is (nearly) zero.

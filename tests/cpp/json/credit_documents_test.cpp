@@ -9,6 +9,8 @@
 #include <string>
 
 #include "calendar/schedule.hpp"
+#include "core/internal_error.hpp"
+#include "marketcurves/node_curves.hpp"
 
 namespace korb::json {
 namespace {
@@ -142,6 +144,70 @@ TEST(CallableBondDocument, ReadsWhatTheConstructorRefusesAndMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(outcome<CallableBondInstrument>(c.text), c.message);
+  }
+}
+
+using instruments::credit::AssetSwapInstrument;
+using instruments::credit::AssetSwapType;
+
+TEST(AssetSwapDocument, RoundTripsBothTypesAndReadsAbsentOptionsAsNull) {
+  const auto bond = callable({}).bond;
+  const std::string b = to_json(bond);
+  const AssetSwapInstrument par{bond, AssetSwapType::Par, std::nullopt, std::nullopt};
+  EXPECT_EQ(to_json(par),
+            R"({"bond":)" + b + R"(,"asw_type":"Par","dirty_price":null,"fixed_spread":null})");
+  const AssetSwapInstrument mv{bond, AssetSwapType::MarketValue, 101.25, 0.0042};
+  EXPECT_EQ(to_json(mv),
+            R"({"bond":)" + b +
+                R"(,"asw_type":"MarketValue","dirty_price":101.25,"fixed_spread":0.0042})");
+  for (const auto& asw : {par, mv}) {
+    const auto back = from_json<AssetSwapInstrument>(to_json(asw));
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(*back, asw);
+  }
+  EXPECT_EQ(*from_json<AssetSwapInstrument>(R"({"asw_type":"Par","bond":)" + b + "}"), par);
+  EXPECT_EQ(
+      from_json<AssetSwapInstrument>(R"({"bond":)" + b + R"(,"asw_type":{"Par":null}})")->asw_type,
+      AssetSwapType::Par);
+  // A MarketValue swap read without its dirty price cannot be priced: a clear error.
+  const auto no_price = from_json<AssetSwapInstrument>(
+      R"({"bond":)" + b + R"(,"asw_type":"MarketValue","dirty_price":null,"fixed_spread":0.01})");
+  ASSERT_TRUE(no_price.has_value()) << no_price.error();
+  const auto curve = curves::DiscountCurve(curves::NodeCurveFields{
+      curves::Nodes({d(2025, 1, 2), d(2031, 1, 2)}, std::vector<double>{1.0, 0.8})});
+  try {
+    (void)instruments::credit::npv(*no_price, curve);
+    FAIL();
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(), "dirty_price is required for MarketValue (non-par) asset swap");
+  }
+  // A non-finite price is written as null and reads back as absent.
+  AssetSwapInstrument nan_price = mv;
+  nan_price.dirty_price = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(from_json<AssetSwapInstrument>(to_json(nan_price))->dirty_price.has_value());
+}
+
+TEST(AssetSwapDocument, Messages) {
+  const std::string b = to_json(callable({}).bond);
+  const std::size_t n = b.size();
+  auto col = [&](std::size_t c) { return " at line 1 column " + std::to_string(c); };
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"[" + b + R"(,"MarketValue",null,null])", "ok"},
+      {"[" + b + R"(,"market_value",null,null])",
+       "unknown variant `market_value`, expected `Par` or `MarketValue`" + col(n + 16)},
+      {"[" + b + R"(,"par",null,null])",
+       "unknown variant `par`, expected `Par` or `MarketValue`" + col(n + 7)},
+      {"[" + b + R"(,{"Par":1},null,null])",
+       "invalid type: integer `1`, expected unit" + col(n + 10)},
+      {"[" + b + R"(,"Par",null])",
+       "invalid length 3, expected struct AssetSwapInstrument with 4 elements" + col(n + 13)},
+      {R"({"bond":)" + b + "}", "missing field `asw_type`" + col(n + 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(outcome<AssetSwapInstrument>(c.text), c.message);
   }
 }
 

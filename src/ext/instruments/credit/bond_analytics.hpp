@@ -24,6 +24,13 @@ double ytm_stub_fraction(const BondInstrument& bond, Date settlement, Date start
 /// Returns the dirty price of the flows after `settlement` discounted at yield `y`.
 double price_from_ytm(const BondInstrument& bond, Date settlement, std::string_view convention,
                       double y);
+namespace detail {
+/// Returns `price_from_ytm` summed flow by flow: the reference of the closed form that a
+/// fixed-rate bond's price takes.
+double price_from_ytm_by_flows(const BondInstrument& bond, Date settlement,
+                               std::string_view convention, double y);
+}  // namespace detail
+
 /// Returns the yield that reprices the clean price `clean`, or 0.0 when no search finds one.
 double ytm(const BondInstrument& bond, Date settlement, std::string_view convention, double clean);
 

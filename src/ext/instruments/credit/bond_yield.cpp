@@ -62,7 +62,79 @@ double ytm_stub_fraction(const BondInstrument& bond, Date settlement, Date start
   return 1.0;
 }
 
-double price_from_ytm(const BondInstrument& bond, Date s, std::string_view convention, double y) {
+namespace {
+
+// The log of the discount factor over one coupon period, when the discount factors of successive
+// periods form a geometric sequence (every compounding but simple); none otherwise. The base of
+// each power is rounded as the power itself rounds it, so that both forms carry the same base.
+std::optional<double> log_df_per_period(std::optional<Compounding> c, double y, double f) {
+  if (!c) return -std::log(1.0 + y / f);
+  switch (*c) {
+    case Compounding::Continuous:
+      return -y / f;
+    case Compounding::Annual:
+      return -std::log(y + 1.0) / f;
+    case Compounding::SemiAnnual:
+      return -2.0 * std::log(y * 0.5 + 1.0) / f;
+    case Compounding::Quarterly:
+      return -4.0 * std::log(y * 0.25 + 1.0) / f;
+    case Compounding::Daily:
+      return -365.0 * std::log(y / 365.0 + 1.0) / f;
+    case Compounding::Simple:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// A fixed-rate bond's equal coupons discounted at a geometric sequence of factors sum in closed
+// form: C x exp(L u) x (exp(L N) - 1) / (exp(L) - 1) over the N periods left, plus the face value
+// on the last. What does not depend on the yield is taken once.
+struct FixedRateGeometry {
+  std::optional<Compounding> compounding;
+  double f = 1.0;       // periods per year
+  double n = 0.0;       // periods left; 0 when none is
+  double u = 0.0;       // stub fraction of the current period
+  double coupon = 0.0;  // cash of one coupon
+  double face = 0.0;    // redeemed with the last period, 0 when it does not end on termination
+
+  double price(double y) const {
+    if (n == 0.0) return 0.0;
+    const double l = *log_df_per_period(compounding, y, f);
+    const double coupons = l == 0.0 ? n : std::expm1(l * n) / std::expm1(l);
+    double p = coupon * std::exp(l * u) * coupons;
+    if (face != 0.0) p += face * std::exp(l * (n - 1.0 + u));
+    return p;
+  }
+};
+
+// Returns the geometry of a fixed-rate bond's yield price, or none where the closed form does not
+// apply (simple compounding, or a period other than the last ending on termination), so that the
+// flows are summed one by one.
+std::optional<FixedRateGeometry> fixed_rate_geometry(const BondInstrument& bond, Date s,
+                                                     std::optional<Compounding> c) {
+  const auto* d = std::get_if<FixedRateBondData>(&bond.variant);
+  if (d == nullptr || (c && *c == Compounding::Simple)) return std::nullopt;
+  const auto& periods = d->periods;
+  FixedRateGeometry g;
+  g.compounding = c;
+  const auto first = std::partition_point(periods.begin(), periods.end(),
+                                          [&](const auto& p) { return p.end <= s; });
+  if (first == periods.end()) return g;
+  for (auto it = first; it + 1 < periods.end(); ++it) {
+    if (it->end == bond.termination) return std::nullopt;
+  }
+  g.f = periods_per_year(d->frequency);
+  g.n = static_cast<double>(periods.end() - first);
+  g.u = ytm_stub_fraction(bond, s, first->start, first->end);
+  g.coupon = d->coupon * bond.face_value / g.f;
+  if (periods.back().end == bond.termination) g.face = bond.face_value;
+  return g;
+}
+
+}  // namespace
+
+double detail::price_from_ytm_by_flows(const BondInstrument& bond, Date s,
+                                       std::string_view convention, double y) {
   const std::optional<Compounding> c = yield_compounding(convention);
   const double face = bond.face_value;
   if (const std::optional<Closed> z = closed_form(bond, s)) {
@@ -70,18 +142,29 @@ double price_from_ytm(const BondInstrument& bond, Date s, std::string_view conve
     if (z->is_bill) return face / (1.0 + y * z->t);
     return face / std::pow(1.0 + y / z->f, z->f * z->t);
   }
-  if (detail::is_floating(bond.variant)) return face;
-  const double f = detail::yield_frequency(bond.variant);
+  if (is_floating(bond.variant)) return face;
+  const double f = yield_frequency(bond.variant);
   double sum = 0.0;
-  detail::for_each_yield_flow(bond, s, [&](double n, double amount) {
-    sum += amount * df_of(c, y, n, f);
-  });
+  for_each_yield_flow(bond, s, [&](double n, double amount) { sum += amount * df_of(c, y, n, f); });
   return sum;
+}
+
+double price_from_ytm(const BondInstrument& bond, Date s, std::string_view convention, double y) {
+  if (const auto g = fixed_rate_geometry(bond, s, yield_compounding(convention))) {
+    return g->price(y);
+  }
+  return detail::price_from_ytm_by_flows(bond, s, convention, y);
 }
 
 double ytm(const BondInstrument& bond, Date s, std::string_view convention, double clean) {
   const double target = clean + accrued_interest(bond, s);
-  const auto g = [&](double y) { return price_from_ytm(bond, s, convention, y) - target; };
+  const std::optional<FixedRateGeometry> geometry =
+      fixed_rate_geometry(bond, s, yield_compounding(convention));
+  const auto g = [&](double y) {
+    const double p = geometry ? geometry->price(y)
+                              : detail::price_from_ytm_by_flows(bond, s, convention, y);
+    return p - target;
+  };
   if (const Result<double> r = numerical::brent(g, -0.1, 1.0, 1e-12, 200)) return *r;
   if (const Result<double> r = numerical::brent(g, -0.5, 5.0, 1e-10, 500)) return *r;
   return 0.0;

@@ -8,6 +8,7 @@
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
 #include "marketcurves/composite.hpp"
+#include "marketcurves/fitted.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/nelson_siegel.hpp"
@@ -273,7 +274,8 @@ const curves::CurveQuery& borrow_curve_ref(nb::handle h) {
                       curve_if_instance<curves::FXImpliedCurve>,
                       curve_if_instance<curves::NelsonSiegel>,
                       curve_if_instance<curves::NelsonSiegelSvensson>,
-                      curve_if_instance<curves::SmithWilson>}) {
+                      curve_if_instance<curves::SmithWilson>,
+                      curve_if_instance<curves::FittedBondCurve>}) {
     if (const curves::CurveQuery* curve = find(h)) return *curve;
   }
   raise_value_error(kNotACurve);

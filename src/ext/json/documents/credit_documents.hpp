@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Documents of the credit default swap and the callable bond.
+// Documents of the credit default swap, the asset swap and the callable bond.
 #pragma once
 
+#include "instruments/credit/asset_swap.hpp"
 #include "instruments/credit/callable_bond.hpp"
 #include "instruments/credit/cds.hpp"
 #include "json/codec.hpp"
 #include "json/documents/bond_documents.hpp"
 #include "json/documents/period_documents.hpp"
+#include "json/enum.hpp"
 #include "json/record.hpp"
 
 namespace korb::json {
@@ -29,6 +31,22 @@ constexpr auto json_record(Tag<instruments::credit::CallableBondInstrument>) {
   return record("CallableBondInstrument", required("bond", &C::bond),
                 required("call_schedule", &C::call_schedule),
                 optional("put_schedule", &C::put_schedule));
+}
+
+constexpr auto json_unit_enum(Tag<instruments::credit::AssetSwapType>) {
+  using instruments::credit::AssetSwapType;
+  return unit_enum<AssetSwapType>(
+      "AssetSwapType", {{AssetSwapType::Par, "Par"}, {AssetSwapType::MarketValue, "MarketValue"}});
+}
+
+/// The asset swap with its own copy of the bond; the dirty price and the spread are null when
+/// absent. A MarketValue swap read without a dirty price reads, and its pricing reports the
+/// missing price.
+constexpr auto json_record(Tag<instruments::credit::AssetSwapInstrument>) {
+  using A = instruments::credit::AssetSwapInstrument;
+  return record("AssetSwapInstrument", required("bond", &A::bond),
+                required("asw_type", &A::asw_type), optional("dirty_price", &A::dirty_price),
+                optional("fixed_spread", &A::fixed_spread));
 }
 
 }  // namespace korb::json

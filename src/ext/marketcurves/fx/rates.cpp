@@ -106,6 +106,13 @@ std::size_t FXRates::reachable_from_first() const {
 
 Number FXRates::rate(const FXPair& pair) const {
   if (pair.lhs() == pair.rhs()) return 1.0;
+  // A quoted pair is a path of one edge, the first that the search below would walk: its rate,
+  // or 1.0 over it, without the search's tables (1.0 x rate is the rate itself).
+  for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    if (pairs_[i].lhs() == pair.lhs() && pairs_[i].rhs() == pair.rhs()) return rates_[i];
+    if (pairs_[i].lhs() == pair.rhs() && pairs_[i].rhs() == pair.lhs())
+      return Number(1.0) / rates_[i];
+  }
   const std::size_t from = find_currency(pair.lhs());
   const std::size_t to = find_currency(pair.rhs());
   struct Arrival {

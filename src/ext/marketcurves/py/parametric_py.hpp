@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The Python classes of the parametric curves: NelsonSiegel, NelsonSiegelSvensson, SmithWilson.
+// The Python classes of the parametric curves: NelsonSiegel, NelsonSiegelSvensson, SmithWilson,
+// and the curve fitted to bond prices on one of them.
 
 #include <nanobind/nanobind.h>
 
@@ -11,5 +12,7 @@ namespace korb::curves::py {
 void register_nelson_siegel(nanobind::handle module);
 /// Adds the class SmithWilson to the submodule.
 void register_smith_wilson(nanobind::handle module);
+/// Adds the class FittedBondCurve to the submodule.
+void register_fitted_bond_curve(nanobind::handle module);
 
 }  // namespace korb::curves::py

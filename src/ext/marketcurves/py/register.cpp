@@ -19,6 +19,7 @@ void register_module(nanobind::handle module) {
   register_forward_curve(module);
   register_layered_curves(module);
   register_ir_implied_curve(module);
+  register_fitted_bond_curve(module);
 }
 
 }  // namespace korb::curves::py

@@ -15,6 +15,7 @@
 
 #include "core/format.hpp"
 #include "instruments/py/extract.hpp"
+#include "json/documents/solver_documents.hpp"
 #include "marketcurves/fx/py/fx_py.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
@@ -161,7 +162,11 @@ void register_solver_classes(nb::handle module) {
              new (self) PySolver{new_solver(a)};
            })
       .def(
-          "iterate", [](PySolver& s) { return PySolverResult{s.solver.iterate()}; },
+          "iterate",
+          [](PySolver& s) {
+            value_or_raise(check_layout(s.solver));
+            return PySolverResult{s.solver.iterate()};
+          },
           nb::sig("def iterate($self)"))
       .def(
           "get_curve",
@@ -222,6 +227,7 @@ void register_solver_classes(nb::handle module) {
           [](const PySolver& s, nb::handle instrument, nb::handle jacobian) {
             const auto rows = read_float_rows(jacobian, "jacobian");
             const instruments::Instrument inst = instruments::py::extract_instrument(instrument);
+            value_or_raise(check_layout(s.solver));
             return value_or_raise(risk::compute_delta(s.solver, inst, rows));
           },
           arg("instrument"), arg("jacobian"), nb::sig("def delta($self, instrument, jacobian)"),
@@ -231,10 +237,21 @@ void register_solver_classes(nb::handle module) {
           [](const PySolver& s, nb::handle instrument, nb::handle jacobian) {
             const auto rows = read_float_rows(jacobian, "jacobian");
             const instruments::Instrument inst = instruments::py::extract_instrument(instrument);
+            value_or_raise(check_layout(s.solver));
             return value_or_raise(risk::compute_gamma(s.solver, inst, rows));
           },
           arg("instrument"), arg("jacobian"), nb::sig("def gamma($self, instrument, jacobian)"),
           kGammaDoc)
+      .def(
+          "to_json", [](const PySolver& s) { return json::to_json(s.solver); },
+          nb::sig("def to_json($self)"))
+      .def_static(
+          "from_json",
+          [](nb::handle s) {
+            const std::string text = read_str(s, "s");
+            return PySolver{value_or_raise(json::from_json<Solver>(text))};
+          },
+          arg("s"), nb::sig("def from_json(s)"))
       .def("__repr__", [](const PySolver& s) {
         return "Solver(curves=" + std::to_string(s.solver.curves.size()) +
                ", instruments=" + std::to_string(s.solver.instruments.size()) + ")";

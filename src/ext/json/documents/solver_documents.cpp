@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#include "json/documents/solver_documents.hpp"
+
+namespace korb::json {
+namespace {
+
+// Declared here, after `Codec<solver::Solver>`, since "pre_solvers" nests the solver's own form.
+constexpr auto solver_layout() {
+  using solver::Solver;
+  return record("Solver", required("curves", &Solver::curves),
+                required("instruments", &Solver::instruments), required("weights", &Solver::weights),
+                required("func_tol", &Solver::func_tol), required("grad_tol", &Solver::grad_tol),
+                required("max_iter", &Solver::max_iter), defaulted("algorithm", &Solver::algorithm),
+                required("pre_solvers", &Solver::pre_solvers),
+                optional("fx_rates", &Solver::fx_rates));
+}
+
+}  // namespace
+
+void Codec<solver::Solver>::write(Writer& w, const solver::Solver& v) {
+  write_record(w, v, solver_layout());
+}
+
+// Every curve read, at every depth of the pre-solvers, has its derived state rebuilt by the
+// curve's own reader, so nothing is left to do after the record is read.
+Status Codec<solver::Solver>::read(Reader& r, solver::Solver& v) {
+  static constexpr auto layout = solver_layout();
+  return read_record(r, v, layout, Expected("struct ", layout.name));
+}
+
+}  // namespace korb::json

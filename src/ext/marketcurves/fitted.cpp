@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: MIT
+#include "marketcurves/fitted.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "core/internal_error.hpp"
+
+namespace korb::curves {
+
+using calendar::DayCountConvention;
+using instruments::credit::BondInstrument;
+
+namespace {
+
+constexpr double kBump = 1e-6;
+
+// ln 1.5 and ln 5, the start values of the decay times.
+constexpr double kLnTau1 = 0.4054651081081644;
+constexpr double kLnTau2 = 1.6094379124341003;
+
+const CurveQuery& as_query(const FittedCurveInner& c) {
+  return std::visit([](const auto& curve) -> const CurveQuery& { return curve; }, c);
+}
+
+// Whether the flows of a bond read no curve: then they and the accrued interest are the same on
+// every candidate and are taken once.
+bool flows_are_fixed(const BondInstrument& bond) {
+  using namespace instruments::credit;
+  return std::holds_alternative<FixedRateBondData>(bond.variant) ||
+         std::holds_alternative<BillData>(bond.variant) ||
+         std::holds_alternative<ZeroCouponBondData>(bond.variant) ||
+         std::holds_alternative<StepUpBondData>(bond.variant) ||
+         std::holds_alternative<AmortizingBondData>(bond.variant) ||
+         std::holds_alternative<PIKBondData>(bond.variant);
+}
+
+// Clean prices of a set of bonds at one settlement date on candidate curves: the same values as
+// `credit::price`, without regenerating the flows of bonds whose flows read no curve.
+class BondPricer {
+ public:
+  BondPricer(const std::vector<BondInstrument>& bonds, Date settlement)
+      : bonds_(bonds), settlement_(settlement), fixed_(bonds.size()) {
+    for (std::size_t i = 0; i < bonds.size(); ++i) {
+      const BondInstrument& b = bonds[i];
+      if (!flows_are_fixed(b)) continue;
+      Flows f;
+      for (const auto& flow : instruments::credit::bond_cashflows(b.variant, settlement,
+                                                                  b.termination, nullptr,
+                                                                  b.face_value)) {
+        f.dates.push_back(flow.date);
+        f.amounts.push_back(autodiff::real(flow.amount));
+      }
+      f.accrued = instruments::credit::accrued_interest(b, settlement);
+      fixed_[i] = std::move(f);
+    }
+  }
+
+  std::size_t size() const { return bonds_.size(); }
+
+  double price(std::size_t i, const CurveQuery& curve) const {
+    const std::optional<Flows>& f = fixed_[i];
+    if (!f) return fitted::extract_f64(instruments::credit::price(bonds_[i], curve, settlement_));
+    double sum = 0.0;
+    for (std::size_t j = 0; j < f->dates.size(); ++j)
+      sum += autodiff::real(curve.discount_factor(f->dates[j])) * f->amounts[j];
+    return sum / autodiff::real(curve.discount_factor(settlement_)) - f->accrued;
+  }
+
+  void prices(const CurveQuery& curve, std::vector<double>& out) const {
+    out.resize(bonds_.size());
+    for (std::size_t i = 0; i < bonds_.size(); ++i) out[i] = price(i, curve);
+  }
+
+ private:
+  struct Flows {
+    std::vector<Date> dates;
+    std::vector<double> amounts;
+    double accrued = 0.0;
+  };
+  const std::vector<BondInstrument>& bonds_;
+  Date settlement_;
+  std::vector<std::optional<Flows>> fixed_;
+};
+
+// What the search needs to turn a parameter vector into prices.
+struct Problem {
+  const FittedModel& model;
+  DayCountConvention convention;
+  Date base_date;
+  const std::vector<Date>& maturity_dates;
+  const BondPricer& pricer;
+
+  FittedCurveInner candidate(const std::vector<double>& x) const {
+    return fitted::build_candidate(x, model, convention, base_date, maturity_dates);
+  }
+  void prices(const std::vector<double>& x, std::vector<double>& out) const {
+    pricer.prices(as_query(candidate(x)), out);
+  }
+};
+
+autodiff::Matrix jacobian(const Problem& problem, const std::vector<double>& x) {
+  const std::size_t n = problem.pricer.size();
+  const std::size_t p = x.size();
+  autodiff::Matrix j(n, std::vector<double>(p));
+  std::vector<double> shifted = x;
+  std::vector<double> up, down;
+  for (std::size_t k = 0; k < p; ++k) {
+    shifted[k] = x[k] + kBump;
+    problem.prices(shifted, up);
+    shifted[k] = x[k] - kBump;
+    problem.prices(shifted, down);
+    shifted[k] = x[k];
+    for (std::size_t i = 0; i < n; ++i) j[i][k] = (up[i] - down[i]) / (2.0 * kBump);
+  }
+  return j;
+}
+
+// Residuals (model minus market) at `x`; returns the weighted objective.
+double residuals(const Problem& problem, const std::vector<double>& x,
+                 const std::vector<double>& market, const std::vector<double>& w,
+                 std::vector<double>& r) {
+  problem.prices(x, r);
+  double f = 0.0;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    r[i] -= market[i];
+    f += (w[i] * r[i]) * r[i];
+  }
+  return f;
+}
+
+double coupon_of(const BondInstrument& bond) {
+  using namespace instruments::credit;
+  if (const auto* d = std::get_if<FixedRateBondData>(&bond.variant)) return d->coupon;
+  if (const auto* d = std::get_if<StepUpBondData>(&bond.variant))
+    return d->periods.empty() ? 0.0 : d->periods.front().coupon_rate;
+  return 0.0;
+}
+
+std::vector<double> initial_parameters(const FittedModel& model,
+                                       const std::vector<BondInstrument>& bonds,
+                                       const std::vector<double>& prices,
+                                       const std::vector<double>& years) {
+  const std::size_t n = bonds.size();
+  if (std::holds_alternative<fitted::SmithWilsonModel>(model)) return std::vector<double>(n, 0.03);
+  std::vector<std::pair<double, double>> points;  // (years, approximate yield)
+  points.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = years[i];
+    double y = 0.03;
+    if (t > 0.0) {
+      const double face = bonds[i].face_value;
+      const double mid = (prices[i] + face) * 0.5;
+      if (mid > 0.0) y = ((face - prices[i]) / t + coupon_of(bonds[i]) * face) / mid;
+    }
+    points.emplace_back(t, y);
+  }
+  std::stable_sort(points.begin(), points.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const double y_short = points.front().second;
+  const double y_long = points.back().second;
+  if (std::holds_alternative<fitted::NelsonSiegelModel>(model))
+    return {y_long, y_short - y_long, 0.0, kLnTau1};
+  return {y_long, y_short - y_long, 0.0, 0.0, kLnTau1, kLnTau2};
+}
+
+std::vector<double> default_weights(const std::vector<double>& years) {
+  const std::size_t n = years.size();
+  std::vector<double> w(n);
+  double total = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    w[i] = years[i] > 0.0 ? 1.0 / years[i] : 1.0;
+    total += w[i];
+  }
+  for (double& v : w) v = v * static_cast<double>(n) / total;
+  return w;
+}
+
+}  // namespace
+
+namespace fitted {
+
+FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel& model,
+                                 DayCountConvention convention, Date base_date,
+                                 const std::vector<Date>& maturity_dates) {
+  auto at = [&](std::size_t i) { return x[checked_index(i, x.size())]; };
+  if (std::holds_alternative<NelsonSiegelModel>(model)) {
+    return NelsonSiegel::create(at(0), at(1), at(2), std::exp(at(3)), convention, base_date,
+                                "fitted");
+  }
+  if (std::holds_alternative<NelsonSiegelSvenssonModel>(model)) {
+    return NelsonSiegelSvensson::create(at(0), at(1), at(2), at(3), std::exp(at(4)),
+                                        std::exp(at(5)), convention, base_date, "fitted");
+  }
+  const auto& sw = std::get<SmithWilsonModel>(model);
+  return SmithWilson::create(maturity_dates, x, sw.ufr, sw.alpha, convention, base_date, "fitted");
+}
+
+std::vector<double> lm_step(const autodiff::Matrix& jacobian, const std::vector<double>& residuals,
+                            const std::vector<double>& weights, double lambda, std::size_t p) {
+  const std::size_t n = jacobian.size();
+  if (residuals.size() < n || weights.size() < n) index_out_of_bounds(n, residuals.size());
+  for (const auto& row : jacobian) {
+    if (row.size() < p) index_out_of_bounds(p, row.size());
+  }
+  autodiff::Matrix a(p, std::vector<double>(p, 0.0));
+  std::vector<double> g(p, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::vector<double>& row = jacobian[i];
+    const double wi = weights[i];
+    for (std::size_t r = 0; r < p; ++r) {
+      const double jw = row[r] * wi;
+      for (std::size_t c = 0; c < p; ++c) a[r][c] += jw * row[c];
+      g[r] += jw * residuals[i];
+    }
+  }
+  for (std::size_t r = 0; r < p; ++r) {
+    a[r][r] += lambda;
+    g[r] = -g[r];
+  }
+  return autodiff::dsolve_f64(a, g);
+}
+
+double extract_f64(const Number& x) { return autodiff::real(x); }
+
+}  // namespace fitted
+
+FittedBondCurve FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
+                                     const std::vector<double>& market_prices, Date settlement,
+                                     const FittedModel& model, DayCountConvention convention,
+                                     Date base_date,
+                                     const std::optional<std::vector<double>>& weights,
+                                     const std::optional<std::vector<double>>& initial_params,
+                                     std::optional<std::size_t> max_iter,
+                                     std::optional<double> func_tol, std::string id) {
+  const std::size_t n = bonds.size();
+  if (market_prices.size() != n) {
+    internal_error("bonds and market_prices must have same length (" + std::to_string(n) +
+                   " bonds, " + std::to_string(market_prices.size()) + " market_prices)");
+  }
+  if (n == 0) internal_error("Must provide at least one bond");
+  if (weights && weights->size() != n) {
+    internal_error("weights must match number of bonds (" + std::to_string(weights->size()) +
+                   " weights, " + std::to_string(n) + " bonds)");
+  }
+  const std::size_t iterations_max = max_iter.value_or(200);
+  const double tol = func_tol.value_or(1e-10);
+
+  std::vector<double> years(n);
+  std::vector<Date> maturity_dates(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    years[i] = static_cast<double>(days_between(settlement, bonds[i].termination)) / 365.25;
+    maturity_dates[i] = bonds[i].termination;
+  }
+  const std::vector<double> w = weights ? *weights : default_weights(years);
+  std::vector<double> x =
+      initial_params ? *initial_params : initial_parameters(model, bonds, market_prices, years);
+
+  const BondPricer pricer(bonds, settlement);
+  const Problem problem{model, convention, base_date, maturity_dates, pricer};
+
+  FittedBondCurve out;
+  std::vector<double> x_best = x;
+  double lambda = 1.0;
+  double prev = std::numeric_limits<double>::max();
+  double f = std::numeric_limits<double>::max();
+  std::vector<double> r, r_best;
+  autodiff::Matrix j_best;
+  const std::size_t p = x.size();
+  for (std::size_t k = 0; k < iterations_max; ++k) {
+    f = residuals(problem, x, market_prices, w, r);
+    out.iterations = k + 1;
+    double lambda_next = lambda;
+    if (k == 0 || !(f >= prev)) {
+      if (k > 0) lambda_next = lambda * 0.5;
+      x_best = x;
+      if (f < tol || std::abs(prev - f) < tol) {
+        out.converged = true;
+        break;
+      }
+      j_best = jacobian(problem, x);
+      r_best = r;
+      const std::vector<double> step = fitted::lm_step(j_best, r, w, lambda_next, p);
+      for (std::size_t a = 0; a < p; ++a) x[a] += step[a];
+    } else {
+      // Back to the accepted point, whose residuals, objective and Jacobian are unchanged
+      // since it was accepted: only the damping grows.
+      f = prev;
+      lambda_next = 2.0 * lambda;
+      const std::vector<double> step = fitted::lm_step(j_best, r_best, w, lambda_next, p);
+      for (std::size_t a = 0; a < p; ++a) x[a] = x_best[a] + step[a];
+    }
+    lambda = lambda_next;
+    prev = f;
+  }
+
+  out.curve = fitted::build_candidate(x_best, model, convention, base_date, maturity_dates);
+  pricer.prices(as_query(out.curve), out.pricing_errors);
+  double squares = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    out.pricing_errors[i] -= market_prices[i];
+    squares += out.pricing_errors[i] * out.pricing_errors[i];
+  }
+  out.rmse = std::sqrt(squares / static_cast<double>(n));
+  out.objective = f;
+  out.id = std::move(id);
+  out.base_date = base_date;
+  return out;
+}
+
+autodiff::Matrix FittedBondCurve::compute_jacobian(const std::vector<double>& x,
+                                                   const FittedModel& model,
+                                                   DayCountConvention convention, Date base_date,
+                                                   const std::vector<Date>& maturity_dates,
+                                                   const std::vector<BondInstrument>& bonds,
+                                                   Date settlement) {
+  const BondPricer pricer(bonds, settlement);
+  return jacobian(Problem{model, convention, base_date, maturity_dates, pricer}, x);
+}
+
+Number FittedBondCurve::discount_factor(Date date) const {
+  return as_query(curve).discount_factor(date);
+}
+
+Number FittedBondCurve::zero_rate(Date start, Date end) const {
+  return as_query(curve).zero_rate(start, end);
+}
+
+const CurveQuery& FittedBondCurve::model_curve() const { return as_query(curve); }
+
+}  // namespace korb::curves

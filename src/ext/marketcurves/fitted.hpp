@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A curve fitted to bond prices. This is where the market curves reach up to the credit
+// instruments: the fit prices the closed bond type on its candidate curves.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "autodiff/linalg.hpp"
+#include "calendar/day_count.hpp"
+#include "core/date.hpp"
+#include "instruments/credit/bond.hpp"
+#include "marketcurves/curve_query.hpp"
+#include "marketcurves/nelson_siegel.hpp"
+#include "marketcurves/smith_wilson.hpp"
+
+namespace korb::curves {
+
+namespace fitted {
+
+/// Parameters [beta0, beta1, beta2, ln tau].
+struct NelsonSiegelModel {};
+/// Parameters [beta0, beta1, beta2, beta3, ln tau1, ln tau2].
+struct NelsonSiegelSvenssonModel {};
+/// One continuously compounded zero rate per bond, at the bond's termination date.
+struct SmithWilsonModel {
+  double ufr = 0.0;
+  double alpha = 0.1;
+};
+
+}  // namespace fitted
+
+/// The model a fit searches, in kind order: Nelson-Siegel, Nelson-Siegel-Svensson, Smith-Wilson.
+using FittedModel = std::variant<fitted::NelsonSiegelModel, fitted::NelsonSiegelSvenssonModel,
+                                 fitted::SmithWilsonModel>;
+
+/// The fitted model curve, of plain float parameters.
+using FittedCurveInner = std::variant<NelsonSiegel, NelsonSiegelSvensson, SmithWilson>;
+
+/// A curve fitted to the clean prices of a set of bonds by a Levenberg-Marquardt search over
+/// the parameters of a model; answers every query through the fitted model.
+class FittedBondCurve final : public CurveQuery {
+ public:
+  /// Fits `model` to `market_prices` (clean, in the units of `credit::price`) of `bonds`
+  /// settling on `settlement`. Weights default to the inverse years to maturity scaled to
+  /// average 1; the start vector to one built from approximate yields (0.03 per bond for
+  /// Smith-Wilson); `max_iter` to 200 and `func_tol` to 1e-10. Unequal counts of bonds and
+  /// prices or weights, no bonds and the errors of the candidate curves are the internal error;
+  /// failing to converge is not.
+  static FittedBondCurve fit(const std::vector<instruments::credit::BondInstrument>& bonds,
+                             const std::vector<double>& market_prices, Date settlement,
+                             const FittedModel& model, calendar::DayCountConvention convention,
+                             Date base_date, const std::optional<std::vector<double>>& weights,
+                             const std::optional<std::vector<double>>& initial_params,
+                             std::optional<std::size_t> max_iter, std::optional<double> func_tol,
+                             std::string id);
+
+  /// Returns the n x p central-difference Jacobian (step 1e-6) of the bonds' clean prices with
+  /// respect to the parameters `x`.
+  static autodiff::Matrix compute_jacobian(
+      const std::vector<double>& x, const FittedModel& model,
+      calendar::DayCountConvention convention, Date base_date,
+      const std::vector<Date>& maturity_dates,
+      const std::vector<instruments::credit::BondInstrument>& bonds, Date settlement);
+
+  Number discount_factor(Date date) const override;
+  /// The model's zero rate.
+  Number zero_rate(Date start, Date end) const override;
+  /// The model's zero rate, as `zero_rate`.
+  Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::unique_ptr<CurveQuery> clone() const override {
+    return std::make_unique<FittedBondCurve>(*this);
+  }
+
+  /// Returns the fitted model as a curve.
+  const CurveQuery& model_curve() const;
+
+  FittedCurveInner curve;               ///< the model at the final parameters, id "fitted"
+  std::vector<double> pricing_errors;   ///< model minus market clean price, per bond
+  std::size_t iterations = 0;           ///< iterations run, the converging one included
+  double objective = 0.0;               ///< weighted sum of squared errors at the final parameters
+  double rmse = 0.0;                    ///< root mean square of the unweighted pricing errors
+  bool converged = false;               ///< true only when a tolerance test stopped the search
+  std::string id;
+  Date base_date;
+};
+
+namespace fitted {
+
+/// Returns the model curve of parameter vector `x` (id "fitted"); a vector shorter than a
+/// Nelson-Siegel form reads is the internal error.
+FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel& model,
+                                 calendar::DayCountConvention convention, Date base_date,
+                                 const std::vector<Date>& maturity_dates);
+
+/// Returns the damped Gauss-Newton step: (J' W J + lambda I) step = -J' W r, with p unknowns.
+std::vector<double> lm_step(const autodiff::Matrix& jacobian, const std::vector<double>& residuals,
+                            const std::vector<double>& weights, double lambda, std::size_t p);
+
+/// Returns the real part of a number.
+double extract_f64(const Number& x);
+
+}  // namespace fitted
+
+}  // namespace korb::curves

@@ -1,0 +1,222 @@
+#include <cmath>
+#include <limits>
+
+#include "curve_test_support.hpp"
+#include "marketcurves/fitted.hpp"
+
+namespace korb::curves {
+namespace {
+
+using namespace test;
+using calendar::Adjuster;
+using calendar::BusinessCalendar;
+using calendar::Frequency;
+using instruments::credit::BondInstrument;
+using Bonds = std::vector<BondInstrument>;
+
+const Date kSettle = ymd(2024, 1, 15);
+const DayCountConvention kDc = DayCountConvention::Act365F;
+
+BondInstrument fixed(Date termination, double coupon, double face = 100.0) {
+  return instruments::credit::new_fixed_rate(ymd(2023, 7, 15), termination,
+                                             Frequency::SemiAnnual, 1, 0, coupon, face,
+                                             BusinessCalendar::weekends_only(), "USD", kDc, kDc,
+                                             Adjuster::Actual);
+}
+
+BondInstrument frn(Date termination) {
+  return instruments::credit::new_float_rate_note(ymd(2023, 10, 15), termination,
+                                                  Frequency::Quarterly, 1, 0, 0.002, 100.0,
+                                                  BusinessCalendar::weekends_only(), "EUR", kDc,
+                                                  kDc, Adjuster::Actual);
+}
+
+// Ten fixed bonds maturing every year from 2025 to 2034.
+Bonds ladder() {
+  Bonds out;
+  for (int k = 1; k <= 10; ++k) out.push_back(fixed(ymd(2024 + k, 7, 15), 0.02 + 0.002 * k));
+  return out;
+}
+
+const V kTrue{0.045, -0.015, 0.01, std::log(2.5)};
+
+V prices_on(const Bonds& bonds, const CurveQuery& curve) {
+  V out;
+  for (const auto& b : bonds)
+    out.push_back(autodiff::real(instruments::credit::price(b, curve, kSettle)));
+  return out;
+}
+
+NelsonSiegel true_curve() {
+  return NelsonSiegel::create(kTrue[0], kTrue[1], kTrue[2], std::exp(kTrue[3]), kDc, kSettle,
+                              "true");
+}
+
+FittedBondCurve fit(const Bonds& bonds, const V& prices, FittedModel model = {},
+                    std::optional<V> weights = {}, std::optional<V> x0 = {},
+                    std::optional<std::size_t> max_iter = {}) {
+  return FittedBondCurve::fit(bonds, prices, kSettle, model, kDc, kSettle, weights, x0, max_iter,
+                              {}, "fit");
+}
+
+TEST(FittedBondCurve, PerfectStartConvergesAtFirstIteration) {
+  const Bonds bonds = ladder();
+  const FittedBondCurve c = fit(bonds, prices_on(bonds, true_curve()), {}, {}, kTrue);
+  EXPECT_TRUE(c.converged);
+  EXPECT_EQ(c.iterations, 1u);
+  EXPECT_LT(c.objective, 1e-10);
+  const auto& ns = std::get<NelsonSiegel>(c.curve);
+  EXPECT_EQ(ns.id, "fitted");
+  EXPECT_NEAR(autodiff::real(ns.tau), 2.5, 1e-15);
+}
+
+TEST(FittedBondCurve, EveryModelRepricesItsBonds) {
+  const Bonds bonds = ladder();
+  const V market = prices_on(bonds, true_curve());
+  const FittedModel models[] = {fitted::NelsonSiegelModel{}, fitted::NelsonSiegelSvenssonModel{},
+                                fitted::SmithWilsonModel{0.042, 0.1}};
+  for (const FittedModel& m : models) {
+    const FittedBondCurve c = fit(bonds, market, m);
+    EXPECT_TRUE(c.converged) << m.index();
+    EXPECT_LT(c.rmse, 1e-4) << m.index();
+    // The statistics describe the returned curve: its prices minus the market's.
+    const V model = prices_on(bonds, c);
+    double squares = 0.0;
+    for (std::size_t i = 0; i < bonds.size(); ++i) {
+      EXPECT_EQ(c.pricing_errors[i], model[i] - market[i]);
+      squares += c.pricing_errors[i] * c.pricing_errors[i];
+    }
+    EXPECT_DOUBLE_EQ(c.rmse, std::sqrt(squares / bonds.size()));
+  }
+  // The Nelson-Siegel fit finds the curve the prices came from.
+  const FittedBondCurve c = fit(bonds, market);
+  for (int years : {1, 5, 10}) {
+    const Date d = kSettle.add_days(365 * years);
+    EXPECT_NEAR(autodiff::real(c.zero_rate(kSettle, d)),
+                autodiff::real(true_curve().zero_rate(kSettle, d)), 2e-6);
+  }
+}
+
+TEST(FittedBondCurve, FloatingBondsPriceOnTheCandidate) {
+  // A floating note forecasts its coupons on the fitted curve itself.
+  Bonds bonds = ladder();
+  bonds.push_back(frn(ymd(2027, 10, 15)));
+  const V market = prices_on(bonds, true_curve());
+  const FittedBondCurve c = fit(bonds, market);
+  const V model = prices_on(bonds, c);
+  for (std::size_t i = 0; i < bonds.size(); ++i)
+    EXPECT_EQ(c.pricing_errors[i], model[i] - market[i]);
+  EXPECT_LT(c.rmse, 1e-3);
+}
+
+TEST(FittedBondCurve, NoIterationKeepsTheStart) {
+  // One bond: coupon 5 %, price 98, four years (1461 days) to maturity.
+  const Bonds bonds{fixed(kSettle.add_days(1461), 0.05)};
+  const FittedBondCurve c = fit(bonds, {98.0}, {}, {}, {}, 0);
+  EXPECT_EQ(c.iterations, 0u);
+  EXPECT_FALSE(c.converged);
+  EXPECT_EQ(c.objective, std::numeric_limits<double>::max());
+  const auto& ns = std::get<NelsonSiegel>(c.curve);
+  EXPECT_NEAR(autodiff::real(ns.beta0), (2.0 / 4.0 + 5.0) / 99.0, 1e-15);
+  EXPECT_EQ(autodiff::real(ns.beta1), 0.0);
+  EXPECT_EQ(autodiff::real(ns.beta2), 0.0);
+  EXPECT_NEAR(autodiff::real(ns.tau), 1.5, 1e-15);
+  EXPECT_NEAR(c.pricing_errors[0], prices_on(bonds, c)[0] - 98.0, 1e-12);
+}
+
+TEST(FittedBondCurve, DefaultWeightsFavourShortBonds) {
+  // T = 4 and 8 years: weights 4/3 and 2/3. One iteration that cannot converge reports the
+  // objective at the start.
+  const Bonds bonds{fixed(kSettle.add_days(1461), 0.05), fixed(kSettle.add_days(2922), 0.05)};
+  const V market{90.0, 120.0};
+  const FittedBondCurve c = fit(bonds, market, {}, {}, {}, 1);
+  EXPECT_EQ(c.iterations, 1u);
+  EXPECT_FALSE(c.converged);
+  const double e0 = c.pricing_errors[0], e1 = c.pricing_errors[1];
+  EXPECT_NEAR(c.objective, 4.0 / 3.0 * e0 * e0 + 2.0 / 3.0 * e1 * e1, 1e-9 * c.objective);
+  const FittedBondCurve even = fit(bonds, market, {}, V{1.0, 1.0}, {}, 1);
+  EXPECT_NEAR(even.objective, e0 * e0 + e1 * e1, 1e-9 * even.objective);
+}
+
+TEST(FittedBondCurve, Errors) {
+  const Bonds two{fixed(ymd(2026, 1, 15), 0.03), fixed(ymd(2028, 1, 15), 0.03)};
+  EXPECT_EQ(internal_message([&] { fit(two, {99.0}); }).rfind(
+                "bonds and market_prices must have same length", 0),
+            0u);
+  // The count of prices is tested before the empty list.
+  EXPECT_EQ(internal_message([&] { fit({}, {99.0}); }).rfind(
+                "bonds and market_prices must have same length", 0),
+            0u);
+  EXPECT_EQ(internal_message([&] { fit({}, {}); }), "Must provide at least one bond");
+  EXPECT_EQ(internal_message([&] { fit(two, {99.0, 98.0}, {}, V{1.0}); })
+                .rfind("weights must match number of bonds", 0),
+            0u);
+  EXPECT_EQ(internal_message([&] { fit(two, {99.0, 98.0}, fitted::SmithWilsonModel{0.04, 0.0}); }),
+            "alpha must be positive");
+  EXPECT_EQ(internal_message([&] {
+              fit(two, {99.0, 98.0}, fitted::SmithWilsonModel{0.04, 0.1}, {}, V{0.03});
+            }).rfind("dates and rates must have same length", 0),
+            0u);
+  EXPECT_NE(internal_message([&] { fit(two, {99.0, 98.0}, {}, {}, V{0.03, 0.0, 0.0}); }), "");
+  EXPECT_NE(internal_message([&] { fit(two, {99.0, 98.0}, {}, {}, V{}); }), "");
+  EXPECT_EQ(internal_message([&] {
+              fit(two, {99.0, 98.0}, {}, {}, V{0.03, 0.0, 0.0, -1000.0});
+            }).rfind("tau must be positive", 0),
+            0u);
+  EXPECT_EQ(internal_message([&] {
+              fit(two, {99.0, 98.0}, fitted::NelsonSiegelSvenssonModel{}, {},
+                  V{0.03, 0.0, 0.0, 0.0, 0.0, -1000.0});
+            }),
+            "tau2 must be positive");
+}
+
+TEST(FittedBondCurve, SameMaturitySmithWilsonIsNotFinite) {
+  const Bonds bonds{fixed(ymd(2027, 1, 15), 0.03), fixed(ymd(2027, 1, 15), 0.04)};
+  const FittedBondCurve c =
+      fit(bonds, {99.0, 101.0}, fitted::SmithWilsonModel{0.042, 0.1}, {}, {}, 5);
+  EXPECT_FALSE(c.converged);
+  EXPECT_EQ(c.iterations, 5u);
+  EXPECT_FALSE(std::isfinite(c.rmse));
+  EXPECT_FALSE(std::isfinite(autodiff::real(c.discount_factor(ymd(2026, 1, 1)))));
+}
+
+TEST(FittedBondCurve, QueriesFollowTheModel) {
+  const Bonds bonds = ladder();
+  const FittedBondCurve c = fit(bonds, prices_on(bonds, true_curve()));
+  const Date a = ymd(2026, 3, 1), b = ymd(2031, 3, 1);
+  EXPECT_EQ(autodiff::real(c.discount_factor(kSettle)), 1.0);
+  EXPECT_EQ(autodiff::real(c.forward_rate(a, b)), autodiff::real(c.zero_rate(a, b)));
+  EXPECT_EQ(autodiff::real(c.zero_rate(a, b)), autodiff::real(c.model_curve().zero_rate(a, b)));
+  const auto copy = c.clone();
+  EXPECT_EQ(autodiff::real(copy->discount_factor(b)), autodiff::real(c.discount_factor(b)));
+}
+
+TEST(FittedBondCurve, JacobianAndStep) {
+  const Bonds bonds = ladder();
+  std::vector<Date> dates;
+  for (const auto& b : bonds) dates.push_back(b.termination);
+  const autodiff::Matrix j = FittedBondCurve::compute_jacobian(kTrue, fitted::NelsonSiegelModel{},
+                                                               kDc, kSettle, dates, bonds, kSettle);
+  ASSERT_EQ(j.size(), bonds.size());
+  for (std::size_t k = 0; k < kTrue.size(); ++k) {
+    V up = kTrue, down = kTrue;
+    up[k] += 1e-4;
+    down[k] -= 1e-4;
+    auto price = [&](const V& x) {
+      const NelsonSiegel c = std::get<NelsonSiegel>(
+          fitted::build_candidate(x, fitted::NelsonSiegelModel{}, kDc, kSettle, dates));
+      return prices_on(bonds, c);
+    };
+    const V pu = price(up), pd = price(down);
+    for (std::size_t i = 0; i < bonds.size(); ++i)
+      EXPECT_NEAR(j[i][k], (pu[i] - pd[i]) / 2e-4, 1e-5 * (1.0 + std::abs(j[i][k])));
+  }
+  // (J'WJ + lambda) step = -J'W r: (1 + 4 + 1) step = -(1 + 2).
+  const V step = fitted::lm_step({{1.0}, {2.0}}, {1.0, 1.0}, {1.0, 1.0}, 1.0, 1);
+  ASSERT_EQ(step.size(), 1u);
+  EXPECT_DOUBLE_EQ(step[0], -0.5);
+  EXPECT_EQ(fitted::extract_f64(Number(Dual::variable("x", 1.5))), 1.5);
+}
+
+}  // namespace
+}  // namespace korb::curves

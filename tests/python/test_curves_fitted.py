@@ -1,0 +1,169 @@
+import math
+from datetime import date, timedelta
+
+import pytest
+
+from conftest import internal_error
+from korb._korb_ext import curves
+from korb._korb_ext import instruments as I
+
+FBC = curves.FittedBondCurve
+SETTLE = date(2024, 1, 15)
+TRUE = [0.045, -0.015, 0.01, math.log(2.5)]
+
+
+def ladder(n=10):
+    return [I.PyBondInstrument("fixed", date(2023, 7, 15), date(2024 + k, 7, 15),
+                               coupon=0.02 + 0.002 * k) for k in range(1, n + 1)]
+
+
+def model_prices(bonds, params=TRUE):
+    # With no iteration and zero market prices the pricing errors are the model prices.
+    return FBC(bonds, [0.0] * len(bonds), SETTLE, max_iter=0, initial_params=params).pricing_errors()
+
+
+BONDS = ladder()
+PRICES = model_prices(BONDS)
+
+
+class Holder:
+    """An object of the package's Python layer that wraps a bond."""
+
+    def __init__(self, bond):
+        self._inner = bond
+
+
+def test_class_shape():
+    assert curves.__all__[-1] == "FittedBondCurve"
+    assert FBC.__module__ == "korb._korb_ext.curves"
+    assert FBC.__text_signature__ == (
+        '(bonds, clean_prices, settlement, model="NS", *, convention="act365f", base_date=None, '
+        'weights=None, initial_params=None, max_iter=None, func_tol=None, ufr=None, alpha=None, '
+        'id="")')
+    assert FBC.pricing_errors.__doc__ == "pricing_errors($self)"
+    assert FBC.curve.__doc__ == ("curve($self)\n\nReturn the inner fitted curve as a Python object "
+                                 "(NelsonSiegel, NelsonSiegelSvensson, or SmithWilson).")
+    for name in ("shift", "translate", "roll", "to_json", "from_json"):
+        assert not hasattr(FBC, name)
+    with pytest.raises(TypeError):
+        type("Sub", (FBC,), {})
+
+
+def test_perfect_start_converges_at_once():
+    c = FBC(BONDS, PRICES, SETTLE, initial_params=TRUE)
+    assert c.converged and c.iterations == 1 and c.objective < 1e-10
+    assert repr(c) == "FittedBondCurve(model='NS', rmse=0.000000, converged=true)"
+    inner = c.curve()
+    assert isinstance(inner, curves.NelsonSiegel) and repr(inner) == "NelsonSiegel(id='fitted')"
+    assert inner.to_json() == (
+        '{"beta0":0.045,"beta1":-0.015,"beta2":0.01,"tau":2.5,"convention":"Act365F",'
+        '"base_date":"2024-01-15","id":""}'.replace('"id":""', '"id":"fitted"'))
+    assert c.curve() is not inner
+
+
+@pytest.mark.parametrize("model, kwargs, cls", [
+    ("NS", {}, curves.NelsonSiegel),
+    ("nss", {}, curves.NelsonSiegelSvensson),
+    ("Sw", {"ufr": 0.042, "alpha": 0.1}, curves.SmithWilson),
+])
+def test_fit_reprices_its_bonds(model, kwargs, cls):
+    c = FBC(BONDS, PRICES, SETTLE, model, **kwargs)
+    assert c.converged and 1 <= c.iterations < 200
+    errors = c.pricing_errors()
+    assert len(errors) == len(BONDS) and max(map(abs, errors)) < 1e-4
+    assert c.rmse == pytest.approx(math.sqrt(sum(e * e for e in errors) / len(errors)), rel=1e-12)
+    inner = c.curve()
+    assert isinstance(inner, cls)
+    a, b = date(2026, 3, 1), date(2031, 3, 1)
+    assert c.zero_rate(a, b) == c.forward_rate(a, b) == inner.zero_rate(a, b)
+    assert c.discount_factor(b) == inner.discount_factor(b)
+    assert c.discount_factor(SETTLE) == 1.0
+    assert repr(c) == f"FittedBondCurve(model='{model.upper()}', rmse={c.rmse:.6f}, converged=true)"
+
+
+def test_ns_fit_recovers_the_curve():
+    c = FBC(BONDS, PRICES, SETTLE, func_tol=1e-14)
+    truth = curves.NelsonSiegel(TRUE[0], TRUE[1], TRUE[2], math.exp(TRUE[3]), SETTLE)
+    for years in (1, 3, 5, 10):
+        end = SETTLE + timedelta(365 * years)
+        assert c.zero_rate(SETTLE, end) == pytest.approx(truth.zero_rate(SETTLE, end), abs=2e-6)
+
+
+def test_no_iteration_and_defaults():
+    one = [I.PyBondInstrument("fixed", date(2023, 7, 15), SETTLE + timedelta(1461), coupon=0.05)]
+    c = FBC(one, [98.0], SETTLE, max_iter=0, id="x", ufr=0.5, alpha=-1.0)
+    assert c.iterations == 0 and not c.converged and c.objective == 1.7976931348623157e308
+    ns = c.curve()
+    y = ((100 - 98) / 4 + 5) / 99
+    assert (ns.to_json() == '{"beta0":%r,"beta1":0.0,"beta2":0.0,"tau":1.5,"convention":"Act365F",'
+            '"base_date":"2024-01-15","id":"fitted"}' % y)
+    assert c.rmse == pytest.approx(abs(c.pricing_errors()[0]), rel=1e-15)
+    # A base date of its own, and the day count handed to the model.
+    d = FBC(one, [98.0], SETTLE, max_iter=0, base_date=date(2024, 1, 1), convention="act360")
+    assert '"convention":"Act360","base_date":"2024-01-01"' in d.curve().to_json()
+
+
+def test_weights_and_bond_holders():
+    market = [p + 0.3 * (-1) ** i for i, p in enumerate(PRICES)]
+    even = FBC(BONDS, market, SETTLE, weights=[1.0] * 10)
+    errors = even.pricing_errors()
+    assert even.objective == pytest.approx(sum(e * e for e in errors), rel=1e-9)
+    held = FBC([Holder(b) for b in BONDS], market, SETTLE, weights=[1.0] * 10)
+    assert held.pricing_errors() == errors
+    # An `_inner` that is not a bond, on an object that is not one either.
+    BondHolder = type("BondHolder", (), {"_inner": 5})
+    with pytest.raises(ValueError, match="^Each bond must be a FixedRateBond, ZeroCouponBond, "
+                       "Bill, FloatRateNote, StepUpBond, AmortizingBond, PIKBond, SubPeriodFRN, "
+                       "CappedFloatRateNote, or PyBondInstrument$"):
+        FBC([BONDS[0], BondHolder()], [99.0, 99.0], SETTLE)
+
+
+def test_argument_errors():
+    with pytest.raises(ValueError, match="^model must be 'NS', 'NSS', or 'SW', got 'Xy'$"):
+        FBC([object()], [99.0], SETTLE, "Xy", convention="bad")
+    for kwargs in ({"alpha": 0.1}, {}):
+        with pytest.raises(ValueError, match="^ufr is required for SmithWilson model$"):
+            FBC(BONDS, PRICES, SETTLE, "SW", **kwargs)
+    with pytest.raises(ValueError, match="^alpha is required for SmithWilson model$"):
+        FBC(BONDS, PRICES, SETTLE, "sw", ufr=0.04)
+    # Bonds are read before the day count.
+    with pytest.raises(ValueError, match="^Each bond"):
+        FBC([object()], [99.0], SETTLE, convention="bad")
+    with pytest.raises(ValueError):
+        FBC(BONDS, PRICES, SETTLE, convention="bad")
+    with pytest.raises(OverflowError):
+        FBC(BONDS, PRICES, SETTLE, max_iter=-1)
+    with pytest.raises(TypeError):
+        FBC(BONDS, PRICES, SETTLE, "NS", "act365f")
+    with pytest.raises(TypeError, match="clean_prices"):
+        FBC(BONDS, "abc", SETTLE)
+    with pytest.raises(TypeError, match="bonds"):
+        FBC("abc", PRICES, SETTLE)
+    c = FBC(BONDS, PRICES, SETTLE)
+    with pytest.raises(TypeError, match="date"):
+        c.discount_factor("1Y")
+
+
+def test_fit_errors():
+    with internal_error("^bonds and market_prices must have same length"):
+        FBC(BONDS, PRICES[:-1], SETTLE)
+    with internal_error("^bonds and market_prices must have same length"):
+        FBC([], [99.0], SETTLE)
+    with internal_error("^Must provide at least one bond$"):
+        FBC([], [], SETTLE)
+    with internal_error("^weights must match number of bonds"):
+        FBC(BONDS, PRICES, SETTLE, weights=[1.0])
+    with internal_error("^alpha must be positive$"):
+        FBC(BONDS, PRICES, SETTLE, "SW", ufr=0.04, alpha=0.0)
+    with internal_error("^dates and rates must have same length"):
+        FBC(BONDS, PRICES, SETTLE, "SW", ufr=0.04, alpha=0.1, initial_params=[0.03])
+    for params in ([], [0.03, 0.0, 0.0]):
+        with internal_error():
+            FBC(BONDS, PRICES, SETTLE, initial_params=params)
+
+
+def test_instruments_price_on_a_fitted_curve():
+    c = FBC(BONDS, PRICES, SETTLE)
+    swap = I.PyInterestRateSwap(date(2024, 3, 1), date(2029, 3, 1), fixed_rate=3.0)
+    assert swap.npv(c) == swap.npv(c.curve())
+    assert swap.npv([c, c.curve()]) == swap.npv(c)

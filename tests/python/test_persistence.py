@@ -1,0 +1,280 @@
+"""Whole-solver documents: round trips, the read solver's calibration, and readers that only ever
+raise on damaged text."""
+import json
+import random
+from datetime import date
+
+import pytest
+
+from korb._korb_ext import curves, fx
+from korb._korb_ext import instruments as I
+from korb._korb_ext import solver as S
+
+BASE = date(2025, 1, 2)
+ENDS = [date(2026, 1, 2), date(2028, 1, 3), date(2030, 1, 2)]
+
+
+def flat(id, ends=ENDS, cls=curves.DiscountCurve, value=1.0, **kw):
+    return cls({BASE: 1.0 if cls is curves.DiscountCurve else value,
+                **{e: value for e in ends}}, id=id, **kw)
+
+
+def usd_only(pre_solvers=None):
+    swaps = [(I.PyInterestRateSwap(BASE, e), t) for e, t in zip(ENDS, [3.0, 3.2, 3.4])]
+    return S.PySolver([flat("usd")], swaps, pre_solvers=pre_solvers)
+
+
+def full_solver():
+    """Discount, foreign, credit and forward curves; swaps, a CDS, an FX forward and a
+    cross-currency swap; FX rates; pre-solvers two deep."""
+    usd, eur = flat("usd", interpolation="log_linear"), flat("eur")
+    credit = flat("cr", ends=[date(2028, 1, 3), date(2030, 1, 3)], convention="act365f")
+    fwd = flat("fwd", ends=[ENDS[-1]], cls=curves.ForwardCurve, value=0.03)
+    entries = [(I.PyInterestRateSwap(BASE, e), t) for e, t in zip(ENDS, [3.0, 3.3, 3.6])]
+    entries += [{"instrument": I.CreditDefaultSwap(trade_date=BASE, tenor=t), "target": s,
+                 "disc_curve_idx": 0, "forecast_curve_idx": 2, "label": "cds" + t}
+                for t, s in (("3Y", 90.0), ("5Y", 120.0))]
+    entries += [{"instrument": I.FXForward("eurusd", 1e6, e), "target": t, "disc_curve_idx": 1,
+                 "forecast_curve_idx": 0, "currency": "EUR"}
+                for e, t in zip(ENDS[:2], [1.12, 1.18])]
+    entries.append({"instrument": I.CrossCurrencySwap(BASE, ENDS[2]), "target": -0.1,
+                    "disc_curve_idx": 1, "forecast_curve_idx": 1, "leg2_disc_curve_idx": 0,
+                    "leg2_forecast_curve_idx": 0, "currency": "EUR", "label": "xcs"})
+    entries.append({"instrument": I.PyInterestRateSwap(BASE, ENDS[2]), "target": 3.5,
+                    "disc_curve_idx": 0, "forecast_curve_idx": 3, "label": "fwd5y"})
+    spot = fx.FXRates({"eurusd": 1.1}, BASE)
+    return S.PySolver([usd, eur, credit, fwd], entries, fx_rates=spot,
+                      pre_solvers=[usd_only([usd_only()])], algorithm="levenberg_marquardt",
+                      ini_lambda=(2.0, 0.25, 4.0))
+
+
+def nodes(slv):
+    return [list(json.loads(slv.get_curve(i).to_json())["nodes"].values())
+            for i in range(len(slv.curve_ids()))]
+
+
+def test_full_solver_round_trips_and_calibrates_to_the_same_nodes():
+    s = full_solver()
+    text = s.to_json()
+    doc = json.loads(text)
+    assert list(doc) == ["curves", "instruments", "weights", "func_tol", "grad_tol", "max_iter",
+                         "algorithm", "pre_solvers", "fx_rates"]
+    assert [next(iter(c)) for c in doc["curves"]] == ["Discount", "Discount", "Discount",
+                                                      "Forward"]
+    assert [next(iter(e["instrument"])) for e in doc["instruments"]] == \
+        ["IRS"] * 3 + ["CDS"] * 2 + ["FXForward"] * 2 + ["XCS", "IRS"]
+    assert doc["algorithm"] == {"LevenbergMarquardt": {"ini_lambda": [2.0, 0.25, 4.0]}}
+    assert len(doc["pre_solvers"][0]["pre_solvers"]) == 1
+    read = S.PySolver.from_json(text)
+    assert read.to_json() == text
+    assert repr(read) == repr(s)
+    assert read.instrument_labels() == s.instrument_labels()
+    assert read.instrument_tenors() == s.instrument_tenors()
+    a, b = s.iterate(), read.iterate()
+    assert a.converged and b.converged, (a.status, b.status)
+    for x, y in zip(nodes(s), nodes(read)):
+        assert x == pytest.approx(y, abs=1e-12)
+    # A calibrated solver stores its calibrated nodes.
+    assert S.PySolver.from_json(s.to_json()).to_json() == s.to_json()
+
+
+def test_defaults_and_algorithms():
+    doc = json.loads(usd_only([usd_only()]).to_json())
+    del doc["algorithm"], doc["pre_solvers"][0]["algorithm"], doc["fx_rates"]
+    back = json.loads(S.PySolver.from_json(json.dumps(doc)).to_json())
+    lm = {"LevenbergMarquardt": {"ini_lambda": [1.0, 0.5, 2.0]}}
+    assert back["algorithm"] == lm and back["pre_solvers"][0]["algorithm"] == lm
+    assert back["fx_rates"] is None
+    for algorithm, expected in [("GaussNewton", "GaussNewton"),
+                                ({"GaussNewton": None}, "GaussNewton"),
+                                ({"GradientDescent": {"learning_rate": 0.5}},
+                                 {"GradientDescent": {"learning_rate": 0.5}})]:
+        doc["algorithm"] = algorithm
+        assert json.loads(S.PySolver.from_json(json.dumps(doc)).to_json())["algorithm"] == expected
+    for algorithm, message in [
+            (None, "expected value"),
+            ("GradientDescent", "invalid type: unit variant, expected struct variant"),
+            ("Newton", "unknown variant `Newton`, expected one of `LevenbergMarquardt`, "
+                       "`GaussNewton`, `GradientDescent`"),
+            ({"LevenbergMarquardt": {}}, "missing field `ini_lambda`"),
+            ({"LevenbergMarquardt": {"ini_lambda": [1.0, 2.0]}},
+             "invalid length 2, expected a tuple of size 3")]:
+        doc["algorithm"] = algorithm
+        with pytest.raises(ValueError, match=message.replace("(", r"\(")):
+            S.PySolver.from_json(json.dumps(doc))
+
+
+def test_instrument_and_curve_tags():
+    doc = json.loads(full_solver().to_json())
+    entry = doc["instruments"][5]  # the FX forward
+    payload = entry["instrument"]["FXForward"]
+    entry["instrument"] = {"NDF": payload}
+    doc["instruments"][0]["instrument"] = {"NDIRS": doc["instruments"][0]["instrument"]["IRS"]}
+    back = json.loads(S.PySolver.from_json(json.dumps(doc)).to_json())
+    assert next(iter(back["instruments"][5]["instrument"])) == "NDF"
+    assert next(iter(back["instruments"][0]["instrument"])) == "NDIRS"
+    irs = doc["instruments"][1]["instrument"]["IRS"]
+    tags = ("`IRS`, `FRA`, `ZCS`, `SBS`, `OIS`, `Deposit`, `IRFuture`, `Bond`, `CDS`, `XCS`, "
+            "`FXForward`, `AssetSwap`, `CallableBond`, `NDF`, `NDIRS`, `NDXCS`")
+    for bad, message in [
+            ("IRS", "invalid type: unit variant, expected newtype variant"),
+            ("Swap", "unknown variant `Swap`, expected one of " + tags),
+            ({"irs": irs}, "unknown variant `irs`"),
+            ({"IRS": irs, "FRA": irs}, "expected value"),
+            ({"IRS": {"float_leg": irs["float_leg"]}}, "missing field `fixed_leg`"),
+            ({}, "expected value")]:
+        doc["instruments"][1]["instrument"] = bad
+        with pytest.raises(ValueError, match=message):
+            S.PySolver.from_json(json.dumps(doc))
+    doc = json.loads(usd_only().to_json())
+    entry = doc["instruments"][0]
+    for key in ("forecast_curve_idx", "leg2_disc_curve_idx", "leg2_forecast_curve_idx"):
+        del entry[key]
+    assert json.loads(S.PySolver.from_json(json.dumps(doc)).to_json())["instruments"][0][
+        "forecast_curve_idx"] is None
+    del entry["label"]
+    with pytest.raises(ValueError, match="missing field `label`"):
+        S.PySolver.from_json(json.dumps(doc))
+
+
+@pytest.mark.parametrize("interpolation", ["spline", "natural_cubic", "log_linear"])
+def test_curves_read_from_a_solver_answer_as_when_read_alone(interpolation):
+    c = curves.DiscountCurve({BASE: 1.0, ENDS[0]: 0.97, ENDS[1]: 0.9, ENDS[2]: 0.85},
+                             interpolation=interpolation, id="usd")
+    doc = json.loads(S.PySolver([c], []).to_json())
+    alone = curves.DiscountCurve.from_json(json.dumps(doc["curves"][0]["Discount"]))
+    doc["curves"].append({"Forward": doc["curves"][0]["Discount"]})
+    read = S.PySolver.from_json(json.dumps(doc))
+    q = date(2027, 3, 5)
+    assert read.get_curve(0).discount_factor(q) == alone.discount_factor(q) and type(read.get_curve(1)) is curves.ForwardCurve
+
+
+def test_bad_curve_positions_and_weights_are_refused_on_use():
+    inner = json.loads(usd_only().to_json())
+    outer = json.loads(usd_only().to_json())
+    swap = I.PyInterestRateSwap(BASE, ENDS[0])
+    for place, key, value, message in [
+            (outer, "disc_curve_idx", 7, r"Instrument 'inst_0': curve index 7 out of range "
+                                         r"\(have 1 curves\)"),
+            (outer, "leg2_forecast_curve_idx", 1, "curve index 1 out of range"),
+            (inner, "forecast_curve_idx", 3, "curve index 3 out of range"),
+            (outer, "weights", [1.0], "weights has 1 entries but the solver has 3 instruments")]:
+        doc = json.loads(json.dumps(outer))
+        target = doc if place is outer else doc["pre_solvers"]
+        if place is inner:
+            doc["pre_solvers"] = [json.loads(json.dumps(inner))]
+            target = doc["pre_solvers"][0]
+        if key == "weights":
+            target["weights"] = value
+        else:
+            target["instruments"][0][key] = value
+        s = S.PySolver.from_json(json.dumps(doc))  # reading makes no such test
+        for call in (s.iterate, lambda: s.delta(swap, [[1.0] * 3] * 3),
+                     lambda: s.gamma(swap, [[1.0] * 3] * 3)):
+            with pytest.raises(ValueError, match=message):
+                call()
+
+
+def test_nesting_deeper_than_the_limit_is_refused():
+    inner = '{"curves":[],"instruments":[],"weights":[],"func_tol":0,"grad_tol":0,"max_iter":0,' \
+            '"pre_solvers":[%s]}'
+    text = "%s"
+    for _ in range(80):
+        text = text % inner
+    with pytest.raises(ValueError, match="recursion limit exceeded"):
+        S.PySolver.from_json(text % "")
+
+
+# ---- damaged documents --------------------------------------------------------------------------
+
+READERS = [S.PySolver.from_json, curves.DiscountCurve.from_json, curves.LineCurve.from_json,
+           curves.ForwardCurve.from_json, curves.CreditImpliedCurve.from_json]
+
+
+def mutations(text, rng, count):
+    alphabet = '{}[]":,0123456789.-eEtrufalsn \\x'
+    for _ in range(count):
+        kind = rng.randrange(4)
+        i = rng.randrange(len(text) + 1)
+        if kind == 0:
+            yield text[:i] + rng.choice(alphabet) + text[i:]
+        elif kind == 1:
+            yield text[:i] + text[i + rng.randrange(1, 8):]
+        elif kind == 2 and i < len(text):
+            yield text[:i] + chr(ord(text[i]) ^ (1 << rng.randrange(7))) + text[i + 1:]
+        else:
+            j = rng.randrange(len(text) + 1)
+            yield text[:i] + rng.choice(["1e999", "-0.0", "-0", "1e-400", "18446744073709551616",
+                                         "-1", "null", '"\\ud800"']) + text[j:]
+
+
+def valid_documents():
+    s = full_solver()
+    docs = [s.to_json(), S.PySolver([flat("usd")], [(i, 1.0) for _, i in every_kind()]).to_json()]
+    doc = json.loads(docs[0])
+    docs += [json.dumps(c[next(iter(c))], separators=(",", ":")) for c in doc["curves"]]
+    return docs
+
+
+def test_damaged_documents_raise_and_valid_ones_round_trip():
+    rng = random.Random(26)
+    originals = valid_documents()
+    for text in originals:
+        for case in list(mutations(text, rng, 150)) + ["[" * 5000, "{" * 5000, '{"a":' * 3000]:
+            for read in READERS:
+                try:
+                    obj = read(case)
+                except ValueError:
+                    continue
+                assert type(obj).from_json(obj.to_json()).to_json() == obj.to_json()
+
+
+def test_instruments_submodule_lists_every_class_in_order():
+    expected = ["PyInterestRateSwap", "PyForwardRateAgreement", "PyZeroCouponSwap",
+                "PySingleBasisSwap", "PyOvernightIndexedSwap", "PyDeposit", "PyIRFuture",
+                "PyCapFloor", "CrossCurrencySwap", "FXForward", "NDF", "NDIRS", "NDXCS",
+                "PyBondInstrument", "CreditDefaultSwap", "PyAssetSwap", "PyCallableBond"]
+    assert I.__all__ == expected
+
+
+def every_kind():
+    d0, d1 = date(2025, 3, 3), date(2028, 3, 3)
+    bond = I.PyBondInstrument("fixed_rate_bond", BASE, date(2030, 1, 2), coupon=0.05,
+                              frequency="s", convention="act365f", settlement_days=0)
+    return [
+        ("IRS", I.PyInterestRateSwap(BASE, ENDS[1])),
+        ("FRA", I.PyForwardRateAgreement(date(2025, 4, 2), date(2025, 7, 2))),
+        ("ZCS", I.PyZeroCouponSwap(BASE, ENDS[1])),
+        ("SBS", I.PySingleBasisSwap(BASE, ENDS[1])),
+        ("OIS", I.PyOvernightIndexedSwap(BASE, ENDS[1])),
+        ("Deposit", I.PyDeposit(BASE, ENDS[0])),
+        ("IRFuture", I.PyIRFuture(date(2025, 9, 17), date(2025, 12, 17), price=97.0)),
+        ("Bond", bond),
+        ("CDS", I.CreditDefaultSwap(trade_date=BASE, tenor="5Y")),
+        ("XCS", I.CrossCurrencySwap(d0, d1)),
+        ("FXForward", I.FXForward("eurusd", 1e6, ENDS[0])),
+        ("AssetSwap", I.PyAssetSwap(bond)),
+        ("CallableBond", I.PyCallableBond(bond, [(date(2028, 1, 3), 100.0)])),
+        ("NDF", I.NDF("eurusd", 1e6, ENDS[0], "usd", 1.12, fx_fixing=1.1)),
+        ("NDIRS", I.NDIRS(date(2025, 2, 3), date(2030, 2, 4), "q", 3.4, 1e6, "act360", "act360",
+                          "rfr_payment_delay", 0.1, "usd", "USDBRL", "BRL")),
+        ("NDXCS", I.NDXCS(d0, d1, settlement_currency="usd")),
+    ]
+
+
+def test_every_kind_round_trips_under_its_tag():
+    kinds = every_kind()
+    s = S.PySolver([flat("usd")], [(inst, 1.0) for _, inst in kinds])
+    text = s.to_json()
+    doc = json.loads(text)
+    assert [next(iter(e["instrument"])) for e in doc["instruments"]] == [k for k, _ in kinds]
+    read = S.PySolver.from_json(text)
+    assert read.to_json() == text
+    assert read.instrument_tenors() == s.instrument_tenors()
+    # A deliverable payload read under its non-deliverable tag becomes that kind, and back.
+    fxf, ndf = doc["instruments"][10]["instrument"], doc["instruments"][13]["instrument"]
+    fxf["NDF"], ndf["FXForward"] = fxf.pop("FXForward"), ndf.pop("NDF")
+    swapped = json.loads(S.PySolver.from_json(json.dumps(doc)).to_json())
+    assert next(iter(swapped["instruments"][10]["instrument"])) == "NDF"
+    assert next(iter(swapped["instruments"][13]["instrument"])) == "FXForward"
+    assert swapped["instruments"][13]["instrument"]["FXForward"]["fx_fixing"] == 1.1
