@@ -10,8 +10,9 @@ GTEST  := build/.gtest-installed
 # What the library needs to build and run; the tests and benchmarks add pytest and QuantLib.
 PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars
 TEST_PACKAGES := pytest QuantLib
+CLANG_FORMAT := build/.clang-format-installed
 
-.PHONY: all build demo test test-python test-cpp bench sanitize clean fuzz
+.PHONY: all build demo test test-python test-cpp bench sanitize clean fuzz format format-check
 
 all: build
 
@@ -49,7 +50,26 @@ test-cpp: $(DEPS) $(GTEST)
 	$(VENV)/bin/cmake --build build/cpp
 	cd build/cpp && $(CURDIR)/$(VENV)/bin/ctest --output-on-failure
 
-test: test-cpp test-python
+test: format-check test-cpp test-python
+
+# The C++ sources follow .clang-format; the generated holiday tables are left as generated.
+FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' \
+  'bench/*.cpp' | grep -v 'holiday_tables.cpp')
+
+# clang-format comes from Debian.
+$(CLANG_FORMAT):
+	@mkdir -p build
+	@if ! command -v clang-format >/dev/null 2>&1; then \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && $$SUDO apt-get install -y -qq clang-format >/dev/null; \
+	fi
+	touch $@
+
+format-check: $(CLANG_FORMAT)
+	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format-check: ok"
+
+format: $(CLANG_FORMAT)
+	clang-format -i $(FORMAT_FILES)
 
 bench: build $(TEST_DEPS)
 	$(VENV)/bin/cmake -S . -B build/bench -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \

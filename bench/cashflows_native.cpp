@@ -59,8 +59,8 @@ int main() {
   for (Date d = start; d < end; d = calendar::add_business_days(d, 1, cal)) days.push_back(d);
   const cashflows::FixingMethod method = cashflows::fixing::RFRPaymentDelay{};
   auto rate = [&](const curves::CurveQuery& c) {
-    return cashflows::rfr_rate(method, start, end, calendar::DayCountConvention::Act360, c,
-                               nullptr, 0.0, cashflows::SpreadMethod::NoneSimple, cal);
+    return cashflows::rfr_rate(method, start, end, calendar::DayCountConvention::Act360, c, nullptr,
+                               0.0, cashflows::SpreadMethod::NoneSimple, cal);
   };
   auto reference = [&](const curves::CurveQuery& c) {
     return cashflows::detail::rfr_rate_reference(method, start, end,
@@ -69,8 +69,18 @@ int main() {
   };
   const int reps = 20000;
 
-  const double walk_f = ns_per_call([&] { Number r = rate(float_curve); keep(r); }, reps);
-  const double ref_walk_f = ns_per_call([&] { Number r = reference(float_curve); keep(r); }, reps);
+  const double walk_f = ns_per_call(
+      [&] {
+        Number r = rate(float_curve);
+        keep(r);
+      },
+      reps);
+  const double ref_walk_f = ns_per_call(
+      [&] {
+        Number r = reference(float_curve);
+        keep(r);
+      },
+      reps);
   const double lookups = ns_per_call(
       [&] {
         double acc = 0.0;
@@ -84,8 +94,18 @@ int main() {
       "(literal walk %8.0f ns, %.2f)\n",
       walk_f, days.size(), lookups, walk_f / lookups, ref_walk_f, ref_walk_f / lookups);
   const int dreps = 2000;
-  const double walk_d = ns_per_call([&] { Number r = rate(dual_curve); keep(r); }, dreps);
-  const double ref_walk_d = ns_per_call([&] { Number r = reference(dual_curve); keep(r); }, dreps / 10);
+  const double walk_d = ns_per_call(
+      [&] {
+        Number r = rate(dual_curve);
+        keep(r);
+      },
+      dreps);
+  const double ref_walk_d = ns_per_call(
+      [&] {
+        Number r = reference(dual_curve);
+        keep(r);
+      },
+      dreps / 10);
   Dual x = duals[3];
   x.real = 1.0001;
   const double muls = ns_per_call(

@@ -36,8 +36,8 @@ int main() {
   double acc = 0.0;
   for (int r = 0; r < reps; ++r)
     for (Date q : queries) acc += std::get<double>(curve.discount_factor(q));
-  const double korb_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                         (reps * queries.size());
+  const double korb_ns =
+      std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (reps * queries.size());
   keep(acc);
 
   std::vector<double> x, lny;
@@ -50,14 +50,18 @@ int main() {
     for (Date q : queries) {
       const double d = q.ordinal();
       const std::size_t i =
-          std::clamp<std::size_t>(std::upper_bound(x.begin(), x.end(), d) - x.begin(), 1, x.size() - 1) - 1;
+          std::clamp<std::size_t>(std::upper_bound(x.begin(), x.end(), d) - x.begin(), 1,
+                                  x.size() - 1) -
+          1;
       const double w = (d - x[i]) / (x[i + 1] - x[i]);
       acc += std::exp((lny[i + 1] - lny[i]) * w + lny[i]);
     }
-  const double ref_ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                        (reps * queries.size());
+  const double ref_ns =
+      std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (reps * queries.size());
   keep(acc);
-  std::printf("DiscountCurve::discount_factor, 35 nodes: %6.1f ns   binary search + exp: %6.1f ns   ratio %.2f\n",
-              korb_ns, ref_ns, korb_ns / ref_ns);
+  std::printf(
+      "DiscountCurve::discount_factor, 35 nodes: %6.1f ns   binary search + exp: %6.1f ns   ratio "
+      "%.2f\n",
+      korb_ns, ref_ns, korb_ns / ref_ns);
   return 0;
 }

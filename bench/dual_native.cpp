@@ -32,7 +32,12 @@ int main() {
   b.real = 0.75;
   const int reps = 2'000'000;
 
-  const double dual_mul = ns_per_op([&] { Dual c = a * b; keep(c); }, reps);
+  const double dual_mul = ns_per_op(
+      [&] {
+        Dual c = a * b;
+        keep(c);
+      },
+      reps);
   std::vector<double> ga(a.dual), gb(b.dual);
   const double ref = ns_per_op(
       [&] {
@@ -41,15 +46,31 @@ int main() {
         keep(out);
       },
       reps);
-  std::printf("Dual*Dual, 35 shared vars: %7.1f ns   reference (alloc + loop of 35): %6.1f ns   ratio %.2f\n",
-              dual_mul, ref, dual_mul / ref);
+  std::printf(
+      "Dual*Dual, 35 shared vars: %7.1f ns   reference (alloc + loop of 35): %6.1f ns   ratio "
+      "%.2f\n",
+      dual_mul, ref, dual_mul / ref);
 
   Number x = 1.0001, y = 0.9999;
   double acc = 0.0;
-  const double num = ns_per_op([&] { Number z = x * y + x; acc += std::get<double>(z); keep(acc); }, reps * 10);
+  const double num = ns_per_op(
+      [&] {
+        Number z = x * y + x;
+        acc += std::get<double>(z);
+        keep(acc);
+      },
+      reps * 10);
   double px = 1.0001, py = 0.9999;
-  const double dbl = ns_per_op([&] { double z = px * py + px; acc += z; keep(acc); }, reps * 10);
-  std::printf("Number float x*y+x:        %7.2f ns   plain double:                     %6.2f ns   ratio %.2f\n",
-              num, dbl, num / dbl);
+  const double dbl = ns_per_op(
+      [&] {
+        double z = px * py + px;
+        acc += z;
+        keep(acc);
+      },
+      reps * 10);
+  std::printf(
+      "Number float x*y+x:        %7.2f ns   plain double:                     %6.2f ns   ratio "
+      "%.2f\n",
+      num, dbl, num / dbl);
   return 0;
 }

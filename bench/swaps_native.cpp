@@ -1,6 +1,7 @@
-// Annual fixed-for-overnight swaps of 1 to 30 years on a 35-node log-linear discount curve: npv on float nodes, npv and par rate on Dual nodes of one 35-variable set,
-// and the same Dual figures through the reference arithmetic (every discount factor and daily
-// rate in Number), per swap and per business day of the float legs.
+// Annual fixed-for-overnight swaps of 1 to 30 years on a 35-node log-linear discount curve: npv on
+// float nodes, npv and par rate on Dual nodes of one 35-variable set, and the same Dual figures
+// through the reference arithmetic (every discount factor and daily rate in Number), per swap and
+// per business day of the float legs.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -70,13 +71,13 @@ int main(int argc, char** argv) {
     instruments::rates::SwapLegs legs = instruments::rates::build_swap_legs(t).value();
     for (Date d = t.effective; d < legs.float_leg.periods.back().end; d = d.add_days(1))
       days += cal.is_business_day(d) ? 1 : 0;
-    swaps.push_back(instruments::rates::InterestRateSwap{std::move(legs.fixed_leg),
-                                                         std::move(legs.float_leg), {}, {}, {}});
+    swaps.push_back(instruments::rates::InterestRateSwap{
+        std::move(legs.fixed_leg), std::move(legs.float_leg), {}, {}, {}});
   }
   const double n = static_cast<double>(swaps.size());
   const double per_day = static_cast<double>(days) / n;
-  std::printf("%zu swaps of 1 to 30 years, %.0f business days per swap on average\n",
-              swaps.size(), per_day);
+  std::printf("%zu swaps of 1 to 30 years, %.0f business days per swap on average\n", swaps.size(),
+              per_day);
 
   auto run = [&](const char* label, auto price, int r) {
     const double ns = ns_per_call(
@@ -92,11 +93,12 @@ int main(int argc, char** argv) {
   };
   const instruments::PricingCurves fc{float_curve, float_curve};
   const instruments::PricingCurves dc{dual_curve, dual_curve};
-  const double t_float =
-      run("npv, float nodes", [&](const auto& s) { return instruments::npv(s, fc); }, reps * 4);
-  const double t_dual =
-      run("npv, Dual nodes", [&](const auto& s) { return instruments::npv(s, dc); }, reps);
-  run("par rate, Dual nodes", [&](const auto& s) { return instruments::rate(s, dc); }, reps);
+  const double t_float = run(
+      "npv, float nodes", [&](const auto& s) { return instruments::npv(s, fc); }, reps * 4);
+  const double t_dual = run(
+      "npv, Dual nodes", [&](const auto& s) { return instruments::npv(s, dc); }, reps);
+  run(
+      "par rate, Dual nodes", [&](const auto& s) { return instruments::rate(s, dc); }, reps);
   std::printf("  Dual npv / float npv %.2f\n", t_dual / t_float);
   return 0;
 }

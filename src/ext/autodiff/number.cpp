@@ -216,11 +216,21 @@ Number operator-(Number&& a) {
 }
 
 Number exp(const Number& a) {
-  return std::visit([](const auto& x) -> Number { using std::exp; return exp(x); }, a);
+  return std::visit(
+      [](const auto& x) -> Number {
+        using std::exp;
+        return exp(x);
+      },
+      a);
 }
 
 Number log(const Number& a) {
-  return std::visit([](const auto& x) -> Number { using std::log; return log(x); }, a);
+  return std::visit(
+      [](const auto& x) -> Number {
+        using std::log;
+        return log(x);
+      },
+      a);
 }
 
 Number norm_cdf(const Number& a) {

@@ -44,11 +44,13 @@ inline double apply_float(Op op, double a, double b) {
 
 // Float operands take the inline path and run at plain double speed.
 inline Number binary_fast(Op op, const Number& a, const Number& b) {
-  if (a.index() == 0 && b.index() == 0) return apply_float(op, *std::get_if<0>(&a), *std::get_if<0>(&b));
+  if (a.index() == 0 && b.index() == 0)
+    return apply_float(op, *std::get_if<0>(&a), *std::get_if<0>(&b));
   return binary(op, a, b);
 }
 inline Number binary_fast(Op op, Number&& a, Number&& b) {
-  if (a.index() == 0 && b.index() == 0) return apply_float(op, *std::get_if<0>(&a), *std::get_if<0>(&b));
+  if (a.index() == 0 && b.index() == 0)
+    return apply_float(op, *std::get_if<0>(&a), *std::get_if<0>(&b));
   return binary(op, std::move(a), std::move(b));
 }
 inline Number with_float_fast(Op op, Number&& a, double k) {
@@ -59,21 +61,49 @@ inline Number with_float_fast(Op op, Number&& a, double k) {
 
 // A float meeting a dual is a constant (zero gradient) on that dual's very set, and the
 // full dual rule is applied; a Dual meeting a Dual2 is an internal error.
-inline Number operator+(const Number& a, const Number& b) { return detail::binary_fast(detail::Op::Add, a, b); }
-inline Number operator-(const Number& a, const Number& b) { return detail::binary_fast(detail::Op::Sub, a, b); }
-inline Number operator*(const Number& a, const Number& b) { return detail::binary_fast(detail::Op::Mul, a, b); }
-inline Number operator/(const Number& a, const Number& b) { return detail::binary_fast(detail::Op::Div, a, b); }
-inline Number operator+(Number&& a, Number&& b) { return detail::binary_fast(detail::Op::Add, std::move(a), std::move(b)); }
-inline Number operator-(Number&& a, Number&& b) { return detail::binary_fast(detail::Op::Sub, std::move(a), std::move(b)); }
-inline Number operator*(Number&& a, Number&& b) { return detail::binary_fast(detail::Op::Mul, std::move(a), std::move(b)); }
-inline Number operator/(Number&& a, Number&& b) { return detail::binary_fast(detail::Op::Div, std::move(a), std::move(b)); }
+inline Number operator+(const Number& a, const Number& b) {
+  return detail::binary_fast(detail::Op::Add, a, b);
+}
+inline Number operator-(const Number& a, const Number& b) {
+  return detail::binary_fast(detail::Op::Sub, a, b);
+}
+inline Number operator*(const Number& a, const Number& b) {
+  return detail::binary_fast(detail::Op::Mul, a, b);
+}
+inline Number operator/(const Number& a, const Number& b) {
+  return detail::binary_fast(detail::Op::Div, a, b);
+}
+inline Number operator+(Number&& a, Number&& b) {
+  return detail::binary_fast(detail::Op::Add, std::move(a), std::move(b));
+}
+inline Number operator-(Number&& a, Number&& b) {
+  return detail::binary_fast(detail::Op::Sub, std::move(a), std::move(b));
+}
+inline Number operator*(Number&& a, Number&& b) {
+  return detail::binary_fast(detail::Op::Mul, std::move(a), std::move(b));
+}
+inline Number operator/(Number&& a, Number&& b) {
+  return detail::binary_fast(detail::Op::Div, std::move(a), std::move(b));
+}
 
-inline Number operator+(Number a, double k) { return detail::with_float_fast(detail::Op::Add, std::move(a), k); }
-inline Number operator-(Number a, double k) { return detail::with_float_fast(detail::Op::Sub, std::move(a), k); }
-inline Number operator*(Number a, double k) { return detail::with_float_fast(detail::Op::Mul, std::move(a), k); }
-inline Number operator/(Number a, double k) { return detail::with_float_fast(detail::Op::Div, std::move(a), k); }
-inline Number operator+(double k, Number a) { return detail::binary_fast(detail::Op::Add, Number(k), std::move(a)); }
-inline Number operator*(double k, Number a) { return detail::binary_fast(detail::Op::Mul, Number(k), std::move(a)); }
+inline Number operator+(Number a, double k) {
+  return detail::with_float_fast(detail::Op::Add, std::move(a), k);
+}
+inline Number operator-(Number a, double k) {
+  return detail::with_float_fast(detail::Op::Sub, std::move(a), k);
+}
+inline Number operator*(Number a, double k) {
+  return detail::with_float_fast(detail::Op::Mul, std::move(a), k);
+}
+inline Number operator/(Number a, double k) {
+  return detail::with_float_fast(detail::Op::Div, std::move(a), k);
+}
+inline Number operator+(double k, Number a) {
+  return detail::binary_fast(detail::Op::Add, Number(k), std::move(a));
+}
+inline Number operator*(double k, Number a) {
+  return detail::binary_fast(detail::Op::Mul, Number(k), std::move(a));
+}
 
 Number operator-(const Number& a);
 Number operator-(Number&& a);

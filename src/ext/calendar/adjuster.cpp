@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-
 namespace korb::calendar {
 
 Date roll_forward(Date date, const BusinessCalendar& calendar) {

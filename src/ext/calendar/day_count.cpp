@@ -66,8 +66,7 @@ double act_act_isda(Date start, Date end) {
 
 }  // namespace
 
-Result<double> dcf(DayCountConvention convention, Date start, Date end,
-                   const DcfOptions& options) {
+Result<double> dcf(DayCountConvention convention, Date start, Date end, const DcfOptions& options) {
   switch (convention) {
     case DayCountConvention::Act360:
     case DayCountConvention::Act365F:
@@ -87,7 +86,8 @@ Result<double> dcf(DayCountConvention convention, Date start, Date end,
           thirty_days(convention, start, end, options.termination == std::optional(end)), start,
           end);
     case DayCountConvention::Bus252:
-      if (options.calendar == nullptr) return unexpected("Bus252 requires a calendar in DcfOptions");
+      if (options.calendar == nullptr)
+        return unexpected("Bus252 requires a calendar in DcfOptions");
       return static_cast<double>(options.calendar->bus_day_count(start, end)) / 252.0;
     case DayCountConvention::One:
       return 1.0;

@@ -62,8 +62,7 @@ constexpr double actual_days_basis(DayCountConvention convention) {
   return 0.0;
 }
 
-Result<double> dcf(DayCountConvention convention, Date start, Date end,
-                   const DcfOptions& options);
+Result<double> dcf(DayCountConvention convention, Date start, Date end, const DcfOptions& options);
 
 /// Returns the day numerator of the convention: calendar days, 30/360 days, business days
 /// (Bus252) or 0 (One). A missing termination counts as different from `end`.

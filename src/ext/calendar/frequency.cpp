@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-
 namespace korb::calendar {
 
 std::optional<int32_t> months_per_period(Frequency frequency) {

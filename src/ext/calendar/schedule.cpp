@@ -41,11 +41,10 @@ Backward generate_backward(Date effective, Date termination, int32_t months,
 }
 
 // Effective date, then forward steps while they lie before termination, then termination.
-std::vector<Date> generate_forward_with_back_stub(Date effective, Date termination,
-                                                  int32_t months, const RollDay& roll_day) {
+std::vector<Date> generate_forward_with_back_stub(Date effective, Date termination, int32_t months,
+                                                  const RollDay& roll_day) {
   std::vector<Date> dates{effective};
-  for (Date d = step(effective, months, roll_day); d < termination;
-       d = step(d, months, roll_day)) {
+  for (Date d = step(effective, months, roll_day); d < termination; d = step(d, months, roll_day)) {
     dates.push_back(d);
   }
   dates.push_back(termination);
@@ -89,8 +88,8 @@ Result<Periodic> periodic_dates(Date e, Date t, int32_t m, const RollDay& r,
     }
     std::vector<Date> dates = concat({e}, *regular);
     merge_equal_neighbours(dates);
-    const auto stub = is_long_stub(e, *front, m) ? StubInference::LongFront
-                                                 : StubInference::ShortFront;
+    const auto stub =
+        is_long_stub(e, *front, m) ? StubInference::LongFront : StubInference::ShortFront;
     return Periodic{std::move(dates), stub};
   }
   if (back) {
@@ -101,8 +100,8 @@ Result<Periodic> periodic_dates(Date e, Date t, int32_t m, const RollDay& r,
     std::vector<Date> dates = std::move(*regular);
     dates.push_back(t);
     merge_equal_neighbours(dates);
-    const auto stub = is_long_stub(*back, t, m) ? StubInference::LongBack
-                                                : StubInference::ShortBack;
+    const auto stub =
+        is_long_stub(*back, t, m) ? StubInference::LongBack : StubInference::ShortBack;
     return Periodic{std::move(dates), stub};
   }
 
@@ -184,9 +183,8 @@ Schedule::Schedule(std::vector<Date> unadjusted, std::vector<Date> adjusted, Dat
 
 Result<Schedule> Schedule::try_new(Date effective, Date termination, Frequency frequency,
                                    BusinessCalendar calendar, Adjuster adjuster,
-                                   std::optional<RollDay> roll_day,
-                                   std::optional<Date> front_stub, std::optional<Date> back_stub,
-                                   StubInference stub_inference) {
+                                   std::optional<RollDay> roll_day, std::optional<Date> front_stub,
+                                   std::optional<Date> back_stub, StubInference stub_inference) {
   if (effective >= termination) return unexpected(kEffectiveNotBefore);
   const RollDay day_of_termination = roll::Day{static_cast<uint32_t>(termination.day())};
 
@@ -194,8 +192,9 @@ Result<Schedule> Schedule::try_new(Date effective, Date termination, Frequency f
   std::optional<StubInference> stub;
   RollDay used;
   if (const std::optional<int32_t> months = months_per_period(frequency)) {
-    used = roll_day ? *roll_day
-                    : termination.is_end_of_month() ? RollDay{roll::EOM{}} : day_of_termination;
+    used = roll_day                        ? *roll_day
+           : termination.is_end_of_month() ? RollDay{roll::EOM{}}
+                                           : day_of_termination;
     auto periodic = periodic_dates(effective, termination, *months, used, front_stub, back_stub,
                                    stub_inference);
     if (!periodic) return unexpected(periodic.error());
@@ -216,8 +215,8 @@ Result<Schedule> Schedule::try_new(Date effective, Date termination, Frequency f
                   std::move(calendar), adjuster, used, stub, ScheduleRule::Standard);
 }
 
-Result<Schedule> Schedule::try_new_cds(Date effective, Date termination,
-                                       BusinessCalendar calendar, Adjuster adjuster) {
+Result<Schedule> Schedule::try_new_cds(Date effective, Date termination, BusinessCalendar calendar,
+                                       Adjuster adjuster) {
   if (effective >= termination) return unexpected(kEffectiveNotBefore);
   const RollDay twentieth = roll::Day{20};
   std::vector<Date> dates{effective};
@@ -235,9 +234,9 @@ Result<Schedule> Schedule::try_new_cds(Date effective, Date termination,
                   ScheduleRule::Cds);
 }
 
-Result<Schedule> Schedule::try_new_with_rule(Date effective, Date termination,
-                                             Frequency frequency, BusinessCalendar calendar,
-                                             Adjuster adjuster, std::optional<RollDay> roll_day,
+Result<Schedule> Schedule::try_new_with_rule(Date effective, Date termination, Frequency frequency,
+                                             BusinessCalendar calendar, Adjuster adjuster,
+                                             std::optional<RollDay> roll_day,
                                              std::optional<Date> front_stub,
                                              std::optional<Date> back_stub,
                                              StubInference stub_inference, ScheduleRule rule) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "core/case_fold.hpp"
 #include "calendar/date_arithmetic.hpp"
+#include "core/case_fold.hpp"
 
 namespace korb::calendar {
 namespace {
@@ -16,10 +16,10 @@ struct Name {
 };
 
 constexpr Name kUnits[] = {{"Y", TenorUnit::Years},
-                                         {"M", TenorUnit::Months},
-                                         {"W", TenorUnit::Weeks},
-                                         {"D", TenorUnit::Days},
-                                         {"B", TenorUnit::BusinessDays}};
+                           {"M", TenorUnit::Months},
+                           {"W", TenorUnit::Weeks},
+                           {"D", TenorUnit::Days},
+                           {"B", TenorUnit::BusinessDays}};
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/amortization.hpp"
-#include "core/overloaded.hpp"
 
 #include <cmath>
 
 #include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
 
 namespace korb::cashflows {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,
                                       double notional) {

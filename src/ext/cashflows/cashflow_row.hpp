@@ -20,7 +20,7 @@ struct CashflowRow {
   std::string currency{};
   double notional = 0.0;
   std::optional<Number> fixing_rate{};  ///< The observed rate without spread.
-  double rate = 0.0;                  ///< The coupon rate, spread included (real part).
+  double rate = 0.0;                    ///< The coupon rate, spread included (real part).
   double spread = 0.0;
   double dcf = 0.0;
   Number cashflow = 0.0;  ///< The undiscounted signed amount.

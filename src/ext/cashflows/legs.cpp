@@ -36,8 +36,8 @@ Number add_exchanges(Number sum, const std::vector<CashflowPeriod>& exchanges,
   return sum;
 }
 
-void add_exchange_rows(std::vector<CashflowRow>& rows,
-                       const std::vector<CashflowPeriod>& exchanges, const CurveQuery* curve) {
+void add_exchange_rows(std::vector<CashflowRow>& rows, const std::vector<CashflowPeriod>& exchanges,
+                       const CurveQuery* curve) {
   for (const CashflowPeriod& x : exchanges) rows.push_back(to_cashflow_row(x, curve));
 }
 

@@ -77,14 +77,12 @@ inline FixedLeg build_fixed_leg(const calendar::Schedule& schedule, double fixed
                          payment_lag, std::move(amortization));
 }
 /// Builds an overnight-rate leg from a schedule (see the ScheduleView overload).
-inline FloatLeg build_float_leg(const calendar::Schedule& schedule, double spread,
-                                double notional, calendar::DayCountConvention convention,
-                                FixingMethod fixing_method, SpreadMethod spread_method,
-                                std::string currency, std::optional<int32_t> payment_lag,
-                                Amortization amortization) {
+inline FloatLeg build_float_leg(const calendar::Schedule& schedule, double spread, double notional,
+                                calendar::DayCountConvention convention, FixingMethod fixing_method,
+                                SpreadMethod spread_method, std::string currency,
+                                std::optional<int32_t> payment_lag, Amortization amortization) {
   return build_float_leg(view_of(schedule), spread, notional, convention, std::move(fixing_method),
-                         spread_method, std::move(currency), payment_lag,
-                         std::move(amortization));
+                         spread_method, std::move(currency), payment_lag, std::move(amortization));
 }
 /// Builds a zero-coupon fixed leg; the exchanges fall on `start` and `end`.
 ZeroFixedLeg build_zero_fixed_leg(Date start, Date end, Date payment, double fixed_rate,

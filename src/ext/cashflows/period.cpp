@@ -1,37 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/period.hpp"
-#include "core/overloaded.hpp"
 
 #include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
 
 namespace korb::cashflows {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 Number npv(const Period& period, const CurveQuery& curve, const Fixings* fixings,
            const CurveQuery* credit_curve) {
-  return std::visit(
-      Overloaded{
-          [&](const FixedPeriod& p) { return npv(p, curve); },
-          [&](const FloatPeriod& p) { return npv(p, curve, fixings); },
-          [&](const IborPeriod& p) { return npv(p, curve, fixings); },
-          [&](const ZeroFixedPeriod& p) { return npv(p, curve); },
-          [&](const ZeroFloatPeriod& p) { return npv(p, curve, fixings); },
-          [&](const CashflowPeriod& p) { return npv(p, curve); },
-          [&](const CreditPremiumPeriod& p) {
-            if (credit_curve == nullptr)
-              internal_error("credit_curve required for CreditPremiumPeriod");
-            return npv(p, curve, *credit_curve, p.fixed_rate);
-          },
-          [&](const CreditProtectionPeriod& p) {
-            if (credit_curve == nullptr)
-              internal_error("credit_curve required for CreditProtectionPeriod");
-            return npv(p, curve, *credit_curve, p.recovery_rate);
-          },
-      },
-      period);
+  return std::visit(Overloaded{
+                        [&](const FixedPeriod& p) { return npv(p, curve); },
+                        [&](const FloatPeriod& p) { return npv(p, curve, fixings); },
+                        [&](const IborPeriod& p) { return npv(p, curve, fixings); },
+                        [&](const ZeroFixedPeriod& p) { return npv(p, curve); },
+                        [&](const ZeroFloatPeriod& p) { return npv(p, curve, fixings); },
+                        [&](const CashflowPeriod& p) { return npv(p, curve); },
+                        [&](const CreditPremiumPeriod& p) {
+                          if (credit_curve == nullptr)
+                            internal_error("credit_curve required for CreditPremiumPeriod");
+                          return npv(p, curve, *credit_curve, p.fixed_rate);
+                        },
+                        [&](const CreditProtectionPeriod& p) {
+                          if (credit_curve == nullptr)
+                            internal_error("credit_curve required for CreditProtectionPeriod");
+                          return npv(p, curve, *credit_curve, p.recovery_rate);
+                        },
+                    },
+                    period);
 }
 
 Number analytic_delta(const Period& period, const CurveQuery& curve) {
@@ -58,7 +54,9 @@ CashflowRow to_cashflow_row(const Period& period, const CurveQuery* curve, const
           [&](const ZeroFixedPeriod& p) { return to_cashflow_row(p, curve, currency); },
           [&](const ZeroFloatPeriod& p) { return to_cashflow_row(p, curve, fixings, currency); },
           [&](const CashflowPeriod& p) { return to_cashflow_row(p, curve); },
-          [&](const CreditPremiumPeriod& p) { return to_cashflow_row(p, curve, nullptr, currency); },
+          [&](const CreditPremiumPeriod& p) {
+            return to_cashflow_row(p, curve, nullptr, currency);
+          },
           [&](const CreditProtectionPeriod& p) {
             return to_cashflow_row(p, curve, nullptr, currency);
           },

@@ -12,9 +12,8 @@
 namespace korb::cashflows {
 
 /// One period of any kind; the tag is the alternative's position.
-using Period = std::variant<FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod,
-                            ZeroFloatPeriod, CashflowPeriod, CreditPremiumPeriod,
-                            CreditProtectionPeriod>;
+using Period = std::variant<FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod, ZeroFloatPeriod,
+                            CashflowPeriod, CreditPremiumPeriod, CreditProtectionPeriod>;
 
 /// Returns the present value of any period; the credit kinds need `credit_curve` (else the
 /// internal error) and are valued at their own premium or recovery rate.

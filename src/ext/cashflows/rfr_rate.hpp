@@ -27,9 +27,9 @@ namespace detail {
 /// Number arithmetic: the reference that the closed form over stretches of constant rate must
 /// reproduce.
 Number rfr_rate_reference(const FixingMethod& method, Date start, Date end,
-                        calendar::DayCountConvention convention, const curves::CurveQuery& curve,
-                        const Fixings* fixings, double spread, SpreadMethod spread_method,
-                        const calendar::BusinessCalendar& calendar);
+                          calendar::DayCountConvention convention, const curves::CurveQuery& curve,
+                          const Fixings* fixings, double spread, SpreadMethod spread_method,
+                          const calendar::BusinessCalendar& calendar);
 }  // namespace detail
 
 }  // namespace korb::cashflows

@@ -76,8 +76,8 @@ class Scan {
     std::optional<int64_t> year = field_[kYear];
     if (field_[kYearOfCentury]) {
       const int64_t yy = *field_[kYearOfCentury];
-      const int64_t y = field_[kCentury] ? *field_[kCentury] * 100 + yy
-                                         : (yy < 69 ? 2000 + yy : 1900 + yy);
+      const int64_t y =
+          field_[kCentury] ? *field_[kCentury] * 100 + yy : (yy < 69 ? 2000 + yy : 1900 + yy);
       if (year && *year != y) return unexpected(kImpossible);
       year = y;
     } else if (field_[kCentury] && year) {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "core/unicode_lower.hpp"
 
-#include "core/utf8.hpp"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
 #include <vector>
+
+#include "core/utf8.hpp"
 
 namespace korb {
 

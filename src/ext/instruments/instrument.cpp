@@ -143,9 +143,7 @@ Date pillar_of(const InterestRateSwap& x) { return swap_pillar_date(x.fixed_leg,
 Date pillar_of(const ForwardRateAgreement& x) { return x.float_period.end; }
 Date pillar_of(const ZeroCouponSwap& x) { return x.float_leg.period.end; }
 Date pillar_of(const SingleBasisSwap& x) { return pillar_date(x); }
-Date pillar_of(const OvernightIndexedSwap& x) {
-  return swap_pillar_date(x.fixed_leg, x.float_leg);
-}
+Date pillar_of(const OvernightIndexedSwap& x) { return swap_pillar_date(x.fixed_leg, x.float_leg); }
 Date pillar_of(const DepositInstrument& x) { return x.end; }
 Date pillar_of(const IRFutureInstrument& x) { return x.end; }
 Date pillar_of(const credit::BondInstrument& x) { return x.termination; }

@@ -36,7 +36,8 @@ struct UnitEnumLayout {
 ///     return json::unit_enum<Frequency>("Frequency", {{Frequency::Daily, "Daily"}, ...});
 ///   }
 template <class E, std::size_t N>
-constexpr UnitEnumLayout<E, N> unit_enum(std::string_view name, const UnitVariant<E> (&variants)[N]) {
+constexpr UnitEnumLayout<E, N> unit_enum(std::string_view name,
+                                         const UnitVariant<E> (&variants)[N]) {
   return {name, std::to_array(variants)};
 }
 
@@ -69,7 +70,7 @@ struct TaggedEnumLayout {
 ///   }
 template <class V, std::size_t N>
 constexpr TaggedEnumLayout<V, N> tagged_enum(std::string_view name,
-                                           const VariantEntry<V> (&variants)[N]) {
+                                             const VariantEntry<V> (&variants)[N]) {
   return {name, std::to_array(variants)};
 }
 

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "json/reader.hpp"
 
-#include "core/utf8.hpp"
-
 #include <algorithm>
 #include <charconv>
 #include <system_error>
 
+#include "core/utf8.hpp"
 #include "json/writer.hpp"
 
 namespace korb::json {

@@ -65,7 +65,7 @@ struct RecordLayout {
 ///   }
 template <class F0, class... F>
 constexpr RecordLayout<typename F0::Record, F0, F...> record(std::string_view name, F0 first,
-                                                           F... rest) {
+                                                             F... rest) {
   return {name, {first, rest...}};
 }
 
@@ -135,10 +135,11 @@ Status read_record(Reader& r, R& out, const RecordLayout<R, F...>& layout, const
       if (seen[index]) return r.error("duplicate field `" + std::string(key) + "`");
       seen[index] = true;
       if (auto s = r.colon(); !s) return s;
-      auto read = detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
-        if (i != index) return {};
-        return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
-      });
+      auto read =
+          detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
+            if (i != index) return {};
+            return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
+          });
       if (!read) return read;
     }
     if (auto s = r.end_object(); !s) return s;

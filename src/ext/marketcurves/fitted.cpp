@@ -47,9 +47,8 @@ class BondPricer {
       const BondInstrument& b = bonds[i];
       if (!flows_are_fixed(b)) continue;
       Flows f;
-      for (const auto& flow : instruments::credit::bond_cashflows(b.variant, settlement,
-                                                                  b.termination, nullptr,
-                                                                  b.face_value)) {
+      for (const auto& flow : instruments::credit::bond_cashflows(
+               b.variant, settlement, b.termination, nullptr, b.face_value)) {
         f.dates.push_back(flow.date);
         f.amounts.push_back(autodiff::real(flow.amount));
       }

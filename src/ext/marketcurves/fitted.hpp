@@ -80,12 +80,12 @@ class FittedBondCurve final : public CurveQuery {
   /// Returns the fitted model as a curve.
   const CurveQuery& model_curve() const;
 
-  FittedCurveInner curve;               ///< the model at the final parameters, id "fitted"
-  std::vector<double> pricing_errors;   ///< model minus market clean price, per bond
-  std::size_t iterations = 0;           ///< iterations run, the converging one included
-  double objective = 0.0;               ///< weighted sum of squared errors at the final parameters
-  double rmse = 0.0;                    ///< root mean square of the unweighted pricing errors
-  bool converged = false;               ///< true only when a tolerance test stopped the search
+  FittedCurveInner curve;              ///< the model at the final parameters, id "fitted"
+  std::vector<double> pricing_errors;  ///< model minus market clean price, per bond
+  std::size_t iterations = 0;          ///< iterations run, the converging one included
+  double objective = 0.0;              ///< weighted sum of squared errors at the final parameters
+  double rmse = 0.0;                   ///< root mean square of the unweighted pricing errors
+  bool converged = false;              ///< true only when a tolerance test stopped the search
   std::string id;
   Date base_date;
 };

@@ -80,9 +80,11 @@ void Nodes::ensure_first_df_one() {
         if constexpr (std::is_same_v<V, double>) {
           if (std::abs(first - 1.0) > 2.220446049250313e-16) first = 1.0;
         } else if constexpr (std::is_same_v<V, Dual>) {
-          if (std::abs(first.real - 1.0) > 2.220446049250313e-16) first = Dual::constant(first.vars, 1.0);
+          if (std::abs(first.real - 1.0) > 2.220446049250313e-16)
+            first = Dual::constant(first.vars, 1.0);
         } else {
-          if (std::abs(first.real - 1.0) > 2.220446049250313e-16) first = Dual2::new_from(first.vars, 1.0);
+          if (std::abs(first.real - 1.0) > 2.220446049250313e-16)
+            first = Dual2::new_from(first.vars, 1.0);
         }
       },
       values_);

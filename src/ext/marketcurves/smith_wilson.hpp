@@ -38,10 +38,10 @@ class SmithWilson final : public CurveQuery {
   /// Returns the Wilson kernel W(t, u) of this curve's ufr and alpha.
   double wilson(double t, double u) const;
 
-  double ufr = 0.0;                 ///< ultimate forward rate, continuously compounded
-  double alpha = 0.1;               ///< convergence speed, greater than 0 for a fitted curve
-  std::vector<double> maturities;   ///< year fractions of the market dates, in input order
-  std::vector<double> zeta;         ///< Wilson weights, one per maturity
+  double ufr = 0.0;                ///< ultimate forward rate, continuously compounded
+  double alpha = 0.1;              ///< convergence speed, greater than 0 for a fitted curve
+  std::vector<double> maturities;  ///< year fractions of the market dates, in input order
+  std::vector<double> zeta;        ///< Wilson weights, one per maturity
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
   Date base_date;
   std::string id;

@@ -82,8 +82,7 @@ DiscountCurve shift_discount_curve(const DiscountCurve& curve, double bp) {
   const double k = bp / -10000.0;
   std::vector<double> values = real_values(curve.nodes);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const auto f =
-        calendar::dcf(curve.convention, t0, curve.nodes.date(i), calendar::DcfOptions{});
+    const auto f = calendar::dcf(curve.convention, t0, curve.nodes.date(i), calendar::DcfOptions{});
     const double tau = f ? *f : 0.0;
     if (std::abs(tau) >= kTimeGuard) values[i] = values[i] * std::exp(tau * k);
   }
@@ -193,8 +192,7 @@ NelsonSiegel translate_nelson_siegel(const NelsonSiegel& c, int64_t days) {
   return NelsonSiegel::create(c.beta0, c.beta1, c.beta2, c.tau, c.convention, base, c.id);
 }
 
-NelsonSiegelSvensson translate_nelson_siegel_svensson(const NelsonSiegelSvensson& c,
-                                                      int64_t days) {
+NelsonSiegelSvensson translate_nelson_siegel_svensson(const NelsonSiegelSvensson& c, int64_t days) {
   const Date base = c.base_date.add_days(days);
   return NelsonSiegelSvensson::create(c.beta0, c.beta1, c.beta2, c.beta3, c.tau1, c.tau2,
                                       c.convention, base, c.id);

@@ -57,9 +57,8 @@ Result<double> brent(F&& f, double a, double b, double tol, std::size_t max_iter
     const double q = (3.0 * a + b) / 4.0;
     const bool inside = b > a ? (s >= q && s <= b) : (s <= q && s >= b);
     const bool bisect =
-        !inside ||
-        (bisected ? (std::abs(s - b) >= std::abs(b - c) / 2.0 || std::abs(b - c) < tol)
-                  : (std::abs(s - b) >= std::abs(c - d) / 2.0 || std::abs(c - d) < tol));
+        !inside || (bisected ? (std::abs(s - b) >= std::abs(b - c) / 2.0 || std::abs(b - c) < tol)
+                             : (std::abs(s - b) >= std::abs(c - d) / 2.0 || std::abs(c - d) < tol));
     const double x = bisect ? (a + b) * 0.5 : s;
     bisected = bisect;
 

@@ -14,9 +14,12 @@ struct Entry {
 };
 
 constexpr Entry kNames[] = {
-    {"continuous", Compounding::Continuous}, {"annual", Compounding::Annual},
-    {"semi_annual", Compounding::SemiAnnual}, {"quarterly", Compounding::Quarterly},
-    {"daily", Compounding::Daily},           {"simple", Compounding::Simple},
+    {"continuous", Compounding::Continuous},
+    {"annual", Compounding::Annual},
+    {"semi_annual", Compounding::SemiAnnual},
+    {"quarterly", Compounding::Quarterly},
+    {"daily", Compounding::Daily},
+    {"simple", Compounding::Simple},
 };
 
 }  // namespace

@@ -10,10 +10,10 @@ namespace korb::py {
 
 PyObject* internal_error_type() {
   // Created once per process and never changed; not an attribute of any module.
-  static PyObject* type = PyErr_NewExceptionWithDoc(
-      "korb._korb_ext.InternalError",
-      "A condition the library treats as fatal (not a user-input error).", PyExc_BaseException,
-      nullptr);
+  static PyObject* type =
+      PyErr_NewExceptionWithDoc("korb._korb_ext.InternalError",
+                                "A condition the library treats as fatal (not a user-input error).",
+                                PyExc_BaseException, nullptr);
   return type;
 }
 
@@ -75,8 +75,8 @@ std::string take_pending_error() {
 
 [[noreturn]] static void raise(PyObject* type, const std::string& message) {
   // Sized, so that a message quoting user text keeps any NUL characters in it.
-  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
-                                        "replace");
+  PyObject* text =
+      PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
   if (text != nullptr) {
     PyErr_SetObject(type, text);
     Py_DECREF(text);

@@ -45,8 +45,8 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
                        names[p] + "'");
     }
     if (out[p] != nullptr) {
-      raise_type_error("argument for " + fn + " given by name ('" + names[p] +
-                       "') and position (" + std::to_string(p + 1) + ")");
+      raise_type_error("argument for " + fn + " given by name ('" + names[p] + "') and position (" +
+                       std::to_string(p + 1) + ")");
     }
     out[p] = args[nargs + k];
   }

@@ -148,7 +148,7 @@ class Params {
   std::size_t n_positional_only_ = 0;
 };
 
-Params(const char*) -> Params<1>;  // one unused entry: no array of size 0
+Params(const char*)->Params<1>;  // one unused entry: no array of size 0
 template <std::size_t N>
 Params(const char*, const Param (&)[N]) -> Params<N>;
 template <std::size_t N>

@@ -1,8 +1,9 @@
+#include "autodiff/dual.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "autodiff/dual.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::autodiff {
@@ -11,7 +12,9 @@ namespace {
 using V = std::vector<double>;
 using S = std::vector<std::string>;
 
-Dual make(const S& names, const V& grad, double real) { return Dual::try_new(names, grad, real).value(); }
+Dual make(const S& names, const V& grad, double real) {
+  return Dual::try_new(names, grad, real).value();
+}
 
 Dual2 make2(const S& names, const V& grad, const V& h, double real) {
   return Dual2::try_new(names, grad, h, real).value();
@@ -160,7 +163,9 @@ TEST(FloatRules, DirectRulesKeepTheArraysAndDifferFromThePromotedOnes) {
   EXPECT_TRUE(std::signbit(add(make2({"x"}, {-0.0}, {-0.0}, 1.0), 1.0).dual2[0]));
 }
 
-TEST(Outer, FillsRowByRow) { EXPECT_EQ(outer({1.0, 2.0}, {3.0, 4.0, 5.0}), (V{3, 4, 5, 6, 8, 10})); }
+TEST(Outer, FillsRowByRow) {
+  EXPECT_EQ(outer({1.0, 2.0}, {3.0, 4.0, 5.0}), (V{3, 4, 5, 6, 8, 10}));
+}
 
 TEST(Robustness, MalformedGradientIsAnInternalError) {
   Dual broken = make({"x", "y"}, {}, 1.0);

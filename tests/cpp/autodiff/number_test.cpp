@@ -1,9 +1,10 @@
+#include "autodiff/number.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "autodiff/number.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::autodiff {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "calendar/date_arithmetic.hpp"
+
 #include <gtest/gtest.h>
 
 #include "calendar/adjuster.hpp"
-#include "calendar/date_arithmetic.hpp"
 #include "calendar/frequency.hpp"
 #include "calendar/tenor.hpp"
 #include "core/internal_error.hpp"
@@ -44,10 +45,10 @@ TEST(AddBusinessDays, FromBusinessAndNonBusinessDays) {
     Date expected;
   };
   const Case cases[] = {
-      {d(2025, 6, 4), 0, d(2025, 6, 4)},  {d(2025, 6, 7), 0, d(2025, 6, 9)},
-      {d(2025, 6, 7), 1, d(2025, 6, 9)},  {d(2025, 6, 7), 2, d(2025, 6, 10)},
-      {d(2025, 6, 7), -1, d(2025, 6, 6)}, {d(2025, 6, 8), -1, d(2025, 6, 6)},
-      {d(2025, 6, 6), 1, d(2025, 6, 9)},  {d(2025, 6, 9), -1, d(2025, 6, 6)},
+      {d(2025, 6, 4), 0, d(2025, 6, 4)},   {d(2025, 6, 7), 0, d(2025, 6, 9)},
+      {d(2025, 6, 7), 1, d(2025, 6, 9)},   {d(2025, 6, 7), 2, d(2025, 6, 10)},
+      {d(2025, 6, 7), -1, d(2025, 6, 6)},  {d(2025, 6, 8), -1, d(2025, 6, 6)},
+      {d(2025, 6, 6), 1, d(2025, 6, 9)},   {d(2025, 6, 9), -1, d(2025, 6, 6)},
       {d(2025, 6, 2), 10, d(2025, 6, 16)},
   };
   for (const Case& c : cases) {
@@ -73,9 +74,9 @@ TEST(AddMonths, ClampsToMonthEnd) {
     Date expected;
   };
   const Case cases[] = {
-      {d(2024, 1, 31), 1, d(2024, 2, 29)},   {d(2023, 1, 31), 1, d(2023, 2, 28)},
-      {d(2024, 3, 31), -13, d(2023, 2, 28)}, {d(2024, 5, 15), -5, d(2023, 12, 15)},
-      {d(2025, 3, 31), -1, d(2025, 2, 28)},  {d(2025, 12, 15), 1, d(2026, 1, 15)},
+      {d(2024, 1, 31), 1, d(2024, 2, 29)},       {d(2023, 1, 31), 1, d(2023, 2, 28)},
+      {d(2024, 3, 31), -13, d(2023, 2, 28)},     {d(2024, 5, 15), -5, d(2023, 12, 15)},
+      {d(2025, 3, 31), -1, d(2025, 2, 28)},      {d(2025, 12, 15), 1, d(2026, 1, 15)},
       {d(2025, 1, 15), -12 * 2024, d(1, 1, 15)},
   };
   for (const Case& c : cases) {
@@ -105,9 +106,12 @@ TEST(RollDay, DatesInMonthAndParsing) {
   };
   const char* kUnknown = "'. Use: 'eom', 'imm', or a day number 1-31";
   const Case cases[] = {
-      {"31", roll::Day{31}, nullptr},       {"+5", roll::Day{5}, nullptr},
-      {"EOM", roll::EOM{}, nullptr},        {"End_Of_Month", roll::EOM{}, nullptr},
-      {"IMM", roll::IMM{}, nullptr},        {"0", std::nullopt, "Roll day must be between 1 and 31"},
+      {"31", roll::Day{31}, nullptr},
+      {"+5", roll::Day{5}, nullptr},
+      {"EOM", roll::EOM{}, nullptr},
+      {"End_Of_Month", roll::EOM{}, nullptr},
+      {"IMM", roll::IMM{}, nullptr},
+      {"0", std::nullopt, "Roll day must be between 1 and 31"},
       {"32", std::nullopt, "Roll day must be between 1 and 31"},
       {"4294967295", std::nullopt, "Roll day must be between 1 and 31"},
       {"4294967296", std::nullopt, "Unknown roll day: '4294967296"},

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "core/date_format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "core/date_format.hpp"
 
 namespace korb {
 namespace {

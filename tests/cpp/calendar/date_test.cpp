@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "core/date.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/date.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb {
@@ -21,7 +22,7 @@ TEST(Date, OrdinalsMatchPythonAndRoundTrip) {
     ASSERT_EQ(d.next().ordinal(), o + 1);
   }
   EXPECT_EQ(Date::from_ymd(2000, 2, 29).to_string(), "2000-02-29");
-  EXPECT_EQ(Date::from_ymd(2025, 7, 4).weekday(), 4);  // Friday
+  EXPECT_EQ(Date::from_ymd(2025, 7, 4).weekday(), 4);   // Friday
   EXPECT_EQ(Date::from_ymd(2025, 1, 26).weekday(), 6);  // Sunday
 }
 

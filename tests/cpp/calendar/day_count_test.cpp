@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "calendar/day_count.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "calendar/day_count.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::calendar {
@@ -109,11 +110,11 @@ TEST(DayCount, NamesParse) {
     C expected;
   };
   const Case cases[] = {
-      {"Act 360", C::Act360},         {"act_360", C::Act360},
-      {"ACT365F", C::Act365F},        {"act365.25", C::Act365_25},
+      {"Act 360", C::Act360},           {"act_360", C::Act360},
+      {"ACT365F", C::Act365F},          {"act365.25", C::Act365_25},
       {"Actual-Actual", C::ActActISDA}, {"30/360", C::Thirty360},
-      {"30E/360", C::ThirtyE360},     {"30E/360 ISDA", C::ThirtyE360ISDA},
-      {"bus/252", C::Bus252},         {"1/1", C::One},
+      {"30E/360", C::ThirtyE360},       {"30E/360 ISDA", C::ThirtyE360ISDA},
+      {"bus/252", C::Bus252},           {"1/1", C::One},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

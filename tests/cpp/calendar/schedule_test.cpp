@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "calendar/schedule.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "calendar/schedule.hpp"
 
 namespace korb::calendar {
 namespace {
@@ -73,26 +73,42 @@ TEST(Schedule, GeneratedDatesAndStubs) {
        {d(2025, 1, 10), d(2025, 4, 15), d(2025, 7, 15)},
        std::nullopt},
       {"short front", {e, t}, {e, d(2025, 4, 20), t}, StubInference::ShortFront},
-      {"long front merges", {e, t, Frequency::Quarterly, {}, {}, StubInference::LongFront},
-       {e, t}, StubInference::LongFront},
-      {"short back", {e, t, Frequency::Quarterly, {}, {}, StubInference::ShortBack},
-       {e, d(2025, 5, 20), t}, StubInference::ShortBack},
-      {"long back merges", {e, t, Frequency::Quarterly, {}, {}, StubInference::LongBack},
-       {e, t}, StubInference::LongBack},
+      {"long front merges",
+       {e, t, Frequency::Quarterly, {}, {}, StubInference::LongFront},
+       {e, t},
+       StubInference::LongFront},
+      {"short back",
+       {e, t, Frequency::Quarterly, {}, {}, StubInference::ShortBack},
+       {e, d(2025, 5, 20), t},
+       StubInference::ShortBack},
+      {"long back merges",
+       {e, t, Frequency::Quarterly, {}, {}, StubInference::LongBack},
+       {e, t},
+       StubInference::LongBack},
       {"long front, two dates only",
        {e, d(2025, 4, 20), Frequency::Quarterly, {}, {}, StubInference::LongFront},
-       {e, d(2025, 4, 20)}, StubInference::ShortFront},
+       {e, d(2025, 4, 20)},
+       StubInference::ShortFront},
       {"long back, two dates only",
        {e, d(2025, 4, 20), Frequency::Quarterly, {}, {}, StubInference::LongBack},
-       {e, d(2025, 4, 20)}, StubInference::ShortBack},
+       {e, d(2025, 4, 20)},
+       StubInference::ShortBack},
       // EOM roll: 2025-07-01 to 2025-12-31 is 183 days, more than 6 x 30.44.
-      {"short front turns long", {d(2025, 7, 1), d(2025, 12, 31), Frequency::SemiAnnual},
-       {d(2025, 7, 1), d(2025, 12, 31)}, StubInference::LongFront},
+      {"short front turns long",
+       {d(2025, 7, 1), d(2025, 12, 31), Frequency::SemiAnnual},
+       {d(2025, 7, 1), d(2025, 12, 31)},
+       StubInference::LongFront},
       // 2025-04-01 to 2025-07-02 is 92 days, more than 3 x 30.44.
       {"short back turns long",
-       {d(2025, 4, 1), d(2025, 7, 2), Frequency::Quarterly, {}, {}, StubInference::ShortBack,
+       {d(2025, 4, 1),
+        d(2025, 7, 2),
+        Frequency::Quarterly,
+        {},
+        {},
+        StubInference::ShortBack,
         RollDay{roll::Day{31}}},
-       {d(2025, 4, 1), d(2025, 7, 2)}, StubInference::LongBack},
+       {d(2025, 4, 1), d(2025, 7, 2)},
+       StubInference::LongBack},
       {"long front merges a short stub",
        {d(2024, 12, 10), d(2025, 11, 20), Frequency::Quarterly, {}, {}, StubInference::LongFront},
        {d(2024, 12, 10), d(2025, 5, 20), d(2025, 8, 20), d(2025, 11, 20)},
@@ -103,9 +119,15 @@ TEST(Schedule, GeneratedDatesAndStubs) {
         d(2025, 6, 30), d(2025, 7, 31)},
        std::nullopt},
       {"imm roll day",
-       {d(2025, 3, 19), d(2025, 12, 17), Frequency::Quarterly, {}, {}, StubInference::ShortFront,
+       {d(2025, 3, 19),
+        d(2025, 12, 17),
+        Frequency::Quarterly,
+        {},
+        {},
+        StubInference::ShortFront,
         RollDay{roll::IMM{}}},
-       {d(2025, 3, 19), d(2025, 6, 18), d(2025, 9, 17), d(2025, 12, 17)}, std::nullopt},
+       {d(2025, 3, 19), d(2025, 6, 18), d(2025, 9, 17), d(2025, 12, 17)},
+       std::nullopt},
       {"front stub",
        {d(2025, 1, 10), d(2025, 12, 15), Frequency::Quarterly, d(2025, 3, 15)},
        {d(2025, 1, 10), d(2025, 3, 15), d(2025, 6, 15), d(2025, 9, 15), d(2025, 12, 15)},
@@ -123,27 +145,55 @@ TEST(Schedule, GeneratedDatesAndStubs) {
        {d(2025, 1, 10), d(2025, 3, 15), d(2025, 6, 15), d(2025, 9, 15), d(2025, 12, 15)},
        StubInference::ShortFront},
       {"back stub",
-       {d(2025, 1, 15), d(2025, 12, 1), Frequency::Quarterly, {}, d(2025, 10, 15),
-        StubInference::ShortFront, RollDay{roll::Day{15}}},
+       {d(2025, 1, 15),
+        d(2025, 12, 1),
+        Frequency::Quarterly,
+        {},
+        d(2025, 10, 15),
+        StubInference::ShortFront,
+        RollDay{roll::Day{15}}},
        {d(2025, 1, 15), d(2025, 4, 15), d(2025, 7, 15), d(2025, 10, 15), d(2025, 12, 1)},
        StubInference::ShortBack},
       {"long back stub",
-       {d(2025, 1, 15), d(2026, 2, 1), Frequency::Quarterly, {}, d(2025, 10, 15),
-        StubInference::ShortFront, RollDay{roll::Day{15}}},
+       {d(2025, 1, 15),
+        d(2026, 2, 1),
+        Frequency::Quarterly,
+        {},
+        d(2025, 10, 15),
+        StubInference::ShortFront,
+        RollDay{roll::Day{15}}},
        {d(2025, 1, 15), d(2025, 4, 15), d(2025, 7, 15), d(2025, 10, 15), d(2026, 2, 1)},
        StubInference::LongBack},
-      {"daily", {d(2025, 6, 6), d(2025, 6, 10), Frequency::Daily},
-       {d(2025, 6, 6), d(2025, 6, 9), d(2025, 6, 10)}, std::nullopt},
+      {"daily",
+       {d(2025, 6, 6), d(2025, 6, 10), Frequency::Daily},
+       {d(2025, 6, 6), d(2025, 6, 9), d(2025, 6, 10)},
+       std::nullopt},
       {"zero coupon ignores stubs",
        {d(2025, 6, 7), d(2026, 6, 7), Frequency::ZeroCoupon, d(2025, 9, 7)},
-       {d(2025, 6, 7), d(2026, 6, 7)}, std::nullopt},
+       {d(2025, 6, 7), d(2026, 6, 7)},
+       std::nullopt},
       {"cds rule from a cds date",
-       {d(2025, 3, 20), d(2025, 12, 20), Frequency::Annual, {}, {}, StubInference::LongBack, {},
-        Adjuster::Following, ScheduleRule::Cds},
-       {d(2025, 3, 20), d(2025, 6, 20), d(2025, 9, 20), d(2025, 12, 20)}, std::nullopt},
+       {d(2025, 3, 20),
+        d(2025, 12, 20),
+        Frequency::Annual,
+        {},
+        {},
+        StubInference::LongBack,
+        {},
+        Adjuster::Following,
+        ScheduleRule::Cds},
+       {d(2025, 3, 20), d(2025, 6, 20), d(2025, 9, 20), d(2025, 12, 20)},
+       std::nullopt},
       {"cds rule from another date",
-       {d(2025, 2, 10), d(2025, 12, 20), Frequency::Monthly, {}, {}, StubInference::ShortFront, {},
-        Adjuster::Following, ScheduleRule::Cds},
+       {d(2025, 2, 10),
+        d(2025, 12, 20),
+        Frequency::Monthly,
+        {},
+        {},
+        StubInference::ShortFront,
+        {},
+        Adjuster::Following,
+        ScheduleRule::Cds},
        {d(2025, 2, 10), d(2025, 5, 20), d(2025, 8, 20), d(2025, 11, 20), d(2025, 12, 20)},
        std::nullopt},
   };
@@ -173,7 +223,14 @@ TEST(Schedule, Errors) {
       {{t, e}, kOrder},
       {{t, t, Frequency::Daily}, kOrder},
       {{t, e, Frequency::ZeroCoupon}, kOrder},
-      {{t, t, Frequency::Quarterly, {}, {}, StubInference::ShortFront, {}, Adjuster::Following,
+      {{t,
+        t,
+        Frequency::Quarterly,
+        {},
+        {},
+        StubInference::ShortFront,
+        {},
+        Adjuster::Following,
         ScheduleRule::Cds},
        kOrder},
       {{e, t, Frequency::Quarterly, d(2025, 3, 15), d(2025, 10, 15)},
@@ -202,16 +259,28 @@ TEST(Schedule, Errors) {
 }
 
 TEST(Schedule, AdjustedDatesAndRecordedFields) {
-  const Result<Schedule> zero = build({d(2025, 6, 7), d(2026, 6, 7), Frequency::ZeroCoupon, {}, {},
-                                       StubInference::ShortFront, {}, Adjuster::Following});
+  const Result<Schedule> zero = build({d(2025, 6, 7),
+                                       d(2026, 6, 7),
+                                       Frequency::ZeroCoupon,
+                                       {},
+                                       {},
+                                       StubInference::ShortFront,
+                                       {},
+                                       Adjuster::Following});
   ASSERT_TRUE(zero.has_value());
   EXPECT_EQ(text(zero->adjusted_dates()), "2025-06-09 2026-06-08");
   EXPECT_EQ(zero->roll_day(), RollDay{roll::Day{7}});
 
   // The last CDS date stays unadjusted even on a Saturday.
-  const Result<Schedule> cds = build({d(2025, 3, 20), d(2025, 12, 20), Frequency::Monthly, {}, {},
-                                      StubInference::ShortFront, RollDay{roll::EOM{}},
-                                      Adjuster::Following, ScheduleRule::Cds});
+  const Result<Schedule> cds = build({d(2025, 3, 20),
+                                      d(2025, 12, 20),
+                                      Frequency::Monthly,
+                                      {},
+                                      {},
+                                      StubInference::ShortFront,
+                                      RollDay{roll::EOM{}},
+                                      Adjuster::Following,
+                                      ScheduleRule::Cds});
   ASSERT_TRUE(cds.has_value());
   EXPECT_EQ(text(cds->adjusted_dates()), "2025-03-20 2025-06-20 2025-09-22 2025-12-20");
   EXPECT_EQ(cds->frequency(), Frequency::Quarterly);
@@ -219,9 +288,14 @@ TEST(Schedule, AdjustedDatesAndRecordedFields) {
   EXPECT_EQ(cds->rule(), ScheduleRule::Cds);
 
   // Equal adjusted neighbours both stay: Saturday and Sunday both roll to Monday.
-  const Result<Schedule> daily =
-      build({d(2025, 6, 7), d(2025, 6, 8), Frequency::Daily, {}, {}, StubInference::ShortFront, {},
-             Adjuster::Following});
+  const Result<Schedule> daily = build({d(2025, 6, 7),
+                                        d(2025, 6, 8),
+                                        Frequency::Daily,
+                                        {},
+                                        {},
+                                        StubInference::ShortFront,
+                                        {},
+                                        Adjuster::Following});
   ASSERT_TRUE(daily.has_value());
   EXPECT_EQ(text(daily->adjusted_dates()), "2025-06-09 2025-06-09");
 

@@ -105,7 +105,8 @@ TEST(CreditBuilders, OnePeriodPerScheduleInterval) {
   const auto prot = build_credit_protection_periods(schedule, 1e6, kAct360, 0.4);
   ASSERT_EQ(prem.size(), 2u);
   ASSERT_EQ(prot.size(), 2u);
-  EXPECT_EQ(prem[1], (CreditPremiumPeriod{dates[1], dates[2], dates[2], 1e6, kAct360, true, 100, 0.4}));
+  EXPECT_EQ(prem[1],
+            (CreditPremiumPeriod{dates[1], dates[2], dates[2], 1e6, kAct360, true, 100, 0.4}));
   EXPECT_EQ(prot[0], (CreditProtectionPeriod{dates[0], dates[1], dates[1], 1e6, kAct360, 0.4}));
 
   const ScheduleView single{std::span(dates).first(1), std::span(dates).first(1), &cal};

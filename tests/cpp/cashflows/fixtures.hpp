@@ -72,8 +72,6 @@ inline curves::DiscountCurve df_at(Date start, Date payment, double df, int kind
   return make_curve({start, payment}, {1.0, df}, kind);
 }
 
-inline const std::vector<double>& gradient(const Number& x) {
-  return std::get<Dual>(x).dual;
-}
+inline const std::vector<double>& gradient(const Number& x) { return std::get<Dual>(x).dual; }
 
 }  // namespace korb::cashflows::testing

@@ -49,20 +49,40 @@ TEST(Amortization, NotionalsAndExchanges) {
     std::vector<std::pair<std::size_t, double>> exchanges;  // (date index, amount)
   } cases[] = {
       {"none", am::None{}, 5, 1e6, {1e6, 1e6, 1e6, 1e6}, {{0, 1e6}, {4, -1e6}}},
-      {"constant", am::Constant{25}, 5, 100, {100, 75, 50, 25},
+      {"constant",
+       am::Constant{25},
+       5,
+       100,
+       {100, 75, 50, 25},
        {{0, 100}, {1, -25}, {2, -25}, {3, -25}, {4, -25}}},
-      {"percentage", am::Percentage{10}, 4, 100, {100, 100 * 0.9, 100 * 0.9 * 0.9},
-       {{0, 100}, {1, -(100 - 100 * 0.9)}, {2, -(100 * 0.9 - 100 * 0.9 * 0.9)}, {3, -(100 * 0.9 * 0.9)}}},
+      {"percentage",
+       am::Percentage{10},
+       4,
+       100,
+       {100, 100 * 0.9, 100 * 0.9 * 0.9},
+       {{0, 100},
+        {1, -(100 - 100 * 0.9)},
+        {2, -(100 * 0.9 - 100 * 0.9 * 0.9)},
+        {3, -(100 * 0.9 * 0.9)}}},
       {"percentage 0", am::Percentage{0}, 4, 100, {100, 100, 100}, {{0, 100}, {3, -100}}},
-      {"custom", am::Custom{{100, 60, 60, 20}}, 5, 1, {100, 60, 60, 20},
+      {"custom",
+       am::Custom{{100, 60, 60, 20}},
+       5,
+       1,
+       {100, 60, 60, 20},
        {{0, 100}, {1, -40}, {3, -40}, {4, -20}}},
-      {"changes below 1e-12", am::Custom{{1, 1 + 6e-13, 1 + 12e-13}}, 4, 1, {1, 1 + 6e-13, 1 + 12e-13},
+      {"changes below 1e-12",
+       am::Custom{{1, 1 + 6e-13, 1 + 12e-13}},
+       4,
+       1,
+       {1, 1 + 6e-13, 1 + 12e-13},
        {{0, 1}, {3, -(1 + 12e-13)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Date> dates = quarterly(c.dates);
-    const FixedLeg leg = build_fixed_leg(view(dates), 5.0, c.notional, kAct360, "EUR", {}, c.amortization);
+    const FixedLeg leg =
+        build_fixed_leg(view(dates), 5.0, c.notional, kAct360, "EUR", {}, c.amortization);
     ASSERT_EQ(leg.periods.size(), c.notionals.size());
     for (std::size_t i = 0; i < c.notionals.size(); ++i) {
       EXPECT_EQ(leg.periods[i].notional, c.notionals[i]) << i;
@@ -81,7 +101,9 @@ TEST(Amortization, NotionalsAndExchanges) {
 TEST(Amortization, CustomListOfTheWrongLengthIsAnInternalError) {
   const std::vector<Date> dates = quarterly(5);  // four periods
   expect_internal_error(
-      [&] { (void)build_fixed_leg(view(dates), 5, 1, kAct360, "USD", {}, am::Custom{{1, 2, 3}}); },
+      [&] {
+        (void)build_fixed_leg(view(dates), 5, 1, kAct360, "USD", {}, am::Custom{{1, 2, 3}});
+      },
       "index out of bounds: the len is 3 but the index is 3");
   expect_internal_error(
       [&] {
@@ -161,8 +183,8 @@ TEST(Legs, TablesWithoutCurveAndStableOrder) {
     }
   }
 
-  const ZeroFixedLeg zero = build_zero_fixed_leg(dates[0], dates[3], dates[3].add_days(5), 5, 100,
-                                                 kAct360, "USD");
+  const ZeroFixedLeg zero =
+      build_zero_fixed_leg(dates[0], dates[3], dates[3].add_days(5), 5, 100, kAct360, "USD");
   const std::vector<CashflowRow> zrows = cashflows(zero, nullptr);
   ASSERT_EQ(zrows.size(), 3u);
   EXPECT_EQ(zrows[1].payment, dates[3]);
@@ -181,17 +203,19 @@ TEST(Legs, ValueIsTheSumOfTheTable) {
   const std::vector<Date> dates = quarterly(9);
   const auto curve = test_curve(1);
   const Fixings fixings{{dates[0], 4.0}};
-  const FixedLeg fixed = build_fixed_leg(view(dates), 4.5, 1e6, kAct360, "USD", 2, am::Percentage{5});
+  const FixedLeg fixed =
+      build_fixed_leg(view(dates), 4.5, 1e6, kAct360, "USD", 2, am::Percentage{5});
   const FloatLeg flt = build_float_leg(view(dates), 0.2, -1e6, kAct360, fixing::RFRLookback{2},
                                        SpreadMethod::NoneSimple, "USD", 2, am::Constant{1e5});
-  const ZeroFixedLeg zfix = build_zero_fixed_leg(dates[0], dates[8], dates[8], 4.0, 1e6, kAct360, "USD");
-  const ZeroFloatLeg zflt = build_zero_float_leg(dates[0], dates[8], dates[8], 1e6, 0.1, kAct360,
-                                                 fixing::RFRPaymentDelay{}, SpreadMethod::NoneSimple,
-                                                 kWeekends, "USD");
-  const CustomLeg custom{{fixed.periods[0], flt.periods[1], CashflowPeriod{dates[3], 5e5, "EUR"},
-                          IborPeriod{dates[2], dates[3], dates[3], 1e6, kWeekends, 0.1, kAct360, 2},
-                          zfix.period},
-                         "USD"};
+  const ZeroFixedLeg zfix =
+      build_zero_fixed_leg(dates[0], dates[8], dates[8], 4.0, 1e6, kAct360, "USD");
+  const ZeroFloatLeg zflt =
+      build_zero_float_leg(dates[0], dates[8], dates[8], 1e6, 0.1, kAct360,
+                           fixing::RFRPaymentDelay{}, SpreadMethod::NoneSimple, kWeekends, "USD");
+  const CustomLeg custom{
+      {fixed.periods[0], flt.periods[1], CashflowPeriod{dates[3], 5e5, "EUR"},
+       IborPeriod{dates[2], dates[3], dates[3], 1e6, kWeekends, 0.1, kAct360, 2}, zfix.period},
+      "USD"};
   struct Case {
     const char* name;
     double npv;
@@ -209,15 +233,18 @@ TEST(Legs, ValueIsTheSumOfTheTable) {
   }
   expect_internal_error(
       [&] {
-        (void)npv(CustomLeg{{CreditPremiumPeriod{dates[0], dates[1], dates[1], 1, kAct360, false, 1, 0}}, "USD"},
-                  curve, nullptr);
+        (void)npv(
+            CustomLeg{{CreditPremiumPeriod{dates[0], dates[1], dates[1], 1, kAct360, false, 1, 0}},
+                      "USD"},
+            curve, nullptr);
       },
       "credit_curve required for CreditPremiumPeriod");
 
   // Two curves: rates on the forecast curve, every discount factor on the discount curve.
   const auto disc = df_at(dates[0], dates[8].add_days(30), 0.9, 1);
   double expected = 0.0;
-  for (const FloatPeriod& p : flt.periods) expected += real(npv_dual_curve(p, curve, disc, &fixings));
+  for (const FloatPeriod& p : flt.periods)
+    expected += real(npv_dual_curve(p, curve, disc, &fixings));
   for (const CashflowPeriod& x : flt.cashflow_periods) expected += real(npv(x, disc));
   EXPECT_NEAR(real(npv_dual_curve(flt, curve, disc, &fixings)), expected, 1e-9);
 }
@@ -232,8 +259,8 @@ TEST(Legs, FixedLegAgreesWithQuantLib) {
   }
   const auto curve = make_curve(nd, dfs);
   const std::vector<Date> dates(std::begin(kQlLegDates), std::end(kQlLegDates));
-  const FixedLeg leg = build_fixed_leg(view(dates), kQlLegFixedRate, kQlLegNotional, kAct360,
-                                       "USD", {}, am::None{});
+  const FixedLeg leg =
+      build_fixed_leg(view(dates), kQlLegFixedRate, kQlLegNotional, kAct360, "USD", {}, am::None{});
   EXPECT_NEAR(std::get<double>(npv(leg, curve)), kQlFixedLegNpv, 1e-13 * std::abs(kQlFixedLegNpv));
 }
 

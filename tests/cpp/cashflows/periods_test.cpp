@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "cashflows/periods.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixtures.hpp"
 #include "cashflows/period.hpp"
-#include "cashflows/periods.hpp"
 #include "cashflows/rfr_rate.hpp"
 #include "core/internal_error.hpp"
 
@@ -25,7 +26,7 @@ const double kDf = 0.99;
 FloatPeriod float_period(Date start, Date end, double notional, double spread,
                          SpreadMethod sm = SpreadMethod::NoneSimple,
                          DayCountConvention conv = kAct360) {
-  return FloatPeriod{start, end,  end, notional, spread, conv, fixing::RFRPaymentDelay{},
+  return FloatPeriod{start, end,       end, notional, spread, conv, fixing::RFRPaymentDelay{},
                      sm,    weekends()};
 }
 
@@ -99,8 +100,8 @@ TEST(Periods, OvernightValues) {
             real((r * (dcf * -1e6)) * forecast.discount_factor(end)));
   EXPECT_EQ(real(npv_dual_curve(p, forecast, disc, &fixings)),
             real((r * (dcf * -1e6)) * disc.discount_factor(end)));
-  const ZeroFloatPeriod z{start, end, end, 1e6, 0.25, kAct360, p.fixing_method, p.spread_method,
-                          weekends()};
+  const ZeroFloatPeriod z{start,           end,       end, 1e6, 0.25, kAct360, p.fixing_method,
+                          p.spread_method, weekends()};
   EXPECT_EQ(real(npv(z, forecast, &fixings)), real(npv(p, forecast, &fixings)));
   EXPECT_EQ(real(analytic_delta(z, forecast)), real(analytic_delta(p, forecast)));
 }
@@ -141,8 +142,8 @@ TEST(Periods, Bus252FailsEveryOperation) {
 TEST(CashflowRows, WithAndWithoutCurve) {
   const auto curve = df_at(kStart, kPay, kDf);
   const double dcf = 90.0 / 360.0;
-  const CashflowRow fixed = to_cashflow_row(FixedPeriod{kStart, kPay, kPay, 100, 5, kAct360},
-                                            nullptr, "USD");
+  const CashflowRow fixed =
+      to_cashflow_row(FixedPeriod{kStart, kPay, kPay, 100, 5, kAct360}, nullptr, "USD");
   EXPECT_EQ(fixed.period_type, "Fixed");
   EXPECT_FALSE(fixed.df || fixed.npv || fixed.fixing_rate);
   EXPECT_EQ(fixed.rate, 0.05);
@@ -178,8 +179,8 @@ TEST(CashflowRows, WithAndWithoutCurve) {
   EXPECT_EQ(irow.rate, 0.04 + 0.005);
   EXPECT_EQ(real(*irow.npv), real(npv(ibor, dual_curve, &fixings)));
 
-  const CashflowRow cash = to_cashflow_row(Period{CashflowPeriod{kPay, 1e6, "EUR"}}, &curve,
-                                           nullptr, "USD");
+  const CashflowRow cash =
+      to_cashflow_row(Period{CashflowPeriod{kPay, 1e6, "EUR"}}, &curve, nullptr, "USD");
   EXPECT_EQ(cash.period_type, "Cashflow");
   EXPECT_EQ(cash.currency, "EUR");
   EXPECT_TRUE(cash.start == kPay && cash.end == kPay && cash.payment == kPay);

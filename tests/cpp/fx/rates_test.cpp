@@ -120,7 +120,9 @@ TEST(FXRates, ConvertPositions) {
   EXPECT_NEAR(d(total, "fx_eurusd"), 100.0, 1e-12);
   EXPECT_NEAR(d(total, "fx_usdjpy"), -1500.0 / (150.0 * 150.0), 1e-15);
   // Codes equal to the base only after lower-casing are converted, and fail as equal codes.
-  EXPECT_EQ(internal_message([&] { r.convert_positions({{"USD", 5.0}}, "usd"); }),
+  EXPECT_EQ(internal_message([&] {
+              r.convert_positions({{"USD", 5.0}}, "usd");
+            }),
             "FXPair must have two distinct currencies, got 'usd'");
 }
 
@@ -150,8 +152,9 @@ TEST(FXRates, CyclesPickTheShortestPathInEdgeOrder) {
 }
 
 TEST(FXRates, FromPartsChecksOneRatePerPair) {
-  EXPECT_EQ(internal_message(
-                [] { FXRates::from_parts({pair("eurusd"), pair("usdjpy")}, {1.1}, kSettle); }),
+  EXPECT_EQ(internal_message([] {
+              FXRates::from_parts({pair("eurusd"), pair("usdjpy")}, {1.1}, kSettle);
+            }),
             "FXRates needs one rate per pair, got 1 rates for 2 pairs");
   const FXRates r = FXRates::from_parts({pair("eurusd")}, {1.25}, kSettle);
   EXPECT_EQ(std::get<double>(r.rate(pair("usdeur"))), 1.0 / 1.25);

@@ -33,11 +33,10 @@ TEST(BondYield, ClosedFormAgreesWithTheFlowSum) {
   std::uniform_int_distribution<int> start_day(0, 3000);
   std::uniform_int_distribution<int> life_months(3, 480);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const Frequency frequencies[] = {Frequency::Monthly, Frequency::Quarterly,
-                                   Frequency::SemiAnnual, Frequency::Annual};
-  const DayCountConvention conventions[] = {DayCountConvention::ActActISDA,
-                                            DayCountConvention::Thirty360,
-                                            DayCountConvention::Act365F};
+  const Frequency frequencies[] = {Frequency::Monthly, Frequency::Quarterly, Frequency::SemiAnnual,
+                                   Frequency::Annual};
+  const DayCountConvention conventions[] = {
+      DayCountConvention::ActActISDA, DayCountConvention::Thirty360, DayCountConvention::Act365F};
   const char* yields[] = {"periodic", "annual", "semi_annual", "quarterly", "continuous", "daily"};
   double worst = 0.0;
   for (int trial = 0; trial < 400; ++trial) {
@@ -49,7 +48,8 @@ TEST(BondYield, ClosedFormAgreesWithTheFlowSum) {
     const BondInstrument bond =
         new_fixed_rate(effective, termination, f, 1, 0, unit(rng) * 0.12, 100.0, weekends(), "USD",
                        dc, dc, trial % 2 ? Adjuster::Following : Adjuster::Actual);
-    const Date s = effective.add_days(static_cast<int64_t>(unit(rng) * (termination.ordinal() - effective.ordinal())));
+    const Date s = effective.add_days(
+        static_cast<int64_t>(unit(rng) * (termination.ordinal() - effective.ordinal())));
     for (const char* convention : yields) {
       // Yields near zero, where the geometric sum cancels, and up to 100%.
       for (double y : {-0.09 * unit(rng), 1e-9 * unit(rng), 0.0, unit(rng) * 0.2, unit(rng)}) {
@@ -66,10 +66,9 @@ TEST(BondYield, ClosedFormAgreesWithTheFlowSum) {
 
 TEST(BondYield, ClosedFormIsCloserToTheExactSum) {
   // A 30-year monthly bond at 7%: the exact value in long double, summed flow by flow.
-  const BondInstrument bond =
-      new_fixed_rate(ymd(2025, 1, 15), ymd(2055, 1, 15), Frequency::Monthly, 1, 0, 0.07, 100.0,
-                     weekends(), "USD", DayCountConvention::Thirty360,
-                     DayCountConvention::Thirty360, Adjuster::Actual);
+  const BondInstrument bond = new_fixed_rate(
+      ymd(2025, 1, 15), ymd(2055, 1, 15), Frequency::Monthly, 1, 0, 0.07, 100.0, weekends(), "USD",
+      DayCountConvention::Thirty360, DayCountConvention::Thirty360, Adjuster::Actual);
   const Date s = ymd(2025, 1, 15);
   const double y = 0.0713;
   long double exact = 0.0L;

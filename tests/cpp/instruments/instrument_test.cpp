@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "instruments/instrument.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/bucket_delta.hpp"
-#include "instruments/instrument.hpp"
 #include "instruments/rates/fra.hpp"
 #include "instruments/rates/future.hpp"
 #include "instruments/rates/sbs.hpp"
@@ -27,7 +28,8 @@ std::vector<Date> node_dates() {
 
 curves::DiscountCurve curve(double r, int kind = 0) {
   std::vector<double> dfs;
-  for (Date d : node_dates()) dfs.push_back(std::exp(-r * (d.ordinal() - ymd(2025, 1, 2).ordinal()) / 360.0));
+  for (Date d : node_dates())
+    dfs.push_back(std::exp(-r * (d.ordinal() - ymd(2025, 1, 2).ordinal()) / 360.0));
   return make_curve(node_dates(), dfs, kind);
 }
 
@@ -56,7 +58,8 @@ TEST(Instrument, DispatchForwardsToEachKind) {
   EXPECT_EQ(f64(rate(Instrument(ois), c)), f64(rates::rate(ois, disc, forecast)));
   // A deposit reads the discount curve alone.
   EXPECT_EQ(f64(npv(Instrument(dep), c)), f64(rates::npv(dep, disc)));
-  EXPECT_EQ(f64(rate(Instrument(dep), PricingCurves{disc, disc})), f64(rates::rate_from_curve(dep, disc)));
+  EXPECT_EQ(f64(rate(Instrument(dep), PricingCurves{disc, disc})),
+            f64(rates::rate_from_curve(dep, disc)));
   EXPECT_EQ(pillar_date(Instrument(dep)), ymd(2025, 7, 2));
   EXPECT_EQ(pillar_date(Instrument(irs)), l.float_leg.periods.back().end);
 }
@@ -64,10 +67,9 @@ TEST(Instrument, DispatchForwardsToEachKind) {
 TEST(Instrument, DispatchOfTheSecondRatesKinds) {
   const auto disc = curve(0.03), forecast = curve(0.04);
   const PricingCurves c{disc, forecast};
-  const auto fra = rates::build_fra(ymd(2025, 4, 2), ymd(2025, 7, 2), 1e6, 3.9,
-                                    calendar::DayCountConvention::Act360,
-                                    cashflows::fixing::RFRPaymentDelay{},
-                                    calendar::BusinessCalendar::weekends_only());
+  const auto fra = rates::build_fra(
+      ymd(2025, 4, 2), ymd(2025, 7, 2), 1e6, 3.9, calendar::DayCountConvention::Act360,
+      cashflows::fixing::RFRPaymentDelay{}, calendar::BusinessCalendar::weekends_only());
   EXPECT_EQ(f64(npv(Instrument(fra), c)), f64(rates::npv(fra, disc, forecast)));
   // The FRA's rate is the forecast forward rate, a decimal.
   EXPECT_EQ(f64(rate(Instrument(fra), c)),
@@ -133,11 +135,11 @@ TEST(Instrument, PillarDateFallsBackToTheFixedLegThenFails) {
 
 TEST(BucketDelta, DiscountCurveStandInAnswersLikeTheImpliedCurve) {
   const auto source = curve(0.035);
-  const auto ic = curves::IRImpliedCurve::from_curve(
-                      source, ymd(2025, 1, 2), {"1M", "6M", "1Y", "3Y", "10Y"},
-                      calendar::BusinessCalendar::weekends_only(),
-                      calendar::DayCountConvention::Act365F)
-                      .value();
+  const auto ic =
+      curves::IRImpliedCurve::from_curve(source, ymd(2025, 1, 2), {"1M", "6M", "1Y", "3Y", "10Y"},
+                                         calendar::BusinessCalendar::weekends_only(),
+                                         calendar::DayCountConvention::Act365F)
+          .value();
   const auto stand_in = detail::as_discount_curve(ic, ic.nodes().values());
   for (int k = -30; k < 4000; k += 7) {
     const Date d = ymd(2025, 1, 2).add_days(k);
@@ -149,11 +151,11 @@ TEST(BucketDelta, DiscountCurveStandInAnswersLikeTheImpliedCurve) {
 }
 
 TEST(BucketDelta, GradientOfOnePricingOnTheNodes) {
-  const auto ic = curves::IRImpliedCurve::from_curve(
-                      curve(0.035), ymd(2025, 1, 2), {"1Y", "2Y", "5Y"},
-                      calendar::BusinessCalendar::weekends_only(),
-                      calendar::DayCountConvention::Act360)
-                      .value();
+  const auto ic =
+      curves::IRImpliedCurve::from_curve(curve(0.035), ymd(2025, 1, 2), {"1Y", "2Y", "5Y"},
+                                         calendar::BusinessCalendar::weekends_only(),
+                                         calendar::DayCountConvention::Act360)
+          .value();
   auto l = legs(ymd(2025, 3, 3), ymd(2028, 3, 3), 3.0);
   const Instrument irs = rates::InterestRateSwap{l.fixed_leg, l.float_leg, {}, {}, {}};
   const std::vector<BucketDeltaRow> rows = bucket_delta(ic, irs);

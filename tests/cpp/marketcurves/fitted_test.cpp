@@ -1,8 +1,9 @@
+#include "marketcurves/fitted.hpp"
+
 #include <cmath>
 #include <limits>
 
 #include "curve_test_support.hpp"
-#include "marketcurves/fitted.hpp"
 
 namespace korb::curves {
 namespace {
@@ -18,17 +19,15 @@ const Date kSettle = ymd(2024, 1, 15);
 const DayCountConvention kDc = DayCountConvention::Act365F;
 
 BondInstrument fixed(Date termination, double coupon, double face = 100.0) {
-  return instruments::credit::new_fixed_rate(ymd(2023, 7, 15), termination,
-                                             Frequency::SemiAnnual, 1, 0, coupon, face,
-                                             BusinessCalendar::weekends_only(), "USD", kDc, kDc,
-                                             Adjuster::Actual);
+  return instruments::credit::new_fixed_rate(ymd(2023, 7, 15), termination, Frequency::SemiAnnual,
+                                             1, 0, coupon, face, BusinessCalendar::weekends_only(),
+                                             "USD", kDc, kDc, Adjuster::Actual);
 }
 
 BondInstrument frn(Date termination) {
-  return instruments::credit::new_float_rate_note(ymd(2023, 10, 15), termination,
-                                                  Frequency::Quarterly, 1, 0, 0.002, 100.0,
-                                                  BusinessCalendar::weekends_only(), "EUR", kDc,
-                                                  kDc, Adjuster::Actual);
+  return instruments::credit::new_float_rate_note(
+      ymd(2023, 10, 15), termination, Frequency::Quarterly, 1, 0, 0.002, 100.0,
+      BusinessCalendar::weekends_only(), "EUR", kDc, kDc, Adjuster::Actual);
 }
 
 // Ten fixed bonds maturing every year from 2025 to 2034.
@@ -140,18 +139,23 @@ TEST(FittedBondCurve, DefaultWeightsFavourShortBonds) {
 
 TEST(FittedBondCurve, Errors) {
   const Bonds two{fixed(ymd(2026, 1, 15), 0.03), fixed(ymd(2028, 1, 15), 0.03)};
-  EXPECT_EQ(internal_message([&] { fit(two, {99.0}); }).rfind(
-                "bonds and market_prices must have same length", 0),
+  EXPECT_EQ(internal_message([&] {
+              fit(two, {99.0});
+            }).rfind("bonds and market_prices must have same length", 0),
             0u);
   // The count of prices is tested before the empty list.
-  EXPECT_EQ(internal_message([&] { fit({}, {99.0}); }).rfind(
-                "bonds and market_prices must have same length", 0),
+  EXPECT_EQ(internal_message([&] {
+              fit({}, {99.0});
+            }).rfind("bonds and market_prices must have same length", 0),
             0u);
   EXPECT_EQ(internal_message([&] { fit({}, {}); }), "Must provide at least one bond");
-  EXPECT_EQ(internal_message([&] { fit(two, {99.0, 98.0}, {}, V{1.0}); })
-                .rfind("weights must match number of bonds", 0),
+  EXPECT_EQ(internal_message([&] {
+              fit(two, {99.0, 98.0}, {}, V{1.0});
+            }).rfind("weights must match number of bonds", 0),
             0u);
-  EXPECT_EQ(internal_message([&] { fit(two, {99.0, 98.0}, fitted::SmithWilsonModel{0.04, 0.0}); }),
+  EXPECT_EQ(internal_message([&] {
+              fit(two, {99.0, 98.0}, fitted::SmithWilsonModel{0.04, 0.0});
+            }),
             "alpha must be positive");
   EXPECT_EQ(internal_message([&] {
               fit(two, {99.0, 98.0}, fitted::SmithWilsonModel{0.04, 0.1}, {}, V{0.03});

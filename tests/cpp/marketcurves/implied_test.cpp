@@ -1,9 +1,10 @@
+#include "marketcurves/implied.hpp"
+
 #include <cmath>
 
 #include "curve_test_support.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
-#include "marketcurves/implied.hpp"
 
 namespace korb::curves {
 namespace {
@@ -54,8 +55,8 @@ FXImpliedCurve fx_curve(std::string cf, std::string col) {
   c.collateral_ccy = std::move(col);
   c.fx_rates = fx::FXRates::from_quotes({{fx::FXPair::from_codes("eur", "usd"), 1.1}}, D0);
   c.cashflow_curve = node_curve<DiscountCurve>(Nodes({D0, D1}, V{1.0, 0.96}));
-  c.collateral_curve = node_curve<DiscountCurve>(Nodes({D0, D1}, V{1.0, 0.98}),
-                                                 DayCountConvention::Act360);
+  c.collateral_curve =
+      node_curve<DiscountCurve>(Nodes({D0, D1}, V{1.0, 0.98}), DayCountConvention::Act360);
   return c;
 }
 
@@ -128,14 +129,18 @@ TEST(IRImpliedCurve, RefusesBadTenors) {
   } cases[] = {
       {{"1Y", "1X"}, "Unknown tenor suffix: X"},
       {{""}, "Empty tenor string"},
-      {{"0D"}, "Tenor dates must be strictly increasing after the reference date: '0D' gives "
-               "2025-01-01, not after 2025-01-01"},
-      {{"1Y", "12M"}, "Tenor dates must be strictly increasing after the reference date: '12M' "
-                      "gives 2026-01-01, not after 2026-01-01"},
-      {{"2Y", "1Y"}, "Tenor dates must be strictly increasing after the reference date: '1Y' "
-                     "gives 2026-01-01, not after 2027-01-01"},
-      {{"-1M"}, "Tenor dates must be strictly increasing after the reference date: '-1M' gives "
-                "2024-12-01, not after 2025-01-01"},
+      {{"0D"},
+       "Tenor dates must be strictly increasing after the reference date: '0D' gives "
+       "2025-01-01, not after 2025-01-01"},
+      {{"1Y", "12M"},
+       "Tenor dates must be strictly increasing after the reference date: '12M' "
+       "gives 2026-01-01, not after 2026-01-01"},
+      {{"2Y", "1Y"},
+       "Tenor dates must be strictly increasing after the reference date: '1Y' "
+       "gives 2026-01-01, not after 2027-01-01"},
+      {{"-1M"},
+       "Tenor dates must be strictly increasing after the reference date: '-1M' gives "
+       "2024-12-01, not after 2025-01-01"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

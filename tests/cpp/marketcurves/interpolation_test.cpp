@@ -43,9 +43,15 @@ TEST(SimpleSchemes, ValuesInsideAndOutsideTheNodes) {
       {S::LogLinear, x2, {1.0, 0.5}, D + 5, 0.7071067811865476},
       {S::LogLinear, x2, {1.0, 0.5}, D - 10, 2.0},
       {S::LogLinear, x2, {1.0, 0.5}, D + 30, 0.5},
-      {S::LinearZeroRate, {D, D + 100, D + 200}, {1.0, std::exp(-0.01), std::exp(-0.03)}, D + 50,
+      {S::LinearZeroRate,
+       {D, D + 100, D + 200},
+       {1.0, std::exp(-0.01), std::exp(-0.03)},
+       D + 50,
        0.9950124791926823},
-      {S::LinearZeroRate, {D, D + 100, D + 200}, {1.0, std::exp(-0.01), std::exp(-0.03)}, D + 150,
+      {S::LinearZeroRate,
+       {D, D + 100, D + 200},
+       {1.0, std::exp(-0.01), std::exp(-0.03)},
+       D + 150,
        0.9814246877477771},
       {S::LinearZeroRate, {D, D + 100, D + 200}, {0.9, std::exp(-0.01), std::exp(-0.03)}, D, 1.0},
       {S::FlatForward, x3, steps, D + 5, 0.01},
@@ -62,8 +68,9 @@ TEST(SimpleSchemes, ValuesInsideAndOutsideTheNodes) {
     SCOPED_TRACE(static_cast<int>(c.scheme) * 1000 + (c.d - D));
     EXPECT_NEAR(at(c.scheme, c.x, c.y, c.d), c.expected, 1e-15);
   }
-  EXPECT_NEAR(at(S::LinearZeroRate, {D, D + 100, D + 200}, {1.0, std::exp(-0.01), std::exp(-0.03)}, D - 50),
-              1.005012520859401, 1e-15);
+  EXPECT_NEAR(
+      at(S::LinearZeroRate, {D, D + 100, D + 200}, {1.0, std::exp(-0.01), std::exp(-0.03)}, D - 50),
+      1.005012520859401, 1e-15);
   EXPECT_THROW(at(S::FlatForward, {D}, {1.0}, D), InternalError);
 }
 

@@ -17,12 +17,13 @@ using V = std::vector<double>;
 constexpr int kD = 739000;  // any day number
 Date day(int offset) { return Date::from_ordinal(kD + offset); }
 
-const char* const kSchemes[] = {"log_linear",    "linear",    "linear_zero_rate", "flat_forward",
-                                "flat_backward", "spline",    "natural_cubic",    "log_cubic",
-                                "hermite",       "monotone_cubic", "convex_monotone"};
+const char* const kSchemes[] = {
+    "log_linear",    "linear",    "linear_zero_rate", "flat_forward",   "flat_backward",  "spline",
+    "natural_cubic", "log_cubic", "hermite",          "monotone_cubic", "convex_monotone"};
 
 Interpolator scheme(const std::string& name, const Nodes& nodes) {
-  if (name == "spline") return build_spline(nodes, std::nullopt, SplineEndpoint::NotAKnot, FlatForward{}, false);
+  if (name == "spline")
+    return build_spline(nodes, std::nullopt, SplineEndpoint::NotAKnot, FlatForward{}, false);
   return rebuild_interpolator(interpolator_from_str(name).value(), nodes);
 }
 
@@ -68,8 +69,8 @@ TEST(ForwardCurve, EmptyAndSingleNodeCurves) {
   EXPECT_EQ(std::get<double>(empty.discount_factor(day(5))), 1.0);
   for (const char* name : {"flat_forward", "log_linear", "natural_cubic"}) {
     SCOPED_TRACE(name);
-    const ForwardCurve one = forward(name == std::string("natural_cubic") ? "flat_forward" : name,
-                                     {0}, {0.0002});
+    const ForwardCurve one =
+        forward(name == std::string("natural_cubic") ? "flat_forward" : name, {0}, {0.0002});
     EXPECT_EQ(one.cumulative_integrals(), V{0.0});
     EXPECT_EQ(std::get<double>(one.discount_factor(day(0))), 1.0);
     EXPECT_EQ(std::get<double>(one.discount_factor(day(-3))), 1.0);
@@ -202,10 +203,12 @@ TEST(SpreadCurve, ModesDifferOnlyInWhoseConventionMeasuresTime) {
   SpreadCurve add360 = add;
   add360.spread = mult.spread;
   EXPECT_EQ(value(add360, day(200)), value(add, day(200)));
-  EXPECT_NEAR(value(mult, day(200)), value(base, day(200)) * std::exp(-(0.001 + 0.002 * 200 / 730.0) * 200 / 360.0), 1e-15);
+  EXPECT_NEAR(value(mult, day(200)),
+              value(base, day(200)) * std::exp(-(0.001 + 0.002 * 200 / 730.0) * 200 / 360.0),
+              1e-15);
   EXPECT_TRUE(std::isnan(autodiff::real(add.zero_rate(day(10), day(10)))));
-  EXPECT_NEAR(autodiff::real(add.zero_rate(day(0), day(365))),
-              -std::log(value(add, day(365))), 1e-15);
+  EXPECT_NEAR(autodiff::real(add.zero_rate(day(0), day(365))), -std::log(value(add, day(365))),
+              1e-15);
 
   SpreadCurve empty = add;
   empty.spread.nodes = Nodes{};
@@ -218,8 +221,8 @@ TEST(SpreadCurve, ModesDifferOnlyInWhoseConventionMeasuresTime) {
 TEST(SpreadCurve, ForwardBaseAndDualSpreadsCarryBothGradients) {
   const ForwardCurve fwd = dual_forward("flat_forward", {0, 100}, {0.0001, 0.0001});
   NodeCurveFields f;
-  f.nodes = Nodes(dates_at({0, 730}), std::vector<Dual>{Dual::variable("s", 0.002),
-                                                        Dual::variable("s", 0.002)});
+  f.nodes = Nodes(dates_at({0, 730}),
+                  std::vector<Dual>{Dual::variable("s", 0.002), Dual::variable("s", 0.002)});
   f.interpolator = Linear{};
   f.convention = DayCountConvention::Act365F;
   const SpreadCurve c(fwd, LineCurve(std::move(f)), SpreadMode::Additive,
@@ -239,8 +242,9 @@ TEST(TurnOfYearCurve, BumpsChargeTheirPremiumOverTheTurnPeriod) {
   struct Case {
     Date d;
     int days;  // days of the bump counted at d
-  } cases[] = {{ymd(2025, 12, 20), 0}, {fri, 0},     {ymd(2025, 12, 27), 1},
-               {ymd(2025, 12, 28), 2}, {ymd(2025, 12, 29), 3}, {ymd(2026, 6, 1), 3}};
+  } cases[] = {{ymd(2025, 12, 20), 0}, {fri, 0},
+               {ymd(2025, 12, 27), 1}, {ymd(2025, 12, 28), 2},
+               {ymd(2025, 12, 29), 3}, {ymd(2026, 6, 1), 3}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.d.to_string());
     EXPECT_EQ(value(c, k.d), value(inner, k.d) * std::exp(-(10.0 / 10000 * (k.days / 365.0))));
@@ -259,11 +263,12 @@ TEST(TurnOfYearCurve, BumpsChargeTheirPremiumOverTheTurnPeriod) {
 
 TEST(TurnOfYearCurve, CalendarHolidaysExtendTheTurnPeriod) {
   const Date wed = ymd(2025, 12, 31);
-  const auto cal = calendar::BusinessCalendar::new_custom({ymd(2026, 1, 1), ymd(2026, 1, 2)}, {5, 6});
+  const auto cal =
+      calendar::BusinessCalendar::new_custom({ymd(2026, 1, 1), ymd(2026, 1, 2)}, {5, 6});
   const TurnOfYearCurve c(base_curve(), {{wed, 20.0}}, DayCountConvention::Act360, cal, "t");
   EXPECT_EQ(c.turn_end(wed), ymd(2026, 1, 5));
-  const TurnOfYearCurve plain(base_curve(), {{wed, 20.0}}, DayCountConvention::Act360,
-                              std::nullopt, "t");
+  const TurnOfYearCurve plain(base_curve(), {{wed, 20.0}}, DayCountConvention::Act360, std::nullopt,
+                              "t");
   EXPECT_EQ(plain.turn_end(wed), ymd(2026, 1, 1));
   const Date later = ymd(2026, 2, 1);
   EXPECT_EQ(value(c, later), value(base_curve(), later) * std::exp(-(20.0 / 10000 * (5 / 360.0))));

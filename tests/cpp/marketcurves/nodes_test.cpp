@@ -1,3 +1,5 @@
+#include "marketcurves/nodes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,7 +9,6 @@
 #include "core/internal_error.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/interpolation/simple.hpp"
-#include "marketcurves/nodes.hpp"
 
 namespace korb::curves {
 namespace {

@@ -97,8 +97,9 @@ TEST(NelsonSiegel, QueriesFailWhereTheDayCountNeedsOptions) {
   const NelsonSiegel mixed =
       NelsonSiegel::create(Dual::variable("a", 0.04), Dual2::variable("b", -0.02), 0.02, 2.0,
                            DayCountConvention::Act365F, kBase, "");
-  EXPECT_NE(internal_message([&] { mixed.discount_factor(kBase.add_days(10)); })
-                .find("Cannot mix dual types"),
+  EXPECT_NE(internal_message([&] {
+              mixed.discount_factor(kBase.add_days(10));
+            }).find("Cannot mix dual types"),
             std::string::npos);
 }
 
@@ -149,9 +150,8 @@ TEST(SmithWilson, InputOrderDoesNotMatter) {
 
 TEST(SmithWilson, ConstructionErrors) {
   const auto make = [](std::vector<Date> ds, V rs, double alpha) {
-    return internal_message([&] {
-      SmithWilson::create(ds, rs, 0.042, alpha, DayCountConvention::Act365F, kBase, "");
-    });
+    return internal_message(
+        [&] { SmithWilson::create(ds, rs, 0.042, alpha, DayCountConvention::Act365F, kBase, ""); });
   };
   EXPECT_EQ(make({}, {0.01}, 0.1), "dates and rates must have same length (0 dates, 1 rates)");
   EXPECT_EQ(make({}, {}, 0.1), "Must provide at least one market point");

@@ -61,8 +61,8 @@ TEST(Transforms, ShiftDiscountCurve) {
   EXPECT_NEAR(real(shift_discount_curve(c, 100.0).discount_factor(mid)),
               real(c.discount_factor(mid)) * std::exp(-0.01 * t), 1e-15);
   // A year fraction that fails counts as zero: the values stay.
-  const DiscountCurve bus = node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.95}),
-                                                       DayCountConvention::Bus252);
+  const DiscountCurve bus =
+      node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.95}), DayCountConvention::Bus252);
   EXPECT_EQ(float_values(shift_discount_curve(bus, 100.0).nodes), (V{1.0, 0.95}));
   // A first value other than 1 keeps tau = 0 and is then set to exactly 1.
   const DiscountCurve off = node_curve<DiscountCurve>(Nodes({D0, D2}, V{0.99, 0.95}));
@@ -117,14 +117,14 @@ TEST(Transforms, RollLineCurveKeepsForwardDiscountFactors) {
     EXPECT_NEAR(real(rolled.discount_factor(t)), forward, 1e-15);
   }
   // By 0 days the anchor takes the first line value (the limit of the zero rate), not 0/0.
-  EXPECT_EQ(float_values(roll_line_curve(c, 0).nodes), (V{0.02, real(c.zero_rate(D0, D1)),
-                                                           real(c.zero_rate(D0, D2))}));
+  EXPECT_EQ(float_values(roll_line_curve(c, 0).nodes),
+            (V{0.02, real(c.zero_rate(D0, D1)), real(c.zero_rate(D0, D2))}));
 }
 
 TEST(Transforms, CreditFxAndCompositeCurves) {
-  const CreditImpliedCurve credit(Nodes({D0, D2}, std::vector<Dual>{Dual::variable("h0", 0.02),
-                                                                    Dual::variable("h1", 0.03)}),
-                                  DayCountConvention::Act360, 0.25, "cr");
+  const CreditImpliedCurve credit(
+      Nodes({D0, D2}, std::vector<Dual>{Dual::variable("h0", 0.02), Dual::variable("h1", 0.03)}),
+      DayCountConvention::Act360, 0.25, "cr");
   const CreditImpliedCurve shifted = shift_credit_curve(credit, 10.0);
   EXPECT_EQ(float_values(shifted.nodes), (V{0.021, 0.031}));
   EXPECT_EQ(shifted.recovery_rate, 0.25);

@@ -117,16 +117,31 @@ TEST(Newton, Errors) {
     int calls;
   };
   const Case cases[] = {
-      {"zero derivative", [](double) { return std::pair{1.0, 0.0}; }, 200,
-       "Newton-Raphson: zero derivative at x=1.000000e0 (f=1.000000e0, f'=0.000000e0)", 1},
-      {"diverged", [](double) { return std::pair{1.0, 1e-20}; }, 200,
-       "Newton-Raphson: diverged at x=1.000000e0 (x_new=-1.000000e20)", 1},
-      {"no iterations", [](double x) { return std::pair{x, 1.0}; }, 0,
-       "Newton-Raphson did not converge after 0 iterations (|f(x)|=1.00e0)", 1},
-      {"used up", [](double x) { return std::pair{std::exp(x), std::exp(x)}; }, 3,
-       "Newton-Raphson did not converge after 3 iterations (|f(x)|=", 4},
-      {"NaN never passes", [](double) { return std::pair{kNaN, kNaN}; }, 5,
-       "Newton-Raphson did not converge after 5 iterations (|f(x)|=NaN)", 6},
+      {"zero derivative",
+       [](double) {
+         return std::pair{1.0, 0.0};
+       },
+       200, "Newton-Raphson: zero derivative at x=1.000000e0 (f=1.000000e0, f'=0.000000e0)", 1},
+      {"diverged",
+       [](double) {
+         return std::pair{1.0, 1e-20};
+       },
+       200, "Newton-Raphson: diverged at x=1.000000e0 (x_new=-1.000000e20)", 1},
+      {"no iterations",
+       [](double x) {
+         return std::pair{x, 1.0};
+       },
+       0, "Newton-Raphson did not converge after 0 iterations (|f(x)|=1.00e0)", 1},
+      {"used up",
+       [](double x) {
+         return std::pair{std::exp(x), std::exp(x)};
+       },
+       3, "Newton-Raphson did not converge after 3 iterations (|f(x)|=", 4},
+      {"NaN never passes",
+       [](double) {
+         return std::pair{kNaN, kNaN};
+       },
+       5, "Newton-Raphson did not converge after 5 iterations (|f(x)|=NaN)", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -139,8 +154,11 @@ TEST(Newton, Errors) {
 }
 
 TEST(Newton, NoIterationsReturnsARootStart) {
-  const Result<double> r =
-      newton_raphson([](double x) { return std::pair{x - 1.0, 1.0}; }, 1.0, 1e-12, 0);
+  const Result<double> r = newton_raphson(
+      [](double x) {
+        return std::pair{x - 1.0, 1.0};
+      },
+      1.0, 1e-12, 0);
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, 1.0);
 }

@@ -34,8 +34,7 @@ Dual2 Dual2::variable(std::string name, double real) {
 
 Dual2 Dual2::new_from(VarsPtr vars, double real) {
   const std::size_t n = vars->size();
-  return Dual2{std::move(vars), std::vector<double>(n, 0.0), std::vector<double>(n * n, 0.0),
-               real};
+  return Dual2{std::move(vars), std::vector<double>(n, 0.0), std::vector<double>(n * n, 0.0), real};
 }
 
 Dual2 to_new_vars(const Dual2& x, const VarsPtr& target) {

@@ -301,7 +301,8 @@ void register_module(nb::handle module) {
       [](nb::handle real, nb::handle vars, nb::handle dual) {
         const double r = read_float(real, "real");
         auto names = read_str_list(vars, "vars");
-        std::vector<double> g = dual.is_none() ? std::vector<double>{} : read_float_list(dual, "dual");
+        std::vector<double> g =
+            dual.is_none() ? std::vector<double>{} : read_float_list(dual, "dual");
         auto result = Dual::try_new(names, std::move(g), r);
         if (!result) raise_type_error(result.error());
         return std::move(result).value();
@@ -331,7 +332,8 @@ void register_module(nb::handle module) {
       [](nb::handle real, nb::handle vars, nb::handle dual, nb::handle dual2) {
         const double r = read_float(real, "real");
         auto names = read_str_list(vars, "vars");
-        std::vector<double> g = dual.is_none() ? std::vector<double>{} : read_float_list(dual, "dual");
+        std::vector<double> g =
+            dual.is_none() ? std::vector<double>{} : read_float_list(dual, "dual");
         std::vector<double> h =
             dual2.is_none() ? std::vector<double>{} : read_float_list(dual2, "dual2");
         auto result = Dual2::try_new(names, std::move(g), std::move(h), r);

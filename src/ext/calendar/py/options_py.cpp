@@ -51,13 +51,9 @@ std::optional<uint32_t> read_day_number(const std::string& text) {
 
 }  // namespace
 
-Result<Frequency> parse_frequency_option(const std::string& text) {
-  return parse_frequency(text);
-}
+Result<Frequency> parse_frequency_option(const std::string& text) { return parse_frequency(text); }
 
-Result<Adjuster> parse_adjuster_option(const std::string& text) {
-  return parse_adjuster(text);
-}
+Result<Adjuster> parse_adjuster_option(const std::string& text) { return parse_adjuster(text); }
 
 Result<RollDay> parse_roll_day_option(const std::string& text) {
   Result<RollDay> named = parse_option(kRollDays, text);

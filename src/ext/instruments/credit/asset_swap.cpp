@@ -14,7 +14,8 @@ namespace korb::instruments::credit {
 
 namespace {
 
-constexpr const char* kNoDirtyPrice = "dirty_price is required for MarketValue (non-par) asset swap";
+constexpr const char* kNoDirtyPrice =
+    "dirty_price is required for MarketValue (non-par) asset swap";
 
 /// The bond's curve value at its effective date less the reference value.
 Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
@@ -46,17 +47,17 @@ Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve) 
     const double tau = f ? *f : 1.0;
     sum = std::move(sum) + curve.discount_factor(b.termination) * tau;
   };
-  std::visit(Overloaded{[&](const BillData&) { single(); },
-                        [&](const ZeroCouponBondData&) { single(); },
-                        [&](const SubPeriodFRNData& d) {
-                          for (const auto& p : d.periods) {
-                            double dcf = 0.0;
-                            for (const SubPeriod& sp : p.sub_periods) dcf += sp.dcf;
-                            sum = std::move(sum) + curve.discount_factor(p.payment) * dcf;
-                          }
-                        },
-                        [&](const auto& d) { per_period(d); }},
-             b.variant);
+  std::visit(
+      Overloaded{[&](const BillData&) { single(); }, [&](const ZeroCouponBondData&) { single(); },
+                 [&](const SubPeriodFRNData& d) {
+                   for (const auto& p : d.periods) {
+                     double dcf = 0.0;
+                     for (const SubPeriod& sp : p.sub_periods) dcf += sp.dcf;
+                     sum = std::move(sum) + curve.discount_factor(p.payment) * dcf;
+                   }
+                 },
+                 [&](const auto& d) { per_period(d); }},
+      b.variant);
   return sum;
 }
 

@@ -40,8 +40,8 @@ double ytm(const BondInstrument& bond, Date settlement, std::string_view convent
 double duration_from_ytm(const BondInstrument& bond, Date settlement, std::string_view metric,
                          std::string_view convention, double y);
 /// Returns the convexity at yield `y`: continuous for the convention "continuous", else periodic.
-double convexity_from_ytm(const BondInstrument& bond, Date settlement,
-                          std::string_view convention, double y);
+double convexity_from_ytm(const BondInstrument& bond, Date settlement, std::string_view convention,
+                          double y);
 /// Returns dP/dy at the yield of the curve's clean price, settling on `effective`.
 double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& curve);
 
@@ -66,8 +66,8 @@ Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve);
 /// Returns the yield of the bond's own curve price less the curve's zero rate to `termination`.
 double i_spread(const BondInstrument& bond, Date settlement, const CurveQuery& curve);
 /// Returns the spread over the curve, compounded as `compounding`, that reprices `clean`.
-double z_spread(const BondInstrument& bond, const CurveQuery& curve,
-                std::optional<Date> settlement, std::string_view compounding, double clean);
+double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement,
+                std::string_view compounding, double clean);
 /// Returns the continuous z-spread of the bond's own clean price on the curve.
 Number spread(const BondInstrument& bond, const CurveQuery& curve);
 

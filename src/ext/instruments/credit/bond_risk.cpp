@@ -21,7 +21,6 @@ double dirty_on_curve(const BondInstrument& bond, const CurveQuery& curve, Date 
   return real(raw_pv(bond, curve, s, std::nullopt) / curve.discount_factor(s));
 }
 
-
 /// The yield of the curve's dirty price `dirty` at `s`, periodic compounding.
 double curve_yield(const BondInstrument& bond, Date s, double dirty) {
   return ytm(bond, s, "periodic", dirty - accrued_interest(bond, s));
@@ -41,9 +40,9 @@ double duration(const BondInstrument& bond, const CurveQuery& curve, std::string
   const double d = dirty_on_curve(bond, curve, s);
   if (std::abs(d) < 1e-12) return 0.0;
   const double y = curve_yield(bond, s, d);
-  const double m =
-      (price_from_ytm(bond, s, "periodic", y + 1e-4) - price_from_ytm(bond, s, "periodic", y - 1e-4)) /
-      (d * -2e-4);
+  const double m = (price_from_ytm(bond, s, "periodic", y + 1e-4) -
+                    price_from_ytm(bond, s, "periodic", y - 1e-4)) /
+                   (d * -2e-4);
   if (metric == "macaulay") return m * (1.0 + y / detail::yield_frequency(bond.variant));
   return m;
 }
@@ -73,8 +72,8 @@ double cs01(const BondInstrument& bond, const CurveQuery& curve) {
       bond_cashflows(bond.variant, bond.effective, bond.termination, nullptr, bond.face_value);
   double sum = 0.0;
   for (const BondCashflow& f : flows) {
-    sum += real(curve.discount_factor(f.date)) * detail::convention_dcf(bond, bond.effective, f.date) *
-           real(f.amount) / 10000.0;
+    sum += real(curve.discount_factor(f.date)) *
+           detail::convention_dcf(bond, bond.effective, f.date) * real(f.amount) / 10000.0;
   }
   return sum;
 }
@@ -95,22 +94,22 @@ Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve) {
     const double tau = detail::convention_dcf(bond, bond.effective, bond.termination);
     sum = std::move(sum) + curve.discount_factor(bond.termination) * tau * face / -10000.0;
   };
-  std::visit(Overloaded{[&](const FixedRateBondData& d) { on_face(d); },
-                        [&](const FloatRateNoteData& d) { on_face(d); },
-                        [&](const StepUpBondData& d) { on_face(d); },
-                        [&](const CappedFlooredData& d) { on_face(d); },
-                        [&](const AmortizingBondData& d) { on_notional(d); },
-                        [&](const PIKBondData& d) { on_notional(d); },
-                        [&](const BillData&) { single(); },
-                        [&](const ZeroCouponBondData&) { single(); },
-                        [&](const SubPeriodFRNData& d) {
-                          for (const auto& p : d.periods) {
-                            double dcf = 0.0;
-                            for (const SubPeriod& sp : p.sub_periods) dcf += sp.dcf;
-                            add(p.payment, dcf * -face / 10000.0);
-                          }
-                        }},
-             bond.variant);
+  std::visit(
+      Overloaded{[&](const FixedRateBondData& d) { on_face(d); },
+                 [&](const FloatRateNoteData& d) { on_face(d); },
+                 [&](const StepUpBondData& d) { on_face(d); },
+                 [&](const CappedFlooredData& d) { on_face(d); },
+                 [&](const AmortizingBondData& d) { on_notional(d); },
+                 [&](const PIKBondData& d) { on_notional(d); }, [&](const BillData&) { single(); },
+                 [&](const ZeroCouponBondData&) { single(); },
+                 [&](const SubPeriodFRNData& d) {
+                   for (const auto& p : d.periods) {
+                     double dcf = 0.0;
+                     for (const SubPeriod& sp : p.sub_periods) dcf += sp.dcf;
+                     add(p.payment, dcf * -face / 10000.0);
+                   }
+                 }},
+      bond.variant);
   return sum;
 }
 

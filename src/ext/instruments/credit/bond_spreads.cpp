@@ -19,8 +19,8 @@ double i_spread(const BondInstrument& bond, Date s, const CurveQuery& curve) {
   return y - real(curve.zero_rate(s, bond.termination));
 }
 
-double z_spread(const BondInstrument& bond, const CurveQuery& curve,
-                std::optional<Date> settlement, std::string_view compounding, double clean) {
+double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement,
+                std::string_view compounding, double clean) {
   const Date s = settlement.value_or(bond.eval_date);
   const double target = clean + accrued_interest(bond, s);
   if (detail::is_floating(bond.variant)) return 0.0;

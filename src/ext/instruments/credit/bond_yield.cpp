@@ -161,8 +161,8 @@ double ytm(const BondInstrument& bond, Date s, std::string_view convention, doub
   const std::optional<FixedRateGeometry> geometry =
       fixed_rate_geometry(bond, s, yield_compounding(convention));
   const auto g = [&](double y) {
-    const double p = geometry ? geometry->price(y)
-                              : detail::price_from_ytm_by_flows(bond, s, convention, y);
+    const double p =
+        geometry ? geometry->price(y) : detail::price_from_ytm_by_flows(bond, s, convention, y);
     return p - target;
   };
   if (const Result<double> r = numerical::brent(g, -0.1, 1.0, 1e-12, 200)) return *r;

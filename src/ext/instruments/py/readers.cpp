@@ -8,12 +8,11 @@
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
 #include "marketcurves/composite.hpp"
-#include "marketcurves/fitted.hpp"
 #include "marketcurves/credit.hpp"
+#include "marketcurves/fitted.hpp"
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/node_curves.hpp"
-#include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
@@ -246,8 +245,7 @@ std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char
                                                std::to_string(PyTuple_GET_SIZE(item.ptr())));
     }
     const Date date = korb::py::read_date(nb::handle(PyTuple_GET_ITEM(item.ptr(), 0)), name);
-    out.emplace_back(date,
-                     korb::py::read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
+    out.emplace_back(date, korb::py::read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
   }
   return out;
 }
@@ -268,14 +266,12 @@ const curves::CurveQuery* curve_if_instance(nb::handle h) {
 
 const curves::CurveQuery& borrow_curve_ref(nb::handle h) {
   using Finder = const curves::CurveQuery* (*)(nb::handle);
-  for (Finder find : {curve_if_instance<curves::DiscountCurve>, curve_if_instance<curves::LineCurve>,
-                      curve_if_instance<curves::CreditImpliedCurve>,
-                      curve_if_instance<curves::CompositeCurve>,
-                      curve_if_instance<curves::FXImpliedCurve>,
-                      curve_if_instance<curves::NelsonSiegel>,
-                      curve_if_instance<curves::NelsonSiegelSvensson>,
-                      curve_if_instance<curves::SmithWilson>,
-                      curve_if_instance<curves::FittedBondCurve>}) {
+  for (Finder find :
+       {curve_if_instance<curves::DiscountCurve>, curve_if_instance<curves::LineCurve>,
+        curve_if_instance<curves::CreditImpliedCurve>, curve_if_instance<curves::CompositeCurve>,
+        curve_if_instance<curves::FXImpliedCurve>, curve_if_instance<curves::NelsonSiegel>,
+        curve_if_instance<curves::NelsonSiegelSvensson>, curve_if_instance<curves::SmithWilson>,
+        curve_if_instance<curves::FittedBondCurve>}) {
     if (const curves::CurveQuery* curve = find(h)) return *curve;
   }
   raise_value_error(kNotACurve);

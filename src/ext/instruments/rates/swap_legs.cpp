@@ -25,12 +25,11 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
       calendar::Schedule::try_new(t.effective, t.termination, t.frequency, t.calendar, t.modifier,
                                   std::nullopt, std::nullopt, std::nullopt, t.stub);
   if (!schedule) return unexpected("Schedule error: " + schedule.error());
-  SwapLegs legs{
-      cashflows::build_fixed_leg(*schedule, t.fixed_rate, t.notional, t.fixed_convention,
-                                 t.currency, t.payment_lag, t.fixed_amortization),
-      cashflows::build_float_leg(*schedule, t.spread, -t.notional, t.float_convention,
-                                 t.fixing_method, t.spread_method, t.currency, t.payment_lag,
-                                 negated(t.float_amortization))};
+  SwapLegs legs{cashflows::build_fixed_leg(*schedule, t.fixed_rate, t.notional, t.fixed_convention,
+                                           t.currency, t.payment_lag, t.fixed_amortization),
+                cashflows::build_float_leg(*schedule, t.spread, -t.notional, t.float_convention,
+                                           t.fixing_method, t.spread_method, t.currency,
+                                           t.payment_lag, negated(t.float_amortization))};
   return legs;
 }
 

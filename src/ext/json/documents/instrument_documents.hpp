@@ -22,23 +22,22 @@ constexpr auto json_tagged_enum(Tag<instruments::Instrument>) {
   namespace credit = instruments::credit;
   namespace fx = instruments::fx;
   return tagged_enum<Instrument>(
-      "Instrument",
-      {newtype_variant<Instrument, rates::InterestRateSwap>("IRS"),
-       newtype_variant<Instrument, rates::ForwardRateAgreement>("FRA"),
-       newtype_variant<Instrument, rates::ZeroCouponSwap>("ZCS"),
-       newtype_variant<Instrument, rates::SingleBasisSwap>("SBS"),
-       newtype_variant<Instrument, rates::OvernightIndexedSwap>("OIS"),
-       newtype_variant<Instrument, rates::DepositInstrument>("Deposit"),
-       newtype_variant<Instrument, rates::IRFutureInstrument>("IRFuture"),
-       newtype_variant<Instrument, credit::BondInstrument>("Bond"),
-       newtype_variant<Instrument, credit::CreditDefaultSwap>("CDS"),
-       newtype_variant<Instrument, fx::CrossCurrencySwap>("XCS"),
-       newtype_variant<Instrument, fx::FXForwardInstrument>("FXForward"),
-       newtype_variant<Instrument, credit::AssetSwapInstrument>("AssetSwap"),
-       newtype_variant<Instrument, credit::CallableBondInstrument>("CallableBond"),
-       newtype_variant<Instrument, &fx::NDFKind::record>("NDF"),
-       newtype_variant<Instrument, &fx::NDIRSKind::record>("NDIRS"),
-       newtype_variant<Instrument, &fx::NDXCSKind::record>("NDXCS")});
+      "Instrument", {newtype_variant<Instrument, rates::InterestRateSwap>("IRS"),
+                     newtype_variant<Instrument, rates::ForwardRateAgreement>("FRA"),
+                     newtype_variant<Instrument, rates::ZeroCouponSwap>("ZCS"),
+                     newtype_variant<Instrument, rates::SingleBasisSwap>("SBS"),
+                     newtype_variant<Instrument, rates::OvernightIndexedSwap>("OIS"),
+                     newtype_variant<Instrument, rates::DepositInstrument>("Deposit"),
+                     newtype_variant<Instrument, rates::IRFutureInstrument>("IRFuture"),
+                     newtype_variant<Instrument, credit::BondInstrument>("Bond"),
+                     newtype_variant<Instrument, credit::CreditDefaultSwap>("CDS"),
+                     newtype_variant<Instrument, fx::CrossCurrencySwap>("XCS"),
+                     newtype_variant<Instrument, fx::FXForwardInstrument>("FXForward"),
+                     newtype_variant<Instrument, credit::AssetSwapInstrument>("AssetSwap"),
+                     newtype_variant<Instrument, credit::CallableBondInstrument>("CallableBond"),
+                     newtype_variant<Instrument, &fx::NDFKind::record>("NDF"),
+                     newtype_variant<Instrument, &fx::NDIRSKind::record>("NDIRS"),
+                     newtype_variant<Instrument, &fx::NDXCSKind::record>("NDXCS")});
 }
 
 }  // namespace korb::json

@@ -53,8 +53,7 @@ constexpr auto json_record(Tag<curves::SpreadCurve>) {
   using curves::SpreadCurve;
   return record("SpreadCurve", required("base", &SpreadCurve::base),
                 required("spread", &SpreadCurve::spread), required("mode", &SpreadCurve::mode),
-                required("convention", &SpreadCurve::convention),
-                required("id", &SpreadCurve::id));
+                required("convention", &SpreadCurve::convention), required("id", &SpreadCurve::id));
 }
 
 constexpr auto json_record(Tag<curves::TurnOfYearCurve>) {

@@ -7,12 +7,12 @@ namespace {
 // Declared here, after `Codec<solver::Solver>`, since "pre_solvers" nests the solver's own form.
 constexpr auto solver_layout() {
   using solver::Solver;
-  return record("Solver", required("curves", &Solver::curves),
-                required("instruments", &Solver::instruments), required("weights", &Solver::weights),
-                required("func_tol", &Solver::func_tol), required("grad_tol", &Solver::grad_tol),
-                required("max_iter", &Solver::max_iter), defaulted("algorithm", &Solver::algorithm),
-                required("pre_solvers", &Solver::pre_solvers),
-                optional("fx_rates", &Solver::fx_rates));
+  return record(
+      "Solver", required("curves", &Solver::curves), required("instruments", &Solver::instruments),
+      required("weights", &Solver::weights), required("func_tol", &Solver::func_tol),
+      required("grad_tol", &Solver::grad_tol), required("max_iter", &Solver::max_iter),
+      defaulted("algorithm", &Solver::algorithm), required("pre_solvers", &Solver::pre_solvers),
+      optional("fx_rates", &Solver::fx_rates));
 }
 
 }  // namespace

@@ -20,15 +20,16 @@ namespace korb::json {
 /// rebuilt, so a curve read here answers as the same curve read on its own.
 constexpr auto json_tagged_enum(Tag<solver::CurveRef>) {
   using solver::CurveRef;
-  return tagged_enum<CurveRef>("CurveRef",
-                               {newtype_variant<CurveRef, curves::DiscountCurve>("Discount"),
-                                newtype_variant<CurveRef, curves::LineCurve>("Line"),
-                                newtype_variant<CurveRef, curves::CreditImpliedCurve>("CreditImplied"),
-                                newtype_variant<CurveRef, curves::ForwardCurve>("Forward")});
+  return tagged_enum<CurveRef>(
+      "CurveRef", {newtype_variant<CurveRef, curves::DiscountCurve>("Discount"),
+                   newtype_variant<CurveRef, curves::LineCurve>("Line"),
+                   newtype_variant<CurveRef, curves::CreditImpliedCurve>("CreditImplied"),
+                   newtype_variant<CurveRef, curves::ForwardCurve>("Forward")});
 }
 
 constexpr auto json_record(Tag<solver::LevenbergMarquardt>) {
-  return record("LevenbergMarquardt", required("ini_lambda", &solver::LevenbergMarquardt::ini_lambda));
+  return record("LevenbergMarquardt",
+                required("ini_lambda", &solver::LevenbergMarquardt::ini_lambda));
 }
 
 constexpr auto json_record(Tag<solver::GradientDescent>) {

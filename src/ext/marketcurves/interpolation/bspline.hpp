@@ -25,8 +25,8 @@ double bsplev_single_f64(std::size_t i, std::size_t k, std::span<const double> t
 double bsplev_single_f64_with_org_k(std::size_t i, std::size_t k, std::span<const double> t,
                                     std::size_t org_k, double x);
 /// Returns the m-th derivative (m = 1 or 2) of B(i, k) at x; `org_k` 0 means k.
-double bspldnev_single_f64(std::size_t i, std::size_t k, std::span<const double> t,
-                           std::size_t m, double x, std::size_t org_k = 0);
+double bspldnev_single_f64(std::size_t i, std::size_t k, std::span<const double> t, std::size_t m,
+                           double x, std::size_t org_k = 0);
 
 /// A spline of order k in B-spline form: knots t and one coefficient per basis function.
 struct PPSpline {

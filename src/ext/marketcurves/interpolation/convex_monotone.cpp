@@ -51,8 +51,7 @@ V interval_forward(std::span<const double> x, std::span<const V> y, std::size_t 
 // weighted by the other's length.
 template <class V>
 V node_forward(const V& f_left, const V& f_right, double left, double right) {
-  return detail::divide(detail::scale(f_right, left) + detail::scale(f_left, right),
-                        left + right);
+  return detail::divide(detail::scale(f_right, left) + detail::scale(f_left, right), left + right);
 }
 
 // The position in [0, 1] where the quadratic part g0 A(u) + g1 B(u) is smallest: an end, or
@@ -95,8 +94,7 @@ V convex_monotone_value(std::span<const double> x, std::span<const V> y, double 
   // Only the forwards of intervals i - 1, i and i + 1 enter the two node forwards needed.
   const V f = interval_forward(x, y, i);
   const double h = x[i + 1] - x[i];
-  V g0 = i == 0 ? f - f
-                : node_forward(interval_forward(x, y, i - 1), f, x[i] - x[i - 1], h) - f;
+  V g0 = i == 0 ? f - f : node_forward(interval_forward(x, y, i - 1), f, x[i] - x[i - 1], h) - f;
   V g1 = i + 2 == n ? f - f
                     : node_forward(f, interval_forward(x, y, i + 1), h, x[i + 2] - x[i + 1]) - f;
   const double lambda =
@@ -118,8 +116,7 @@ V convex_monotone_value(std::span<const double> x, std::span<const V> y, double 
         lowest = u == 0.0 ? g0 : g1;
       } else {
         // The stationary point moves with g0 and g1, which enters second derivatives.
-        const V uv = (g1 + g1 + detail::scale(g0, 4.0)) /
-                     detail::scale(g0 + g1, 6.0);
+        const V uv = (g1 + g1 + detail::scale(g0, 4.0)) / detail::scale(g0 + g1, 6.0);
         const V u2 = uv * uv;
         lowest = g0 * detail::shift(detail::scale(uv, -4.0) + detail::scale(u2, 3.0), 1.0) +
                  g1 * (detail::scale(u2, 3.0) - detail::scale(uv, 2.0));
@@ -132,8 +129,8 @@ V convex_monotone_value(std::span<const double> x, std::span<const V> y, double 
   const double s = (t - x[i]) / h;
   const double s2 = s * s;
   const double s3 = s2 * s;
-  V integral = (detail::scale(f, s) + detail::scale(g0, (s - (s2 + s2)) + s3)) +
-               detail::scale(g1, s3 - s2);
+  V integral =
+      (detail::scale(f, s) + detail::scale(g0, (s - (s2 + s2)) + s3)) + detail::scale(g1, s3 - s2);
   return y[i] * detail::ex(detail::scale(integral, -h));
 }
 

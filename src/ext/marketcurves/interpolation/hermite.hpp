@@ -15,8 +15,7 @@ namespace korb::curves {
 
 /// Returns the cubic with values y0, y1 and slopes m0, m1 (per day) at days x0, x1, at day t.
 template <class V>
-V hermite_eval(const V& y0, const V& m0, const V& y1, const V& m1, double t, double x0,
-               double x1) {
+V hermite_eval(const V& y0, const V& m0, const V& y1, const V& m1, double t, double x0, double x1) {
   const double h = x1 - x0;
   const double u = (t - x0) / h;
   const double u2 = u * u;

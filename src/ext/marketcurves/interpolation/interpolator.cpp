@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/interpolation/interpolator.hpp"
-#include "core/overloaded.hpp"
 
 #include <cmath>
 #include <vector>
 
 #include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
 
 namespace korb::curves {
 
 namespace {
-
 
 // Calls f(values) with the node values as a typed vector.
 template <class F>
@@ -141,8 +140,7 @@ Number value_at(const ConvexMonotone&, const Nodes& nodes, double d) {
 }
 
 Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, double d) {
-  return std::visit([&](const auto& scheme) { return value_at(scheme, nodes, d); },
-                    interpolator);
+  return std::visit([&](const auto& scheme) { return value_at(scheme, nodes, d); }, interpolator);
 }
 
 }  // namespace
@@ -201,32 +199,33 @@ Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& 
 }
 
 Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes) {
-  return std::visit(
-      Overloaded{
-          [&](const Spline& s) -> Interpolator {
-            if (!s.fallback.has_value()) internal_error("spline has no fallback interpolator");
-            return build_spline(nodes, std::nullopt, s.spline.endpoint, *s.fallback, s.log);
-          },
-          [&](const NaturalCubic&) -> Interpolator {
-            return NaturalCubic{CubicSplineCoeffs::build(nodes, false)};
-          },
-          [&](const LogCubic&) -> Interpolator {
-            return LogCubic{CubicSplineCoeffs::build(nodes, true)};
-          },
-          [&](const Hermite&) -> Interpolator {
-            return Hermite{HermiteInterpolator::build(nodes)};
-          },
-          [&](const MonotoneCubic&) -> Interpolator {
-            return MonotoneCubic{MonotoneCubicInterpolator::build(nodes)};
-          },
-          [](const LogLinear& s) -> Interpolator { return s; },
-          [](const Linear& s) -> Interpolator { return s; },
-          [](const LinearZeroRate& s) -> Interpolator { return s; },
-          [](const FlatForward& s) -> Interpolator { return s; },
-          [](const FlatBackward& s) -> Interpolator { return s; },
-          [](const ConvexMonotone& s) -> Interpolator { return s; },
-      },
-      interpolator);
+  return std::visit(Overloaded{
+                        [&](const Spline& s) -> Interpolator {
+                          if (!s.fallback.has_value())
+                            internal_error("spline has no fallback interpolator");
+                          return build_spline(nodes, std::nullopt, s.spline.endpoint, *s.fallback,
+                                              s.log);
+                        },
+                        [&](const NaturalCubic&) -> Interpolator {
+                          return NaturalCubic{CubicSplineCoeffs::build(nodes, false)};
+                        },
+                        [&](const LogCubic&) -> Interpolator {
+                          return LogCubic{CubicSplineCoeffs::build(nodes, true)};
+                        },
+                        [&](const Hermite&) -> Interpolator {
+                          return Hermite{HermiteInterpolator::build(nodes)};
+                        },
+                        [&](const MonotoneCubic&) -> Interpolator {
+                          return MonotoneCubic{MonotoneCubicInterpolator::build(nodes)};
+                        },
+                        [](const LogLinear& s) -> Interpolator { return s; },
+                        [](const Linear& s) -> Interpolator { return s; },
+                        [](const LinearZeroRate& s) -> Interpolator { return s; },
+                        [](const FlatForward& s) -> Interpolator { return s; },
+                        [](const FlatBackward& s) -> Interpolator { return s; },
+                        [](const ConvexMonotone& s) -> Interpolator { return s; },
+                    },
+                    interpolator);
 }
 
 Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date) {

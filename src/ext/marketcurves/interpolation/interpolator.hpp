@@ -48,9 +48,9 @@ struct ConvexMonotone {};
 
 /// An interpolation scheme with whatever tables it builds from a node set. The order of the
 /// kinds is the order of their names (and of their JSON tags).
-using Interpolator = std::variant<LogLinear, Linear, LinearZeroRate, FlatForward, FlatBackward,
-                                  Spline, NaturalCubic, LogCubic, Hermite, MonotoneCubic,
-                                  ConvexMonotone>;
+using Interpolator =
+    std::variant<LogLinear, Linear, LinearZeroRate, FlatForward, FlatBackward, Spline, NaturalCubic,
+                 LogCubic, Hermite, MonotoneCubic, ConvexMonotone>;
 
 /// An owned value held through a pointer, copied deeply (for recursive records).
 template <class T>

@@ -83,8 +83,8 @@ enum class SimpleScheme { LogLinear, Linear, LinearZeroRate, FlatForward, FlatBa
 /// Evaluates a simple scheme at day `d` over node day numbers `x` and values `y`.
 /// `ln_y`, when not empty, holds the logarithms of `y` (a table built with the curve).
 template <class V>
-V interpolate_simple(SimpleScheme scheme, std::span<const double> x, std::span<const V> y,
-                     double d, std::span<const V> ln_y = {}) {
+V interpolate_simple(SimpleScheme scheme, std::span<const double> x, std::span<const V> y, double d,
+                     std::span<const V> ln_y = {}) {
   const std::size_t n = x.size();
   if (n < 2 || y.size() != n) internal_error("index_left requires at least 2 elements");
   switch (scheme) {

@@ -45,10 +45,10 @@ CompositeCurve make_composite(nb::handle curves, nb::handle id) {
   if (PySequence_Size(seq.ptr()) == 0) raise_value_error("curves list must not be empty");
   nb::object first = nb::steal(PySequence_GetItem(seq.ptr(), 0));
   if (as_discount_curve(first)) {
-    return CompositeCurve(
-        collect<DiscountCurve>(seq, as_discount_curve,
-                               "All curves in CompositeCurve must be the same type (DiscountCurve)"),
-        std::move(name));
+    return CompositeCurve(collect<DiscountCurve>(
+                              seq, as_discount_curve,
+                              "All curves in CompositeCurve must be the same type (DiscountCurve)"),
+                          std::move(name));
   }
   if (as_line_curve(first)) {
     return CompositeCurve(

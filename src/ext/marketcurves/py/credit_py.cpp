@@ -26,9 +26,10 @@ using nb::arg;
 
 void register_credit_curve(nb::handle module) {
   using Curve = CreditImpliedCurve;
-  auto cls = nb::class_<Curve>(module, "CreditImpliedCurve", nb::is_final(),
-                            "CreditImpliedCurve(nodes, convention=\"act360\", recovery_rate=0.4, "
-                            "id=\"credit_curve\")\n--\n\n");
+  auto cls =
+      nb::class_<Curve>(module, "CreditImpliedCurve", nb::is_final(),
+                        "CreditImpliedCurve(nodes, convention=\"act360\", recovery_rate=0.4, "
+                        "id=\"credit_curve\")\n--\n\n");
   cls.def(
          "__init__",
          [](Curve* self, nb::handle nodes, nb::handle convention, nb::handle recovery_rate,
@@ -66,8 +67,7 @@ void register_credit_curve(nb::handle module) {
   cls.def_prop_ro("id", [](const Curve& p) { return p.id; })
       .def_prop_ro("recovery_rate", [](const Curve& p) { return p.recovery_rate; })
       .def("__repr__", [](const Curve& p) {
-        return "CreditImpliedCurve(id='" + p.id +
-               "', nodes=" + std::to_string(p.nodes.size()) +
+        return "CreditImpliedCurve(id='" + p.id + "', nodes=" + std::to_string(p.nodes.size()) +
                ", recovery_rate=" + format_plain(p.recovery_rate) + ")";
       });
   for (const char* name : {"id", "recovery_rate"}) set_property_doc(cls, name, "");

@@ -79,8 +79,7 @@ const char* model_name(const FittedCurveInner& c) {
 FittedBondCurve make_fitted(nb::handle bonds, nb::handle clean_prices, nb::handle settlement,
                             nb::handle model, nb::handle convention, nb::handle base_date,
                             nb::handle weights, nb::handle initial_params, nb::handle max_iter,
-                            nb::handle func_tol, nb::handle ufr, nb::handle alpha,
-                            nb::handle id) {
+                            nb::handle func_tol, nb::handle ufr, nb::handle alpha, nb::handle id) {
   // Arguments are converted in signature order; the bond objects are read after the model.
   const nb::object bond_items = read_sequence(bonds, "bonds");
   const std::vector<double> prices = read_float_list(clean_prices, "clean_prices");
@@ -150,9 +149,8 @@ void register_fitted_bond_curve(nb::handle module) {
          nb::handle model, nb::handle convention, nb::handle base_date, nb::handle weights,
          nb::handle initial_params, nb::handle max_iter, nb::handle func_tol, nb::handle ufr,
          nb::handle alpha, nb::handle id) {
-        new (self) Curve(make_fitted(bonds, clean_prices, settlement, model, convention,
-                                     base_date, weights, initial_params, max_iter, func_tol, ufr,
-                                     alpha, id));
+        new (self) Curve(make_fitted(bonds, clean_prices, settlement, model, convention, base_date,
+                                     weights, initial_params, max_iter, func_tol, ufr, alpha, id));
       },
       arg("bonds"), arg("clean_prices"), arg("settlement"), arg("model") = "NS", nb::kw_only(),
       arg("convention") = "act365f", arg("base_date").none() = nb::none(),
@@ -175,8 +173,8 @@ void register_fitted_bond_curve(nb::handle module) {
       .def(
           "curve",
           [](const Curve& c) -> nb::object {
-            return std::visit([](const auto& inner) { return nb::cast(inner, nb::rv_policy::copy); },
-                              c.curve);
+            return std::visit(
+                [](const auto& inner) { return nb::cast(inner, nb::rv_policy::copy); }, c.curve);
           },
           nb::sig("def curve($self)"),
           "Return the inner fitted curve as a Python object (NelsonSiegel, NelsonSiegelSvensson, "

@@ -36,9 +36,10 @@ const DiscountCurve& read_discount_curve(nb::handle h, const char* name) {
 
 void register_fx_implied_curve(nb::handle module) {
   using Curve = FXImpliedCurve;
-  auto cls = nb::class_<Curve>(module, "FXImpliedCurve", nb::is_final(),
-                            "FXImpliedCurve(cashflow_ccy, collateral_ccy, fx_rates, "
-                            "fx_settlements, collateral_curve, cashflow_curve, id=None)\n--\n\n");
+  auto cls =
+      nb::class_<Curve>(module, "FXImpliedCurve", nb::is_final(),
+                        "FXImpliedCurve(cashflow_ccy, collateral_ccy, fx_rates, "
+                        "fx_settlements, collateral_curve, cashflow_curve, id=None)\n--\n\n");
   cls.def(
       "__init__",
       [](Curve* self, nb::handle cashflow_ccy, nb::handle collateral_ccy, nb::handle fx_rates,

@@ -8,13 +8,13 @@
 #include "calendar/py/calendar_py.hpp"
 #include "instruments/bucket_delta.hpp"
 #include "instruments/py/extract.hpp"
-#include "marketcurves/py/implied_py.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/implied.hpp"
+#include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/implied_py.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/readers.hpp"
-#include "marketcurves/py/curve_queries.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
@@ -121,8 +121,7 @@ void register_ir_implied_curve(nb::handle module) {
           "tenor_labels",
           [](const Curve& p) {
             nb::list out;
-            for (const std::string& s : p.tenor_labels())
-              out.append(nb::str(s.c_str(), s.size()));
+            for (const std::string& s : p.tenor_labels()) out.append(nb::str(s.c_str(), s.size()));
             return out;
           },
           nb::sig("def tenor_labels($self)"))

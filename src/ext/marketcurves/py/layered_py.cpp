@@ -39,8 +39,8 @@ const OptionTable<SpreadMode> kSpreadModes{Normalise::Lower,
                                            "Unknown spread mode: '",
                                            "'. Use: 'additive' or 'multiplicative'"};
 
-constexpr const char* kSpreadArgs[] = {"base_json",  "spread_nodes", "mode", "spread_interpolation",
-                                       "convention", "id"};
+constexpr const char* kSpreadArgs[] = {
+    "base_json", "spread_nodes", "mode", "spread_interpolation", "convention", "id"};
 constexpr const char* kTurnArgs[] = {"inner_json", "bumps", "convention", "calendar", "id"};
 
 SpreadCurve make_spread_curve(nb::args args, nb::kwargs kwargs) {
@@ -73,8 +73,8 @@ SpreadCurve make_spread_curve(nb::args args, nb::kwargs kwargs) {
 std::vector<std::pair<Date, double>> read_bumps(nb::handle h) {
   std::vector<std::pair<Date, double>> bumps;
   for (auto& [date, bp] : read_dict(h, "bumps", read_date, read_float)) {
-    auto same = std::find_if(bumps.begin(), bumps.end(),
-                             [&](const auto& b) { return b.first == date; });
+    auto same =
+        std::find_if(bumps.begin(), bumps.end(), [&](const auto& b) { return b.first == date; });
     if (same != bumps.end()) {
       same->second = bp;
     } else {

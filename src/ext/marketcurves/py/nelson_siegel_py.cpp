@@ -71,22 +71,22 @@ void register_nelson_siegel(nb::handle module) {
       "NelsonSiegel(beta0, beta1, beta2, tau, base_date, convention=\"act365f\", id=\"\")\n--\n\n");
   ns.def(
       "__init__",
-      [](NelsonSiegel* self, nb::handle beta0, nb::handle beta1, nb::handle beta2,
-         nb::handle tau, nb::handle base_date, nb::handle convention, nb::handle id) {
+      [](NelsonSiegel* self, nb::handle beta0, nb::handle beta1, nb::handle beta2, nb::handle tau,
+         nb::handle base_date, nb::handle convention, nb::handle id) {
         Tail t = read_tail(base_date, convention, id);
         Number b0 = parse_number(beta0);
         Number b1 = parse_number(beta1);
         Number b2 = parse_number(beta2);
         Number tu = parse_number(tau);
         const auto dc = parse_day_count(t.convention);
-        new (self) NelsonSiegel(NelsonSiegel::create(std::move(b0), std::move(b1),
-                                                       std::move(b2), std::move(tu), dc,
-                                                       t.base_date, std::move(t.id)));
+        new (self)
+            NelsonSiegel(NelsonSiegel::create(std::move(b0), std::move(b1), std::move(b2),
+                                              std::move(tu), dc, t.base_date, std::move(t.id)));
       },
       arg("beta0"), arg("beta1"), arg("beta2"), arg("tau"), arg("base_date"),
       arg("convention") = "act365f", arg("id") = "");
   add_members<NelsonSiegel>(ns, "NelsonSiegel", transforms::shift_nelson_siegel,
-                              transforms::translate_nelson_siegel);
+                            transforms::translate_nelson_siegel);
   add_class(module, ns);
 
   auto nss = nb::class_<NelsonSiegelSvensson>(
@@ -113,8 +113,8 @@ void register_nelson_siegel(nb::handle module) {
       arg("beta0"), arg("beta1"), arg("beta2"), arg("beta3"), arg("tau1"), arg("tau2"),
       arg("base_date"), arg("convention") = "act365f", arg("id") = "");
   add_members<NelsonSiegelSvensson>(nss, "NelsonSiegelSvensson",
-                                      transforms::shift_nelson_siegel_svensson,
-                                      transforms::translate_nelson_siegel_svensson);
+                                    transforms::shift_nelson_siegel_svensson,
+                                    transforms::translate_nelson_siegel_svensson);
   add_class(module, nss);
 }
 

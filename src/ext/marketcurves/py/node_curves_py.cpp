@@ -30,19 +30,18 @@ namespace {
 
 enum class NodeType { DiscountFactors, ZeroRates };
 
-const OptionTable<NodeType> kNodeTypes{
-    Normalise::Lower,
-    {{"df", NodeType::DiscountFactors},
-     {"discount_factor", NodeType::DiscountFactors},
-     {"discount_factors", NodeType::DiscountFactors},
-     {"zero", NodeType::ZeroRates},
-     {"zero_rate", NodeType::ZeroRates},
-     {"zero_rates", NodeType::ZeroRates}},
-    "Unknown node_type: '",
-    "'. Use: 'df' or 'zero'."};
+const OptionTable<NodeType> kNodeTypes{Normalise::Lower,
+                                       {{"df", NodeType::DiscountFactors},
+                                        {"discount_factor", NodeType::DiscountFactors},
+                                        {"discount_factors", NodeType::DiscountFactors},
+                                        {"zero", NodeType::ZeroRates},
+                                        {"zero_rate", NodeType::ZeroRates},
+                                        {"zero_rates", NodeType::ZeroRates}},
+                                       "Unknown node_type: '",
+                                       "'. Use: 'df' or 'zero'."};
 
-constexpr const char* kDiscountArgs[] = {"nodes",    "interpolation", "id",        "convention",
-                                         "modifier", "calendar",      "t",         "endpoints",
+constexpr const char* kDiscountArgs[] = {"nodes",     "interpolation", "id", "convention",
+                                         "modifier",  "calendar",      "t",  "endpoints",
                                          "node_type", "compounding"};
 constexpr const char* kLineArgs[] = {"nodes",    "interpolation", "id", "convention",
                                      "modifier", "calendar",      "t",  "endpoints"};
@@ -170,9 +169,8 @@ void register_node_curves(nb::handle module) {
         parsed = convert_zero_rates_to_dfs(std::move(parsed), convention_value, compounding_text);
         break;
     }
-    new (self) DiscountCurve(make_curve<DiscountCurve>(std::move(parsed), scheme, a,
-                                                       convention_value, modifier_value, endpoint,
-                                                       true));
+    new (self) DiscountCurve(make_curve<DiscountCurve>(
+        std::move(parsed), scheme, a, convention_value, modifier_value, endpoint, true));
   });
   add_queries<DiscountCurve>(discount);
   add_json_methods<DiscountCurve>(discount);

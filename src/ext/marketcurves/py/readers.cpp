@@ -29,7 +29,8 @@ NodeKind kind_of(nb::handle first) {
 template <class D>
 D read_dual(nb::handle h, const D* (*as)(nb::handle), const char* what) {
   const D* d = as(h);
-  if (d == nullptr) raise_argument_error("nodes", std::string("expected ") + what + ", not " + py_type_name(h));
+  if (d == nullptr)
+    raise_argument_error("nodes", std::string("expected ") + what + ", not " + py_type_name(h));
   return *d;
 }
 
@@ -49,7 +50,8 @@ Nodes parse_dict(nb::handle dict) {
     dates.push_back(read_date(nb::handle(key), "nodes"));
     switch (*kind) {
       case NodeKind::Float: {
-        if (as_dual(v) || as_dual2(v)) raise_value_error("Node value must be float, Dual, or Dual2");
+        if (as_dual(v) || as_dual2(v))
+          raise_value_error("Node value must be float, Dual, or Dual2");
         auto x = try_float(v);
         if (!x) raise_value_error("Node value must be float, Dual, or Dual2");
         f.push_back(*x);
@@ -163,7 +165,8 @@ using calendar::DayCountConvention;
 Nodes parse_nodes(nb::handle nodes) {
   PyObject* o = nodes.ptr();
   if (PyDict_Check(o)) return parse_dict(nodes);
-  const bool pair = (PyTuple_Check(o) && PyTuple_Size(o) == 2) || (PyList_Check(o) && PyList_Size(o) == 2);
+  const bool pair =
+      (PyTuple_Check(o) && PyTuple_Size(o) == 2) || (PyList_Check(o) && PyList_Size(o) == 2);
   if (!pair)
     raise_value_error("nodes must be a dict {date: value, ...} or a tuple/list of (dates, values)");
   nb::object first = nb::steal(PySequence_GetItem(o, 0));
@@ -224,7 +227,8 @@ Nodes convert_zero_rates_to_dfs(Nodes nodes, calendar::DayCountConvention conven
       continue;
     }
     auto t = calendar::dcf(convention, base, d, calendar::DcfOptions{});
-    if (!t) raise_value_error("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
+    if (!t)
+      raise_value_error("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
     dfs.push_back(numerical::discount_factor(rates[i], *t, *rule));
   }
   nodes.set_values_as_f64(dfs);

@@ -171,8 +171,7 @@ PyObject* py_rate_from_df(PyObject*, PyObject* const* args, Py_ssize_t nargs, Py
 
 PyObject* convert_rate(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded([&]() -> PyObject* {
-    static constexpr const char* kNames[] = {"rate", "time", "from_compounding",
-                                             "to_compounding"};
+    static constexpr const char* kNames[] = {"rate", "time", "from_compounding", "to_compounding"};
     PyObject* v[4];
     bind_arguments("convert_rate", kNames, 4, args, nargs, kwnames, v);
     const double rate = read_float(v[0], "rate");
@@ -192,11 +191,10 @@ PyMethodDef method(const char* name, const char* doc) {
 
 // Registration order of the submodule's functions.
 const PyMethodDef kFunctions[] = {
-    method<brent_solve>(
-        "brent_solve",
-        "brent_solve(f, a, b, tol=1e-12, max_iter=200)\n--\n\n"
-        "Brent's method root finder for Python callables.\n\n"
-        "Finds x such that f(x) = 0, where f is a Python callable."),
+    method<brent_solve>("brent_solve",
+                        "brent_solve(f, a, b, tol=1e-12, max_iter=200)\n--\n\n"
+                        "Brent's method root finder for Python callables.\n\n"
+                        "Finds x such that f(x) = 0, where f is a Python callable."),
     method<newton_raphson_solve>(
         "newton_raphson_solve",
         "newton_raphson_solve(f, x0, tol=1e-12, max_iter=200)\n--\n\n"
@@ -225,17 +223,16 @@ const PyMethodDef kFunctions[] = {
         "\"daily\", \"simple\"\n\n"
         "Returns:\n"
         "    Interest rate as float"),
-    method<convert_rate>(
-        "convert_rate",
-        "convert_rate(rate, time, from_compounding, to_compounding)\n--\n\n"
-        "Convert rate between compounding conventions.\n\n"
-        "Args:\n"
-        "    rate: Interest rate in the source convention\n"
-        "    time: Time in years\n"
-        "    from_compounding: Source compounding convention\n"
-        "    to_compounding: Target compounding convention\n\n"
-        "Returns:\n"
-        "    Equivalent rate in the target convention"),
+    method<convert_rate>("convert_rate",
+                         "convert_rate(rate, time, from_compounding, to_compounding)\n--\n\n"
+                         "Convert rate between compounding conventions.\n\n"
+                         "Args:\n"
+                         "    rate: Interest rate in the source convention\n"
+                         "    time: Time in years\n"
+                         "    from_compounding: Source compounding convention\n"
+                         "    to_compounding: Target compounding convention\n\n"
+                         "Returns:\n"
+                         "    Equivalent rate in the target convention"),
 };
 
 }  // namespace

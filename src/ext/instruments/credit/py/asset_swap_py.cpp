@@ -22,9 +22,9 @@ using namespace instruments::py;
 
 namespace {
 
-constexpr Params kAssetSwapParams{"PyAssetSwap",
-                                  {required("bond"), with_str("asw_type", "par"),
-                                   with_none("dirty_price"), with_none("spread")}};
+constexpr Params kAssetSwapParams{
+    "PyAssetSwap",
+    {required("bond"), with_str("asw_type", "par"), with_none("dirty_price"), with_none("spread")}};
 constexpr Params kNpvParams{"npv", {required("curves")}};
 constexpr Params kRateParams{"rate", {required("curves")}};
 constexpr Params kSpreadParams{"spread", {required("curves")}};

@@ -263,7 +263,8 @@ constexpr Params kDirtyPriceParams{
 constexpr Params kYtmParams{
     "ytm", {required("clean_price"), required("settlement"), with_str("convention", "periodic")}};
 constexpr Params kPriceFromYtmParams{
-    "price_from_ytm", {required("ytm"), required("settlement"), with_str("convention", "periodic")}};
+    "price_from_ytm",
+    {required("ytm"), required("settlement"), with_str("convention", "periodic")}};
 constexpr Params kDurationParams{
     "duration", {required("curves"), with_str("metric", "modified"), with_none("settlement")}};
 constexpr Params kConvexityParams{"convexity", {required("curves"), with_none("settlement")}};
