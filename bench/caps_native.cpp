@@ -6,26 +6,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "calendar/schedule.hpp"
 #include "instruments/rates/cap_floor.hpp"
 #include "marketcurves/node_curves.hpp"
 #include "models/black.hpp"
 
 using namespace korb;
-using Clock = std::chrono::steady_clock;
+using korb::bench::Clock;
 
-template <class T>
-void keep(T&& x) {
-  asm volatile("" : : "g"(&x) : "memory");
-}
-
-template <class F>
-double ns_per_call(F f, int reps) {
-  for (int i = 0; i < reps / 10 + 1; ++i) f();
-  const auto t0 = Clock::now();
-  for (int i = 0; i < reps; ++i) f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
-}
+using korb::bench::keep;
+using korb::bench::ns_per_call;
 
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::atoi(argv[1]) : 2000;

@@ -7,25 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/rfr_rate.hpp"
 #include "marketcurves/node_curves.hpp"
 
 using namespace korb;
-using Clock = std::chrono::steady_clock;
+using korb::bench::Clock;
 
-template <class T>
-void keep(T&& x) {
-  asm volatile("" : : "g"(&x) : "memory");
-}
-
-template <class F>
-double ns_per_call(F f, int reps) {
-  for (int i = 0; i < reps / 10 + 1; ++i) f();
-  const auto t0 = Clock::now();
-  for (int i = 0; i < reps; ++i) f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
-}
+using korb::bench::keep;
+using korb::bench::ns_per_call;
 
 int main() {
   constexpr int kNodes = 35;
