@@ -9,6 +9,7 @@ import QuantLib as ql
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
+from conftest import internal_error
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 CAP = I.PyCapFloor
@@ -24,21 +25,6 @@ def curve_of(shift=0.0):
 
 
 FC, DC = curve_of(), curve_of(-0.005)
-
-
-def internal_error(match):
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
 
 
 def ql_caplet(model, is_cap, k, f, vol, t):

@@ -9,6 +9,7 @@ from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
+from conftest import internal_error
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 ZCS, SBS = I.PyZeroCouponSwap, I.PySingleBasisSwap
@@ -35,21 +36,6 @@ def sloped(shift=0.0):
 C, C2, S1 = flat(0.04), flat(0.03), sloped()
 # One curve, and two different curves in each of the three forms (forecast C, discount C2).
 CURVE_ARGS = [C, {"disc": C2, "forecast": C}, [C, C2], (S1, C2)]
-
-
-def internal_error(match):
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
 
 
 # ---- zero-coupon swap ------------------------------------------------------------------------
