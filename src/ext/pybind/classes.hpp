@@ -27,6 +27,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -65,6 +66,19 @@ namespace slots {
 template <class W, const auto& P, auto F>
 int init(PyObject* self, PyObject* args, PyObject* kwargs) {
   return guarded_init([&] { init_instance(self, F(bind(P, args, kwargs))); });
+}
+
+// Calls on the type itself, `Cls(...)`: allocates the instance and builds its value from the
+// vectorcall arguments, with neither an argument tuple nor a keyword dict.
+template <class W, const auto& P, auto F>
+PyObject* construct(PyObject* type, PyObject* const* args, std::size_t nargsf, PyObject* kwnames) {
+  return guarded([&] {
+    constexpr std::size_t kOffsetFlag = std::size_t(1) << (8 * sizeof(std::size_t) - 1);
+    const auto nargs = static_cast<Py_ssize_t>(nargsf & ~kOffsetFlag);
+    nb::object self = nb::inst_alloc(nb::handle(type));
+    init_instance(self.ptr(), F(bind(P, args, nargs, kwnames)));
+    return self.release().ptr();
+  });
 }
 
 template <class W, const auto& P, auto F>
@@ -112,6 +126,14 @@ struct ClassTables {
   const char* keep(std::string doc) { return docs.emplace_back(std::move(doc)).c_str(); }
 };
 
+/// The type slot of a type's own vectorcall (`Py_tp_vectorcall`, which nanobind installs on
+/// every Python version it supports).
+#if defined(Py_tp_vectorcall)
+inline constexpr int kTypeVectorcallSlot = Py_tp_vectorcall;
+#else
+inline constexpr int kTypeVectorcallSlot = 82;
+#endif
+
 /// Builds one Python class over the native wrapper `W` (see the comment at the top).
 template <class W>
 class ClassBuilder {
@@ -124,6 +146,7 @@ class ClassBuilder {
   ClassBuilder& init() {
     class_doc_ = signature_doc(P, false, doc_);
     slots_.push_back({Py_tp_init, reinterpret_cast<void*>(&slots::init<W, P, F>)});
+    construct_ = reinterpret_cast<void*>(&slots::construct<W, P, F>);
     return *this;
   }
 
@@ -194,6 +217,9 @@ class ClassBuilder {
       t.getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
       slots_.push_back({Py_tp_getset, t.getset.data()});
     }
+    // A final class is also called through the type's vectorcall (no subclass's own `__init__`
+    // can be bypassed by it); `__init__` on an instance made by `__new__` keeps Py_tp_init.
+    if (final_ && construct_ != nullptr) slots_.push_back({kTypeVectorcallSlot, construct_});
     slots_.push_back({0, nullptr});
     const char* doc = t.keep(class_doc_.empty() ? std::string(doc_) : class_doc_);
     nb::object type;
@@ -233,6 +259,7 @@ class ClassBuilder {
   std::string class_doc_;
   std::vector<PyType_Slot> slots_;
   bool final_ = false;
+  void* construct_ = nullptr;
   DocStyle style_ = DocStyle::TextSignature;
   ClassTables* tables_;
 };

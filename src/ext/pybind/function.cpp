@@ -18,16 +18,29 @@ std::string str_of(PyObject* s) {
   return std::string(data, static_cast<std::size_t>(size));
 }
 
+// Whether the name `name` is the `size` bytes at `text`.
+bool same_text(const char* name, const char* text, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size && name[i] == text[i] && name[i] != '\0') ++i;
+  return i == size && name[i] == '\0';
+}
+
 }  // namespace
 
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                    std::span<PyObject*> out, std::size_t n_positional_only) {
-  const std::string fn = std::string(func) + "()";
+                    std::span<PyObject*> out, std::size_t n_positional_only,
+                    std::size_t n_positional) {
+  // The callable's name as messages show it, built only on the way to an error.
+  const auto fn = [func] { return std::string(func) + "()"; };
   const std::size_t n = names.size();
   for (PyObject*& o : out) o = nullptr;
+  if (n_positional<n&& static_cast<std::size_t>(nargs)> n_positional) {
+    raise_type_error(fn() + " takes at most " + std::to_string(n_positional) +
+                     " positional arguments (" + std::to_string(nargs) + " given)");
+  }
   if (static_cast<std::size_t>(nargs) > n) {
-    raise_type_error(fn + " takes at most " + std::to_string(n) + " arguments (" +
+    raise_type_error(fn() + " takes at most " + std::to_string(n) + " arguments (" +
                      std::to_string(nargs) + " given)");
   }
   for (Py_ssize_t i = 0; i < nargs; ++i) out[static_cast<std::size_t>(i)] = args[i];
@@ -37,22 +50,29 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
     PyObject* key = PyTuple_GetItem(kwnames, k);
     if (key == nullptr) throw nb::python_error();
     if (!PyUnicode_Check(key)) raise_type_error("keywords must be strings");
-    std::size_t p = 0;
-    while (p < n && PyUnicode_CompareWithASCIIString(key, names[p]) != 0) ++p;
-    if (p == n) raise_type_error(fn + " got an unexpected keyword argument '" + str_of(key) + "'");
+    std::size_t p = n;
+    Py_ssize_t size = 0;
+    if (const char* text = PyUnicode_AsUTF8AndSize(key, &size)) {
+      p = 0;
+      while (p < n && !same_text(names[p], text, static_cast<std::size_t>(size))) ++p;
+    } else {
+      PyErr_Clear();  // not encodable, so no parameter's name: reported as unexpected below
+    }
+    if (p == n)
+      raise_type_error(fn() + " got an unexpected keyword argument '" + str_of(key) + "'");
     if (p < n_positional_only) {
-      raise_type_error(fn + " got some positional-only arguments passed as keyword arguments: '" +
+      raise_type_error(fn() + " got some positional-only arguments passed as keyword arguments: '" +
                        names[p] + "'");
     }
     if (out[p] != nullptr) {
-      raise_type_error("argument for " + fn + " given by name ('" + names[p] + "') and position (" +
-                       std::to_string(p + 1) + ")");
+      raise_type_error("argument for " + fn() + " given by name ('" + names[p] +
+                       "') and position (" + std::to_string(p + 1) + ")");
     }
     out[p] = args[nargs + k];
   }
   for (std::size_t p = 0; p < n_required; ++p) {
     if (out[p] == nullptr) {
-      raise_type_error(fn + " missing required argument '" + names[p] + "' (pos " +
+      raise_type_error(fn() + " missing required argument '" + names[p] + "' (pos " +
                        std::to_string(p + 1) + ")");
     }
   }
@@ -60,27 +80,40 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
 
 void bind_tuple_arguments(const char* func, std::span<const char* const> names,
                           std::size_t n_required, PyObject* args, PyObject* kwargs,
-                          std::span<PyObject*> out, std::size_t n_positional_only) {
-  // The tuple and the dict keep every argument alive for the call.
-  std::vector<PyObject*> values;
+                          std::span<PyObject*> out, std::size_t n_positional_only,
+                          std::size_t n_positional) {
+  // The tuple and the dict keep every argument alive for the call; the values are gathered in
+  // one array, the positional ones first, on the stack for the usual short calls.
   const Py_ssize_t nargs = PyTuple_Size(args);
   if (nargs < 0) throw nb::python_error();
-  for (Py_ssize_t i = 0; i < nargs; ++i) values.push_back(PyTuple_GetItem(args, i));
+  const Py_ssize_t nkw = kwargs == nullptr ? 0 : PyDict_Size(kwargs);
+  if (nkw < 0) throw nb::python_error();
+  constexpr std::size_t kOnStack = 32;
+  PyObject* on_stack[kOnStack];
+  std::vector<PyObject*> on_heap;
+  PyObject** values = on_stack;
+  if (static_cast<std::size_t>(nargs + nkw) > kOnStack) {
+    on_heap.resize(static_cast<std::size_t>(nargs + nkw));
+    values = on_heap.data();
+  }
+  for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = PyTuple_GetItem(args, i);
   nb::object kwnames;
-  if (kwargs != nullptr && PyDict_Size(kwargs) > 0) {
-    nb::list keys;
+  if (nkw > 0) {
+    kwnames = nb::steal(PyTuple_New(nkw));
+    if (!kwnames.is_valid()) throw nb::python_error();
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     Py_ssize_t pos = 0;
-    while (PyDict_Next(kwargs, &pos, &key, &value)) {
-      keys.append(nb::handle(key));
-      values.push_back(value);
+    for (Py_ssize_t k = 0; k < nkw && PyDict_Next(kwargs, &pos, &key, &value); ++k) {
+      if (PyTuple_SetItem(kwnames.ptr(), k, nb::handle(key).inc_ref().ptr()) != 0) {
+        throw nb::python_error();
+      }
+      values[nargs + k] = value;
     }
-    kwnames = nb::steal(PyList_AsTuple(keys.ptr()));
-    if (!kwnames.is_valid()) throw nb::python_error();
   }
-  bind_arguments(func, names, n_required, values.data(), nargs,
-                 kwnames.is_valid() ? kwnames.ptr() : nullptr, out, n_positional_only);
+  bind_arguments(func, names, n_required, values, nargs,
+                 kwnames.is_valid() ? kwnames.ptr() : nullptr, out, n_positional_only,
+                 n_positional);
 }
 
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,

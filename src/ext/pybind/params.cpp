@@ -64,6 +64,7 @@ std::string text_signature(const ParamTable& t, bool method) {
   if (method) add("$self");
   for (std::size_t i = 0; i < t.size; ++i) {
     const Param& p = t.params[i];
+    if (i == t.n_positional) add("*");
     add(p.kind == DefaultKind::Required ? std::string(p.name)
                                         : std::string(p.name) + "=" + default_text(p));
     if (i + 1 == t.n_positional_only) add("/");
@@ -76,7 +77,7 @@ std::string signature_doc(const ParamTable& t, bool method, std::string_view bod
 }
 
 nb::handle Arguments::object(const char* name) const {
-  const std::size_t i = t_.index(name);
+  const std::size_t i = find(name);
   if (values_[i] != nullptr) return values_[i];
   return t_.params[i].kind == DefaultKind::None ? nb::handle(Py_None) : nb::handle();
 }
@@ -90,7 +91,7 @@ PyObject* Arguments::present(const char* name) const {
 }
 
 const Param& Arguments::default_of(const char* name, DefaultKind kind) const {
-  const Param& p = t_.params[t_.index(name)];
+  const Param& p = t_.params[find(name)];
   if (p.kind != kind) {
     internal_error(std::string(t_.func) + "(): parameter '" + name +
                    "' has no default of the type read");
@@ -146,14 +147,16 @@ std::optional<std::int64_t> Arguments::optional_int(const char* name, std::int64
 Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   Arguments a(t);
   bind_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args, nargs,
-                 kwnames, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only);
+                 kwnames, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only,
+                 t.n_positional);
   return a;
 }
 
 Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs) {
   Arguments a(t);
   bind_tuple_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args,
-                       kwargs, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only);
+                       kwargs, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only,
+                       t.n_positional);
   return a;
 }
 

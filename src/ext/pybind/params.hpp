@@ -21,8 +21,9 @@
 //   a.read("calendar", read_calendar);      // any reader(handle, name) of the readers
 //
 // Entries: `required(name)`, `with_none(name)`, `with_str(name, text)`,
-// `with_float(name, x)`, `with_int(name, n)`, `with_bool(name, b)`, and `positional_only` after
-// the last positional-only parameter (shown as "/"). Required parameters come first.
+// `with_float(name, x)`, `with_int(name, n)`, `with_bool(name, b)`, `positional_only` after
+// the last positional-only parameter (shown as "/"), and `keyword_only` before the first
+// keyword-only parameter (shown as "*"). Required parameters come first.
 // The readers raise TypeError naming the parameter, so read the arguments in signature order
 // (the order of conversion) and parse option texts afterwards, in the order the class needs.
 // A reader called with a name the table lacks, or a typed reader whose default is of another
@@ -48,7 +49,16 @@ namespace korb::py {
 namespace nb = nanobind;
 
 /// What a parameter takes when left out.
-enum class DefaultKind : std::uint8_t { Required, None, Str, Float, Int, Bool, PositionalOnly };
+enum class DefaultKind : std::uint8_t {
+  Required,
+  None,
+  Str,
+  Float,
+  Int,
+  Bool,
+  PositionalOnly,
+  KeywordOnly
+};
 
 /// One entry of a parameter table.
 struct Param {
@@ -75,6 +85,8 @@ constexpr Param with_bool(const char* name, bool b) {
 }
 /// Marks the parameters before it as positional-only ("/" in the text signature).
 inline constexpr Param positional_only{"/", DefaultKind::PositionalOnly};
+/// Marks the parameters after it as keyword-only ("*" in the text signature).
+inline constexpr Param keyword_only{"*", DefaultKind::KeywordOnly};
 
 /// The most parameters one callable may have.
 inline constexpr std::size_t kMaxParams = 32;
@@ -87,11 +99,27 @@ struct ParamTable {
   std::size_t n_required;         ///< leading required parameters
   std::size_t n_positional_only;  ///< leading positional-only parameters
   const char* const* names;       ///< the parameter names in order
+  std::size_t n_positional;       ///< leading parameters that may be given by position
 
   /// Returns the index of parameter `name`; a name the table lacks raises the internal error.
   std::size_t index(std::string_view name) const;
+  /// The same for a name in a C string, searched from parameter `from` on and then from the
+  /// start (the readers' hot path: arguments are read in table order, so the first try hits).
+  std::size_t index(const char* name, std::size_t from = 0) const {
+    for (std::size_t i = from; i < size; ++i)
+      if (same_name(params[i].name, name)) return i;
+    for (std::size_t i = 0; i < from && i < size; ++i)
+      if (same_name(params[i].name, name)) return i;
+    return index(std::string_view(name));
+  }
   /// Whether the table has a parameter `name`.
   bool has(std::string_view name) const;
+  static constexpr bool same_name(const char* a, const char* b) {
+    if (a == b) return true;
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+  }
+
   /// Whether parameter `name` has no default.
   bool is_required(std::string_view name) const {
     return params[index(name)].kind == DefaultKind::Required;
@@ -110,7 +138,13 @@ class Params {
   }
 
   constexpr ParamTable table() const {
-    return {func_, params_.data(), size_, n_required_, n_positional_only_, names_.data()};
+    return {func_,
+            params_.data(),
+            size_,
+            n_required_,
+            n_positional_only_,
+            names_.data(),
+            n_positional_ == kAll ? size_ : n_positional_};
   }
   constexpr operator ParamTable() const { return table(); }  // NOLINT: a view of the table
   constexpr const char* func() const { return func_; }
@@ -124,8 +158,15 @@ class Params {
     for (std::size_t i = 0; i < N; ++i) {
       const Param& p = entries[i];
       if (p.kind == DefaultKind::PositionalOnly) {
-        if (n_positional_only_ != 0 || size_ != i) throw "misplaced positional-only marker";
+        if (n_positional_only_ != 0 || size_ != i || n_positional_ != kAll) {
+          throw "misplaced positional-only marker";
+        }
         n_positional_only_ = size_;
+        continue;
+      }
+      if (p.kind == DefaultKind::KeywordOnly) {
+        if (n_positional_ != kAll) throw "two keyword-only markers";
+        n_positional_ = size_;
         continue;
       }
       if (p.kind == DefaultKind::Required) {
@@ -140,12 +181,15 @@ class Params {
     }
   }
 
+  static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+
   const char* func_;
   std::array<Param, N> params_{};
   std::array<const char*, N> names_{};
   std::size_t size_ = 0;
   std::size_t n_required_ = 0;
   std::size_t n_positional_only_ = 0;
+  std::size_t n_positional_ = kAll;
 };
 
 Params(const char*)->Params<1>;  // one unused entry: no array of size 0
@@ -176,7 +220,9 @@ std::string signature_doc(const ParamTable& t, bool method, std::string_view bod
 /// The objects are borrowed from the call and live as long as it.
 class Arguments {
  public:
-  Arguments(const ParamTable& t) : t_(t) {}  // NOLINT: built by `bind`
+  Arguments(const ParamTable& t) : t_(t) {  // NOLINT: built by `bind`
+    for (std::size_t i = 0; i < t.size; ++i) values_[i] = nullptr;
+  }
 
   /// Whether the argument was passed (None counts).
   bool given(const char* name) const { return value(name) != nullptr; }
@@ -228,7 +274,9 @@ class Arguments {
   PyObject** slots() { return values_.data(); }
 
  private:
-  PyObject* value(const char* name) const { return values_[t_.index(name)]; }
+  PyObject* value(const char* name) const { return values_[find(name)]; }
+  // The index of parameter `name`, looked for from the one read last on.
+  std::size_t find(const char* name) const { return last_ = t_.index(name, last_); }
   // The object passed; a parameter that is neither required nor passed raises the internal
   // error (its reader has no default to give).
   PyObject* present(const char* name) const;
@@ -236,7 +284,8 @@ class Arguments {
   const Param& default_of(const char* name, DefaultKind kind) const;
 
   ParamTable t_;
-  std::array<PyObject*, kMaxParams> values_{};
+  std::array<PyObject*, kMaxParams> values_;  // the first `t_.size` are set
+  mutable std::size_t last_ = 0;
 };
 
 /// Binds vectorcall arguments (METH_FASTCALL | METH_KEYWORDS) to a table.

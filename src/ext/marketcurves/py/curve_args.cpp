@@ -39,6 +39,18 @@ CurveArgs read_curve_args(std::span<PyObject* const> v, const CurveDefaults& def
   return a;
 }
 
+CurveArgs read_curve_args(const Arguments& a) {
+  CurveArgs c;
+  c.interpolation = a.as_str("interpolation");
+  c.id = a.as_str("id");
+  c.convention = a.as_str("convention");
+  c.modifier = a.as_str("modifier");
+  c.calendar = a.optional("calendar", calendar::py::read_calendar);
+  c.knots = a.optional("t", read_date_list);
+  c.endpoints = a.as_str("endpoints");
+  return c;
+}
+
 Interpolator build_interpolator(const std::string& name, const Nodes& nodes,
                                 const std::optional<std::vector<Date>>& knots,
                                 SplineEndpoint endpoint, bool log_flag) {

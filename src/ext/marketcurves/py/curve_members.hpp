@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Members shared by the curve classes, bound through the class builder: the date queries, the
+// transforms and the JSON methods. Each docstring is the text signature of its table, followed
+// by the method's text where it has one.
+
+#include <nanobind/nanobind.h>
+
+#include <cstdint>
+#include <string>
+
+#include "autodiff/number.hpp"
+#include "core/date.hpp"
+#include "json/codec.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::curves::py {
+
+inline constexpr korb::py::Params kDiscountFactorParams{"discount_factor",
+                                                        {korb::py::required("date")}};
+inline constexpr korb::py::Params kZeroRateParams{
+    "zero_rate", {korb::py::required("start"), korb::py::required("end")}};
+inline constexpr korb::py::Params kForwardRateParams{
+    "forward_rate", {korb::py::required("start"), korb::py::required("end")}};
+inline constexpr korb::py::Params kShiftParams{"shift", {korb::py::required("bp")}};
+inline constexpr korb::py::Params kTranslateParams{"translate", {korb::py::required("days")}};
+inline constexpr korb::py::Params kRollParams{"roll", {korb::py::required("days")}};
+inline constexpr korb::py::Params kToJsonParams{"to_json"};
+inline constexpr korb::py::Params kFromJsonParams{"from_json", {korb::py::required("s")}};
+
+/// discount_factor(date), zero_rate(start, end) and forward_rate(start, end) on dates only; the
+/// forward rate is the curve's own (most classes answer it with the zero rate).
+template <class Curve>
+Number query_discount_factor(const Curve& c, const korb::py::Arguments& a) {
+  return c.discount_factor(a.as_date("date"));
+}
+
+template <class Curve>
+Number query_zero_rate(const Curve& c, const korb::py::Arguments& a) {
+  const Date start = a.as_date("start");
+  return c.zero_rate(start, a.as_date("end"));
+}
+
+template <class Curve>
+Number query_forward_rate(const Curve& c, const korb::py::Arguments& a) {
+  const Date start = a.as_date("start");
+  return c.forward_rate(start, a.as_date("end"));
+}
+
+/// Adds the three date queries, in this order.
+template <class Curve>
+korb::py::ClassBuilder<Curve>& add_date_queries(korb::py::ClassBuilder<Curve>& cls) {
+  return cls.template method<kDiscountFactorParams, query_discount_factor<Curve>>()
+      .template method<kZeroRateParams, query_zero_rate<Curve>>()
+      .template method<kForwardRateParams, query_forward_rate<Curve>>();
+}
+
+/// A transform taking a shift in basis points: `F(curve, bp)` returns the new curve.
+template <class Curve, auto F>
+PyObject* shift_method(const Curve& c, const korb::py::Arguments& a) {
+  return korb::py::new_instance(F(c, a.as_float("bp")));
+}
+
+/// A transform taking a whole number of days: `F(curve, days)` returns the new curve.
+template <class Curve, auto F>
+PyObject* days_method(const Curve& c, const korb::py::Arguments& a) {
+  return korb::py::new_instance(F(c, a.as_int<int64_t>("days")));
+}
+
+template <class Curve>
+std::string curve_to_json(const Curve& c, const korb::py::Arguments&) {
+  return json::to_json(c);
+}
+
+// A new object of the class from a document, its derived tables rebuilt by the reader; a reading
+// error is a ValueError.
+template <class Curve>
+PyObject* curve_from_json(const korb::py::Arguments& a) {
+  const std::string text = a.as_str("s");
+  return korb::py::new_instance(korb::py::value_or_raise(json::from_json<Curve>(text)));
+}
+
+/// Adds `to_json` and the static `from_json(s)`.
+template <class Curve>
+korb::py::ClassBuilder<Curve>& add_json_members(korb::py::ClassBuilder<Curve>& cls) {
+  return cls.template method<kToJsonParams, curve_to_json<Curve>>()
+      .template static_method<kFromJsonParams, curve_from_json<Curve>>();
+}
+
+}  // namespace korb::curves::py
