@@ -85,8 +85,9 @@ PyObject* static_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
   return guarded([&] { return result_to_py(F(bind(P, args, nargs, kwnames))); });
 }
 
+// A slot of one argument, self: `__repr__`, `__str__`, `__neg__`, `__float__`.
 template <class W, auto F>
-PyObject* repr(PyObject* self) {
+PyObject* unary(PyObject* self) {
   return guarded([&] { return result_to_py(F(instance_value<W>(self))); });
 }
 
@@ -154,7 +155,21 @@ class ClassBuilder {
   /// `__repr__`: `F(const W&)` returns the text.
   template <auto F>
   ClassBuilder& repr() {
-    slots_.push_back({Py_tp_repr, reinterpret_cast<void*>(&slots::repr<W, F>)});
+    slots_.push_back({Py_tp_repr, reinterpret_cast<void*>(&slots::unary<W, F>)});
+    return *this;
+  }
+
+  /// `__str__`: `F(const W&)` returns the text.
+  template <auto F>
+  ClassBuilder& str() {
+    return unary<Py_tp_str, F>();
+  }
+
+  /// A slot that takes self alone and returns an object, such as `Py_nb_negative` or
+  /// `Py_nb_float`: `F(const W&)`.
+  template <int Slot, auto F>
+  ClassBuilder& unary() {
+    slots_.push_back({Slot, reinterpret_cast<void*>(&slots::unary<W, F>)});
     return *this;
   }
 

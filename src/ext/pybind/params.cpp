@@ -122,6 +122,14 @@ std::int64_t Arguments::as_int(const char* name, std::int64_t lo, std::int64_t h
   return v;
 }
 
+std::uint64_t Arguments::as_uint(const char* name, std::uint64_t hi) const {
+  if (PyObject* o = value(name)) return read_uint(o, name, hi);
+  const std::int64_t v = default_of(name, DefaultKind::Int).integer;
+  if (v < 0 || static_cast<std::uint64_t>(v) > hi)
+    internal_error(std::string("default of '") + name + "' out of range");
+  return static_cast<std::uint64_t>(v);
+}
+
 std::optional<std::string> Arguments::optional_str(const char* name) const {
   return optional(name, [](nb::handle h, const char* n) { return read_str(h, n); });
 }
@@ -141,6 +149,10 @@ std::optional<Date> Arguments::optional_date(const char* name) const {
 std::optional<std::int64_t> Arguments::optional_int(const char* name, std::int64_t lo,
                                                     std::int64_t hi) const {
   return optional(name, [&](nb::handle h, const char* n) { return read_int(h, n, lo, hi); });
+}
+
+std::optional<std::uint64_t> Arguments::optional_uint(const char* name, std::uint64_t hi) const {
+  return optional(name, [&](nb::handle h, const char* n) { return read_uint(h, n, hi); });
 }
 
 Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

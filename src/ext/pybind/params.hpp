@@ -17,6 +17,7 @@
 //   a.as_str("convention");                 // None is refused (TypeError), like any non-str
 //   a.optional_str("calendar");             // default None: None or left out -> nullopt
 //   a.as_int<int32_t>("fixing_lag");        // TypeError for a non-int, OverflowError off range
+//   a.as_uint<std::size_t>("max_iter");     // the same, negative ints refused too
 //   a.object("curves");                     // the object itself (None when left out)
 //   a.read("calendar", read_calendar);      // any reader(handle, name) of the readers
 //
@@ -194,6 +195,13 @@ class Arguments {
     return static_cast<T>(
         as_int(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
   }
+  /// Reads a non-negative int up to `hi` (OverflowError for a negative one or one above `hi`).
+  std::uint64_t as_uint(const char* name, std::uint64_t hi) const;
+  /// Reads a non-negative int within the range of the unsigned T.
+  template <class T>
+  T as_uint(const char* name) const {
+    return static_cast<T>(as_uint(name, std::numeric_limits<T>::max()));
+  }
 
   /// None or left out give nothing; anything else is read like the typed reader.
   std::optional<std::string> optional_str(const char* name) const;
@@ -205,6 +213,12 @@ class Arguments {
   template <class T>
   std::optional<T> optional_int(const char* name) const {
     auto v = optional_int(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
+  }
+  std::optional<std::uint64_t> optional_uint(const char* name, std::uint64_t hi) const;
+  template <class T>
+  std::optional<T> optional_uint(const char* name) const {
+    auto v = optional_uint(name, std::numeric_limits<T>::max());
     return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
   }
 
