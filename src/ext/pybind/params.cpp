@@ -11,15 +11,46 @@
 
 namespace korb::py {
 
+namespace {
+
+// Whether the parameter name `p` is `name`; stops at the first byte that differs (a name holds
+// no zero byte, so a shorter `p` differs at its end).
+bool same_name(const char* p, std::string_view name) {
+  for (const char c : name) {
+    if (*p != c) return false;
+    ++p;
+  }
+  return *p == '\0';
+}
+
+}  // namespace
+
 std::size_t ParamTable::index(std::string_view name) const {
   for (std::size_t i = 0; i < size; ++i)
-    if (name == params[i].name) return i;
+    if (same_name(params[i].name, name)) return i;
   internal_error(std::string(func) + "() has no parameter '" + std::string(name) + "'");
+}
+
+std::size_t ParamTable::index(const char* name) const {
+  // Readers pass the same literal the table holds, which the compiler stores once: the pointers
+  // match on the first pass in the common case, and the texts are compared only when they do not.
+  for (std::size_t i = 0; i < size; ++i)
+    if (params[i].name == name) return i;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char* p = params[i].name;
+    const char* q = name;
+    while (*p != '\0' && *p == *q) {
+      ++p;
+      ++q;
+    }
+    if (*p == *q) return i;
+  }
+  internal_error(std::string(func) + "() has no parameter '" + name + "'");
 }
 
 bool ParamTable::has(std::string_view name) const {
   for (std::size_t i = 0; i < size; ++i)
-    if (name == params[i].name) return true;
+    if (same_name(params[i].name, name)) return true;
   return false;
 }
 
@@ -155,18 +186,16 @@ std::optional<std::uint64_t> Arguments::optional_uint(const char* name, std::uin
   return optional(name, [&](nb::handle h, const char* n) { return read_uint(h, n, hi); });
 }
 
-Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  Arguments a(t);
+Arguments::Arguments(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs,
+                     PyObject* kwnames)
+    : t_(t) {
   bind_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args, nargs,
-                 kwnames, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only);
-  return a;
+                 kwnames, std::span<PyObject*>(values_.data(), t.size), t.n_positional_only);
 }
 
-Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs) {
-  Arguments a(t);
+Arguments::Arguments(const ParamTable& t, PyObject* args, PyObject* kwargs) : t_(t) {
   bind_tuple_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args,
-                       kwargs, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only);
-  return a;
+                       kwargs, std::span<PyObject*>(values_.data(), t.size), t.n_positional_only);
 }
 
 }  // namespace korb::py

@@ -91,6 +91,8 @@ struct ParamTable {
 
   /// Returns the index of parameter `name`; a name the table lacks raises the internal error.
   std::size_t index(std::string_view name) const;
+  /// The same for a name as the readers pass it (without measuring it first).
+  std::size_t index(const char* name) const;
   /// Whether the table has a parameter `name`.
   bool has(std::string_view name) const;
   /// Whether parameter `name` has no default.
@@ -139,6 +141,7 @@ class Params {
       names_[size_] = p.name;
       ++size_;
     }
+    if (size_ > kMaxParams) throw "too many parameters";
   }
 
   const char* func_;
@@ -177,7 +180,17 @@ std::string signature_doc(const ParamTable& t, bool method, std::string_view bod
 /// The objects are borrowed from the call and live as long as it.
 class Arguments {
  public:
-  Arguments(const ParamTable& t) : t_(t) {}  // NOLINT: built by `bind`
+  /// No arguments: every parameter left out.
+  Arguments(const ParamTable& t) : t_(t) {  // NOLINT: a call without arguments
+    for (std::size_t i = 0; i < t.size; ++i) values_[i] = nullptr;
+  }
+  /// Binds vectorcall arguments (METH_FASTCALL | METH_KEYWORDS) to a table.
+  Arguments(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+  /// Binds the tuple and dict of a Py_tp_init slot (`kwargs` may be null).
+  Arguments(const ParamTable& t, PyObject* args, PyObject* kwargs);
+  // Bound once, read in place: never copied (only the first entries of the slots are set).
+  Arguments(const Arguments&) = delete;
+  Arguments& operator=(const Arguments&) = delete;
 
   /// Whether the argument was passed (None counts).
   bool given(const char* name) const { return value(name) != nullptr; }
@@ -238,8 +251,6 @@ class Arguments {
   }
 
   const ParamTable& table() const { return t_; }
-  /// The slots of the bound values, in table order (null when left out).
-  PyObject** slots() { return values_.data(); }
 
  private:
   PyObject* value(const char* name) const { return values_[t_.index(name)]; }
@@ -250,12 +261,17 @@ class Arguments {
   const Param& default_of(const char* name, DefaultKind kind) const;
 
   ParamTable t_;
-  std::array<PyObject*, kMaxParams> values_{};
+  std::array<PyObject*, kMaxParams> values_;  // the first t_.size entries are set
 };
 
 /// Binds vectorcall arguments (METH_FASTCALL | METH_KEYWORDS) to a table.
-Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+inline Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs,
+                      PyObject* kwnames) {
+  return Arguments(t, args, nargs, kwnames);
+}
 /// Binds the tuple and dict of a Py_tp_init slot (`kwargs` may be null).
-Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs);
+inline Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs) {
+  return Arguments(t, args, kwargs);
+}
 
 }  // namespace korb::py

@@ -257,9 +257,10 @@ double real_of(const D& x) {
 
 template <class D>
 nb::object gradient(const D& x, const Arguments&) {
-  return nb::cast(new_array<Array1>(x.dual.size(), {x.dual.size()},
-                                    [&](double* out) { std::copy(x.dual.begin(), x.dual.end(), out); }),
-                  nb::rv_policy::move);
+  return nb::cast(
+      new_array<Array1>(x.dual.size(), {x.dual.size()},
+                        [&](double* out) { std::copy(x.dual.begin(), x.dual.end(), out); }),
+      nb::rv_policy::move);
 }
 
 nb::object gradient2(const Dual2& x, const Arguments&) {
@@ -377,8 +378,7 @@ void register_module(nb::handle module) {
       .unary<Py_nb_negative, negated<Dual2>>()
       .unary<Py_nb_float, real_of<Dual2>>()
       .repr<dual2_repr>();
-  with_operators<Dual2, dual2_nb_add, dual2_nb_sub, dual2_nb_mul, dual2_nb_div, dual2_nb_pow>(
-      dual2)
+  with_operators<Dual2, dual2_nb_add, dual2_nb_sub, dual2_nb_mul, dual2_nb_div, dual2_nb_pow>(dual2)
       .finish();
 }
 

@@ -13,9 +13,9 @@
 #include "numerical/brent.hpp"
 #include "numerical/compounding.hpp"
 #include "numerical/newton.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/classes.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::numerical::py {
@@ -183,20 +183,22 @@ void register_module(nb::handle module) {
                   kCompoundingArg + "\nReturns:\n    Discount factor as float");
   add_function<kRateFromDfParams, py_rate_from_df>(
       module,
-      std::string("Compute interest rate from discount factor, time, and compounding convention.\n\n"
-                  "Args:\n"
-                  "    df: Discount factor\n"
-                  "    time: Time in years\n") +
+      std::string(
+          "Compute interest rate from discount factor, time, and compounding convention.\n\n"
+          "Args:\n"
+          "    df: Discount factor\n"
+          "    time: Time in years\n") +
           kCompoundingArg + "\nReturns:\n    Interest rate as float");
-  add_function<kConvertRateParams, convert_rate>(module,
-                                                 "Convert rate between compounding conventions.\n\n"
-                                                 "Args:\n"
-                                                 "    rate: Interest rate in the source convention\n"
-                                                 "    time: Time in years\n"
-                                                 "    from_compounding: Source compounding convention\n"
-                                                 "    to_compounding: Target compounding convention\n\n"
-                                                 "Returns:\n"
-                                                 "    Equivalent rate in the target convention");
+  add_function<kConvertRateParams, convert_rate>(
+      module,
+      "Convert rate between compounding conventions.\n\n"
+      "Args:\n"
+      "    rate: Interest rate in the source convention\n"
+      "    time: Time in years\n"
+      "    from_compounding: Source compounding convention\n"
+      "    to_compounding: Target compounding convention\n\n"
+      "Returns:\n"
+      "    Equivalent rate in the target convention");
 }
 
 }  // namespace korb::numerical::py

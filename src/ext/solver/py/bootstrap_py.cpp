@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/classes.hpp"
 #include "pybind/params.hpp"
 #include "solver/bootstrap.hpp"
 #include "solver/py/readers.hpp"
@@ -40,9 +40,8 @@ nb::object py_bootstrap(const Arguments& a) {
   settings.bracket_high = a.optional_float("bracket_high").value_or(settings.bracket_high);
 
   std::vector<CurveRef> curves;
-  for_each_list_item(curve_list, [&](nb::handle item, std::size_t) {
-    curves.push_back(extract_curve_ref(item));
-  });
+  for_each_list_item(
+      curve_list, [&](nb::handle item, std::size_t) { curves.push_back(extract_curve_ref(item)); });
   if (target >= curves.size())
     raise_value_error("target_curve_idx " + std::to_string(target) + " out of range (have " +
                       std::to_string(curves.size()) + " curves)");
