@@ -31,11 +31,7 @@ std::size_t ParamTable::index(std::string_view name) const {
   internal_error(std::string(func) + "() has no parameter '" + std::string(name) + "'");
 }
 
-std::size_t ParamTable::index(const char* name) const {
-  // Readers pass the same literal the table holds, which the compiler stores once: the pointers
-  // match on the first pass in the common case, and the texts are compared only when they do not.
-  for (std::size_t i = 0; i < size; ++i)
-    if (params[i].name == name) return i;
+std::size_t ParamTable::index_by_text(const char* name) const {
   for (std::size_t i = 0; i < size; ++i) {
     const char* p = params[i].name;
     const char* q = name;
@@ -186,11 +182,10 @@ std::optional<std::uint64_t> Arguments::optional_uint(const char* name, std::uin
   return optional(name, [&](nb::handle h, const char* n) { return read_uint(h, n, hi); });
 }
 
-Arguments::Arguments(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs,
-                     PyObject* kwnames)
-    : t_(t) {
-  bind_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args, nargs,
-                 kwnames, std::span<PyObject*>(values_.data(), t.size), t.n_positional_only);
+void Arguments::bind_slow(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  bind_arguments(t_.func, std::span<const char* const>(t_.names, t_.size), t_.n_required, args,
+                 nargs, kwnames, std::span<PyObject*>(values_.data(), t_.size),
+                 t_.n_positional_only);
 }
 
 Arguments::Arguments(const ParamTable& t, PyObject* args, PyObject* kwargs) : t_(t) {

@@ -92,7 +92,15 @@ struct ParamTable {
   /// Returns the index of parameter `name`; a name the table lacks raises the internal error.
   std::size_t index(std::string_view name) const;
   /// The same for a name as the readers pass it (without measuring it first).
-  std::size_t index(const char* name) const;
+  std::size_t index(const char* name) const {
+    // Readers pass the same literal the table holds, which the compiler stores once: the
+    // pointers match in the common case, and the texts are compared only when they do not.
+    for (std::size_t i = 0; i < size; ++i)
+      if (params[i].name == name) return i;
+    return index_by_text(name);
+  }
+  /// `index` by comparing the texts.
+  std::size_t index_by_text(const char* name) const;
   /// Whether the table has a parameter `name`.
   bool has(std::string_view name) const;
   /// Whether parameter `name` has no default.
@@ -185,7 +193,18 @@ class Arguments {
     for (std::size_t i = 0; i < t.size; ++i) values_[i] = nullptr;
   }
   /// Binds vectorcall arguments (METH_FASTCALL | METH_KEYWORDS) to a table.
-  Arguments(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+  Arguments(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+      : t_(t) {
+    // The common call, every required argument by position and none by keyword, is bound here;
+    // the others by the full binder, which also words the errors.
+    const auto n = static_cast<std::size_t>(nargs);
+    if (kwnames == nullptr && n >= t.n_required && n <= t.size) {
+      for (std::size_t i = 0; i < n; ++i) values_[i] = args[i];
+      for (std::size_t i = n; i < t.size; ++i) values_[i] = nullptr;
+    } else {
+      bind_slow(args, nargs, kwnames);
+    }
+  }
   /// Binds the tuple and dict of a Py_tp_init slot (`kwargs` may be null).
   Arguments(const ParamTable& t, PyObject* args, PyObject* kwargs);
   // Bound once, read in place: never copied (only the first entries of the slots are set).
@@ -254,6 +273,7 @@ class Arguments {
 
  private:
   PyObject* value(const char* name) const { return values_[t_.index(name)]; }
+  void bind_slow(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
   // The object passed; a parameter that is neither required nor passed raises the internal
   // error (its reader has no default to give).
   PyObject* present(const char* name) const;
