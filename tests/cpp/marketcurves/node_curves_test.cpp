@@ -1,5 +1,7 @@
 // Building node curves: the checks of the factories and the rebuild on new node values.
 
+#include "marketcurves/node_curves.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,15 +11,14 @@
 #include "marketcurves/credit.hpp"
 #include "marketcurves/curve_test_support.hpp"
 #include "marketcurves/forward_curve.hpp"
-#include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
 namespace {
 
+using calendar::DayCountConvention;
 using test::internal_message;
 using test::V;
 using test::ymd;
-using calendar::DayCountConvention;
 
 const Date D0 = ymd(2025, 1, 2), D1 = ymd(2026, 1, 2), D2 = ymd(2027, 1, 4);
 
@@ -60,7 +61,8 @@ TEST(DiscountCurveBuild, SortsThenSetsTheFirstFactorOrConvertsZeroRates) {
 }
 
 TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndFailsOnTooFewSplineNodes) {
-  const Nodes duals({D0, D1}, std::vector<Dual>{Dual::variable("a", 0.01), Dual::variable("b", 0.02)});
+  const Nodes duals({D0, D1},
+                    std::vector<Dual>{Dual::variable("a", 0.01), Dual::variable("b", 0.02)});
   const Nodes floats({D0, D1}, V{0.01, 0.02});
   struct Case {
     Nodes nodes;
@@ -73,8 +75,8 @@ TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndFailsOnTooFewSplineNodes
       {Nodes(), "continuous", "nodes must not be empty"},
   };
   for (const Case& c : cases) {
-    const auto r = DiscountCurve::build(c.nodes, act365f(), DiscountNodeType::ZeroRates,
-                                        c.compounding);
+    const auto r =
+        DiscountCurve::build(c.nodes, act365f(), DiscountNodeType::ZeroRates, c.compounding);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), c.message);
   }
