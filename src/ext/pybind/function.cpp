@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pybind/function.hpp"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,46 +19,34 @@ std::string str_of(PyObject* s) {
   return std::string(data, static_cast<std::size_t>(size));
 }
 
-// Whether the name `name` is the `size` bytes at `text`.
-bool same_text(const char* name, const char* text, std::size_t size) {
-  std::size_t i = 0;
-  while (i < size && name[i] == text[i] && name[i] != '\0') ++i;
-  return i == size && name[i] == '\0';
-}
-
 }  // namespace
 
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                     std::span<PyObject*> out, std::size_t n_positional_only,
                     std::size_t n_positional) {
-  // The callable's name as messages show it, built only on the way to an error.
+  // The callable's name as messages show it, built only when one is raised.
   const auto fn = [func] { return std::string(func) + "()"; };
   const std::size_t n = names.size();
-  for (PyObject*& o : out) o = nullptr;
-  if (n_positional<n&& static_cast<std::size_t>(nargs)> n_positional) {
+  const auto npos = static_cast<std::size_t>(nargs);
+  if (n_positional < n && npos > n_positional) {
     raise_type_error(fn() + " takes at most " + std::to_string(n_positional) +
                      " positional arguments (" + std::to_string(nargs) + " given)");
   }
-  if (static_cast<std::size_t>(nargs) > n) {
+  if (npos > n) {
     raise_type_error(fn() + " takes at most " + std::to_string(n) + " arguments (" +
                      std::to_string(nargs) + " given)");
   }
-  for (Py_ssize_t i = 0; i < nargs; ++i) out[static_cast<std::size_t>(i)] = args[i];
+  for (std::size_t i = 0; i < npos; ++i) out[i] = args[i];
+  for (std::size_t i = npos; i < n; ++i) out[i] = nullptr;
 
   const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_Size(kwnames);
   for (Py_ssize_t k = 0; k < nkw; ++k) {
     PyObject* key = PyTuple_GetItem(kwnames, k);
     if (key == nullptr) throw nb::python_error();
     if (!PyUnicode_Check(key)) raise_type_error("keywords must be strings");
-    std::size_t p = n;
-    Py_ssize_t size = 0;
-    if (const char* text = PyUnicode_AsUTF8AndSize(key, &size)) {
-      p = 0;
-      while (p < n && !same_text(names[p], text, static_cast<std::size_t>(size))) ++p;
-    } else {
-      PyErr_Clear();  // not encodable, so no parameter's name: reported as unexpected below
-    }
+    std::size_t p = 0;
+    while (p < n && PyUnicode_CompareWithASCIIString(key, names[p]) != 0) ++p;
     if (p == n)
       raise_type_error(fn() + " got an unexpected keyword argument '" + str_of(key) + "'");
     if (p < n_positional_only) {
@@ -70,6 +59,7 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
     }
     out[p] = args[nargs + k];
   }
+  if (nkw == 0 && npos >= n_required) return;
   for (std::size_t p = 0; p < n_required; ++p) {
     if (out[p] == nullptr) {
       raise_type_error(fn() + " missing required argument '" + names[p] + "' (pos " +
@@ -82,19 +72,19 @@ void bind_tuple_arguments(const char* func, std::span<const char* const> names,
                           std::size_t n_required, PyObject* args, PyObject* kwargs,
                           std::span<PyObject*> out, std::size_t n_positional_only,
                           std::size_t n_positional) {
-  // The tuple and the dict keep every argument alive for the call; the values are gathered in
-  // one array, the positional ones first, on the stack for the usual short calls.
   const Py_ssize_t nargs = PyTuple_Size(args);
   if (nargs < 0) throw nb::python_error();
   const Py_ssize_t nkw = kwargs == nullptr ? 0 : PyDict_Size(kwargs);
   if (nkw < 0) throw nb::python_error();
-  constexpr std::size_t kOnStack = 32;
-  PyObject* on_stack[kOnStack];
-  std::vector<PyObject*> on_heap;
-  PyObject** values = on_stack;
-  if (static_cast<std::size_t>(nargs + nkw) > kOnStack) {
-    on_heap.resize(static_cast<std::size_t>(nargs + nkw));
-    values = on_heap.data();
+  // The values in vectorcall order, positional then keyword; the tuple and the dict keep every
+  // one alive for the call. Short calls need no allocation.
+  const auto total = static_cast<std::size_t>(nargs + nkw);
+  std::array<PyObject*, 16> inline_values;
+  std::vector<PyObject*> more;
+  PyObject** values = inline_values.data();
+  if (total > inline_values.size()) {
+    more.resize(total);
+    values = more.data();
   }
   for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = PyTuple_GetItem(args, i);
   nb::object kwnames;
@@ -104,11 +94,12 @@ void bind_tuple_arguments(const char* func, std::span<const char* const> names,
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     Py_ssize_t pos = 0;
-    for (Py_ssize_t k = 0; k < nkw && PyDict_Next(kwargs, &pos, &key, &value); ++k) {
-      if (PyTuple_SetItem(kwnames.ptr(), k, nb::handle(key).inc_ref().ptr()) != 0) {
-        throw nb::python_error();
-      }
+    Py_ssize_t k = 0;
+    while (k < nkw && PyDict_Next(kwargs, &pos, &key, &value)) {
+      Py_INCREF(key);
+      PyTuple_SetItem(kwnames.ptr(), k, key);  // steals the new reference
       values[nargs + k] = value;
+      ++k;
     }
   }
   bind_arguments(func, names, n_required, values, nargs,

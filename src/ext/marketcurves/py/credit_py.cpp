@@ -30,7 +30,6 @@ CreditImpliedCurve make_credit_curve(const Arguments& a) {
   const double recovery = a.as_float("recovery_rate");
   std::string name = a.as_str("id");
   Nodes parsed = parse_nodes(a.object("nodes"));
-  parsed.sort_keys();
   const auto dc = parse_day_count(dc_text);
   return CreditImpliedCurve(std::move(parsed), dc, recovery, std::move(name));
 }
@@ -39,12 +38,12 @@ Number survival_probability(const CreditImpliedCurve& c, const Arguments& a) {
   return c.survival_probability(a.as_date("date"));
 }
 
-std::string credit_id(const CreditImpliedCurve& c) { return c.id; }
-double credit_recovery_rate(const CreditImpliedCurve& c) { return c.recovery_rate; }
+std::string credit_id(const CreditImpliedCurve& c) { return c.id(); }
+double credit_recovery_rate(const CreditImpliedCurve& c) { return c.recovery_rate(); }
 
 std::string credit_repr(const CreditImpliedCurve& c) {
-  return "CreditImpliedCurve(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) +
-         ", recovery_rate=" + format_plain(c.recovery_rate) + ")";
+  return "CreditImpliedCurve(id='" + c.id() + "', nodes=" + std::to_string(c.nodes().size()) +
+         ", recovery_rate=" + format_plain(c.recovery_rate()) + ")";
 }
 
 }  // namespace

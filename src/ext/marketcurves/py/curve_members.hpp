@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "core/internal_error.hpp"
 #include "json/codec.hpp"
+#include "marketcurves/py/readers.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
@@ -57,6 +60,38 @@ korb::py::ClassBuilder<Curve>& add_date_queries(korb::py::ClassBuilder<Curve>& c
   return cls.template method<kDiscountFactorParams, query_discount_factor<Curve>>()
       .template method<kZeroRateParams, query_zero_rate<Curve>>()
       .template method<kForwardRateParams, query_forward_rate<Curve>>();
+}
+
+/// The span of zero_rate and forward_rate on a node curve, each end a date or a tenor on the
+/// curve's calendar and modifier: `start` from the first node date, `end` from the resolved start.
+template <class Curve>
+std::pair<Date, Date> read_tenor_span(const Curve& c, const korb::py::Arguments& a) {
+  if (c.nodes().empty()) internal_error("curve has no nodes");
+  const calendar::BusinessCalendar* cal = c.calendar() ? &*c.calendar() : nullptr;
+  const Date s = parse_date_or_tenor(a.object("start"), c.nodes().date(0), cal, c.modifier());
+  const Date e = parse_date_or_tenor(a.object("end"), s, cal, c.modifier());
+  return {s, e};
+}
+
+template <class Curve>
+Number tenor_zero_rate(const Curve& c, const korb::py::Arguments& a) {
+  const auto [s, e] = read_tenor_span(c, a);
+  return c.zero_rate(s, e);
+}
+
+template <class Curve>
+Number tenor_forward_rate(const Curve& c, const korb::py::Arguments& a) {
+  const auto [s, e] = read_tenor_span(c, a);
+  return c.forward_rate(s, e);
+}
+
+/// Adds discount_factor(date), then zero_rate(start, end) and forward_rate(start, end) taking
+/// dates or tenors (the node curves' queries).
+template <class Curve>
+korb::py::ClassBuilder<Curve>& add_tenor_queries(korb::py::ClassBuilder<Curve>& cls) {
+  return cls.template method<kDiscountFactorParams, query_discount_factor<Curve>>()
+      .template method<kZeroRateParams, tenor_zero_rate<Curve>>()
+      .template method<kForwardRateParams, tenor_forward_rate<Curve>>();
 }
 
 /// A transform taking a shift in basis points: `F(curve, bp)` returns the new curve.

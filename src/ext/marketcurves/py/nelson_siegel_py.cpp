@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Python classes NelsonSiegel and NelsonSiegelSvensson.
 
+#include <array>
+#include <tuple>
+
 #include "json/documents/parametric_documents.hpp"
 #include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/py/curve_members.hpp"
@@ -48,31 +51,17 @@ Tail read_tail(const Arguments& a) {
   return t;
 }
 
-Number parameter(const Arguments& a, const char* name) { return parse_number(a.object(name)); }
-
-NelsonSiegel make_nelson_siegel(const Arguments& a) {
+// Reads the arguments after the parameters for their types, then the curve's N parameters (the
+// leading entries of its table) in signature order, then parses the day count.
+template <class Curve, std::size_t N>
+Curve make_parametric(const Arguments& a) {
   Tail t = read_tail(a);
-  Number b0 = parameter(a, "beta0");
-  Number b1 = parameter(a, "beta1");
-  Number b2 = parameter(a, "beta2");
-  Number tau = parameter(a, "tau");
+  std::array<Number, N> params;
+  for (std::size_t i = 0; i < N; ++i) params[i] = parse_number(a.object(a.table().names[i]));
   const auto dc = parse_day_count(t.convention);
-  return NelsonSiegel::create(std::move(b0), std::move(b1), std::move(b2), std::move(tau), dc,
-                              t.base_date, std::move(t.id));
-}
-
-NelsonSiegelSvensson make_svensson(const Arguments& a) {
-  Tail t = read_tail(a);
-  Number b0 = parameter(a, "beta0");
-  Number b1 = parameter(a, "beta1");
-  Number b2 = parameter(a, "beta2");
-  Number b3 = parameter(a, "beta3");
-  Number t1 = parameter(a, "tau1");
-  Number t2 = parameter(a, "tau2");
-  const auto dc = parse_day_count(t.convention);
-  return NelsonSiegelSvensson::create(std::move(b0), std::move(b1), std::move(b2), std::move(b3),
-                                      std::move(t1), std::move(t2), dc, t.base_date,
-                                      std::move(t.id));
+  return std::apply(
+      [&](auto&... p) { return Curve::create(std::move(p)..., dc, t.base_date, std::move(t.id)); },
+      params);
 }
 
 std::string nelson_siegel_repr(const NelsonSiegel& c) { return "NelsonSiegel(id='" + c.id + "')"; }
@@ -95,11 +84,11 @@ void add_parametric_class(nb::handle module, const char* name) {
 }  // namespace
 
 void register_nelson_siegel(nb::handle module) {
-  add_parametric_class<NelsonSiegel, make_nelson_siegel, kNelsonSiegelParams,
+  add_parametric_class<NelsonSiegel, make_parametric<NelsonSiegel, 4>, kNelsonSiegelParams,
                        transforms::shift_nelson_siegel, transforms::translate_nelson_siegel,
                        nelson_siegel_repr>(module, "NelsonSiegel");
-  add_parametric_class<NelsonSiegelSvensson, make_svensson, kSvenssonParams,
-                       transforms::shift_nelson_siegel_svensson,
+  add_parametric_class<NelsonSiegelSvensson, make_parametric<NelsonSiegelSvensson, 6>,
+                       kSvenssonParams, transforms::shift_nelson_siegel_svensson,
                        transforms::translate_nelson_siegel_svensson, svensson_repr>(
       module, "NelsonSiegelSvensson");
 }
