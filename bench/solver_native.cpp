@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     t.effective = base;
     t.termination = end;
     instruments::rates::SwapLegs legs = instruments::rates::build_swap_legs(t).value();
-    insts.push_back(instruments::rates::InterestRateSwap{std::move(legs.fixed_leg),
-                                                         std::move(legs.float_leg), {}, {}, {}});
+    insts.push_back(instruments::rates::InterestRateSwap{
+        std::move(legs.fixed_leg), std::move(legs.float_leg), {}, {}, {}});
     targets.push_back(3.15 + 0.03 * std::log(static_cast<double>(y)));
   }
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   f.interpolator = curves::LogLinear{};
   f.convention = calendar::DayCountConvention::Act360;
   f.id = "usd";
-  const solver::CurveRef start{curves::DiscountCurve(f)};
+  const solver::CurveRef start{curves::DiscountCurve::from_fields(f).value()};
 
   auto make_solver = [&](const solver::CurveRef& curve, const std::vector<double>& quotes) {
     solver::Solver s;
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
   // One pass: Dual nodes written, every instrument priced.
   solver::Solver pass = make_solver(calibrated, bumped);
   const autodiff::VarsPtr vars = pass.build_var_names();
-  const double t_nodes = ns_per_call(
-      [&] { solver::write_dual_nodes(pass.curves[0], vars, 0); }, reps * 10);
+  const double t_nodes =
+      ns_per_call([&] { solver::write_dual_nodes(pass.curves[0], vars, 0); }, reps * 10);
   const double t_pass = ns_per_call(
       [&] {
         for (const solver::InstrumentEntry& e : pass.instruments) {
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
       reps * 10);
   std::printf("calibration, cold   %10.1f us\n", t_cold / 1e3);
   std::printf("calibration, warm   %10.1f us\n", t_warm / 1e3);
-  std::printf("one pass: dual nodes written %8.1f us, instruments priced %8.1f us\n",
-              t_nodes / 1e3, t_pass / 1e3);
+  std::printf("one pass: dual nodes written %8.1f us, instruments priced %8.1f us\n", t_nodes / 1e3,
+              t_pass / 1e3);
   return 0;
 }

@@ -48,6 +48,9 @@ class Nodes {
   Number get_value_at_index(std::size_t i) const;
   /// Replaces the set by float nodes on the same dates (the internal error on a length mismatch).
   void set_values_as_f64(const std::vector<double>& values);
+  /// Replaces the values by `values` of any kind on the same dates (the internal error on a
+  /// length mismatch); dual values share sets as in the constructor.
+  void set_values(Values values);
   /// Sets the first value to exactly 1 when it differs from 1 by more than 2^-52.
   void ensure_first_df_one();
   /// Stable-sorts the entries by ascending date.
@@ -55,6 +58,8 @@ class Nodes {
 
  private:
   void rebuild_tables();
+  // Rebuilds the tables derived from the values only (the dates unchanged).
+  void rebuild_value_tables();
 
   std::vector<Date> dates_;
   Values values_{std::vector<double>{}};

@@ -173,7 +173,7 @@ curves::DiscountCurve dual_curve(double r, const std::string& prefix, std::size_
   curves::NodeCurveFields f;
   f.nodes = curves::Nodes(dates, values);
   f.interpolator = curves::LogLinear{};
-  return curves::DiscountCurve(f);
+  return curves::DiscountCurve::from_fields(std::move(f)).value();
 }
 
 // The leg sums whose derivatives are collected node by node give the values of the Number

@@ -39,15 +39,4 @@ CurveArgs read_curve_args(std::span<PyObject* const> v, const CurveDefaults& def
   return a;
 }
 
-Interpolator build_interpolator(const std::string& name, const Nodes& nodes,
-                                const std::optional<std::vector<Date>>& knots,
-                                SplineEndpoint endpoint, bool log_flag) {
-  if (name == "spline") {
-    Interpolator fallback = log_flag ? Interpolator{LogLinear{}} : Interpolator{FlatForward{}};
-    return build_spline(nodes, knots, endpoint, std::move(fallback), log_flag);
-  }
-  // The plain scheme of the name, its tables then built from the nodes.
-  return rebuild_interpolator(value_or_raise(interpolator_from_str(name)), nodes);
-}
-
 }  // namespace korb::curves::py

@@ -40,11 +40,4 @@ std::string str_or(PyObject* o, const char* name, const char* fallback);
 /// endpoints (in this order in `v`; `nodes` is left to the caller) for their types.
 CurveArgs read_curve_args(std::span<PyObject* const> v, const CurveDefaults& defaults);
 
-/// Builds the interpolator of a canonical scheme name for sorted nodes, with its tables. The
-/// knot dates, end condition and log flag serve the spline only; its fallback before the first
-/// node is log-linear on logarithms (discount factors), else flat forward.
-Interpolator build_interpolator(const std::string& name, const Nodes& nodes,
-                                const std::optional<std::vector<Date>>& knots,
-                                SplineEndpoint endpoint, bool log_flag);
-
 }  // namespace korb::curves::py

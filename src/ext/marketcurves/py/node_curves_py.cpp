@@ -46,18 +46,17 @@ constexpr const char* kDiscountArgs[] = {"nodes",     "interpolation", "id", "co
 constexpr const char* kLineArgs[] = {"nodes",    "interpolation", "id", "convention",
                                      "modifier", "calendar",      "t",  "endpoints"};
 
-template <class Curve>
-Curve make_curve(Nodes nodes, const std::string& scheme, const CurveArgs& a,
-                 calendar::DayCountConvention convention, calendar::Adjuster modifier,
-                 SplineEndpoint endpoint, bool log_flag) {
-  NodeCurveFields f;
-  f.interpolator = build_interpolator(scheme, nodes, a.knots, endpoint, log_flag);
-  f.nodes = std::move(nodes);
-  f.convention = convention;
-  f.modifier = modifier;
-  f.calendar = a.calendar;
-  f.id = a.id;
-  return Curve(std::move(f));
+NodeCurveSpec spec_of(CurveArgs a, std::string scheme, calendar::DayCountConvention convention,
+                      calendar::Adjuster modifier, SplineEndpoint endpoint) {
+  NodeCurveSpec s;
+  s.interpolation = std::move(scheme);
+  s.knots = std::move(a.knots);
+  s.endpoint = endpoint;
+  s.convention = convention;
+  s.modifier = modifier;
+  s.calendar = std::move(a.calendar);
+  s.id = std::move(a.id);
+  return s;
 }
 
 template <class Curve>
@@ -67,10 +66,10 @@ nb::object query_result(Number&& x) {
 
 template <class Curve>
 std::pair<Date, Date> read_span(const Curve& c, nb::handle start, nb::handle end) {
-  if (c.nodes.empty()) internal_error("curve has no nodes");
-  const calendar::BusinessCalendar* cal = c.calendar ? &*c.calendar : nullptr;
-  const Date s = parse_date_or_tenor(start, c.nodes.date(0), cal, c.modifier);
-  const Date e = parse_date_or_tenor(end, s, cal, c.modifier);
+  if (c.nodes().empty()) internal_error("curve has no nodes");
+  const calendar::BusinessCalendar* cal = c.calendar() ? &*c.calendar() : nullptr;
+  const Date s = parse_date_or_tenor(start, c.nodes().date(0), cal, c.modifier());
+  const Date e = parse_date_or_tenor(end, s, cal, c.modifier());
   return {s, e};
 }
 
@@ -128,7 +127,8 @@ void add_queries(Cls& cls) {
 template <class Curve, class Cls>
 void add_repr(Cls& cls, const char* kind) {
   cls.def("__repr__", [kind](const Curve& c) {
-    return std::string(kind) + "(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) + ")";
+    return std::string(kind) + "(id='" + c.id() + "', nodes=" + std::to_string(c.nodes().size()) +
+           ")";
   });
 }
 
@@ -160,17 +160,12 @@ void register_node_curves(nb::handle module) {
     const auto modifier_value = parse_adjuster(a.modifier);
     const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
     const NodeType kind = value_or_raise(parse_option(kNodeTypes, node_type_text));
-    parsed.sort_keys();
-    switch (kind) {
-      case NodeType::DiscountFactors:
-        parsed.ensure_first_df_one();
-        break;
-      case NodeType::ZeroRates:
-        parsed = convert_zero_rates_to_dfs(std::move(parsed), convention_value, compounding_text);
-        break;
-    }
-    new (self) DiscountCurve(make_curve<DiscountCurve>(
-        std::move(parsed), scheme, a, convention_value, modifier_value, endpoint, true));
+    const DiscountNodeType type = kind == NodeType::ZeroRates ? DiscountNodeType::ZeroRates
+                                                              : DiscountNodeType::DiscountFactors;
+    new (self) DiscountCurve(value_or_raise(DiscountCurve::build(
+        std::move(parsed),
+        spec_of(std::move(a), scheme, convention_value, modifier_value, endpoint), type,
+        compounding_text)));
   });
   add_queries<DiscountCurve>(discount);
   add_json_methods<DiscountCurve>(discount);
@@ -190,9 +185,9 @@ void register_node_curves(nb::handle module) {
     const auto convention_value = parse_day_count(a.convention);
     const auto modifier_value = parse_adjuster(a.modifier);
     const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
-    parsed.sort_keys();
-    new (self) LineCurve(make_curve<LineCurve>(std::move(parsed), scheme, a, convention_value,
-                                               modifier_value, endpoint, false));
+    new (self) LineCurve(value_or_raise(LineCurve::build(
+        std::move(parsed),
+        spec_of(std::move(a), scheme, convention_value, modifier_value, endpoint))));
   });
   add_queries<LineCurve>(line);
   add_json_methods<LineCurve>(line);
