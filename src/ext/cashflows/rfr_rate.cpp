@@ -205,6 +205,8 @@ class GradientSum {
     sum_ = std::get<Dual>(std::move(merged));
     return true;
   }
+  /// Returns true while no rate had a gradient.
+  bool empty() const { return !sum_.vars; }
   /// Returns `value` as a float when no rate had a gradient, else as a Dual whose gradient is
   /// `scale` times the sum.
   Number result(double value, double scale) && {
@@ -216,6 +218,33 @@ class GradientSum {
 
  private:
   Dual sum_;
+};
+
+// The curve's stretches of constant rate met by a walk, each asked of the curve once: a
+// stretch found from date f holds for every date from f up to its end. Two are kept, the one a
+// step leaves and the one it enters.
+class StretchCache {
+ public:
+  explicit StretchCache(const curves::CurveQuery& curve) : curve_(curve) {}
+  /// Returns the stretch that holds at `date`, or null when the curve knows none.
+  const curves::ConstantRate* at(Date date) {
+    for (Slot& s : slots_)
+      if (s.stretch && s.from <= date && date < s.stretch->end) return &*s.stretch;
+    Slot& s = slots_[next_];
+    next_ ^= 1;
+    s.from = date;
+    s.stretch = curve_.constant_rate_from(date);
+    return s.stretch ? &*s.stretch : nullptr;
+  }
+
+ private:
+  struct Slot {
+    Date from;
+    std::optional<curves::ConstantRate> stretch;
+  };
+  const curves::CurveQuery& curve_;
+  Slot slots_[2];
+  int next_ = 0;
 };
 
 // Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
@@ -269,6 +298,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
 
   double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged
   GradientSum grad;  // the gradient of `sum`
+  StretchCache stretches(curve);
   // One day taken by itself: the step from d to the next business day, with its fixing or
   // with the curve's rate over the step, the day-weighted mean of the rates of the stretches it
   // crosses (what forward_rate gives, without the rounding of a ratio of discount factors).
@@ -283,8 +313,8 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       r = fixed[next_fixed++].second / 100.0;
     } else {
       for (Date a = d; a < nx;) {
-        const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
-        if (!st) return std::nullopt;
+        const curves::ConstantRate* st = stretches.at(a);
+        if (st == nullptr) return std::nullopt;
         const Date b = std::min(st->end, nx);
         r += autodiff::real(st->rate) * static_cast<double>(days_between(a, b));
         has_gradient = has_gradient || !std::holds_alternative<double>(st->rate);
@@ -300,11 +330,11 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       const double x = (r + (isda ? s : 0.0)) * w;
       if (!(x > -1.0)) return std::nullopt;
       sum += log1p_small(x);
-      k = w / (1.0 + x);
+      if (has_gradient) k = w / (1.0 + x);
     }
     // The gradient, from the stretches asked again: only a curve of duals has one.
     for (Date a = d; has_gradient && a < nx;) {
-      const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+      const curves::ConstantRate* st = stretches.at(a);
       const Date b = std::min(st->end, nx);
       if (!grad.add(st->rate, k * static_cast<double>(days_between(a, b)) / g)) return std::nullopt;
       a = b;
@@ -321,8 +351,8 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       d = *nx;
       continue;
     }
-    const std::optional<curves::ConstantRate> stretch = curve.constant_rate_from(d);
-    if (!stretch) return std::nullopt;
+    const curves::ConstantRate* stretch = stretches.at(d);
+    if (stretch == nullptr) return std::nullopt;
     // The steps inside the stretch, up to the walk's end and the next fixing.
     Date limit = std::min(stretch->end, last);
     if (next_fixed < fixed.size()) limit = std::min(limit, fixed[next_fixed].first);
@@ -333,7 +363,8 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       steps.longer.clear();
       cal.count_steps(d, u, steps);
       const double c = autodiff::real(stretch->rate);
-      double k = 0.0;  // d sum / d c
+      const bool has_gradient = !std::holds_alternative<double>(stretch->rate);
+      double k = 0.0;  // d sum / d c, wanted only for a rate with a gradient
       auto add_steps = [&](int32_t g, int32_t count) {
         const double w = static_cast<double>(g) / B;
         const double n = static_cast<double>(count);
@@ -345,7 +376,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
         const double x = (c + (isda ? s : 0.0)) * w;
         if (!(x > -1.0)) return false;
         sum += n * log1p_small(x);
-        k += n * w / (1.0 + x);
+        if (has_gradient) k += n * w / (1.0 + x);
         return true;
       };
       for (int32_t g = 1; g <= steps.longest; ++g) {
@@ -354,7 +385,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       }
       for (const auto& [g, count] : steps.longer)
         if (!add_steps(g, count)) return std::nullopt;
-      if (!grad.add(stretch->rate, k)) return std::nullopt;
+      if (has_gradient && !grad.add(stretch->rate, k)) return std::nullopt;
       d = u;
     }
     // A step from d that leaves the stretch is taken by itself; a fixing waits for the top of
@@ -369,6 +400,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
 
   if (sp.averaged) return std::move(grad).result(sum / D + s, 1.0 / D);
   const double rate = std::expm1(sum) / D + (isda ? 0.0 : s);
+  if (grad.empty()) return rate;
   return std::move(grad).result(rate, std::exp(sum) / D);
 }
 

@@ -2,6 +2,7 @@
 #include "instruments/rates/swap_legs.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/internal_error.hpp"
 
@@ -45,6 +46,28 @@ Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
   for (const cashflows::FloatPeriod& p : leg.periods)
     sum = std::move(sum) + npv_dual_curve(p, forecast, disc, nullptr);
   return sum;
+}
+
+Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
+                        const CurveQuery& disc, const CurveQuery& forecast) {
+  const std::vector<cashflows::FixedPeriod>& fp = fixed.periods;
+  const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
+  Number fixed_sum = 0.0;
+  Number float_sum = 0.0;
+  for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
+    std::optional<Number> df;
+    if (i < fp.size()) {
+      df = disc.discount_factor(fp[i].payment);
+      const bool shared = i < lp.size() && lp[i].payment == fp[i].payment;
+      fixed_sum = std::move(fixed_sum) + cashflows::npv_at(fp[i], shared ? *df : std::move(*df));
+      if (!shared) df.reset();
+    }
+    if (i < lp.size()) {
+      Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
+      float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], forecast, std::move(d), nullptr);
+    }
+  }
+  return std::move(fixed_sum) + std::move(float_sum);
 }
 
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
