@@ -1,4 +1,4 @@
-"""Dual arithmetic from Python beside a bare nanobind call that returns a new object."""
+"""Dual arithmetic from Python beside a bare method call that returns a new object."""
 
 import timeit
 
@@ -26,7 +26,7 @@ def main():
             ("q * 2.0  (Dual2, 8 vars)", best("q * 2.0", ns)),
             ("q / 2.0  (Dual2, 8 vars)", best("q / 2.0", ns)),
             ("q ** 2.5  (Dual2, 8 vars)", best("q ** 2.5", ns))]
-    print(f"reference: nanobind method returning a new object  {floor:7.1f} ns")
+    print(f"reference: method returning a new object   {floor:7.1f} ns")
     for label, t in rows:
         print(f"{label:28s} {t:7.1f} ns   ratio to reference {t / floor:.2f}")
 

@@ -3,6 +3,9 @@
 FX forward: FXForward.rate and FXForward.npv on two 35-node log-linear discount curves, beside
 the floor of one bare DiscountCurve.discount_factor call and beside a covered-interest-parity
 forward written by hand over QuantLib's DiscountCurve.discount (spot x df_d / df_f).
+FX lookups: FXRates.rate of a cross through two quoted pairs, FXRates.convert and
+FXForwards.rate on two 35-node curves, beside the same floor and beside QuantLib's
+ExchangeRateManager lookup of the derived cross.
 Cross-currency swap: a 5Y quarterly EUR/USD float-float CrossCurrencySwap with notional
 exchanges, CrossCurrencySwap.npv; QuantLib: the same two overnight legs (OvernightLeg on
 relinkable handles, plus the exchanges) valued with CashFlows.npv and converted at spot.
@@ -68,6 +71,37 @@ def bench_forward():
           f"korb rate {q_cip / k_rate:5.2f}x faster")
 
 
+def bench_lookups():
+    rates = fx.FXRates({"eurusd": SPOT, "gbpusd": 1.3}, BASE)
+    eur = curves.DiscountCurve(dict(zip(NODES, dfs(0.025))), convention="act360")
+    gbp = curves.DiscountCurve(dict(zip(NODES, dfs(0.045))), convention="act360")
+    forwards = fx.FXForwards(rates, {})
+    by_code = {"eur": eur, "gbp": gbp}
+    delivery = date(2027, 7, 1)
+    manager = ql.ExchangeRateManager.instance()
+    manager.add(ql.ExchangeRate(ql.EURCurrency(), ql.USDCurrency(), SPOT))
+    manager.add(ql.ExchangeRate(ql.GBPCurrency(), ql.USDCurrency(), 1.3))
+    e, g, day = ql.EURCurrency(), ql.GBPCurrency(), ql_date(BASE)
+    ql_cross = manager.lookup(e, g, day, ql.ExchangeRate.Derived).rate()
+    assert abs(rates.rate("eurgbp").real - ql_cross) < 1e-15
+    n = 50_000
+    floor = per_call(lambda: eur.discount_factor(delivery), n)
+    k_rate = per_call(lambda: rates.rate("eurgbp"), n)
+    k_convert = per_call(lambda: rates.convert(100.0, "eur", "usd"), n)
+    k_forward = per_call(lambda: forwards.rate("eurgbp", delivery, by_code), n)
+    q_cross = per_call(lambda: manager.lookup(e, g, day, ql.ExchangeRate.Derived).rate(), 2_000)
+    print("FX lookups, per call:")
+    print(f"  bare DiscountCurve.discount_factor   {floor * 1e6:8.3f} us")
+    print(f"  korb FXRates.rate, eurgbp cross      {k_rate * 1e6:8.3f} us   "
+          f"{k_rate / floor:5.2f}x the floor")
+    print(f"  korb FXRates.convert                 {k_convert * 1e6:8.3f} us   "
+          f"{k_convert / floor:5.2f}x the floor")
+    print(f"  korb FXForwards.rate (35-node)       {k_forward * 1e6:8.3f} us   "
+          f"{k_forward / floor:5.2f}x the floor")
+    print(f"  QuantLib derived cross lookup        {q_cross * 1e6:8.3f} us   "
+          f"korb rate {q_cross / k_rate:5.1f}x faster")
+
+
 def bench_xcs():
     start, end = date(2025, 3, 3), date(2030, 3, 4)
     swap = instruments.CrossCurrencySwap(start, end, spread=0.1)
@@ -123,4 +157,5 @@ def bench_xcs():
 
 if __name__ == "__main__":
     bench_forward()
+    bench_lookups()
     bench_xcs()

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   f.nodes = curves::Nodes(dates, dfs);
   f.interpolator = curves::LogLinear{};
   f.convention = calendar::DayCountConvention::Act360;
-  const curves::DiscountCurve curve(f);
+  const curves::DiscountCurve curve = curves::DiscountCurve::from_fields(f).value();
 
   instruments::rates::CapFloor cap;
   cap.effective = d0;

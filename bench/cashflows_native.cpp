@@ -30,7 +30,7 @@ int main() {
   curves::NodeCurveFields f;
   f.nodes = curves::Nodes(dates, dfs);
   f.interpolator = curves::LogLinear{};
-  const curves::DiscountCurve float_curve(f);
+  const curves::DiscountCurve float_curve = curves::DiscountCurve::from_fields(f).value();
 
   std::vector<std::string> names;
   for (int i = 0; i < kNodes; ++i) names.push_back("n" + std::to_string(i));
@@ -42,7 +42,7 @@ int main() {
     duals.push_back(Dual{vars, g, dfs[i]});
   }
   f.nodes = curves::Nodes(dates, duals);
-  const curves::DiscountCurve dual_curve(f);
+  const curves::DiscountCurve dual_curve = curves::DiscountCurve::from_fields(f).value();
 
   const auto cal = calendar::BusinessCalendar::weekends_only();
   const Date start = Date::from_ymd(2025, 3, 3), end = Date::from_ymd(2026, 2, 18);  // 252 days

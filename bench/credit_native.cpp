@@ -30,7 +30,7 @@ curves::DiscountCurve flat(Date d0, double r) {
   curves::NodeCurveFields f;
   f.nodes = curves::Nodes(dates, values);
   f.interpolator = curves::LogLinear{};
-  return curves::DiscountCurve(f);
+  return curves::DiscountCurve::from_fields(f).value();
 }
 
 int main(int argc, char** argv) {

@@ -26,7 +26,7 @@ int main() {
   curves::NodeCurveFields f;
   f.nodes = curves::Nodes(dates, dfs);
   f.interpolator = curves::LogLinear{};
-  const curves::DiscountCurve curve(f);
+  const curves::DiscountCurve curve = curves::DiscountCurve::from_fields(f).value();
 
   std::vector<Date> queries;
   for (int i = 0; i < 1024; ++i) queries.push_back(d0.add_days((i * 7919) % 1000));

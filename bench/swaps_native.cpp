@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   f.nodes = curves::Nodes(dates, dfs);
   f.interpolator = curves::LogLinear{};
   f.convention = calendar::DayCountConvention::Act360;
-  curves::DiscountCurve float_curve(f);
+  curves::DiscountCurve float_curve = curves::DiscountCurve::from_fields(f).value();
 
   std::vector<std::string> names;
   for (int i = 0; i < kNodes; ++i) names.push_back("n" + std::to_string(i));
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     duals.push_back(Dual{vars, g, dfs[static_cast<std::size_t>(i)]});
   }
   f.nodes = curves::Nodes(dates, duals);
-  curves::DiscountCurve dual_curve(f);
+  curves::DiscountCurve dual_curve = curves::DiscountCurve::from_fields(f).value();
 
   std::vector<instruments::Instrument> swaps;
   std::size_t days = 0;

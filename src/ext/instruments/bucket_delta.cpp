@@ -18,7 +18,8 @@ curves::DiscountCurve as_discount_curve(const curves::IRImpliedCurve& curve,
   f.interpolator = curves::LogLinear{};
   f.convention = curve.convention();
   f.id = curve.id();
-  return curves::DiscountCurve(std::move(f));
+  // The implied curve's node dates ascend.
+  return curves::value_or_internal(curves::DiscountCurve::from_fields(std::move(f)));
 }
 
 }  // namespace detail

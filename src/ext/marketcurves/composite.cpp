@@ -24,10 +24,10 @@ Number CompositeCurve::discount_factor(Date date) const {
   const auto& members = std::get<std::vector<LineCurve>>(curves);
   if (members.empty()) return 1.0;
   const LineCurve& first = members.front();
-  const double tau = lenient_dcf(first.convention, first.nodes.date(0), date);
+  const double tau = lenient_dcf(first.convention(), first.nodes().date(0), date);
   if (std::abs(tau) < 1e-14) return 1.0;
   Number s = 0.0;
-  for (const LineCurve& m : members) s = s + interpolated_value(m.interpolator, m.nodes, date);
+  for (const LineCurve& m : members) s = s + interpolated_value(m.interpolator(), m.nodes(), date);
   return exp(std::move(s) * (-tau));
 }
 
@@ -39,7 +39,7 @@ Number CompositeCurve::zero_rate(Date start, Date end) const {
   }
   const auto& members = std::get<std::vector<DiscountCurve>>(curves);
   if (members.empty()) return 0.0;
-  const double tau = curve_dcf(members.front().convention, start, end);
+  const double tau = curve_dcf(members.front().convention(), start, end);
   const Number a = discount_factor(start);
   const Number b = discount_factor(end);
   return -log(b / a) / tau;

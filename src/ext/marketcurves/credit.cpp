@@ -7,7 +7,27 @@
 
 namespace korb::curves {
 
+CreditImpliedCurve::CreditImpliedCurve(Nodes nodes, calendar::DayCountConvention convention,
+                                       double recovery_rate, std::string id) {
+  nodes.sort_keys();
+  fields_ = CreditCurveFields{std::move(nodes), convention, recovery_rate, std::move(id)};
+}
+
+Result<CreditImpliedCurve> CreditImpliedCurve::from_fields(CreditCurveFields fields) {
+  const std::vector<Date>& dates = fields.nodes.dates();
+  for (std::size_t i = 1; i < dates.size(); ++i) {
+    if (!(dates[i - 1] < dates[i]))
+      return unexpected("node dates must ascend: " + dates[i].to_string() + " after " +
+                        dates[i - 1].to_string());
+  }
+  CreditImpliedCurve out;
+  out.fields_ = std::move(fields);
+  return out;
+}
+
 Number CreditImpliedCurve::survival_probability(Date date) const {
+  const Nodes& nodes = fields_.nodes;
+  const calendar::DayCountConvention convention = fields_.convention;
   const std::size_t n = nodes.size();
   if (n == 0 || nodes.date(0) >= date) return 1.0;
   Number sum = 0.0;
@@ -21,7 +41,7 @@ Number CreditImpliedCurve::survival_probability(Date date) const {
 }
 
 Number CreditImpliedCurve::zero_rate(Date start, Date end) const {
-  const double f = curve_dcf(convention, start, end);
+  const double f = curve_dcf(fields_.convention, start, end);
   const Number a = survival_probability(start);
   const Number b = survival_probability(end);
   return -log(b / a) / f;

@@ -3,25 +3,44 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calendar/day_count.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/nodes.hpp"
 
 namespace korb::curves {
+
+/// The stored fields of a credit curve, in document order.
+struct CreditCurveFields {
+  Nodes nodes;  ///< hazard rates by date; hazard i applies from date i to date i + 1
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
+  double recovery_rate = 0.4;  ///< kept for the users of the curve; no query reads it
+  std::string id = "credit_curve";
+};
 
 /// A credit curve of piecewise-flat hazard rates (decimals per year); its discount factor is
 /// the survival probability.
 class CreditImpliedCurve final : public CurveQuery {
  public:
   CreditImpliedCurve() = default;
-  /// Stores the fields as given; `nodes` must be sorted by date.
+  /// Makes a curve of nodes in any order (sorted by date here) and the other fields as given.
   CreditImpliedCurve(Nodes nodes, calendar::DayCountConvention convention, double recovery_rate,
-                     std::string id)
-      : nodes(std::move(nodes)),
-        convention(convention),
-        recovery_rate(recovery_rate),
-        id(std::move(id)) {}
+                     std::string id);
+  /// Makes a curve of stored fields as they stand: node dates that do not strictly ascend are
+  /// the error.
+  static Result<CreditImpliedCurve> from_fields(CreditCurveFields fields);
+
+  const Nodes& nodes() const { return fields_.nodes; }
+  calendar::DayCountConvention convention() const { return fields_.convention; }
+  double recovery_rate() const { return fields_.recovery_rate; }
+  const std::string& id() const { return fields_.id; }
+  const CreditCurveFields& fields() const { return fields_; }
+
+  /// Sets the node values (the dates kept; the internal error on a length mismatch).
+  void set_values(const std::vector<double>& values) { fields_.nodes.set_values_as_f64(values); }
+  void set_values(Nodes::Values values) { fields_.nodes.set_values(std::move(values)); }
 
   /// Returns exp(-sum of h_i x dcf(t_i, min(date, t_(i+1)))) over the nodes before `date`, the
   /// last hazard extending without end; the plain float 1.0 on or before the first node date.
@@ -36,10 +55,8 @@ class CreditImpliedCurve final : public CurveQuery {
     return std::make_unique<CreditImpliedCurve>(*this);
   }
 
-  Nodes nodes;  ///< hazard rates by date; hazard i applies from date i to date i + 1
-  calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
-  double recovery_rate = 0.4;  ///< kept for the users of the curve; no query reads it
-  std::string id = "credit_curve";
+ private:
+  CreditCurveFields fields_;
 };
 
 }  // namespace korb::curves

@@ -17,9 +17,4 @@ inline Number discount_factor(const CurveContainer& curve, Date date) {
   return std::visit([&](const auto& c) { return c.discount_factor(date); }, curve);
 }
 
-/// Rebuilds the held curve's interpolator tables (and a forward curve's integrals).
-inline void rebuild_spline(CurveContainer& curve) {
-  std::visit([](auto& c) { rebuild_spline(c); }, curve);
-}
-
 }  // namespace korb::curves

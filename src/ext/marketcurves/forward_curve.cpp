@@ -66,17 +66,46 @@ Date date_of_point(double p) {
 
 }  // namespace
 
-ForwardCurve::ForwardCurve(Nodes nodes, Interpolator interpolator,
-                           calendar::DayCountConvention convention, std::string id) {
-  this->nodes = std::move(nodes);
-  this->interpolator = std::move(interpolator);
-  this->convention = convention;
-  this->modifier = calendar::Adjuster::ModifiedFollowing;
-  this->id = std::move(id);
+ForwardCurve::ForwardCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)) {
   rebuild_integrals();
 }
 
+Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSpec spec) {
+  nodes.sort_keys();
+  NodeCurveFields f;
+  f.interpolator = build_interpolator(spec.interpolation, nodes, spec.knots, spec.endpoint, false);
+  f.nodes = std::move(nodes);
+  f.convention = spec.convention;
+  f.modifier = spec.modifier;
+  f.calendar = std::move(spec.calendar);
+  f.id = std::move(spec.id);
+  return ForwardCurve(std::move(f));
+}
+
+Result<ForwardCurve> ForwardCurve::from_fields(NodeCurveFields fields) {
+  Result<NodeCurveFields> f = checked(std::move(fields));
+  if (!f) return unexpected(f.error());
+  return ForwardCurve(std::move(*f));
+}
+
+void ForwardCurve::set_values(const std::vector<double>& values) {
+  replace_values(values);
+  rebuild_integrals();
+}
+
+void ForwardCurve::set_values(Nodes::Values values) {
+  replace_values(std::move(values));
+  rebuild_integrals();
+}
+
+ForwardCurve ForwardCurve::with_values(Nodes::Values values) const {
+  ForwardCurve out = *this;
+  out.set_values(std::move(values));
+  return out;
+}
+
 void ForwardCurve::rebuild_integrals() {
+  const Nodes& nodes = fields_.nodes;
   const std::size_t n = nodes.size();
   if (n < 2) {
     integrals_.assign(n, 0.0);
@@ -91,19 +120,15 @@ void ForwardCurve::rebuild_integrals() {
   integrals_ = std::move(out);
 }
 
-void ForwardCurve::rebuild_spline() {
-  curves::rebuild_spline(static_cast<NodeCurveFields&>(*this));
-  rebuild_integrals();
-}
-
 double ForwardCurve::forward_at(std::span<const double> x, std::span<const double> v,
                                 double p) const {
   const std::size_t n = x.size();
   if (p <= x[0]) return v[0];
   if (p >= x[n - 1]) return v[n - 1];
-  const Method method = method_of(interpolator);
+  const Method method = method_of(fields_.interpolator);
   if (method == Method::Interpolator) {
-    return autodiff::real(interpolated_value(interpolator, nodes, date_of_point(p)));
+    return autodiff::real(
+        interpolated_value(fields_.interpolator, fields_.nodes, date_of_point(p)));
   }
   const std::size_t i = index_left(x, p);
   const double t = (p - x[i]) / (x[i + 1] - x[i]);
@@ -118,7 +143,7 @@ double ForwardCurve::integrate_interval_f64(std::span<const double> x, std::span
   if (std::abs(b - a) < 1e-15) return 0.0;
   const double mid = (a + b) / 2;
   const double half = (b - a) / 2;
-  switch (method_of(interpolator)) {
+  switch (method_of(fields_.interpolator)) {
     case Method::Linear: {
       // The line through the interval's nodes, at both ends: exact for the linear forward.
       const std::size_t i = index_left(x, mid);
@@ -147,11 +172,11 @@ double ForwardCurve::integrate_interval_f64(std::span<const double> x, std::span
 }
 
 Number ForwardCurve::discount_factor(Date date) const {
-  const std::size_t n = nodes.size();
+  const std::size_t n = fields_.nodes.size();
   const double g = static_cast<double>(date.ordinal());
-  const std::vector<double>& x = nodes.day_numbers();
+  const std::vector<double>& x = fields_.nodes.day_numbers();
   if (n == 0 || x[0] >= g) return 1.0;
-  const auto* v = std::get_if<std::vector<double>>(&nodes.values());
+  const auto* v = std::get_if<std::vector<double>>(&fields_.nodes.values());
   if (v == nullptr || integrals_.empty()) return quadrature_discount_factor(g);
   if (integrals_.size() != n) internal_error("forward curve integrals do not match its nodes");
   double integral;
@@ -165,12 +190,12 @@ Number ForwardCurve::discount_factor(Date date) const {
 }
 
 Number ForwardCurve::quadrature_discount_factor(double g) const {
-  const std::vector<double>& x = nodes.day_numbers();
+  const std::vector<double>& x = fields_.nodes.day_numbers();
   const std::size_t n = x.size();
   // The linear-zero-rate scheme reads node values as discount factors; a forward curve's
   // values are forwards, which both paths interpolate linearly under that name.
   const Interpolator& scheme =
-      std::holds_alternative<LinearZeroRate>(interpolator) ? kLinear : interpolator;
+      std::holds_alternative<LinearZeroRate>(fields_.interpolator) ? kLinear : fields_.interpolator;
   Number integral = 0.0;
   for (std::size_t i = 1; i < n; ++i) {
     if (x[i - 1] >= g) break;
@@ -180,20 +205,21 @@ Number ForwardCurve::quadrature_discount_factor(double g) const {
     const double half = (b - a) / 2;
     Number sum = 0.0;
     for (int k = 0; k < 5; ++k) {
-      Number f = interpolated_value(scheme, nodes, date_of_point(mid + kGaussPoints[k] * half));
+      Number f =
+          interpolated_value(scheme, fields_.nodes, date_of_point(mid + kGaussPoints[k] * half));
       sum = std::move(sum) + std::move(f) * kGaussWeights[k];
     }
     integral = std::move(integral) + std::move(sum) * half;
     if (x[i] >= g) break;
   }
   if (g > x[n - 1]) {
-    integral = std::move(integral) + nodes.get_value_at_index(n - 1) * (g - x[n - 1]);
+    integral = std::move(integral) + fields_.nodes.get_value_at_index(n - 1) * (g - x[n - 1]);
   }
   return exp(-1.0 * std::move(integral));
 }
 
 Number ForwardCurve::zero_rate(Date start, Date end) const {
-  const double tau = curve_dcf(convention, start, end);
+  const double tau = curve_dcf(fields_.convention, start, end);
   if (std::abs(tau) < 1e-15) return 0.0;
   const Number a = discount_factor(start);
   const Number b = discount_factor(end);
@@ -201,19 +227,19 @@ Number ForwardCurve::zero_rate(Date start, Date end) const {
 }
 
 std::optional<ConstantRate> ForwardCurve::constant_rate_from(Date date) const {
-  const double basis = calendar::actual_days_basis(convention);
-  const std::size_t n = nodes.size();
-  if (!std::holds_alternative<FlatForward>(interpolator) || basis == 0.0 || n < 2 ||
-      nodes.kind() == 2)
+  const double basis = calendar::actual_days_basis(fields_.convention);
+  const std::size_t n = fields_.nodes.size();
+  if (!std::holds_alternative<FlatForward>(fields_.interpolator) || basis == 0.0 || n < 2 ||
+      fields_.nodes.kind() == 2)
     return std::nullopt;
-  if (!nodes.strictly_increasing()) return std::nullopt;
-  const std::vector<double>& x = nodes.day_numbers();
+  if (!fields_.nodes.strictly_increasing()) return std::nullopt;
+  const std::vector<double>& x = fields_.nodes.day_numbers();
   const double d = static_cast<double>(date.ordinal());
   // Before the first node the discount factor is 1.
-  if (d < x[0]) return ConstantRate{nodes.date(0), 0.0};
+  if (d < x[0]) return ConstantRate{fields_.nodes.date(0), 0.0};
   const std::size_t i = d >= x[n - 1] ? n - 1 : index_left(x, d + 0.5);
-  const Date end = i + 1 < n ? nodes.date(i + 1) : Date::max();
-  return ConstantRate{end, nodes.get_value_at_index(i) * basis};
+  const Date end = i + 1 < n ? fields_.nodes.date(i + 1) : Date::max();
+  return ConstantRate{end, fields_.nodes.get_value_at_index(i) * basis};
 }
 
 }  // namespace korb::curves

@@ -15,22 +15,28 @@ namespace korb::curves {
 ///
 /// Warning: the integral runs over day numbers, so no year fraction enters the discount factor;
 /// a flat forward f gives exp(-f x days) whatever the convention, which serves `zero_rate` only.
-class ForwardCurve final : public CurveQuery, public NodeCurveFields {
+class ForwardCurve final : public CurveQuery, public NodeCurve {
  public:
-  /// Makes a curve without nodes and without integrals (the state of a curve just read).
+  /// Makes a curve without nodes and without integrals (its discount factors are 1).
   ForwardCurve() = default;
-  /// Makes a curve with modifier ModifiedFollowing and no calendar, its integrals built.
-  ForwardCurve(Nodes nodes, Interpolator interpolator, calendar::DayCountConvention convention,
-               std::string id);
 
-  /// Recomputes the cumulative integrals from the current nodes and interpolator.
-  void rebuild_integrals();
-  /// Rebuilds the interpolator's tables from the current nodes, then the integrals.
-  void rebuild_spline();
+  /// Builds a curve from nodes in any order: sorted by date, the interpolator of `spec`
+  /// without the log flag, then the integrals.
+  static Result<ForwardCurve> build(Nodes nodes, NodeCurveSpec spec);
+  /// Makes a curve of stored fields as they stand (node dates that do not strictly ascend are
+  /// the error), its interpolator's tables and integrals built anew.
+  static Result<ForwardCurve> from_fields(NodeCurveFields fields);
+
+  /// Sets the node values (the dates kept) and rebuilds the interpolator's tables and the
+  /// integrals.
+  void set_values(const std::vector<double>& values);
+  void set_values(Nodes::Values values);
+  /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
+  ForwardCurve with_values(Nodes::Values values) const;
+
   /// Returns the integral of the forward from the first node date to each node date (float
-  /// parts of the node values); empty until the integrals are built.
+  /// parts of the node values).
   const std::vector<double>& cumulative_integrals() const { return integrals_; }
-
   /// Returns the integral of the forward over the day-number interval [a, b], computed on the
   /// real parts of the node values; `x` and `v` are the node day numbers and values.
   double integrate_interval_f64(std::span<const double> x, std::span<const double> v, double a,
@@ -52,10 +58,11 @@ class ForwardCurve final : public CurveQuery, public NodeCurveFields {
   double forward_at(std::span<const double> x, std::span<const double> v, double p) const;
   Number quadrature_discount_factor(double g) const;
 
+  explicit ForwardCurve(NodeCurveFields fields);
+  // Recomputes the cumulative integrals from the current nodes and interpolator.
+  void rebuild_integrals();
+
   std::vector<double> integrals_;
 };
-
-/// Rebuilds a forward curve's interpolator tables and integrals from its current nodes.
-inline void rebuild_spline(ForwardCurve& curve) { curve.rebuild_spline(); }
 
 }  // namespace korb::curves

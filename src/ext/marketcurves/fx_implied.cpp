@@ -14,7 +14,7 @@ Number FXImpliedCurve::discount_factor(Date date) const {
 }
 
 Number FXImpliedCurve::zero_rate(Date start, Date end) const {
-  const double f = curve_dcf(collateral_curve.convention, start, end);
+  const double f = curve_dcf(collateral_curve.convention(), start, end);
   const Number a = discount_factor(start);
   const Number b = discount_factor(end);
   return -log(b / a) / f;

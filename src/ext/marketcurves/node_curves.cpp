@@ -6,6 +6,7 @@
 #include "autodiff/vars.hpp"
 #include "core/internal_error.hpp"
 #include "marketcurves/interpolation/simple.hpp"
+#include "numerical/compounding.hpp"
 
 namespace korb::curves {
 
@@ -17,8 +18,43 @@ double curve_dcf(calendar::DayCountConvention convention, Date start, Date end) 
   return *f;
 }
 
-void rebuild_spline(NodeCurveFields& curve) {
-  curve.interpolator = rebuild_interpolator(curve.interpolator, curve.nodes);
+Interpolator build_interpolator(std::string_view name, const Nodes& nodes,
+                                const std::optional<std::vector<Date>>& knots,
+                                SplineEndpoint endpoint, bool log_flag) {
+  if (name == "spline") {
+    Interpolator fallback = log_flag ? Interpolator{LogLinear{}} : Interpolator{FlatForward{}};
+    return build_spline(nodes, knots, endpoint, std::move(fallback), log_flag);
+  }
+  // The plain scheme of the name, its tables then built from the nodes.
+  Result<Interpolator> scheme = interpolator_from_str(name);
+  if (!scheme) internal_error(scheme.error());
+  return rebuild_interpolator(*scheme, nodes);
+}
+
+Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConvention convention,
+                                             std::string_view compounding) {
+  const auto rule = numerical::parse_compounding(compounding);
+  if (!rule) return unexpected(rule.error());
+  if (nodes.kind() != 0)
+    return unexpected("node_type='zero' is only supported for float nodes, not Dual/Dual2");
+  if (nodes.empty()) return unexpected("nodes must not be empty");
+  const auto& rates = std::get<std::vector<double>>(nodes.values());
+  const Date base = nodes.date(0);
+  std::vector<double> dfs;
+  dfs.reserve(rates.size());
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    const Date d = nodes.date(i);
+    if (d == base) {
+      dfs.push_back(1.0);
+      continue;
+    }
+    auto t = calendar::dcf(convention, base, d, calendar::DcfOptions{});
+    if (!t)
+      return unexpected("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
+    dfs.push_back(numerical::discount_factor(rates[i], *t, *rule));
+  }
+  nodes.set_values_as_f64(dfs);
+  return nodes;
 }
 
 std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
@@ -55,15 +91,105 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   const double qa = k / a.real, qb = k / b.real;
   std::vector<double> g(a.dual.size());
   for (std::size_t i = 0; i < g.size(); ++i) g[i] = qa * a.dual[i] - qb * b.dual[i];
-  return ConstantRate{end, Dual{a.vars, std::move(g), (std::log(a.real) - std::log(b.real)) * k}};
+  const std::vector<double>& ln = nodes.log_values();
+  const double rate =
+      ln.size() == n ? (ln[lo] - ln[lo + 1]) * k : (std::log(a.real) - std::log(b.real)) * k;
+  return ConstantRate{end, Dual{a.vars, std::move(g), rate}};
+}
+
+std::optional<ConstantRateTerms> log_linear_constant_rate_terms(
+    const Nodes& nodes, calendar::DayCountConvention convention, Date date) {
+  const double basis = calendar::actual_days_basis(convention);
+  const std::size_t n = nodes.size();
+  if (basis == 0.0 || n < 2 || !nodes.duals_on_one_set() || !nodes.strictly_increasing())
+    return std::nullopt;
+  const std::vector<double>& x = nodes.day_numbers();
+  const std::vector<double>& ln = nodes.log_values();
+  const auto& y = std::get<std::vector<Dual>>(nodes.values());
+  if (x.size() != n || ln.size() != n || y.size() != n) return std::nullopt;
+  const double d = static_cast<double>(date.ordinal());
+  NodeTerms terms;
+  terms.nodes = &nodes;
+  if (d >= x[n - 1]) return ConstantRateTerms{Date::max(), 0.0, terms};
+  const std::size_t lo = index_left(x, d + 0.5);
+  const double k = basis / (x[lo + 1] - x[lo]);
+  // d ln y = dy / y, as in log_linear_constant_rate.
+  terms.index = {lo, lo + 1};
+  terms.weight = {k / y[lo].real, -(k / y[lo + 1].real)};
+  terms.count = 2;
+  return ConstantRateTerms{nodes.date(lo + 1), (ln[lo] - ln[lo + 1]) * k, terms};
+}
+
+std::optional<TermsValue> log_linear_discount_factor_terms(const Nodes& nodes, Date date) {
+  const std::size_t n = nodes.size();
+  if (n < 2 || !nodes.duals_on_one_set() || !nodes.strictly_increasing()) return std::nullopt;
+  const std::vector<double>& x = nodes.day_numbers();
+  const std::vector<double>& ln = nodes.log_values();
+  const auto& y = std::get<std::vector<Dual>>(nodes.values());
+  if (x.size() != n || ln.size() != n || y.size() != n) return std::nullopt;
+  const double d = static_cast<double>(date.ordinal());
+  TermsValue out;
+  out.terms.nodes = &nodes;
+  if (d >= x[n - 1]) {
+    // Flat after the last node: the last node's value itself.
+    out.value = y[n - 1].real;
+    out.terms.index = {n - 1, 0};
+    out.terms.weight = {1.0, 0.0};
+    out.terms.count = 1;
+    return out;
+  }
+  // exp((ln y_hi - ln y_lo) w + ln y_lo), whose derivative to y_lo is e (1 - w) / y_lo and to
+  // y_hi is e w / y_hi.
+  const std::size_t lo = index_left(x, d);
+  const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
+  const double e = log_linear_from_logs(ln[lo], ln[lo + 1], w);
+  out.value = e;
+  out.terms.index = {lo, lo + 1};
+  out.terms.weight = {(1.0 - w) * (e / y[lo].real), w * (e / y[lo + 1].real)};
+  out.terms.count = 2;
+  return out;
+}
+
+Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
+  const std::vector<Date>& dates = fields.nodes.dates();
+  for (std::size_t i = 1; i < dates.size(); ++i) {
+    if (!(dates[i - 1] < dates[i]))
+      return unexpected("node dates must ascend: " + dates[i].to_string() + " after " +
+                        dates[i - 1].to_string());
+  }
+  fields.interpolator = rebuild_interpolator(fields.interpolator, fields.nodes);
+  return fields;
+}
+
+void NodeCurve::replace_values(const std::vector<double>& values) {
+  fields_.nodes.set_values_as_f64(values);
+  fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
+}
+
+void NodeCurve::replace_values(Nodes::Values values) {
+  fields_.nodes.set_values(std::move(values));
+  fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
 }
 
 namespace {
 
+// The fields of a curve built from sorted nodes and a spec, the interpolator's tables built.
+NodeCurveFields fields_of(Nodes nodes, NodeCurveSpec spec, bool log_flag) {
+  NodeCurveFields f;
+  f.interpolator =
+      build_interpolator(spec.interpolation, nodes, spec.knots, spec.endpoint, log_flag);
+  f.nodes = std::move(nodes);
+  f.convention = spec.convention;
+  f.modifier = spec.modifier;
+  f.calendar = std::move(spec.calendar);
+  f.id = std::move(spec.id);
+  return f;
+}
+
 // -ln(B / A) / f with the year fraction taken first.
 template <class Curve>
 Number zero_rate_of(const Curve& curve, Date start, Date end) {
-  const double f = curve_dcf(curve.convention, start, end);
+  const double f = curve_dcf(curve.convention(), start, end);
   const Number a = curve.discount_factor(start);
   const Number b = curve.discount_factor(end);
   return -log(b / a) / f;
@@ -71,8 +197,38 @@ Number zero_rate_of(const Curve& curve, Date start, Date end) {
 
 }  // namespace
 
+Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSpec spec, DiscountNodeType type,
+                                           std::string_view compounding) {
+  nodes.sort_keys();
+  switch (type) {
+    case DiscountNodeType::DiscountFactors:
+      nodes.ensure_first_df_one();
+      break;
+    case DiscountNodeType::ZeroRates: {
+      Result<Nodes> dfs =
+          zero_rates_to_discount_factors(std::move(nodes), spec.convention, compounding);
+      if (!dfs) return unexpected(dfs.error());
+      nodes = std::move(*dfs);
+      break;
+    }
+  }
+  return DiscountCurve(fields_of(std::move(nodes), std::move(spec), true));
+}
+
+Result<DiscountCurve> DiscountCurve::from_fields(NodeCurveFields fields) {
+  Result<NodeCurveFields> f = checked(std::move(fields));
+  if (!f) return unexpected(f.error());
+  return DiscountCurve(std::move(*f));
+}
+
+DiscountCurve DiscountCurve::with_values(Nodes::Values values) const {
+  DiscountCurve out = *this;
+  out.set_values(std::move(values));
+  return out;
+}
+
 Number DiscountCurve::discount_factor(Date date) const {
-  return interpolated_value(interpolator, nodes, date);
+  return interpolated_value(fields_.interpolator, fields_.nodes, date);
 }
 
 Number DiscountCurve::zero_rate(Date start, Date end) const {
@@ -80,14 +236,41 @@ Number DiscountCurve::zero_rate(Date start, Date end) const {
 }
 
 std::optional<ConstantRate> DiscountCurve::constant_rate_from(Date date) const {
-  if (!std::holds_alternative<LogLinear>(interpolator)) return std::nullopt;
-  return log_linear_constant_rate(nodes, convention, date);
+  if (!std::holds_alternative<LogLinear>(fields_.interpolator)) return std::nullopt;
+  return log_linear_constant_rate(fields_.nodes, fields_.convention, date);
+}
+
+Result<LineCurve> LineCurve::build(Nodes nodes, NodeCurveSpec spec) {
+  nodes.sort_keys();
+  return LineCurve(fields_of(std::move(nodes), std::move(spec), false));
+}
+
+Result<LineCurve> LineCurve::from_fields(NodeCurveFields fields) {
+  Result<NodeCurveFields> f = checked(std::move(fields));
+  if (!f) return unexpected(f.error());
+  return LineCurve(std::move(*f));
+}
+
+LineCurve LineCurve::with_values(Nodes::Values values) const {
+  LineCurve out = *this;
+  out.set_values(std::move(values));
+  return out;
+}
+
+std::optional<TermsValue> DiscountCurve::discount_factor_terms(Date date) const {
+  if (!std::holds_alternative<LogLinear>(fields_.interpolator)) return std::nullopt;
+  return log_linear_discount_factor_terms(fields_.nodes, date);
+}
+
+std::optional<ConstantRateTerms> DiscountCurve::constant_rate_terms(Date date) const {
+  if (!std::holds_alternative<LogLinear>(fields_.interpolator)) return std::nullopt;
+  return log_linear_constant_rate_terms(fields_.nodes, fields_.convention, date);
 }
 
 Number LineCurve::discount_factor(Date date) const {
-  Number v = interpolated_value(interpolator, nodes, date);
-  if (nodes.empty()) internal_error("line curve has no nodes");
-  const double f = curve_dcf(convention, nodes.date(0), date);
+  Number v = interpolated_value(fields_.interpolator, fields_.nodes, date);
+  if (fields_.nodes.empty()) internal_error("line curve has no nodes");
+  const double f = curve_dcf(fields_.convention, fields_.nodes.date(0), date);
   return exp(std::move(v) * (-f));
 }
 

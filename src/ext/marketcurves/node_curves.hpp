@@ -4,17 +4,24 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "calendar/adjuster.hpp"
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
+#include "core/internal_error.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/nodes.hpp"
+#include "marketcurves/spline_endpoint.hpp"
 
 namespace korb::curves {
 
-/// The fields shared by the discount-factor and the line curve.
+/// The stored fields of a node curve (discount, line and forward curve), in document order: the
+/// plain record that documents read and write. A curve is made from it by `from_fields`, which
+/// checks it and builds the interpolator's tables.
 struct NodeCurveFields {
   Nodes nodes;
   Interpolator interpolator;
@@ -24,13 +31,37 @@ struct NodeCurveFields {
   std::string id = "curve";
 };
 
+/// The choices of a new node curve besides its nodes: the canonical scheme name with the
+/// spline's knot dates and end condition, the day count, the modifier, the calendar and the id.
+struct NodeCurveSpec {
+  std::string interpolation = "log_linear";
+  std::optional<std::vector<Date>> knots;  ///< spline knot dates; other schemes ignore them
+  SplineEndpoint endpoint = SplineEndpoint::NotAKnot;
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
+  calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
+  std::optional<calendar::BusinessCalendar> calendar;
+  std::string id = "curve";
+};
+
+/// What the node values given to a new discount curve are.
+enum class DiscountNodeType { DiscountFactors, ZeroRates };
+
 /// Returns the curve year fraction (no calendar, no termination date); a failure is the
 /// internal error carrying the day-count message.
 double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);
 
-/// Rebuilds the interpolator's tables from the current nodes: the one step for whoever changes a
-/// curve's nodes, before its next query (a spline takes its knots from the node dates).
-void rebuild_spline(NodeCurveFields& curve);
+/// Builds the interpolator of a canonical scheme name for sorted nodes, with its tables. The
+/// knot dates, end condition and log flag serve the spline only; its fallback before the first
+/// node is log-linear on logarithms (discount factors), else flat forward. An unknown name and
+/// a table that cannot be built (too few nodes) are the internal error.
+Interpolator build_interpolator(std::string_view name, const Nodes& nodes,
+                                const std::optional<std::vector<Date>>& knots,
+                                SplineEndpoint endpoint, bool log_flag);
+
+/// Converts sorted float zero-rate nodes into discount factors from the first node date, each
+/// rate compounded by `compounding`; the first date (and any equal to it) gets exactly 1.0.
+Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConvention convention,
+                                             std::string_view compounding);
 
 /// Returns the stretch of constant forward rate from `date` of a log-linear interpolation of
 /// discount factors on `nodes` whose forward rates count actual days on `convention`: the
@@ -41,31 +72,117 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
                                                      calendar::DayCountConvention convention,
                                                      Date date);
 
-/// A curve of discount factors on dates, interpolated by its scheme.
-class DiscountCurve final : public CurveQuery, public NodeCurveFields {
+/// The same stretch with the rate as a float and its node terms, for nodes that are first-order
+/// duals on one variable set; nothing otherwise.
+std::optional<ConstantRateTerms> log_linear_constant_rate_terms(
+    const Nodes& nodes, calendar::DayCountConvention convention, Date date);
+
+/// Returns the log-linear interpolation of discount factors on `nodes` at `date` as a float with
+/// its node terms, for at least two nodes that are first-order duals on one variable set in
+/// strictly increasing date order; nothing otherwise.
+std::optional<TermsValue> log_linear_discount_factor_terms(const Nodes& nodes, Date date);
+
+/// The fields and invariants shared by the node curves: nodes in strictly ascending date order
+/// and an interpolator whose tables belong to exactly these nodes. The fields are read through
+/// accessors; node values change only through `set_values` of the concrete curve, which
+/// rebuilds whatever depends on them.
+class NodeCurve {
  public:
+  const Nodes& nodes() const { return fields_.nodes; }
+  const Interpolator& interpolator() const { return fields_.interpolator; }
+  calendar::DayCountConvention convention() const { return fields_.convention; }
+  calendar::Adjuster modifier() const { return fields_.modifier; }
+  const std::optional<calendar::BusinessCalendar>& calendar() const { return fields_.calendar; }
+  const std::string& id() const { return fields_.id; }
+  /// Returns all stored fields (for documents and transforms).
+  const NodeCurveFields& fields() const { return fields_; }
+
+ protected:
+  NodeCurve() = default;
+  explicit NodeCurve(NodeCurveFields fields) : fields_(std::move(fields)) {}
+
+  /// Checks the node dates and builds the interpolator's tables from the nodes.
+  static Result<NodeCurveFields> checked(NodeCurveFields fields);
+  /// Replaces the node values on the same dates (the internal error on a length mismatch) and
+  /// rebuilds the interpolator's tables; nothing is sorted or checked again.
+  void replace_values(const std::vector<double>& values);
+  void replace_values(Nodes::Values values);
+
+  NodeCurveFields fields_;
+};
+
+/// A curve of discount factors on dates, interpolated by its scheme.
+class DiscountCurve final : public CurveQuery, public NodeCurve {
+ public:
+  /// Makes a curve without nodes (its queries fail with the internal error).
   DiscountCurve() = default;
-  explicit DiscountCurve(NodeCurveFields fields) : NodeCurveFields(std::move(fields)) {}
+
+  /// Builds a curve from nodes in any order: sorted by date, then either the first discount
+  /// factor set to 1 (when it differs from 1 by more than 2^-52) or the zero rates converted to
+  /// discount factors under `compounding`; then the interpolator of `spec` with the log flag.
+  /// A failed conversion is the error; a scheme's table that cannot be built is the internal
+  /// error.
+  static Result<DiscountCurve> build(Nodes nodes, NodeCurveSpec spec,
+                                     DiscountNodeType type = DiscountNodeType::DiscountFactors,
+                                     std::string_view compounding = "continuous");
+  /// Makes a curve of stored fields as they stand (no sorting, no first-node rule): node dates
+  /// that do not strictly ascend are the error; the interpolator's tables are built anew (a
+  /// spline takes its knots from the node dates).
+  static Result<DiscountCurve> from_fields(NodeCurveFields fields);
+
+  /// Sets the node values (the dates kept) and rebuilds the interpolator's tables.
+  void set_values(const std::vector<double>& values) { replace_values(values); }
+  void set_values(Nodes::Values values) { replace_values(std::move(values)); }
+  /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
+  DiscountCurve with_values(Nodes::Values values) const;
 
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   std::optional<ConstantRate> constant_rate_from(Date date) const override;
+  std::optional<TermsValue> discount_factor_terms(Date date) const override;
+  std::optional<ConstantRateTerms> constant_rate_terms(Date date) const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<DiscountCurve>(*this);
   }
+
+ private:
+  explicit DiscountCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)) {}
 };
 
 /// A curve of continuously compounded zero rates measured from its first node date.
-class LineCurve final : public CurveQuery, public NodeCurveFields {
+class LineCurve final : public CurveQuery, public NodeCurve {
  public:
+  /// Makes a curve without nodes (its queries fail with the internal error).
   LineCurve() = default;
-  explicit LineCurve(NodeCurveFields fields) : NodeCurveFields(std::move(fields)) {}
+
+  /// Builds a curve from nodes in any order: sorted by date, the values unchanged, then the
+  /// interpolator of `spec` without the log flag.
+  static Result<LineCurve> build(Nodes nodes, NodeCurveSpec spec);
+  /// Makes a curve of stored fields as they stand; see `DiscountCurve::from_fields`.
+  static Result<LineCurve> from_fields(NodeCurveFields fields);
+
+  /// Sets the node values (the dates kept) and rebuilds the interpolator's tables.
+  void set_values(const std::vector<double>& values) { replace_values(values); }
+  void set_values(Nodes::Values values) { replace_values(std::move(values)); }
+  /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
+  LineCurve with_values(Nodes::Values values) const;
 
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   std::unique_ptr<CurveQuery> clone() const override { return std::make_unique<LineCurve>(*this); }
+
+ private:
+  explicit LineCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)) {}
 };
+
+/// Returns the value of a curve result that cannot fail for the caller's input, else throws
+/// the internal error with its message.
+template <class T>
+T value_or_internal(Result<T> result) {
+  if (!result) internal_error(result.error());
+  return std::move(result).value();
+}
 
 }  // namespace korb::curves

@@ -13,24 +13,16 @@
 
 namespace korb::curves {
 
-/// Rebuilds what depends on the node values: the interpolator's tables (a credit curve has
-/// none).
-inline void rebuild_node_tables(NodeCurveFields& c) { rebuild_spline(c); }
-inline void rebuild_node_tables(ForwardCurve& c) { c.rebuild_spline(); }
-inline void rebuild_node_tables(CreditImpliedCurve&) {}
-
 /// Sets the node values to the floats `values` (the dates kept) and rebuilds the tables.
 template <class Curve>
 void set_node_values(Curve& curve, const std::vector<double>& values) {
-  curve.nodes.set_values_as_f64(values);
-  rebuild_node_tables(curve);
+  curve.set_values(values);
 }
 
 /// Sets the node values to `values` of one dual kind (the dates kept) and rebuilds the tables.
 template <class Curve, class V>
 void set_node_values(Curve& curve, std::vector<V> values) {
-  curve.nodes = Nodes(curve.nodes.dates(), std::move(values));
-  rebuild_node_tables(curve);
+  curve.set_values(Nodes::Values(std::move(values)));
 }
 
 }  // namespace korb::curves

@@ -67,8 +67,24 @@ Number Nodes::get_value_at_index(std::size_t i) const {
 
 void Nodes::set_values_as_f64(const std::vector<double>& values) {
   if (values.size() != dates_.size()) internal_error("values length must match nodes length");
-  values_ = values;
-  rebuild_tables();
+  if (auto* same = std::get_if<std::vector<double>>(&values_)) {
+    same->assign(values.begin(), values.end());
+  } else {
+    values_ = values;
+  }
+  rebuild_value_tables();
+}
+
+void Nodes::set_values(Values values) {
+  std::visit(
+      [&](auto& vals) {
+        if (vals.size() != dates_.size()) internal_error("values length must match nodes length");
+        using V = typename std::decay_t<decltype(vals)>::value_type;
+        if constexpr (!std::is_same_v<V, double>) share_equal_sets(vals);
+      },
+      values);
+  values_ = std::move(values);
+  rebuild_value_tables();
 }
 
 void Nodes::ensure_first_df_one() {
@@ -115,10 +131,36 @@ void Nodes::rebuild_tables() {
   for (std::size_t i = 0; i < dates_.size(); ++i) x_[i] = static_cast<double>(dates_[i].ordinal());
   increasing_ = true;
   for (std::size_t i = 1; i < x_.size(); ++i) increasing_ = increasing_ && x_[i - 1] < x_[i];
+  rebuild_value_tables();
+}
+
+void Nodes::rebuild_value_tables() {
   ln_.clear();
+  unit_.clear();
+  one_set_ = false;
   if (const auto* vals = std::get_if<std::vector<double>>(&values_)) {
     ln_.reserve(vals->size());
     for (double v : *vals) ln_.push_back(std::log(v));
+  } else if (const auto* duals = std::get_if<std::vector<Dual>>(&values_)) {
+    ln_.reserve(duals->size());
+    for (const Dual& v : *duals) ln_.push_back(std::log(v.real));
+    one_set_ = !duals->empty();
+    unit_.reserve(duals->size());
+    for (const Dual& v : *duals) {
+      one_set_ = one_set_ && v.vars == duals->front().vars && v.vars != nullptr &&
+                 v.dual.size() == v.vars->size();
+      std::size_t unit = npos;
+      for (std::size_t j = 0; j < v.dual.size(); ++j) {
+        const double g = v.dual[j];
+        if (g == 1.0 && unit == npos) {
+          unit = j;
+        } else if (g != 0.0) {
+          unit = npos;
+          break;
+        }
+      }
+      unit_.push_back(unit);
+    }
   }
 }
 

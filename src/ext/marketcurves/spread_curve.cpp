@@ -7,13 +7,13 @@ namespace korb::curves {
 
 Number SpreadCurve::discount_factor(Date date) const {
   Number b = curves::discount_factor(base, date);
-  if (spread.nodes.empty()) internal_error("spread curve has no spread nodes");
+  if (spread.nodes().empty()) internal_error("spread curve has no spread nodes");
   switch (mode) {
     case SpreadMode::Multiplicative:
       return std::move(b) * spread.discount_factor(date);
     case SpreadMode::Additive: {
-      Number s = interpolated_value(spread.interpolator, spread.nodes, date);
-      const double tau = curve_dcf(convention, spread.nodes.date(0), date);
+      Number s = interpolated_value(spread.interpolator(), spread.nodes(), date);
+      const double tau = curve_dcf(convention, spread.nodes().date(0), date);
       return std::move(b) * exp(std::move(s) * (-tau));
     }
   }
@@ -25,11 +25,6 @@ Number SpreadCurve::zero_rate(Date start, Date end) const {
   const Number a = discount_factor(start);
   const Number b = discount_factor(end);
   return -log(b / a) / tau;
-}
-
-void rebuild_spline(SpreadCurve& curve) {
-  rebuild_spline(curve.spread);
-  rebuild_spline(curve.base);
 }
 
 }  // namespace korb::curves

@@ -40,7 +40,4 @@ class SpreadCurve final : public CurveQuery {
   std::string id;
 };
 
-/// Rebuilds the interpolator tables of the base and spread curves from their nodes.
-void rebuild_spline(SpreadCurve& curve);
-
 }  // namespace korb::curves

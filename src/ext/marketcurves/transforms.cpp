@@ -35,19 +35,19 @@ template <class Curve>
 Curve node_curve_result(const Curve& source, Nodes nodes) {
   NodeCurveFields f;
   f.nodes = std::move(nodes);
-  f.interpolator = source.interpolator;
-  f.convention = source.convention;
+  f.interpolator = source.interpolator();
+  f.convention = source.convention();
   f.modifier = calendar::Adjuster::ModifiedFollowing;
   f.calendar = std::nullopt;
-  f.id = source.id;
+  f.id = source.id();
   if constexpr (std::is_same_v<Curve, DiscountCurve>) f.nodes.ensure_first_df_one();
-  rebuild_spline(f);
-  return Curve(std::move(f));
+  // The new dates ascend as the source's did.
+  return value_or_internal(Curve::from_fields(std::move(f)));
 }
 
 template <class Curve>
 Curve translate_node_curve(const Curve& curve, int64_t days) {
-  Nodes nodes(moved_dates(curve.nodes, days), real_values(curve.nodes));
+  Nodes nodes(moved_dates(curve.nodes(), days), real_values(curve.nodes()));
   return node_curve_result(curve, std::move(nodes));
 }
 
@@ -78,28 +78,29 @@ double implied_rate(const SmithWilson& curve, double t) {
 }  // namespace
 
 DiscountCurve shift_discount_curve(const DiscountCurve& curve, double bp) {
-  const Date t0 = first_date(curve.nodes);
+  const Date t0 = first_date(curve.nodes());
   const double k = bp / -10000.0;
-  std::vector<double> values = real_values(curve.nodes);
+  std::vector<double> values = real_values(curve.nodes());
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const auto f = calendar::dcf(curve.convention, t0, curve.nodes.date(i), calendar::DcfOptions{});
+    const auto f =
+        calendar::dcf(curve.convention(), t0, curve.nodes().date(i), calendar::DcfOptions{});
     const double tau = f ? *f : 0.0;
     if (std::abs(tau) >= kTimeGuard) values[i] = values[i] * std::exp(tau * k);
   }
-  return node_curve_result(curve, Nodes(curve.nodes.dates(), std::move(values)));
+  return node_curve_result(curve, Nodes(curve.nodes().dates(), std::move(values)));
 }
 
 LineCurve shift_line_curve(const LineCurve& curve, double bp) {
-  std::vector<double> values = real_values(curve.nodes);
+  std::vector<double> values = real_values(curve.nodes());
   for (double& v : values) v = v + bp / 10000.0;
-  return node_curve_result(curve, Nodes(curve.nodes.dates(), std::move(values)));
+  return node_curve_result(curve, Nodes(curve.nodes().dates(), std::move(values)));
 }
 
 CreditImpliedCurve shift_credit_curve(const CreditImpliedCurve& curve, double bp) {
-  std::vector<double> values = real_values(curve.nodes);
+  std::vector<double> values = real_values(curve.nodes());
   for (double& v : values) v = v + bp / 10000.0;
-  return CreditImpliedCurve(Nodes(curve.nodes.dates(), std::move(values)), curve.convention,
-                            curve.recovery_rate, curve.id);
+  return CreditImpliedCurve(Nodes(curve.nodes().dates(), std::move(values)), curve.convention(),
+                            curve.recovery_rate(), curve.id());
 }
 
 CompositeCurve shift_composite_curve(const CompositeCurve& curve, double bp) {
@@ -126,8 +127,8 @@ LineCurve translate_line_curve(const LineCurve& curve, int64_t days) {
 }
 
 CreditImpliedCurve translate_credit_curve(const CreditImpliedCurve& curve, int64_t days) {
-  return CreditImpliedCurve(Nodes(moved_dates(curve.nodes, days), real_values(curve.nodes)),
-                            curve.convention, curve.recovery_rate, curve.id);
+  return CreditImpliedCurve(Nodes(moved_dates(curve.nodes(), days), real_values(curve.nodes())),
+                            curve.convention(), curve.recovery_rate(), curve.id());
 }
 
 CompositeCurve translate_composite_curve(const CompositeCurve& curve, int64_t days) {
@@ -143,33 +144,34 @@ FXImpliedCurve translate_fx_implied_curve(const FXImpliedCurve& curve, int64_t d
 }
 
 DiscountCurve roll_discount_curve(const DiscountCurve& curve, int64_t days) {
-  const Date anchor = first_date(curve.nodes).add_days(days);
+  const Nodes& old = curve.nodes();
+  const Date anchor = first_date(old).add_days(days);
   const double df_anchor = real(curve.discount_factor(anchor));
   std::vector<Date> dates{anchor};
   std::vector<double> values{1.0};
-  for (std::size_t i = 0; i < curve.nodes.size(); ++i) {
-    const Date t = curve.nodes.date(i);
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    const Date t = old.date(i);
     if (!(t > anchor)) continue;
     dates.push_back(t);
-    values.push_back(real(curve.nodes.get_value_at_index(i)) / df_anchor);
+    values.push_back(real(old.get_value_at_index(i)) / df_anchor);
   }
   return node_curve_result(curve, Nodes(std::move(dates), std::move(values)));
 }
 
 LineCurve roll_line_curve(const LineCurve& curve, int64_t days) {
-  const Date t0 = first_date(curve.nodes);
+  const Date t0 = first_date(curve.nodes());
   const Date anchor = t0.add_days(days);
   std::vector<Date> dates;
   std::vector<double> values;
-  for (Date t : curve.nodes.dates()) {
+  for (Date t : curve.nodes().dates()) {
     if (!(t > anchor)) continue;
     dates.push_back(t);
     values.push_back(real(curve.zero_rate(anchor, t)));
   }
   // The zero rate over the empty interval [t0, t0] is 0/0; its limit is the line value at t0.
-  const double anchor_value = anchor == t0
-                                  ? real(interpolated_value(curve.interpolator, curve.nodes, t0))
-                                  : real(curve.zero_rate(t0, anchor));
+  const double anchor_value =
+      anchor == t0 ? real(interpolated_value(curve.interpolator(), curve.nodes(), t0))
+                   : real(curve.zero_rate(t0, anchor));
   dates.push_back(anchor);
   values.push_back(anchor_value);
   Nodes nodes(std::move(dates), std::move(values));

@@ -45,7 +45,4 @@ class TurnOfYearCurve final : public CurveQuery {
   std::string id;
 };
 
-/// Rebuilds the interpolator tables (and integrals) of the inner curve from its nodes.
-inline void rebuild_spline(TurnOfYearCurve& curve) { rebuild_spline(curve.inner); }
-
 }  // namespace korb::curves

@@ -48,6 +48,10 @@ namespace korb::py {
 
 namespace nb = nanobind;
 
+/// The type slot through which nanobind gives a class its own vectorcall (`Py_tp_vectorcall`,
+/// which Python headers before 3.14 do not name).
+inline constexpr int kTypeVectorcallSlot = 82;
+
 /// Converts the result of a bound function into a new reference.
 inline PyObject* result_to_py(nb::object&& o) { return o.release().ptr(); }
 inline PyObject* result_to_py(PyObject* o) { return o; }
@@ -65,6 +69,19 @@ namespace slots {
 template <class W, const auto& P, auto F>
 int init(PyObject* self, PyObject* args, PyObject* kwargs) {
   return guarded_init([&] { init_instance(self, F(bind(P, args, kwargs))); });
+}
+
+// The call of a final class: binds the vectorcall arguments, builds the value, then the instance
+// (no argument tuple, no separate `__new__` and `__init__`; the result is the one `init` gives).
+template <class W, const auto& P, auto F>
+PyObject* construct(PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+  return guarded([&] {
+    W value = F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames));
+    nb::object self = nb::inst_alloc(type);
+    new (nb::inst_ptr<W>(self)) W(std::move(value));
+    nb::inst_mark_ready(self);
+    return self.release().ptr();
+  });
 }
 
 template <class W, const auto& P, auto F>
@@ -85,8 +102,9 @@ PyObject* static_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
   return guarded([&] { return result_to_py(F(bind(P, args, nargs, kwnames))); });
 }
 
+// A slot of one argument, self: `__repr__`, `__str__`, `__neg__`, `__float__`.
 template <class W, auto F>
-PyObject* repr(PyObject* self) {
+PyObject* unary(PyObject* self) {
   return guarded([&] { return result_to_py(F(instance_value<W>(self))); });
 }
 
@@ -124,6 +142,7 @@ class ClassBuilder {
   ClassBuilder& init() {
     class_doc_ = signature_doc(P, false, doc_);
     slots_.push_back({Py_tp_init, reinterpret_cast<void*>(&slots::init<W, P, F>)});
+    construct_ = reinterpret_cast<void*>(&slots::construct<W, P, F>);
     return *this;
   }
 
@@ -154,7 +173,21 @@ class ClassBuilder {
   /// `__repr__`: `F(const W&)` returns the text.
   template <auto F>
   ClassBuilder& repr() {
-    slots_.push_back({Py_tp_repr, reinterpret_cast<void*>(&slots::repr<W, F>)});
+    slots_.push_back({Py_tp_repr, reinterpret_cast<void*>(&slots::unary<W, F>)});
+    return *this;
+  }
+
+  /// `__str__`: `F(const W&)` returns the text.
+  template <auto F>
+  ClassBuilder& str() {
+    return unary<Py_tp_str, F>();
+  }
+
+  /// A slot that takes self alone and returns an object, such as `Py_nb_negative` or
+  /// `Py_nb_float`: `F(const W&)`.
+  template <int Slot, auto F>
+  ClassBuilder& unary() {
+    slots_.push_back({Slot, reinterpret_cast<void*>(&slots::unary<W, F>)});
     return *this;
   }
 
@@ -194,6 +227,9 @@ class ClassBuilder {
       t.getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
       slots_.push_back({Py_tp_getset, t.getset.data()});
     }
+    // Calling a final class builds the instance in one step; a class that Python code may
+    // subclass keeps `__new__` then `__init__`, so that a subclass's own `__init__` runs.
+    if (final_ && construct_ != nullptr) slots_.push_back({kTypeVectorcallSlot, construct_});
     slots_.push_back({0, nullptr});
     const char* doc = t.keep(class_doc_.empty() ? std::string(doc_) : class_doc_);
     nb::object type;
@@ -233,6 +269,7 @@ class ClassBuilder {
   std::string class_doc_;
   std::vector<PyType_Slot> slots_;
   bool final_ = false;
+  void* construct_ = nullptr;
   DocStyle style_ = DocStyle::TextSignature;
   ClassTables* tables_;
 };

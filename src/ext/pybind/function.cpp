@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pybind/function.hpp"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,16 @@ std::string str_of(PyObject* s) {
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                     std::span<PyObject*> out, std::size_t n_positional_only) {
-  const std::string fn = std::string(func) + "()";
+  // The callable's name as messages show it, built only when one is raised.
+  const auto fn = [func] { return std::string(func) + "()"; };
   const std::size_t n = names.size();
-  for (PyObject*& o : out) o = nullptr;
-  if (static_cast<std::size_t>(nargs) > n) {
-    raise_type_error(fn + " takes at most " + std::to_string(n) + " arguments (" +
+  const auto npos = static_cast<std::size_t>(nargs);
+  if (npos > n) {
+    raise_type_error(fn() + " takes at most " + std::to_string(n) + " arguments (" +
                      std::to_string(nargs) + " given)");
   }
-  for (Py_ssize_t i = 0; i < nargs; ++i) out[static_cast<std::size_t>(i)] = args[i];
+  for (std::size_t i = 0; i < npos; ++i) out[i] = args[i];
+  for (std::size_t i = npos; i < n; ++i) out[i] = nullptr;
 
   const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_Size(kwnames);
   for (Py_ssize_t k = 0; k < nkw; ++k) {
@@ -39,20 +42,22 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
     if (!PyUnicode_Check(key)) raise_type_error("keywords must be strings");
     std::size_t p = 0;
     while (p < n && PyUnicode_CompareWithASCIIString(key, names[p]) != 0) ++p;
-    if (p == n) raise_type_error(fn + " got an unexpected keyword argument '" + str_of(key) + "'");
+    if (p == n)
+      raise_type_error(fn() + " got an unexpected keyword argument '" + str_of(key) + "'");
     if (p < n_positional_only) {
-      raise_type_error(fn + " got some positional-only arguments passed as keyword arguments: '" +
+      raise_type_error(fn() + " got some positional-only arguments passed as keyword arguments: '" +
                        names[p] + "'");
     }
     if (out[p] != nullptr) {
-      raise_type_error("argument for " + fn + " given by name ('" + names[p] + "') and position (" +
-                       std::to_string(p + 1) + ")");
+      raise_type_error("argument for " + fn() + " given by name ('" + names[p] +
+                       "') and position (" + std::to_string(p + 1) + ")");
     }
     out[p] = args[nargs + k];
   }
+  if (nkw == 0 && npos >= n_required) return;
   for (std::size_t p = 0; p < n_required; ++p) {
     if (out[p] == nullptr) {
-      raise_type_error(fn + " missing required argument '" + names[p] + "' (pos " +
+      raise_type_error(fn() + " missing required argument '" + names[p] + "' (pos " +
                        std::to_string(p + 1) + ")");
     }
   }
@@ -61,25 +66,37 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
 void bind_tuple_arguments(const char* func, std::span<const char* const> names,
                           std::size_t n_required, PyObject* args, PyObject* kwargs,
                           std::span<PyObject*> out, std::size_t n_positional_only) {
-  // The tuple and the dict keep every argument alive for the call.
-  std::vector<PyObject*> values;
   const Py_ssize_t nargs = PyTuple_Size(args);
   if (nargs < 0) throw nb::python_error();
-  for (Py_ssize_t i = 0; i < nargs; ++i) values.push_back(PyTuple_GetItem(args, i));
+  const Py_ssize_t nkw = kwargs == nullptr ? 0 : PyDict_Size(kwargs);
+  if (nkw < 0) throw nb::python_error();
+  // The values in vectorcall order, positional then keyword; the tuple and the dict keep every
+  // one alive for the call. Short calls need no allocation.
+  const auto total = static_cast<std::size_t>(nargs + nkw);
+  std::array<PyObject*, 16> inline_values;
+  std::vector<PyObject*> more;
+  PyObject** values = inline_values.data();
+  if (total > inline_values.size()) {
+    more.resize(total);
+    values = more.data();
+  }
+  for (Py_ssize_t i = 0; i < nargs; ++i) values[i] = PyTuple_GetItem(args, i);
   nb::object kwnames;
-  if (kwargs != nullptr && PyDict_Size(kwargs) > 0) {
-    nb::list keys;
+  if (nkw > 0) {
+    kwnames = nb::steal(PyTuple_New(nkw));
+    if (!kwnames.is_valid()) throw nb::python_error();
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     Py_ssize_t pos = 0;
-    while (PyDict_Next(kwargs, &pos, &key, &value)) {
-      keys.append(nb::handle(key));
-      values.push_back(value);
+    Py_ssize_t k = 0;
+    while (k < nkw && PyDict_Next(kwargs, &pos, &key, &value)) {
+      Py_INCREF(key);
+      PyTuple_SetItem(kwnames.ptr(), k, key);  // steals the new reference
+      values[nargs + k] = value;
+      ++k;
     }
-    kwnames = nb::steal(PyList_AsTuple(keys.ptr()));
-    if (!kwnames.is_valid()) throw nb::python_error();
   }
-  bind_arguments(func, names, n_required, values.data(), nargs,
+  bind_arguments(func, names, n_required, values, nargs,
                  kwnames.is_valid() ? kwnames.ptr() : nullptr, out, n_positional_only);
 }
 

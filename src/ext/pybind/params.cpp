@@ -11,15 +11,42 @@
 
 namespace korb::py {
 
+namespace {
+
+// Whether the parameter name `p` is `name`; stops at the first byte that differs (a name holds
+// no zero byte, so a shorter `p` differs at its end).
+bool same_name(const char* p, std::string_view name) {
+  for (const char c : name) {
+    if (*p != c) return false;
+    ++p;
+  }
+  return *p == '\0';
+}
+
+}  // namespace
+
 std::size_t ParamTable::index(std::string_view name) const {
   for (std::size_t i = 0; i < size; ++i)
-    if (name == params[i].name) return i;
+    if (same_name(params[i].name, name)) return i;
   internal_error(std::string(func) + "() has no parameter '" + std::string(name) + "'");
+}
+
+std::size_t ParamTable::index_by_text(const char* name) const {
+  for (std::size_t i = 0; i < size; ++i) {
+    const char* p = params[i].name;
+    const char* q = name;
+    while (*p != '\0' && *p == *q) {
+      ++p;
+      ++q;
+    }
+    if (*p == *q) return i;
+  }
+  internal_error(std::string(func) + "() has no parameter '" + name + "'");
 }
 
 bool ParamTable::has(std::string_view name) const {
   for (std::size_t i = 0; i < size; ++i)
-    if (name == params[i].name) return true;
+    if (same_name(params[i].name, name)) return true;
   return false;
 }
 
@@ -122,6 +149,14 @@ std::int64_t Arguments::as_int(const char* name, std::int64_t lo, std::int64_t h
   return v;
 }
 
+std::uint64_t Arguments::as_uint(const char* name, std::uint64_t hi) const {
+  if (PyObject* o = value(name)) return read_uint(o, name, hi);
+  const std::int64_t v = default_of(name, DefaultKind::Int).integer;
+  if (v < 0 || static_cast<std::uint64_t>(v) > hi)
+    internal_error(std::string("default of '") + name + "' out of range");
+  return static_cast<std::uint64_t>(v);
+}
+
 std::optional<std::string> Arguments::optional_str(const char* name) const {
   return optional(name, [](nb::handle h, const char* n) { return read_str(h, n); });
 }
@@ -143,18 +178,19 @@ std::optional<std::int64_t> Arguments::optional_int(const char* name, std::int64
   return optional(name, [&](nb::handle h, const char* n) { return read_int(h, n, lo, hi); });
 }
 
-Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  Arguments a(t);
-  bind_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args, nargs,
-                 kwnames, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only);
-  return a;
+std::optional<std::uint64_t> Arguments::optional_uint(const char* name, std::uint64_t hi) const {
+  return optional(name, [&](nb::handle h, const char* n) { return read_uint(h, n, hi); });
 }
 
-Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs) {
-  Arguments a(t);
+void Arguments::bind_slow(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  bind_arguments(t_.func, std::span<const char* const>(t_.names, t_.size), t_.n_required, args,
+                 nargs, kwnames, std::span<PyObject*>(values_.data(), t_.size),
+                 t_.n_positional_only);
+}
+
+Arguments::Arguments(const ParamTable& t, PyObject* args, PyObject* kwargs) : t_(t) {
   bind_tuple_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args,
-                       kwargs, std::span<PyObject*>(a.slots(), t.size), t.n_positional_only);
-  return a;
+                       kwargs, std::span<PyObject*>(values_.data(), t.size), t.n_positional_only);
 }
 
 }  // namespace korb::py

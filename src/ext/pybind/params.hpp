@@ -17,6 +17,7 @@
 //   a.as_str("convention");                 // None is refused (TypeError), like any non-str
 //   a.optional_str("calendar");             // default None: None or left out -> nullopt
 //   a.as_int<int32_t>("fixing_lag");        // TypeError for a non-int, OverflowError off range
+//   a.as_uint<std::size_t>("max_iter");     // the same, negative ints refused too
 //   a.object("curves");                     // the object itself (None when left out)
 //   a.read("calendar", read_calendar);      // any reader(handle, name) of the readers
 //
@@ -90,6 +91,16 @@ struct ParamTable {
 
   /// Returns the index of parameter `name`; a name the table lacks raises the internal error.
   std::size_t index(std::string_view name) const;
+  /// The same for a name as the readers pass it (without measuring it first).
+  std::size_t index(const char* name) const {
+    // Readers pass the same literal the table holds, which the compiler stores once: the
+    // pointers match in the common case, and the texts are compared only when they do not.
+    for (std::size_t i = 0; i < size; ++i)
+      if (params[i].name == name) return i;
+    return index_by_text(name);
+  }
+  /// `index` by comparing the texts.
+  std::size_t index_by_text(const char* name) const;
   /// Whether the table has a parameter `name`.
   bool has(std::string_view name) const;
   /// Whether parameter `name` has no default.
@@ -138,6 +149,7 @@ class Params {
       names_[size_] = p.name;
       ++size_;
     }
+    if (size_ > kMaxParams) throw "too many parameters";
   }
 
   const char* func_;
@@ -176,7 +188,28 @@ std::string signature_doc(const ParamTable& t, bool method, std::string_view bod
 /// The objects are borrowed from the call and live as long as it.
 class Arguments {
  public:
-  Arguments(const ParamTable& t) : t_(t) {}  // NOLINT: built by `bind`
+  /// No arguments: every parameter left out.
+  Arguments(const ParamTable& t) : t_(t) {  // NOLINT: a call without arguments
+    for (std::size_t i = 0; i < t.size; ++i) values_[i] = nullptr;
+  }
+  /// Binds vectorcall arguments (METH_FASTCALL | METH_KEYWORDS) to a table.
+  Arguments(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+      : t_(t) {
+    // The common call, every required argument by position and none by keyword, is bound here;
+    // the others by the full binder, which also words the errors.
+    const auto n = static_cast<std::size_t>(nargs);
+    if (kwnames == nullptr && n >= t.n_required && n <= t.size) {
+      for (std::size_t i = 0; i < n; ++i) values_[i] = args[i];
+      for (std::size_t i = n; i < t.size; ++i) values_[i] = nullptr;
+    } else {
+      bind_slow(args, nargs, kwnames);
+    }
+  }
+  /// Binds the tuple and dict of a Py_tp_init slot (`kwargs` may be null).
+  Arguments(const ParamTable& t, PyObject* args, PyObject* kwargs);
+  // Bound once, read in place: never copied (only the first entries of the slots are set).
+  Arguments(const Arguments&) = delete;
+  Arguments& operator=(const Arguments&) = delete;
 
   /// Whether the argument was passed (None counts).
   bool given(const char* name) const { return value(name) != nullptr; }
@@ -194,6 +227,13 @@ class Arguments {
     return static_cast<T>(
         as_int(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
   }
+  /// Reads a non-negative int up to `hi` (OverflowError for a negative one or one above `hi`).
+  std::uint64_t as_uint(const char* name, std::uint64_t hi) const;
+  /// Reads a non-negative int within the range of the unsigned T.
+  template <class T>
+  T as_uint(const char* name) const {
+    return static_cast<T>(as_uint(name, std::numeric_limits<T>::max()));
+  }
 
   /// None or left out give nothing; anything else is read like the typed reader.
   std::optional<std::string> optional_str(const char* name) const;
@@ -205,6 +245,12 @@ class Arguments {
   template <class T>
   std::optional<T> optional_int(const char* name) const {
     auto v = optional_int(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
+  }
+  std::optional<std::uint64_t> optional_uint(const char* name, std::uint64_t hi) const;
+  template <class T>
+  std::optional<T> optional_uint(const char* name) const {
+    auto v = optional_uint(name, std::numeric_limits<T>::max());
     return v ? std::optional<T>(static_cast<T>(*v)) : std::nullopt;
   }
 
@@ -224,11 +270,10 @@ class Arguments {
   }
 
   const ParamTable& table() const { return t_; }
-  /// The slots of the bound values, in table order (null when left out).
-  PyObject** slots() { return values_.data(); }
 
  private:
   PyObject* value(const char* name) const { return values_[t_.index(name)]; }
+  void bind_slow(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
   // The object passed; a parameter that is neither required nor passed raises the internal
   // error (its reader has no default to give).
   PyObject* present(const char* name) const;
@@ -236,12 +281,17 @@ class Arguments {
   const Param& default_of(const char* name, DefaultKind kind) const;
 
   ParamTable t_;
-  std::array<PyObject*, kMaxParams> values_{};
+  std::array<PyObject*, kMaxParams> values_;  // the first t_.size entries are set
 };
 
 /// Binds vectorcall arguments (METH_FASTCALL | METH_KEYWORDS) to a table.
-Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+inline Arguments bind(const ParamTable& t, PyObject* const* args, Py_ssize_t nargs,
+                      PyObject* kwnames) {
+  return Arguments(t, args, nargs, kwnames);
+}
 /// Binds the tuple and dict of a Py_tp_init slot (`kwargs` may be null).
-Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs);
+inline Arguments bind(const ParamTable& t, PyObject* args, PyObject* kwargs) {
+  return Arguments(t, args, kwargs);
+}
 
 }  // namespace korb::py

@@ -9,11 +9,11 @@
 namespace korb::solver {
 
 const std::string& curve_id(const CurveRef& curve) {
-  return std::visit([](const auto& c) -> const std::string& { return c.id; }, curve);
+  return std::visit([](const auto& c) -> const std::string& { return c.id(); }, curve);
 }
 
 const curves::Nodes& curve_nodes(const CurveRef& curve) {
-  return std::visit([](const auto& c) -> const curves::Nodes& { return c.nodes; }, curve);
+  return std::visit([](const auto& c) -> const curves::Nodes& { return c.nodes(); }, curve);
 }
 
 std::size_t first_free_node(const CurveRef& curve) {

@@ -53,7 +53,15 @@ inline curves::DiscountCurve make_curve(const std::vector<Date>& dates,
     }
   }
   f.interpolator = interpolator;
-  return curves::DiscountCurve(f);
+  return curves::DiscountCurve::from_fields(std::move(f)).value();
+}
+
+/// Returns a copy of a node curve with the day count `convention`.
+template <class Curve>
+Curve with_convention(const Curve& curve, calendar::DayCountConvention convention) {
+  curves::NodeCurveFields f = curve.fields();
+  f.convention = convention;
+  return Curve::from_fields(std::move(f)).value();
 }
 
 /// A curve of about 3 % with a kink every few months, nodes from 2025-01-02 to 2028-01-03.

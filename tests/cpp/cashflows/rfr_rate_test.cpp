@@ -20,6 +20,7 @@
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 #include "marketcurves/forward_curve.hpp"
+#include "marketcurves/node_gradient.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -286,12 +287,17 @@ curves::ForwardCurve flat_forward_curve(int kind, DayCountConvention conv) {
   // Forwards per calendar day of about 3 %, one per node.
   std::vector<double> fwd{0.028, 0.031, 0.0295, 0.033, 0.027, 0.035, 0.030, 0.032, 0.029};
   for (double& f : fwd) f /= 365.0;
-  curves::Nodes nodes = kind == 0 ? curves::Nodes(dc.nodes.dates(), fwd) : [&] {
-    std::vector<Dual> v = std::get<std::vector<Dual>>(dc.nodes.values());
+  curves::Nodes nodes = kind == 0 ? curves::Nodes(dc.nodes().dates(), fwd) : [&] {
+    std::vector<Dual> v = std::get<std::vector<Dual>>(dc.nodes().values());
     for (std::size_t i = 0; i < v.size(); ++i) v[i].real = fwd[i];
-    return curves::Nodes(dc.nodes.dates(), v);
+    return curves::Nodes(dc.nodes().dates(), v);
   }();
-  return curves::ForwardCurve(std::move(nodes), curves::FlatForward{}, conv, "fwd");
+  curves::NodeCurveFields f;
+  f.nodes = std::move(nodes);
+  f.interpolator = curves::FlatForward{};
+  f.convention = conv;
+  f.id = "fwd";
+  return curves::ForwardCurve::from_fields(std::move(f)).value();
 }
 
 // The forward rate over [a, b] in long double: the day-weighted mean of the curve's stretch
@@ -367,14 +373,14 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
   std::vector<std::pair<std::unique_ptr<curves::CurveQuery>, std::unique_ptr<curves::CurveQuery>>>
       curves;
   for (DayCountConvention conv : {kAct360, DayCountConvention::Act365F}) {
-    curves::DiscountCurve f = test_curve(0), d = test_curve(1);
-    f.convention = d.convention = conv;
+    const curves::DiscountCurve f = with_convention(test_curve(0), conv);
+    const curves::DiscountCurve d = with_convention(test_curve(1), conv);
     curves.emplace_back(std::make_unique<curves::DiscountCurve>(f),
                         std::make_unique<curves::DiscountCurve>(d));
     curves.emplace_back(std::make_unique<curves::ForwardCurve>(flat_forward_curve(0, conv)),
                         std::make_unique<curves::ForwardCurve>(flat_forward_curve(1, conv)));
   }
-  int closed = 0, literal_further = 0;
+  int closed = 0, literal_further = 0, with_terms = 0;
   double worst_fast = 0.0, worst_literal = 0.0;
   for (int trial = 0; trial < 1500; ++trial) {
     const Date start = ymd(2024, 11, 15).add_days(static_cast<int64_t>(rng() % 1300));
@@ -418,12 +424,23 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
         detail::rfr_rate_reference(m, start, end, conv, *dual_curve, f, spread, sm, cal);
     if (counted.stretches != 0) EXPECT_NEAR(autodiff::real(fast_d), a, 1e-14 * std::abs(a));
     expect_close_gradient(fast_d, literal_d);
+    // With node terms: the Number form's value, its gradient collected node by node.
+    RateTerms terms;
+    if (const std::optional<double> v =
+            rfr_rate_terms(m, start, end, conv, *dual_curve, f, spread, sm, cal, terms)) {
+      ++with_terms;
+      EXPECT_EQ(std::bit_cast<uint64_t>(*v), std::bit_cast<uint64_t>(autodiff::real(fast_d)));
+      curves::NodeGradient collected;
+      for (const auto& [t, k] : terms.parts) collected.add(t, k * terms.scale);
+      expect_close_gradient(collected.result(*v), literal_d);
+    }
   }
   std::printf(
       "%d closed forms; worst relative error to the exact value: closed form %.2e, literal walk "
       "%.2e; %d cases where the literal walk is off by more than 1e-12\n",
       closed, worst_fast, worst_literal, literal_further);
   EXPECT_GT(closed, 500);
+  EXPECT_GT(with_terms, 200);
 }
 
 // Long walks through every node interval, from before the first node to after the last, with
@@ -456,8 +473,8 @@ TEST(RfrRate, ClosedFormCostsAHandfulOfQueriesPerNodeInterval) {
 // discount factors.
 TEST(RfrRate, ClosedFormIsNearerTheExactValue) {
   const curves::DiscountCurve curve = test_curve(0);
-  const std::vector<Date>& dates = curve.nodes.dates();
-  const auto& dfs = std::get<std::vector<double>>(curve.nodes.values());
+  const std::vector<Date>& dates = curve.nodes().dates();
+  const auto& dfs = std::get<std::vector<double>>(curve.nodes().values());
   auto exact = [&](Date start, Date end, double spread) {
     long double p = 1.0L;
     for (Date d = start; d < end;) {
@@ -507,11 +524,9 @@ TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
   const Number r2 = rate_of(fx::RFRPaymentDelay{}, start, end, test_curve(2), nullptr);
   ASSERT_EQ(r2.index(), 2u);
   EXPECT_NEAR(std::get<Dual2>(r2).real, expected, 1e-12 * expected);
-  for (const curves::DiscountCurve& c : {test_curve(0, curves::Linear{}), [] {
-                                           curves::DiscountCurve thirty = test_curve(0);
-                                           thirty.convention = DayCountConvention::Thirty360;
-                                           return thirty;
-                                         }()}) {
+  for (const curves::DiscountCurve& c :
+       {test_curve(0, curves::Linear{}),
+        [] { return with_convention(test_curve(0), DayCountConvention::Thirty360); }()}) {
     const CountingCurve counted(c);
     EXPECT_EQ(std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr)),
               std::get<double>(detail::rfr_rate_reference(fx::RFRPaymentDelay{}, start, end,

@@ -173,8 +173,10 @@ TEST(AssetSwapDocument, RoundTripsBothTypesAndReadsAbsentOptionsAsNull) {
   const auto no_price = from_json<AssetSwapInstrument>(
       R"({"bond":)" + b + R"(,"asw_type":"MarketValue","dirty_price":null,"fixed_spread":0.01})");
   ASSERT_TRUE(no_price.has_value()) << no_price.error();
-  const auto curve = curves::DiscountCurve(curves::NodeCurveFields{
-      curves::Nodes({d(2025, 1, 2), d(2031, 1, 2)}, std::vector<double>{1.0, 0.8})});
+  const auto curve = curves::DiscountCurve::from_fields(
+                         curves::NodeCurveFields{curves::Nodes({d(2025, 1, 2), d(2031, 1, 2)},
+                                                               std::vector<double>{1.0, 0.8})})
+                         .value();
   try {
     (void)instruments::credit::npv(*no_price, curve);
     FAIL();

@@ -74,9 +74,9 @@ void expect_same_curve(const NodeCurveFields& a, const NodeCurveFields& b) {
 }
 
 TEST(NodeCurveDocument, WritesAndReadsEveryForm) {
-  const DiscountCurve eur(eur_fields());
-  EXPECT_EQ(to_json(eur), kEur);
-  EXPECT_EQ(to_json(LineCurve(eur_fields())), kEur);
+  const NodeCurveFields eur = eur_fields();
+  EXPECT_EQ(to_json(DiscountCurve::from_fields(eur).value()), kEur);
+  EXPECT_EQ(to_json(LineCurve::from_fields(eur_fields()).value()), kEur);
   const std::string forms[] = {
       kEur,
       R"({"id":"eur","modifier":"ModifiedFollowing","convention":"Act360",)"
@@ -85,8 +85,8 @@ TEST(NodeCurveDocument, WritesAndReadsEveryForm) {
   };
   for (const std::string& text : forms) {
     SCOPED_TRACE(text);
-    expect_same_curve(read_ok<DiscountCurve>(text), eur);
-    expect_same_curve(read_ok<LineCurve>(text), eur);
+    expect_same_curve(read_ok<DiscountCurve>(text).fields(), eur);
+    expect_same_curve(read_ok<LineCurve>(text).fields(), eur);
   }
 
   // A calendar, a first discount factor other than 1 and other enum values are kept as written.
@@ -97,9 +97,10 @@ TEST(NodeCurveDocument, WritesAndReadsEveryForm) {
   other.modifier = calendar::Adjuster::Preceding;
   other.calendar = *calendar::BusinessCalendar::new_named("tgt");
   other.id = "a \"quoted\"\tid";
-  const DiscountCurve back = read_ok<DiscountCurve>(to_json(DiscountCurve(other)));
-  expect_same_curve(back, other);
-  EXPECT_EQ(to_json(back), to_json(DiscountCurve(other)));
+  const DiscountCurve back =
+      read_ok<DiscountCurve>(to_json(DiscountCurve::from_fields(other).value()));
+  expect_same_curve(back.fields(), other);
+  EXPECT_EQ(to_json(back), to_json(DiscountCurve::from_fields(other).value()));
 }
 
 TEST(NodeCurveDocument, DualNodesAreWrittenAsTheirRealParts) {
@@ -107,8 +108,9 @@ TEST(NodeCurveDocument, DualNodesAreWrittenAsTheirRealParts) {
   const auto vars = autodiff::VarSet::from_names({"eur0", "eur1"});
   f.nodes = Nodes({d(2024, 1, 1), d(2025, 1, 1)},
                   std::vector<Dual>{Dual{vars, {1.0, 0.0}, 1.0}, Dual{vars, {0.0, 1.0}, 0.95}});
-  EXPECT_EQ(to_json(DiscountCurve(f)), kEur);
-  EXPECT_EQ(read_ok<DiscountCurve>(to_json(DiscountCurve(f))).nodes.kind(), 0u);
+  EXPECT_EQ(to_json(DiscountCurve::from_fields(f).value()), kEur);
+  EXPECT_EQ(read_ok<DiscountCurve>(to_json(DiscountCurve::from_fields(f).value())).nodes().kind(),
+            0u);
 }
 
 TEST(NodesDocument, KeepsTheDocumentOrder) {
@@ -200,14 +202,14 @@ TEST(NodeCurveDocument, TablesAreRebuiltOnReading) {
     SCOPED_TRACE(scheme);
     NodeCurveFields g = f;
     g.interpolator = curves::rebuild_interpolator(read_ok<Interpolator>(quote(scheme)), g.nodes);
-    const DiscountCurve curve(g);
+    const DiscountCurve curve = DiscountCurve::from_fields(g).value();
     const DiscountCurve back = read_ok<DiscountCurve>(to_json(curve));
     EXPECT_EQ(autodiff::real(back.discount_factor(between)),
               autodiff::real(curve.discount_factor(between)));
   }
   f.interpolator = curves::build_spline(f.nodes, std::nullopt, curves::SplineEndpoint::Natural,
                                         curves::FlatForward{}, false);
-  const LineCurve line(f);
+  const LineCurve line = LineCurve::from_fields(f).value();
   const LineCurve back = read_ok<LineCurve>(to_json(line));
   EXPECT_EQ(autodiff::real(back.discount_factor(between)),
             autodiff::real(line.discount_factor(between)));

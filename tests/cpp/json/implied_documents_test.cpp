@@ -57,7 +57,7 @@ TEST(CreditCurveDocument, WritesRealPartsAndReadsEveryForm) {
   for (const std::string& text : forms) {
     SCOPED_TRACE(text);
     const CreditImpliedCurve back = read_ok<CreditImpliedCurve>(text);
-    EXPECT_EQ(back.nodes.kind(), 0u);
+    EXPECT_EQ(back.nodes().kind(), 0u);
     for (const Date q : {d(2025, 1, 1), d(2025, 8, 1), d(2030, 3, 3)}) {
       EXPECT_EQ(std::get<double>(back.survival_probability(q)),
                 autodiff::real(curve.survival_probability(q)));
@@ -65,7 +65,7 @@ TEST(CreditCurveDocument, WritesRealPartsAndReadsEveryForm) {
     EXPECT_EQ(to_json(back), kCredit);
   }
   // The recovery rate is stored, not tested.
-  EXPECT_EQ(read_ok<CreditImpliedCurve>(R"([{"2025-01-01":0.02},"Act360",1.5,""])").recovery_rate,
+  EXPECT_EQ(read_ok<CreditImpliedCurve>(R"([{"2025-01-01":0.02},"Act360",1.5,""])").recovery_rate(),
             1.5);
 }
 
@@ -80,7 +80,7 @@ DiscountCurve spline_curve(std::vector<double> dfs, DayCountConvention conventio
   f.interpolator = curves::build_spline(f.nodes, std::nullopt, curves::SplineEndpoint::NotAKnot,
                                         curves::LogLinear{}, true);
   f.convention = convention;
-  return DiscountCurve(std::move(f));
+  return DiscountCurve::from_fields(std::move(f)).value();
 }
 
 FXImpliedCurve fx_curve() {

@@ -40,12 +40,13 @@ inline double d_of(const Number& x, const std::string& name) {
 /// Builds a node curve from sorted nodes.
 template <class Curve>
 Curve node_curve(Nodes nodes, DayCountConvention convention = DayCountConvention::Act365F,
-                 Interpolator interpolator = LogLinear{}) {
+                 Interpolator interpolator = LogLinear{}, std::string id = "curve") {
   NodeCurveFields f;
   f.nodes = std::move(nodes);
   f.interpolator = interpolator;
   f.convention = convention;
-  return Curve(std::move(f));
+  f.id = std::move(id);
+  return Curve::from_fields(std::move(f)).value();
 }
 
 }  // namespace korb::curves::test

@@ -95,7 +95,7 @@ TEST(IRImpliedCurve, SamplesTheSourceAtTenorDates) {
   // A source whose first value is not 1 and whose nodes are duals.
   NodeCurveFields f;
   f.nodes = Nodes({ymd(2024, 1, 1), ymd(2028, 1, 1)}, std::vector<Dual>{a, b});
-  const DiscountCurve source(f);
+  const DiscountCurve source = DiscountCurve::from_fields(f).value();
   const auto r =
       IRImpliedCurve::from_curve(source, D0, {"1Y", " 2y"}, cal, DayCountConvention::Act365F);
   ASSERT_TRUE(r.has_value()) << r.error();

@@ -33,11 +33,20 @@ std::vector<Date> dates_at(const std::vector<int>& offsets) {
   return dates;
 }
 
+ForwardCurve forward_of(Nodes nodes, Interpolator s, DayCountConvention dc, std::string id) {
+  NodeCurveFields f;
+  f.nodes = std::move(nodes);
+  f.interpolator = std::move(s);
+  f.convention = dc;
+  f.id = std::move(id);
+  return ForwardCurve::from_fields(std::move(f)).value();
+}
+
 ForwardCurve forward(const std::string& name, const std::vector<int>& offsets, V values,
                      DayCountConvention dc = DayCountConvention::Act365F) {
   Nodes nodes(dates_at(offsets), std::move(values));
   Interpolator s = scheme(name, nodes);
-  return ForwardCurve(std::move(nodes), std::move(s), dc, "fwd");
+  return forward_of(std::move(nodes), std::move(s), dc, "fwd");
 }
 
 // The same curve on Dual nodes, one variable per node on one shared set.
@@ -55,7 +64,7 @@ ForwardCurve dual_forward(const std::string& name, const std::vector<int>& offse
   }
   Nodes nodes(dates_at(offsets), std::move(duals));
   Interpolator s = scheme(name, nodes);
-  return ForwardCurve(std::move(nodes), std::move(s), DayCountConvention::Act365F, "fwd");
+  return forward_of(std::move(nodes), std::move(s), DayCountConvention::Act365F, "fwd");
 }
 
 double value(const CurveQuery& c, Date d) { return autodiff::real(c.discount_factor(d)); }
@@ -64,7 +73,7 @@ const std::vector<int> kOffsets{0, 10, 40, 100, 250};
 const V kForwards{0.0001, 0.00012, 0.00011, 0.00014, 0.00013};
 
 TEST(ForwardCurve, EmptyAndSingleNodeCurves) {
-  const ForwardCurve empty(Nodes{}, Interpolator{FlatForward{}}, DayCountConvention::Act365F, "e");
+  const ForwardCurve empty = forward_of(Nodes{}, FlatForward{}, DayCountConvention::Act365F, "e");
   EXPECT_TRUE(empty.cumulative_integrals().empty());
   EXPECT_EQ(std::get<double>(empty.discount_factor(day(5))), 1.0);
   for (const char* name : {"flat_forward", "log_linear", "natural_cubic"}) {
@@ -142,8 +151,7 @@ TEST(ForwardCurve, RebuildFollowsChangedNodes) {
   ForwardCurve c = forward("natural_cubic", kOffsets, kForwards);
   V bumped = kForwards;
   bumped[2] += 0.00005;
-  c.nodes.set_values_as_f64(bumped);
-  c.rebuild_spline();
+  c.set_values(bumped);
   const ForwardCurve fresh = forward("natural_cubic", kOffsets, bumped);
   EXPECT_EQ(c.cumulative_integrals(), fresh.cumulative_integrals());
   EXPECT_EQ(value(c, day(77)), value(fresh, day(77)));
@@ -173,7 +181,7 @@ DiscountCurve base_curve() {
   f.nodes = Nodes(dates_at({0, 365, 730}), V{1.0, 0.97, 0.93});
   f.interpolator = LogLinear{};
   f.convention = DayCountConvention::Act365F;
-  return DiscountCurve(std::move(f));
+  return DiscountCurve::from_fields(std::move(f)).value();
 }
 
 LineCurve spread_line(DayCountConvention dc) {
@@ -181,7 +189,7 @@ LineCurve spread_line(DayCountConvention dc) {
   f.nodes = Nodes(dates_at({0, 730}), V{0.001, 0.003});
   f.interpolator = Linear{};
   f.convention = dc;
-  return LineCurve(std::move(f));
+  return LineCurve::from_fields(std::move(f)).value();
 }
 
 TEST(SpreadCurve, ModesDifferOnlyInWhoseConventionMeasuresTime) {
@@ -211,7 +219,7 @@ TEST(SpreadCurve, ModesDifferOnlyInWhoseConventionMeasuresTime) {
               1e-15);
 
   SpreadCurve empty = add;
-  empty.spread.nodes = Nodes{};
+  empty.spread = LineCurve();
   EXPECT_THROW((void)empty.discount_factor(day(10)), InternalError);
   SpreadCurve bus = add;
   bus.convention = DayCountConvention::Bus252;
@@ -225,7 +233,7 @@ TEST(SpreadCurve, ForwardBaseAndDualSpreadsCarryBothGradients) {
                   std::vector<Dual>{Dual::variable("s", 0.002), Dual::variable("s", 0.002)});
   f.interpolator = Linear{};
   f.convention = DayCountConvention::Act365F;
-  const SpreadCurve c(fwd, LineCurve(std::move(f)), SpreadMode::Additive,
+  const SpreadCurve c(fwd, LineCurve::from_fields(std::move(f)).value(), SpreadMode::Additive,
                       DayCountConvention::Act365F, "s");
   const Dual df = std::get<Dual>(c.discount_factor(day(200)));
   EXPECT_NEAR(df.real, std::exp(-0.02 - 0.002 * 200 / 365.0), 1e-15);

@@ -311,34 +311,47 @@ TEST(ConvexMonotone, ConstantForwardIsExactAndTwoNodesFail) {
   }
 }
 
-TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
-  NodeCurveFields f;
-  f.nodes = nodes_at({0, 10, 20, 30, 40}, V{1.0, 0.99, 0.97, 0.96, 0.94});
-  const std::vector<Date> knots{day(0), day(5), day(10), day(35), day(40)};
-  f.interpolator = build_spline(f.nodes, knots, SplineEndpoint::NotAKnot, LogLinear{}, true);
-  DiscountCurve curve(f);
-  // Both splines share the cubic through the last four nodes; they differ before day 10.
-  const double with_knots = std::get<double>(curve.discount_factor(day(3)));
-  rebuild_spline(curve);
-  NodeCurveFields g = f;
-  g.interpolator = build_spline(f.nodes, std::nullopt, SplineEndpoint::NotAKnot, LogLinear{}, true);
-  const DiscountCurve fresh(g);
-  EXPECT_NE(std::get<double>(curve.discount_factor(day(3))), with_knots);
-  EXPECT_EQ(std::get<double>(curve.discount_factor(day(3))),
-            std::get<double>(fresh.discount_factor(day(3))));
+double df(const CurveQuery& c, int offset) {
+  return autodiff::real(c.discount_factor(day(offset)));
+}
 
-  for (const char* name : {"natural_cubic", "log_cubic", "hermite", "monotone_cubic"}) {
+TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
+  const std::vector<int> at{0, 10, 20, 30, 40};
+  const V before{1.0, 0.99, 0.97, 0.96, 0.94};
+  const V after{1.0, 0.98, 0.95, 0.93, 0.9};
+  NodeCurveSpec spec;
+  spec.interpolation = "spline";
+  spec.knots = std::vector<Date>{day(0), day(5), day(10), day(35), day(40)};
+  DiscountCurve curve = DiscountCurve::build(nodes_at(at, before), spec).value();
+  // Both splines share the cubic through the last four nodes; they differ before day 10. New
+  // values rebuild the spline on knots from the node dates.
+  const double with_knots = df(curve, 3);
+  curve.set_values(before);
+  spec.knots.reset();
+  const DiscountCurve fresh = DiscountCurve::build(nodes_at(at, before), spec).value();
+  EXPECT_NE(df(curve, 3), with_knots);
+  EXPECT_EQ(df(curve, 3), df(fresh, 3));
+
+  // Between the nodes a curve given new values answers as one built on them, for floats and
+  // duals alike, and a copy with new values leaves its source alone.
+  for (const char* name :
+       {"spline", "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "log_linear"}) {
     SCOPED_TRACE(name);
-    curve.interpolator = built(name, curve.nodes);
-    curve.nodes.set_values_as_f64({1.0, 0.98, 0.95, 0.93, 0.9});
-    rebuild_spline(curve);
-    EXPECT_NEAR(std::get<double>(curve.discount_factor(day(20))), 0.95, 1e-15);
-    curve.nodes.set_values_as_f64({1.0, 0.99, 0.97, 0.96, 0.94});
-    rebuild_spline(curve);
+    spec.interpolation = name;
+    DiscountCurve c = DiscountCurve::build(nodes_at(at, before), spec).value();
+    const DiscountCurve moved = DiscountCurve::build(nodes_at(at, after), spec).value();
+    std::vector<Dual> duals;
+    for (double v : after) duals.push_back(Dual::variable("x", v));
+    const DiscountCurve dual = c.with_values(duals);
+    EXPECT_EQ(df(c, 25), df(DiscountCurve::build(nodes_at(at, before), spec).value(), 25));
+    c.set_values(after);
+    EXPECT_NEAR(df(c, 20), 0.95, 1e-15);
+    for (int d : {3, 25, 37}) {
+      EXPECT_EQ(df(c, d), df(moved, d));
+      EXPECT_EQ(df(dual, d), df(moved, d));
+    }
   }
-  // The Hermite scheme reads the nodes themselves, so an old table is harmless.
-  const Interpolator old = built("hermite", nodes_at({0, 1}, V{1, 2}));
-  EXPECT_NEAR(value(old, curve.nodes, 20), 0.97, 1e-15);
+  EXPECT_THROW(curve.set_values(V{1.0, 0.9}), InternalError);
 }
 
 // The B-spline coefficients from the banded solve against the dense collocation matrix of every

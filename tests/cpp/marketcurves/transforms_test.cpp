@@ -32,9 +32,10 @@ TEST(Transforms, ResultsHaveFloatNodesModifiedFollowingAndNoCalendar) {
   f.modifier = calendar::Adjuster::Preceding;
   f.calendar = calendar::BusinessCalendar::weekends_only();
   f.id = "src";
-  const DiscountCurve disc(f);
-  const LineCurve line(f);
-  const auto check = [](const NodeCurveFields& r, const V& values) {
+  const DiscountCurve disc = DiscountCurve::from_fields(f).value();
+  const LineCurve line = LineCurve::from_fields(f).value();
+  const auto check = [](const auto& curve, const V& values) {
+    const NodeCurveFields& r = curve.fields();
     EXPECT_EQ(float_values(r.nodes), values);
     EXPECT_EQ(r.modifier, calendar::Adjuster::ModifiedFollowing);
     EXPECT_FALSE(r.calendar.has_value());
@@ -54,7 +55,7 @@ TEST(Transforms, ResultsHaveFloatNodesModifiedFollowingAndNoCalendar) {
 
 TEST(Transforms, ShiftDiscountCurve) {
   const DiscountCurve c = node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.95}));
-  EXPECT_EQ(float_values(shift_discount_curve(c, 100.0).nodes), (V{1.0, 0.95 * std::exp(-0.01)}));
+  EXPECT_EQ(float_values(shift_discount_curve(c, 100.0).nodes()), (V{1.0, 0.95 * std::exp(-0.01)}));
   // Between the nodes the shifted log-linear curve moves by the same continuous rate.
   const Date mid = ymd(2025, 5, 5);
   const double t = days_between(D0, mid) / 365.0;
@@ -63,22 +64,22 @@ TEST(Transforms, ShiftDiscountCurve) {
   // A year fraction that fails counts as zero: the values stay.
   const DiscountCurve bus =
       node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.95}), DayCountConvention::Bus252);
-  EXPECT_EQ(float_values(shift_discount_curve(bus, 100.0).nodes), (V{1.0, 0.95}));
+  EXPECT_EQ(float_values(shift_discount_curve(bus, 100.0).nodes()), (V{1.0, 0.95}));
   // A first value other than 1 keeps tau = 0 and is then set to exactly 1.
   const DiscountCurve off = node_curve<DiscountCurve>(Nodes({D0, D2}, V{0.99, 0.95}));
-  EXPECT_EQ(float_values(shift_discount_curve(off, 0.0).nodes), (V{1.0, 0.95}));
+  EXPECT_EQ(float_values(shift_discount_curve(off, 0.0).nodes()), (V{1.0, 0.95}));
 }
 
 TEST(Transforms, TranslateMovesDatesOnly) {
   const DiscountCurve moved = translate_discount_curve(three_node_discount(), -30);
-  EXPECT_EQ(moved.nodes.dates(),
+  EXPECT_EQ(moved.nodes().dates(),
             (std::vector<Date>{D0.add_days(-30), D1.add_days(-30), D2.add_days(-30)}));
-  EXPECT_EQ(float_values(moved.nodes), (V{1.0, 0.98, 0.95}));
+  EXPECT_EQ(float_values(moved.nodes()), (V{1.0, 0.98, 0.95}));
   EXPECT_EQ(internal_message([] { translate_discount_curve(three_node_discount(), INT64_MAX); }),
             "date overflow");
   EXPECT_EQ(internal_message([] { translate_discount_curve(three_node_discount(), -740000); }),
             "date overflow");
-  EXPECT_TRUE(translate_line_curve(LineCurve(), 5).nodes.empty());
+  EXPECT_TRUE(translate_line_curve(LineCurve(), 5).nodes().empty());
 }
 
 TEST(Transforms, RollDiscountCurve) {
@@ -86,16 +87,16 @@ TEST(Transforms, RollDiscountCurve) {
   // Landing on a node date: that node becomes the anchor with 1.0.
   const int64_t to_d1 = days_between(D0, D1);
   const DiscountCurve on_node = roll_discount_curve(c, to_d1);
-  EXPECT_EQ(on_node.nodes.dates(), (std::vector<Date>{D1, D2}));
-  EXPECT_EQ(float_values(on_node.nodes), (V{1.0, 0.95 / 0.98}));
+  EXPECT_EQ(on_node.nodes().dates(), (std::vector<Date>{D1, D2}));
+  EXPECT_EQ(float_values(on_node.nodes()), (V{1.0, 0.95 / 0.98}));
   // Between nodes: later nodes are forward discount factors from the anchor.
   const DiscountCurve mid = roll_discount_curve(c, 30);
   const double df_a = real(c.discount_factor(D0.add_days(30)));
-  EXPECT_EQ(mid.nodes.dates(), (std::vector<Date>{D0.add_days(30), D1, D2}));
-  EXPECT_EQ(float_values(mid.nodes), (V{1.0, 0.98 / df_a, 0.95 / df_a}));
+  EXPECT_EQ(mid.nodes().dates(), (std::vector<Date>{D0.add_days(30), D1, D2}));
+  EXPECT_EQ(float_values(mid.nodes()), (V{1.0, 0.98 / df_a, 0.95 / df_a}));
   // Beyond the span only the anchor is left.
   const DiscountCurve past = roll_discount_curve(c, 1000);
-  EXPECT_EQ(past.nodes.dates(), (std::vector<Date>{D0.add_days(1000)}));
+  EXPECT_EQ(past.nodes().dates(), (std::vector<Date>{D0.add_days(1000)}));
   EXPECT_EQ(internal_message([] { roll_discount_curve(DiscountCurve(), 1); }),
             "cannot transform a curve without nodes");
   EXPECT_EQ(internal_message([] { shift_discount_curve(DiscountCurve(), 1.0); }),
@@ -109,15 +110,15 @@ TEST(Transforms, RollLineCurveKeepsForwardDiscountFactors) {
                                             DayCountConvention::Act365F, Linear{});
   const Date a = D0.add_days(45);
   const LineCurve rolled = roll_line_curve(c, 45);
-  EXPECT_EQ(rolled.nodes.dates(), (std::vector<Date>{a, D1, D2}));
-  EXPECT_NEAR(float_values(rolled.nodes)[0], real(c.zero_rate(D0, a)), 0.0);
+  EXPECT_EQ(rolled.nodes().dates(), (std::vector<Date>{a, D1, D2}));
+  EXPECT_NEAR(float_values(rolled.nodes())[0], real(c.zero_rate(D0, a)), 0.0);
   for (Date t : {D1, D2}) {
     SCOPED_TRACE(t.to_string());
     const double forward = real(c.discount_factor(t)) / real(c.discount_factor(a));
     EXPECT_NEAR(real(rolled.discount_factor(t)), forward, 1e-15);
   }
   // By 0 days the anchor takes the first line value (the limit of the zero rate), not 0/0.
-  EXPECT_EQ(float_values(roll_line_curve(c, 0).nodes),
+  EXPECT_EQ(float_values(roll_line_curve(c, 0).nodes()),
             (V{0.02, real(c.zero_rate(D0, D1)), real(c.zero_rate(D0, D2))}));
 }
 
@@ -126,12 +127,12 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
       Nodes({D0, D2}, std::vector<Dual>{Dual::variable("h0", 0.02), Dual::variable("h1", 0.03)}),
       DayCountConvention::Act360, 0.25, "cr");
   const CreditImpliedCurve shifted = shift_credit_curve(credit, 10.0);
-  EXPECT_EQ(float_values(shifted.nodes), (V{0.021, 0.031}));
-  EXPECT_EQ(shifted.recovery_rate, 0.25);
-  EXPECT_EQ(shifted.id, "cr");
+  EXPECT_EQ(float_values(shifted.nodes()), (V{0.021, 0.031}));
+  EXPECT_EQ(shifted.recovery_rate(), 0.25);
+  EXPECT_EQ(shifted.id(), "cr");
   const CreditImpliedCurve moved = translate_credit_curve(credit, -7);
-  EXPECT_EQ(moved.nodes.dates(), (std::vector<Date>{D0.add_days(-7), D2.add_days(-7)}));
-  EXPECT_EQ(float_values(moved.nodes), (V{0.02, 0.03}));
+  EXPECT_EQ(moved.nodes().dates(), (std::vector<Date>{D0.add_days(-7), D2.add_days(-7)}));
+  EXPECT_EQ(float_values(moved.nodes()), (V{0.02, 0.03}));
 
   FXImpliedCurve fxc;
   fxc.cashflow_ccy = fxc.collateral_ccy = "usd";
@@ -140,12 +141,12 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
   fxc.fx_settlements = {{"usd", D1}};
   fxc.id = "fxi";
   const FXImpliedCurve fs = shift_fx_implied_curve(fxc, 50.0);
-  EXPECT_EQ(float_values(fs.cashflow_curve.nodes),
-            float_values(shift_discount_curve(fxc.cashflow_curve, 50.0).nodes));
-  EXPECT_EQ(float_values(fs.collateral_curve.nodes), (V{1.0, 0.97}));
+  EXPECT_EQ(float_values(fs.cashflow_curve.nodes()),
+            float_values(shift_discount_curve(fxc.cashflow_curve, 50.0).nodes()));
+  EXPECT_EQ(float_values(fs.collateral_curve.nodes()), (V{1.0, 0.97}));
   const FXImpliedCurve ft = translate_fx_implied_curve(fxc, -30);
-  EXPECT_EQ(ft.cashflow_curve.nodes.date(0), D0.add_days(-30));
-  EXPECT_EQ(ft.collateral_curve.nodes.date(1), D2.add_days(-30));
+  EXPECT_EQ(ft.cashflow_curve.nodes().date(0), D0.add_days(-30));
+  EXPECT_EQ(ft.collateral_curve.nodes().date(1), D2.add_days(-30));
   EXPECT_EQ(ft.fx_settlements, fxc.fx_settlements);
   EXPECT_EQ(ft.id, "fxi");
 
@@ -154,10 +155,10 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
   const CompositeCurve cs = shift_composite_curve(comp, 100.0);
   const auto& members = std::get<std::vector<DiscountCurve>>(cs.curves);
   ASSERT_EQ(members.size(), 2u);
-  EXPECT_EQ(float_values(members[1].nodes), (V{1.0, 0.97 * std::exp(-0.01)}));
+  EXPECT_EQ(float_values(members[1].nodes()), (V{1.0, 0.97 * std::exp(-0.01)}));
   EXPECT_EQ(cs.id, "comp");
   const CompositeCurve ct = translate_composite_curve(comp, 1);
-  EXPECT_EQ(std::get<std::vector<DiscountCurve>>(ct.curves)[0].nodes.date(0), D0.add_days(1));
+  EXPECT_EQ(std::get<std::vector<DiscountCurve>>(ct.curves)[0].nodes().date(0), D0.add_days(1));
 }
 
 TEST(Transforms, NelsonSiegelAndSvensson) {

@@ -75,12 +75,13 @@ TEST(Bootstrap, SetNodeValueChecksPositionsAndRebuildsForwardIntegrals) {
   EXPECT_NE(internal_message([&] { set_node_value(curves, 1, 0, 0.5); }), "");
   EXPECT_NE(internal_message([&] { set_node_value(curves, 0, 3, 0.5); }), "");
   const V rates = {0.0001, 0.0002, 0.0003};
-  curves.push_back(curves::ForwardCurve(curves::Nodes(kDates, rates), curves::LogLinear{},
-                                        calendar::DayCountConvention::Act365F, "fwd"));
+  curves.push_back(curves::test::node_curve<curves::ForwardCurve>(
+      curves::Nodes(kDates, rates), calendar::DayCountConvention::Act365F, curves::LogLinear{},
+      "fwd"));
   set_node_value(curves, 1, 1, 0.0005);
-  const curves::ForwardCurve fresh(curves::Nodes(kDates, V{0.0001, 0.0005, 0.0003}),
-                                   curves::LogLinear{}, calendar::DayCountConvention::Act365F,
-                                   "fwd");
+  const auto fresh = curves::test::node_curve<curves::ForwardCurve>(
+      curves::Nodes(kDates, V{0.0001, 0.0005, 0.0003}), calendar::DayCountConvention::Act365F,
+      curves::LogLinear{}, "fwd");
   for (Date d : {ymd(2025, 3, 1), ymd(2025, 10, 1), ymd(2027, 1, 1)}) {
     EXPECT_EQ(autodiff::real(as_query(curves[1]).discount_factor(d)),
               autodiff::real(fresh.discount_factor(d)));

@@ -46,10 +46,10 @@ std::vector<CurveRef> sample_curves() {
       node_curve<curves::LineCurve>(rates, calendar::DayCountConvention::Act365F,
                                     spline_of(rates, false)),
       curves::CreditImpliedCurve(rates, calendar::DayCountConvention::Act365F, 0.4, "cds"),
-      curves::ForwardCurve(rates, curves::LogLinear{}, calendar::DayCountConvention::Act365F,
-                           "fwd"),
-      curves::ForwardCurve(rates, curves::rebuild_interpolator(curves::NaturalCubic{}, rates),
-                           calendar::DayCountConvention::Act365F, "fwd_cubic"),
+      node_curve<curves::ForwardCurve>(rates, calendar::DayCountConvention::Act365F,
+                                       curves::LogLinear{}, "fwd"),
+      node_curve<curves::ForwardCurve>(rates, calendar::DayCountConvention::Act365F,
+                                       curves::NaturalCubic{}, "fwd_cubic"),
   };
 }
 
@@ -60,13 +60,11 @@ CurveRef rebuilt_from(const CurveRef& curve, const V& values) {
       [&](auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, curves::CreditImpliedCurve>) {
-          c = C(nodes_of(values), c.convention, c.recovery_rate, c.id);
-        } else if constexpr (std::is_same_v<C, curves::ForwardCurve>) {
-          c = C(nodes_of(values), curves::rebuild_interpolator(c.interpolator, nodes_of(values)),
-                c.convention, c.id);
+          c = C(nodes_of(values), c.convention(), c.recovery_rate(), c.id());
         } else {
-          c.nodes = nodes_of(values);
-          c.interpolator = curves::rebuild_interpolator(c.interpolator, c.nodes);
+          curves::NodeCurveFields f = c.fields();
+          f.nodes = nodes_of(values);
+          c = C::from_fields(std::move(f)).value();
         }
       },
       fresh);

@@ -12,10 +12,11 @@
 
 #include "autodiff/number.hpp"
 #include "core/format.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::autodiff::py {
 
@@ -212,24 +213,6 @@ PyObject* dual2_nb_pow(PyObject* a, PyObject* n, PyObject* m) {
   return pow_handler<Dual2>(a, n, m);
 }
 
-PyType_Slot dual_slots[] = {
-    {Py_nb_add, reinterpret_cast<void*>(&dual_nb_add)},
-    {Py_nb_subtract, reinterpret_cast<void*>(&dual_nb_sub)},
-    {Py_nb_multiply, reinterpret_cast<void*>(&dual_nb_mul)},
-    {Py_nb_true_divide, reinterpret_cast<void*>(&dual_nb_div)},
-    {Py_nb_power, reinterpret_cast<void*>(&dual_nb_pow)},
-    {0, nullptr},
-};
-
-PyType_Slot dual2_slots[] = {
-    {Py_nb_add, reinterpret_cast<void*>(&dual2_nb_add)},
-    {Py_nb_subtract, reinterpret_cast<void*>(&dual2_nb_sub)},
-    {Py_nb_multiply, reinterpret_cast<void*>(&dual2_nb_mul)},
-    {Py_nb_true_divide, reinterpret_cast<void*>(&dual2_nb_div)},
-    {Py_nb_power, reinterpret_cast<void*>(&dual2_nb_pow)},
-    {0, nullptr},
-};
-
 // ---- members -------------------------------------------------------------------------------
 
 using Array1 = nb::ndarray<nb::numpy, double, nb::ndim<1>>;
@@ -261,26 +244,98 @@ std::string repr(const char* kind, const D& x) {
 }
 
 template <class D>
-nb::list vars_list(const D& x) {
+nb::object vars_list(const D& x) {
   nb::list out;
   for (const auto& n : x.vars->names()) out.append(nb::str(n.c_str(), n.size()));
   return out;
 }
 
-template <class C, class D>
-void add_common(C& cls, const char* kind) {
-  cls.def_prop_ro("real", [](const D& x) { return x.real; })
-      .def_prop_ro("vars", [](const D& x) { return vars_list(x); })
-      .def("gradient", [](const D& x) {
-        return new_array<Array1>(x.dual.size(), {x.dual.size()}, [&](double* out) {
-          std::copy(x.dual.begin(), x.dual.end(), out);
-        });
-      });
+template <class D>
+double real_of(const D& x) {
+  return x.real;
 }
 
 template <class D>
-nb::object unary_result(D&& x) {
-  return nb::cast(std::move(x), nb::rv_policy::move);
+nb::object gradient(const D& x, const Arguments&) {
+  return nb::cast(
+      new_array<Array1>(x.dual.size(), {x.dual.size()},
+                        [&](double* out) { std::copy(x.dual.begin(), x.dual.end(), out); }),
+      nb::rv_policy::move);
+}
+
+nb::object gradient2(const Dual2& x, const Arguments&) {
+  return nb::cast(new_array<Array2>(x.dual2.size(), {x.size(), x.size()},
+                                    [&](double* out) { write_hessian(x, out); }),
+                  nb::rv_policy::move);
+}
+
+template <class D>
+PyObject* exp_of(const D& x, const Arguments&) {
+  return wrap(exp(x));
+}
+
+template <class D>
+PyObject* log_of(const D& x, const Arguments&) {
+  return wrap(log(x));
+}
+
+template <class D>
+PyObject* negated(const D& x) {
+  return wrap(-x);
+}
+
+template <class D>
+D make_variable(const Arguments& a) {
+  std::string name = a.as_str("var");
+  const double r = a.as_float("real");
+  return D::variable(std::move(name), r);
+}
+
+std::vector<double> optional_floats(const Arguments& a, const char* name) {
+  return a.optional(name, read_float_list).value_or(std::vector<double>{});
+}
+
+PyObject* new_multi_dual(const Arguments& a) {
+  const double r = a.as_float("real");
+  auto names = a.read("vars", read_str_list);
+  std::vector<double> g = optional_floats(a, "dual");
+  auto result = Dual::try_new(names, std::move(g), r);
+  if (!result) raise_type_error(result.error());
+  return wrap(std::move(result).value());
+}
+
+PyObject* new_multi_dual2(const Arguments& a) {
+  const double r = a.as_float("real");
+  auto names = a.read("vars", read_str_list);
+  std::vector<double> g = optional_floats(a, "dual");
+  std::vector<double> h = optional_floats(a, "dual2");
+  auto result = Dual2::try_new(names, std::move(g), std::move(h), r);
+  if (!result) raise_type_error(result.error());
+  return wrap(std::move(result).value());
+}
+
+std::string dual_repr(const Dual& x) { return repr("Dual", x); }
+std::string dual2_repr(const Dual2& x) { return repr("Dual2", x); }
+
+constexpr Params kVariableParams{"Dual", {required("var"), required("real")}};
+constexpr Params kVariable2Params{"Dual2", {required("var"), required("real")}};
+constexpr Params kNewMultiParams{"new_multi_py",
+                                 {required("real"), required("vars"), with_none("dual")}};
+constexpr Params kNewMulti2Params{
+    "new_multi_py", {required("real"), required("vars"), with_none("dual"), with_none("dual2")}};
+constexpr Params kGradientParams{"gradient"};
+constexpr Params kGradient2Params{"gradient2"};
+constexpr Params kExpParams{"exp"};
+constexpr Params kLogParams{"log"};
+
+// The operator slots of class D, dispatching to the handlers above.
+template <class D, binaryfunc Add, binaryfunc Sub, binaryfunc Mul, binaryfunc Div, ternaryfunc Pow>
+ClassBuilder<D>& with_operators(ClassBuilder<D>& cls) {
+  return cls.slot(Py_nb_add, reinterpret_cast<void*>(Add))
+      .slot(Py_nb_subtract, reinterpret_cast<void*>(Sub))
+      .slot(Py_nb_multiply, reinterpret_cast<void*>(Mul))
+      .slot(Py_nb_true_divide, reinterpret_cast<void*>(Div))
+      .slot(Py_nb_power, reinterpret_cast<void*>(Pow));
 }
 
 }  // namespace
@@ -291,77 +346,40 @@ const Dual2* as_dual2(nb::handle h) {
 }
 
 void register_module(nb::handle module) {
-  using nb::arg;
+  // Members in the order the classes define them; the methods' docstrings are their text
+  // signatures alone.
+  ClassBuilder<Dual> dual(module, "Dual",
+                          "A dual number data type supporting first order derivatives.");
+  dual.final()
+      .static_method<kNewMultiParams, new_multi_dual>()
+      .getter<real_of<Dual>>("real")
+      .getter<vars_list<Dual>>("vars")
+      .method<kGradientParams, gradient<Dual>>()
+      .method<kExpParams, exp_of<Dual>>()
+      .method<kLogParams, log_of<Dual>>()
+      .init<kVariableParams, make_variable<Dual>>()
+      .unary<Py_nb_negative, negated<Dual>>()
+      .unary<Py_nb_float, real_of<Dual>>()
+      .repr<dual_repr>();
+  with_operators<Dual, dual_nb_add, dual_nb_sub, dual_nb_mul, dual_nb_div, dual_nb_pow>(dual)
+      .finish();
 
-  auto dual = nb::class_<Dual>(module, "Dual", nb::is_final(), nb::type_slots(dual_slots),
-                               "Dual(var, real)\n--\n\n"
-                               "A dual number data type supporting first order derivatives.");
-  dual.def_static(
-      "new_multi_py",
-      [](nb::handle real, nb::handle vars, nb::handle dual) {
-        const double r = read_float(real, "real");
-        auto names = read_str_list(vars, "vars");
-        std::vector<double> g =
-            dual.is_none() ? std::vector<double>{} : read_float_list(dual, "dual");
-        auto result = Dual::try_new(names, std::move(g), r);
-        if (!result) raise_type_error(result.error());
-        return std::move(result).value();
-      },
-      arg("real"), arg("vars"), arg("dual") = nb::none());
-  add_common<decltype(dual), Dual>(dual, "Dual");
-  dual.def("exp", [](const Dual& x) { return unary_result(exp(x)); })
-      .def("log", [](const Dual& x) { return unary_result(log(x)); })
-      .def(
-          "__init__",
-          [](Dual* self, nb::handle var, nb::handle real) {
-            std::string name = read_str(var, "var");
-            const double r = read_float(real, "real");
-            new (self) Dual(Dual::variable(std::move(name), r));
-          },
-          arg("var"), arg("real"))
-      .def("__neg__", [](const Dual& x) { return unary_result(-x); })
-      .def("__float__", [](const Dual& x) { return x.real; })
-      .def("__repr__", [](const Dual& x) { return repr("Dual", x); });
-  add_class(module, dual);
-
-  auto dual2 = nb::class_<Dual2>(module, "Dual2", nb::is_final(), nb::type_slots(dual2_slots),
-                                 "Dual2(var, real)\n--\n\n"
-                                 "A dual number data type supporting second order derivatives.");
-  dual2.def_static(
-      "new_multi_py",
-      [](nb::handle real, nb::handle vars, nb::handle dual, nb::handle dual2) {
-        const double r = read_float(real, "real");
-        auto names = read_str_list(vars, "vars");
-        std::vector<double> g =
-            dual.is_none() ? std::vector<double>{} : read_float_list(dual, "dual");
-        std::vector<double> h =
-            dual2.is_none() ? std::vector<double>{} : read_float_list(dual2, "dual2");
-        auto result = Dual2::try_new(names, std::move(g), std::move(h), r);
-        if (!result) raise_type_error(result.error());
-        return std::move(result).value();
-      },
-      arg("real"), arg("vars"), arg("dual") = nb::none(), arg("dual2") = nb::none());
-  add_common<decltype(dual2), Dual2>(dual2, "Dual2");
-  dual2
-      .def("gradient2",
-           [](const Dual2& x) {
-             return new_array<Array2>(x.dual2.size(), {x.size(), x.size()},
-                                      [&](double* out) { write_hessian(x, out); });
-           })
-      .def("exp", [](const Dual2& x) { return unary_result(exp(x)); })
-      .def("log", [](const Dual2& x) { return unary_result(log(x)); })
-      .def(
-          "__init__",
-          [](Dual2* self, nb::handle var, nb::handle real) {
-            std::string name = read_str(var, "var");
-            const double r = read_float(real, "real");
-            new (self) Dual2(Dual2::variable(std::move(name), r));
-          },
-          arg("var"), arg("real"))
-      .def("__neg__", [](const Dual2& x) { return unary_result(-x); })
-      .def("__float__", [](const Dual2& x) { return x.real; })
-      .def("__repr__", [](const Dual2& x) { return repr("Dual2", x); });
-  add_class(module, dual2);
+  ClassBuilder<Dual2> dual2(module, "Dual2",
+                            "A dual number data type supporting second order derivatives.");
+  dual2.final()
+      .static_method<kNewMulti2Params, new_multi_dual2>()
+      .getter<real_of<Dual2>>("real")
+      .getter<vars_list<Dual2>>("vars")
+      .method<kGradientParams, gradient<Dual2>>()
+      .method<kGradient2Params, gradient2>()
+      .method<kExpParams, exp_of<Dual2>>()
+      .method<kLogParams, log_of<Dual2>>()
+      .init<kVariable2Params, make_variable<Dual2>>()
+      .unary<Py_nb_negative, negated<Dual2>>()
+      .unary<Py_nb_float, real_of<Dual2>>()
+      .repr<dual2_repr>();
+  with_operators<Dual2, dual2_nb_add, dual2_nb_sub, dual2_nb_mul, dual2_nb_div, dual2_nb_pow>(dual2)
+      .finish();
 }
 
 }  // namespace korb::autodiff::py

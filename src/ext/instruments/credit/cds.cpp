@@ -36,11 +36,11 @@ class LogLinearFactors {
  public:
   static std::optional<LogLinearFactors> of(const CurveQuery& curve) {
     const auto* dc = dynamic_cast<const curves::DiscountCurve*>(&curve);
-    if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator))
+    if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator()))
       return std::nullopt;
-    const auto* y = std::get_if<std::vector<double>>(&dc->nodes.values());
-    const std::vector<double>& x = dc->nodes.day_numbers();
-    const std::vector<double>& ln = dc->nodes.log_values();
+    const auto* y = std::get_if<std::vector<double>>(&dc->nodes().values());
+    const std::vector<double>& x = dc->nodes().day_numbers();
+    const std::vector<double>& ln = dc->nodes().log_values();
     if (y == nullptr || x.size() < 2 || y->size() != x.size() || ln.size() != x.size())
       return std::nullopt;
     return LogLinearFactors(x, ln, y->back());

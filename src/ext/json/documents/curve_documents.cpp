@@ -262,7 +262,6 @@ Status read_node_curve(Reader& r, curves::NodeCurveFields& v, std::string_view n
     return r.error("invalid length " + std::to_string(v.nodes.size()) + ", expected at least " +
                    std::to_string(needed) + " nodes for the interpolator " + std::string(scheme));
   }
-  curves::rebuild_spline(v);
   return {};
 }
 

@@ -36,7 +36,7 @@ struct CurveNodesOf {
 };
 
 /// An interpolation scheme: its name, or for the spline an object with its end condition,
-/// fallback scheme and log flag. It reads back without tables; `rebuild_spline` builds them.
+/// fallback scheme and log flag. It reads back without tables; the curve made of it builds them.
 template <>
 struct Codec<curves::Interpolator> {
   static void write(Writer& w, const curves::Interpolator& v);
@@ -55,22 +55,48 @@ constexpr auto json_record(Tag<curves::NodeCurveFields>) {
 }
 
 /// The document shared by the node curves: nodes, interpolator, convention, modifier, calendar
-/// and id; `name` names the curve type in messages. The curve read has its tables rebuilt.
+/// and id; `name` names the curve type in messages. Reading checks that the nodes are enough
+/// for the scheme; the fields read carry no tables.
 void write_node_curve(Writer& w, const curves::NodeCurveFields& v);
 Status read_node_curve(Reader& r, curves::NodeCurveFields& v, std::string_view name);
 
-template <>
-struct Codec<curves::DiscountCurve> {
-  static void write(Writer& w, const curves::DiscountCurve& v) { write_node_curve(w, v); }
-  static Status read(Reader& r, curves::DiscountCurve& v) {
-    return read_node_curve(r, v, "DiscountCurve");
+/// Makes the curve of the fields just read through its `from_fields`, which builds its tables;
+/// a refusal is the reader's error at the current place.
+template <class Curve, class Fields>
+Status curve_of_fields(Reader& r, Fields fields, Curve& v) {
+  Result<Curve> curve = Curve::from_fields(std::move(fields));
+  if (!curve) return r.error(curve.error());
+  v = std::move(*curve);
+  return {};
+}
+
+/// Reads a curve stored as the record of its `Fields`.
+template <class Fields, class Curve>
+Status read_curve_of(Reader& r, Curve& v) {
+  Fields fields;
+  if (auto s = Codec<Fields>::read(r, fields); !s) return s;
+  return curve_of_fields(r, std::move(fields), v);
+}
+
+/// The codec of a node curve type named `Name` in messages.
+template <class Curve, const char* Name>
+struct NodeCurveCodec {
+  static void write(Writer& w, const Curve& v) { write_node_curve(w, v.fields()); }
+  static Status read(Reader& r, Curve& v) {
+    curves::NodeCurveFields fields;
+    if (auto s = read_node_curve(r, fields, Name); !s) return s;
+    return curve_of_fields(r, std::move(fields), v);
   }
 };
 
+inline constexpr char kDiscountCurveName[] = "DiscountCurve";
+inline constexpr char kLineCurveName[] = "LineCurve";
+inline constexpr char kForwardCurveName[] = "ForwardCurve";
+
 template <>
-struct Codec<curves::LineCurve> {
-  static void write(Writer& w, const curves::LineCurve& v) { write_node_curve(w, v); }
-  static Status read(Reader& r, curves::LineCurve& v) { return read_node_curve(r, v, "LineCurve"); }
-};
+struct Codec<curves::DiscountCurve> : NodeCurveCodec<curves::DiscountCurve, kDiscountCurveName> {};
+
+template <>
+struct Codec<curves::LineCurve> : NodeCurveCodec<curves::LineCurve, kLineCurveName> {};
 
 }  // namespace korb::json

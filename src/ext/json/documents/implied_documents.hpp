@@ -15,13 +15,24 @@ namespace korb::json {
 /// The hazard-rate nodes as their real parts, the day count, the recovery rate and the id. The
 /// nodes read back as floats and, as for every node curve, must be at least one with ascending
 /// dates; the recovery rate is not tested.
-constexpr auto json_record(Tag<curves::CreditImpliedCurve>) {
-  using curves::CreditImpliedCurve;
-  return record("CreditImpliedCurve", required<CurveNodesOf>("nodes", &CreditImpliedCurve::nodes),
-                required("convention", &CreditImpliedCurve::convention),
-                required("recovery_rate", &CreditImpliedCurve::recovery_rate),
-                required("id", &CreditImpliedCurve::id));
+constexpr auto json_record(Tag<curves::CreditCurveFields>) {
+  using curves::CreditCurveFields;
+  return record("CreditImpliedCurve", required<CurveNodesOf>("nodes", &CreditCurveFields::nodes),
+                required("convention", &CreditCurveFields::convention),
+                required("recovery_rate", &CreditCurveFields::recovery_rate),
+                required("id", &CreditCurveFields::id));
 }
+
+/// The credit curve of the document above.
+template <>
+struct Codec<curves::CreditImpliedCurve> {
+  static void write(Writer& w, const curves::CreditImpliedCurve& v) {
+    Codec<curves::CreditCurveFields>::write(w, v.fields());
+  }
+  static Status read(Reader& r, curves::CreditImpliedCurve& v) {
+    return read_curve_of<curves::CreditCurveFields>(r, v);
+  }
+};
 
 /// The two currency texts as stored, the FX rates, the settlement dates by currency text, the
 /// collateral and cash-flow discount curves and the id. Reading rebuilds the tables of both

@@ -19,10 +19,7 @@ namespace korb::json {
 /// A forward curve: the node curve document (no integrals are written); the curve read has its
 /// interpolator tables and integrals rebuilt.
 template <>
-struct Codec<curves::ForwardCurve> {
-  static void write(Writer& w, const curves::ForwardCurve& v) { write_node_curve(w, v); }
-  static Status read(Reader& r, curves::ForwardCurve& v);
-};
+struct Codec<curves::ForwardCurve> : NodeCurveCodec<curves::ForwardCurve, kForwardCurveName> {};
 
 /// A node curve tagged with its kind: {"Discount": …}, {"Line": …} or {"Forward": …}. The tag
 /// alone decides the kind, since the three documents have the same keys.

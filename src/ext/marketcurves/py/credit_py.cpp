@@ -38,7 +38,6 @@ void register_credit_curve(nb::handle module) {
            const double recovery = read_float(recovery_rate, "recovery_rate");
            std::string name = read_str(id, "id");
            Nodes parsed = parse_nodes(nodes);
-           parsed.sort_keys();
            const auto dc = parse_day_count(dc_text);
            new (self) Curve(std::move(parsed), dc, recovery, std::move(name));
          },
@@ -64,11 +63,11 @@ void register_credit_curve(nb::handle module) {
           },
           arg("days"), nb::sig("def translate($self, days)"));
   add_json_methods<Curve>(cls);
-  cls.def_prop_ro("id", [](const Curve& p) { return p.id; })
-      .def_prop_ro("recovery_rate", [](const Curve& p) { return p.recovery_rate; })
+  cls.def_prop_ro("id", [](const Curve& p) { return p.id(); })
+      .def_prop_ro("recovery_rate", [](const Curve& p) { return p.recovery_rate(); })
       .def("__repr__", [](const Curve& p) {
-        return "CreditImpliedCurve(id='" + p.id + "', nodes=" + std::to_string(p.nodes.size()) +
-               ", recovery_rate=" + format_plain(p.recovery_rate) + ")";
+        return "CreditImpliedCurve(id='" + p.id() + "', nodes=" + std::to_string(p.nodes().size()) +
+               ", recovery_rate=" + format_plain(p.recovery_rate()) + ")";
       });
   for (const char* name : {"id", "recovery_rate"}) set_property_doc(cls, name, "");
   add_class(module, cls);

@@ -15,6 +15,7 @@
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/nodes.hpp"
 #include "marketcurves/spline_endpoint.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::curves::py {
 
@@ -33,18 +34,21 @@ struct CurveDefaults {
   const char* convention;
 };
 
+/// The parameters that close every node-curve constructor, after nodes, interpolation, id and
+/// convention (whose defaults differ between the classes).
+inline constexpr korb::py::Param kNodeCurveOptions[] = {
+    korb::py::with_str("modifier", "modified_following"), korb::py::with_none("calendar"),
+    korb::py::with_none("t"), korb::py::with_str("endpoints", "not_a_knot")};
+
+/// Reads the arguments interpolation, id, convention, modifier, calendar, t and endpoints for
+/// their types, in this order (`nodes` is left to the caller).
+CurveArgs read_curve_args(const korb::py::Arguments& a);
+
 /// Returns the text argument `o`, or `fallback` when it was not given.
 std::string str_or(PyObject* o, const char* name, const char* fallback);
 
 /// Reads the bound arguments nodes, interpolation, id, convention, modifier, calendar, t and
 /// endpoints (in this order in `v`; `nodes` is left to the caller) for their types.
 CurveArgs read_curve_args(std::span<PyObject* const> v, const CurveDefaults& defaults);
-
-/// Builds the interpolator of a canonical scheme name for sorted nodes, with its tables. The
-/// knot dates, end condition and log flag serve the spline only; its fallback before the first
-/// node is log-linear on logarithms (discount factors), else flat forward.
-Interpolator build_interpolator(const std::string& name, const Nodes& nodes,
-                                const std::optional<std::vector<Date>>& knots,
-                                SplineEndpoint endpoint, bool log_flag);
 
 }  // namespace korb::curves::py

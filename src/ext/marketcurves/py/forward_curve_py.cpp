@@ -28,10 +28,10 @@ constexpr const char* kForwardArgs[] = {"nodes",    "interpolation", "id", "conv
 
 // Resolves start against the first node date and end against the resolved start.
 std::pair<Date, Date> read_span(const ForwardCurve& c, nb::handle start, nb::handle end) {
-  if (c.nodes.empty()) internal_error("curve has no nodes");
-  const calendar::BusinessCalendar* cal = c.calendar ? &*c.calendar : nullptr;
-  const Date s = parse_date_or_tenor(start, c.nodes.date(0), cal, c.modifier);
-  const Date e = parse_date_or_tenor(end, s, cal, c.modifier);
+  if (c.nodes().empty()) internal_error("curve has no nodes");
+  const calendar::BusinessCalendar* cal = c.calendar() ? &*c.calendar() : nullptr;
+  const Date s = parse_date_or_tenor(start, c.nodes().date(0), cal, c.modifier());
+  const Date e = parse_date_or_tenor(end, s, cal, c.modifier());
   return {s, e};
 }
 
@@ -44,12 +44,15 @@ ForwardCurve make_forward_curve(nb::args args, nb::kwargs kwargs) {
   const auto convention = parse_day_count(a.convention);
   const auto modifier = parse_adjuster(a.modifier);
   const SplineEndpoint endpoint = parse_endpoint(a.endpoints);
-  nodes.sort_keys();
-  Interpolator interpolator = build_interpolator(scheme, nodes, a.knots, endpoint, false);
-  ForwardCurve curve(std::move(nodes), std::move(interpolator), convention, a.id);
-  curve.modifier = modifier;
-  curve.calendar = std::move(a.calendar);
-  return curve;
+  NodeCurveSpec spec;
+  spec.interpolation = scheme;
+  spec.knots = std::move(a.knots);
+  spec.endpoint = endpoint;
+  spec.convention = convention;
+  spec.modifier = modifier;
+  spec.calendar = std::move(a.calendar);
+  spec.id = std::move(a.id);
+  return value_or_raise(ForwardCurve::build(std::move(nodes), std::move(spec)));
 }
 
 }  // namespace
@@ -86,7 +89,7 @@ void register_forward_curve(nb::handle module) {
           arg("start"), arg("end"), nb::sig("def forward_rate($self, start, end)"));
   add_json_methods<ForwardCurve>(cls);
   cls.def("__repr__", [](const ForwardCurve& c) {
-    return "ForwardCurve(id='" + c.id + "', nodes=" + std::to_string(c.nodes.size()) + ")";
+    return "ForwardCurve(id='" + c.id() + "', nodes=" + std::to_string(c.nodes().size()) + ")";
   });
   add_class(module, cls);
 }

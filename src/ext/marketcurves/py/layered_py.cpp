@@ -56,16 +56,13 @@ SpreadCurve make_spread_curve(nb::args args, nb::kwargs kwargs) {
   const SpreadMode mode = value_or_raise(parse_option(kSpreadModes, mode_text));
   const auto convention = parse_day_count(convention_text);
   Nodes nodes = parse_nodes(nb::handle(v[1]));
-  nodes.sort_keys();
-  const std::string scheme = parse_interpolation(interpolation);
-  NodeCurveFields spread;
-  spread.interpolator =
-      build_interpolator(scheme, nodes, std::nullopt, SplineEndpoint::NotAKnot, false);
-  spread.nodes = std::move(nodes);
+  NodeCurveSpec spread;
+  spread.interpolation = parse_interpolation(interpolation);
   spread.convention = convention;
   spread.id = id + "_spread";
-  return SpreadCurve(std::move(base), LineCurve(std::move(spread)), mode, convention,
-                     std::move(id));
+  return SpreadCurve(std::move(base),
+                     value_or_raise(LineCurve::build(std::move(nodes), std::move(spread))), mode,
+                     convention, std::move(id));
 }
 
 // Bumps in the dict's order; a date given twice (as a date and a datetime) keeps its first

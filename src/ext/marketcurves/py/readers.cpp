@@ -4,7 +4,6 @@
 #include "autodiff/py/dual_py.hpp"
 #include "calendar/tenor.hpp"
 #include "json/documents/layered_documents.hpp"
-#include "numerical/compounding.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
@@ -207,32 +206,6 @@ Date parse_date_or_tenor(nb::handle value, Date base, const calendar::BusinessCa
   const calendar::Tenor tenor = value_or_raise(calendar::Tenor::parse(read_str(value, "tenor")));
   const Date date = value_or_raise(tenor.add_to(base, cal));
   return cal != nullptr ? calendar::adjust(modifier, date, *cal) : date;
-}
-
-Nodes convert_zero_rates_to_dfs(Nodes nodes, calendar::DayCountConvention convention,
-                                const std::string& compounding) {
-  const auto rule = numerical::parse_compounding(compounding);
-  if (!rule) raise_value_error(rule.error());
-  if (nodes.kind() != 0)
-    raise_value_error("node_type='zero' is only supported for float nodes, not Dual/Dual2");
-  if (nodes.empty()) raise_value_error("nodes must not be empty");
-  const auto& rates = std::get<std::vector<double>>(nodes.values());
-  const Date base = nodes.date(0);
-  std::vector<double> dfs;
-  dfs.reserve(rates.size());
-  for (std::size_t i = 0; i < rates.size(); ++i) {
-    const Date d = nodes.date(i);
-    if (d == base) {
-      dfs.push_back(1.0);
-      continue;
-    }
-    auto t = calendar::dcf(convention, base, d, calendar::DcfOptions{});
-    if (!t)
-      raise_value_error("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
-    dfs.push_back(numerical::discount_factor(rates[i], *t, *rule));
-  }
-  nodes.set_values_as_f64(dfs);
-  return nodes;
 }
 
 CurveContainer parse_curve_container_json(const std::string& text) {

@@ -36,9 +36,6 @@ calendar::Adjuster parse_adjuster(const std::string& text);
 /// Reads a date, or a tenor text added to `base` (adjusted on the curve's calendar if any).
 Date parse_date_or_tenor(nb::handle value, Date base, const calendar::BusinessCalendar* cal,
                          calendar::Adjuster modifier);
-/// Converts sorted zero-rate nodes into discount factors from the first node date.
-Nodes convert_zero_rates_to_dfs(Nodes nodes, calendar::DayCountConvention convention,
-                                const std::string& compounding);
 
 /// Reads a base curve from JSON text: a DiscountCurve document (also the untagged text of a
 /// line or forward curve, whose values it then takes as discount factors), or a node curve

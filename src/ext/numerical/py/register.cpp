@@ -13,9 +13,10 @@
 #include "numerical/brent.hpp"
 #include "numerical/compounding.hpp"
 #include "numerical/newton.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/function.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::numerical::py {
 
@@ -23,9 +24,6 @@ namespace nb = nanobind;
 using namespace korb::py;
 
 namespace {
-
-constexpr double kDefaultTol = 1e-12;
-constexpr std::size_t kDefaultMaxIter = 200;
 
 // Calls f(x) with x as a Python float; returns a new reference, or null with the error pending.
 PyObject* call_at(PyObject* f, double x) {
@@ -108,137 +106,99 @@ struct NewtonObjective {
   }
 };
 
-std::size_t read_max_iter(PyObject* h) {
-  if (h == nullptr) return kDefaultMaxIter;
-  constexpr uint64_t kMax = std::numeric_limits<std::size_t>::max();
-  return static_cast<std::size_t>(read_uint(h, "max_iter", kMax));
+// The parameters the two root finders share after their own.
+constexpr Param kSearchLimits[] = {with_float("tol", 1e-12), with_int("max_iter", 200)};
+
+constexpr Params kBrentParams{"brent_solve",
+                              join({required("f"), required("a"), required("b")}, kSearchLimits)};
+constexpr Params kNewtonParams{"newton_raphson_solve",
+                               join({required("f"), required("x0")}, kSearchLimits)};
+constexpr Params kDiscountFactorParams{
+    "discount_factor", {required("rate"), required("time"), required("compounding")}};
+constexpr Params kRateFromDfParams{"rate_from_df",
+                                   {required("df"), required("time"), required("compounding")}};
+constexpr Params kConvertRateParams{
+    "convert_rate",
+    {required("rate"), required("time"), required("from_compounding"), required("to_compounding")}};
+
+double brent_solve(const Arguments& a) {
+  const double lo = a.as_float("a");
+  const double hi = a.as_float("b");
+  const double tol = a.as_float("tol");
+  const auto max_iter = a.as_uint<std::size_t>("max_iter");
+  return value_or_raise(brent(BrentObjective{a.object("f").ptr()}, lo, hi, tol, max_iter));
 }
 
-double read_tol(PyObject* h) { return h == nullptr ? kDefaultTol : read_float(h, "tol"); }
-
-PyObject* brent_solve(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    static constexpr const char* kNames[] = {"f", "a", "b", "tol", "max_iter"};
-    PyObject* v[5];
-    bind_arguments("brent_solve", kNames, 3, args, nargs, kwnames, v);
-    const double a = read_float(v[1], "a");
-    const double b = read_float(v[2], "b");
-    const double tol = read_tol(v[3]);
-    const std::size_t max_iter = read_max_iter(v[4]);
-    const double root = value_or_raise(brent(BrentObjective{v[0]}, a, b, tol, max_iter));
-    return PyFloat_FromDouble(root);
-  });
+double newton_raphson_solve(const Arguments& a) {
+  const double x0 = a.as_float("x0");
+  const double tol = a.as_float("tol");
+  const auto max_iter = a.as_uint<std::size_t>("max_iter");
+  return value_or_raise(newton_raphson(NewtonObjective{a.object("f").ptr()}, x0, tol, max_iter));
 }
 
-PyObject* newton_raphson_solve(PyObject*, PyObject* const* args, Py_ssize_t nargs,
-                               PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    static constexpr const char* kNames[] = {"f", "x0", "tol", "max_iter"};
-    PyObject* v[4];
-    bind_arguments("newton_raphson_solve", kNames, 2, args, nargs, kwnames, v);
-    const double x0 = read_float(v[1], "x0");
-    const double tol = read_tol(v[2]);
-    const std::size_t max_iter = read_max_iter(v[3]);
-    const double root = value_or_raise(newton_raphson(NewtonObjective{v[0]}, x0, tol, max_iter));
-    return PyFloat_FromDouble(root);
-  });
+// discount_factor and rate_from_df: `value` is the rate or the discount factor.
+template <Result<double> (*Fn)(double, double, std::string_view)>
+double convert_with(const Arguments& a, const char* value) {
+  const double x = a.as_float(value);
+  const double time = a.as_float("time");
+  const std::string name = a.as_str("compounding");
+  return value_or_raise(Fn(x, time, name));
 }
 
-PyObject* py_discount_factor(PyObject*, PyObject* const* args, Py_ssize_t nargs,
-                             PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    static constexpr const char* kNames[] = {"rate", "time", "compounding"};
-    PyObject* v[3];
-    bind_arguments("discount_factor", kNames, 3, args, nargs, kwnames, v);
-    const double rate = read_float(v[0], "rate");
-    const double time = read_float(v[1], "time");
-    const std::string name = read_str(v[2], "compounding");
-    return PyFloat_FromDouble(value_or_raise(discount_factor(rate, time, name)));
-  });
+double py_discount_factor(const Arguments& a) { return convert_with<discount_factor>(a, "rate"); }
+double py_rate_from_df(const Arguments& a) { return convert_with<rate_from_df>(a, "df"); }
+
+double convert_rate(const Arguments& a) {
+  const double rate = a.as_float("rate");
+  const double time = a.as_float("time");
+  const std::string from = a.as_str("from_compounding");
+  const std::string to = a.as_str("to_compounding");
+  const double df = value_or_raise(discount_factor(rate, time, from));
+  return value_or_raise(rate_from_df(df, time, to));
 }
 
-PyObject* py_rate_from_df(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    static constexpr const char* kNames[] = {"df", "time", "compounding"};
-    PyObject* v[3];
-    bind_arguments("rate_from_df", kNames, 3, args, nargs, kwnames, v);
-    const double df = read_float(v[0], "df");
-    const double time = read_float(v[1], "time");
-    const std::string name = read_str(v[2], "compounding");
-    return PyFloat_FromDouble(value_or_raise(rate_from_df(df, time, name)));
-  });
-}
-
-PyObject* convert_rate(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    static constexpr const char* kNames[] = {"rate", "time", "from_compounding", "to_compounding"};
-    PyObject* v[4];
-    bind_arguments("convert_rate", kNames, 4, args, nargs, kwnames, v);
-    const double rate = read_float(v[0], "rate");
-    const double time = read_float(v[1], "time");
-    const std::string from = read_str(v[2], "from_compounding");
-    const std::string to = read_str(v[3], "to_compounding");
-    const double df = value_or_raise(discount_factor(rate, time, from));
-    return PyFloat_FromDouble(value_or_raise(rate_from_df(df, time, to)));
-  });
-}
-
-template <auto Fn>
-PyMethodDef method(const char* name, const char* doc) {
-  return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Fn)),
-          METH_FASTCALL | METH_KEYWORDS, doc};
-}
-
-// Registration order of the submodule's functions.
-const PyMethodDef kFunctions[] = {
-    method<brent_solve>("brent_solve",
-                        "brent_solve(f, a, b, tol=1e-12, max_iter=200)\n--\n\n"
-                        "Brent's method root finder for Python callables.\n\n"
-                        "Finds x such that f(x) = 0, where f is a Python callable."),
-    method<newton_raphson_solve>(
-        "newton_raphson_solve",
-        "newton_raphson_solve(f, x0, tol=1e-12, max_iter=200)\n--\n\n"
-        "Newton-Raphson root finder for Python callables.\n\n"
-        "Finds x such that f(x) = 0, where f is a Python callable that returns (value, "
-        "derivative)."),
-    method<py_discount_factor>(
-        "discount_factor",
-        "discount_factor(rate, time, compounding)\n--\n\n"
-        "Compute discount factor from rate, time, and compounding convention.\n\n"
-        "Args:\n"
-        "    rate: Interest rate (e.g. 0.05 for 5%)\n"
-        "    time: Time in years\n"
-        "    compounding: One of \"continuous\", \"annual\", \"semi_annual\", \"quarterly\", "
-        "\"daily\", \"simple\"\n\n"
-        "Returns:\n"
-        "    Discount factor as float"),
-    method<py_rate_from_df>(
-        "rate_from_df",
-        "rate_from_df(df, time, compounding)\n--\n\n"
-        "Compute interest rate from discount factor, time, and compounding convention.\n\n"
-        "Args:\n"
-        "    df: Discount factor\n"
-        "    time: Time in years\n"
-        "    compounding: One of \"continuous\", \"annual\", \"semi_annual\", \"quarterly\", "
-        "\"daily\", \"simple\"\n\n"
-        "Returns:\n"
-        "    Interest rate as float"),
-    method<convert_rate>("convert_rate",
-                         "convert_rate(rate, time, from_compounding, to_compounding)\n--\n\n"
-                         "Convert rate between compounding conventions.\n\n"
-                         "Args:\n"
-                         "    rate: Interest rate in the source convention\n"
-                         "    time: Time in years\n"
-                         "    from_compounding: Source compounding convention\n"
-                         "    to_compounding: Target compounding convention\n\n"
-                         "Returns:\n"
-                         "    Equivalent rate in the target convention"),
-};
+// The line that describes a compounding argument.
+constexpr const char* kCompoundingArg =
+    "    compounding: One of \"continuous\", \"annual\", \"semi_annual\", \"quarterly\", "
+    "\"daily\", \"simple\"\n";
 
 }  // namespace
 
 void register_module(nb::handle module) {
-  for (const PyMethodDef& def : kFunctions) add_function(module, def);
+  // The functions, in registration order.
+  add_function<kBrentParams, brent_solve>(
+      module,
+      "Brent's method root finder for Python callables.\n\n"
+      "Finds x such that f(x) = 0, where f is a Python callable.");
+  add_function<kNewtonParams, newton_raphson_solve>(
+      module,
+      "Newton-Raphson root finder for Python callables.\n\n"
+      "Finds x such that f(x) = 0, where f is a Python callable that returns (value, "
+      "derivative).");
+  add_function<kDiscountFactorParams, py_discount_factor>(
+      module, std::string("Compute discount factor from rate, time, and compounding convention.\n\n"
+                          "Args:\n"
+                          "    rate: Interest rate (e.g. 0.05 for 5%)\n"
+                          "    time: Time in years\n") +
+                  kCompoundingArg + "\nReturns:\n    Discount factor as float");
+  add_function<kRateFromDfParams, py_rate_from_df>(
+      module,
+      std::string(
+          "Compute interest rate from discount factor, time, and compounding convention.\n\n"
+          "Args:\n"
+          "    df: Discount factor\n"
+          "    time: Time in years\n") +
+          kCompoundingArg + "\nReturns:\n    Interest rate as float");
+  add_function<kConvertRateParams, convert_rate>(
+      module,
+      "Convert rate between compounding conventions.\n\n"
+      "Args:\n"
+      "    rate: Interest rate in the source convention\n"
+      "    time: Time in years\n"
+      "    from_compounding: Source compounding convention\n"
+      "    to_compounding: Target compounding convention\n\n"
+      "Returns:\n"
+      "    Equivalent rate in the target convention");
 }
 
 }  // namespace korb::numerical::py

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/function.hpp"
 #include "pybind/params.hpp"
 #include "solver/bootstrap.hpp"
 #include "solver/py/readers.hpp"
@@ -28,39 +28,31 @@ constexpr Params kBootstrapParams{
      with_none("max_outer"), with_none("max_brent"), with_none("bracket_low"),
      with_none("bracket_high")}};
 
-std::size_t read_count(nb::handle h, const char* name) {
-  return static_cast<std::size_t>(read_uint(h, name, std::numeric_limits<std::size_t>::max()));
-}
+nb::object py_bootstrap(const Arguments& a) {
+  const nb::handle curve_list = a.read("curves", read_list);
+  const nb::handle instrument_list = a.read("instruments", read_list);
+  const std::size_t target = a.as_uint<std::size_t>("target_curve_idx");
+  bootstrap::BootstrapSettings settings;
+  settings.tol = a.optional_float("tol").value_or(settings.tol);
+  settings.max_outer = a.optional_uint<std::size_t>("max_outer").value_or(settings.max_outer);
+  settings.max_brent = a.optional_uint<std::size_t>("max_brent").value_or(settings.max_brent);
+  settings.bracket_low = a.optional_float("bracket_low").value_or(settings.bracket_low);
+  settings.bracket_high = a.optional_float("bracket_high").value_or(settings.bracket_high);
 
-PyObject* py_bootstrap(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    const Arguments a = bind(kBootstrapParams, args, nargs, kwnames);
-    const nb::handle curve_list = a.read("curves", read_list);
-    const nb::handle instrument_list = a.read("instruments", read_list);
-    const std::size_t target = a.read("target_curve_idx", read_count);
-    bootstrap::BootstrapSettings settings;
-    settings.tol = a.optional_float("tol").value_or(settings.tol);
-    settings.max_outer = a.optional("max_outer", read_count).value_or(settings.max_outer);
-    settings.max_brent = a.optional("max_brent", read_count).value_or(settings.max_brent);
-    settings.bracket_low = a.optional_float("bracket_low").value_or(settings.bracket_low);
-    settings.bracket_high = a.optional_float("bracket_high").value_or(settings.bracket_high);
-
-    std::vector<CurveRef> curves;
-    for_each_list_item(curve_list, [&](nb::handle item, std::size_t) {
-      curves.push_back(extract_curve_ref(item));
-    });
-    if (target >= curves.size())
-      raise_value_error("target_curve_idx " + std::to_string(target) + " out of range (have " +
-                        std::to_string(curves.size()) + " curves)");
-    std::vector<bootstrap::BootstrapInstrument> instruments;
-    for_each_list_item(instrument_list, [&](nb::handle item, std::size_t i) {
-      instruments.push_back(read_bootstrap_instrument(item, i));
-    });
-
-    if (auto error = bootstrap::bootstrap(instruments, curves, target, settings))
-      raise_value_error(bootstrap::message(*error));
-    return curve_to_py(curves[target]).release().ptr();
+  std::vector<CurveRef> curves;
+  for_each_list_item(
+      curve_list, [&](nb::handle item, std::size_t) { curves.push_back(extract_curve_ref(item)); });
+  if (target >= curves.size())
+    raise_value_error("target_curve_idx " + std::to_string(target) + " out of range (have " +
+                      std::to_string(curves.size()) + " curves)");
+  std::vector<bootstrap::BootstrapInstrument> instruments;
+  for_each_list_item(instrument_list, [&](nb::handle item, std::size_t i) {
+    instruments.push_back(read_bootstrap_instrument(item, i));
   });
+
+  if (auto error = bootstrap::bootstrap(instruments, curves, target, settings))
+    raise_value_error(bootstrap::message(*error));
+  return curve_to_py(curves[target]);
 }
 
 constexpr const char* kBootstrapDoc =
@@ -88,12 +80,7 @@ constexpr const char* kBootstrapDoc =
 }  // namespace
 
 void register_bootstrap(nb::handle module) {
-  // CPython keeps a pointer to the definition and its docstring for the function's life.
-  static const std::string doc = signature_doc(kBootstrapParams, false, kBootstrapDoc);
-  static const PyMethodDef def = {
-      "bootstrap", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(py_bootstrap)),
-      METH_FASTCALL | METH_KEYWORDS, doc.c_str()};
-  add_function(module, def);
+  add_function<kBootstrapParams, py_bootstrap>(module, kBootstrapDoc);
 }
 
 }  // namespace korb::solver::py

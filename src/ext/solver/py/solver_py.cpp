@@ -17,11 +17,11 @@
 #include "instruments/py/extract.hpp"
 #include "json/documents/solver_documents.hpp"
 #include "marketcurves/fx/py/fx_py.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/function.hpp"
 #include "pybind/instance.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 #include "solver/py/readers.hpp"
 #include "solver/risk.hpp"
 
@@ -29,13 +29,26 @@ namespace korb::solver::py {
 
 namespace nb = nanobind;
 using namespace korb::py;
-using nb::arg;
 
 namespace {
 
-constexpr const char* kSolverArgs[] = {"curves",   "instruments", "weights",      "func_tol",
-                                       "grad_tol", "max_iter",    "ini_lambda",   "pre_solvers",
-                                       "fx_rates", "algorithm",   "learning_rate"};
+constexpr Params kSolverParams{
+    "PySolver",
+    {required("curves"), required("instruments"), with_none("weights"),
+     with_float("func_tol", 1e-14), with_float("grad_tol", 1e-14), with_int("max_iter", 100),
+     with_none("ini_lambda"), with_none("pre_solvers"), with_none("fx_rates"),
+     with_none("algorithm"), with_none("learning_rate")}};
+constexpr Params kIterateParams{"iterate"};
+constexpr Params kGetCurveParams{"get_curve", {required("index")}};
+constexpr Params kGetCurveByIdParams{"get_curve_by_id", {required("id")}};
+constexpr Params kCurveIdsParams{"curve_ids"};
+constexpr Params kInstrumentLabelsParams{"instrument_labels"};
+constexpr Params kInstrumentTenorsParams{"instrument_tenors"};
+constexpr Params kInstrumentCurrenciesParams{"instrument_currencies"};
+constexpr Params kDeltaParams{"delta", {required("instrument"), required("jacobian")}};
+constexpr Params kGammaParams{"gamma", {required("instrument"), required("jacobian")}};
+constexpr Params kToJsonParams{"to_json"};
+constexpr Params kFromJsonParams{"from_json", {required("s")}};
 
 // The constructor's arguments after their Python types are checked; None counts as not given
 // for the arguments whose default is None.
@@ -47,13 +60,11 @@ struct SolverArgs {
   double grad_tol = 1e-14;
   std::uint64_t max_iter = 100;
   std::optional<std::array<double, 3>> ini_lambda;
-  nb::handle pre_solvers;  ///< a list, or null
-  const fx::FXRates* fx_rates = nullptr;
+  std::optional<nb::handle> pre_solvers;  ///< a list
+  const fx::FXRates* fx_rates = nullptr;  ///< borrowed from the argument for the call
   std::optional<std::string> algorithm;
   std::optional<double> learning_rate;
 };
-
-bool given(PyObject* o) { return o != nullptr && o != Py_None; }
 
 std::array<double, 3> read_float_triple(nb::handle h, const char* name) {
   if (!PyTuple_Check(h.ptr()) || PyTuple_Size(h.ptr()) != 3)
@@ -63,24 +74,23 @@ std::array<double, 3> read_float_triple(nb::handle h, const char* name) {
   return out;
 }
 
-SolverArgs read_solver_args(nb::args args, nb::kwargs kwargs) {
-  PyObject* v[std::size(kSolverArgs)];
-  bind_arguments("PySolver", kSolverArgs, 2, std::move(args), std::move(kwargs), v);
-  SolverArgs a;
-  a.curves = read_list(v[0], "curves");
-  a.instruments = read_list(v[1], "instruments");
-  if (given(v[2])) a.weights = read_float_list(v[2], "weights");
-  // The tolerances and the pass limit have number defaults: None is refused for them.
-  if (v[3] != nullptr) a.func_tol = read_float(v[3], "func_tol");
-  if (v[4] != nullptr) a.grad_tol = read_float(v[4], "grad_tol");
-  if (v[5] != nullptr)
-    a.max_iter = read_uint(v[5], "max_iter", std::numeric_limits<std::uint64_t>::max());
-  if (given(v[6])) a.ini_lambda = read_float_triple(v[6], "ini_lambda");
-  if (given(v[7])) a.pre_solvers = read_list(v[7], "pre_solvers");
-  if (given(v[8])) a.fx_rates = &fx::py::read_fx_rates(v[8], "fx_rates");
-  if (given(v[9])) a.algorithm = read_str(v[9], "algorithm");
-  if (given(v[10])) a.learning_rate = read_float(v[10], "learning_rate");
-  return a;
+// Reads the arguments in signature order; the tolerances and the pass limit have number
+// defaults, so None is refused for them.
+SolverArgs read_solver_args(const Arguments& a) {
+  SolverArgs s;
+  s.curves = a.read("curves", read_list);
+  s.instruments = a.read("instruments", read_list);
+  s.weights = a.optional("weights", read_float_list);
+  s.func_tol = a.as_float("func_tol");
+  s.grad_tol = a.as_float("grad_tol");
+  s.max_iter = a.as_uint<std::uint64_t>("max_iter");
+  s.ini_lambda = a.optional("ini_lambda", read_float_triple);
+  s.pre_solvers = a.optional("pre_solvers", read_list);
+  const nb::handle fx_rates = a.object("fx_rates");
+  if (!fx_rates.is_none()) s.fx_rates = &fx::py::read_fx_rates(fx_rates, "fx_rates");
+  s.algorithm = a.optional_str("algorithm");
+  s.learning_rate = a.optional_float("learning_rate");
+  return s;
 }
 
 Solver new_solver(const SolverArgs& a) {
@@ -93,8 +103,8 @@ Solver new_solver(const SolverArgs& a) {
     s.instruments.push_back(read_instrument_entry(item, i));
   });
   if (a.weights) s.weights = *a.weights;
-  if (a.pre_solvers.is_valid()) {
-    for_each_list_item(a.pre_solvers, [&](nb::handle item, std::size_t) {
+  if (a.pre_solvers) {
+    for_each_list_item(*a.pre_solvers, [&](nb::handle item, std::size_t) {
       const PySolver* pre = instance_if<PySolver>(item);
       if (pre == nullptr)
         raise_argument_error(
@@ -107,6 +117,8 @@ Solver new_solver(const SolverArgs& a) {
   s.max_iter = a.max_iter;
   return s;
 }
+
+PySolver make_solver(const Arguments& a) { return {new_solver(read_solver_args(a))}; }
 
 constexpr const char* kDeltaDoc =
     "Sensitivity of the instrument's value to each calibrating instrument's quote.\n\n"
@@ -141,142 +153,133 @@ nb::object jacobian_array(const std::vector<std::vector<double>>& rows) {
 }
 
 template <class F>
-nb::list list_of(const std::vector<InstrumentEntry>& entries, F f) {
+nb::object list_of(const std::vector<InstrumentEntry>& entries, F f) {
   nb::list out;
   for (const InstrumentEntry& e : entries) out.append(f(e));
   return out;
 }
 
+// ---- PySolver ----
+
+PyObject* solver_iterate(PySolver& s, const Arguments&) {
+  value_or_raise(check_layout(s.solver));
+  return new_instance(PySolverResult{s.solver.iterate()});
+}
+
+nb::object solver_get_curve(const PySolver& s, const Arguments& a) {
+  const auto i = a.as_uint<std::uint64_t>("index");
+  const std::size_t count = s.solver.curves.size();
+  if (i >= count)
+    raise_value_error("Curve index " + std::to_string(i) + " out of range (have " +
+                      std::to_string(count) + " curves)");
+  return curve_to_py(s.solver.curves[i]);
+}
+
+nb::object solver_get_curve_by_id(const PySolver& s, const Arguments& a) {
+  const std::string text = a.as_str("id");
+  for (const CurveRef& c : s.solver.curves) {
+    if (curve_id(c) == text) return curve_to_py(c);
+  }
+  raise_value_error("No curve with id '" + text + "' found in solver");
+}
+
+nb::object solver_curve_ids(const PySolver& s, const Arguments&) {
+  nb::list out;
+  for (const CurveRef& c : s.solver.curves) out.append(curve_id(c));
+  return out;
+}
+
+nb::object solver_instrument_labels(const PySolver& s, const Arguments&) {
+  return list_of(s.solver.instruments, [](const InstrumentEntry& e) { return e.label; });
+}
+
+nb::object solver_instrument_tenors(const PySolver& s, const Arguments&) {
+  return list_of(s.solver.instruments, [](const InstrumentEntry& e) {
+    return instruments::pillar_date(e.instrument).to_string();
+  });
+}
+
+nb::object solver_instrument_currencies(const PySolver& s, const Arguments&) {
+  return list_of(s.solver.instruments, [](const InstrumentEntry& e) { return e.currency; });
+}
+
+// delta and gamma: the Jacobian is read before the instrument.
+template <auto Risk>
+nb::object solver_risk(const PySolver& s, const Arguments& a) {
+  const auto rows = a.read("jacobian", read_float_rows);
+  const instruments::Instrument inst = instruments::py::extract_instrument(a.object("instrument"));
+  value_or_raise(check_layout(s.solver));
+  return nb::cast(value_or_raise(Risk(s.solver, inst, rows)));
+}
+
+std::string solver_to_json(const PySolver& s, const Arguments&) { return json::to_json(s.solver); }
+
+PyObject* solver_from_json(const Arguments& a) {
+  const std::string text = a.as_str("s");
+  return new_instance(PySolver{value_or_raise(json::from_json<Solver>(text))});
+}
+
+std::string solver_repr(const PySolver& s) {
+  return "Solver(curves=" + std::to_string(s.solver.curves.size()) +
+         ", instruments=" + std::to_string(s.solver.instruments.size()) + ")";
+}
+
+// ---- PySolverResult ----
+
+bool result_converged(const PySolverResult& r) { return r.result.converged; }
+nb::object result_iterations(const PySolverResult& r) { return nb::int_(r.result.iterations); }
+double result_objective(const PySolverResult& r) { return r.result.objective; }
+nb::object result_residuals(const PySolverResult& r) { return nb::cast(r.result.residuals); }
+nb::object result_jacobian(const PySolverResult& r) { return jacobian_array(r.result.jacobian); }
+double result_condition_number(const PySolverResult& r) { return r.result.condition_number; }
+const std::string& result_status(const PySolverResult& r) { return r.result.status; }
+double result_time_seconds(const PySolverResult& r) { return r.result.time_seconds; }
+const std::string& result_algorithm(const PySolverResult& r) { return r.result.algorithm; }
+
+std::string result_repr(const PySolverResult& r) {
+  const SolverResult& x = r.result;
+  return std::string("SolverResult(converged=") + (x.converged ? "true" : "false") +
+         ", iterations=" + std::to_string(x.iterations) +
+         ", objective=" + format_exp(x.objective, 2) + ", algorithm='" + x.algorithm + "')";
+}
+
 }  // namespace
 
 void register_solver_classes(nb::handle module) {
-  auto solver = nb::class_<PySolver>(
-      module, "PySolver",
-      "PySolver(curves, instruments, weights=None, func_tol=1e-14, grad_tol=1e-14, max_iter=100, "
-      "ini_lambda=None, pre_solvers=None, fx_rates=None, algorithm=None, learning_rate=None)"
-      "\n--\n\n");
-  solver
-      .def("__init__",
-           [](PySolver* self, nb::args args, nb::kwargs kwargs) {
-             const SolverArgs a = read_solver_args(std::move(args), std::move(kwargs));
-             new (self) PySolver{new_solver(a)};
-           })
-      .def(
-          "iterate",
-          [](PySolver& s) {
-            value_or_raise(check_layout(s.solver));
-            return PySolverResult{s.solver.iterate()};
-          },
-          nb::sig("def iterate($self)"))
-      .def(
-          "get_curve",
-          [](const PySolver& s, nb::handle index) {
-            const std::uint64_t i =
-                read_uint(index, "index", std::numeric_limits<std::uint64_t>::max());
-            const std::size_t count = s.solver.curves.size();
-            if (i >= count)
-              raise_value_error("Curve index " + std::to_string(i) + " out of range (have " +
-                                std::to_string(count) + " curves)");
-            return curve_to_py(s.solver.curves[i]);
-          },
-          arg("index"), nb::sig("def get_curve($self, index)"))
-      .def(
-          "get_curve_by_id",
-          [](const PySolver& s, nb::handle id) {
-            const std::string text = read_str(id, "id");
-            for (const CurveRef& c : s.solver.curves) {
-              if (curve_id(c) == text) return curve_to_py(c);
-            }
-            raise_value_error("No curve with id '" + text + "' found in solver");
-          },
-          arg("id"), nb::sig("def get_curve_by_id($self, id)"))
-      .def(
-          "curve_ids",
-          [](const PySolver& s) {
-            nb::list out;
-            for (const CurveRef& c : s.solver.curves) out.append(curve_id(c));
-            return out;
-          },
-          nb::sig("def curve_ids($self)"), "Return the string IDs of all curves in the solver.")
-      .def(
-          "instrument_labels",
-          [](const PySolver& s) {
-            return list_of(s.solver.instruments, [](const InstrumentEntry& e) { return e.label; });
-          },
-          nb::sig("def instrument_labels($self)"),
+  // Each method's docstring starts with its signature line.
+  ClassBuilder<PySolver>(module, "PySolver")
+      .doc_style(DocStyle::Plain)
+      .init<kSolverParams, make_solver>()
+      .method<kIterateParams, solver_iterate>()
+      .method<kGetCurveParams, solver_get_curve>()
+      .method<kGetCurveByIdParams, solver_get_curve_by_id>()
+      .method<kCurveIdsParams, solver_curve_ids>(
+          "Return the string IDs of all curves in the solver.")
+      .method<kInstrumentLabelsParams, solver_instrument_labels>(
           "Return the labels of calibrating instruments (for DataFrame construction).")
-      .def(
-          "instrument_tenors",
-          [](const PySolver& s) {
-            return list_of(s.solver.instruments, [](const InstrumentEntry& e) {
-              return instruments::pillar_date(e.instrument).to_string();
-            });
-          },
-          nb::sig("def instrument_tenors($self)"),
+      .method<kInstrumentTenorsParams, solver_instrument_tenors>(
           "Return the tenor dates of calibrating instruments (for DataFrame construction).")
-      .def(
-          "instrument_currencies",
-          [](const PySolver& s) {
-            return list_of(s.solver.instruments,
-                           [](const InstrumentEntry& e) { return e.currency; });
-          },
-          nb::sig("def instrument_currencies($self)"),
+      .method<kInstrumentCurrenciesParams, solver_instrument_currencies>(
           "Return the currencies of calibrating instruments (for DataFrame construction).")
-      .def(
-          "delta",
-          [](const PySolver& s, nb::handle instrument, nb::handle jacobian) {
-            const auto rows = read_float_rows(jacobian, "jacobian");
-            const instruments::Instrument inst = instruments::py::extract_instrument(instrument);
-            value_or_raise(check_layout(s.solver));
-            return value_or_raise(risk::compute_delta(s.solver, inst, rows));
-          },
-          arg("instrument"), arg("jacobian"), nb::sig("def delta($self, instrument, jacobian)"),
-          kDeltaDoc)
-      .def(
-          "gamma",
-          [](const PySolver& s, nb::handle instrument, nb::handle jacobian) {
-            const auto rows = read_float_rows(jacobian, "jacobian");
-            const instruments::Instrument inst = instruments::py::extract_instrument(instrument);
-            value_or_raise(check_layout(s.solver));
-            return value_or_raise(risk::compute_gamma(s.solver, inst, rows));
-          },
-          arg("instrument"), arg("jacobian"), nb::sig("def gamma($self, instrument, jacobian)"),
-          kGammaDoc)
-      .def(
-          "to_json", [](const PySolver& s) { return json::to_json(s.solver); },
-          nb::sig("def to_json($self)"))
-      .def_static(
-          "from_json",
-          [](nb::handle s) {
-            const std::string text = read_str(s, "s");
-            return PySolver{value_or_raise(json::from_json<Solver>(text))};
-          },
-          arg("s"), nb::sig("def from_json(s)"))
-      .def("__repr__", [](const PySolver& s) {
-        return "Solver(curves=" + std::to_string(s.solver.curves.size()) +
-               ", instruments=" + std::to_string(s.solver.instruments.size()) + ")";
-      });
-  add_class(module, solver);
+      .method<kDeltaParams, solver_risk<risk::compute_delta>>(kDeltaDoc)
+      .method<kGammaParams, solver_risk<risk::compute_gamma>>(kGammaDoc)
+      .method<kToJsonParams, solver_to_json>()
+      .static_method<kFromJsonParams, solver_from_json>()
+      .repr<solver_repr>()
+      .finish();
 
-  auto result = nb::class_<PySolverResult>(module, "PySolverResult");
-  result.def_prop_ro("converged", [](const PySolverResult& r) { return r.result.converged; })
-      .def_prop_ro("iterations", [](const PySolverResult& r) { return r.result.iterations; })
-      .def_prop_ro("objective", [](const PySolverResult& r) { return r.result.objective; })
-      .def_prop_ro("residuals", [](const PySolverResult& r) { return r.result.residuals; })
-      .def_prop_ro("jacobian",
-                   [](const PySolverResult& r) { return jacobian_array(r.result.jacobian); })
-      .def_prop_ro("condition_number",
-                   [](const PySolverResult& r) { return r.result.condition_number; })
-      .def_prop_ro("status", [](const PySolverResult& r) { return r.result.status; })
-      .def_prop_ro("time_seconds", [](const PySolverResult& r) { return r.result.time_seconds; })
-      .def_prop_ro("algorithm", [](const PySolverResult& r) { return r.result.algorithm; })
-      .def("__repr__", [](const PySolverResult& r) {
-        const SolverResult& x = r.result;
-        return std::string("SolverResult(converged=") + (x.converged ? "true" : "false") +
-               ", iterations=" + std::to_string(x.iterations) +
-               ", objective=" + format_exp(x.objective, 2) + ", algorithm='" + x.algorithm + "')";
-      });
-  add_class(module, result);
+  ClassBuilder<PySolverResult>(module, "PySolverResult")
+      .getter<result_converged>("converged")
+      .getter<result_iterations>("iterations")
+      .getter<result_objective>("objective")
+      .getter<result_residuals>("residuals")
+      .getter<result_jacobian>("jacobian")
+      .getter<result_condition_number>("condition_number")
+      .getter<result_status>("status")
+      .getter<result_time_seconds>("time_seconds")
+      .getter<result_algorithm>("algorithm")
+      .repr<result_repr>()
+      .finish();
 }
 
 }  // namespace korb::solver::py

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Python class FXForwards.
 
-#include <nanobind/stl/string.h>
+#include <map>
+#include <string>
 
 #include "marketcurves/fx/py/curve_arg.hpp"
 #include "marketcurves/fx/py/fx_py.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::fx::py {
 
@@ -16,60 +18,51 @@ using namespace korb::py;
 
 namespace {
 
+constexpr Params kForwardsParams{"FXForwards", {required("fx_rates"), required("settlements")}};
+constexpr Params kRateParams{"rate", {required("pair"), required("delivery"), required("curves")}};
+constexpr Params kPointsParams{"points",
+                               {required("pair"), required("delivery"), required("curves")}};
+
+PyFXForwards make_forwards(const Arguments& a) {
+  const FXRates& rates = a.read("fx_rates", read_fx_rates);
+  std::map<std::string, Date> dates;
+  for (auto& [code, date] : read_dict(a.object("settlements"), "settlements", read_str, read_date))
+    dates.insert_or_assign(std::move(code), date);
+  return {FXForwards(rates, std::move(dates))};
+}
+
 using ForwardFn = Number (FXForwards::*)(const FXPair&, Date, const CurveMap&) const;
 
 // Reads (pair, delivery, curves) in this order, copies every curve of the dict and prices.
-nb::object priced(const PyFXForwards& self, ForwardFn fn, nb::handle pair, nb::handle delivery,
-                  nb::handle curves) {
-  const std::string text = read_str(pair, "pair");
-  const Date date = read_date(delivery, "delivery");
-  const nb::object items = read_dict_items(curves, "curves");
+template <ForwardFn Fn>
+Number priced(const PyFXForwards& self, const Arguments& a) {
+  const std::string text = a.as_str("pair");
+  const Date date = a.as_date("delivery");
+  const nb::object items = read_dict_items(a.object("curves"), "curves");
   const FXPair p = value_or_raise(FXPair::from_str(text));
   CurveMap copies;
   for_each_dict_item(items, [&](nb::handle key, nb::handle value) {
     std::string code = read_str(key, "curves");
     copies.insert_or_assign(std::move(code), extract_curve_ref(value));
   });
-  return number_to_py((self.value.*fn)(p, date, copies));
+  return (self.value.*Fn)(p, date, copies);
+}
+
+std::string forwards_repr(const PyFXForwards& f) {
+  return "FXForwards(currencies=" + currency_list_form(f.value.fx_rates().currencies()) + ")";
 }
 
 }  // namespace
 
 void add_forwards(nb::handle module) {
-  using nb::arg;
-
-  auto cls = nb::class_<PyFXForwards>(module, "FXForwards", nb::is_final(),
-                                      "FXForwards(fx_rates, settlements)\n--\n\n");
-  cls.def(
-         "__init__",
-         [](PyFXForwards* self, nb::handle fx_rates, nb::handle settlements) {
-           const FXRates& rates = read_fx_rates(fx_rates, "fx_rates");
-           std::map<std::string, Date> dates;
-           for (auto& [code, date] : read_dict(settlements, "settlements", read_str, read_date))
-             dates.insert_or_assign(std::move(code), date);
-           new (self) PyFXForwards{FXForwards(rates, std::move(dates))};
-         },
-         arg("fx_rates"), arg("settlements"))
-      .def(
-          "rate",
-          [](const PyFXForwards& f, nb::handle pair, nb::handle delivery, nb::handle curves) {
-            return priced(f, &FXForwards::rate, pair, delivery, curves);
-          },
-          arg("pair"), arg("delivery"), arg("curves"),
-          nb::sig("def rate($self, pair, delivery, curves)"))
-      .def(
-          "points",
-          [](const PyFXForwards& f, nb::handle pair, nb::handle delivery, nb::handle curves) {
-            return priced(f, &FXForwards::points, pair, delivery, curves);
-          },
-          arg("pair"), arg("delivery"), arg("curves"),
-          nb::sig("def points($self, pair, delivery, curves)"))
-      .def("__repr__", [](const PyFXForwards& f) {
-        const std::string s =
-            "FXForwards(currencies=" + currency_list_form(f.value.fx_rates().currencies()) + ")";
-        return nb::str(s.c_str(), s.size());
-      });
-  add_class(module, cls);
+  ClassBuilder<PyFXForwards>(module, "FXForwards")
+      .final()
+      .doc_style(DocStyle::Plain)
+      .init<kForwardsParams, make_forwards>()
+      .method<kRateParams, priced<&FXForwards::rate>>()
+      .method<kPointsParams, priced<&FXForwards::points>>()
+      .repr<forwards_repr>()
+      .finish();
 }
 
 }  // namespace korb::fx::py

@@ -3,13 +3,11 @@
 
 #include "marketcurves/fx/py/fx_py.hpp"
 
-#include <nanobind/stl/string.h>
-
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
-#include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::fx::py {
 
@@ -38,100 +36,111 @@ namespace {
 
 constexpr const char* kEmptyRates = "fx_rates dict must not be empty";
 
-nb::str to_py(const std::string& s) { return nb::str(s.c_str(), s.size()); }
+constexpr Params kPairParams{"FXPair", {required("pair_str")}};
+constexpr Params kInvertParams{"invert"};
+constexpr Params kRatesParams{"FXRates", {required("fx_rates"), required("settlement")}};
+constexpr Params kRateParams{"rate", {required("pair")}};
+constexpr Params kConvertParams{"convert",
+                                {required("value"), required("domestic"), required("foreign")}};
+constexpr Params kConvertPositionsParams{"convert_positions",
+                                         {required("positions"), required("base")}};
+constexpr Params kRestateParams{"restate", {required("new_pairs")}};
+
+// ---- FXPair ----
+
+PyFXPair make_pair(const Arguments& a) { return {a.read("pair_str", read_pair)}; }
+
+const std::string& pair_lhs(const PyFXPair& p) { return p.value.lhs(); }
+const std::string& pair_rhs(const PyFXPair& p) { return p.value.rhs(); }
+PyObject* pair_invert(const PyFXPair& p, const Arguments&) {
+  return new_instance(PyFXPair{p.value.inverted()});
+}
+std::string pair_str(const PyFXPair& p) { return p.value.to_string(); }
+std::string pair_repr(const PyFXPair& p) { return "FXPair('" + p.value.to_string() + "')"; }
+
+// ---- FXRates ----
+
+PyFXRates make_rates(const Arguments& a) {
+  // The dict is visited in its own order, which fixes the order of the currencies, the pairs
+  // and the FX variables.
+  const auto entries = read_dict(a.object("fx_rates"), "fx_rates", read_str, read_float);
+  const Date settle = a.as_date("settlement");
+  std::vector<std::pair<FXPair, double>> quotes;
+  quotes.reserve(entries.size());
+  for (const auto& [text, rate] : entries)
+    quotes.emplace_back(value_or_raise(FXPair::from_str(text)), rate);
+  if (quotes.empty()) raise_value_error(kEmptyRates);
+  return {FXRates::from_quotes(quotes, settle)};
+}
+
+Number rates_rate(const PyFXRates& r, const Arguments& a) {
+  return r.value.rate(a.read("pair", read_pair));
+}
+
+Number rates_convert(const PyFXRates& r, const Arguments& a) {
+  const double v = a.as_float("value");
+  const std::string dom = a.as_str("domestic");
+  const std::string fgn = a.as_str("foreign");
+  return r.value.convert(v, dom, fgn);
+}
+
+Number rates_convert_positions(const PyFXRates& r, const Arguments& a) {
+  auto amounts = read_dict(a.object("positions"), "positions", read_str, read_float);
+  const std::string base = a.as_str("base");
+  std::vector<std::pair<std::string, Number>> items;
+  items.reserve(amounts.size());
+  for (auto& [code, amount] : amounts) items.emplace_back(std::move(code), amount);
+  return r.value.convert_positions(items, base);
+}
+
+PyObject* rates_restate(const PyFXRates& r, const Arguments& a) {
+  const auto texts = a.read("new_pairs", read_str_list);
+  std::vector<FXPair> pairs;
+  pairs.reserve(texts.size());
+  for (const std::string& t : texts) pairs.push_back(value_or_raise(FXPair::from_str(t)));
+  return new_instance(PyFXRates{r.value.restate(pairs)});
+}
+
+nb::object rates_currencies(const PyFXRates& r) {
+  nb::list out;
+  for (const std::string& c : r.value.currencies()) out.append(nb::str(c.c_str(), c.size()));
+  return out;
+}
+
+Date rates_settlement(const PyFXRates& r) { return r.value.settlement(); }
+
+std::string rates_repr(const PyFXRates& r) {
+  return "FXRates(currencies=" + currency_list_form(r.value.currencies()) +
+         ", settlement=" + r.value.settlement().to_string() + ")";
+}
 
 }  // namespace
 
 void add_pair_and_rates(nb::handle module) {
-  using nb::arg;
+  // The methods' docstrings are their signature lines alone; the properties' are empty.
+  ClassBuilder<PyFXPair>(module, "FXPair")
+      .final()
+      .doc_style(DocStyle::Plain)
+      .init<kPairParams, make_pair>()
+      .getter<pair_lhs>("lhs", "")
+      .getter<pair_rhs>("rhs", "")
+      .method<kInvertParams, pair_invert>()
+      .str<pair_str>()
+      .repr<pair_repr>()
+      .finish();
 
-  auto pair = nb::class_<PyFXPair>(module, "FXPair", nb::is_final(), "FXPair(pair_str)\n--\n\n");
-  pair.def(
-          "__init__",
-          [](PyFXPair* self, nb::handle pair_str) {
-            new (self) PyFXPair{read_pair(pair_str, "pair_str")};
-          },
-          arg("pair_str"))
-      .def_prop_ro("lhs", [](const PyFXPair& p) { return to_py(p.value.lhs()); })
-      .def_prop_ro("rhs", [](const PyFXPair& p) { return to_py(p.value.rhs()); })
-      .def(
-          "invert", [](const PyFXPair& p) { return PyFXPair{p.value.inverted()}; },
-          nb::sig("def invert($self)"))
-      .def("__str__", [](const PyFXPair& p) { return to_py(p.value.to_string()); })
-      .def("__repr__",
-           [](const PyFXPair& p) { return to_py("FXPair('" + p.value.to_string() + "')"); });
-  for (const char* name : {"lhs", "rhs"}) set_property_doc(pair, name, "");
-  add_class(module, pair);
-
-  auto rates = nb::class_<PyFXRates>(module, "FXRates", nb::is_final(),
-                                     "FXRates(fx_rates, settlement)\n--\n\n");
-  rates
-      .def(
-          "__init__",
-          [](PyFXRates* self, nb::handle fx_rates, nb::handle settlement) {
-            // The dict is visited in its own order, which fixes the order of the currencies,
-            // the pairs and the FX variables.
-            const auto entries = read_dict(fx_rates, "fx_rates", read_str, read_float);
-            const Date settle = read_date(settlement, "settlement");
-            std::vector<std::pair<FXPair, double>> quotes;
-            quotes.reserve(entries.size());
-            for (const auto& [text, rate] : entries)
-              quotes.emplace_back(value_or_raise(FXPair::from_str(text)), rate);
-            if (quotes.empty()) raise_value_error(kEmptyRates);
-            new (self) PyFXRates{FXRates::from_quotes(quotes, settle)};
-          },
-          arg("fx_rates"), arg("settlement"))
-      .def(
-          "rate",
-          [](const PyFXRates& r, nb::handle pair) {
-            return number_to_py(r.value.rate(read_pair(pair, "pair")));
-          },
-          arg("pair"), nb::sig("def rate($self, pair)"))
-      .def(
-          "convert",
-          [](const PyFXRates& r, nb::handle value, nb::handle domestic, nb::handle foreign) {
-            const double v = read_float(value, "value");
-            const std::string dom = read_str(domestic, "domestic");
-            const std::string fgn = read_str(foreign, "foreign");
-            return number_to_py(r.value.convert(v, dom, fgn));
-          },
-          arg("value"), arg("domestic"), arg("foreign"),
-          nb::sig("def convert($self, value, domestic, foreign)"))
-      .def(
-          "convert_positions",
-          [](const PyFXRates& r, nb::handle positions, nb::handle base) {
-            auto amounts = read_dict(positions, "positions", read_str, read_float);
-            const std::string b = read_str(base, "base");
-            std::vector<std::pair<std::string, Number>> items;
-            items.reserve(amounts.size());
-            for (auto& [code, amount] : amounts) items.emplace_back(std::move(code), amount);
-            return number_to_py(r.value.convert_positions(items, b));
-          },
-          arg("positions"), arg("base"), nb::sig("def convert_positions($self, positions, base)"))
-      .def(
-          "restate",
-          [](const PyFXRates& r, nb::handle new_pairs) {
-            const auto texts = read_str_list(new_pairs, "new_pairs");
-            std::vector<FXPair> pairs;
-            pairs.reserve(texts.size());
-            for (const std::string& t : texts) pairs.push_back(value_or_raise(FXPair::from_str(t)));
-            return PyFXRates{r.value.restate(pairs)};
-          },
-          arg("new_pairs"), nb::sig("def restate($self, new_pairs)"))
-      .def_prop_ro("currencies",
-                   [](const PyFXRates& r) {
-                     nb::list out;
-                     for (const std::string& c : r.value.currencies()) out.append(to_py(c));
-                     return out;
-                   })
-      .def_prop_ro("settlement",
-                   [](const PyFXRates& r) { return date_to_py(r.value.settlement()); })
-      .def("__repr__", [](const PyFXRates& r) {
-        return to_py("FXRates(currencies=" + currency_list_form(r.value.currencies()) +
-                     ", settlement=" + r.value.settlement().to_string() + ")");
-      });
-  for (const char* name : {"currencies", "settlement"}) set_property_doc(rates, name, "");
-  add_class(module, rates);
+  ClassBuilder<PyFXRates>(module, "FXRates")
+      .final()
+      .doc_style(DocStyle::Plain)
+      .init<kRatesParams, make_rates>()
+      .method<kRateParams, rates_rate>()
+      .method<kConvertParams, rates_convert>()
+      .method<kConvertPositionsParams, rates_convert_positions>()
+      .method<kRestateParams, rates_restate>()
+      .getter<rates_currencies>("currencies", "")
+      .getter<rates_settlement>("settlement", "")
+      .repr<rates_repr>()
+      .finish();
 }
 
 }  // namespace korb::fx::py
