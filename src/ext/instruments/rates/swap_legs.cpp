@@ -2,6 +2,7 @@
 #include "instruments/rates/swap_legs.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/internal_error.hpp"
 
@@ -16,6 +17,22 @@ cashflows::Amortization negated(cashflows::Amortization a) {
   if (auto* c = std::get_if<cashflows::amortization::Custom>(&a))
     for (double& n : c->notionals) n = -n;
   return a;
+}
+
+// The sum of one figure over the periods with its derivatives collected node by node, when the
+// curves offer node terms for every period; nothing otherwise, and the Number sum runs. The
+// value is summed in the Number sum's order from 0.0.
+template <class Periods, class Term>
+std::optional<Number> sum_by_nodes(const Periods& periods, Term term) {
+  if (periods.empty()) return std::nullopt;
+  curves::NodeGradient gradient;
+  double sum = 0.0;
+  for (const auto& p : periods) {
+    const std::optional<double> v = term(p, gradient);
+    if (!v) return std::nullopt;
+    sum = sum + *v;
+  }
+  return gradient.result(sum);
 }
 
 }  // namespace
@@ -33,7 +50,18 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
   return legs;
 }
 
+namespace {
+
+std::optional<Number> fixed_coupons_by_nodes(const cashflows::FixedLeg& leg,
+                                             const CurveQuery& disc) {
+  return sum_by_nodes(leg.periods,
+                      [&](const auto& p, auto& gradient) { return npv_terms(p, disc, gradient); });
+}
+
+}  // namespace
+
 Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+  if (std::optional<Number> sum = fixed_coupons_by_nodes(leg, disc)) return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FixedPeriod& p : leg.periods) sum = std::move(sum) + npv(p, disc);
   return sum;
@@ -41,13 +69,48 @@ Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc)
 
 Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
                          const CurveQuery& forecast) {
+  cashflows::RateTerms scratch;
+  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
+        return npv_dual_curve_terms(p, forecast, disc, nullptr, gradient, scratch);
+      }))
+    return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FloatPeriod& p : leg.periods)
     sum = std::move(sum) + npv_dual_curve(p, forecast, disc, nullptr);
   return sum;
 }
 
+Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
+                        const CurveQuery& disc, const CurveQuery& forecast) {
+  // A discount curve that offers node terms takes each leg's node-by-node sum; on any other,
+  // neither leg's runs, and the Number sums below are the legs' own.
+  if (std::optional<Number> sum = fixed_coupons_by_nodes(fixed, disc))
+    return std::move(*sum) + float_coupons_npv(floating, disc, forecast);
+  const std::vector<cashflows::FixedPeriod>& fp = fixed.periods;
+  const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
+  Number fixed_sum = 0.0;
+  Number float_sum = 0.0;
+  for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
+    std::optional<Number> df;
+    if (i < fp.size()) {
+      df = disc.discount_factor(fp[i].payment);
+      const bool shared = i < lp.size() && lp[i].payment == fp[i].payment;
+      fixed_sum = std::move(fixed_sum) + cashflows::npv_at(fp[i], shared ? *df : std::move(*df));
+      if (!shared) df.reset();
+    }
+    if (i < lp.size()) {
+      Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
+      float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], forecast, std::move(d), nullptr);
+    }
+  }
+  return std::move(fixed_sum) + std::move(float_sum);
+}
+
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
+        return analytic_delta_terms(p, disc, gradient);
+      }))
+    return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FixedPeriod& p : leg.periods)
     sum = std::move(sum) + analytic_delta(p, disc);
@@ -55,6 +118,10 @@ Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
 }
 
 Number float_annuity(const cashflows::FloatLeg& leg, const CurveQuery& disc) {
+  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
+        return analytic_delta_terms(p, disc, gradient);
+      }))
+    return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FloatPeriod& p : leg.periods)
     sum = std::move(sum) + analytic_delta(p, disc);
