@@ -82,6 +82,7 @@ bench: build $(TEST_DEPS)
 	./build/bench/bench_swaps_native
 	./build/bench/bench_caps_native
 	./build/bench/bench_credit_native
+	./build/bench/bench_solver_native
 	$(VPY) bench/bench_dual.py
 	$(VPY) bench/bench_numerical.py
 	$(VPY) bench/bench_curves.py

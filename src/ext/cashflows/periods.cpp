@@ -40,6 +40,15 @@ Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& d
   return (std::move(r) * (dcf * -p.notional)) * std::move(df);
 }
 
+// df(payment) x k as a float, its derivative added into `gradient`.
+std::optional<double> discounted_terms(Date payment, double k, const CurveQuery& curve,
+                                       curves::NodeGradient& gradient) {
+  const std::optional<curves::TermsValue> df = curve.discount_factor_terms(payment);
+  if (!df) return std::nullopt;
+  gradient.add(df->terms, k);
+  return df->value * k;
+}
+
 }  // namespace
 
 double cashflow(const FixedPeriod& p) { return ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0; }
@@ -82,6 +91,40 @@ Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
 
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve) {
   return simple_delta(p, curve);
+}
+
+std::optional<double> npv_terms(const FixedPeriod& p, const CurveQuery& curve,
+                                curves::NodeGradient& gradient) {
+  return discounted_terms(p.payment, cashflow(p), curve, gradient);
+}
+
+std::optional<double> analytic_delta_terms(const FixedPeriod& p, const CurveQuery& curve,
+                                           curves::NodeGradient& gradient) {
+  return discounted_terms(p.payment, (dcf_of(p) * p.notional) / -10000.0, curve, gradient);
+}
+
+std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuery& curve,
+                                           curves::NodeGradient& gradient) {
+  return discounted_terms(p.payment, (dcf_of(p) * p.notional) / -10000.0, curve, gradient);
+}
+
+// (R x K) x df, K = dcf x -notional, as in overnight_npv: the derivative is K df dR + R K d df.
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                                           const CurveQuery& disc_curve, const Fixings* fixings,
+                                           curves::NodeGradient& gradient, RateTerms& scratch) {
+  const double dcf = dcf_of(p);
+  const std::optional<double> r =
+      rfr_rate_terms(p.fixing_method, p.start, p.end, p.convention, forecast_curve, fixings,
+                     p.spread, p.spread_method, p.calendar, scratch);
+  if (!r) return std::nullopt;
+  const std::optional<curves::TermsValue> df = disc_curve.discount_factor_terms(p.payment);
+  if (!df) return std::nullopt;
+  const double k = dcf * -p.notional;
+  const double rk = *r * k;
+  const double rate_factor = scratch.scale * (k * df->value);
+  for (const auto& [terms, f] : scratch.parts) gradient.add(terms, f * rate_factor);
+  gradient.add(df->terms, rk);
+  return rk * df->value;
 }
 
 Number rate(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings) {

@@ -218,6 +218,57 @@ class GradientSum {
   Dual sum_;
 };
 
+// The stretches of constant rate in Number form: each stretch's rate as a Number, the
+// gradients of the rates summed densely.
+class DenseRates {
+ public:
+  using Stretch = curves::ConstantRate;
+  using Value = Number;
+  explicit DenseRates(const curves::CurveQuery& curve) : curve_(curve) {}
+  std::optional<Stretch> stretch(Date d) const { return curve_.constant_rate_from(d); }
+  static double rate(const Stretch& st) { return autodiff::real(st.rate); }
+  static bool has_gradient(const Stretch& st) { return !std::holds_alternative<double>(st.rate); }
+  bool add(const Stretch& st, double k) { return grad_.add(st.rate, k); }
+  Number result(double value, double scale) && { return std::move(grad_).result(value, scale); }
+
+ private:
+  const curves::CurveQuery& curve_;
+  GradientSum grad_;
+};
+
+// The stretches of constant rate with node terms: the derivative of the result is kept as the
+// stretches' terms with their factors, for a caller that collects derivatives node by node.
+class TermRates {
+ public:
+  using Stretch = curves::ConstantRateTerms;
+  using Value = double;
+  TermRates(const curves::CurveQuery& curve, RateTerms& out) : curve_(curve), out_(out) {}
+  // The stretch found from a date holds for every later date before its end, so the last one
+  // answers again for the dates the walk asks twice.
+  std::optional<Stretch> stretch(Date d) {
+    if (last_ && d >= last_from_ && d < last_->end) return last_;
+    last_ = curve_.constant_rate_terms(d);
+    last_from_ = d;
+    return last_;
+  }
+  static double rate(const Stretch& st) { return st.rate; }
+  static bool has_gradient(const Stretch& st) { return st.terms.nodes != nullptr; }
+  bool add(const Stretch& st, double k) {
+    out_.parts.emplace_back(st.terms, k);
+    return true;
+  }
+  double result(double value, double scale) && {
+    out_.scale = scale;
+    return value;
+  }
+
+ private:
+  const curves::CurveQuery& curve_;
+  RateTerms& out_;
+  std::optional<Stretch> last_;
+  Date last_from_;
+};
+
 // Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
 // must be literal (another walk, a period convention that does not count actual days, a curve
 // without stretches of constant rate, second-order rates, a daily factor that is not
@@ -229,7 +280,8 @@ class GradientSum {
 // log1p per step length, not one factor per day. Steps that leave a stretch and days with a
 // fixing are taken one by one. The product is kept as a sum of logarithms, so P - 1 comes from
 // expm1 without cancellation; the derivative of the rate follows from those of the c.
-std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& curve) {
+template <class Rates>
+std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rates) {
   if (sp.walk != Walk::PaymentDelay && sp.walk != Walk::ObservationShift) return std::nullopt;
   const double B = calendar::actual_days_basis(sp.convention);
   if (B == 0.0) return std::nullopt;
@@ -267,8 +319,8 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
   }
   std::size_t next_fixed = 0;
 
-  double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged
-  GradientSum grad;  // the gradient of `sum`
+  double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged; `rates`
+                     // collects its gradient
   // One day taken by itself: the step from d to the next business day, with its fixing or
   // with the curve's rate over the step, the day-weighted mean of the rates of the stretches it
   // crosses (what forward_rate gives, without the rounding of a ratio of discount factors).
@@ -283,11 +335,11 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       r = fixed[next_fixed++].second / 100.0;
     } else {
       for (Date a = d; a < nx;) {
-        const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+        const auto st = rates.stretch(a);
         if (!st) return std::nullopt;
         const Date b = std::min(st->end, nx);
-        r += autodiff::real(st->rate) * static_cast<double>(days_between(a, b));
-        has_gradient = has_gradient || !std::holds_alternative<double>(st->rate);
+        r += rates.rate(*st) * static_cast<double>(days_between(a, b));
+        has_gradient = has_gradient || rates.has_gradient(*st);
         a = b;
       }
       r /= g;
@@ -304,9 +356,10 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
     }
     // The gradient, from the stretches asked again: only a curve of duals has one.
     for (Date a = d; has_gradient && a < nx;) {
-      const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+      const auto st = rates.stretch(a);
+      if (!st) return std::nullopt;
       const Date b = std::min(st->end, nx);
-      if (!grad.add(st->rate, k * static_cast<double>(days_between(a, b)) / g)) return std::nullopt;
+      if (!rates.add(*st, k * static_cast<double>(days_between(a, b)) / g)) return std::nullopt;
       a = b;
     }
     return nx;
@@ -321,7 +374,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       d = *nx;
       continue;
     }
-    const std::optional<curves::ConstantRate> stretch = curve.constant_rate_from(d);
+    const auto stretch = rates.stretch(d);
     if (!stretch) return std::nullopt;
     // The steps inside the stretch, up to the walk's end and the next fixing.
     Date limit = std::min(stretch->end, last);
@@ -332,7 +385,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       steps.longest = 0;
       steps.longer.clear();
       cal.count_steps(d, u, steps);
-      const double c = autodiff::real(stretch->rate);
+      const double c = rates.rate(*stretch);
       double k = 0.0;  // d sum / d c
       auto add_steps = [&](int32_t g, int32_t count) {
         const double w = static_cast<double>(g) / B;
@@ -354,7 +407,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       }
       for (const auto& [g, count] : steps.longer)
         if (!add_steps(g, count)) return std::nullopt;
-      if (!grad.add(stretch->rate, k)) return std::nullopt;
+      if (!rates.add(*stretch, k)) return std::nullopt;
       d = u;
     }
     // A step from d that leaves the stretch is taken by itself; a fixing waits for the top of
@@ -367,9 +420,9 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
     }
   }
 
-  if (sp.averaged) return std::move(grad).result(sum / D + s, 1.0 / D);
+  if (sp.averaged) return std::move(rates).result(sum / D + s, 1.0 / D);
   const double rate = std::expm1(sum) / D + (isda ? 0.0 : s);
-  return std::move(grad).result(rate, std::exp(sum) / D);
+  return std::move(rates).result(rate, std::exp(sum) / D);
 }
 
 }  // namespace
@@ -379,8 +432,20 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConven
                 SpreadMethod spread_method, const BusinessCalendar& calendar) {
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  if (std::optional<Number> rate = closed_form(plan, curve)) return std::move(*rate);
+  if (std::optional<Number> rate = closed_form(plan, DenseRates(curve))) return std::move(*rate);
   return literal_walk(plan, curve);
+}
+
+std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
+                                     DayCountConvention convention, const curves::CurveQuery& curve,
+                                     const Fixings* fixings, double spread,
+                                     SpreadMethod spread_method, const BusinessCalendar& calendar,
+                                     RateTerms& terms) {
+  terms.parts.clear();
+  terms.scale = 0.0;
+  const WalkPlan plan =
+      make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
+  return closed_form(plan, TermRates(curve, terms));
 }
 
 namespace detail {

@@ -136,9 +136,31 @@ void Nodes::rebuild_tables() {
 
 void Nodes::rebuild_value_tables() {
   ln_.clear();
+  unit_.clear();
+  one_set_ = false;
   if (const auto* vals = std::get_if<std::vector<double>>(&values_)) {
     ln_.reserve(vals->size());
     for (double v : *vals) ln_.push_back(std::log(v));
+  } else if (const auto* duals = std::get_if<std::vector<Dual>>(&values_)) {
+    ln_.reserve(duals->size());
+    for (const Dual& v : *duals) ln_.push_back(std::log(v.real));
+    one_set_ = !duals->empty();
+    unit_.reserve(duals->size());
+    for (const Dual& v : *duals) {
+      one_set_ = one_set_ && v.vars == duals->front().vars && v.vars != nullptr &&
+                 v.dual.size() == v.vars->size();
+      std::size_t unit = npos;
+      for (std::size_t j = 0; j < v.dual.size(); ++j) {
+        const double g = v.dual[j];
+        if (g == 1.0 && unit == npos) {
+          unit = j;
+        } else if (g != 0.0) {
+          unit = npos;
+          break;
+        }
+      }
+      unit_.push_back(unit);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include "instruments/rates/swap_legs.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/internal_error.hpp"
 
@@ -16,6 +17,22 @@ cashflows::Amortization negated(cashflows::Amortization a) {
   if (auto* c = std::get_if<cashflows::amortization::Custom>(&a))
     for (double& n : c->notionals) n = -n;
   return a;
+}
+
+// The sum of one figure over the periods with its derivatives collected node by node, when the
+// curves offer node terms for every period; nothing otherwise, and the Number sum runs. The
+// value is summed in the Number sum's order from 0.0.
+template <class Periods, class Term>
+std::optional<Number> sum_by_nodes(const Periods& periods, Term term) {
+  if (periods.empty()) return std::nullopt;
+  curves::NodeGradient gradient;
+  double sum = 0.0;
+  for (const auto& p : periods) {
+    const std::optional<double> v = term(p, gradient);
+    if (!v) return std::nullopt;
+    sum = sum + *v;
+  }
+  return gradient.result(sum);
 }
 
 }  // namespace
@@ -34,6 +51,9 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
 }
 
 Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+  if (std::optional<Number> sum = sum_by_nodes(
+          leg.periods, [&](const auto& p, auto& gradient) { return npv_terms(p, disc, gradient); }))
+    return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FixedPeriod& p : leg.periods) sum = std::move(sum) + npv(p, disc);
   return sum;
@@ -41,6 +61,11 @@ Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc)
 
 Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
                          const CurveQuery& forecast) {
+  cashflows::RateTerms scratch;
+  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
+        return npv_dual_curve_terms(p, forecast, disc, nullptr, gradient, scratch);
+      }))
+    return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FloatPeriod& p : leg.periods)
     sum = std::move(sum) + npv_dual_curve(p, forecast, disc, nullptr);
@@ -48,6 +73,10 @@ Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
 }
 
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
+        return analytic_delta_terms(p, disc, gradient);
+      }))
+    return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FixedPeriod& p : leg.periods)
     sum = std::move(sum) + analytic_delta(p, disc);
@@ -55,6 +84,10 @@ Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
 }
 
 Number float_annuity(const cashflows::FloatLeg& leg, const CurveQuery& disc) {
+  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
+        return analytic_delta_terms(p, disc, gradient);
+      }))
+    return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FloatPeriod& p : leg.periods)
     sum = std::move(sum) + analytic_delta(p, disc);

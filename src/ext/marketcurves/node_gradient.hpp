@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <vector>
+
+#include "autodiff/number.hpp"
+#include "marketcurves/curve_query.hpp"
+
+namespace korb::curves {
+
+/// The first derivatives of a sum of curve figures, collected node by node: each figure adds its
+/// node terms times a factor, and the sum's gradient is formed once, as the weighted sum of the
+/// nodes' gradients, instead of one full-width gradient per figure.
+class NodeGradient {
+ public:
+  /// Adds `k` times the terms' weights to their nodes; terms without nodes add nothing.
+  void add(const NodeTerms& terms, double k);
+  /// Returns `value` as a float when no terms named nodes, else as a Dual whose gradient is the
+  /// collected weights times the nodes' gradients (nodes of other variable sets are aligned by
+  /// name, as Dual addition aligns them).
+  Number result(double value) const;
+
+ private:
+  struct Slot {
+    const Nodes* nodes;
+    std::vector<double> weights;  ///< one per node
+  };
+  // Adds the slot's weights times its nodes' gradients to `out`, a gradient of their set.
+  static void add_weighted(const Slot& s, const std::vector<Dual>& duals, std::vector<double>& out);
+
+  std::vector<Slot> slots_;
+};
+
+}  // namespace korb::curves
