@@ -78,6 +78,20 @@ bool is_valid_civil_date(int64_t year, int64_t month, int64_t day) {
 }
 
 Result<CivilDate> parse_date_text(std::string_view s) {
+  // The written form "YYYY-MM-DD" is read directly; it reads as the general path below would.
+  if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(s[i] - '0'); };
+    bool digits = true;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) digits = digits && digit(i) <= 9;
+    if (digits) {
+      const int64_t year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+      const int64_t month = digit(5) * 10 + digit(6);
+      const int64_t day = digit(8) * 10 + digit(9);
+      if (!is_valid_civil_date(year, month, day)) return unexpected(std::string(kOutOfRange));
+      return CivilDate{static_cast<int32_t>(year), static_cast<uint8_t>(month),
+                       static_cast<uint8_t>(day)};
+    }
+  }
   skip_space(s);
   int64_t year = 0;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {

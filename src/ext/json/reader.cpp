@@ -286,11 +286,18 @@ Status Reader::scan_string(std::string_view& out, std::string& scratch, bool dec
   std::size_t run = pos_;  // start of the bytes not yet copied to scratch
   bool copied = false;
   while (true) {
-    // Find the next byte that needs attention.
-    while (pos_ < text_.size()) {
-      const auto c = static_cast<unsigned char>(text_[pos_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++pos_;
+    // Find the next byte that needs attention; locals, since a byte read through a char
+    // pointer could alias the member position.
+    {
+      const char* const data = text_.data();
+      const std::size_t size = text_.size();
+      std::size_t p = pos_;
+      while (p < size) {
+        const auto c = static_cast<unsigned char>(data[p]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++p;
+      }
+      pos_ = p;
     }
     if (pos_ >= text_.size()) return error("EOF while parsing a string");
     const char c = text_[pos_];

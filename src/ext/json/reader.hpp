@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <any>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -138,6 +140,16 @@ class Reader {
     depth_left_ = m.depth_left;
   }
 
+  /// Keeps `value`, read from the object or array that starts at `start` and ends at the
+  /// current position, for `recall` during the rest of this read.
+  template <class T>
+  void remember(Mark start, T value);
+  /// Returns a value of type `T` remembered from a text that the next bytes repeat exactly, and
+  /// moves past them; null when there is none. A hit is taken only at a depth at which the
+  /// first read of that text also succeeded, so the outcome equals reading the text again.
+  template <class T>
+  const T* recall();
+
  private:
   struct NumberToken {
     std::size_t begin;
@@ -153,10 +165,44 @@ class Reader {
   Status hex_escape(uint16_t& out);
   Status enter();
 
+  // A remembered value: the text it was read from and the depth left when it was read.
+  struct Memo {
+    std::string_view text;
+    int depth_left;
+    std::any value;
+  };
+  // A document repeats few distinct values worth remembering (a calendar in every period);
+  // the bound keeps the search short whatever the text holds.
+  static constexpr std::size_t kMemoLimit = 8;
+
   std::string_view text_;
   std::size_t pos_ = 0;
   int depth_left_ = 128;
+  std::vector<Memo> memos_;
 };
+
+template <class T>
+void Reader::remember(Mark start, T value) {
+  if (memos_.size() >= kMemoLimit || start.pos >= pos_) return;
+  const char open = text_[start.pos];
+  if (open != '{' && open != '[') return;
+  memos_.push_back({text_.substr(start.pos, pos_ - start.pos), start.depth_left, std::move(value)});
+}
+
+template <class T>
+const T* Reader::recall() {
+  if (memos_.empty() || peek() == -1) return nullptr;
+  const std::string_view rest = text_.substr(pos_);
+  for (const Memo& memo : memos_) {
+    // An object or array is complete at its closing bracket, so equal bytes are the same value.
+    if (depth_left_ < memo.depth_left || !rest.starts_with(memo.text)) continue;
+    const T* value = std::any_cast<T>(&memo.value);
+    if (value == nullptr) continue;
+    pos_ += memo.text.size();
+    return value;
+  }
+  return nullptr;
+}
 
 template <std::integral I>
 Status Reader::read_integer(I& out) {

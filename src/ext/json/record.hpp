@@ -84,6 +84,13 @@ Status each_field(const Tuple& fields, Fn&& f) {
   return status;
 }
 
+/// Returns the keys of a record's fields in declared order.
+template <class R, class... F>
+constexpr std::array<std::string_view, sizeof...(F)> field_keys(
+    const RecordLayout<R, F...>& layout) {
+  return std::apply([](const auto&... field) { return std::array{field.key...}; }, layout.fields);
+}
+
 template <class R, class F>
 void apply_absent(R& out, const F& field) {
   using M = typename F::Member;
@@ -114,19 +121,22 @@ Status read_record(Reader& r, R& out, const RecordLayout<R, F...>& layout, const
   const int c = r.peek();
   if (c == '{') {
     if (auto s = r.begin_object("a map"); !s) return s;
+    const std::array<std::string_view, n> keys = detail::field_keys(layout);
     std::array<bool, n> seen{};
     bool first = true;
     std::string scratch;
     std::string_view key;
+    // Documents written here hold the fields in declared order: the field after the last one
+    // read is tried first.
+    std::size_t next = 0;
     while (true) {
       auto more = r.next_key(first, key, scratch);
       if (!more) return status_of(more);
       if (!*more) break;
-      std::size_t index = n;
-      (void)detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
-        if (index == n && field.key == key) index = i;
-        return {};
-      });
+      std::size_t index = next < n && keys[next] == key ? next : n;
+      for (std::size_t i = 0; index == n && i < n; ++i) {
+        if (keys[i] == key) index = i;
+      }
       if (index == n) {
         if (auto s = r.colon(); !s) return s;
         if (auto s = r.skip_value(); !s) return s;
@@ -134,6 +144,7 @@ Status read_record(Reader& r, R& out, const RecordLayout<R, F...>& layout, const
       }
       if (seen[index]) return r.error("duplicate field `" + std::string(key) + "`");
       seen[index] = true;
+      next = index + 1;
       if (auto s = r.colon(); !s) return s;
       auto read =
           detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "json/documents/calendar_documents.hpp"
 #include "json/documents/fx_documents.hpp"
@@ -54,6 +55,59 @@ TEST(CalendarDocument, NamedCalendarReadsBackWithEveryHoliday) {
   const auto back = read_ok<BusinessCalendar>(to_json(named));
   EXPECT_EQ(back, named);
   EXPECT_EQ(back.holidays(), named.holidays());
+}
+
+// A calendar read from the same text again within one document is the one read first.
+struct Nest {
+  std::vector<Nest> items;
+  BusinessCalendar calendar;
+};
+
+}  // namespace
+
+template <>
+struct Codec<Nest> {
+  static void write(Writer& w, const Nest& v) { Codec<BusinessCalendar>::write(w, v.calendar); }
+  static Status read(Reader& r, Nest& v) {
+    if (r.peek() == '[') return ListOf<>::read(r, v.items);
+    return Codec<BusinessCalendar>::read(r, v.calendar);
+  }
+};
+
+namespace {
+
+TEST(CalendarDocument, RepeatedTextsReadAsTheirOwnCalendars) {
+  const auto ldn = *BusinessCalendar::new_named("ldn");
+  const auto nyc = *BusinessCalendar::new_named("nyc");
+  const auto plain = BusinessCalendar::weekends_only();
+  const std::vector<BusinessCalendar> list = {ldn, nyc, plain, ldn, nyc, ldn, plain};
+  const auto back = read_ok<std::vector<BusinessCalendar>>(to_json(list));
+  EXPECT_EQ(back, list);
+  // A text that only begins like a calendar read before is read on its own.
+  EXPECT_EQ(outcome<std::vector<BusinessCalendar>>(
+                R"([{"holidays":[],"weekmask":96},{"holidays":[],"weekmask":96}x])"),
+            "expected `,` or `]` at line 1 column 61");
+  const auto weekend_and_more = read_ok<std::vector<BusinessCalendar>>(
+      R"([{"holidays":[],"weekmask":96},{"holidays":[],"weekmask":96,"x":1}])");
+  ASSERT_EQ(weekend_and_more.size(), 2u);
+  EXPECT_EQ(weekend_and_more[1], plain);
+}
+
+TEST(CalendarDocument, RepeatedTextKeepsTheDepthLimit) {
+  const std::string cal = R"({"holidays":[],"weekmask":96})";
+  // The outer array, the nested arrays, the calendar and its holidays: 127 levels read.
+  for (const int nested : {124, 125}) {
+    SCOPED_TRACE(nested);
+    const std::string deep = std::string(nested, '[') + cal + std::string(nested, ']');
+    const std::string text = "[" + cal + "," + deep + "]";
+    const auto read = from_json<Nest>(text);
+    if (nested == 124) {
+      EXPECT_TRUE(read.has_value()) << read.error();
+    } else {
+      ASSERT_FALSE(read.has_value());
+      EXPECT_EQ(read.error().rfind("recursion limit exceeded", 0), 0u) << read.error();
+    }
+  }
 }
 
 TEST(CalendarDocument, Messages) {

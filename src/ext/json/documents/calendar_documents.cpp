@@ -50,7 +50,14 @@ void Codec<calendar::BusinessCalendar>::write(Writer& w, const calendar::Busines
   Codec<CalendarDocument>::write(w, CalendarDocument{v.holidays(), v.weekmask()});
 }
 
+// The documents of a solver repeat one calendar in every floating period: each distinct text
+// is read once per document and its copies share the business-day index.
 Status Codec<calendar::BusinessCalendar>::read(Reader& r, calendar::BusinessCalendar& v) {
+  if (const auto* seen = r.recall<calendar::BusinessCalendar>()) {
+    v = *seen;
+    return {};
+  }
+  const Reader::Mark start = r.mark();
   CalendarDocument doc;
   if (auto s = Codec<CalendarDocument>::read(r, doc); !s) return s;
   std::vector<uint8_t> weekend;
@@ -58,6 +65,7 @@ Status Codec<calendar::BusinessCalendar>::read(Reader& r, calendar::BusinessCale
     if ((doc.weekmask >> bit & 1) != 0) weekend.push_back(bit);
   }
   v = calendar::BusinessCalendar::new_custom(doc.holidays, weekend);
+  r.remember(start, v);
   return {};
 }
 
