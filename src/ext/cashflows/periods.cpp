@@ -30,14 +30,19 @@ Number overnight_rate(const P& p, const CurveQuery& curve, const Fixings* fixing
                   p.spread_method, p.calendar);
 }
 
-// (R x (dcf x -notional)) x df(payment), the year fraction first.
+// (R x (dcf x -notional)) x df, df the discount factor of the payment date, the year fraction
+// first.
+template <class P>
+Number overnight_npv_at(const P& p, const CurveQuery& forecast, Number df, const Fixings* fixings) {
+  const double dcf = dcf_of(p);
+  Number r = overnight_rate(p, forecast, fixings);
+  return (std::move(r) * (dcf * -p.notional)) * std::move(df);
+}
+
 template <class P>
 Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& disc,
                      const Fixings* fixings) {
-  const double dcf = dcf_of(p);
-  Number r = overnight_rate(p, forecast, fixings);
-  Number df = disc.discount_factor(p.payment);
-  return (std::move(r) * (dcf * -p.notional)) * std::move(df);
+  return overnight_npv_at(p, forecast, disc.discount_factor(p.payment), fixings);
 }
 
 // df(payment) x k as a float, its derivative added into `gradient`.
@@ -54,9 +59,10 @@ std::optional<double> discounted_terms(Date payment, double k, const CurveQuery&
 double cashflow(const FixedPeriod& p) { return ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0; }
 
 Number npv(const FixedPeriod& p, const CurveQuery& curve) {
-  const double k = cashflow(p);
-  return curve.discount_factor(p.payment) * k;
+  return npv_at(p, curve.discount_factor(p.payment));
 }
+
+Number npv_at(const FixedPeriod& p, Number df) { return std::move(df) * cashflow(p); }
 
 Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve) {
   return simple_delta(p, curve);
@@ -87,6 +93,11 @@ Number npv(const FloatPeriod& p, const CurveQuery& curve, const Fixings* fixings
 Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
                       const CurveQuery& disc_curve, const Fixings* fixings) {
   return overnight_npv(p, forecast_curve, disc_curve, fixings);
+}
+
+Number npv_at(const FloatPeriod& p, const CurveQuery& forecast_curve, Number df,
+              const Fixings* fixings) {
+  return overnight_npv_at(p, forecast_curve, std::move(df), fixings);
 }
 
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve) {

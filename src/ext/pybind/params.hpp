@@ -255,8 +255,10 @@ class Arguments {
   }
 
   /// Reads the argument with `reader(handle, name)`; the parameter must be required or passed.
+  /// A reader that returns a reference (to the native value of an argument, which lives as long
+  /// as the call) gives that reference, not a copy.
   template <class F>
-  auto read(const char* name, F reader) const {
+  decltype(auto) read(const char* name, F reader) const {
     return reader(nb::handle(present(name)), name);
   }
   /// Reads the argument with `reader(handle, name)`, or gives nothing for None or left out (a

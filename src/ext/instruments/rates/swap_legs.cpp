@@ -50,10 +50,18 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
   return legs;
 }
 
+namespace {
+
+std::optional<Number> fixed_coupons_by_nodes(const cashflows::FixedLeg& leg,
+                                             const CurveQuery& disc) {
+  return sum_by_nodes(leg.periods,
+                      [&](const auto& p, auto& gradient) { return npv_terms(p, disc, gradient); });
+}
+
+}  // namespace
+
 Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
-  if (std::optional<Number> sum = sum_by_nodes(
-          leg.periods, [&](const auto& p, auto& gradient) { return npv_terms(p, disc, gradient); }))
-    return std::move(*sum);
+  if (std::optional<Number> sum = fixed_coupons_by_nodes(leg, disc)) return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FixedPeriod& p : leg.periods) sum = std::move(sum) + npv(p, disc);
   return sum;
@@ -70,6 +78,32 @@ Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
   for (const cashflows::FloatPeriod& p : leg.periods)
     sum = std::move(sum) + npv_dual_curve(p, forecast, disc, nullptr);
   return sum;
+}
+
+Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
+                        const CurveQuery& disc, const CurveQuery& forecast) {
+  // A discount curve that offers node terms takes each leg's node-by-node sum; on any other,
+  // neither leg's runs, and the Number sums below are the legs' own.
+  if (std::optional<Number> sum = fixed_coupons_by_nodes(fixed, disc))
+    return std::move(*sum) + float_coupons_npv(floating, disc, forecast);
+  const std::vector<cashflows::FixedPeriod>& fp = fixed.periods;
+  const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
+  Number fixed_sum = 0.0;
+  Number float_sum = 0.0;
+  for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
+    std::optional<Number> df;
+    if (i < fp.size()) {
+      df = disc.discount_factor(fp[i].payment);
+      const bool shared = i < lp.size() && lp[i].payment == fp[i].payment;
+      fixed_sum = std::move(fixed_sum) + cashflows::npv_at(fp[i], shared ? *df : std::move(*df));
+      if (!shared) df.reset();
+    }
+    if (i < lp.size()) {
+      Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
+      float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], forecast, std::move(d), nullptr);
+    }
+  }
+  return std::move(fixed_sum) + std::move(float_sum);
 }
 
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
