@@ -1,10 +1,14 @@
 // Calibration of a 35-node log-linear discount curve to 3 deposits and 32 par overnight swaps
 // (1-30Y, 40Y, 50Y), the curve of bench_solver.py, without Python: one solve from default nodes
 // (cold), one from the calibrated curve after a 1 bp change of one quote (warm), and one pass
-// (every instrument priced on Dual nodes, Jacobian rows included) on its own.
+// (every instrument priced on Dual nodes, Jacobian rows included) on its own, beside the same
+// pass in plain Number arithmetic.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +36,24 @@ Date adjusted(Date d) {
   const auto cal = calendar::BusinessCalendar::weekends_only();
   return cal.is_business_day(d) ? d : cal.next_business_day(d);
 }
+
+// A curve that answers through the Number forms of `inner` alone, without node terms.
+class NumberForms final : public curves::CurveQuery {
+ public:
+  explicit NumberForms(const curves::CurveQuery& inner) : inner_(inner) {}
+  Number discount_factor(Date d) const override { return inner_.discount_factor(d); }
+  Number zero_rate(Date a, Date b) const override { return inner_.zero_rate(a, b); }
+  Number forward_rate(Date a, Date b) const override { return inner_.forward_rate(a, b); }
+  std::optional<curves::ConstantRate> constant_rate_from(Date d) const override {
+    return inner_.constant_rate_from(d);
+  }
+  std::unique_ptr<curves::CurveQuery> clone() const override {
+    return std::make_unique<NumberForms>(inner_);
+  }
+
+ private:
+  const curves::CurveQuery& inner_;
+};
 
 }  // namespace
 
@@ -118,9 +140,38 @@ int main(int argc, char** argv) {
         }
       },
       reps * 10);
+  // The same pass through the Number forms of the curve alone (no node terms): the rates'
+  // gradients, which the node-by-node sums reproduce.
+  const curves::CurveQuery& dual_curve = solver::as_query(pass.curves[0]);
+  const NumberForms dense(dual_curve);
+  double gap = 0.0;
+  for (const solver::InstrumentEntry& e : pass.instruments) {
+    const Number a =
+        instruments::rate(e.instrument, instruments::PricingCurves{dual_curve, dual_curve});
+    const Number b = instruments::rate(e.instrument, instruments::PricingCurves{dense, dense});
+    const std::vector<double>& ga = std::get<Dual>(a).dual;
+    const std::vector<double>& gb = std::get<Dual>(b).dual;
+    double scale = 0.0, worst = 0.0;
+    for (std::size_t i = 0; i < gb.size(); ++i) {
+      scale = std::max(scale, std::abs(gb[i]));
+      worst = std::max(worst, std::abs(ga[i] - gb[i]));
+    }
+    gap = std::max(gap, worst / scale);
+  }
+  const double t_dense = ns_per_call(
+      [&] {
+        for (const solver::InstrumentEntry& e : pass.instruments) {
+          Number x = instruments::rate(e.instrument, instruments::PricingCurves{dense, dense});
+          keep(x);
+        }
+      },
+      reps * 10);
   std::printf("calibration, cold   %10.1f us\n", t_cold / 1e3);
   std::printf("calibration, warm   %10.1f us\n", t_warm / 1e3);
   std::printf("one pass: dual nodes written %8.1f us, instruments priced %8.1f us\n", t_nodes / 1e3,
               t_pass / 1e3);
+  std::printf(
+      "the same pass in Number arithmetic %8.1f us; Jacobian rows agree to %.1e of the row\n",
+      t_dense / 1e3, gap);
   return 0;
 }
