@@ -54,17 +54,8 @@ constexpr Params kCashflows{"cashflows", kPricing};
 constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
 
 PyNDIRSInstrument make_ndirs(const Arguments& a) {
-  rates::py::SwapArgs s;
+  rates::py::SwapArgs s = rates::py::read_leading_swap_args(a);
   rates::SwapTerms& t = s.terms;
-  t.effective = a.as_date("effective");
-  t.termination = a.as_date("termination");
-  s.frequency = a.as_str("frequency");
-  t.fixed_rate = a.as_float("fixed_rate");
-  t.notional = a.as_float("notional");
-  s.convention = a.as_str("convention");
-  s.float_convention = a.as_str("float_convention");
-  s.fixing_method = a.as_str("fixing_method");
-  t.spread = a.as_float("spread");
   std::string settlement = a.as_str("settlement_currency");
   const std::string pair = a.as_str("pair");
   t.currency = a.as_str("currency");

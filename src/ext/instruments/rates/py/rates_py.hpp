@@ -71,6 +71,11 @@ struct SwapArgs {
   std::string modifier, stub;
 };
 
+/// Reads the parameters that lead the signature of every fixed-for-floating swap class, in
+/// order: effective, termination, frequency, fixed_rate, notional, convention,
+/// float_convention, fixing_method, spread.
+SwapArgs read_leading_swap_args(const korb::py::Arguments& a);
+
 /// Parses the option texts in their order (the fixing method only where `with_fixing`), then
 /// the per-leg amortizations of `a` ("amortization", "fixed_amortization",
 /// "float_amortization") and the calendar.

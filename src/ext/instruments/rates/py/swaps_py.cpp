@@ -20,6 +20,21 @@ namespace nb = nanobind;
 using namespace korb::py;
 using namespace instruments::py;
 
+SwapArgs read_leading_swap_args(const Arguments& a) {
+  SwapArgs s;
+  SwapTerms& t = s.terms;
+  t.effective = a.as_date("effective");
+  t.termination = a.as_date("termination");
+  s.frequency = a.as_str("frequency");
+  t.fixed_rate = a.as_float("fixed_rate");
+  t.notional = a.as_float("notional");
+  s.convention = a.as_str("convention");
+  s.float_convention = a.as_str("float_convention");
+  s.fixing_method = a.as_str("fixing_method");
+  t.spread = a.as_float("spread");
+  return s;
+}
+
 SwapTerms parse_swap_terms(const Arguments& a, SwapArgs&& s, bool with_fixing) {
   SwapTerms t = std::move(s.terms);
   t.frequency = parse_frequency(s.frequency);
@@ -67,17 +82,8 @@ constexpr Params kOisParams{
 
 // The arguments both swap classes share, read for their types in signature order.
 SwapArgs read_swap_args(const Arguments& a) {
-  SwapArgs s;
+  SwapArgs s = read_leading_swap_args(a);
   SwapTerms& t = s.terms;
-  t.effective = a.as_date("effective");
-  t.termination = a.as_date("termination");
-  s.frequency = a.as_str("frequency");
-  t.fixed_rate = a.as_float("fixed_rate");
-  t.notional = a.as_float("notional");
-  s.convention = a.as_str("convention");
-  s.float_convention = a.as_str("float_convention");
-  s.fixing_method = a.as_str("fixing_method");
-  t.spread = a.as_float("spread");
   s.calendar = a.optional_str("calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   t.currency = a.as_str("currency");
