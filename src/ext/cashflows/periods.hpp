@@ -96,6 +96,8 @@ struct CashflowPeriod {
 double cashflow(const FixedPeriod& p);
 /// Returns the present value of a fixed coupon: the discount factor at payment times the amount.
 Number npv(const FixedPeriod& p, const CurveQuery& curve);
+/// Returns the present value of a fixed coupon whose payment date has the discount factor `df`.
+Number npv_at(const FixedPeriod& p, Number df);
 /// Returns the value of one basis point of rate on the period's notional.
 Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve);
 
@@ -113,6 +115,10 @@ Number npv(const FloatPeriod& p, const CurveQuery& curve, const Fixings* fixings
 /// Returns the present value with rates on `forecast_curve`, discounting on `disc_curve`.
 Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
                       const CurveQuery& disc_curve, const Fixings* fixings);
+/// Returns the present value with rates on `forecast_curve`, the payment date's discount factor
+/// being `df`.
+Number npv_at(const FloatPeriod& p, const CurveQuery& forecast_curve, Number df,
+              const Fixings* fixings);
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve);
 
 /// Returns the rate over the whole term as a decimal, spread included.
@@ -143,6 +149,13 @@ std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuer
 std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
                                            const CurveQuery& disc_curve, const Fixings* fixings,
                                            curves::NodeGradient& gradient, RateTerms& scratch);
+// The same with the discount factor at payment given, as the discount curve's
+// discount_factor_terms gives it.
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                                           const curves::TermsValue& df, const Fixings* fixings,
+                                           curves::NodeGradient& gradient, RateTerms& scratch);
+double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,
+                            curves::NodeGradient& gradient);
 
 /// Returns the amount as a cashflow: -notional.
 double cashflow(const CashflowPeriod& p);

@@ -205,6 +205,8 @@ class GradientSum {
     sum_ = std::get<Dual>(std::move(merged));
     return true;
   }
+  /// Returns true while no rate had a gradient.
+  bool empty() const { return !sum_.vars; }
   /// Returns `value` as a float when no rate had a gradient, else as a Dual whose gradient is
   /// `scale` times the sum.
   Number result(double value, double scale) && {
@@ -218,6 +220,34 @@ class GradientSum {
   Dual sum_;
 };
 
+// The curve's stretches of constant rate met by a walk, each asked of the curve once: a
+// stretch found from date f holds for every date from f up to its end. Two are kept, the one a
+// step leaves and the one it enters.
+template <class Stretch>
+class StretchCache {
+ public:
+  /// Returns the stretch that holds at `date`, from `ask(date)` unless kept; null when there is
+  /// none.
+  template <class Ask>
+  const Stretch* at(Date date, Ask&& ask) {
+    for (Slot& s : slots_)
+      if (s.stretch && s.from <= date && date < s.stretch->end) return &*s.stretch;
+    Slot& s = slots_[next_];
+    next_ ^= 1;
+    s.from = date;
+    s.stretch = ask(date);
+    return s.stretch ? &*s.stretch : nullptr;
+  }
+
+ private:
+  struct Slot {
+    Date from;
+    std::optional<Stretch> stretch;
+  };
+  Slot slots_[2];
+  int next_ = 0;
+};
+
 // The stretches of constant rate in Number form: each stretch's rate as a Number, the
 // gradients of the rates summed densely.
 class DenseRates {
@@ -225,14 +255,19 @@ class DenseRates {
   using Stretch = curves::ConstantRate;
   using Value = Number;
   explicit DenseRates(const curves::CurveQuery& curve) : curve_(curve) {}
-  std::optional<Stretch> stretch(Date d) const { return curve_.constant_rate_from(d); }
+  const Stretch* stretch(Date d) {
+    return cache_.at(d, [this](Date x) { return curve_.constant_rate_from(x); });
+  }
   static double rate(const Stretch& st) { return autodiff::real(st.rate); }
   static bool has_gradient(const Stretch& st) { return !std::holds_alternative<double>(st.rate); }
   bool add(const Stretch& st, double k) { return grad_.add(st.rate, k); }
+  // True while no stretch added a gradient: the result is then a float.
+  bool constant() const { return grad_.empty(); }
   Number result(double value, double scale) && { return std::move(grad_).result(value, scale); }
 
  private:
   const curves::CurveQuery& curve_;
+  StretchCache<Stretch> cache_;
   GradientSum grad_;
 };
 
@@ -243,13 +278,8 @@ class TermRates {
   using Stretch = curves::ConstantRateTerms;
   using Value = double;
   TermRates(const curves::CurveQuery& curve, RateTerms& out) : curve_(curve), out_(out) {}
-  // The stretch found from a date holds for every later date before its end, so the last one
-  // answers again for the dates the walk asks twice.
-  std::optional<Stretch> stretch(Date d) {
-    if (last_ && d >= last_from_ && d < last_->end) return last_;
-    last_ = curve_.constant_rate_terms(d);
-    last_from_ = d;
-    return last_;
+  const Stretch* stretch(Date d) {
+    return cache_.at(d, [this](Date x) { return curve_.constant_rate_terms(x); });
   }
   static double rate(const Stretch& st) { return st.rate; }
   static bool has_gradient(const Stretch& st) { return st.terms.nodes != nullptr; }
@@ -257,6 +287,7 @@ class TermRates {
     out_.parts.emplace_back(st.terms, k);
     return true;
   }
+  bool constant() const { return out_.parts.empty(); }
   double result(double value, double scale) && {
     out_.scale = scale;
     return value;
@@ -265,8 +296,7 @@ class TermRates {
  private:
   const curves::CurveQuery& curve_;
   RateTerms& out_;
-  std::optional<Stretch> last_;
-  Date last_from_;
+  StretchCache<Stretch> cache_;
 };
 
 // Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
@@ -352,7 +382,7 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
       const double x = (r + (isda ? s : 0.0)) * w;
       if (!(x > -1.0)) return std::nullopt;
       sum += log1p_small(x);
-      k = w / (1.0 + x);
+      if (has_gradient) k = w / (1.0 + x);
     }
     // The gradient, from the stretches asked again: only a curve of duals has one.
     for (Date a = d; has_gradient && a < nx;) {
@@ -386,7 +416,8 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
       steps.longer.clear();
       cal.count_steps(d, u, steps);
       const double c = rates.rate(*stretch);
-      double k = 0.0;  // d sum / d c
+      const bool has_gradient = rates.has_gradient(*stretch);
+      double k = 0.0;  // d sum / d c, wanted only for a rate with a gradient
       auto add_steps = [&](int32_t g, int32_t count) {
         const double w = static_cast<double>(g) / B;
         const double n = static_cast<double>(count);
@@ -398,7 +429,7 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
         const double x = (c + (isda ? s : 0.0)) * w;
         if (!(x > -1.0)) return false;
         sum += n * log1p_small(x);
-        k += n * w / (1.0 + x);
+        if (has_gradient) k += n * w / (1.0 + x);
         return true;
       };
       for (int32_t g = 1; g <= steps.longest; ++g) {
@@ -407,7 +438,7 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
       }
       for (const auto& [g, count] : steps.longer)
         if (!add_steps(g, count)) return std::nullopt;
-      if (!rates.add(*stretch, k)) return std::nullopt;
+      if (has_gradient && !rates.add(*stretch, k)) return std::nullopt;
       d = u;
     }
     // A step from d that leaves the stretch is taken by itself; a fixing waits for the top of
@@ -422,6 +453,7 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
 
   if (sp.averaged) return std::move(rates).result(sum / D + s, 1.0 / D);
   const double rate = std::expm1(sum) / D + (isda ? 0.0 : s);
+  if (rates.constant()) return std::move(rates).result(rate, 0.0);
   return std::move(rates).result(rate, std::exp(sum) / D);
 }
 

@@ -68,6 +68,37 @@ TEST(Instrument, DispatchForwardsToEachKind) {
   EXPECT_EQ(pillar_date(Instrument(irs)), l.float_leg.periods.back().end);
 }
 
+// A swap's value is its fixed leg's plus its float leg's to the last bit, also where the legs
+// differ in length or a payment date (no discount factor is shared there), on float and Dual
+// nodes.
+TEST(Instrument, SwapValueIsTheSumOfItsLegs) {
+  struct Case {
+    const char* name;
+    int drop_fixed, drop_float;  // periods removed from the end of each leg
+    bool move_payment;           // the second fixed payment a day later
+  };
+  const Case cases[] = {{"aligned", 0, 0, false},
+                        {"shorter fixed leg", 2, 0, false},
+                        {"shorter float leg", 0, 3, false},
+                        {"one payment apart", 0, 0, true}};
+  for (const int kind : {0, 1}) {
+    const auto disc = curve(0.03, kind), forecast = curve(0.04, kind);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", kind " << kind);
+      auto l = legs(ymd(2025, 2, 3), ymd(2029, 2, 5), 3.5);
+      l.fixed_leg.periods.resize(l.fixed_leg.periods.size() - c.drop_fixed);
+      l.float_leg.periods.resize(l.float_leg.periods.size() - c.drop_float);
+      if (c.move_payment) l.fixed_leg.periods[1].payment = l.fixed_leg.periods[1].payment.next();
+      const rates::InterestRateSwap irs{l.fixed_leg, l.float_leg, {}, {}, {}};
+      const Number whole = rates::npv(irs, disc, forecast);
+      const Number sum =
+          rates::fixed_leg_npv(irs, disc) + rates::float_leg_npv(irs, disc, forecast);
+      EXPECT_EQ(autodiff::real(whole), autodiff::real(sum));
+      if (kind == 1) EXPECT_EQ(std::get<Dual>(whole).dual, std::get<Dual>(sum).dual);
+    }
+  }
+}
+
 TEST(Instrument, DispatchOfTheSecondRatesKinds) {
   const auto disc = curve(0.03), forecast = curve(0.04);
   const PricingCurves c{disc, forecast};
@@ -179,8 +210,8 @@ curves::DiscountCurve dual_curve(double r, const std::string& prefix, std::size_
 // The leg sums whose derivatives are collected node by node give the values of the Number
 // sums bit for bit and their gradients to 1e-12 of the largest element: unit and dense node
 // gradients, discounting and forecasting on different variable sets, every fixing method
-// (those without a closed form take the Number sums), spreads, payment lags, and periods
-// beyond the last node.
+// (those without a closed form take the Number sums), spreads, payment lags, fixed and float
+// coupons on different dates, and periods beyond the last node.
 TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
   const curves::DiscountCurve unit = dual_curve(0.03, "u", 5), dense = dual_curve(0.035, "d", 3),
                               other = dual_curve(0.04, "o", 5);
@@ -225,7 +256,13 @@ TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
     t.spread_method = c.spread_method;
     t.spread = c.spread;
     t.payment_lag = c.lag;
-    const rates::SwapLegs l = rates::build_swap_legs(t).value();
+    rates::SwapLegs l = rates::build_swap_legs(t).value();
+    if (c.lag) {
+      // Quarterly fixed coupons against semi-annual float coupons: every other fixed payment
+      // date is a float one.
+      t.frequency = calendar::Frequency::Quarterly;
+      l.fixed_leg = rates::build_swap_legs(t).value().fixed_leg;
+    }
     const rates::InterestRateSwap irs{l.fixed_leg, l.float_leg, {}, {}, {}};
     const NumberForms disc(*c.disc), forecast(*c.forecast);
     expect_same(rates::fixed_coupons_npv(l.fixed_leg, *c.disc),

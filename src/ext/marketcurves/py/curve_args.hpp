@@ -6,13 +6,13 @@
 #include <nanobind/nanobind.h>
 
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "calendar/business_calendar.hpp"
 #include "core/date.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
+#include "marketcurves/node_curves.hpp"
 #include "marketcurves/nodes.hpp"
 #include "marketcurves/spline_endpoint.hpp"
 #include "pybind/params.hpp"
@@ -27,13 +27,6 @@ struct CurveArgs {
   std::string endpoints;
 };
 
-/// The defaults that differ between the node-curve classes.
-struct CurveDefaults {
-  const char* interpolation;
-  const char* id;
-  const char* convention;
-};
-
 /// The parameters that close every node-curve constructor, after nodes, interpolation, id and
 /// convention (whose defaults differ between the classes).
 inline constexpr korb::py::Param kNodeCurveOptions[] = {
@@ -44,11 +37,14 @@ inline constexpr korb::py::Param kNodeCurveOptions[] = {
 /// their types, in this order (`nodes` is left to the caller).
 CurveArgs read_curve_args(const korb::py::Arguments& a);
 
-/// Returns the text argument `o`, or `fallback` when it was not given.
-std::string str_or(PyObject* o, const char* name, const char* fallback);
+/// The parsed arguments of a node curve's constructor.
+struct ParsedCurve {
+  Nodes nodes;
+  NodeCurveSpec spec;
+};
 
-/// Reads the bound arguments nodes, interpolation, id, convention, modifier, calendar, t and
-/// endpoints (in this order in `v`; `nodes` is left to the caller) for their types.
-CurveArgs read_curve_args(std::span<PyObject* const> v, const CurveDefaults& defaults);
+/// Parses, in this order, the nodes, the interpolation, the day count, the modifier and the end
+/// condition of a node curve's constructor; the knots, calendar and id are taken over.
+ParsedCurve parse_node_curve(const korb::py::Arguments& a, CurveArgs c);
 
 }  // namespace korb::curves::py
