@@ -82,9 +82,11 @@ bench: build $(TEST_DEPS)
 	./build/bench/bench_swaps_native
 	./build/bench/bench_caps_native
 	./build/bench/bench_credit_native
+	./build/bench/bench_solver_native
 	$(VPY) bench/bench_dual.py
 	$(VPY) bench/bench_numerical.py
 	$(VPY) bench/bench_curves.py
+	$(VPY) bench/bench_curve_classes.py
 	$(VPY) bench/bench_swaps.py
 	$(VPY) bench/bench_caps.py
 	$(VPY) bench/bench_solver.py

@@ -1,10 +1,14 @@
-// Native discount-factor lookup beside a bare binary search plus one exp.
+// Native discount-factor lookup beside a bare binary search plus one exp; the node update the
+// solver makes in every pass (new values on the same dates) beside building the curve anew.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "autodiff/vars.hpp"
+#include "bench_support.hpp"
 #include "marketcurves/node_curves.hpp"
 
 using namespace korb;
@@ -63,5 +67,37 @@ int main() {
       "DiscountCurve::discount_factor, 35 nodes: %6.1f ns   binary search + exp: %6.1f ns   ratio "
       "%.2f\n",
       korb_ns, ref_ns, korb_ns / ref_ns);
+
+  // New node values on the same dates: floats (a trial step) and duals (the Jacobian pass).
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < dates.size(); ++i) names.push_back("n" + std::to_string(i));
+  const autodiff::VarsPtr vars = autodiff::VarSet::from_distinct(names);
+  std::vector<Dual> duals;
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    std::vector<double> g(dates.size(), 0.0);
+    g[i] = 1.0;
+    duals.push_back(Dual{vars, g, dfs[i]});
+  }
+  for (const char* scheme : {"log_linear", "natural_cubic"}) {
+    curves::NodeCurveSpec spec;
+    spec.interpolation = scheme;
+    curves::DiscountCurve c = curves::DiscountCurve::build(f.nodes, spec).value();
+    const double floats_ns = bench::ns_per_call([&] { c.set_values(dfs); }, 20000);
+    // The duals are copied for each call, as the reference copies the floats.
+    const double duals_ns =
+        bench::ns_per_call([&] { c.set_values(curves::Nodes::Values(duals)); }, 20000);
+    // The reference: a curve built anew on the same dates and the new values.
+    curves::NodeCurveFields fresh = c.fields();
+    const double fresh_ns = bench::ns_per_call(
+        [&] {
+          fresh.nodes = curves::Nodes(dates, dfs);
+          bench::keep(curves::DiscountCurve::from_fields(fresh).value());
+        },
+        20000);
+    std::printf(
+        "node update, 35 nodes, %-13s floats %7.1f ns   duals %7.1f ns   new curve on new "
+        "nodes %7.1f ns   floats / new %.2f\n",
+        scheme, floats_ns, duals_ns, fresh_ns, floats_ns / fresh_ns);
+  }
   return 0;
 }

@@ -153,6 +153,31 @@ def test_binding_type_errors(call):
         call()
 
 
+@pytest.mark.parametrize("kwargs, named", [
+    (dict(interpolation=1, node_type=2), "'interpolation'"),
+    (dict(interpolation="bogus", compounding=3), "'compounding'"),
+    (dict(convention="bogus", t=[1]), "'t'"),
+])
+def test_argument_types_are_read_before_any_text_is_parsed(kwargs, named):
+    with pytest.raises(TypeError, match=named):
+        DC({D0: 1.0, D1: 0.9}, **kwargs)
+
+
+@pytest.mark.parametrize("method, doc", [
+    ("discount_factor", "discount_factor($self, date)"),
+    ("zero_rate", "zero_rate($self, start, end)"),
+    ("forward_rate", "forward_rate($self, start, end)"),
+    ("shift", "shift($self, bp)"),
+    ("translate", "translate($self, days)"),
+    ("roll", "roll($self, days)"),
+    ("to_json", "to_json($self)"),
+    ("from_json", "from_json(s)"),
+])
+def test_method_signatures(method, doc):
+    for cls in (DC, LC):
+        assert getattr(cls, method).__doc__ == doc
+
+
 def test_values_sequence_empty_raises_index_error():
     with pytest.raises(IndexError):
         DC(([D0], []))

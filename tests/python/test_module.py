@@ -1,7 +1,13 @@
+import inspect
 import subprocess
 import sys
+from datetime import date
+
+import pytest
 
 import korb._korb_ext as k
+from korb._korb_ext import autodiff, fx
+from korb._korb_ext import solver as S
 
 
 def test_root_lists_eight_submodules_in_creation_order():
@@ -24,3 +30,47 @@ def test_submodules_have_short_names_and_are_not_in_sys_modules():
 def test_internal_error_type_is_a_base_exception_outside_the_root():
     assert not any(isinstance(getattr(k, n), type) and issubclass(getattr(k, n), BaseException)
                    for n in dir(k))
+
+
+# ---- calling a class ----------------------------------------------------------------------
+
+D0, D1 = date(2025, 1, 2), date(2026, 1, 2)
+
+# Each class with the same arguments by position and by keyword.
+CALLS = [
+    (autodiff.Dual, ("x", 2.0), {"real": 2.0, "var": "x"}),
+    (autodiff.Dual2, ("x", 2.0), {"real": 2.0, "var": "x"}),
+    (fx.FXPair, ("EURUSD",), {"pair_str": "EURUSD"}),
+    (fx.FXRates, ({"eurusd": 1.1}, D0), {"settlement": D0, "fx_rates": {"eurusd": 1.1}}),
+    (S.PySolver, ([], []), {"instruments": [], "curves": []}),
+]
+
+
+@pytest.mark.parametrize("cls, args, kwargs", CALLS, ids=[c.__name__ for c, _, _ in CALLS])
+def test_a_call_binds_positions_and_keywords_alike(cls, args, kwargs):
+    name = cls.__name__
+    params = list(inspect.signature(cls).parameters)
+    first, total = params[0], len(params)
+    mixed = {key: value for key, value in kwargs.items() if key != first}
+    assert repr(cls(*args)) == repr(cls(**kwargs)) == repr(cls(args[0], **mixed))
+    with pytest.raises(TypeError, match="already initialized"):
+        cls(*args).__init__(*args)
+    for call, text in [
+            (lambda: cls(), rf"{name}\(\) missing required argument '{first}' \(pos 1\)"),
+            (lambda: cls(*args, *[None] * (total - len(args) + 1)),
+             rf"{name}\(\) takes at most {total} arguments \({total + 1} given\)"),
+            (lambda: cls(*args, bogus=1), rf"{name}\(\) got an unexpected keyword argument 'bogus'"),
+            (lambda: cls(*args, **{first: args[0]}),
+             rf"argument for {name}\(\) given by name \('{first}'\) and position \(1\)")]:
+        with pytest.raises(TypeError, match=f"^{text}$"):
+            call()
+
+
+def test_a_subclass_runs_its_own_init():
+    class Tagged(S.PySolver):
+        def __init__(self, curves, instruments):
+            super().__init__(curves, instruments, max_iter=3)
+            self.tag = "mine"
+
+    solver = Tagged([], [])
+    assert solver.tag == "mine" and repr(solver) == "Solver(curves=0, instruments=0)"

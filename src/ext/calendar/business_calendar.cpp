@@ -26,6 +26,16 @@ BusinessCalendar::BusinessCalendar(std::vector<int32_t> ordinals, uint8_t weekma
   index->per_week = 7 - __builtin_popcount(weekmask & 0x7F);
   // The steps of the business days of a pattern word followed by the next pattern word.
   if ((weekmask & 0x7F) != 0x7F) {
+    for (int wd = 0; wd < 7; ++wd) {
+      if ((weekmask >> wd & 1) != 0) continue;
+      int g = 1;
+      while ((weekmask >> ((wd + g) % 7) & 1) != 0) ++g;
+      int i = 0;
+      while (i < index->step_kinds && index->step_length[i] != g) ++i;
+      if (i == index->step_kinds) index->step_length[index->step_kinds++] = g;
+      index->step_weekdays[i] |= uint32_t{1} << wd;
+      ++index->step_per_week[i];
+    }
     for (int r = 0; r < 7; ++r) {
       Index::Steps& steps = index->weekly_steps[static_cast<std::size_t>(r)];
       const uint64_t w = index->weekly[static_cast<std::size_t>(r)];
@@ -127,6 +137,16 @@ inline int popcount(uint64_t x) {
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
   return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
 #endif
+}
+
+// The number of set bits of a set of weekdays (7 bits).
+int weekday_count(uint32_t days) {
+  static constexpr auto kCounts = [] {
+    std::array<uint8_t, 128> c{};
+    for (std::size_t i = 1; i < c.size(); ++i) c[i] = static_cast<uint8_t>(c[i >> 1] + (i & 1));
+    return c;
+  }();
+  return kCounts[days & 0x7F];
 }
 
 // The bits of positions lo .. 63 of a word (lo in 0 .. 63).
@@ -233,6 +253,31 @@ void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const 
     return;
   }
   const Index& ix = *index_;
+  // Outside the holiday span every step is that of its weekday: the days of each weekday are
+  // counted, not visited.
+  const int64_t stored_lo = ix.first_word * 64;
+  const int64_t stored_hi = stored_lo + static_cast<int64_t>(ix.words.size()) * 64;
+  if (b < stored_lo || a >= stored_hi) {
+    // Weekday bits over two weeks, bit w + 7 the weekday w of the second one.
+    const uint32_t business = ~uint32_t{weekmask_} & 0x7F;
+    if (business == 0) return;
+    // The last business day of the range: the highest business weekday bit at or below b's in
+    // the second week.
+    const int wb = static_cast<int>((b + 6) % 7) + 7;
+    const uint32_t upto = (business | business << 7) & ((uint32_t{2} << wb) - 1);
+    const int64_t last = b - (wb - (31 - __builtin_clz(upto)));
+    if (last <= a) return;
+    // Each weekday counts once per whole week of [a, last), and once more when it is among
+    // the days after them, which start on a's weekday.
+    const int64_t days = last - a, weeks = days / 7;
+    const auto rest = static_cast<int>(days - weeks * 7);
+    const uint32_t after = ((uint32_t{1} << rest) - 1) << ((a + 6) % 7);
+    const uint32_t head = (after | after >> 7) & 0x7F;
+    for (int i = 0; i < ix.step_kinds; ++i)
+      add(ix.step_length[i],
+          weeks * ix.step_per_week[i] + weekday_count(ix.step_weekdays[i] & head));
+    return;
+  }
   const int64_t wa = a >> 6, wb = b >> 6;
   // The last business day of the range has no step inside it; every other one has, and its
   // step is the distance to the nearest business day above it.

@@ -16,7 +16,7 @@ namespace korb::calendar {
 /// The business days between consecutive business days of a date range, counted by the length
 /// of the step in calendar days.
 struct StepCounts {
-  static constexpr int32_t kShort = 64;
+  static constexpr int32_t kShort = 16;
   /// count[g]: the steps of g days, for g below kShort (count[0] is always 0).
   std::array<int32_t, kShort> count{};
   /// The longest step counted in `count` (0 when there is none).
@@ -65,7 +65,8 @@ class BusinessCalendar {
   Date previous_business_day(Date date) const;
   /// Adds to `out` the steps between consecutive business days u < v of [start, end] (both
   /// included), each counted once under its length v - u. Its cost grows with the number of
-  /// 64-day words of the range, not with its days.
+  /// 64-day words of the range inside the holiday span, not with its days, and is constant
+  /// outside it.
   void count_steps(Date start, Date end, StepCounts& out) const;
   /// Returns the calendar whose business days are those of both calendars (holidays of either,
   /// weekend days of either).
@@ -111,6 +112,13 @@ class BusinessCalendar {
       int size = 0;
     };
     std::array<Steps, 7> weekly_steps{};
+    // The business weekdays grouped by the length of their step to the next business day when
+    // no holiday intervenes: `step_kinds` lengths, each with its weekdays as bits (bit 0 =
+    // Monday).
+    int step_kinds = 0;
+    int32_t step_length[7] = {};
+    uint32_t step_weekdays[7] = {};
+    int32_t step_per_week[7] = {};  // the number of those weekdays
 
     uint64_t word(int64_t k) const {
       const uint64_t i = static_cast<uint64_t>(k - first_word);

@@ -30,14 +30,28 @@ Number overnight_rate(const P& p, const CurveQuery& curve, const Fixings* fixing
                   p.spread_method, p.calendar);
 }
 
-// (R x (dcf x -notional)) x df(payment), the year fraction first.
+// (R x (dcf x -notional)) x df, df the discount factor of the payment date, the year fraction
+// first.
+template <class P>
+Number overnight_npv_at(const P& p, const CurveQuery& forecast, Number df, const Fixings* fixings) {
+  const double dcf = dcf_of(p);
+  Number r = overnight_rate(p, forecast, fixings);
+  return (std::move(r) * (dcf * -p.notional)) * std::move(df);
+}
+
 template <class P>
 Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& disc,
                      const Fixings* fixings) {
-  const double dcf = dcf_of(p);
-  Number r = overnight_rate(p, forecast, fixings);
-  Number df = disc.discount_factor(p.payment);
-  return (std::move(r) * (dcf * -p.notional)) * std::move(df);
+  return overnight_npv_at(p, forecast, disc.discount_factor(p.payment), fixings);
+}
+
+// df(payment) x k as a float, its derivative added into `gradient`.
+std::optional<double> discounted_terms(Date payment, double k, const CurveQuery& curve,
+                                       curves::NodeGradient& gradient) {
+  const std::optional<curves::TermsValue> df = curve.discount_factor_terms(payment);
+  if (!df) return std::nullopt;
+  gradient.add(df->terms, k);
+  return df->value * k;
 }
 
 }  // namespace
@@ -45,9 +59,10 @@ Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& d
 double cashflow(const FixedPeriod& p) { return ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0; }
 
 Number npv(const FixedPeriod& p, const CurveQuery& curve) {
-  const double k = cashflow(p);
-  return curve.discount_factor(p.payment) * k;
+  return npv_at(p, curve.discount_factor(p.payment));
 }
+
+Number npv_at(const FixedPeriod& p, Number df) { return std::move(df) * cashflow(p); }
 
 Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve) {
   return simple_delta(p, curve);
@@ -80,8 +95,60 @@ Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
   return overnight_npv(p, forecast_curve, disc_curve, fixings);
 }
 
+Number npv_at(const FloatPeriod& p, const CurveQuery& forecast_curve, Number df,
+              const Fixings* fixings) {
+  return overnight_npv_at(p, forecast_curve, std::move(df), fixings);
+}
+
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve) {
   return simple_delta(p, curve);
+}
+
+std::optional<double> npv_terms(const FixedPeriod& p, const CurveQuery& curve,
+                                curves::NodeGradient& gradient) {
+  return discounted_terms(p.payment, cashflow(p), curve, gradient);
+}
+
+std::optional<double> analytic_delta_terms(const FixedPeriod& p, const CurveQuery& curve,
+                                           curves::NodeGradient& gradient) {
+  return discounted_terms(p.payment, (dcf_of(p) * p.notional) / -10000.0, curve, gradient);
+}
+
+std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuery& curve,
+                                           curves::NodeGradient& gradient) {
+  return discounted_terms(p.payment, (dcf_of(p) * p.notional) / -10000.0, curve, gradient);
+}
+
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                                           const CurveQuery& disc_curve, const Fixings* fixings,
+                                           curves::NodeGradient& gradient, RateTerms& scratch) {
+  const std::optional<curves::TermsValue> df = disc_curve.discount_factor_terms(p.payment);
+  if (!df) return std::nullopt;
+  return npv_dual_curve_terms(p, forecast_curve, *df, fixings, gradient, scratch);
+}
+
+// (R x K) x df, K = dcf x -notional, as in overnight_npv: the derivative is K df dR + R K d df.
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                                           const curves::TermsValue& df, const Fixings* fixings,
+                                           curves::NodeGradient& gradient, RateTerms& scratch) {
+  const double dcf = dcf_of(p);
+  const std::optional<double> r =
+      rfr_rate_terms(p.fixing_method, p.start, p.end, p.convention, forecast_curve, fixings,
+                     p.spread, p.spread_method, p.calendar, scratch);
+  if (!r) return std::nullopt;
+  const double k = dcf * -p.notional;
+  const double rk = *r * k;
+  const double rate_factor = scratch.scale * (k * df.value);
+  for (const auto& [terms, f] : scratch.parts) gradient.add(terms, f * rate_factor);
+  gradient.add(df.terms, rk);
+  return rk * df.value;
+}
+
+double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,
+                            curves::NodeGradient& gradient) {
+  const double k = (dcf_of(p) * p.notional) / -10000.0;
+  gradient.add(df.terms, k);
+  return df.value * k;
 }
 
 Number rate(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings) {

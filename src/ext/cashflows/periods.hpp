@@ -2,14 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "autodiff/number.hpp"
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "cashflows/fixing_method.hpp"
+#include "cashflows/rfr_rate.hpp"
 #include "core/date.hpp"
 #include "marketcurves/curve_query.hpp"
+#include "marketcurves/node_gradient.hpp"
 
 // Sign convention: a coupon of a positive notional is paid, so its present value is negative
 // for a positive rate. Analytic deltas are per basis point.
@@ -93,6 +96,8 @@ struct CashflowPeriod {
 double cashflow(const FixedPeriod& p);
 /// Returns the present value of a fixed coupon: the discount factor at payment times the amount.
 Number npv(const FixedPeriod& p, const CurveQuery& curve);
+/// Returns the present value of a fixed coupon whose payment date has the discount factor `df`.
+Number npv_at(const FixedPeriod& p, Number df);
 /// Returns the value of one basis point of rate on the period's notional.
 Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve);
 
@@ -110,6 +115,10 @@ Number npv(const FloatPeriod& p, const CurveQuery& curve, const Fixings* fixings
 /// Returns the present value with rates on `forecast_curve`, discounting on `disc_curve`.
 Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
                       const CurveQuery& disc_curve, const Fixings* fixings);
+/// Returns the present value with rates on `forecast_curve`, the payment date's discount factor
+/// being `df`.
+Number npv_at(const FloatPeriod& p, const CurveQuery& forecast_curve, Number df,
+              const Fixings* fixings);
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve);
 
 /// Returns the rate over the whole term as a decimal, spread included.
@@ -125,6 +134,28 @@ Date fixing_date(const IborPeriod& p);
 Number ibor_rate(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings);
 Number npv(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings);
 Number analytic_delta(const IborPeriod& p, const CurveQuery& curve);
+
+// The same figures for a sum whose derivatives are collected node by node: each returns the
+// figure's value (the real part of its Number form) after adding its derivative into
+// `gradient`, or nothing when a curve offers no node terms for it (then nothing
+// is added). `scratch` is working space for the overnight rate's terms.
+
+std::optional<double> npv_terms(const FixedPeriod& p, const CurveQuery& curve,
+                                curves::NodeGradient& gradient);
+std::optional<double> analytic_delta_terms(const FixedPeriod& p, const CurveQuery& curve,
+                                           curves::NodeGradient& gradient);
+std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuery& curve,
+                                           curves::NodeGradient& gradient);
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                                           const CurveQuery& disc_curve, const Fixings* fixings,
+                                           curves::NodeGradient& gradient, RateTerms& scratch);
+// The same with the discount factor at payment given, as the discount curve's
+// discount_factor_terms gives it.
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                                           const curves::TermsValue& df, const Fixings* fixings,
+                                           curves::NodeGradient& gradient, RateTerms& scratch);
+double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,
+                            curves::NodeGradient& gradient);
 
 /// Returns the amount as a cashflow: -notional.
 double cashflow(const CashflowPeriod& p);

@@ -205,6 +205,8 @@ class GradientSum {
     sum_ = std::get<Dual>(std::move(merged));
     return true;
   }
+  /// Returns true while no rate had a gradient.
+  bool empty() const { return !sum_.vars; }
   /// Returns `value` as a float when no rate had a gradient, else as a Dual whose gradient is
   /// `scale` times the sum.
   Number result(double value, double scale) && {
@@ -218,6 +220,85 @@ class GradientSum {
   Dual sum_;
 };
 
+// The curve's stretches of constant rate met by a walk, each asked of the curve once: a
+// stretch found from date f holds for every date from f up to its end. Two are kept, the one a
+// step leaves and the one it enters.
+template <class Stretch>
+class StretchCache {
+ public:
+  /// Returns the stretch that holds at `date`, from `ask(date)` unless kept; null when there is
+  /// none.
+  template <class Ask>
+  const Stretch* at(Date date, Ask&& ask) {
+    for (Slot& s : slots_)
+      if (s.stretch && s.from <= date && date < s.stretch->end) return &*s.stretch;
+    Slot& s = slots_[next_];
+    next_ ^= 1;
+    s.from = date;
+    s.stretch = ask(date);
+    return s.stretch ? &*s.stretch : nullptr;
+  }
+
+ private:
+  struct Slot {
+    Date from;
+    std::optional<Stretch> stretch;
+  };
+  Slot slots_[2];
+  int next_ = 0;
+};
+
+// The stretches of constant rate in Number form: each stretch's rate as a Number, the
+// gradients of the rates summed densely.
+class DenseRates {
+ public:
+  using Stretch = curves::ConstantRate;
+  using Value = Number;
+  explicit DenseRates(const curves::CurveQuery& curve) : curve_(curve) {}
+  const Stretch* stretch(Date d) {
+    return cache_.at(d, [this](Date x) { return curve_.constant_rate_from(x); });
+  }
+  static double rate(const Stretch& st) { return autodiff::real(st.rate); }
+  static bool has_gradient(const Stretch& st) { return !std::holds_alternative<double>(st.rate); }
+  bool add(const Stretch& st, double k) { return grad_.add(st.rate, k); }
+  // True while no stretch added a gradient: the result is then a float.
+  bool constant() const { return grad_.empty(); }
+  Number result(double value, double scale) && { return std::move(grad_).result(value, scale); }
+
+ private:
+  const curves::CurveQuery& curve_;
+  StretchCache<Stretch> cache_;
+  GradientSum grad_;
+};
+
+// The stretches of constant rate with node terms: the derivative of the result is kept as the
+// stretches' terms with their factors, for a caller that collects derivatives node by node.
+class TermRates {
+ public:
+  using Stretch = curves::ConstantRateTerms;
+  using Value = double;
+  TermRates(const curves::CurveQuery& curve, RateTerms& out) : curve_(curve), out_(out) {}
+  const Stretch* stretch(Date d) {
+    return cache_.at(d, [this](Date x) { return curve_.constant_rate_terms(x); });
+  }
+  static double rate(const Stretch& st) { return st.rate; }
+  static bool has_gradient(const Stretch& st) { return st.terms.nodes != nullptr; }
+  bool add(const Stretch& st, double k) {
+    out_.parts.emplace_back(st.terms, k);
+    return true;
+  }
+  bool constant() const { return out_.parts.empty(); }
+  double result(double value, double scale) && {
+    out_.scale = scale;
+    return value;
+  }
+
+ private:
+  const curves::CurveQuery& curve_;
+  RateTerms& out_;
+  StretchCache<Stretch> cache_;
+};
+
 // Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
 // must be literal (another walk, a period convention that does not count actual days, a curve
 // without stretches of constant rate, second-order rates, a daily factor that is not
@@ -229,7 +310,8 @@ class GradientSum {
 // log1p per step length, not one factor per day. Steps that leave a stretch and days with a
 // fixing are taken one by one. The product is kept as a sum of logarithms, so P - 1 comes from
 // expm1 without cancellation; the derivative of the rate follows from those of the c.
-std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& curve) {
+template <class Rates>
+std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rates) {
   if (sp.walk != Walk::PaymentDelay && sp.walk != Walk::ObservationShift) return std::nullopt;
   const double B = calendar::actual_days_basis(sp.convention);
   if (B == 0.0) return std::nullopt;
@@ -267,8 +349,8 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
   }
   std::size_t next_fixed = 0;
 
-  double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged
-  GradientSum grad;  // the gradient of `sum`
+  double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged; `rates`
+                     // collects its gradient
   // One day taken by itself: the step from d to the next business day, with its fixing or
   // with the curve's rate over the step, the day-weighted mean of the rates of the stretches it
   // crosses (what forward_rate gives, without the rounding of a ratio of discount factors).
@@ -283,11 +365,11 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       r = fixed[next_fixed++].second / 100.0;
     } else {
       for (Date a = d; a < nx;) {
-        const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+        const auto st = rates.stretch(a);
         if (!st) return std::nullopt;
         const Date b = std::min(st->end, nx);
-        r += autodiff::real(st->rate) * static_cast<double>(days_between(a, b));
-        has_gradient = has_gradient || !std::holds_alternative<double>(st->rate);
+        r += rates.rate(*st) * static_cast<double>(days_between(a, b));
+        has_gradient = has_gradient || rates.has_gradient(*st);
         a = b;
       }
       r /= g;
@@ -300,13 +382,14 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       const double x = (r + (isda ? s : 0.0)) * w;
       if (!(x > -1.0)) return std::nullopt;
       sum += log1p_small(x);
-      k = w / (1.0 + x);
+      if (has_gradient) k = w / (1.0 + x);
     }
     // The gradient, from the stretches asked again: only a curve of duals has one.
     for (Date a = d; has_gradient && a < nx;) {
-      const std::optional<curves::ConstantRate> st = curve.constant_rate_from(a);
+      const auto st = rates.stretch(a);
+      if (!st) return std::nullopt;
       const Date b = std::min(st->end, nx);
-      if (!grad.add(st->rate, k * static_cast<double>(days_between(a, b)) / g)) return std::nullopt;
+      if (!rates.add(*st, k * static_cast<double>(days_between(a, b)) / g)) return std::nullopt;
       a = b;
     }
     return nx;
@@ -321,7 +404,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       d = *nx;
       continue;
     }
-    const std::optional<curves::ConstantRate> stretch = curve.constant_rate_from(d);
+    const auto stretch = rates.stretch(d);
     if (!stretch) return std::nullopt;
     // The steps inside the stretch, up to the walk's end and the next fixing.
     Date limit = std::min(stretch->end, last);
@@ -332,8 +415,9 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       steps.longest = 0;
       steps.longer.clear();
       cal.count_steps(d, u, steps);
-      const double c = autodiff::real(stretch->rate);
-      double k = 0.0;  // d sum / d c
+      const double c = rates.rate(*stretch);
+      const bool has_gradient = rates.has_gradient(*stretch);
+      double k = 0.0;  // d sum / d c, wanted only for a rate with a gradient
       auto add_steps = [&](int32_t g, int32_t count) {
         const double w = static_cast<double>(g) / B;
         const double n = static_cast<double>(count);
@@ -345,7 +429,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
         const double x = (c + (isda ? s : 0.0)) * w;
         if (!(x > -1.0)) return false;
         sum += n * log1p_small(x);
-        k += n * w / (1.0 + x);
+        if (has_gradient) k += n * w / (1.0 + x);
         return true;
       };
       for (int32_t g = 1; g <= steps.longest; ++g) {
@@ -354,7 +438,7 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
       }
       for (const auto& [g, count] : steps.longer)
         if (!add_steps(g, count)) return std::nullopt;
-      if (!grad.add(stretch->rate, k)) return std::nullopt;
+      if (has_gradient && !rates.add(*stretch, k)) return std::nullopt;
       d = u;
     }
     // A step from d that leaves the stretch is taken by itself; a fixing waits for the top of
@@ -367,9 +451,10 @@ std::optional<Number> closed_form(const WalkPlan& sp, const curves::CurveQuery& 
     }
   }
 
-  if (sp.averaged) return std::move(grad).result(sum / D + s, 1.0 / D);
+  if (sp.averaged) return std::move(rates).result(sum / D + s, 1.0 / D);
   const double rate = std::expm1(sum) / D + (isda ? 0.0 : s);
-  return std::move(grad).result(rate, std::exp(sum) / D);
+  if (rates.constant()) return std::move(rates).result(rate, 0.0);
+  return std::move(rates).result(rate, std::exp(sum) / D);
 }
 
 }  // namespace
@@ -379,8 +464,20 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConven
                 SpreadMethod spread_method, const BusinessCalendar& calendar) {
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  if (std::optional<Number> rate = closed_form(plan, curve)) return std::move(*rate);
+  if (std::optional<Number> rate = closed_form(plan, DenseRates(curve))) return std::move(*rate);
   return literal_walk(plan, curve);
+}
+
+std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
+                                     DayCountConvention convention, const curves::CurveQuery& curve,
+                                     const Fixings* fixings, double spread,
+                                     SpreadMethod spread_method, const BusinessCalendar& calendar,
+                                     RateTerms& terms) {
+  terms.parts.clear();
+  terms.scale = 0.0;
+  const WalkPlan plan =
+      make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
+  return closed_form(plan, TermRates(curve, terms));
 }
 
 namespace detail {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "autodiff/number.hpp"
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
@@ -21,6 +25,23 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end,
                 calendar::DayCountConvention convention, const curves::CurveQuery& curve,
                 const Fixings* fixings, double spread, SpreadMethod spread_method,
                 const calendar::BusinessCalendar& calendar);
+
+/// The derivative of a rate as node terms: `scale` times the sum of each part's terms times its
+/// factor.
+struct RateTerms {
+  double scale = 0.0;
+  std::vector<std::pair<curves::NodeTerms, double>> parts;
+};
+
+/// Returns the value of rfr_rate as a
+/// float whose derivative is written into `terms` (its parts replaced), for the walks and curves
+/// that the closed form takes with node terms (see CurveQuery::constant_rate_terms); nothing
+/// otherwise, and rfr_rate then gives the rate.
+std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
+                                     calendar::DayCountConvention convention,
+                                     const curves::CurveQuery& curve, const Fixings* fixings,
+                                     double spread, SpreadMethod spread_method,
+                                     const calendar::BusinessCalendar& calendar, RateTerms& terms);
 
 namespace detail {
 /// Computes rfr_rate by the literal walk, one business day and one curve query at a time, in

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -9,11 +11,37 @@
 
 namespace korb::curves {
 
+class Nodes;
+
+/// The first derivatives of a curve figure as a short combination of node values: the figure
+/// moves by `weight[i]` per unit of the value of node `index[i]` of `nodes`, for i < `count`.
+/// `nodes` is null for a figure without derivatives.
+struct NodeTerms {
+  const Nodes* nodes = nullptr;
+  std::array<std::size_t, 2> index{};
+  std::array<double, 2> weight{};
+  std::size_t count = 0;
+};
+
+/// A curve figure as a float with its node terms.
+struct TermsValue {
+  double value = 0.0;
+  NodeTerms terms;
+};
+
 /// A stretch of dates on which a curve's forward rate is one constant: `forward_rate(a, b)` is
 /// `rate` (up to rounding) for every a < b from the queried date up to `end`.
 struct ConstantRate {
   Date end;     ///< the last date of the stretch (Date::max() when it never ends)
   Number rate;  ///< of the kind of the curve's numbers
+};
+
+/// A stretch of constant forward rate (see ConstantRate) with the rate as a float and its node
+/// terms.
+struct ConstantRateTerms {
+  Date end;
+  double rate = 0.0;
+  NodeTerms terms;
 };
 
 /// The interface every curve answers: discount factors, zero rates and forward rates.
@@ -30,6 +58,19 @@ class CurveQuery {
   /// one (a log-linear discount curve or a flat forward curve that counts actual days);
   /// nothing otherwise. A walk over consecutive dates may then take the stretch in one piece.
   virtual std::optional<ConstantRate> constant_rate_from(Date date) const {
+    (void)date;
+    return std::nullopt;
+  }
+  /// The figures of discount_factor and constant_rate_from as floats with node terms, offered
+  /// by curves of first-order dual nodes on one variable set whose figures depend on at most two
+  /// nodes (a log-linear discount curve): the value has the bits of the Number form's real part,
+  /// and the Number form's gradient is the weighted sum of the nodes' gradients. Nothing
+  /// otherwise; a sum over many figures can then collect their derivatives node by node.
+  virtual std::optional<TermsValue> discount_factor_terms(Date date) const {
+    (void)date;
+    return std::nullopt;
+  }
+  virtual std::optional<ConstantRateTerms> constant_rate_terms(Date date) const {
     (void)date;
     return std::nullopt;
   }

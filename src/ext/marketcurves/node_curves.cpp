@@ -91,16 +91,68 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   const double qa = k / a.real, qb = k / b.real;
   std::vector<double> g(a.dual.size());
   for (std::size_t i = 0; i < g.size(); ++i) g[i] = qa * a.dual[i] - qb * b.dual[i];
-  return ConstantRate{end, Dual{a.vars, std::move(g), (std::log(a.real) - std::log(b.real)) * k}};
+  const std::vector<double>& ln = nodes.log_values();
+  const double rate =
+      ln.size() == n ? (ln[lo] - ln[lo + 1]) * k : (std::log(a.real) - std::log(b.real)) * k;
+  return ConstantRate{end, Dual{a.vars, std::move(g), rate}};
+}
+
+std::optional<ConstantRateTerms> log_linear_constant_rate_terms(
+    const Nodes& nodes, calendar::DayCountConvention convention, Date date) {
+  const double basis = calendar::actual_days_basis(convention);
+  const std::size_t n = nodes.size();
+  if (basis == 0.0 || n < 2 || !nodes.duals_on_one_set() || !nodes.strictly_increasing())
+    return std::nullopt;
+  const std::vector<double>& x = nodes.day_numbers();
+  const std::vector<double>& ln = nodes.log_values();
+  const auto& y = std::get<std::vector<Dual>>(nodes.values());
+  if (x.size() != n || ln.size() != n || y.size() != n) return std::nullopt;
+  const double d = static_cast<double>(date.ordinal());
+  NodeTerms terms;
+  terms.nodes = &nodes;
+  if (d >= x[n - 1]) return ConstantRateTerms{Date::max(), 0.0, terms};
+  const std::size_t lo = index_left(x, d + 0.5);
+  const double k = basis / (x[lo + 1] - x[lo]);
+  // d ln y = dy / y, as in log_linear_constant_rate.
+  terms.index = {lo, lo + 1};
+  terms.weight = {k / y[lo].real, -(k / y[lo + 1].real)};
+  terms.count = 2;
+  return ConstantRateTerms{nodes.date(lo + 1), (ln[lo] - ln[lo + 1]) * k, terms};
+}
+
+std::optional<TermsValue> log_linear_discount_factor_terms(const Nodes& nodes, Date date) {
+  const std::size_t n = nodes.size();
+  if (n < 2 || !nodes.duals_on_one_set() || !nodes.strictly_increasing()) return std::nullopt;
+  const std::vector<double>& x = nodes.day_numbers();
+  const std::vector<double>& ln = nodes.log_values();
+  const auto& y = std::get<std::vector<Dual>>(nodes.values());
+  if (x.size() != n || ln.size() != n || y.size() != n) return std::nullopt;
+  const double d = static_cast<double>(date.ordinal());
+  TermsValue out;
+  out.terms.nodes = &nodes;
+  if (d >= x[n - 1]) {
+    // Flat after the last node: the last node's value itself.
+    out.value = y[n - 1].real;
+    out.terms.index = {n - 1, 0};
+    out.terms.weight = {1.0, 0.0};
+    out.terms.count = 1;
+    return out;
+  }
+  // exp((ln y_hi - ln y_lo) w + ln y_lo), whose derivative to y_lo is e (1 - w) / y_lo and to
+  // y_hi is e w / y_hi.
+  const std::size_t lo = index_left(x, d);
+  const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
+  const double e = log_linear_from_logs(ln[lo], ln[lo + 1], w);
+  out.value = e;
+  out.terms.index = {lo, lo + 1};
+  out.terms.weight = {(1.0 - w) * (e / y[lo].real), w * (e / y[lo + 1].real)};
+  out.terms.count = 2;
+  return out;
 }
 
 Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
-  const std::vector<Date>& dates = fields.nodes.dates();
-  for (std::size_t i = 1; i < dates.size(); ++i) {
-    if (!(dates[i - 1] < dates[i]))
-      return unexpected("node dates must ascend: " + dates[i].to_string() + " after " +
-                        dates[i - 1].to_string());
-  }
+  if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
+    return unexpected(ascending.error());
   fields.interpolator = rebuild_interpolator(fields.interpolator, fields.nodes);
   return fields;
 }
@@ -199,6 +251,16 @@ LineCurve LineCurve::with_values(Nodes::Values values) const {
   LineCurve out = *this;
   out.set_values(std::move(values));
   return out;
+}
+
+std::optional<TermsValue> DiscountCurve::discount_factor_terms(Date date) const {
+  if (!std::holds_alternative<LogLinear>(fields_.interpolator)) return std::nullopt;
+  return log_linear_discount_factor_terms(fields_.nodes, date);
+}
+
+std::optional<ConstantRateTerms> DiscountCurve::constant_rate_terms(Date date) const {
+  if (!std::holds_alternative<LogLinear>(fields_.interpolator)) return std::nullopt;
+  return log_linear_constant_rate_terms(fields_.nodes, fields_.convention, date);
 }
 
 Number LineCurve::discount_factor(Date date) const {

@@ -58,6 +58,16 @@ Nodes::Nodes(std::vector<Date> dates, Values values) : values_(std::move(values)
   rebuild_tables();
 }
 
+Result<void> Nodes::check_ascending() const {
+  if (increasing_) return {};
+  for (std::size_t i = 1; i < dates_.size(); ++i) {
+    if (!(dates_[i - 1] < dates_[i]))
+      return unexpected("node dates must ascend: " + dates_[i].to_string() + " after " +
+                        dates_[i - 1].to_string());
+  }
+  return {};
+}
+
 Date Nodes::date(std::size_t i) const { return dates_[checked_index(i, dates_.size())]; }
 
 Number Nodes::get_value_at_index(std::size_t i) const {
@@ -136,9 +146,31 @@ void Nodes::rebuild_tables() {
 
 void Nodes::rebuild_value_tables() {
   ln_.clear();
+  unit_.clear();
+  one_set_ = false;
   if (const auto* vals = std::get_if<std::vector<double>>(&values_)) {
     ln_.reserve(vals->size());
     for (double v : *vals) ln_.push_back(std::log(v));
+  } else if (const auto* duals = std::get_if<std::vector<Dual>>(&values_)) {
+    ln_.reserve(duals->size());
+    for (const Dual& v : *duals) ln_.push_back(std::log(v.real));
+    one_set_ = !duals->empty();
+    unit_.reserve(duals->size());
+    for (const Dual& v : *duals) {
+      one_set_ = one_set_ && v.vars == duals->front().vars && v.vars != nullptr &&
+                 v.dual.size() == v.vars->size();
+      std::size_t unit = npos;
+      for (std::size_t j = 0; j < v.dual.size(); ++j) {
+        const double g = v.dual[j];
+        if (g == 1.0 && unit == npos) {
+          unit = j;
+        } else if (g != 0.0) {
+          unit = npos;
+          break;
+        }
+      }
+      unit_.push_back(unit);
+    }
   }
 }
 

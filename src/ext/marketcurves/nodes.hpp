@@ -7,6 +7,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 
 namespace korb::curves {
 
@@ -33,8 +34,19 @@ class Nodes {
   const std::vector<double>& day_numbers() const { return x_; }
   /// Returns true when the dates are strictly increasing.
   bool strictly_increasing() const { return increasing_; }
-  /// Returns the natural logarithms of float values (empty for dual nodes).
+  /// Returns nothing when the dates are strictly increasing, else the error naming the first
+  /// date that is not after the one before it.
+  Result<void> check_ascending() const;
+  /// Returns the natural logarithms of float values, or of the real parts of first-order dual
+  /// values (empty for second-order nodes).
   const std::vector<double>& log_values() const { return ln_; }
+  /// Returns true when the values are first-order duals that all share one variable set object
+  /// and have one derivative per variable of it.
+  bool duals_on_one_set() const { return one_set_; }
+  /// Returns, for first-order dual values, the position of each value's one derivative when its
+  /// gradient is a unit vector (1 there, 0 elsewhere), else npos; empty for other values.
+  const std::vector<std::size_t>& unit_positions() const { return unit_; }
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   /// Returns a copy of entry i's value; a dual shares the entry's variable set.
   Number get_value_at_index(std::size_t i) const;
@@ -59,6 +71,8 @@ class Nodes {
   std::vector<double> x_;
   std::vector<double> ln_;
   bool increasing_ = true;
+  bool one_set_ = false;
+  std::vector<std::size_t> unit_;
 };
 
 }  // namespace korb::curves

@@ -110,21 +110,6 @@ nb::object read_sequence(nb::handle h, const char* name) {
   return nb::steal(list);
 }
 
-namespace {
-
-template <class F>
-void for_each_item(nb::handle seq, F f) {
-  const Py_ssize_t n = PySequence_Size(seq.ptr());
-  if (n < 0) throw nb::python_error();
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
-    f(item);
-  }
-}
-
-}  // namespace
-
 std::vector<std::string> read_str_list(nb::handle h, const char* name) {
   nb::object seq = read_sequence(h, name);
   std::vector<std::string> out;

@@ -38,6 +38,18 @@ bool read_bool(nb::handle h, const char* name);
 
 /// Returns a strong reference to the items of a sequence (a str is refused).
 nb::object read_sequence(nb::handle h, const char* name);
+
+/// Calls f(item) for each item of a sequence, in order.
+template <class F>
+void for_each_item(nb::handle seq, F f) {
+  const Py_ssize_t n = PySequence_Size(seq.ptr());
+  if (n < 0) throw nb::python_error();
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
+    if (!item.is_valid()) throw nb::python_error();
+    f(item);
+  }
+}
 std::vector<std::string> read_str_list(nb::handle h, const char* name);
 std::vector<double> read_float_list(nb::handle h, const char* name);
 /// Reads rows of floats: a list or tuple of lists or tuples (no other sequence, so a NumPy

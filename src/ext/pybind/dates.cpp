@@ -57,6 +57,16 @@ Date read_date(nb::handle h, const char* name) {
   raise_argument_error(name, "expected datetime.date, not " + py_type_name(h));
 }
 
+std::vector<Date> read_date_list(nb::handle h, const char* name) {
+  nb::object seq = read_sequence(h, name);
+  std::vector<Date> out;
+  const Py_ssize_t n = PySequence_Size(seq.ptr());
+  if (n < 0) throw nb::python_error();
+  out.reserve(static_cast<std::size_t>(n));
+  for_each_item(seq, [&](nb::handle item) { out.push_back(read_date(item, name)); });
+  return out;
+}
+
 nb::object date_to_py(Date d) {
   const YearMonthDay v = d.ymd();
 #if !defined(Py_LIMITED_API)

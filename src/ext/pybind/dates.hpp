@@ -6,6 +6,7 @@
 #include <nanobind/nanobind.h>
 
 #include <optional>
+#include <vector>
 
 #include "core/date.hpp"
 
@@ -18,6 +19,8 @@ namespace nb = nanobind;
 std::optional<Date> try_date(nb::handle h);
 /// Reads a datetime.date; anything else raises TypeError naming the argument.
 Date read_date(nb::handle h, const char* name);
+/// Reads a sequence of dates (a str is refused); TypeError naming the argument otherwise.
+std::vector<Date> read_date_list(nb::handle h, const char* name);
 /// Returns a new datetime.date.
 nb::object date_to_py(Date d);
 

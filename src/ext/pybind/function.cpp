@@ -23,11 +23,16 @@ std::string str_of(PyObject* s) {
 
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                    std::span<PyObject*> out, std::size_t n_positional_only) {
+                    std::span<PyObject*> out, std::size_t n_positional_only,
+                    std::size_t n_positional) {
   // The callable's name as messages show it, built only when one is raised.
   const auto fn = [func] { return std::string(func) + "()"; };
   const std::size_t n = names.size();
   const auto npos = static_cast<std::size_t>(nargs);
+  if (n_positional < n && npos > n_positional) {
+    raise_type_error(fn() + " takes at most " + std::to_string(n_positional) +
+                     " positional arguments (" + std::to_string(nargs) + " given)");
+  }
   if (npos > n) {
     raise_type_error(fn() + " takes at most " + std::to_string(n) + " arguments (" +
                      std::to_string(nargs) + " given)");
@@ -65,7 +70,8 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
 
 void bind_tuple_arguments(const char* func, std::span<const char* const> names,
                           std::size_t n_required, PyObject* args, PyObject* kwargs,
-                          std::span<PyObject*> out, std::size_t n_positional_only) {
+                          std::span<PyObject*> out, std::size_t n_positional_only,
+                          std::size_t n_positional) {
   const Py_ssize_t nargs = PyTuple_Size(args);
   if (nargs < 0) throw nb::python_error();
   const Py_ssize_t nkw = kwargs == nullptr ? 0 : PyDict_Size(kwargs);
@@ -97,7 +103,8 @@ void bind_tuple_arguments(const char* func, std::span<const char* const> names,
     }
   }
   bind_arguments(func, names, n_required, values, nargs,
-                 kwnames.is_valid() ? kwnames.ptr() : nullptr, out, n_positional_only);
+                 kwnames.is_valid() ? kwnames.ptr() : nullptr, out, n_positional_only,
+                 n_positional);
 }
 
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,

@@ -44,6 +44,17 @@ T* instance_if(nb::handle h) {
   return nb::inst_ptr<T>(h);
 }
 
+/// The reader of an argument that must be an instance of the bound class of `T`: returns its
+/// native value; anything else raises TypeError "argument '<name>': expected <class_name>, not
+/// <type>", and an instance made by `__new__` alone TypeError as in `instance_if`.
+template <class T>
+const T& read_instance(nb::handle h, const char* name, const char* class_name) {
+  const T* value = instance_if<T>(h);
+  if (value == nullptr)
+    raise_argument_error(name, std::string("expected ") + class_name + ", not " + py_type_name(h));
+  return *value;
+}
+
 /// Moves `value` into a fresh instance (inside Py_tp_init); a second `__init__` raises TypeError,
 /// so that the object's value never changes once made.
 template <class T>

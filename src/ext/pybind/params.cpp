@@ -91,6 +91,7 @@ std::string text_signature(const ParamTable& t, bool method) {
   if (method) add("$self");
   for (std::size_t i = 0; i < t.size; ++i) {
     const Param& p = t.params[i];
+    if (i == t.n_positional) add("*");
     add(p.kind == DefaultKind::Required ? std::string(p.name)
                                         : std::string(p.name) + "=" + default_text(p));
     if (i + 1 == t.n_positional_only) add("/");
@@ -185,12 +186,13 @@ std::optional<std::uint64_t> Arguments::optional_uint(const char* name, std::uin
 void Arguments::bind_slow(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   bind_arguments(t_.func, std::span<const char* const>(t_.names, t_.size), t_.n_required, args,
                  nargs, kwnames, std::span<PyObject*>(values_.data(), t_.size),
-                 t_.n_positional_only);
+                 t_.n_positional_only, t_.n_positional);
 }
 
 Arguments::Arguments(const ParamTable& t, PyObject* args, PyObject* kwargs) : t_(t) {
   bind_tuple_arguments(t.func, std::span<const char* const>(t.names, t.size), t.n_required, args,
-                       kwargs, std::span<PyObject*>(values_.data(), t.size), t.n_positional_only);
+                       kwargs, std::span<PyObject*>(values_.data(), t.size), t.n_positional_only,
+                       t.n_positional);
 }
 
 }  // namespace korb::py

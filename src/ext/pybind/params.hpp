@@ -22,8 +22,9 @@
 //   a.read("calendar", read_calendar);      // any reader(handle, name) of the readers
 //
 // Entries: `required(name)`, `with_none(name)`, `with_str(name, text)`,
-// `with_float(name, x)`, `with_int(name, n)`, `with_bool(name, b)`, and `positional_only` after
-// the last positional-only parameter (shown as "/"). Required parameters come first.
+// `with_float(name, x)`, `with_int(name, n)`, `with_bool(name, b)`, `positional_only` after
+// the last positional-only parameter (shown as "/"), and `keyword_only` before the first
+// keyword-only parameter (shown as "*"). Required parameters come first.
 // The readers raise TypeError naming the parameter, so read the arguments in signature order
 // (the order of conversion) and parse option texts afterwards, in the order the class needs.
 // A reader called with a name the table lacks, or a typed reader whose default is of another
@@ -49,7 +50,16 @@ namespace korb::py {
 namespace nb = nanobind;
 
 /// What a parameter takes when left out.
-enum class DefaultKind : std::uint8_t { Required, None, Str, Float, Int, Bool, PositionalOnly };
+enum class DefaultKind : std::uint8_t {
+  Required,
+  None,
+  Str,
+  Float,
+  Int,
+  Bool,
+  PositionalOnly,
+  KeywordOnly
+};
 
 /// One entry of a parameter table.
 struct Param {
@@ -76,6 +86,8 @@ constexpr Param with_bool(const char* name, bool b) {
 }
 /// Marks the parameters before it as positional-only ("/" in the text signature).
 inline constexpr Param positional_only{"/", DefaultKind::PositionalOnly};
+/// Marks the parameters after it as keyword-only ("*" in the text signature).
+inline constexpr Param keyword_only{"*", DefaultKind::KeywordOnly};
 
 /// The most parameters one callable may have.
 inline constexpr std::size_t kMaxParams = 32;
@@ -88,6 +100,7 @@ struct ParamTable {
   std::size_t n_required;         ///< leading required parameters
   std::size_t n_positional_only;  ///< leading positional-only parameters
   const char* const* names;       ///< the parameter names in order
+  std::size_t n_positional;       ///< leading parameters that may be given by position
 
   /// Returns the index of parameter `name`; a name the table lacks raises the internal error.
   std::size_t index(std::string_view name) const;
@@ -121,7 +134,13 @@ class Params {
   }
 
   constexpr ParamTable table() const {
-    return {func_, params_.data(), size_, n_required_, n_positional_only_, names_.data()};
+    return {func_,
+            params_.data(),
+            size_,
+            n_required_,
+            n_positional_only_,
+            names_.data(),
+            n_positional_ == kAll ? size_ : n_positional_};
   }
   constexpr operator ParamTable() const { return table(); }  // NOLINT: a view of the table
   constexpr const char* func() const { return func_; }
@@ -135,8 +154,15 @@ class Params {
     for (std::size_t i = 0; i < N; ++i) {
       const Param& p = entries[i];
       if (p.kind == DefaultKind::PositionalOnly) {
-        if (n_positional_only_ != 0 || size_ != i) throw "misplaced positional-only marker";
+        if (n_positional_only_ != 0 || size_ != i || n_positional_ != kAll) {
+          throw "misplaced positional-only marker";
+        }
         n_positional_only_ = size_;
+        continue;
+      }
+      if (p.kind == DefaultKind::KeywordOnly) {
+        if (n_positional_ != kAll) throw "two keyword-only markers";
+        n_positional_ = size_;
         continue;
       }
       if (p.kind == DefaultKind::Required) {
@@ -152,12 +178,15 @@ class Params {
     if (size_ > kMaxParams) throw "too many parameters";
   }
 
+  static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+
   const char* func_;
   std::array<Param, N> params_{};
   std::array<const char*, N> names_{};
   std::size_t size_ = 0;
   std::size_t n_required_ = 0;
   std::size_t n_positional_only_ = 0;
+  std::size_t n_positional_ = kAll;
 };
 
 Params(const char*)->Params<1>;  // one unused entry: no array of size 0
@@ -198,7 +227,7 @@ class Arguments {
     // The common call, every required argument by position and none by keyword, is bound here;
     // the others by the full binder, which also words the errors.
     const auto n = static_cast<std::size_t>(nargs);
-    if (kwnames == nullptr && n >= t.n_required && n <= t.size) {
+    if (kwnames == nullptr && n >= t.n_required && n <= t.n_positional) {
       for (std::size_t i = 0; i < n; ++i) values_[i] = args[i];
       for (std::size_t i = n; i < t.size; ++i) values_[i] = nullptr;
     } else {
@@ -255,8 +284,10 @@ class Arguments {
   }
 
   /// Reads the argument with `reader(handle, name)`; the parameter must be required or passed.
+  /// A reader that returns a reference (to the native value of an argument, which lives as long
+  /// as the call) gives that reference, not a copy.
   template <class F>
-  auto read(const char* name, F reader) const {
+  decltype(auto) read(const char* name, F reader) const {
     return reader(nb::handle(present(name)), name);
   }
   /// Reads the argument with `reader(handle, name)`, or gives nothing for None or left out (a

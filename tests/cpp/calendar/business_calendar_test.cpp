@@ -211,7 +211,8 @@ TEST(BusinessCalendar, Union) {
 }
 
 // The business-day index against day-by-day answers, on ranges inside, across and outside the
-// holiday span, including a calendar whose steps reach past one 64-day word.
+// holiday span (short ones and ones of decades), including a calendar whose steps reach past one
+// 64-day word.
 TEST(BusinessCalendar, IndexAgreesWithDayByDay) {
   std::vector<Date> long_break;
   for (int i = 0; i < 80; ++i) long_break.push_back(d(2030, 3, 1).add_days(i));
@@ -234,7 +235,9 @@ TEST(BusinessCalendar, IndexAgreesWithDayByDay) {
                           : trial % 3 == 1 ? d(2030, 2, 20)
                                            : d(2200, 12, 1);
       const Date a = centre.add_days(static_cast<int64_t>(rng() % 400) - 200);
-      const Date b = a.add_days(static_cast<int64_t>(rng() % 500));
+      // Every tenth range spans decades, in and out of the holiday span.
+      const int64_t reach = trial % 10 == 0 ? 12000 : 500;
+      const Date b = a.add_days(static_cast<int64_t>(rng() % reach));
       SCOPED_TRACE(testing::Message()
                    << "calendar " << c << " " << a.to_string() << " " << b.to_string());
       int32_t count = 0;

@@ -20,6 +20,7 @@
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 #include "marketcurves/forward_curve.hpp"
+#include "marketcurves/node_gradient.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -379,7 +380,7 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
     curves.emplace_back(std::make_unique<curves::ForwardCurve>(flat_forward_curve(0, conv)),
                         std::make_unique<curves::ForwardCurve>(flat_forward_curve(1, conv)));
   }
-  int closed = 0, literal_further = 0;
+  int closed = 0, literal_further = 0, with_terms = 0;
   double worst_fast = 0.0, worst_literal = 0.0;
   for (int trial = 0; trial < 1500; ++trial) {
     const Date start = ymd(2024, 11, 15).add_days(static_cast<int64_t>(rng() % 1300));
@@ -423,12 +424,23 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
         detail::rfr_rate_reference(m, start, end, conv, *dual_curve, f, spread, sm, cal);
     if (counted.stretches != 0) EXPECT_NEAR(autodiff::real(fast_d), a, 1e-14 * std::abs(a));
     expect_close_gradient(fast_d, literal_d);
+    // With node terms: the Number form's value, its gradient collected node by node.
+    RateTerms terms;
+    if (const std::optional<double> v =
+            rfr_rate_terms(m, start, end, conv, *dual_curve, f, spread, sm, cal, terms)) {
+      ++with_terms;
+      EXPECT_EQ(std::bit_cast<uint64_t>(*v), std::bit_cast<uint64_t>(autodiff::real(fast_d)));
+      curves::NodeGradient collected;
+      for (const auto& [t, k] : terms.parts) collected.add(t, k * terms.scale);
+      expect_close_gradient(collected.result(*v), literal_d);
+    }
   }
   std::printf(
       "%d closed forms; worst relative error to the exact value: closed form %.2e, literal walk "
       "%.2e; %d cases where the literal walk is off by more than 1e-12\n",
       closed, worst_fast, worst_literal, literal_further);
   EXPECT_GT(closed, 500);
+  EXPECT_GT(with_terms, 200);
 }
 
 // Long walks through every node interval, from before the first node to after the last, with

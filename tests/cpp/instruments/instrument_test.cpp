@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "calendar/business_calendar.hpp"
@@ -62,6 +66,37 @@ TEST(Instrument, DispatchForwardsToEachKind) {
             f64(rates::rate_from_curve(dep, disc)));
   EXPECT_EQ(pillar_date(Instrument(dep)), ymd(2025, 7, 2));
   EXPECT_EQ(pillar_date(Instrument(irs)), l.float_leg.periods.back().end);
+}
+
+// A swap's value is its fixed leg's plus its float leg's to the last bit, also where the legs
+// differ in length or a payment date (no discount factor is shared there), on float and Dual
+// nodes.
+TEST(Instrument, SwapValueIsTheSumOfItsLegs) {
+  struct Case {
+    const char* name;
+    int drop_fixed, drop_float;  // periods removed from the end of each leg
+    bool move_payment;           // the second fixed payment a day later
+  };
+  const Case cases[] = {{"aligned", 0, 0, false},
+                        {"shorter fixed leg", 2, 0, false},
+                        {"shorter float leg", 0, 3, false},
+                        {"one payment apart", 0, 0, true}};
+  for (const int kind : {0, 1}) {
+    const auto disc = curve(0.03, kind), forecast = curve(0.04, kind);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", kind " << kind);
+      auto l = legs(ymd(2025, 2, 3), ymd(2029, 2, 5), 3.5);
+      l.fixed_leg.periods.resize(l.fixed_leg.periods.size() - c.drop_fixed);
+      l.float_leg.periods.resize(l.float_leg.periods.size() - c.drop_float);
+      if (c.move_payment) l.fixed_leg.periods[1].payment = l.fixed_leg.periods[1].payment.next();
+      const rates::InterestRateSwap irs{l.fixed_leg, l.float_leg, {}, {}, {}};
+      const Number whole = rates::npv(irs, disc, forecast);
+      const Number sum =
+          rates::fixed_leg_npv(irs, disc) + rates::float_leg_npv(irs, disc, forecast);
+      EXPECT_EQ(autodiff::real(whole), autodiff::real(sum));
+      if (kind == 1) EXPECT_EQ(std::get<Dual>(whole).dual, std::get<Dual>(sum).dual);
+    }
+  }
 }
 
 TEST(Instrument, DispatchOfTheSecondRatesKinds) {
@@ -131,6 +166,116 @@ TEST(Instrument, PillarDateFallsBackToTheFixedLegThenFails) {
   EXPECT_EQ(pillar_date(Instrument(ois)), ymd(2026, 2, 4));
   ois.fixed_leg.periods.clear();
   EXPECT_THROW(pillar_date(Instrument(ois)), InternalError);
+}
+
+// A curve that answers through the Number forms of `inner` alone, without node terms.
+class NumberForms final : public curves::CurveQuery {
+ public:
+  explicit NumberForms(const curves::CurveQuery& inner) : inner_(inner) {}
+  Number discount_factor(Date d) const override { return inner_.discount_factor(d); }
+  Number zero_rate(Date a, Date b) const override { return inner_.zero_rate(a, b); }
+  Number forward_rate(Date a, Date b) const override { return inner_.forward_rate(a, b); }
+  std::optional<curves::ConstantRate> constant_rate_from(Date d) const override {
+    return inner_.constant_rate_from(d);
+  }
+  std::unique_ptr<curves::CurveQuery> clone() const override {
+    return std::make_unique<NumberForms>(inner_);
+  }
+
+ private:
+  const curves::CurveQuery& inner_;
+};
+
+// Dual nodes on the set `prefix`0.. of `width` variables: unit gradients when `width` is the
+// node count, else dense pseudo-random ones.
+curves::DiscountCurve dual_curve(double r, const std::string& prefix, std::size_t width) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < width; ++i) names.push_back(prefix + std::to_string(i));
+  const autodiff::VarsPtr vars = autodiff::VarSet::from_distinct(names);
+  std::vector<Dual> values;
+  const std::vector<Date> dates = node_dates();
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    std::vector<double> g(width, 0.0);
+    for (std::size_t j = 0; j < width; ++j)
+      g[j] = width == dates.size() ? (i == j ? 1.0 : 0.0) : std::sin(1.0 + 7.0 * i + 3.0 * j);
+    const double df = std::exp(-r * (dates[i].ordinal() - dates[0].ordinal()) / 360.0);
+    values.push_back(Dual{vars, g, df});
+  }
+  curves::NodeCurveFields f;
+  f.nodes = curves::Nodes(dates, values);
+  f.interpolator = curves::LogLinear{};
+  return curves::DiscountCurve::from_fields(std::move(f)).value();
+}
+
+// The leg sums whose derivatives are collected node by node give the values of the Number
+// sums bit for bit and their gradients to 1e-12 of the largest element: unit and dense node
+// gradients, discounting and forecasting on different variable sets, every fixing method
+// (those without a closed form take the Number sums), spreads, payment lags, fixed and float
+// coupons on different dates, and periods beyond the last node.
+TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
+  const curves::DiscountCurve unit = dual_curve(0.03, "u", 5), dense = dual_curve(0.035, "d", 3),
+                              other = dual_curve(0.04, "o", 5);
+  struct Case {
+    const curves::DiscountCurve* disc;
+    const curves::DiscountCurve* forecast;
+    cashflows::FixingMethod method;
+    cashflows::SpreadMethod spread_method;
+    double spread;
+    std::optional<int32_t> lag;
+    Date termination;
+  };
+  const std::vector<Case> cases{
+      {&unit, &unit, cashflows::fixing::RFRPaymentDelay{}, cashflows::SpreadMethod::NoneSimple, 0.0,
+       std::nullopt, ymd(2034, 7, 5)},
+      {&dense, &dense, cashflows::fixing::RFRObservationShift{2},
+       cashflows::SpreadMethod::ISDACompounding, 0.25, 2, ymd(2040, 3, 5)},
+      {&unit, &other, cashflows::fixing::RFRPaymentDelayAverage{},
+       cashflows::SpreadMethod::NoneSimple, -0.1, std::nullopt, ymd(2031, 2, 5)},
+      {&unit, &dense, cashflows::fixing::RFRLookback{2}, cashflows::SpreadMethod::NoneSimple, 0.1,
+       std::nullopt, ymd(2028, 2, 5)},
+  };
+  auto expect_same = [](const Number& fast, const Number& reference) {
+    ASSERT_EQ(fast.index(), reference.index());
+    EXPECT_EQ(autodiff::real(fast), autodiff::real(reference));
+    const Dual* ref = std::get_if<Dual>(&reference);
+    if (ref == nullptr) return;
+    const Dual f = autodiff::to_new_vars(std::get<Dual>(fast), ref->vars);
+    double scale = 0.0;
+    for (double x : ref->dual) scale = std::max(scale, std::abs(x));
+    for (std::size_t i = 0; i < ref->dual.size(); ++i)
+      EXPECT_LE(std::abs(f.dual[i] - ref->dual[i]), 1e-12 * scale) << "variable " << i;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "fixing method " << c.method.index());
+    rates::SwapTerms t;
+    t.effective = ymd(2024, 11, 5);  // the first period starts before the first node
+    t.termination = c.termination;
+    t.frequency = calendar::Frequency::SemiAnnual;
+    t.fixed_rate = 3.2;
+    t.fixing_method = c.method;
+    t.spread_method = c.spread_method;
+    t.spread = c.spread;
+    t.payment_lag = c.lag;
+    rates::SwapLegs l = rates::build_swap_legs(t).value();
+    if (c.lag) {
+      // Quarterly fixed coupons against semi-annual float coupons: every other fixed payment
+      // date is a float one.
+      t.frequency = calendar::Frequency::Quarterly;
+      l.fixed_leg = rates::build_swap_legs(t).value().fixed_leg;
+    }
+    const rates::InterestRateSwap irs{l.fixed_leg, l.float_leg, {}, {}, {}};
+    const NumberForms disc(*c.disc), forecast(*c.forecast);
+    expect_same(rates::fixed_coupons_npv(l.fixed_leg, *c.disc),
+                rates::fixed_coupons_npv(l.fixed_leg, disc));
+    expect_same(rates::fixed_annuity(l.fixed_leg, *c.disc),
+                rates::fixed_annuity(l.fixed_leg, disc));
+    expect_same(rates::float_annuity(l.float_leg, *c.disc),
+                rates::float_annuity(l.float_leg, disc));
+    expect_same(rates::float_coupons_npv(l.float_leg, *c.disc, *c.forecast),
+                rates::float_coupons_npv(l.float_leg, disc, forecast));
+    expect_same(rates::npv(irs, *c.disc, *c.forecast), rates::npv(irs, disc, forecast));
+    expect_same(rates::rate(irs, *c.disc, *c.forecast), rates::rate(irs, disc, forecast));
+  }
 }
 
 TEST(BucketDelta, DiscountCurveStandInAnswersLikeTheImpliedCurve) {

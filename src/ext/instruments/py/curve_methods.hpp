@@ -24,4 +24,10 @@ inline CurvePair curves_of(const korb::py::Arguments& a) {
   return parse_curves(a.object("curves"));
 }
 
+/// Reads the `curves` argument of a pricing method whose only argument it is, without copying
+/// the curves: they are read for the length of the call, which runs no Python code.
+inline CurveRefs borrowed_curves_of(const korb::py::Arguments& a) {
+  return borrow_curves(a.object("curves"));
+}
+
 }  // namespace korb::instruments::py

@@ -67,6 +67,10 @@ Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc)
 /// Returns the sum of the overnight coupons' values, rates on `forecast`, discounting on `disc`.
 Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
                          const CurveQuery& forecast);
+/// Returns fixed_coupons_npv plus float_coupons_npv, each summed in its own order, with the
+/// discount factor of a payment date both legs share at one index taken once.
+Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
+                        const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the sum of the fixed coupons' analytic deltas (per basis point) on `disc`.
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc);
 /// Returns the sum of the overnight coupons' analytic deltas (per basis point) on `disc`.
@@ -100,8 +104,7 @@ concept FixedFloatSwap = requires(const Swap& s) {
 /// Returns the value of the coupons: the fixed sum plus the overnight sum.
 template <FixedFloatSwap Swap>
 Number npv(const Swap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
-  Number fixed = fixed_coupons_npv(swap.fixed_leg, disc);
-  return std::move(fixed) + float_coupons_npv(swap.float_leg, disc, forecast);
+  return swap_coupons_npv(swap.fixed_leg, swap.float_leg, disc, forecast);
 }
 
 /// Returns the par fixed rate in percent.

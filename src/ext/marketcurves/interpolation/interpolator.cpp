@@ -34,9 +34,10 @@ Number last_value(const Nodes& nodes) { return nodes.get_value_at_index(nodes.si
 
 // exp((ln y_hi - ln y_lo) w + ln y_lo) of two Duals on one set, in one pass over the gradient
 // with the operations, in their order, of the Dual log, difference, scale, sum and exp.
-Dual log_linear_dual(const Dual& lo, const Dual& hi, double w) {
+// ln_lo and ln_hi are the logarithms of the real parts.
+Dual log_linear_dual(const Dual& lo, const Dual& hi, double ln_lo, double ln_hi, double w) {
   const double ql = 1.0 / lo.real, qh = 1.0 / hi.real;
-  const double e = std::exp(w * (std::log(hi.real) - std::log(lo.real)) + std::log(lo.real));
+  const double e = std::exp(w * (ln_hi - ln_lo) + ln_lo);
   const std::size_t n = lo.dual.size();
   std::vector<double> g(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -67,7 +68,9 @@ Number value_at(const LogLinear&, const Nodes& nodes, double d) {
     const Dual& b = (*y)[lo + 1];
     if (a.vars == b.vars && a.dual.size() == a.vars->size() && b.dual.size() == a.dual.size()) {
       const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
-      return log_linear_dual(a, b, w);
+      const std::vector<double>& ln = nodes.log_values();
+      if (ln.size() == n) return log_linear_dual(a, b, ln[lo], ln[lo + 1], w);
+      return log_linear_dual(a, b, std::log(a.real), std::log(b.real), w);
     }
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);

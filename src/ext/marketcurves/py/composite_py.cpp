@@ -3,19 +3,15 @@
 
 #include "marketcurves/py/composite_py.hpp"
 
-#include <nanobind/stl/string.h>
-
 #include "json/documents/layered_documents.hpp"
-#include "marketcurves/py/curve_queries.hpp"
-#include "marketcurves/py/json_methods.hpp"
+#include "marketcurves/py/curve_members.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
-#include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/transforms.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
-#include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::curves::py {
 
@@ -24,26 +20,26 @@ using namespace korb::py;
 
 namespace {
 
+constexpr Params kCompositeParams{"CompositeCurve", {required("curves"), with_none("id")}};
+
 // Copies every element of a sequence whose first element fixed the member class.
 template <class Curve>
 std::vector<Curve> collect(nb::handle seq, const Curve* (*as)(nb::handle), const char* message) {
   std::vector<Curve> members;
-  const Py_ssize_t n = PySequence_Size(seq.ptr());
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
+  for_each_item(seq, [&](nb::handle item) {
     const Curve* c = as(item);
     if (c == nullptr) raise_value_error(message);
     members.push_back(*c);
-  }
+  });
   return members;
 }
 
-CompositeCurve make_composite(nb::handle curves, nb::handle id) {
-  nb::object seq = read_sequence(curves, "curves");
-  std::string name = id.is_none() ? std::string("composite") : read_str(id, "id");
+CompositeCurve make_composite(const Arguments& a) {
+  nb::object seq = read_sequence(a.object("curves"), "curves");
+  std::string name = a.optional_str("id").value_or("composite");
   if (PySequence_Size(seq.ptr()) == 0) raise_value_error("curves list must not be empty");
   nb::object first = nb::steal(PySequence_GetItem(seq.ptr(), 0));
+  if (!first.is_valid()) throw nb::python_error();
   if (as_discount_curve(first)) {
     return CompositeCurve(collect<DiscountCurve>(
                               seq, as_discount_curve,
@@ -59,6 +55,10 @@ CompositeCurve make_composite(nb::handle curves, nb::handle id) {
   raise_value_error("curves must contain DiscountCurve or LineCurve objects");
 }
 
+std::string composite_repr(const CompositeCurve& c) {
+  return "CompositeCurve(id='" + c.id + "', n_curves=" + std::to_string(c.size()) + ")";
+}
+
 }  // namespace
 
 const CompositeCurve* as_composite_curve(nb::handle h) {
@@ -66,33 +66,13 @@ const CompositeCurve* as_composite_curve(nb::handle h) {
 }
 
 void register_composite(nb::handle module) {
-  auto cls = nb::class_<CompositeCurve>(module, "CompositeCurve", nb::is_final(),
-                                        "CompositeCurve(curves, id=None)\n--\n\n");
-  cls.def(
-         "__init__",
-         [](CompositeCurve* self, nb::handle curves, nb::handle id) {
-           new (self) CompositeCurve(make_composite(curves, id));
-         },
-         nb::arg("curves"), nb::arg("id") = nb::none())
-
-      .def(
-          "shift",
-          [](const CompositeCurve& c, nb::handle bp) {
-            return transforms::shift_composite_curve(c, read_bp(bp));
-          },
-          nb::arg("bp"), nb::sig("def shift($self, bp)"))
-      .def(
-          "translate",
-          [](const CompositeCurve& c, nb::handle days) {
-            return transforms::translate_composite_curve(c, read_days(days));
-          },
-          nb::arg("days"), nb::sig("def translate($self, days)"))
-      .def("__repr__", [](const CompositeCurve& c) {
-        return "CompositeCurve(id='" + c.id + "', n_curves=" + std::to_string(c.size()) + ")";
-      });
-  add_date_queries<CompositeCurve>(cls);
-  add_json_methods<CompositeCurve>(cls);
-  add_class(module, cls);
+  using Curve = CompositeCurve;
+  ClassBuilder<Curve> cls(module, "CompositeCurve");
+  cls.final().doc_style(DocStyle::Plain).init<kCompositeParams, make_composite>();
+  add_date_queries(cls)
+      .method<kShiftParams, shift_method<Curve, transforms::shift_composite_curve>>()
+      .method<kTranslateParams, days_method<Curve, transforms::translate_composite_curve>>();
+  add_json_members(cls).repr<composite_repr>().finish();
 }
 
 }  // namespace korb::curves::py

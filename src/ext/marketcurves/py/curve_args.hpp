@@ -6,15 +6,16 @@
 #include <nanobind/nanobind.h>
 
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "calendar/business_calendar.hpp"
 #include "core/date.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
+#include "marketcurves/node_curves.hpp"
 #include "marketcurves/nodes.hpp"
 #include "marketcurves/spline_endpoint.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::curves::py {
 
@@ -26,18 +27,24 @@ struct CurveArgs {
   std::string endpoints;
 };
 
-/// The defaults that differ between the node-curve classes.
-struct CurveDefaults {
-  const char* interpolation;
-  const char* id;
-  const char* convention;
+/// The parameters that close every node-curve constructor, after nodes, interpolation, id and
+/// convention (whose defaults differ between the classes).
+inline constexpr korb::py::Param kNodeCurveOptions[] = {
+    korb::py::with_str("modifier", "modified_following"), korb::py::with_none("calendar"),
+    korb::py::with_none("t"), korb::py::with_str("endpoints", "not_a_knot")};
+
+/// Reads the arguments interpolation, id, convention, modifier, calendar, t and endpoints for
+/// their types, in this order (`nodes` is left to the caller).
+CurveArgs read_curve_args(const korb::py::Arguments& a);
+
+/// The parsed arguments of a node curve's constructor.
+struct ParsedCurve {
+  Nodes nodes;
+  NodeCurveSpec spec;
 };
 
-/// Returns the text argument `o`, or `fallback` when it was not given.
-std::string str_or(PyObject* o, const char* name, const char* fallback);
-
-/// Reads the bound arguments nodes, interpolation, id, convention, modifier, calendar, t and
-/// endpoints (in this order in `v`; `nodes` is left to the caller) for their types.
-CurveArgs read_curve_args(std::span<PyObject* const> v, const CurveDefaults& defaults);
+/// Parses, in this order, the nodes, the interpolation, the day count, the modifier and the end
+/// condition of a node curve's constructor; the knots, calendar and id are taken over.
+ParsedCurve parse_node_curve(const korb::py::Arguments& a, CurveArgs c);
 
 }  // namespace korb::curves::py

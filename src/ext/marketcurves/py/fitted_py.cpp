@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Python class FittedBondCurve.
 
-#include <nanobind/stl/string.h>
-
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -12,14 +10,15 @@
 
 #include "instruments/credit/py/credit_py.hpp"
 #include "marketcurves/fitted.hpp"
-#include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/curve_members.hpp"
 #include "marketcurves/py/parametric_py.hpp"
 #include "marketcurves/py/readers.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::curves::py {
 
@@ -27,9 +26,17 @@ namespace nb = nanobind;
 using namespace korb::py;
 using instruments::credit::BondInstrument;
 using instruments::credit::py::PyBondInstrument;
-using nb::arg;
 
 namespace {
+
+constexpr Params kFittedParams{
+    "FittedBondCurve",
+    {required("bonds"), required("clean_prices"), required("settlement"), with_str("model", "NS"),
+     keyword_only, with_str("convention", "act365f"), with_none("base_date"), with_none("weights"),
+     with_none("initial_params"), with_none("max_iter"), with_none("func_tol"), with_none("ufr"),
+     with_none("alpha"), with_str("id", "")}};
+constexpr Params kPricingErrorsParams{"pricing_errors"};
+constexpr Params kCurveParams{"curve"};
 
 constexpr const char* kNotABond =
     "Each bond must be a FixedRateBond, ZeroCouponBond, Bill, FloatRateNote, StepUpBond, "
@@ -55,16 +62,6 @@ BondInstrument extract_bond_instrument(nb::handle h) {
   raise_value_error(kNotABond);
 }
 
-std::optional<std::vector<double>> optional_floats(nb::handle h, const char* name) {
-  if (h.is_none()) return std::nullopt;
-  return read_float_list(h, name);
-}
-
-std::optional<double> optional_float(nb::handle h, const char* name) {
-  if (h.is_none()) return std::nullopt;
-  return read_float(h, name);
-}
-
 const char* model_name(const FittedCurveInner& c) {
   switch (c.index()) {
     case 0:
@@ -76,27 +73,23 @@ const char* model_name(const FittedCurveInner& c) {
   }
 }
 
-FittedBondCurve make_fitted(nb::handle bonds, nb::handle clean_prices, nb::handle settlement,
-                            nb::handle model, nb::handle convention, nb::handle base_date,
-                            nb::handle weights, nb::handle initial_params, nb::handle max_iter,
-                            nb::handle func_tol, nb::handle ufr, nb::handle alpha, nb::handle id) {
+FittedBondCurve make_fitted(const Arguments& a) {
   // Arguments are converted in signature order; the bond objects are read after the model.
-  const nb::object bond_items = read_sequence(bonds, "bonds");
-  const std::vector<double> prices = read_float_list(clean_prices, "clean_prices");
-  const Date settle = read_date(settlement, "settlement");
-  const std::string model_text = read_str(model, "model");
-  const std::string dc_text = read_str(convention, "convention");
-  const std::optional<Date> base =
-      base_date.is_none() ? std::nullopt : std::optional<Date>(read_date(base_date, "base_date"));
-  const auto w = optional_floats(weights, "weights");
-  const auto x0 = optional_floats(initial_params, "initial_params");
-  std::optional<std::size_t> iterations;
-  if (!max_iter.is_none())
-    iterations = read_uint(max_iter, "max_iter", std::numeric_limits<uint32_t>::max());
-  const auto tol = optional_float(func_tol, "func_tol");
-  const auto u = optional_float(ufr, "ufr");
-  const auto a = optional_float(alpha, "alpha");
-  std::string name = read_str(id, "id");
+  const nb::object bond_items = read_sequence(a.object("bonds"), "bonds");
+  const std::vector<double> prices = a.read("clean_prices", read_float_list);
+  const Date settle = a.as_date("settlement");
+  const std::string model_text = a.as_str("model");
+  const std::string dc_text = a.as_str("convention");
+  const std::optional<Date> base = a.optional_date("base_date");
+  const auto w = a.optional("weights", read_float_list);
+  const auto x0 = a.optional("initial_params", read_float_list);
+  const auto iterations = a.optional("max_iter", [](nb::handle h, const char* name) {
+    return static_cast<std::size_t>(read_uint(h, name, std::numeric_limits<uint32_t>::max()));
+  });
+  const auto tol = a.optional_float("func_tol");
+  const auto u = a.optional_float("ufr");
+  const auto alpha = a.optional_float("alpha");
+  std::string name = a.as_str("id");
 
   std::string upper = model_text;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -107,21 +100,15 @@ FittedBondCurve make_fitted(nb::handle bonds, nb::handle clean_prices, nb::handl
     fitted_model = fitted::NelsonSiegelSvenssonModel{};
   } else if (upper == "SW") {
     if (!u) raise_value_error("ufr is required for SmithWilson model");
-    if (!a) raise_value_error("alpha is required for SmithWilson model");
-    fitted_model = fitted::SmithWilsonModel{*u, *a};
+    if (!alpha) raise_value_error("alpha is required for SmithWilson model");
+    fitted_model = fitted::SmithWilsonModel{*u, *alpha};
   } else {
     raise_value_error("model must be 'NS', 'NSS', or 'SW', got '" + model_text + "'");
   }
 
-  const Py_ssize_t n = PySequence_Size(bond_items.ptr());
-  if (n < 0) throw nb::python_error();
   std::vector<BondInstrument> native;
-  native.reserve(static_cast<std::size_t>(n));
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    const nb::object item = nb::steal(PySequence_GetItem(bond_items.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
-    native.push_back(extract_bond_instrument(item));
-  }
+  for_each_item(bond_items,
+                [&](nb::handle item) { native.push_back(extract_bond_instrument(item)); });
   const auto dc = parse_day_count(dc_text);
   return FittedBondCurve::fit(native, prices, settle, fitted_model, dc, base.value_or(settle), w,
                               x0, iterations, tol, std::move(name));
@@ -134,53 +121,39 @@ std::string fitted_repr(const FittedBondCurve& c) {
          ", converged=" + (c.converged ? "true" : "false") + ")";
 }
 
+double fitted_rmse(const FittedBondCurve& c) { return c.rmse; }
+bool fitted_converged(const FittedBondCurve& c) { return c.converged; }
+PyObject* fitted_iterations(const FittedBondCurve& c) { return PyLong_FromSize_t(c.iterations); }
+double fitted_objective(const FittedBondCurve& c) { return c.objective; }
+
+nb::object pricing_errors(const FittedBondCurve& c, const Arguments&) {
+  nb::list out;
+  for (double e : c.pricing_errors) out.append(nb::float_(e));
+  return out;
+}
+
+nb::object inner_curve(const FittedBondCurve& c, const Arguments&) {
+  return std::visit([](const auto& inner) { return nb::cast(inner, nb::rv_policy::copy); },
+                    c.curve);
+}
+
 }  // namespace
 
 void register_fitted_bond_curve(nb::handle module) {
   using Curve = FittedBondCurve;
-  auto cls = nb::class_<Curve>(
-      module, "FittedBondCurve", nb::is_final(),
-      "FittedBondCurve(bonds, clean_prices, settlement, model=\"NS\", *, convention=\"act365f\", "
-      "base_date=None, weights=None, initial_params=None, max_iter=None, func_tol=None, "
-      "ufr=None, alpha=None, id=\"\")\n--\n\n");
-  cls.def(
-      "__init__",
-      [](Curve* self, nb::handle bonds, nb::handle clean_prices, nb::handle settlement,
-         nb::handle model, nb::handle convention, nb::handle base_date, nb::handle weights,
-         nb::handle initial_params, nb::handle max_iter, nb::handle func_tol, nb::handle ufr,
-         nb::handle alpha, nb::handle id) {
-        new (self) Curve(make_fitted(bonds, clean_prices, settlement, model, convention, base_date,
-                                     weights, initial_params, max_iter, func_tol, ufr, alpha, id));
-      },
-      arg("bonds"), arg("clean_prices"), arg("settlement"), arg("model") = "NS", nb::kw_only(),
-      arg("convention") = "act365f", arg("base_date").none() = nb::none(),
-      arg("weights").none() = nb::none(), arg("initial_params").none() = nb::none(),
-      arg("max_iter").none() = nb::none(), arg("func_tol").none() = nb::none(),
-      arg("ufr").none() = nb::none(), arg("alpha").none() = nb::none(), arg("id") = "");
-  add_date_queries<Curve>(cls);
-  cls.def_prop_ro("rmse", [](const Curve& c) { return c.rmse; })
-      .def_prop_ro("converged", [](const Curve& c) { return c.converged; })
-      .def_prop_ro("iterations", [](const Curve& c) { return c.iterations; })
-      .def_prop_ro("objective", [](const Curve& c) { return c.objective; })
-      .def(
-          "pricing_errors",
-          [](const Curve& c) {
-            nb::list out;
-            for (double e : c.pricing_errors) out.append(nb::float_(e));
-            return out;
-          },
-          nb::sig("def pricing_errors($self)"))
-      .def(
-          "curve",
-          [](const Curve& c) -> nb::object {
-            return std::visit(
-                [](const auto& inner) { return nb::cast(inner, nb::rv_policy::copy); }, c.curve);
-          },
-          nb::sig("def curve($self)"),
+  ClassBuilder<Curve> cls(module, "FittedBondCurve");
+  cls.final().doc_style(DocStyle::Plain).init<kFittedParams, make_fitted>();
+  add_date_queries(cls)
+      .getter<fitted_rmse>("rmse")
+      .getter<fitted_converged>("converged")
+      .getter<fitted_iterations>("iterations")
+      .getter<fitted_objective>("objective")
+      .method<kPricingErrorsParams, pricing_errors>()
+      .method<kCurveParams, inner_curve>(
           "Return the inner fitted curve as a Python object (NelsonSiegel, NelsonSiegelSvensson, "
           "or SmithWilson).")
-      .def("__repr__", fitted_repr);
-  add_class(module, cls);
+      .repr<fitted_repr>()
+      .finish();
 }
 
 }  // namespace korb::curves::py

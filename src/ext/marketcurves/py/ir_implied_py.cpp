@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Python class IRImpliedCurve.
 
-#include <nanobind/stl/string.h>
-
 #include <cstdio>
 
 #include "calendar/py/calendar_py.hpp"
@@ -11,22 +9,28 @@
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/implied.hpp"
-#include "marketcurves/py/curve_queries.hpp"
+#include "marketcurves/py/curve_members.hpp"
 #include "marketcurves/py/implied_py.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/py/readers.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::curves::py {
 
 namespace nb = nanobind;
 using namespace korb::py;
-using nb::arg;
 
 namespace {
+
+constexpr Params kIRImpliedParams{"IRImpliedCurve",
+                                  {required("source"), required("ref_date"), required("tenors"),
+                                   required("calendar"), with_str("convention", "act365f")}};
+constexpr Params kBucketDeltaParams{"bucket_delta", {required("instrument")}};
+constexpr Params kTenorLabelsParams{"tenor_labels"};
 
 // Writes a text between double quotes with a backslash before '"' and '\' and escapes for
 // control characters.
@@ -78,8 +82,8 @@ instruments::Instrument read_instrument(nb::handle h) {
 }
 
 // Returns the bucket deltas as a polars DataFrame with the columns tenor, date and delta.
-nb::object bucket_delta_frame(const IRImpliedCurve& curve, nb::handle instrument) {
-  const instruments::Instrument inst = read_instrument(instrument);
+nb::object bucket_delta_frame(const IRImpliedCurve& curve, const Arguments& a) {
+  const instruments::Instrument inst = read_instrument(a.object("instrument"));
   const std::vector<instruments::BucketDeltaRow> rows = instruments::bucket_delta(curve, inst);
   nb::list tenors, dates, deltas;
   for (const instruments::BucketDeltaRow& r : rows) {
@@ -95,51 +99,45 @@ nb::object bucket_delta_frame(const IRImpliedCurve& curve, nb::handle instrument
   return polars.attr("DataFrame")(columns);
 }
 
+IRImpliedCurve make_ir_implied(const Arguments& a) {
+  const Date ref = a.as_date("ref_date");
+  const std::vector<std::string> texts = a.read("tenors", read_str_list);
+  const calendar::BusinessCalendar& cal =
+      calendar::py::read_calendar(a.object("calendar"), "calendar");
+  const std::string dc_text = a.as_str("convention");
+  const auto dc = parse_day_count(dc_text);
+  const CurveBox copy = read_source(a.object("source"));
+  return value_or_raise(IRImpliedCurve::from_curve(*copy, ref, texts, cal, dc));
+}
+
+nb::object tenor_labels(const IRImpliedCurve& c, const Arguments&) {
+  nb::list out;
+  for (const std::string& s : c.tenor_labels()) out.append(nb::str(s.c_str(), s.size()));
+  return out;
+}
+
+std::string ir_implied_repr(const IRImpliedCurve& c) {
+  std::string list = "[";
+  const auto& labels = c.tenor_labels();
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i) list += ", ";
+    list += quoted(labels[i]);
+  }
+  return "IRImpliedCurve(id='" + c.id() + "', tenors=" + list + "])";
+}
+
 }  // namespace
 
 void register_ir_implied_curve(nb::handle module) {
-  using Curve = IRImpliedCurve;
-  auto cls = nb::class_<Curve>(
-      module, "IRImpliedCurve", nb::is_final(),
-      "IRImpliedCurve(source, ref_date, tenors, calendar, convention=\"act365f\")\n--\n\n");
-  cls.def(
-         "__init__",
-         [](Curve* self, nb::handle source, nb::handle ref_date, nb::handle tenors,
-            nb::handle calendar, nb::handle convention) {
-           const Date ref = read_date(ref_date, "ref_date");
-           const std::vector<std::string> texts = read_str_list(tenors, "tenors");
-           const calendar::BusinessCalendar& cal =
-               calendar::py::read_calendar(calendar, "calendar");
-           const std::string dc_text = read_str(convention, "convention");
-           const auto dc = parse_day_count(dc_text);
-           const CurveBox copy = read_source(source);
-           new (self) Curve(value_or_raise(IRImpliedCurve::from_curve(*copy, ref, texts, cal, dc)));
-         },
-         arg("source"), arg("ref_date"), arg("tenors"), arg("calendar"),
-         arg("convention") = "act365f")
-      .def(
-          "tenor_labels",
-          [](const Curve& p) {
-            nb::list out;
-            for (const std::string& s : p.tenor_labels()) out.append(nb::str(s.c_str(), s.size()));
-            return out;
-          },
-          nb::sig("def tenor_labels($self)"))
-      .def("__repr__", [](const Curve& p) {
-        std::string list = "[";
-        const auto& labels = p.tenor_labels();
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-          if (i) list += ", ";
-          list += quoted(labels[i]);
-        }
-        return "IRImpliedCurve(id='" + p.id() + "', tenors=" + list + "])";
-      });
-  add_date_queries<Curve>(cls);
-  cls.def("bucket_delta", &bucket_delta_frame, arg("instrument").none(),
-          nb::sig("def bucket_delta($self, instrument)"),
+  ClassBuilder<IRImpliedCurve> cls(module, "IRImpliedCurve");
+  cls.final().doc_style(DocStyle::Plain).init<kIRImpliedParams, make_ir_implied>();
+  add_date_queries(cls)
+      .method<kBucketDeltaParams, bucket_delta_frame>(
           "Compute bucket-level DV01 risk. Returns Polars DataFrame with columns: tenor, date, "
-          "delta.");
-  add_class(module, cls);
+          "delta.")
+      .method<kTenorLabelsParams, tenor_labels>()
+      .repr<ir_implied_repr>()
+      .finish();
 }
 
 }  // namespace korb::curves::py

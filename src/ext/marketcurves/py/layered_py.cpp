@@ -3,30 +3,26 @@
 
 #include "marketcurves/py/layered_py.hpp"
 
-#include <nanobind/stl/string.h>
-
 #include <algorithm>
 
 #include "calendar/py/calendar_py.hpp"
 #include "json/documents/layered_documents.hpp"
 #include "marketcurves/py/curve_args.hpp"
-#include "marketcurves/py/curve_queries.hpp"
-#include "marketcurves/py/json_methods.hpp"
+#include "marketcurves/py/curve_members.hpp"
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/spread_curve.hpp"
 #include "marketcurves/turn_of_year.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
 #include "pybind/errors.hpp"
-#include "pybind/function.hpp"
-#include "pybind/module_tree.hpp"
 #include "pybind/options.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::curves::py {
 
 namespace nb = nanobind;
 using namespace korb::py;
-using nb::arg;
 
 namespace {
 
@@ -39,23 +35,27 @@ const OptionTable<SpreadMode> kSpreadModes{Normalise::Lower,
                                            "Unknown spread mode: '",
                                            "'. Use: 'additive' or 'multiplicative'"};
 
-constexpr const char* kSpreadArgs[] = {
-    "base_json", "spread_nodes", "mode", "spread_interpolation", "convention", "id"};
-constexpr const char* kTurnArgs[] = {"inner_json", "bumps", "convention", "calendar", "id"};
+constexpr Params kSpreadParams{
+    "SpreadCurve",
+    {required("base_json"), required("spread_nodes"), positional_only, with_str("mode", "additive"),
+     with_str("spread_interpolation", "linear"), with_str("convention", "act365f"),
+     with_str("id", "spread_curve")}};
+constexpr Params kTurnParams{
+    "TurnOfYearCurve",
+    {required("inner_json"), required("bumps"), positional_only, with_str("convention", "act365f"),
+     with_none("calendar"), with_str("id", "toy_curve")}};
 
-SpreadCurve make_spread_curve(nb::args args, nb::kwargs kwargs) {
-  PyObject* v[std::size(kSpreadArgs)];
-  bind_arguments("SpreadCurve", kSpreadArgs, 2, args, kwargs, v, 2);
-  const std::string base_json = read_str(nb::handle(v[0]), "base_json");
-  const std::string mode_text = str_or(v[2], "mode", "additive");
-  const std::string interpolation = str_or(v[3], "spread_interpolation", "linear");
-  const std::string convention_text = str_or(v[4], "convention", "act365f");
-  std::string id = str_or(v[5], "id", "spread_curve");
+SpreadCurve make_spread_curve(const Arguments& a) {
+  const std::string base_json = a.as_str("base_json");
+  const std::string mode_text = a.as_str("mode");
+  const std::string interpolation = a.as_str("spread_interpolation");
+  const std::string convention_text = a.as_str("convention");
+  std::string id = a.as_str("id");
 
   CurveContainer base = parse_curve_container_json(base_json);
   const SpreadMode mode = value_or_raise(parse_option(kSpreadModes, mode_text));
   const auto convention = parse_day_count(convention_text);
-  Nodes nodes = parse_nodes(nb::handle(v[1]));
+  Nodes nodes = parse_nodes(a.object("spread_nodes"));
   NodeCurveSpec spread;
   spread.interpolation = parse_interpolation(interpolation);
   spread.convention = convention;
@@ -81,15 +81,13 @@ std::vector<std::pair<Date, double>> read_bumps(nb::handle h) {
   return bumps;
 }
 
-TurnOfYearCurve make_turn_of_year_curve(nb::args args, nb::kwargs kwargs) {
-  PyObject* v[std::size(kTurnArgs)];
-  bind_arguments("TurnOfYearCurve", kTurnArgs, 2, args, kwargs, v, 2);
-  const std::string inner_json = read_str(nb::handle(v[0]), "inner_json");
-  std::vector<std::pair<Date, double>> bumps = read_bumps(nb::handle(v[1]));
-  const std::string convention_text = str_or(v[2], "convention", "act365f");
-  std::optional<calendar::BusinessCalendar> cal;
-  if (v[3] != nullptr) cal = calendar::py::read_optional_calendar(nb::handle(v[3]), "calendar");
-  std::string id = str_or(v[4], "id", "toy_curve");
+TurnOfYearCurve make_turn_of_year_curve(const Arguments& a) {
+  const std::string inner_json = a.as_str("inner_json");
+  std::vector<std::pair<Date, double>> bumps = read_bumps(a.object("bumps"));
+  const std::string convention_text = a.as_str("convention");
+  std::optional<calendar::BusinessCalendar> cal =
+      a.optional("calendar", calendar::py::read_calendar);
+  std::string id = a.as_str("id");
 
   CurveContainer inner = parse_curve_container_json(inner_json);
   const auto convention = parse_day_count(convention_text);
@@ -97,37 +95,25 @@ TurnOfYearCurve make_turn_of_year_curve(nb::args args, nb::kwargs kwargs) {
                          std::move(id));
 }
 
+std::string spread_repr(const SpreadCurve& c) {
+  return "SpreadCurve(id='" + c.id + "', mode='" + std::string(option_name(kSpreadModes, c.mode)) +
+         "')";
+}
+
+std::string turn_repr(const TurnOfYearCurve& c) {
+  return "TurnOfYearCurve(id='" + c.id + "', bumps=" + std::to_string(c.bumps.size()) + ")";
+}
+
 }  // namespace
 
 void register_layered_curves(nb::handle module) {
-  auto spread = nb::class_<SpreadCurve>(
-      module, "SpreadCurve", nb::is_final(),
-      "SpreadCurve(base_json, spread_nodes, /, mode=\"additive\", spread_interpolation=\"linear\", "
-      "convention=\"act365f\", id=\"spread_curve\")\n--\n\n");
-  spread.def("__init__", [](SpreadCurve* self, nb::args args, nb::kwargs kwargs) {
-    new (self) SpreadCurve(make_spread_curve(args, kwargs));
-  });
-  add_date_queries<SpreadCurve>(spread);
-  add_json_methods<SpreadCurve>(spread);
-  spread.def("__repr__", [](const SpreadCurve& c) {
-    return "SpreadCurve(id='" + c.id + "', mode='" +
-           std::string(option_name(kSpreadModes, c.mode)) + "')";
-  });
-  add_class(module, spread);
+  ClassBuilder<SpreadCurve> spread(module, "SpreadCurve");
+  spread.final().doc_style(DocStyle::Plain).init<kSpreadParams, make_spread_curve>();
+  add_json_members(add_date_queries(spread)).repr<spread_repr>().finish();
 
-  auto turn = nb::class_<TurnOfYearCurve>(
-      module, "TurnOfYearCurve", nb::is_final(),
-      "TurnOfYearCurve(inner_json, bumps, /, convention=\"act365f\", calendar=None, "
-      "id=\"toy_curve\")\n--\n\n");
-  turn.def("__init__", [](TurnOfYearCurve* self, nb::args args, nb::kwargs kwargs) {
-    new (self) TurnOfYearCurve(make_turn_of_year_curve(args, kwargs));
-  });
-  add_date_queries<TurnOfYearCurve>(turn);
-  add_json_methods<TurnOfYearCurve>(turn);
-  turn.def("__repr__", [](const TurnOfYearCurve& c) {
-    return "TurnOfYearCurve(id='" + c.id + "', bumps=" + std::to_string(c.bumps.size()) + ")";
-  });
-  add_class(module, turn);
+  ClassBuilder<TurnOfYearCurve> turn(module, "TurnOfYearCurve");
+  turn.final().doc_style(DocStyle::Plain).init<kTurnParams, make_turn_of_year_curve>();
+  add_json_members(add_date_queries(turn)).repr<turn_repr>().finish();
 }
 
 }  // namespace korb::curves::py

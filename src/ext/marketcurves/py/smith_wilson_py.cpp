@@ -1,96 +1,63 @@
 // SPDX-License-Identifier: MIT
 // Python class SmithWilson.
 
-#include <nanobind/stl/string.h>
-
 #include "core/format.hpp"
 #include "json/documents/parametric_documents.hpp"
 #include "marketcurves/nelson_siegel.hpp"
-#include "marketcurves/py/curve_queries.hpp"
-#include "marketcurves/py/json_methods.hpp"
+#include "marketcurves/py/curve_members.hpp"
 #include "marketcurves/py/parametric_py.hpp"
 #include "marketcurves/py/readers.hpp"
-#include "marketcurves/py/transform_args.hpp"
 #include "marketcurves/smith_wilson.hpp"
 #include "marketcurves/transforms.hpp"
+#include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
-#include "pybind/module_tree.hpp"
+#include "pybind/params.hpp"
 
 namespace korb::curves::py {
 
 namespace nb = nanobind;
 using namespace korb::py;
-using nb::arg;
 
 namespace {
 
-std::vector<Date> read_date_list(nb::handle h, const char* name) {
-  nb::object seq = read_sequence(h, name);
-  const Py_ssize_t n = PySequence_Size(seq.ptr());
-  if (n < 0) throw nb::python_error();
-  std::vector<Date> out;
-  out.reserve(static_cast<std::size_t>(n));
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
-    out.push_back(read_date(item, name));
-  }
-  return out;
+constexpr Params kSmithWilsonParams{
+    "SmithWilson",
+    {required("dates"), required("rates"), required("ufr"), required("alpha"),
+     required("base_date"), with_str("convention", "act365f"), with_str("id", "")}};
+
+SmithWilson make_smith_wilson(const Arguments& a) {
+  const std::vector<Date> ds = a.read("dates", read_date_list);
+  const std::vector<double> rs = a.read("rates", read_float_list);
+  const double u = a.as_float("ufr");
+  const double alpha = a.as_float("alpha");
+  const Date base = a.as_date("base_date");
+  const std::string dc_text = a.as_str("convention");
+  std::string name = a.as_str("id");
+  const auto dc = parse_day_count(dc_text);
+  return SmithWilson::create(ds, rs, u, alpha, dc, base, std::move(name));
+}
+
+std::string smith_wilson_repr(const SmithWilson& c) {
+  return "SmithWilson(id='" + c.id + "', ufr=" + format_plain(c.ufr) +
+         ", alpha=" + format_plain(c.alpha) + ")";
 }
 
 }  // namespace
 
 void register_smith_wilson(nb::handle module) {
   using Curve = SmithWilson;
-  auto cls = nb::class_<Curve>(
-      module, "SmithWilson", nb::is_final(),
-      "SmithWilson(dates, rates, ufr, alpha, base_date, convention=\"act365f\", id=\"\")\n--\n\n");
-  cls.def(
-      "__init__",
-      [](Curve* self, nb::handle dates, nb::handle rates, nb::handle ufr, nb::handle alpha,
-         nb::handle base_date, nb::handle convention, nb::handle id) {
-        const std::vector<Date> ds = read_date_list(dates, "dates");
-        const std::vector<double> rs = read_float_list(rates, "rates");
-        const double u = read_float(ufr, "ufr");
-        const double a = read_float(alpha, "alpha");
-        const Date base = read_date(base_date, "base_date");
-        const std::string dc_text = read_str(convention, "convention");
-        std::string name = read_str(id, "id");
-        const auto dc = parse_day_count(dc_text);
-        new (self) Curve(SmithWilson::create(ds, rs, u, a, dc, base, std::move(name)));
-      },
-      arg("dates"), arg("rates"), arg("ufr"), arg("alpha"), arg("base_date"),
-      arg("convention") = "act365f", arg("id") = "");
-  add_date_queries<Curve>(cls);
-  cls.def(
-         "shift",
-         [](const Curve& p, nb::handle bp) {
-           return transforms::shift_smith_wilson(p, read_bp(bp));
-         },
-         arg("bp"), nb::sig("def shift($self, bp)"),
-         "Shift: adjust all zeta-implied rates by bp/10000 and recompute.\n"
-         "For SmithWilson, we recreate with shifted rates.")
-      .def(
-          "translate",
-          [](const Curve& p, nb::handle days) {
-            return transforms::translate_smith_wilson(p, read_days(days));
-          },
-          arg("days"), nb::sig("def translate($self, days)"),
+  ClassBuilder<Curve> cls(module, "SmithWilson");
+  cls.final().doc_style(DocStyle::Plain).init<kSmithWilsonParams, make_smith_wilson>();
+  add_date_queries(cls)
+      .method<kShiftParams, shift_method<Curve, transforms::shift_smith_wilson>>(
+          "Shift: adjust all zeta-implied rates by bp/10000 and recompute.\n"
+          "For SmithWilson, we recreate with shifted rates.")
+      .method<kTranslateParams, days_method<Curve, transforms::translate_smith_wilson>>(
           "Translate: shift base_date and maturity dates forward by N days.")
-      .def(
-          "roll",
-          [](const Curve& p, nb::handle days) {
-            return transforms::translate_smith_wilson(p, read_days(days));
-          },
-          arg("days"), nb::sig("def roll($self, days)"),
+      .method<kRollParams, days_method<Curve, transforms::translate_smith_wilson>>(
           "Roll: shift base_date forward (same as translate for SmithWilson).");
-  add_json_methods<Curve>(cls);
-  cls.def("__repr__", [](const Curve& p) {
-    return "SmithWilson(id='" + p.id + "', ufr=" + format_plain(p.ufr) +
-           ", alpha=" + format_plain(p.alpha) + ")";
-  });
-  add_class(module, cls);
+  add_json_members(cls).repr<smith_wilson_repr>().finish();
 }
 
 }  // namespace korb::curves::py

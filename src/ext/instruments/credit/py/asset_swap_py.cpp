@@ -31,12 +31,6 @@ constexpr Params kSpreadParams{"spread", {required("curves")}};
 constexpr Params kCashflowsParams{"cashflows", {required("curves")}};
 constexpr Params kAnalyticDeltaParams{"analytic_delta", {required("curves")}};
 
-const BondInstrument& read_bond(nb::handle h, const char* name) {
-  const PyBondInstrument* b = instance_if<PyBondInstrument>(h);
-  if (b == nullptr) raise_argument_error(name, "expected PyBondInstrument, not " + py_type_name(h));
-  return b->bond;
-}
-
 PyAssetSwap make_asset_swap(const Arguments& a) {
   const BondInstrument& bond = a.read("bond", read_bond);
   const std::string type = a.as_str("asw_type");

@@ -481,6 +481,10 @@ std::string bond_repr(const PyBondInstrument&) { return "BondInstrument(...)"; }
 
 }  // namespace
 
+const BondInstrument& read_bond(nb::handle h, const char* name) {
+  return read_instance<PyBondInstrument>(h, name, "PyBondInstrument").bond;
+}
+
 void register_bond(nb::handle module) {
   ClassBuilder<PyBondInstrument>(module, "PyBondInstrument")
       .init<kBondParams, make_bond>()

@@ -35,13 +35,6 @@ constexpr Params kDurationParams{"effective_duration", kRiskParams};
 constexpr Params kConvexityParams{"effective_convexity", kRiskParams};
 constexpr Params kVegaParams{"vega", kRiskParams};
 
-const BondInstrument& read_bond(nb::handle h, const char* name) {
-  const PyBondInstrument* bond = instance_if<PyBondInstrument>(h);
-  if (bond == nullptr)
-    raise_argument_error(name, "expected PyBondInstrument, not " + py_type_name(h));
-  return bond->bond;
-}
-
 // A sequence (not a str) of (date, float) tuples.
 ExerciseSchedule read_schedule(nb::handle h, const char* name) {
   const nb::object seq = read_sequence(h, name);

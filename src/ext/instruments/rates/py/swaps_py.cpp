@@ -123,38 +123,38 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
 
 template <class Py>
 Number swap_npv(const Py& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return npv(s.swap, *c.disc, *c.forecast);
+  const CurveRefs c = borrowed_curves_of(a);
+  return npv(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_rate(const Py& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return rate(s.swap, *c.disc, *c.forecast);
+  const CurveRefs c = borrowed_curves_of(a);
+  return rate(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_spread(const Py& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return spread(s.swap, *c.disc, *c.forecast);
+  const CurveRefs c = borrowed_curves_of(a);
+  return spread(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 nb::object swap_cashflows(const Py& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
+  const CurveRefs c = borrowed_curves_of(a);
+  return cashflows::py::rows_into_py_list(cashflows(s.swap, &c.disc, &c.forecast));
 }
 
 template <class Py>
 Number swap_fixed_leg_npv(const Py& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return fixed_leg_npv(s.swap, *c.disc);
+  const CurveRefs c = borrowed_curves_of(a);
+  return fixed_leg_npv(s.swap, c.disc);
 }
 
 template <class Py>
 Number swap_float_leg_npv(const Py& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return float_leg_npv(s.swap, *c.disc, *c.forecast);
+  const CurveRefs c = borrowed_curves_of(a);
+  return float_leg_npv(s.swap, c.disc, c.forecast);
 }
 
 std::string irs_repr(const PyInterestRateSwap&) { return "InterestRateSwap(...)"; }

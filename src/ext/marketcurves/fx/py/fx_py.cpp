@@ -18,9 +18,7 @@ FXPair read_pair(nb::handle h, const char* name) {
 }
 
 const FXRates& read_fx_rates(nb::handle h, const char* name) {
-  const PyFXRates* rates = instance_if<PyFXRates>(h);
-  if (rates == nullptr) raise_argument_error(name, "expected FXRates, not " + py_type_name(h));
-  return rates->value;
+  return read_instance<PyFXRates>(h, name, "FXRates").value;
 }
 
 std::string currency_list_form(const std::vector<std::string>& codes) {

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Members shared by the curve classes, bound through the class builder: the date queries, the
+// transforms and the JSON methods. Each docstring is the text signature of its table, followed
+// by the method's text where it has one.
+
+#include <nanobind/nanobind.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "autodiff/number.hpp"
+#include "core/date.hpp"
+#include "core/internal_error.hpp"
+#include "json/codec.hpp"
+#include "marketcurves/py/readers.hpp"
+#include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
+#include "pybind/params.hpp"
+
+namespace korb::curves::py {
+
+inline constexpr korb::py::Params kDiscountFactorParams{"discount_factor",
+                                                        {korb::py::required("date")}};
+inline constexpr korb::py::Params kZeroRateParams{
+    "zero_rate", {korb::py::required("start"), korb::py::required("end")}};
+inline constexpr korb::py::Params kForwardRateParams{
+    "forward_rate", {korb::py::required("start"), korb::py::required("end")}};
+inline constexpr korb::py::Params kShiftParams{"shift", {korb::py::required("bp")}};
+inline constexpr korb::py::Params kTranslateParams{"translate", {korb::py::required("days")}};
+inline constexpr korb::py::Params kRollParams{"roll", {korb::py::required("days")}};
+inline constexpr korb::py::Params kToJsonParams{"to_json"};
+inline constexpr korb::py::Params kFromJsonParams{"from_json", {korb::py::required("s")}};
+
+/// discount_factor(date), zero_rate(start, end) and forward_rate(start, end) on dates only; the
+/// forward rate is the curve's own (most classes answer it with the zero rate).
+template <class Curve>
+Number query_discount_factor(const Curve& c, const korb::py::Arguments& a) {
+  return c.discount_factor(a.as_date("date"));
+}
+
+template <class Curve>
+Number query_zero_rate(const Curve& c, const korb::py::Arguments& a) {
+  const Date start = a.as_date("start");
+  return c.zero_rate(start, a.as_date("end"));
+}
+
+template <class Curve>
+Number query_forward_rate(const Curve& c, const korb::py::Arguments& a) {
+  const Date start = a.as_date("start");
+  return c.forward_rate(start, a.as_date("end"));
+}
+
+/// Adds the three date queries, in this order.
+template <class Curve>
+korb::py::ClassBuilder<Curve>& add_date_queries(korb::py::ClassBuilder<Curve>& cls) {
+  return cls.template method<kDiscountFactorParams, query_discount_factor<Curve>>()
+      .template method<kZeroRateParams, query_zero_rate<Curve>>()
+      .template method<kForwardRateParams, query_forward_rate<Curve>>();
+}
+
+/// The span of zero_rate and forward_rate on a node curve, each end a date or a tenor on the
+/// curve's calendar and modifier: `start` from the first node date, `end` from the resolved start.
+template <class Curve>
+std::pair<Date, Date> read_tenor_span(const Curve& c, const korb::py::Arguments& a) {
+  if (c.nodes().empty()) internal_error("curve has no nodes");
+  const calendar::BusinessCalendar* cal = c.calendar() ? &*c.calendar() : nullptr;
+  const Date s = parse_date_or_tenor(a.object("start"), c.nodes().date(0), cal, c.modifier());
+  const Date e = parse_date_or_tenor(a.object("end"), s, cal, c.modifier());
+  return {s, e};
+}
+
+template <class Curve>
+Number tenor_zero_rate(const Curve& c, const korb::py::Arguments& a) {
+  const auto [s, e] = read_tenor_span(c, a);
+  return c.zero_rate(s, e);
+}
+
+template <class Curve>
+Number tenor_forward_rate(const Curve& c, const korb::py::Arguments& a) {
+  const auto [s, e] = read_tenor_span(c, a);
+  return c.forward_rate(s, e);
+}
+
+/// Adds discount_factor(date), then zero_rate(start, end) and forward_rate(start, end) taking
+/// dates or tenors (the node curves' queries).
+template <class Curve>
+korb::py::ClassBuilder<Curve>& add_tenor_queries(korb::py::ClassBuilder<Curve>& cls) {
+  return cls.template method<kDiscountFactorParams, query_discount_factor<Curve>>()
+      .template method<kZeroRateParams, tenor_zero_rate<Curve>>()
+      .template method<kForwardRateParams, tenor_forward_rate<Curve>>();
+}
+
+/// A transform taking a shift in basis points: `F(curve, bp)` returns the new curve.
+template <class Curve, auto F>
+PyObject* shift_method(const Curve& c, const korb::py::Arguments& a) {
+  return korb::py::new_instance(F(c, a.as_float("bp")));
+}
+
+/// A transform taking a whole number of days: `F(curve, days)` returns the new curve.
+template <class Curve, auto F>
+PyObject* days_method(const Curve& c, const korb::py::Arguments& a) {
+  return korb::py::new_instance(F(c, a.as_int<int64_t>("days")));
+}
+
+template <class Curve>
+std::string curve_to_json(const Curve& c, const korb::py::Arguments&) {
+  return json::to_json(c);
+}
+
+// A new object of the class from a document, its derived tables rebuilt by the reader; a reading
+// error is a ValueError.
+template <class Curve>
+PyObject* curve_from_json(const korb::py::Arguments& a) {
+  const std::string text = a.as_str("s");
+  return korb::py::new_instance(korb::py::value_or_raise(json::from_json<Curve>(text)));
+}
+
+/// Adds `to_json` and the static `from_json(s)`.
+template <class Curve>
+korb::py::ClassBuilder<Curve>& add_json_members(korb::py::ClassBuilder<Curve>& cls) {
+  return cls.template method<kToJsonParams, curve_to_json<Curve>>()
+      .template static_method<kFromJsonParams, curve_from_json<Curve>>();
+}
+
+}  // namespace korb::curves::py
