@@ -151,12 +151,8 @@ std::optional<TermsValue> log_linear_discount_factor_terms(const Nodes& nodes, D
 }
 
 Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
-  const std::vector<Date>& dates = fields.nodes.dates();
-  for (std::size_t i = 1; i < dates.size(); ++i) {
-    if (!(dates[i - 1] < dates[i]))
-      return unexpected("node dates must ascend: " + dates[i].to_string() + " after " +
-                        dates[i - 1].to_string());
-  }
+  if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
+    return unexpected(ascending.error());
   fields.interpolator = rebuild_interpolator(fields.interpolator, fields.nodes);
   return fields;
 }
