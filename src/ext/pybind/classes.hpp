@@ -79,9 +79,10 @@ int init(PyObject* self, PyObject* args, PyObject* kwargs) {
 template <class W, const auto& P, auto F>
 PyObject* construct(PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
   return guarded([&] {
-    W value = F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames));
+    // The value is built in its place in the instance (no move of it); an instance whose value
+    // failed is not ready, so dropping it runs no destructor.
     nb::object self = nb::inst_alloc(type);
-    new (nb::inst_ptr<W>(self)) W(std::move(value));
+    new (nb::inst_ptr<W>(self)) W(F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames)));
     nb::inst_mark_ready(self);
     return self.release().ptr();
   });
