@@ -119,23 +119,36 @@ std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuer
   return discounted_terms(p.payment, (dcf_of(p) * p.notional) / -10000.0, curve, gradient);
 }
 
-// (R x K) x df, K = dcf x -notional, as in overnight_npv: the derivative is K df dR + R K d df.
 std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
                                            const CurveQuery& disc_curve, const Fixings* fixings,
+                                           curves::NodeGradient& gradient, RateTerms& scratch) {
+  const std::optional<curves::TermsValue> df = disc_curve.discount_factor_terms(p.payment);
+  if (!df) return std::nullopt;
+  return npv_dual_curve_terms(p, forecast_curve, *df, fixings, gradient, scratch);
+}
+
+// (R x K) x df, K = dcf x -notional, as in overnight_npv: the derivative is K df dR + R K d df.
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                                           const curves::TermsValue& df, const Fixings* fixings,
                                            curves::NodeGradient& gradient, RateTerms& scratch) {
   const double dcf = dcf_of(p);
   const std::optional<double> r =
       rfr_rate_terms(p.fixing_method, p.start, p.end, p.convention, forecast_curve, fixings,
                      p.spread, p.spread_method, p.calendar, scratch);
   if (!r) return std::nullopt;
-  const std::optional<curves::TermsValue> df = disc_curve.discount_factor_terms(p.payment);
-  if (!df) return std::nullopt;
   const double k = dcf * -p.notional;
   const double rk = *r * k;
-  const double rate_factor = scratch.scale * (k * df->value);
+  const double rate_factor = scratch.scale * (k * df.value);
   for (const auto& [terms, f] : scratch.parts) gradient.add(terms, f * rate_factor);
-  gradient.add(df->terms, rk);
-  return rk * df->value;
+  gradient.add(df.terms, rk);
+  return rk * df.value;
+}
+
+double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,
+                            curves::NodeGradient& gradient) {
+  const double k = (dcf_of(p) * p.notional) / -10000.0;
+  gradient.add(df.terms, k);
+  return df.value * k;
 }
 
 Number rate(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings) {

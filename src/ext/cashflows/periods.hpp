@@ -149,6 +149,13 @@ std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuer
 std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
                                            const CurveQuery& disc_curve, const Fixings* fixings,
                                            curves::NodeGradient& gradient, RateTerms& scratch);
+// The same with the discount factor at payment given, as the discount curve's
+// discount_factor_terms gives it.
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+                                           const curves::TermsValue& df, const Fixings* fixings,
+                                           curves::NodeGradient& gradient, RateTerms& scratch);
+double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,
+                            curves::NodeGradient& gradient);
 
 /// Returns the amount as a cashflow: -notional.
 double cashflow(const CashflowPeriod& p);

@@ -8,26 +8,13 @@
 
 namespace korb::curves {
 
-void NodeGradient::add(const NodeTerms& terms, double k) {
-  if (terms.nodes == nullptr) return;
-  Slot* slot = nullptr;
-  for (Slot& s : slots_) {
-    if (s.nodes == terms.nodes) {
-      slot = &s;
-      break;
-    }
-  }
-  if (slot == nullptr) {
-    const auto* duals = std::get_if<std::vector<Dual>>(&terms.nodes->values());
-    if (duals == nullptr || duals->empty()) internal_error("node terms name nodes without duals");
-    slots_.push_back(Slot{terms.nodes, std::vector<double>(duals->size(), 0.0)});
-    slot = &slots_.back();
-  }
-  if (terms.count > terms.index.size()) index_out_of_bounds(terms.count, terms.index.size());
-  for (std::size_t i = 0; i < terms.count; ++i) {
-    const std::size_t at = checked_index(terms.index[i], slot->weights.size());
-    slot->weights[at] += k * terms.weight[i];
-  }
+std::size_t NodeGradient::slot_of(const Nodes* nodes) {
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].nodes == nodes) return i;
+  const auto* duals = std::get_if<std::vector<Dual>>(&nodes->values());
+  if (duals == nullptr || duals->empty()) internal_error("node terms name nodes without duals");
+  slots_.push_back(Slot{nodes, std::vector<double>(duals->size(), 0.0)});
+  return slots_.size() - 1;
 }
 
 void NodeGradient::add_weighted(const Slot& s, const std::vector<Dual>& duals,

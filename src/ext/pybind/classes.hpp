@@ -21,9 +21,12 @@
 //       .finish();                                // creates the type and lists it in __all__
 //
 // Functions return nb::object, a new PyObject*, double, bool, std::string, Number or Date.
-// A method with an empty table takes no arguments (METH_NOARGS). An object made by `__new__`
-// alone raises TypeError from every member ("X object is not initialized"); a second
-// `__init__` raises TypeError. C++ exceptions become Python exceptions at the slot.
+// A method with an empty table takes no arguments (METH_NOARGS); `str`, and `unary` for number
+// slots such as `Py_nb_negative`, take self alone. An object made by `__new__` alone raises
+// TypeError from every member ("X object is not initialized"); a second `__init__` raises
+// TypeError. Calling a `final()` class builds the instance in one vectorcall; other classes run
+// `__new__` then `__init__`, so that a Python subclass's `__init__` is honoured. C++ exceptions
+// become Python exceptions at the slot.
 
 #include <nanobind/nanobind.h>
 

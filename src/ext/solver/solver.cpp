@@ -176,13 +176,23 @@ std::pair<Matrix, std::vector<double>> normal_equations(const Matrix& j,
     const std::vector<double>& row = j[m];
     bool finite = std::isfinite(r[m]);
     for (std::size_t q = 0; q < u && finite; ++q) finite = std::isfinite(row[q]);
-    for (std::size_t p = 0; p < u; ++p) {
+    // A zero product added to a sum that starts at +0.0 changes no bit of it; only an
+    // infinite or NaN factor, which makes the product NaN, must still be added. With finite
+    // factors the products outside the row's span of nonzero entries are all zeros.
+    std::size_t lo = 0, hi = u;
+    if (finite && std::isfinite(w[m])) {
+      while (lo < hi && row[lo] == 0.0) ++lo;
+      while (hi > lo && row[hi - 1] == 0.0) --hi;
+    }
+    for (std::size_t p = lo; p < hi; ++p) {
       const double jw = row[p] * w[m];
-      // A zero product added to a sum that starts at +0.0 changes no bit of it; only an
-      // infinite or NaN factor, which makes the product NaN, must still be added.
       if (jw == 0.0 && finite) continue;
       std::vector<double>& a_row = a[p];
-      for (std::size_t q = 0; q < u; ++q) a_row[q] += jw * row[q];
+      if (std::isfinite(jw)) {
+        for (std::size_t q = lo; q < hi; ++q) a_row[q] += jw * row[q];
+      } else {
+        for (std::size_t q = 0; q < u; ++q) a_row[q] += jw * row[q];
+      }
       g[p] += jw * r[m];
     }
   }

@@ -210,8 +210,8 @@ curves::DiscountCurve dual_curve(double r, const std::string& prefix, std::size_
 // The leg sums whose derivatives are collected node by node give the values of the Number
 // sums bit for bit and their gradients to 1e-12 of the largest element: unit and dense node
 // gradients, discounting and forecasting on different variable sets, every fixing method
-// (those without a closed form take the Number sums), spreads, payment lags, and periods
-// beyond the last node.
+// (those without a closed form take the Number sums), spreads, payment lags, fixed and float
+// coupons on different dates, and periods beyond the last node.
 TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
   const curves::DiscountCurve unit = dual_curve(0.03, "u", 5), dense = dual_curve(0.035, "d", 3),
                               other = dual_curve(0.04, "o", 5);
@@ -256,7 +256,13 @@ TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
     t.spread_method = c.spread_method;
     t.spread = c.spread;
     t.payment_lag = c.lag;
-    const rates::SwapLegs l = rates::build_swap_legs(t).value();
+    rates::SwapLegs l = rates::build_swap_legs(t).value();
+    if (c.lag) {
+      // Quarterly fixed coupons against semi-annual float coupons: every other fixed payment
+      // date is a float one.
+      t.frequency = calendar::Frequency::Quarterly;
+      l.fixed_leg = rates::build_swap_legs(t).value().fixed_leg;
+    }
     const rates::InterestRateSwap irs{l.fixed_leg, l.float_leg, {}, {}, {}};
     const NumberForms disc(*c.disc), forecast(*c.forecast);
     expect_same(rates::fixed_coupons_npv(l.fixed_leg, *c.disc),

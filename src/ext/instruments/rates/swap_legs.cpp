@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/internal_error.hpp"
 
@@ -128,8 +130,55 @@ Number float_annuity(const cashflows::FloatLeg& leg, const CurveQuery& disc) {
   return sum;
 }
 
+namespace {
+
+// The float coupons' value and the fixed annuity of par_rate, each summed as the node-by-node
+// sums do, with one discount factor query for a payment date of both legs; nothing when a curve
+// offers no node terms.
+std::optional<std::pair<Number, Number>> par_rate_sums_by_nodes(const cashflows::FixedLeg& fixed,
+                                                                const cashflows::FloatLeg& floating,
+                                                                const CurveQuery& disc,
+                                                                const CurveQuery& forecast) {
+  if (fixed.periods.empty() || floating.periods.empty()) return std::nullopt;
+  curves::NodeGradient float_gradient, fixed_gradient;
+  cashflows::RateTerms scratch;
+  std::vector<std::pair<Date, curves::TermsValue>> dfs;
+  dfs.reserve(floating.periods.size());
+  double f = 0.0;
+  for (const cashflows::FloatPeriod& p : floating.periods) {
+    if (dfs.empty() || dfs.back().first != p.payment) {
+      std::optional<curves::TermsValue> df = disc.discount_factor_terms(p.payment);
+      if (!df) return std::nullopt;
+      dfs.emplace_back(p.payment, *df);
+    }
+    const std::optional<double> v =
+        npv_dual_curve_terms(p, forecast, dfs.back().second, nullptr, float_gradient, scratch);
+    if (!v) return std::nullopt;
+    f = f + *v;
+  }
+  // The payment dates of both legs ascend as a rule; a date not met is asked of the curve.
+  std::size_t at = 0;
+  double a = 0.0;
+  for (const cashflows::FixedPeriod& p : fixed.periods) {
+    while (at < dfs.size() && dfs[at].first < p.payment) ++at;
+    std::optional<curves::TermsValue> df;
+    if (at < dfs.size() && dfs[at].first == p.payment) {
+      df = dfs[at].second;
+    } else {
+      df = disc.discount_factor_terms(p.payment);
+      if (!df) return std::nullopt;
+    }
+    a = a + analytic_delta_terms(p, *df, fixed_gradient);
+  }
+  return std::pair{float_gradient.result(f), fixed_gradient.result(a)};
+}
+
+}  // namespace
+
 Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
                 const CurveQuery& disc, const CurveQuery& forecast) {
+  if (auto sums = par_rate_sums_by_nodes(fixed, floating, disc, forecast))
+    return std::move(sums->first) / (std::move(sums->second) * -100.0);
   Number f = float_coupons_npv(floating, disc, forecast);
   Number a = fixed_annuity(fixed, disc);
   return std::move(f) / (std::move(a) * -100.0);
