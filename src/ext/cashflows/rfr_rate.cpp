@@ -474,6 +474,8 @@ std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Dat
                                      SpreadMethod spread_method, const BusinessCalendar& calendar,
                                      RateTerms& terms) {
   terms.parts.clear();
+  // A period crosses a few stretches; the parts keep their room from one period to the next.
+  if (terms.parts.capacity() == 0) terms.parts.reserve(4);
   terms.scale = 0.0;
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);

@@ -14,12 +14,8 @@ CreditImpliedCurve::CreditImpliedCurve(Nodes nodes, calendar::DayCountConvention
 }
 
 Result<CreditImpliedCurve> CreditImpliedCurve::from_fields(CreditCurveFields fields) {
-  const std::vector<Date>& dates = fields.nodes.dates();
-  for (std::size_t i = 1; i < dates.size(); ++i) {
-    if (!(dates[i - 1] < dates[i]))
-      return unexpected("node dates must ascend: " + dates[i].to_string() + " after " +
-                        dates[i - 1].to_string());
-  }
+  if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
+    return unexpected(ascending.error());
   CreditImpliedCurve out;
   out.fields_ = std::move(fields);
   return out;

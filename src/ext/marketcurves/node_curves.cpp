@@ -97,36 +97,64 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   return ConstantRate{end, Dual{a.vars, std::move(g), rate}};
 }
 
+namespace {
+
+// The interval of `d` among strictly increasing day numbers with x[0] < d < x[n - 1]: the last
+// i with x[i] < d, which is index_left's answer on such nodes, by a search without branches.
+std::size_t interval_of(const std::vector<double>& x, double d) {
+  const double* base = x.data();
+  for (std::size_t len = x.size(); len > 1;) {
+    const std::size_t half = len / 2;
+    base = base[half] < d ? base + half : base;
+    len -= half;
+  }
+  return static_cast<std::size_t>(base - x.data());
+}
+
+// The dual values of nodes whose terms can be formed: at least two first-order duals on one
+// variable set, on strictly increasing dates (the tables then hold one entry per node).
+const std::vector<Dual>* term_values(const Nodes& nodes) {
+  if (nodes.size() < 2 || !nodes.duals_on_one_set() || !nodes.strictly_increasing()) return nullptr;
+  const auto* y = std::get_if<std::vector<Dual>>(&nodes.values());
+  const std::size_t n = nodes.size();
+  if (y == nullptr || y->size() != n || nodes.day_numbers().size() != n ||
+      nodes.log_values().size() != n)
+    internal_error("node tables differ in length");
+  return y;
+}
+
+}  // namespace
+
 std::optional<ConstantRateTerms> log_linear_constant_rate_terms(
     const Nodes& nodes, calendar::DayCountConvention convention, Date date) {
   const double basis = calendar::actual_days_basis(convention);
-  const std::size_t n = nodes.size();
-  if (basis == 0.0 || n < 2 || !nodes.duals_on_one_set() || !nodes.strictly_increasing())
-    return std::nullopt;
+  const std::vector<Dual>* values = basis != 0.0 ? term_values(nodes) : nullptr;
+  if (values == nullptr) return std::nullopt;
+  const std::vector<Dual>& y = *values;
   const std::vector<double>& x = nodes.day_numbers();
   const std::vector<double>& ln = nodes.log_values();
-  const auto& y = std::get<std::vector<Dual>>(nodes.values());
-  if (x.size() != n || ln.size() != n || y.size() != n) return std::nullopt;
+  const std::size_t n = x.size();
   const double d = static_cast<double>(date.ordinal());
   NodeTerms terms;
   terms.nodes = &nodes;
   if (d >= x[n - 1]) return ConstantRateTerms{Date::max(), 0.0, terms};
-  const std::size_t lo = index_left(x, d + 0.5);
+  // The interval of the days from `date` on, as in log_linear_constant_rate.
+  const std::size_t lo = d + 0.5 <= x[0] ? 0 : interval_of(x, d + 0.5);
   const double k = basis / (x[lo + 1] - x[lo]);
   // d ln y = dy / y, as in log_linear_constant_rate.
   terms.index = {lo, lo + 1};
   terms.weight = {k / y[lo].real, -(k / y[lo + 1].real)};
   terms.count = 2;
-  return ConstantRateTerms{nodes.date(lo + 1), (ln[lo] - ln[lo + 1]) * k, terms};
+  return ConstantRateTerms{nodes.dates()[lo + 1], (ln[lo] - ln[lo + 1]) * k, terms};
 }
 
 std::optional<TermsValue> log_linear_discount_factor_terms(const Nodes& nodes, Date date) {
-  const std::size_t n = nodes.size();
-  if (n < 2 || !nodes.duals_on_one_set() || !nodes.strictly_increasing()) return std::nullopt;
+  const std::vector<Dual>* values = term_values(nodes);
+  if (values == nullptr) return std::nullopt;
+  const std::vector<Dual>& y = *values;
   const std::vector<double>& x = nodes.day_numbers();
   const std::vector<double>& ln = nodes.log_values();
-  const auto& y = std::get<std::vector<Dual>>(nodes.values());
-  if (x.size() != n || ln.size() != n || y.size() != n) return std::nullopt;
+  const std::size_t n = x.size();
   const double d = static_cast<double>(date.ordinal());
   TermsValue out;
   out.terms.nodes = &nodes;
@@ -139,8 +167,8 @@ std::optional<TermsValue> log_linear_discount_factor_terms(const Nodes& nodes, D
     return out;
   }
   // exp((ln y_hi - ln y_lo) w + ln y_lo), whose derivative to y_lo is e (1 - w) / y_lo and to
-  // y_hi is e w / y_hi.
-  const std::size_t lo = index_left(x, d);
+  // y_hi is e w / y_hi; the interval is index_left's.
+  const std::size_t lo = d <= x[0] ? 0 : interval_of(x, d);
   const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
   const double e = log_linear_from_logs(ln[lo], ln[lo + 1], w);
   out.value = e;
@@ -151,12 +179,8 @@ std::optional<TermsValue> log_linear_discount_factor_terms(const Nodes& nodes, D
 }
 
 Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
-  const std::vector<Date>& dates = fields.nodes.dates();
-  for (std::size_t i = 1; i < dates.size(); ++i) {
-    if (!(dates[i - 1] < dates[i]))
-      return unexpected("node dates must ascend: " + dates[i].to_string() + " after " +
-                        dates[i - 1].to_string());
-  }
+  if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
+    return unexpected(ascending.error());
   fields.interpolator = rebuild_interpolator(fields.interpolator, fields.nodes);
   return fields;
 }

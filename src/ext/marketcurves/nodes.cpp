@@ -58,6 +58,16 @@ Nodes::Nodes(std::vector<Date> dates, Values values) : values_(std::move(values)
   rebuild_tables();
 }
 
+Result<void> Nodes::check_ascending() const {
+  if (increasing_) return {};
+  for (std::size_t i = 1; i < dates_.size(); ++i) {
+    if (!(dates_[i - 1] < dates_[i]))
+      return unexpected("node dates must ascend: " + dates_[i].to_string() + " after " +
+                        dates_[i - 1].to_string());
+  }
+  return {};
+}
+
 Date Nodes::date(std::size_t i) const { return dates_[checked_index(i, dates_.size())]; }
 
 Number Nodes::get_value_at_index(std::size_t i) const {

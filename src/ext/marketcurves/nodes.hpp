@@ -7,6 +7,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 
 namespace korb::curves {
 
@@ -33,6 +34,9 @@ class Nodes {
   const std::vector<double>& day_numbers() const { return x_; }
   /// Returns true when the dates are strictly increasing.
   bool strictly_increasing() const { return increasing_; }
+  /// Returns nothing when the dates are strictly increasing, else the error naming the first
+  /// date that is not after the one before it.
+  Result<void> check_ascending() const;
   /// Returns the natural logarithms of float values, or of the real parts of first-order dual
   /// values (empty for second-order nodes).
   const std::vector<double>& log_values() const { return ln_; }
