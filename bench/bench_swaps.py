@@ -77,7 +77,10 @@ def main():
     for sw in ql_swaps:
         sw.NPV()
 
-    # 1. Reprice after a curve change.
+    # 1. Reprice after a curve change: both libraries have priced every swap once before.
+    first = curves.DiscountCurve(dict(zip(node_dates, dfs(0.0))), convention="act360")
+    for s in swaps:
+        s.npv(first)
     curve = curves.DiscountCurve(dict(zip(node_dates, dfs(0.0001))), convention="act360")
     t_korb, korb_npvs = seconds(lambda: [s.npv(curve) for s in swaps])
     relink(0.0001)

@@ -108,7 +108,12 @@ BusinessCalendar BusinessCalendar::new_custom(const std::vector<Date>& holidays,
   return BusinessCalendar(std::move(ordinals), weekmask);
 }
 
-BusinessCalendar BusinessCalendar::weekends_only() { return BusinessCalendar({}, kSaturdaySunday); }
+BusinessCalendar BusinessCalendar::weekends_only() {
+  // One value for every caller: its index is built once, never changed, and shared by the
+  // copies (schedules and periods hold many).
+  static const BusinessCalendar kWeekends({}, kSaturdaySunday);
+  return kWeekends;
+}
 
 int64_t StepCounts::total() const {
   int64_t n = 0;

@@ -161,11 +161,12 @@ struct ListOf {
       auto more = r.next_element(first);
       if (!more) return status_of(more);
       if (!*more) break;
-      T item{};
-      if (auto s = CodecOr<C, T>::read(r, item); !s) return s;
-      if constexpr (requires { v.push_back(std::move(item)); }) {
-        v.push_back(std::move(item));
+      if constexpr (requires { v.emplace_back(); }) {
+        // Read in place: a failed read fails the whole list.
+        if (auto s = CodecOr<C, T>::read(r, v.emplace_back()); !s) return s;
       } else {
+        T item{};
+        if (auto s = CodecOr<C, T>::read(r, item); !s) return s;
         v.insert(std::move(item));
       }
     }

@@ -84,7 +84,7 @@ std::string Expected::text() const {
   return out;
 }
 
-int Reader::peek() {
+int Reader::skip_space() {
   while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
   return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
 }

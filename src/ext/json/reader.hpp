@@ -71,7 +71,13 @@ class Reader {
   explicit Reader(std::string_view text) : text_(text) {}
 
   /// Skips white space and returns the next byte without consuming it, or -1 at the end.
-  int peek();
+  int peek() {
+    // Compact text has no white space between tokens: a byte above the space is the answer.
+    if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') {
+      return static_cast<unsigned char>(text_[pos_]);
+    }
+    return skip_space();
+  }
   /// Consumes the byte that peek returned.
   void advance() { ++pos_; }
 
@@ -157,6 +163,7 @@ class Reader {
     bool integer;  // no fraction and no exponent
   };
 
+  int skip_space();
   Error error_at(std::size_t index, std::string_view message) const;
   Status ident(std::string_view rest);
   Status scan_number(NumberToken& token);

@@ -21,9 +21,12 @@
 //       .finish();                                // creates the type and lists it in __all__
 //
 // Functions return nb::object, a new PyObject*, double, bool, std::string, Number or Date.
-// A method with an empty table takes no arguments (METH_NOARGS). An object made by `__new__`
-// alone raises TypeError from every member ("X object is not initialized"); a second
-// `__init__` raises TypeError. C++ exceptions become Python exceptions at the slot.
+// A method with an empty table takes no arguments (METH_NOARGS); `str`, and `unary` for number
+// slots such as `Py_nb_negative`, take self alone. An object made by `__new__` alone raises
+// TypeError from every member ("X object is not initialized"); a second `__init__` raises
+// TypeError. Calling a `final()` class builds the instance in one vectorcall; other classes run
+// `__new__` then `__init__`, so that a Python subclass's `__init__` is honoured. C++ exceptions
+// become Python exceptions at the slot.
 
 #include <nanobind/nanobind.h>
 
@@ -76,9 +79,10 @@ int init(PyObject* self, PyObject* args, PyObject* kwargs) {
 template <class W, const auto& P, auto F>
 PyObject* construct(PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
   return guarded([&] {
-    W value = F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames));
+    // The value is built in its place in the instance (no move of it); an instance whose value
+    // failed is not ready, so dropping it runs no destructor.
     nb::object self = nb::inst_alloc(type);
-    new (nb::inst_ptr<W>(self)) W(std::move(value));
+    new (nb::inst_ptr<W>(self)) W(F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames)));
     nb::inst_mark_ready(self);
     return self.release().ptr();
   });

@@ -19,6 +19,13 @@ std::string str_of(PyObject* s) {
   return std::string(data, static_cast<std::size_t>(size));
 }
 
+// Whether the name `name` is the `size` bytes at `text`.
+bool same_text(const char* name, const char* text, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size && name[i] != '\0' && name[i] == text[i]) ++i;
+  return i == size && name[i] == '\0';
+}
+
 }  // namespace
 
 void bind_arguments(const char* func, std::span<const char* const> names, std::size_t n_required,
@@ -45,8 +52,15 @@ void bind_arguments(const char* func, std::span<const char* const> names, std::s
     PyObject* key = PyTuple_GetItem(kwnames, k);
     if (key == nullptr) throw nb::python_error();
     if (!PyUnicode_Check(key)) raise_type_error("keywords must be strings");
-    std::size_t p = 0;
-    while (p < n && PyUnicode_CompareWithASCIIString(key, names[p]) != 0) ++p;
+    // The key's text is taken once (str objects keep it) and compared with each name in place.
+    std::size_t p = n;
+    Py_ssize_t size = 0;
+    if (const char* text = PyUnicode_AsUTF8AndSize(key, &size)) {
+      p = 0;
+      while (p < n && !same_text(names[p], text, static_cast<std::size_t>(size))) ++p;
+    } else {
+      PyErr_Clear();  // not encodable, so no parameter's name: reported as unexpected below
+    }
     if (p == n)
       raise_type_error(fn() + " got an unexpected keyword argument '" + str_of(key) + "'");
     if (p < n_positional_only) {

@@ -43,7 +43,8 @@ void write_node_values(CurveRef& curve, const std::vector<double>& values);
 /// Replaces the node values by duals on `vars`: free node j becomes variable `offset + j` (a
 /// unit gradient when that position lies inside the set), a fixed first node a constant.
 /// Interpolator tables are rebuilt from the duals so that queries between nodes carry the
-/// derivatives; a forward curve's integrals are left alone (they serve float nodes only).
+/// derivatives; a forward curve's integrals are rebuilt from the real parts (they serve float
+/// nodes only).
 void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset);
 /// The same with second-order duals whose second-order parts are all zero.
 void write_dual2_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset);

@@ -255,18 +255,17 @@ double real_of(const D& x) {
   return x.real;
 }
 
+// The arrays own fresh buffers (held by their capsules), so they are returned as they are.
 template <class D>
 nb::object gradient(const D& x, const Arguments&) {
-  return nb::cast(
-      new_array<Array1>(x.dual.size(), {x.dual.size()},
-                        [&](double* out) { std::copy(x.dual.begin(), x.dual.end(), out); }),
-      nb::rv_policy::move);
+  return nb::cast(new_array<Array1>(x.dual.size(), {x.dual.size()}, [&](double* out) {
+    std::copy(x.dual.begin(), x.dual.end(), out);
+  }));
 }
 
 nb::object gradient2(const Dual2& x, const Arguments&) {
   return nb::cast(new_array<Array2>(x.dual2.size(), {x.size(), x.size()},
-                                    [&](double* out) { write_hessian(x, out); }),
-                  nb::rv_policy::move);
+                                    [&](double* out) { write_hessian(x, out); }));
 }
 
 template <class D>

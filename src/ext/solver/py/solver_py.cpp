@@ -149,7 +149,8 @@ nb::object jacobian_array(const std::vector<std::vector<double>>& rows) {
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < m; ++j) data[i * m + j] = rows[i][j];
   nb::capsule owner(data, [](void* p) noexcept { delete[] static_cast<double*>(p); });
-  return nb::cast(Array2(data, {n, m}, owner), nb::rv_policy::move);
+  // The array owns a fresh buffer (held by the capsule): returned as it is, not copied again.
+  return nb::cast(Array2(data, {n, m}, owner));
 }
 
 template <class F>

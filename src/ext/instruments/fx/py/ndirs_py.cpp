@@ -9,6 +9,7 @@
 #include "instruments/fx/py/fx_py.hpp"
 #include "instruments/fx/py/readers.hpp"
 #include "instruments/py/readers.hpp"
+#include "instruments/rates/py/rates_py.hpp"
 #include "instruments/rates/swap_legs.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/errors.hpp"
@@ -53,39 +54,20 @@ constexpr Params kCashflows{"cashflows", kPricing};
 constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
 
 PyNDIRSInstrument make_ndirs(const Arguments& a) {
-  rates::SwapTerms t;
-  t.effective = a.as_date("effective");
-  t.termination = a.as_date("termination");
-  const std::string frequency = a.as_str("frequency");
-  t.fixed_rate = a.as_float("fixed_rate");
-  t.notional = a.as_float("notional");
-  const std::string convention = a.as_str("convention");
-  const std::string float_convention = a.as_str("float_convention");
-  const std::string fixing_method = a.as_str("fixing_method");
-  t.spread = a.as_float("spread");
+  rates::py::SwapArgs s = rates::py::read_leading_swap_args(a);
+  rates::SwapTerms& t = s.terms;
   std::string settlement = a.as_str("settlement_currency");
   const std::string pair = a.as_str("pair");
   t.currency = a.as_str("currency");
-  const std::string modifier = a.as_str("modifier");
-  const std::string stub = a.as_str("stub");
-  const std::optional<std::string> calendar = a.optional_str("calendar");
+  s.modifier = a.as_str("modifier");
+  s.stub = a.as_str("stub");
+  s.calendar = a.optional_str("calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   std::optional<std::map<Date, double>> fixings = a.optional("fx_fixings", read_fixings);
 
-  t.frequency = parse_frequency(frequency);
-  t.fixed_convention = parse_day_count(convention);
-  t.float_convention = parse_day_count(float_convention);
-  t.fixing_method = parse_fixing_method(fixing_method);
-  t.spread_method = cashflows::SpreadMethod::NoneSimple;
-  t.modifier = parse_adjuster(modifier);
-  t.stub = parse_stub(stub);
-  auto amortization = resolve_per_leg_amortization(
-      a.object("amortization"), a.object("fixed_amortization"), a.object("float_amortization"));
-  t.fixed_amortization = std::move(amortization.fixed);
-  t.float_amortization = std::move(amortization.floating);
-  t.calendar = build_calendar(calendar);
+  const rates::SwapTerms terms = rates::py::parse_swap_terms(a, std::move(s), true);
   korb::fx::FXPair fx_pair = value_or_raise(korb::fx::FXPair::from_str(pair));
-  rates::SwapLegs legs = value_or_raise(rates::build_swap_legs(t));
+  rates::SwapLegs legs = value_or_raise(rates::build_swap_legs(terms));
   return {InterestRateSwap{std::move(legs.fixed_leg), std::move(legs.float_leg),
                            std::move(settlement), std::move(fx_pair), std::move(fixings)}};
 }

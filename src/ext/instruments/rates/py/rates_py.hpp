@@ -3,6 +3,9 @@
 
 #include <nanobind/nanobind.h>
 
+#include <optional>
+#include <string>
+
 #include "instruments/rates/cap_floor.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/fra.hpp"
@@ -10,7 +13,12 @@
 #include "instruments/rates/irs.hpp"
 #include "instruments/rates/ois.hpp"
 #include "instruments/rates/sbs.hpp"
+#include "instruments/rates/swap_legs.hpp"
 #include "instruments/rates/zcs.hpp"
+
+namespace korb::py {
+class Arguments;
+}
 
 namespace korb::instruments::rates::py {
 
@@ -53,6 +61,25 @@ struct PyIRFuture {
 struct PyCapFloor {
   ScheduledCapFloor cap;
 };
+
+/// The arguments of a fixed-for-floating swap, converted for their types, with the option texts
+/// still to parse; each class reads them in its own signature order.
+struct SwapArgs {
+  SwapTerms terms;
+  std::string frequency, convention, float_convention, fixing_method;
+  std::optional<std::string> calendar;
+  std::string modifier, stub;
+};
+
+/// Reads the parameters that lead the signature of every fixed-for-floating swap class, in
+/// order: effective, termination, frequency, fixed_rate, notional, convention,
+/// float_convention, fixing_method, spread.
+SwapArgs read_leading_swap_args(const korb::py::Arguments& a);
+
+/// Parses the option texts in their order (the fixing method only where `with_fixing`), then
+/// the per-leg amortizations of `a` ("amortization", "fixed_amortization",
+/// "float_amortization") and the calendar.
+SwapTerms parse_swap_terms(const korb::py::Arguments& a, SwapArgs&& s, bool with_fixing);
 
 /// Adds the rates classes to the `instruments` submodule, in order.
 void register_classes(nanobind::handle module);

@@ -20,6 +20,38 @@ namespace nb = nanobind;
 using namespace korb::py;
 using namespace instruments::py;
 
+SwapArgs read_leading_swap_args(const Arguments& a) {
+  SwapArgs s;
+  SwapTerms& t = s.terms;
+  t.effective = a.as_date("effective");
+  t.termination = a.as_date("termination");
+  s.frequency = a.as_str("frequency");
+  t.fixed_rate = a.as_float("fixed_rate");
+  t.notional = a.as_float("notional");
+  s.convention = a.as_str("convention");
+  s.float_convention = a.as_str("float_convention");
+  s.fixing_method = a.as_str("fixing_method");
+  t.spread = a.as_float("spread");
+  return s;
+}
+
+SwapTerms parse_swap_terms(const Arguments& a, SwapArgs&& s, bool with_fixing) {
+  SwapTerms t = std::move(s.terms);
+  t.frequency = parse_frequency(s.frequency);
+  t.fixed_convention = parse_day_count(s.convention);
+  t.float_convention = parse_day_count(s.float_convention);
+  if (with_fixing) t.fixing_method = parse_fixing_method(s.fixing_method);
+  t.modifier = parse_adjuster(s.modifier);
+  t.stub = parse_stub(s.stub);
+  auto legs = resolve_per_leg_amortization(a.object("amortization"), a.object("fixed_amortization"),
+                                           a.object("float_amortization"));
+  t.fixed_amortization = std::move(legs.fixed);
+  t.float_amortization = std::move(legs.floating);
+  t.calendar = build_calendar(s.calendar);
+  t.spread_method = cashflows::SpreadMethod::NoneSimple;
+  return t;
+}
+
 namespace {
 
 // The parameters both swap classes share, in signature order; the OIS adds its compounding
@@ -49,50 +81,15 @@ constexpr Params kOisParams{
                        with_none("fixed_amortization"), with_none("float_amortization")})};
 
 // The arguments both swap classes share, read for their types in signature order.
-struct SwapArgs {
-  SwapTerms terms;
-  std::string frequency, convention, float_convention, fixing_method;
-  std::optional<std::string> calendar;
-  std::string modifier, stub;
-};
-
 SwapArgs read_swap_args(const Arguments& a) {
-  SwapArgs s;
+  SwapArgs s = read_leading_swap_args(a);
   SwapTerms& t = s.terms;
-  t.effective = a.as_date("effective");
-  t.termination = a.as_date("termination");
-  s.frequency = a.as_str("frequency");
-  t.fixed_rate = a.as_float("fixed_rate");
-  t.notional = a.as_float("notional");
-  s.convention = a.as_str("convention");
-  s.float_convention = a.as_str("float_convention");
-  s.fixing_method = a.as_str("fixing_method");
-  t.spread = a.as_float("spread");
   s.calendar = a.optional_str("calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   t.currency = a.as_str("currency");
   s.modifier = a.as_str("modifier");
   s.stub = a.as_str("stub");
   return s;
-}
-
-// Parses the shared options in their order (the fixing method only where `with_fixing`), then
-// the amortizations and the calendar.
-SwapTerms parse_swap_terms(const Arguments& a, SwapArgs&& s, bool with_fixing) {
-  SwapTerms t = std::move(s.terms);
-  t.frequency = parse_frequency(s.frequency);
-  t.fixed_convention = parse_day_count(s.convention);
-  t.float_convention = parse_day_count(s.float_convention);
-  if (with_fixing) t.fixing_method = parse_fixing_method(s.fixing_method);
-  t.modifier = parse_adjuster(s.modifier);
-  t.stub = parse_stub(s.stub);
-  auto legs = resolve_per_leg_amortization(a.object("amortization"), a.object("fixed_amortization"),
-                                           a.object("float_amortization"));
-  t.fixed_amortization = std::move(legs.fixed);
-  t.float_amortization = std::move(legs.floating);
-  t.calendar = build_calendar(s.calendar);
-  t.spread_method = cashflows::SpreadMethod::NoneSimple;
-  return t;
 }
 
 PyInterestRateSwap make_irs(const Arguments& a) {
