@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Python classes NelsonSiegel and NelsonSiegelSvensson.
 
-#include <array>
-#include <tuple>
+#include <utility>
 
 #include "json/documents/parametric_documents.hpp"
 #include "marketcurves/nelson_siegel.hpp"
@@ -51,17 +50,20 @@ Tail read_tail(const Arguments& a) {
   return t;
 }
 
-// Reads the arguments after the parameters for their types, then the curve's N parameters (the
-// leading entries of its table) in signature order, then parses the day count.
+// Reads the arguments after the parameters for their types, then the curve's parameters (the
+// leading entries of its table, one per index) in signature order, then parses the day count.
+template <class Curve, std::size_t... I>
+Curve build_parametric(const Arguments& a, std::index_sequence<I...>) {
+  Tail t = read_tail(a);
+  // A braced list is evaluated from left to right: the parameters are read in order.
+  Number params[] = {parse_number(a.object(a.table().names[I]))...};
+  const auto dc = parse_day_count(t.convention);
+  return Curve::create(std::move(params[I])..., dc, t.base_date, std::move(t.id));
+}
+
 template <class Curve, std::size_t N>
 Curve make_parametric(const Arguments& a) {
-  Tail t = read_tail(a);
-  std::array<Number, N> params;
-  for (std::size_t i = 0; i < N; ++i) params[i] = parse_number(a.object(a.table().names[i]));
-  const auto dc = parse_day_count(t.convention);
-  return std::apply(
-      [&](auto&... p) { return Curve::create(std::move(p)..., dc, t.base_date, std::move(t.id)); },
-      params);
+  return build_parametric<Curve>(a, std::make_index_sequence<N>());
 }
 
 std::string nelson_siegel_repr(const NelsonSiegel& c) { return "NelsonSiegel(id='" + c.id + "')"; }
