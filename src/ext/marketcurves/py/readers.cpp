@@ -33,29 +33,20 @@ D read_dual(nb::handle h, const D* (*as)(nb::handle), const char* what) {
   return *d;
 }
 
-Nodes parse_dict(nb::handle dict) {
-  if (PyDict_Size(dict.ptr()) == 0) raise_value_error("nodes dict must not be empty");
-  Py_ssize_t pos = 0;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
-  std::vector<Date> dates;
-  std::optional<NodeKind> kind;
+// The node values of one kind, in order; the first value decides the kind.
+struct NodeValueList {
+  NodeKind kind;
   std::vector<double> f;
   std::vector<Dual> d;
   std::vector<Dual2> d2;
-  while (PyDict_Next(dict.ptr(), &pos, &key, &value)) {
-    nb::handle v(value);
-    if (!kind) kind = kind_of(v);
-    dates.push_back(read_date(nb::handle(key), "nodes"));
-    switch (*kind) {
-      case NodeKind::Float: {
-        if (as_dual(v) || as_dual2(v))
-          raise_value_error("Node value must be float, Dual, or Dual2");
-        auto x = try_float(v);
-        if (!x) raise_value_error("Node value must be float, Dual, or Dual2");
-        f.push_back(*x);
+
+  // `read_float` reads a float node and raises the caller's own error for anything else.
+  template <class ReadFloat>
+  void push(nb::handle v, ReadFloat read_float) {
+    switch (kind) {
+      case NodeKind::Float:
+        f.push_back(read_float(v));
         break;
-      }
       case NodeKind::Dual:
         d.push_back(read_dual<Dual>(v, as_dual, "Dual"));
         break;
@@ -64,15 +55,39 @@ Nodes parse_dict(nb::handle dict) {
         break;
     }
   }
-  switch (*kind) {
-    case NodeKind::Float:
-      return Nodes(std::move(dates), std::move(f));
-    case NodeKind::Dual:
-      return Nodes(std::move(dates), std::move(d));
-    case NodeKind::Dual2:
-      return Nodes(std::move(dates), std::move(d2));
+
+  Nodes into_nodes(std::vector<Date> dates) && {
+    switch (kind) {
+      case NodeKind::Float:
+        return Nodes(std::move(dates), std::move(f));
+      case NodeKind::Dual:
+        return Nodes(std::move(dates), std::move(d));
+      case NodeKind::Dual2:
+        return Nodes(std::move(dates), std::move(d2));
+    }
+    return Nodes();
   }
-  return Nodes();
+};
+
+Nodes parse_dict(nb::handle dict) {
+  if (PyDict_Size(dict.ptr()) == 0) raise_value_error("nodes dict must not be empty");
+  Py_ssize_t pos = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  std::vector<Date> dates;
+  std::optional<NodeValueList> values;
+  while (PyDict_Next(dict.ptr(), &pos, &key, &value)) {
+    nb::handle v(value);
+    if (!values) values.emplace(NodeValueList{kind_of(v), {}, {}, {}});
+    dates.push_back(read_date(nb::handle(key), "nodes"));
+    values->push(v, [](nb::handle x) {
+      if (as_dual(x) || as_dual2(x)) raise_value_error("Node value must be float, Dual, or Dual2");
+      auto r = try_float(x);
+      if (!r) raise_value_error("Node value must be float, Dual, or Dual2");
+      return *r;
+    });
+  }
+  return std::move(*values).into_nodes(std::move(dates));
 }
 
 Nodes parse_lists(nb::handle dates_obj, nb::handle values_obj) {
@@ -87,40 +102,21 @@ Nodes parse_lists(nb::handle dates_obj, nb::handle values_obj) {
   if (dates.empty()) raise_value_error("dates list must not be empty");
   nb::object first = nb::steal(PySequence_GetItem(values_obj.ptr(), 0));
   if (!first.is_valid()) throw nb::python_error();
-  const NodeKind kind = kind_of(first);
-  nb::object values = read_sequence(values_obj, "nodes");
-  const Py_ssize_t m = PySequence_Size(values.ptr());
-  std::vector<double> f;
-  std::vector<Dual> d;
-  std::vector<Dual2> d2;
+  NodeValueList values{kind_of(first), {}, {}, {}};
+  nb::object seq_values = read_sequence(values_obj, "nodes");
+  const Py_ssize_t m = PySequence_Size(seq_values.ptr());
   for (Py_ssize_t i = 0; i < m; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(values.ptr(), i));
+    nb::object item = nb::steal(PySequence_GetItem(seq_values.ptr(), i));
     if (!item.is_valid()) throw nb::python_error();
-    switch (kind) {
-      case NodeKind::Float:
-        if (as_dual(item) || as_dual2(item))
-          raise_argument_error("nodes", "expected float, not " + py_type_name(item));
-        f.push_back(read_float(item, "nodes"));
-        break;
-      case NodeKind::Dual:
-        d.push_back(read_dual<Dual>(item, as_dual, "Dual"));
-        break;
-      case NodeKind::Dual2:
-        d2.push_back(read_dual<Dual2>(item, as_dual2, "Dual2"));
-        break;
-    }
+    values.push(item, [](nb::handle x) {
+      if (as_dual(x) || as_dual2(x))
+        raise_argument_error("nodes", "expected float, not " + py_type_name(x));
+      return read_float(x, "nodes");
+    });
   }
   if (static_cast<std::size_t>(m) != dates.size())
     raise_value_error("dates and values must have the same length");
-  switch (kind) {
-    case NodeKind::Float:
-      return Nodes(std::move(dates), std::move(f));
-    case NodeKind::Dual:
-      return Nodes(std::move(dates), std::move(d));
-    case NodeKind::Dual2:
-      return Nodes(std::move(dates), std::move(d2));
-  }
-  return Nodes();
+  return std::move(values).into_nodes(std::move(dates));
 }
 
 const OptionTable<const char*> kInterpolation{
