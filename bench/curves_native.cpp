@@ -79,9 +79,9 @@ int main() {
     duals.push_back(Dual{vars, g, dfs[i]});
   }
   for (const char* scheme : {"log_linear", "natural_cubic"}) {
-    curves::NodeCurveSpec spec;
-    spec.interpolation = scheme;
-    curves::DiscountCurve c = curves::DiscountCurve::build(f.nodes, spec).value();
+    curves::NodeCurveSetup setup;
+    setup.interpolation = scheme;
+    curves::DiscountCurve c = curves::DiscountCurve::build(f.nodes, setup).value();
     const double floats_ns = bench::ns_per_call([&] { c.set_values(dfs); }, 20000);
     // The duals are copied for each call, as the reference copies the floats.
     const double duals_ns =

@@ -70,15 +70,16 @@ ForwardCurve::ForwardCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)
   rebuild_integrals();
 }
 
-Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSpec spec) {
+Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
   NodeCurveFields f;
-  f.interpolator = build_interpolator(spec.interpolation, nodes, spec.knots, spec.endpoint, false);
+  f.interpolator =
+      build_interpolator(setup.interpolation, nodes, setup.knots, setup.endpoint, false);
   f.nodes = std::move(nodes);
-  f.convention = spec.convention;
-  f.modifier = spec.modifier;
-  f.calendar = std::move(spec.calendar);
-  f.id = std::move(spec.id);
+  f.convention = setup.convention;
+  f.modifier = setup.modifier;
+  f.calendar = std::move(setup.calendar);
+  f.id = std::move(setup.id);
   return ForwardCurve(std::move(f));
 }
 

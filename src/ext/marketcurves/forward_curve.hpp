@@ -20,9 +20,9 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   /// Makes a curve without nodes and without integrals (its discount factors are 1).
   ForwardCurve() = default;
 
-  /// Builds a curve from nodes in any order: sorted by date, the interpolator of `spec`
+  /// Builds a curve from nodes in any order: sorted by date, the interpolator of `setup`
   /// without the log flag, then the integrals.
-  static Result<ForwardCurve> build(Nodes nodes, NodeCurveSpec spec);
+  static Result<ForwardCurve> build(Nodes nodes, NodeCurveSetup setup);
   /// Makes a curve of stored fields as they stand (node dates that do not strictly ascend are
   /// the error), its interpolator's tables and integrals built anew.
   static Result<ForwardCurve> from_fields(NodeCurveFields fields);

@@ -197,16 +197,16 @@ void NodeCurve::replace_values(Nodes::Values values) {
 
 namespace {
 
-// The fields of a curve built from sorted nodes and a spec, the interpolator's tables built.
-NodeCurveFields fields_of(Nodes nodes, NodeCurveSpec spec, bool log_flag) {
+// The fields of a curve built from sorted nodes and a setup, the interpolator's tables built.
+NodeCurveFields fields_of(Nodes nodes, NodeCurveSetup setup, bool log_flag) {
   NodeCurveFields f;
   f.interpolator =
-      build_interpolator(spec.interpolation, nodes, spec.knots, spec.endpoint, log_flag);
+      build_interpolator(setup.interpolation, nodes, setup.knots, setup.endpoint, log_flag);
   f.nodes = std::move(nodes);
-  f.convention = spec.convention;
-  f.modifier = spec.modifier;
-  f.calendar = std::move(spec.calendar);
-  f.id = std::move(spec.id);
+  f.convention = setup.convention;
+  f.modifier = setup.modifier;
+  f.calendar = std::move(setup.calendar);
+  f.id = std::move(setup.id);
   return f;
 }
 
@@ -221,7 +221,7 @@ Number zero_rate_of(const Curve& curve, Date start, Date end) {
 
 }  // namespace
 
-Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSpec spec, DiscountNodeType type,
+Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, DiscountNodeType type,
                                            std::string_view compounding) {
   nodes.sort_keys();
   switch (type) {
@@ -230,13 +230,13 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSpec spec, Disc
       break;
     case DiscountNodeType::ZeroRates: {
       Result<Nodes> dfs =
-          zero_rates_to_discount_factors(std::move(nodes), spec.convention, compounding);
+          zero_rates_to_discount_factors(std::move(nodes), setup.convention, compounding);
       if (!dfs) return unexpected(dfs.error());
       nodes = std::move(*dfs);
       break;
     }
   }
-  return DiscountCurve(fields_of(std::move(nodes), std::move(spec), true));
+  return DiscountCurve(fields_of(std::move(nodes), std::move(setup), true));
 }
 
 Result<DiscountCurve> DiscountCurve::from_fields(NodeCurveFields fields) {
@@ -264,9 +264,9 @@ std::optional<ConstantRate> DiscountCurve::constant_rate_from(Date date) const {
   return log_linear_constant_rate(fields_.nodes, fields_.convention, date);
 }
 
-Result<LineCurve> LineCurve::build(Nodes nodes, NodeCurveSpec spec) {
+Result<LineCurve> LineCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
-  return LineCurve(fields_of(std::move(nodes), std::move(spec), false));
+  return LineCurve(fields_of(std::move(nodes), std::move(setup), false));
 }
 
 Result<LineCurve> LineCurve::from_fields(NodeCurveFields fields) {

@@ -33,7 +33,7 @@ struct NodeCurveFields {
 
 /// The choices of a new node curve besides its nodes: the canonical scheme name with the
 /// spline's knot dates and end condition, the day count, the modifier, the calendar and the id.
-struct NodeCurveSpec {
+struct NodeCurveSetup {
   std::string interpolation = "log_linear";
   std::optional<std::vector<Date>> knots;  ///< spline knot dates; other schemes ignore them
   SplineEndpoint endpoint = SplineEndpoint::NotAKnot;
@@ -119,10 +119,10 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
 
   /// Builds a curve from nodes in any order: sorted by date, then either the first discount
   /// factor set to 1 (when it differs from 1 by more than 2^-52) or the zero rates converted to
-  /// discount factors under `compounding`; then the interpolator of `spec` with the log flag.
+  /// discount factors under `compounding`; then the interpolator of `setup` with the log flag.
   /// A failed conversion is the error; a scheme's table that cannot be built is the internal
   /// error.
-  static Result<DiscountCurve> build(Nodes nodes, NodeCurveSpec spec,
+  static Result<DiscountCurve> build(Nodes nodes, NodeCurveSetup setup,
                                      DiscountNodeType type = DiscountNodeType::DiscountFactors,
                                      std::string_view compounding = "continuous");
   /// Makes a curve of stored fields as they stand (no sorting, no first-node rule): node dates
@@ -157,8 +157,8 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   LineCurve() = default;
 
   /// Builds a curve from nodes in any order: sorted by date, the values unchanged, then the
-  /// interpolator of `spec` without the log flag.
-  static Result<LineCurve> build(Nodes nodes, NodeCurveSpec spec);
+  /// interpolator of `setup` without the log flag.
+  static Result<LineCurve> build(Nodes nodes, NodeCurveSetup setup);
   /// Makes a curve of stored fields as they stand; see `DiscountCurve::from_fields`.
   static Result<LineCurve> from_fields(NodeCurveFields fields);
 

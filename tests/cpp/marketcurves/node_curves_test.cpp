@@ -28,8 +28,8 @@ V reals(const Nodes& n) {
   return out;
 }
 
-NodeCurveSpec act365f() {
-  NodeCurveSpec s;
+NodeCurveSetup act365f() {
+  NodeCurveSetup s;
   s.convention = DayCountConvention::Act365F;
   return s;
 }
@@ -80,7 +80,7 @@ TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndFailsOnTooFewSplineNodes
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), c.message);
   }
-  NodeCurveSpec spline = act365f();
+  NodeCurveSetup spline = act365f();
   spline.interpolation = "spline";
   EXPECT_NE(internal_message([&] { (void)DiscountCurve::build(floats, spline); }), "");
   EXPECT_NE(internal_message([&] { (void)LineCurve::build(floats, spline); }), "");
@@ -101,9 +101,9 @@ TEST(NodeCurveFromFields, RefusesNodeDatesOutOfOrderAndBuildsTheTables) {
   // Fields read with a scheme but no tables answer as the curve built from the scheme's name.
   f.nodes = Nodes({D0, D1, D2, ymd(2028, 1, 3)}, V{1.0, 0.97, 0.93, 0.9});
   f.interpolator = NaturalCubic{};
-  NodeCurveSpec spec;
-  spec.interpolation = "natural_cubic";
-  const DiscountCurve built = DiscountCurve::build(f.nodes, spec).value();
+  NodeCurveSetup setup;
+  setup.interpolation = "natural_cubic";
+  const DiscountCurve built = DiscountCurve::build(f.nodes, setup).value();
   const DiscountCurve read = DiscountCurve::from_fields(f).value();
   const Date between = ymd(2026, 7, 1);
   EXPECT_EQ(autodiff::real(read.discount_factor(between)),
@@ -114,10 +114,10 @@ TEST(NodeCurveValues, NewValuesRebuildTablesAndIntegralsAndCopiesLeaveTheSourceA
   const std::vector<Date> dates{D0, ymd(2025, 3, 3), ymd(2025, 9, 1), D1, D2};
   const V before{0.0001, 0.00012, 0.00011, 0.00014, 0.00013};
   const V after{0.0001, 0.00015, 0.00009, 0.00014, 0.0002};
-  NodeCurveSpec spec;
-  spec.interpolation = "natural_cubic";
-  const ForwardCurve source = ForwardCurve::build(Nodes(dates, before), spec).value();
-  const ForwardCurve fresh = ForwardCurve::build(Nodes(dates, after), spec).value();
+  NodeCurveSetup setup;
+  setup.interpolation = "natural_cubic";
+  const ForwardCurve source = ForwardCurve::build(Nodes(dates, before), setup).value();
+  const ForwardCurve fresh = ForwardCurve::build(Nodes(dates, after), setup).value();
   ForwardCurve moved = source;
   moved.set_values(after);
   EXPECT_EQ(moved.cumulative_integrals(), fresh.cumulative_integrals());

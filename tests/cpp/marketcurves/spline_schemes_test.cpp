@@ -319,16 +319,16 @@ TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
   const std::vector<int> at{0, 10, 20, 30, 40};
   const V before{1.0, 0.99, 0.97, 0.96, 0.94};
   const V after{1.0, 0.98, 0.95, 0.93, 0.9};
-  NodeCurveSpec spec;
-  spec.interpolation = "spline";
-  spec.knots = std::vector<Date>{day(0), day(5), day(10), day(35), day(40)};
-  DiscountCurve curve = DiscountCurve::build(nodes_at(at, before), spec).value();
+  NodeCurveSetup setup;
+  setup.interpolation = "spline";
+  setup.knots = std::vector<Date>{day(0), day(5), day(10), day(35), day(40)};
+  DiscountCurve curve = DiscountCurve::build(nodes_at(at, before), setup).value();
   // Both splines share the cubic through the last four nodes; they differ before day 10. New
   // values rebuild the spline on knots from the node dates.
   const double with_knots = df(curve, 3);
   curve.set_values(before);
-  spec.knots.reset();
-  const DiscountCurve fresh = DiscountCurve::build(nodes_at(at, before), spec).value();
+  setup.knots.reset();
+  const DiscountCurve fresh = DiscountCurve::build(nodes_at(at, before), setup).value();
   EXPECT_NE(df(curve, 3), with_knots);
   EXPECT_EQ(df(curve, 3), df(fresh, 3));
 
@@ -337,13 +337,13 @@ TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
   for (const char* name :
        {"spline", "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "log_linear"}) {
     SCOPED_TRACE(name);
-    spec.interpolation = name;
-    DiscountCurve c = DiscountCurve::build(nodes_at(at, before), spec).value();
-    const DiscountCurve moved = DiscountCurve::build(nodes_at(at, after), spec).value();
+    setup.interpolation = name;
+    DiscountCurve c = DiscountCurve::build(nodes_at(at, before), setup).value();
+    const DiscountCurve moved = DiscountCurve::build(nodes_at(at, after), setup).value();
     std::vector<Dual> duals;
     for (double v : after) duals.push_back(Dual::variable("x", v));
     const DiscountCurve dual = c.with_values(duals);
-    EXPECT_EQ(df(c, 25), df(DiscountCurve::build(nodes_at(at, before), spec).value(), 25));
+    EXPECT_EQ(df(c, 25), df(DiscountCurve::build(nodes_at(at, before), setup).value(), 25));
     c.set_values(after);
     EXPECT_NEAR(df(c, 20), 0.95, 1e-15);
     for (int d : {3, 25, 37}) {

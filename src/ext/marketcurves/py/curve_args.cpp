@@ -27,13 +27,13 @@ CurveArgs read_curve_args(const Arguments& a) {
 ParsedCurve parse_node_curve(const Arguments& a, CurveArgs c) {
   ParsedCurve p;
   p.nodes = parse_nodes(a.object("nodes"));
-  p.spec.interpolation = parse_interpolation(c.interpolation);
-  p.spec.convention = parse_day_count(c.convention);
-  p.spec.modifier = parse_adjuster(c.modifier);
-  p.spec.endpoint = parse_endpoint(c.endpoints);
-  p.spec.knots = std::move(c.knots);
-  p.spec.calendar = std::move(c.calendar);
-  p.spec.id = std::move(c.id);
+  p.setup.interpolation = parse_interpolation(c.interpolation);
+  p.setup.convention = parse_day_count(c.convention);
+  p.setup.modifier = parse_adjuster(c.modifier);
+  p.setup.endpoint = parse_endpoint(c.endpoints);
+  p.setup.knots = std::move(c.knots);
+  p.setup.calendar = std::move(c.calendar);
+  p.setup.id = std::move(c.id);
   return p;
 }
 

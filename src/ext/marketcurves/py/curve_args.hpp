@@ -40,7 +40,7 @@ CurveArgs read_curve_args(const korb::py::Arguments& a);
 /// The parsed arguments of a node curve's constructor.
 struct ParsedCurve {
   Nodes nodes;
-  NodeCurveSpec spec;
+  NodeCurveSetup setup;
 };
 
 /// Parses, in this order, the nodes, the interpolation, the day count, the modifier and the end

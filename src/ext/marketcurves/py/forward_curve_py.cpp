@@ -26,7 +26,7 @@ constexpr Params kForwardParams{
 
 ForwardCurve make_forward_curve(const Arguments& a) {
   ParsedCurve p = parse_node_curve(a, read_curve_args(a));
-  return value_or_raise(ForwardCurve::build(std::move(p.nodes), std::move(p.spec)));
+  return value_or_raise(ForwardCurve::build(std::move(p.nodes), std::move(p.setup)));
 }
 
 std::string forward_repr(const ForwardCurve& c) {

@@ -56,7 +56,7 @@ SpreadCurve make_spread_curve(const Arguments& a) {
   const SpreadMode mode = value_or_raise(parse_option(kSpreadModes, mode_text));
   const auto convention = parse_day_count(convention_text);
   Nodes nodes = parse_nodes(a.object("spread_nodes"));
-  NodeCurveSpec spread;
+  NodeCurveSetup spread;
   spread.interpolation = parse_interpolation(interpolation);
   spread.convention = convention;
   spread.id = id + "_spread";

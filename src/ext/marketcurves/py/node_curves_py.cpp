@@ -56,12 +56,12 @@ DiscountCurve make_discount_curve(const Arguments& a) {
   ParsedCurve p = parse_node_curve(a, std::move(c));
   const DiscountNodeType type = value_or_raise(parse_option(kNodeTypes, node_type));
   return value_or_raise(
-      DiscountCurve::build(std::move(p.nodes), std::move(p.spec), type, compounding));
+      DiscountCurve::build(std::move(p.nodes), std::move(p.setup), type, compounding));
 }
 
 LineCurve make_line_curve(const Arguments& a) {
   ParsedCurve p = parse_node_curve(a, read_curve_args(a));
-  return value_or_raise(LineCurve::build(std::move(p.nodes), std::move(p.spec)));
+  return value_or_raise(LineCurve::build(std::move(p.nodes), std::move(p.setup)));
 }
 
 // The transforms of one curve type, each giving a new object of the receiver's class.
