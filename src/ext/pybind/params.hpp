@@ -68,12 +68,13 @@ struct Param {
   const char* text = nullptr;  ///< the default of a Str parameter
   double number = 0.0;         ///< the default of a Float parameter
   std::int64_t integer = 0;    ///< the default of an Int or Bool parameter
+  std::size_t text_size = 0;   ///< the length of `text`
 };
 
 constexpr Param required(const char* name) { return {name, DefaultKind::Required}; }
 constexpr Param with_none(const char* name) { return {name, DefaultKind::None}; }
 constexpr Param with_str(const char* name, const char* text) {
-  return {name, DefaultKind::Str, text};
+  return {name, DefaultKind::Str, text, 0.0, 0, std::char_traits<char>::length(text)};
 }
 constexpr Param with_float(const char* name, double x) {
   return {name, DefaultKind::Float, nullptr, x};
@@ -242,6 +243,12 @@ class Arguments {
 
   /// Whether the argument was passed (None counts).
   bool given(const char* name) const { return value(name) != nullptr; }
+  /// The object passed for the `i`-th parameter of the table, or null when left out.
+  PyObject* at(std::size_t i) const {
+    if (i >= t_.size) [[unlikely]]
+      out_of_table(i);
+    return values_[i];
+  }
   /// The object passed; left out, None (default None) or a null handle (any other default).
   nb::handle object(const char* name) const;
 
@@ -303,15 +310,29 @@ class Arguments {
   const ParamTable& table() const { return t_; }
 
  private:
-  PyObject* value(const char* name) const { return values_[t_.index(name)]; }
+  // The slot of parameter `name`. Readers mostly read in table order, so the parameter after
+  // the one read last is tried first: one comparison of pointers (readers pass the literal the
+  // table holds); any other read searches the table.
+  std::size_t slot(const char* name) const {
+    const std::size_t i = next_;
+    if (i < t_.size && t_.params[i].name == name) [[likely]] {
+      next_ = i + 1;
+      return i;
+    }
+    return find_slot(name);
+  }
+  std::size_t find_slot(const char* name) const;
+  PyObject* value(const char* name) const { return values_[slot(name)]; }
+  [[noreturn]] void out_of_table(std::size_t i) const;
   void bind_slow(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
   // The object passed; a parameter that is neither required nor passed raises the internal
   // error (its reader has no default to give).
   PyObject* present(const char* name) const;
-  // The parameter of `name` when left out, checked to have a default of `kind`.
-  const Param& default_of(const char* name, DefaultKind kind) const;
+  // The parameter in slot `i` when left out, checked to have a default of `kind`.
+  const Param& default_of(std::size_t i, DefaultKind kind) const;
 
   ParamTable t_;
+  mutable std::size_t next_ = 0;              // the slot after the one read last
   std::array<PyObject*, kMaxParams> values_;  // the first t_.size entries are set
 };
 
