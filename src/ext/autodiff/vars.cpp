@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "autodiff/vars.hpp"
 
+#include <algorithm>
+
 namespace korb::autodiff {
 
 void VarSet::build_index() {
+  if (names_.size() < kIndexFrom) return;
   index_.reserve(names_.size());
   for (std::size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], i);
 }
@@ -11,10 +14,16 @@ void VarSet::build_index() {
 std::shared_ptr<const VarSet> VarSet::from_names(const std::vector<std::string>& names) {
   auto set = std::make_shared<VarSet>(Token{});
   set->names_.reserve(names.size());
-  std::unordered_map<std::string_view, bool> seen;
-  seen.reserve(names.size());
-  for (const auto& n : names) {
-    if (seen.emplace(n, true).second) set->names_.push_back(n);
+  if (names.size() < kIndexFrom) {
+    for (const auto& n : names)
+      if (std::find(set->names_.begin(), set->names_.end(), n) == set->names_.end())
+        set->names_.push_back(n);
+  } else {
+    std::unordered_map<std::string_view, bool> seen;
+    seen.reserve(names.size());
+    for (const auto& n : names) {
+      if (seen.emplace(n, true).second) set->names_.push_back(n);
+    }
   }
   set->build_index();
   return set;
@@ -28,6 +37,11 @@ std::shared_ptr<const VarSet> VarSet::from_distinct(std::vector<std::string> nam
 }
 
 std::size_t VarSet::find(std::string_view name) const {
+  if (index_.empty()) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      if (names_[i] == name) return i;
+    return npos;
+  }
   auto it = index_.find(name);
   return it == index_.end() ? npos : it->second;
 }
