@@ -113,46 +113,18 @@ void Arguments::out_of_table(std::size_t i) const {
   internal_error(std::string(t_.func) + "() has no parameter " + std::to_string(i));
 }
 
-nb::handle Arguments::object(const char* name) const {
-  const std::size_t i = slot(name);
-  if (values_[i] != nullptr) return values_[i];
-  return t_.params[i].kind == DefaultKind::None ? nb::handle(Py_None) : nb::handle();
+void Arguments::no_value(const char* name) const {
+  internal_error(std::string(t_.func) + "(): parameter '" + name + "' has no value");
 }
 
-PyObject* Arguments::present(const char* name) const {
-  PyObject* o = value(name);
-  if (o == nullptr) {
-    internal_error(std::string(t_.func) + "(): parameter '" + name + "' has no value");
-  }
-  return o;
+void Arguments::wrong_default(std::size_t i) const {
+  internal_error(std::string(t_.func) + "(): parameter '" + t_.params[i].name +
+                 "' has no default of the type read");
 }
 
-const Param& Arguments::default_of(std::size_t i, DefaultKind kind) const {
-  const Param& p = t_.params[i];
-  if (p.kind != kind) {
-    internal_error(std::string(t_.func) + "(): parameter '" + p.name +
-                   "' has no default of the type read");
-  }
-  return p;
-}
-
-std::string Arguments::as_str(const char* name) const {
-  const std::size_t i = slot(name);
-  if (PyObject* o = values_[i]) return read_str(o, name);
+std::string Arguments::default_str(std::size_t i) const {
   const Param& p = default_of(i, DefaultKind::Str);
   return std::string(p.text, p.text_size);
-}
-
-double Arguments::as_float(const char* name) const {
-  const std::size_t i = slot(name);
-  if (PyObject* o = values_[i]) return read_float(o, name);
-  return default_of(i, DefaultKind::Float).number;
-}
-
-bool Arguments::as_bool(const char* name) const {
-  const std::size_t i = slot(name);
-  if (PyObject* o = values_[i]) return read_bool(o, name);
-  return default_of(i, DefaultKind::Bool).integer != 0;
 }
 
 Date Arguments::as_date(const char* name) const { return read_date(present(name), name); }

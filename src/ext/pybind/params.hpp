@@ -229,8 +229,9 @@ class Arguments {
     // the others by the full binder, which also words the errors.
     const auto n = static_cast<std::size_t>(nargs);
     if (kwnames == nullptr && n >= t.n_required && n <= t.n_positional) {
-      for (std::size_t i = 0; i < n; ++i) values_[i] = args[i];
-      for (std::size_t i = n; i < t.size; ++i) values_[i] = nullptr;
+      // One pass over the table's slots (its size is a constant where the table is known), not
+      // a copy and a fill of variable lengths.
+      for (std::size_t i = 0; i < t.size; ++i) values_[i] = i < n ? args[i] : nullptr;
     } else {
       bind_slow(args, nargs, kwnames);
     }
@@ -250,11 +251,29 @@ class Arguments {
     return values_[i];
   }
   /// The object passed; left out, None (default None) or a null handle (any other default).
-  nb::handle object(const char* name) const;
+  nb::handle object(const char* name) const {
+    const std::size_t i = slot(name);
+    if (values_[i] != nullptr) return values_[i];
+    return t_.params[i].kind == DefaultKind::None ? nb::handle(Py_None) : nb::handle();
+  }
 
-  std::string as_str(const char* name) const;
-  double as_float(const char* name) const;
-  bool as_bool(const char* name) const;
+  // The typed readers find the slot inline (a table known where the arguments are bound makes
+  // it a constant) and leave the conversion and the defaults' checks out of line.
+  std::string as_str(const char* name) const {
+    const std::size_t i = slot(name);
+    if (PyObject* o = values_[i]) return read_str(o, name);
+    return default_str(i);
+  }
+  double as_float(const char* name) const {
+    const std::size_t i = slot(name);
+    if (PyObject* o = values_[i]) return read_float(o, name);
+    return default_of(i, DefaultKind::Float).number;
+  }
+  bool as_bool(const char* name) const {
+    const std::size_t i = slot(name);
+    if (PyObject* o = values_[i]) return read_bool(o, name);
+    return default_of(i, DefaultKind::Bool).integer != 0;
+  }
   Date as_date(const char* name) const;
   std::int64_t as_int(const char* name, std::int64_t lo, std::int64_t hi) const;
   /// Reads an int within the range of T.
@@ -327,9 +346,22 @@ class Arguments {
   void bind_slow(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
   // The object passed; a parameter that is neither required nor passed raises the internal
   // error (its reader has no default to give).
-  PyObject* present(const char* name) const;
+  PyObject* present(const char* name) const {
+    PyObject* o = value(name);
+    if (o == nullptr) [[unlikely]]
+      no_value(name);
+    return o;
+  }
+  [[noreturn]] void no_value(const char* name) const;
   // The parameter in slot `i` when left out, checked to have a default of `kind`.
-  const Param& default_of(std::size_t i, DefaultKind kind) const;
+  const Param& default_of(std::size_t i, DefaultKind kind) const {
+    const Param& p = t_.params[i];
+    if (p.kind != kind) [[unlikely]]
+      wrong_default(i);
+    return p;
+  }
+  [[noreturn]] void wrong_default(std::size_t i) const;
+  std::string default_str(std::size_t i) const;
 
   ParamTable t_;
   mutable std::size_t next_ = 0;              // the slot after the one read last
