@@ -220,44 +220,14 @@ class GradientSum {
   Dual sum_;
 };
 
-// The curve's stretches of constant rate met by a walk, each asked of the curve once: a
-// stretch found from date f holds for every date from f up to its end. Two are kept, the one a
-// step leaves and the one it enters.
-template <class Stretch>
-class StretchCache {
- public:
-  /// Returns the stretch that holds at `date`, from `ask(date)` unless kept; null when there is
-  /// none.
-  template <class Ask>
-  const Stretch* at(Date date, Ask&& ask) {
-    for (Slot& s : slots_)
-      if (s.stretch && s.from <= date && date < s.stretch->end) return &*s.stretch;
-    Slot& s = slots_[next_];
-    next_ ^= 1;
-    s.from = date;
-    s.stretch = ask(date);
-    return s.stretch ? &*s.stretch : nullptr;
-  }
-
- private:
-  struct Slot {
-    Date from;
-    std::optional<Stretch> stretch;
-  };
-  Slot slots_[2];
-  int next_ = 0;
-};
-
 // The stretches of constant rate in Number form: each stretch's rate as a Number, the
 // gradients of the rates summed densely.
 class DenseRates {
  public:
   using Stretch = curves::ConstantRate;
   using Value = Number;
-  explicit DenseRates(const curves::CurveQuery& curve) : curve_(curve) {}
-  const Stretch* stretch(Date d) {
-    return cache_.at(d, [this](Date x) { return curve_.constant_rate_from(x); });
-  }
+  explicit DenseRates(ForecastWalk& forecast) : forecast_(forecast) {}
+  const Stretch* stretch(Date d) { return forecast_.stretch(d); }
   static double rate(const Stretch& st) { return autodiff::real(st.rate); }
   static bool has_gradient(const Stretch& st) { return !std::holds_alternative<double>(st.rate); }
   bool add(const Stretch& st, double k) { return grad_.add(st.rate, k); }
@@ -266,8 +236,7 @@ class DenseRates {
   Number result(double value, double scale) && { return std::move(grad_).result(value, scale); }
 
  private:
-  const curves::CurveQuery& curve_;
-  StretchCache<Stretch> cache_;
+  ForecastWalk& forecast_;
   GradientSum grad_;
 };
 
@@ -277,10 +246,8 @@ class TermRates {
  public:
   using Stretch = curves::ConstantRateTerms;
   using Value = double;
-  TermRates(const curves::CurveQuery& curve, RateTerms& out) : curve_(curve), out_(out) {}
-  const Stretch* stretch(Date d) {
-    return cache_.at(d, [this](Date x) { return curve_.constant_rate_terms(x); });
-  }
+  TermRates(ForecastWalk& forecast, RateTerms& out) : forecast_(forecast), out_(out) {}
+  const Stretch* stretch(Date d) { return forecast_.stretch_terms(d); }
   static double rate(const Stretch& st) { return st.rate; }
   static bool has_gradient(const Stretch& st) { return st.terms.nodes != nullptr; }
   bool add(const Stretch& st, double k) {
@@ -294,9 +261,8 @@ class TermRates {
   }
 
  private:
-  const curves::CurveQuery& curve_;
+  ForecastWalk& forecast_;
   RateTerms& out_;
-  StretchCache<Stretch> cache_;
 };
 
 // Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
@@ -460,16 +426,24 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
 }  // namespace
 
 Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
-                const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                ForecastWalk& forecast, const Fixings* fixings, double spread,
                 SpreadMethod spread_method, const BusinessCalendar& calendar) {
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  if (std::optional<Number> rate = closed_form(plan, DenseRates(curve))) return std::move(*rate);
-  return literal_walk(plan, curve);
+  if (std::optional<Number> rate = closed_form(plan, DenseRates(forecast))) return std::move(*rate);
+  return literal_walk(plan, forecast.curve());
+}
+
+Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
+                const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                SpreadMethod spread_method, const BusinessCalendar& calendar) {
+  ForecastWalk forecast(curve);
+  return rfr_rate(method, start, end, convention, forecast, fixings, spread, spread_method,
+                  calendar);
 }
 
 std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
-                                     DayCountConvention convention, const curves::CurveQuery& curve,
+                                     DayCountConvention convention, ForecastWalk& forecast,
                                      const Fixings* fixings, double spread,
                                      SpreadMethod spread_method, const BusinessCalendar& calendar,
                                      RateTerms& terms) {
@@ -479,7 +453,17 @@ std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Dat
   terms.scale = 0.0;
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  return closed_form(plan, TermRates(curve, terms));
+  return closed_form(plan, TermRates(forecast, terms));
+}
+
+std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
+                                     DayCountConvention convention, const curves::CurveQuery& curve,
+                                     const Fixings* fixings, double spread,
+                                     SpreadMethod spread_method, const BusinessCalendar& calendar,
+                                     RateTerms& terms) {
+  ForecastWalk forecast(curve);
+  return rfr_rate_terms(method, start, end, convention, forecast, fixings, spread, spread_method,
+                        calendar, terms);
 }
 
 namespace detail {
