@@ -534,8 +534,8 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
       cal.count_steps(d, u, steps);
       const double c = rates.rate(*stretch);
       const bool has_gradient = rates.has_gradient(*stretch);
-      double k = 0.0, k2 = 0.0;  // d sum / d c and d2 sum / d c2, wanted only for a rate with a
-                                 // gradient
+      // d sum / d c and d2 sum / d c2, wanted only for a rate with a gradient
+      double k = 0.0, k2 = 0.0;
       auto add_steps = [&](int32_t g, int32_t count) {
         const double w = static_cast<double>(g) / B;
         const double n = static_cast<double>(count);
