@@ -492,12 +492,11 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
     // The steps inside the stretch, up to the walk's end and the next fixing.
     Date limit = std::min(stretch->end, last);
     if (next_fixed < fixed.size()) limit = std::min(limit, fixed[next_fixed].first);
-    const Date u = cal.is_business_day(limit) ? limit : cal.previous_business_day(limit);
+    // The steps of the business days from d to the last one on or before `limit`, u.
+    steps.longest = 0;
+    steps.longer.clear();
+    const Date u = cal.count_steps(d, limit, steps);
     if (u > d) {
-      std::fill_n(steps.count.begin(), steps.longest + 1, 0);
-      steps.longest = 0;
-      steps.longer.clear();
-      cal.count_steps(d, u, steps);
       const double c = rates.rate(*stretch);
       const bool has_gradient = rates.has_gradient(*stretch);
       // d sum / d c and d2 sum / d c2, wanted only for a rate with a gradient
@@ -521,7 +520,8 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
         return true;
       };
       for (int32_t g = 1; g <= steps.longest; ++g) {
-        const int32_t count = steps.count[static_cast<std::size_t>(g)];
+        // Read and cleared for the next stretch.
+        const int32_t count = std::exchange(steps.count[static_cast<std::size_t>(g)], 0);
         if (count != 0 && !add_steps(g, count)) return std::nullopt;
       }
       for (const auto& [g, count] : steps.longer)
