@@ -44,6 +44,8 @@ class DailyOnly final : public curves::CurveQuery {
 
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::atoi(argv[1]) : 5;
+  // "float" as the second argument times the float npv alone, for a profiler.
+  const bool float_only = argc > 2 && std::string(argv[2]) == "float";
   constexpr int kNodes = 35;
   const Date d0 = Date::from_ymd(2025, 1, 2);
   std::vector<Date> dates{d0};
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
   const instruments::PricingCurves dc{dual_curve, dual_curve};
   const double t_float = run(
       "npv, float nodes", [&](const auto& s) { return instruments::npv(s, fc); }, reps * 4);
+  if (float_only) return 0;
   const double t_dual = run(
       "npv, Dual nodes", [&](const auto& s) { return instruments::npv(s, dc); }, reps);
   run(

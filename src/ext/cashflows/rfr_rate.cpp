@@ -307,34 +307,6 @@ class SecondOrderSum {
   std::vector<double> step_;
 };
 
-// The curve's stretches of constant rate met by a walk, each asked of the curve once: a
-// stretch found from date f holds for every date from f up to its end. Two are kept, the one a
-// step leaves and the one it enters.
-template <class Stretch>
-class StretchCache {
- public:
-  /// Returns the stretch that holds at `date`, from `ask(date)` unless kept; null when there is
-  /// none.
-  template <class Ask>
-  const Stretch* at(Date date, Ask&& ask) {
-    for (Slot& s : slots_)
-      if (s.stretch && s.from <= date && date < s.stretch->end) return &*s.stretch;
-    Slot& s = slots_[next_];
-    next_ ^= 1;
-    s.from = date;
-    s.stretch = ask(date);
-    return s.stretch ? &*s.stretch : nullptr;
-  }
-
- private:
-  struct Slot {
-    Date from;
-    std::optional<Stretch> stretch;
-  };
-  Slot slots_[2];
-  int next_ = 0;
-};
-
 // The stretches of constant rate in Number form: each stretch's rate as a Number, the
 // derivatives of the rates summed densely (second-order ones for Dual2 rates). `compounded`
 // says that the result is exp of the sum (minus one, scaled), not the sum scaled.
@@ -342,11 +314,9 @@ class DenseRates {
  public:
   using Stretch = curves::ConstantRate;
   using Value = Number;
-  DenseRates(const curves::CurveQuery& curve, bool compounded)
-      : curve_(curve), compounded_(compounded) {}
-  const Stretch* stretch(Date d) {
-    return cache_.at(d, [this](Date x) { return curve_.constant_rate_from(x); });
-  }
+  DenseRates(ForecastWalk& forecast, bool compounded)
+      : forecast_(forecast), compounded_(compounded) {}
+  const Stretch* stretch(Date d) { return forecast_.stretch(d); }
   static double rate(const Stretch& st) { return autodiff::real(st.rate); }
   static bool has_gradient(const Stretch& st) { return !std::holds_alternative<double>(st.rate); }
   /// Adds k times the stretch rate's derivatives to the sum, the rate entering the current
@@ -372,9 +342,8 @@ class DenseRates {
   }
 
  private:
-  const curves::CurveQuery& curve_;
+  ForecastWalk& forecast_;
   bool compounded_;
-  StretchCache<Stretch> cache_;
   GradientSum grad_;
   SecondOrderSum second_;
 };
@@ -385,10 +354,8 @@ class TermRates {
  public:
   using Stretch = curves::ConstantRateTerms;
   using Value = double;
-  TermRates(const curves::CurveQuery& curve, RateTerms& out) : curve_(curve), out_(out) {}
-  const Stretch* stretch(Date d) {
-    return cache_.at(d, [this](Date x) { return curve_.constant_rate_terms(x); });
-  }
+  TermRates(ForecastWalk& forecast, RateTerms& out) : forecast_(forecast), out_(out) {}
+  const Stretch* stretch(Date d) { return forecast_.stretch_terms(d); }
   static double rate(const Stretch& st) { return st.rate; }
   static bool has_gradient(const Stretch& st) { return st.terms.nodes != nullptr; }
   bool add(const Stretch& st, double k, double /*a*/) {
@@ -404,9 +371,8 @@ class TermRates {
   }
 
  private:
-  const curves::CurveQuery& curve_;
+  ForecastWalk& forecast_;
   RateTerms& out_;
-  StretchCache<Stretch> cache_;
 };
 
 // Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
@@ -585,17 +551,25 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
 }  // namespace
 
 Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
-                const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                ForecastWalk& forecast, const Fixings* fixings, double spread,
                 SpreadMethod spread_method, const BusinessCalendar& calendar) {
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  if (std::optional<Number> rate = closed_form(plan, DenseRates(curve, !plan.averaged)))
+  if (std::optional<Number> rate = closed_form(plan, DenseRates(forecast, !plan.averaged)))
     return std::move(*rate);
-  return literal_walk(plan, curve);
+  return literal_walk(plan, forecast.curve());
+}
+
+Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
+                const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                SpreadMethod spread_method, const BusinessCalendar& calendar) {
+  ForecastWalk forecast(curve);
+  return rfr_rate(method, start, end, convention, forecast, fixings, spread, spread_method,
+                  calendar);
 }
 
 std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
-                                     DayCountConvention convention, const curves::CurveQuery& curve,
+                                     DayCountConvention convention, ForecastWalk& forecast,
                                      const Fixings* fixings, double spread,
                                      SpreadMethod spread_method, const BusinessCalendar& calendar,
                                      RateTerms& terms) {
@@ -605,7 +579,17 @@ std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Dat
   terms.scale = 0.0;
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  return closed_form(plan, TermRates(curve, terms));
+  return closed_form(plan, TermRates(forecast, terms));
+}
+
+std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
+                                     DayCountConvention convention, const curves::CurveQuery& curve,
+                                     const Fixings* fixings, double spread,
+                                     SpreadMethod spread_method, const BusinessCalendar& calendar,
+                                     RateTerms& terms) {
+  ForecastWalk forecast(curve);
+  return rfr_rate_terms(method, start, end, convention, forecast, fixings, spread, spread_method,
+                        calendar, terms);
 }
 
 namespace detail {
