@@ -235,8 +235,7 @@ Number ForwardCurve::zero_rate(Date start, Date end) const {
 std::optional<ConstantRate> ForwardCurve::constant_rate_from(Date date) const {
   const double basis = calendar::actual_days_basis(fields_.convention);
   const std::size_t n = fields_.nodes.size();
-  if (!std::holds_alternative<FlatForward>(fields_.interpolator) || basis == 0.0 || n < 2 ||
-      fields_.nodes.kind() == 2)
+  if (!std::holds_alternative<FlatForward>(fields_.interpolator) || basis == 0.0 || n < 2)
     return std::nullopt;
   if (!fields_.nodes.strictly_increasing()) return std::nullopt;
   const std::vector<double>& x = fields_.nodes.day_numbers();

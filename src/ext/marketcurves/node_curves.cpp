@@ -62,14 +62,17 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
                                                      Date date) {
   const double basis = calendar::actual_days_basis(convention);
   const std::size_t n = nodes.size();
-  if (basis == 0.0 || n < 2 || nodes.kind() == 2) return std::nullopt;
+  if (basis == 0.0 || n < 2) return std::nullopt;
   if (!nodes.strictly_increasing()) return std::nullopt;
   const std::vector<double>& x = nodes.day_numbers();
   const double d = static_cast<double>(date.ordinal());
   const auto* duals = std::get_if<std::vector<Dual>>(&nodes.values());
+  const auto* duals2 = std::get_if<std::vector<Dual2>>(&nodes.values());
   if (d >= x[n - 1]) {
     // The discount factor is flat after the last node.
     if (duals != nullptr) return ConstantRate{Date::max(), Dual::constant(duals->back().vars, 0.0)};
+    if (duals2 != nullptr)
+      return ConstantRate{Date::max(), Dual2::new_from(duals2->back().vars, 0.0)};
     return ConstantRate{Date::max(), 0.0};
   }
   // The interval of the days from `date` on: x[lo] <= d < x[lo + 1], or the first one.
@@ -77,6 +80,8 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   const Date end = nodes.date(lo + 1);
   // -d ln DF / d day, in the convention's years.
   const double k = basis / (x[lo + 1] - x[lo]);
+  if (duals2 != nullptr)
+    return ConstantRate{end, (log((*duals2)[lo]) - log((*duals2)[lo + 1])) * k};
   if (duals == nullptr) {
     const std::vector<double>& ln = nodes.log_values();
     return ConstantRate{end, (ln[lo] - ln[lo + 1]) * k};

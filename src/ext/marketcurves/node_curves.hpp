@@ -68,7 +68,7 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
 /// discount factors on `nodes` whose forward rates count actual days on `convention`: the
 /// logarithm of the discount factor is linear in the day number between two nodes (and before
 /// the first), and flat after the last node. Nothing when the convention does not count actual
-/// days, the nodes are fewer than two or not strictly increasing, or the values are Dual2.
+/// days or the nodes are fewer than two or not strictly increasing.
 std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
                                                      calendar::DayCountConvention convention,
                                                      Date date);

@@ -72,13 +72,14 @@ Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc)
 Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
                          const CurveQuery& forecast) {
   cashflows::RateTerms scratch;
+  cashflows::ForecastWalk walk(forecast);
   if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
-        return npv_dual_curve_terms(p, forecast, disc, nullptr, gradient, scratch);
+        return npv_dual_curve_terms(p, walk, disc, nullptr, gradient, scratch);
       }))
     return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FloatPeriod& p : leg.periods)
-    sum = std::move(sum) + npv_dual_curve(p, forecast, disc, nullptr);
+    sum = std::move(sum) + cashflows::npv_at(p, walk, disc.discount_factor(p.payment), nullptr);
   return sum;
 }
 
@@ -92,6 +93,7 @@ Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::Float
   const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
   Number fixed_sum = 0.0;
   Number float_sum = 0.0;
+  cashflows::ForecastWalk walk(forecast);
   for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
     std::optional<Number> df;
     if (i < fp.size()) {
@@ -102,7 +104,7 @@ Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::Float
     }
     if (i < lp.size()) {
       Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
-      float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], forecast, std::move(d), nullptr);
+      float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], walk, std::move(d), nullptr);
     }
   }
   return std::move(fixed_sum) + std::move(float_sum);
@@ -142,6 +144,7 @@ std::optional<std::pair<Number, Number>> par_rate_sums_by_nodes(const cashflows:
   if (fixed.periods.empty() || floating.periods.empty()) return std::nullopt;
   curves::NodeGradient float_gradient, fixed_gradient;
   cashflows::RateTerms scratch;
+  cashflows::ForecastWalk walk(forecast);
   std::vector<std::pair<Date, curves::TermsValue>> dfs;
   dfs.reserve(floating.periods.size());
   double f = 0.0;
@@ -152,7 +155,7 @@ std::optional<std::pair<Number, Number>> par_rate_sums_by_nodes(const cashflows:
       dfs.emplace_back(p.payment, *df);
     }
     const std::optional<double> v =
-        npv_dual_curve_terms(p, forecast, dfs.back().second, nullptr, float_gradient, scratch);
+        npv_dual_curve_terms(p, walk, dfs.back().second, nullptr, float_gradient, scratch);
     if (!v) return std::nullopt;
     f = f + *v;
   }
