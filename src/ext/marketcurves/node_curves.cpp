@@ -228,6 +228,11 @@ void NodeCurve::replace_values(Nodes::Values values) {
   fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
 }
 
+void NodeCurve::replace_real_parts(std::span<const double> reals) {
+  fields_.nodes.set_real_parts(reals);
+  fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
+}
+
 namespace {
 
 // The fields of a curve built from sorted nodes and a setup, the interpolator's tables built.
