@@ -133,7 +133,10 @@ Number literal_walk(const WalkPlan& sp, const curves::CurveQuery& curve) {
           const Date nx = cal.next_business_day(d);
           const double w = yf(d, nx);
           const Date ob_next = shift_back(nx, sp.n, cal);
-          combine(quote(ob, ob, ob_next), w);
+          // A start that is not a business day looks back to the same day as the business day
+          // after it; that sub-period observes the looked-back day over its own night.
+          const Date ob_end = ob < ob_next ? ob_next : cal.next_business_day(ob);
+          combine(quote(ob, ob, ob_end), w);
           d = nx;
           ob = ob_next;
         }

@@ -99,6 +99,11 @@ void ForwardCurve::set_values(Nodes::Values values) {
   rebuild_integrals();
 }
 
+void ForwardCurve::set_real_parts(std::span<const double> reals) {
+  replace_real_parts(reals);
+  rebuild_integrals();
+}
+
 ForwardCurve ForwardCurve::with_values(Nodes::Values values) const {
   ForwardCurve out = *this;
   out.set_values(std::move(values));

@@ -154,6 +154,28 @@ TEST(RfrRate, WhichFixingServesWhichDay) {
   }
 }
 
+// A lookback period that starts on a Saturday: the Saturday and the Monday after it look back to
+// the same business day, and both take that day's overnight rate, as a fixing would give it.
+TEST(RfrRate, LookbackFromAWeekendStartObservesWholeNights) {
+  const Date sat = ymd(2025, 3, 1), end = ymd(2025, 3, 17);
+  const auto curve = test_curve();
+  for (int n : {0, 2}) {
+    for (const FixingMethod& m :
+         {FixingMethod{fx::RFRLookback{n}}, FixingMethod{fx::RFRLookbackAverage{n}}}) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << " method " << m.index());
+      Fixings from_curve;
+      for (Date d = ymd(2025, 2, 20); d < end; d = weekends().next_business_day(d)) {
+        if (!weekends().is_business_day(d)) continue;
+        from_curve[d] =
+            100.0 * autodiff::real(curve.forward_rate(d, weekends().next_business_day(d)));
+      }
+      const double r = autodiff::real(rate_of(m, sat, end, curve, nullptr, 0.5));
+      ASSERT_TRUE(std::isfinite(r));
+      EXPECT_NEAR(r, autodiff::real(rate_of(m, sat, end, curve, &from_curve, 0.5)), 1e-15);
+    }
+  }
+}
+
 TEST(RfrRate, SpreadMethods) {
   const Date start = ymd(2025, 3, 3), end = ymd(2025, 6, 3);
   const auto curve = test_curve();
@@ -631,7 +653,7 @@ TEST(RfrRate, SecondOrderClosedFormAgreesWithTheLiteralWalk) {
         detail::rfr_rate_reference(m, start, end, conv, curve, f, spread, sm, cal);
     ASSERT_EQ(fast.index(), literal.index());
     if (counted.stretches == 0) {
-      // The literal walk itself (NaN where a lookback step observes an empty range).
+      // The literal walk itself.
       const double a = autodiff::real(fast), b = autodiff::real(literal);
       EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b));
       continue;
