@@ -10,13 +10,15 @@ void VarSet::build_index() {
 
 std::shared_ptr<const VarSet> VarSet::from_names(const std::vector<std::string>& names) {
   auto set = std::make_shared<VarSet>(Token{});
+  // The index serves to find repeats: its keys view into names_, whose storage the reservation
+  // keeps in place, and a repeated name is dropped before anything views it.
   set->names_.reserve(names.size());
-  std::unordered_map<std::string_view, bool> seen;
-  seen.reserve(names.size());
+  set->index_.reserve(names.size());
   for (const auto& n : names) {
-    if (seen.emplace(n, true).second) set->names_.push_back(n);
+    set->names_.push_back(n);
+    if (!set->index_.emplace(set->names_.back(), set->names_.size() - 1).second)
+      set->names_.pop_back();
   }
-  set->build_index();
   return set;
 }
 

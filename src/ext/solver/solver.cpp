@@ -196,16 +196,20 @@ void widen_to_nonzero_span(const std::vector<double>& row, std::size_t u, std::s
 void symmetric_normal_equations(const Matrix& j, const std::vector<double>& r, std::size_t u,
                                 std::vector<double>& a, std::vector<double>& g) {
   const std::size_t n = j.size();
-  std::size_t m = 0;
-  for (; m + 4 <= n; m += 4) {
+  for (std::size_t m = 0; m < n; m += 4) {
+    // Past the last row, the group's first row stands in with zero factors: it adds zeros.
+    const std::size_t rows = std::min<std::size_t>(4, n - m);
     const double* __restrict r0 = j[m].data();
-    const double* __restrict r1 = j[m + 1].data();
-    const double* __restrict r2 = j[m + 2].data();
-    const double* __restrict r3 = j[m + 3].data();
+    const double* __restrict r1 = j[rows > 1 ? m + 1 : m].data();
+    const double* __restrict r2 = j[rows > 2 ? m + 2 : m].data();
+    const double* __restrict r3 = j[rows > 3 ? m + 3 : m].data();
+    const double s0 = r[m], s1 = rows > 1 ? r[m + 1] : 0.0, s2 = rows > 2 ? r[m + 2] : 0.0,
+                 s3 = rows > 3 ? r[m + 3] : 0.0;
     std::size_t lo = u, hi = 0;
-    for (std::size_t k = m; k < m + 4; ++k) widen_to_nonzero_span(j[k], u, lo, hi);
+    for (std::size_t k = m; k < m + rows; ++k) widen_to_nonzero_span(j[k], u, lo, hi);
     for (std::size_t p = lo; p < hi; ++p) {
-      const double k0 = r0[p], k1 = r1[p], k2 = r2[p], k3 = r3[p];
+      const double k0 = r0[p], k1 = rows > 1 ? r1[p] : 0.0, k2 = rows > 2 ? r2[p] : 0.0,
+                   k3 = rows > 3 ? r3[p] : 0.0;
       double* __restrict a_row = a.data() + p * u;
       for (std::size_t q = p; q < hi; ++q) {
         double sum = a_row[q];
@@ -216,20 +220,11 @@ void symmetric_normal_equations(const Matrix& j, const std::vector<double>& r, s
         a_row[q] = sum;
       }
       double sum = g[p];
-      sum += k0 * r[m];
-      sum += k1 * r[m + 1];
-      sum += k2 * r[m + 2];
-      sum += k3 * r[m + 3];
+      sum += k0 * s0;
+      sum += k1 * s1;
+      sum += k2 * s2;
+      sum += k3 * s3;
       g[p] = sum;
-    }
-  }
-  for (; m < n; ++m) {
-    const std::vector<double>& row = j[m];
-    for (std::size_t p = 0; p < u; ++p) {
-      if (row[p] == 0.0) continue;
-      double* a_row = a.data() + p * u;
-      for (std::size_t q = p; q < u; ++q) a_row[q] += row[p] * row[q];
-      g[p] += row[p] * r[m];
     }
   }
   // Every row added row[p] x row[q] to (q, p) as to (p, q), or a zero to one of them.
