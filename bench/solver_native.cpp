@@ -168,6 +168,11 @@ int main(int argc, char** argv) {
       reps * 10);
   std::printf("calibration, cold   %10.1f us\n", t_cold / 1e3);
   std::printf("calibration, warm   %10.1f us\n", t_warm / 1e3);
+  // What the warm solve spends besides pricing its passes: setup, the steps' linear algebra and
+  // the node writes.
+  const double passes = static_cast<double>(warm_result.iterations);
+  std::printf("warm solve less its passes' pricing %8.1f us (%.0f passes)\n",
+              (t_warm - passes * t_pass) / 1e3, passes);
   std::printf("one pass: dual nodes written %8.1f us, instruments priced %8.1f us\n", t_nodes / 1e3,
               t_pass / 1e3);
   std::printf(

@@ -1,11 +1,12 @@
 // Annual fixed-for-overnight swaps of 1 to 30 years on a 35-node log-linear discount curve: npv on
-// float nodes, npv and par rate on Dual nodes of one 35-variable set, and the same Dual figures
-// through the reference arithmetic (every discount factor and daily rate in Number), per swap and
-// per business day of the float legs.
+// float nodes, npv and par rate on Dual nodes of one 35-variable set, and npv on Dual2 nodes of
+// that set, by the closed form over stretches of constant rate and by the literal walk (one
+// Dual2 daily rate per business day), per swap and per business day of the float legs.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,30 @@ using korb::bench::Clock;
 using korb::bench::keep;
 using korb::bench::ns_per_call;
 
+namespace {
+
+// A curve that answers every query of `inner` but offers no stretches of constant rate, so that
+// the overnight rates take the literal walk.
+class DailyOnly final : public curves::CurveQuery {
+ public:
+  explicit DailyOnly(const curves::CurveQuery& inner) : inner_(inner) {}
+  Number discount_factor(Date d) const override { return inner_.discount_factor(d); }
+  Number zero_rate(Date a, Date b) const override { return inner_.zero_rate(a, b); }
+  Number forward_rate(Date a, Date b) const override { return inner_.forward_rate(a, b); }
+  std::unique_ptr<curves::CurveQuery> clone() const override {
+    return std::make_unique<DailyOnly>(inner_);
+  }
+
+ private:
+  const curves::CurveQuery& inner_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::atoi(argv[1]) : 5;
+  // "float" as the second argument times the float npv alone, for a profiler.
+  const bool float_only = argc > 2 && std::string(argv[2]) == "float";
   constexpr int kNodes = 35;
   const Date d0 = Date::from_ymd(2025, 1, 2);
   std::vector<Date> dates{d0};
@@ -50,6 +73,12 @@ int main(int argc, char** argv) {
   }
   f.nodes = curves::Nodes(dates, duals);
   curves::DiscountCurve dual_curve = curves::DiscountCurve::from_fields(f).value();
+  std::vector<Dual2> duals2;
+  for (const Dual& d : duals)
+    duals2.push_back(Dual2{vars, d.dual, std::vector<double>(kNodes * kNodes, 0.0), d.real});
+  f.nodes = curves::Nodes(dates, duals2);
+  curves::DiscountCurve dual2_curve = curves::DiscountCurve::from_fields(f).value();
+  const DailyOnly dual2_daily(dual2_curve);
 
   std::vector<instruments::Instrument> swaps;
   std::size_t days = 0;
@@ -86,10 +115,18 @@ int main(int argc, char** argv) {
   const instruments::PricingCurves dc{dual_curve, dual_curve};
   const double t_float = run(
       "npv, float nodes", [&](const auto& s) { return instruments::npv(s, fc); }, reps * 4);
+  if (float_only) return 0;
   const double t_dual = run(
       "npv, Dual nodes", [&](const auto& s) { return instruments::npv(s, dc); }, reps);
   run(
       "par rate, Dual nodes", [&](const auto& s) { return instruments::rate(s, dc); }, reps);
   std::printf("  Dual npv / float npv %.2f\n", t_dual / t_float);
+  const instruments::PricingCurves d2c{dual2_curve, dual2_curve};
+  const instruments::PricingCurves d2l{dual2_daily, dual2_daily};
+  const double t_dual2 = run(
+      "npv, Dual2 nodes", [&](const auto& s) { return instruments::npv(s, d2c); }, reps);
+  const double t_dual2_literal = run(
+      "npv, Dual2 nodes, literal walk", [&](const auto& s) { return instruments::npv(s, d2l); }, 1);
+  std::printf("  Dual2 npv: literal walk / closed form %.1fx\n", t_dual2_literal / t_dual2);
   return 0;
 }

@@ -50,23 +50,10 @@ void scale(D& y, double k) {
   }
 }
 
-// Gaussian elimination with partial pivoting on a row-major copy of `a`; the right-hand side is
-// eliminated alongside and then solved in place by back substitution.
+// Gaussian elimination with partial pivoting of the row-major n x n matrix `m` in place; the
+// right-hand side `x` is eliminated alongside and then solved in place by back substitution.
 template <class T>
-std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) internal_error(kNotSquare);
-  std::vector<double> m(n * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i].size() != n) {
-      internal_error("Matrix row " + std::to_string(i) + " has " + std::to_string(a[i].size()) +
-                     " entries, expected " + std::to_string(n));
-    }
-    std::copy(a[i].begin(), a[i].end(), m.begin() + static_cast<std::ptrdiff_t>(i * n));
-  }
-  std::vector<T> x(b);
-  if (n == 0) return x;
-
+void eliminate(double* m, std::size_t n, T* x) {
   for (std::size_t i = 0; i + 1 < n; ++i) {
     // A NaN never wins and ties keep the earlier row.
     std::size_t p = i;
@@ -80,15 +67,13 @@ std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
     }
     if (p != i) {
       // Columns left of i are never read again.
-      std::swap_ranges(m.begin() + static_cast<std::ptrdiff_t>(i * n + i),
-                       m.begin() + static_cast<std::ptrdiff_t>(i * n + n),
-                       m.begin() + static_cast<std::ptrdiff_t>(p * n + i));
+      std::swap_ranges(m + i * n + i, m + i * n + n, m + p * n + i);
       std::swap(x[i], x[p]);
     }
-    const double* pivot_row = &m[i * n];
+    const double* pivot_row = m + i * n;
     const double pivot = pivot_row[i];
     for (std::size_t r = i + 1; r < n; ++r) {
-      double* row = &m[r * n];
+      double* row = m + r * n;
       const double factor = row[i] / pivot;
       for (std::size_t c = i; c < n; ++c) row[c] = row[c] - pivot_row[c] * factor;
       sub_scaled(x[r], x[i], factor);
@@ -96,7 +81,7 @@ std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
   }
 
   for (std::size_t k = n; k-- > 0;) {
-    const double* row = &m[k * n];
+    const double* row = m + k * n;
     for (std::size_t j = k + 1; j < n; ++j) sub_scaled(x[k], x[j], row[j]);
     if constexpr (std::is_same_v<T, double>) {
       x[k] = x[k] / row[k];
@@ -105,6 +90,23 @@ std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
       scale(x[k], 1.0 / row[k]);
     }
   }
+}
+
+// The elimination on a row-major copy of `a` and a copy of `b`.
+template <class T>
+std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) internal_error(kNotSquare);
+  std::vector<double> m(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i].size() != n) {
+      internal_error("Matrix row " + std::to_string(i) + " has " + std::to_string(a[i].size()) +
+                     " entries, expected " + std::to_string(n));
+    }
+    std::copy(a[i].begin(), a[i].end(), m.begin() + static_cast<std::ptrdiff_t>(i * n));
+  }
+  std::vector<T> x(b);
+  eliminate(m.data(), n, x.data());
   return x;
 }
 
@@ -198,6 +200,12 @@ std::vector<Dual2> fdsolve2_band(BandMatrix a, const std::vector<Dual2>& b) {
 
 std::vector<double> dsolve_f64(const Matrix& a, const std::vector<double>& b) {
   return solve(a, b);
+}
+
+void dsolve_f64_in_place(std::span<double> a, std::span<double> b) {
+  const std::size_t n = b.size();
+  if (a.size() != n * n) internal_error(kNotSquare);
+  eliminate(a.data(), n, b.data());
 }
 
 std::vector<Dual> fdsolve(const Matrix& a, const std::vector<Dual>& b) { return solve(a, b); }

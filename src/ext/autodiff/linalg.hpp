@@ -4,6 +4,7 @@
 // Dense linear solves A x = b with a float matrix and a float, Dual or Dual2 right-hand side:
 // derivatives travel through b only.
 
+#include <span>
 #include <vector>
 
 #include "autodiff/dual.hpp"
@@ -13,13 +14,17 @@ namespace korb::autodiff {
 /// A dense matrix as a list of rows of floats.
 using Matrix = std::vector<std::vector<double>>;
 
-// Every solve runs Gaussian elimination with partial pivoting on its own copy of the inputs.
-// A row count that differs from the length of b ("Matrix must be square") or a row whose length
-// differs from n is an internal error; a singular matrix is not detected (the result holds
-// infinite or NaN values).
+// Every solve runs Gaussian elimination with partial pivoting, on its own copy of the inputs
+// unless it works in place. A row count that differs from the length of b ("Matrix must be
+// square") or a row whose length differs from n is an internal error; a singular matrix is not
+// detected (the result holds infinite or NaN values).
 
 /// Solves A x = b for a float right-hand side.
 std::vector<double> dsolve_f64(const Matrix& a, const std::vector<double>& b);
+/// Solves A x = b for a float `b` of n entries and `a` its n x n matrix in row-major order, with
+/// the operations of dsolve_f64 and no copies: `a` is left eliminated and `b` holds x (a size of
+/// `a` other than n x n is the "Matrix must be square" internal error).
+void dsolve_f64_in_place(std::span<double> a, std::span<double> b);
 /// Solves A x = b for a Dual right-hand side; entries may be on different variable sets.
 std::vector<Dual> fdsolve(const Matrix& a, const std::vector<Dual>& b);
 /// Solves A x = b for a Dual2 right-hand side; entries may be on different variable sets.

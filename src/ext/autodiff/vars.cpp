@@ -15,17 +15,20 @@ std::shared_ptr<const VarSet> VarSet::from_names(const std::vector<std::string>&
   auto set = std::make_shared<VarSet>(Token{});
   set->names_.reserve(names.size());
   if (names.size() < kIndexFrom) {
+    // A few names: repeats found by comparing, and no index (`find` compares too).
     for (const auto& n : names)
       if (std::find(set->names_.begin(), set->names_.end(), n) == set->names_.end())
         set->names_.push_back(n);
-  } else {
-    std::unordered_map<std::string_view, bool> seen;
-    seen.reserve(names.size());
-    for (const auto& n : names) {
-      if (seen.emplace(n, true).second) set->names_.push_back(n);
-    }
+    return set;
   }
-  set->build_index();
+  // The index serves to find repeats: its keys view into names_, whose storage the reservation
+  // keeps in place, and a repeated name is dropped before anything views it.
+  set->index_.reserve(names.size());
+  for (const auto& n : names) {
+    set->names_.push_back(n);
+    if (!set->index_.emplace(set->names_.back(), set->names_.size() - 1).second)
+      set->names_.pop_back();
+  }
   return set;
 }
 

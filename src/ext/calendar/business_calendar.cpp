@@ -36,6 +36,16 @@ BusinessCalendar::BusinessCalendar(std::vector<int32_t> ordinals, uint8_t weekma
       index->step_weekdays[i] |= uint32_t{1} << wd;
       ++index->step_per_week[i];
     }
+    // The weekday of ordinal o is (o + 6) mod 7.
+    for (int r = 0; r < 7; ++r) {
+      const int wd = (r + 6) % 7;
+      for (int i = 0; i < index->step_kinds; ++i)
+        index->step_before[i][r + 1] =
+            index->step_before[i][r] + static_cast<int32_t>(index->step_weekdays[i] >> wd & 1);
+      int back = 0;
+      while ((weekmask >> ((wd + 7 - back) % 7) & 1) != 0) ++back;
+      index->back_to_business[r] = back;
+    }
     for (int r = 0; r < 7; ++r) {
       Index::Steps& steps = index->weekly_steps[static_cast<std::size_t>(r)];
       const uint64_t w = index->weekly[static_cast<std::size_t>(r)];
@@ -144,16 +154,6 @@ inline int popcount(uint64_t x) {
 #endif
 }
 
-// The number of set bits of a set of weekdays (7 bits).
-int weekday_count(uint32_t days) {
-  static constexpr auto kCounts = [] {
-    std::array<uint8_t, 128> c{};
-    for (std::size_t i = 1; i < c.size(); ++i) c[i] = static_cast<uint8_t>(c[i >> 1] + (i & 1));
-    return c;
-  }();
-  return kCounts[days & 0x7F];
-}
-
 // The bits of positions lo .. 63 of a word (lo in 0 .. 63).
 uint64_t from_bit(int64_t lo) { return ~uint64_t{0} << lo; }
 // The bits of positions 0 .. hi of a word (hi in 0 .. 63).
@@ -235,9 +235,7 @@ Date BusinessCalendar::previous_business_day(Date date) const {
   }
 }
 
-void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const {
-  const int64_t a = start.ordinal(), b = end.ordinal();
-  if (a >= b) return;
+int64_t BusinessCalendar::count_stored_steps(int64_t a, int64_t b, StepCounts& out) const {
   auto add = [&out](int64_t g, int64_t c) {
     if (c == 0) return;
     if (g < StepCounts::kShort) {
@@ -253,36 +251,7 @@ void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const 
     }
     out.longer.emplace_back(static_cast<int32_t>(g), static_cast<int32_t>(c));
   };
-  if (index_ == nullptr) {
-    add(1, b - a);
-    return;
-  }
   const Index& ix = *index_;
-  // Outside the holiday span every step is that of its weekday: the days of each weekday are
-  // counted, not visited.
-  const int64_t stored_lo = ix.first_word * 64;
-  const int64_t stored_hi = stored_lo + static_cast<int64_t>(ix.words.size()) * 64;
-  if (b < stored_lo || a >= stored_hi) {
-    // Weekday bits over two weeks, bit w + 7 the weekday w of the second one.
-    const uint32_t business = ~uint32_t{weekmask_} & 0x7F;
-    if (business == 0) return;
-    // The last business day of the range: the highest business weekday bit at or below b's in
-    // the second week.
-    const int wb = static_cast<int>((b + 6) % 7) + 7;
-    const uint32_t upto = (business | business << 7) & ((uint32_t{2} << wb) - 1);
-    const int64_t last = b - (wb - (31 - __builtin_clz(upto)));
-    if (last <= a) return;
-    // Each weekday counts once per whole week of [a, last), and once more when it is among
-    // the days after them, which start on a's weekday.
-    const int64_t days = last - a, weeks = days / 7;
-    const auto rest = static_cast<int>(days - weeks * 7);
-    const uint32_t after = ((uint32_t{1} << rest) - 1) << ((a + 6) % 7);
-    const uint32_t head = (after | after >> 7) & 0x7F;
-    for (int i = 0; i < ix.step_kinds; ++i)
-      add(ix.step_length[i],
-          weeks * ix.step_per_week[i] + weekday_count(ix.step_weekdays[i] & head));
-    return;
-  }
   const int64_t wa = a >> 6, wb = b >> 6;
   // The last business day of the range has no step inside it; every other one has, and its
   // step is the distance to the nearest business day above it.
@@ -296,7 +265,7 @@ void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const 
       break;
     }
   }
-  if (last < 0) return;
+  if (last < 0) return last;
   const int64_t wl = last >> 6;
   for (int64_t k = wa; k <= wl; ++k) {
     const uint64_t cur = ix.word(k);
@@ -327,6 +296,7 @@ void BusinessCalendar::count_steps(Date start, Date end, StepCounts& out) const 
       add(int64_t{next_business_day(Date::from_ordinal(u)).ordinal()} - u, 1);
     }
   }
+  return last;
 }
 
 BusinessCalendar BusinessCalendar::union_with(const BusinessCalendar& other) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -64,10 +65,26 @@ class BusinessCalendar {
   /// Returns the last business day strictly before `date`, under the same conditions.
   Date previous_business_day(Date date) const;
   /// Adds to `out` the steps between consecutive business days u < v of [start, end] (both
-  /// included), each counted once under its length v - u. Its cost grows with the number of
-  /// 64-day words of the range inside the holiday span, not with its days, and is constant
-  /// outside it.
-  void count_steps(Date start, Date end, StepCounts& out) const;
+  /// included), each counted once under its length v - u, and returns the last business day of
+  /// [start, end] (`start` when there is none). Its cost grows with the number of 64-day words
+  /// of the range inside the holiday span, not with its days, and is constant outside it.
+  Date count_steps(Date start, Date end, StepCounts& out) const {
+    const int64_t a = start.ordinal(), b = end.ordinal();
+    if (a >= b) return start;
+    if (index_ == nullptr) {
+      out.count[1] += static_cast<int32_t>(b - a);
+      out.longest = std::max(out.longest, int32_t{1});
+      return end;
+    }
+    const Index& ix = *index_;
+    const int64_t stored_lo = ix.first_word * 64;
+    const int64_t stored_hi = stored_lo + static_cast<int64_t>(ix.words.size()) * 64;
+    const int64_t last =
+        b < stored_lo || a >= stored_hi
+            ? count_weekly_steps(static_cast<uint32_t>(a), static_cast<uint32_t>(b), out)
+            : count_stored_steps(a, b, out);
+    return last > a ? Date::from_ordinal(last) : start;
+  }
   /// Returns the calendar whose business days are those of both calendars (holidays of either,
   /// weekend days of either).
   BusinessCalendar union_with(const BusinessCalendar& other) const;
@@ -119,15 +136,47 @@ class BusinessCalendar {
     int32_t step_length[7] = {};
     uint32_t step_weekdays[7] = {};
     int32_t step_per_week[7] = {};  // the number of those weekdays
+    // step_before[i][r]: the weekdays of step kind i among the ordinals of residues 0 .. r - 1
+    // modulo 7, so that the kind's days before ordinal o number
+    // (o / 7) step_per_week[i] + step_before[i][o % 7] when no holiday intervenes.
+    int32_t step_before[7][8] = {};
+    // The days from an ordinal of each residue modulo 7 back to the nearest business weekday
+    // at or before it.
+    int32_t back_to_business[7] = {};
 
     uint64_t word(int64_t k) const {
       const uint64_t i = static_cast<uint64_t>(k - first_word);
-      return i < words.size() ? words[i] : weekly[static_cast<std::size_t>((k * 64) % 7)];
+      // 64 k mod 7 is k mod 7: 64 is 1 modulo 7.
+      return i < words.size() ? words[i] : weekly[static_cast<uint64_t>(k) % 7];
     }
   };
 
   // The business days in the ordinals [a, b), a <= b.
   int64_t count_ordinals(int64_t a, int64_t b) const;
+  // count_steps over ordinals a < b outside the holiday span, where every step is that of its
+  // weekday: the last business day of the range is found, and each step kind counts its
+  // weekdays before it, less those before a.
+  // Returns the last business day of the range, or a value not above a when there is none.
+  int64_t count_weekly_steps(uint32_t a, uint32_t b, StepCounts& out) const {
+    const Index& ix = *index_;
+    if (ix.step_kinds == 0) return a;
+    const uint32_t last = b - static_cast<uint32_t>(ix.back_to_business[b % 7]);
+    if (last <= a) return last;
+    const int32_t weeks = static_cast<int32_t>(last / 7) - static_cast<int32_t>(a / 7);
+    const uint32_t ra = a % 7, rl = last % 7;
+    for (int i = 0; i < ix.step_kinds; ++i) {
+      const int32_t* before = ix.step_before[i];
+      const int32_t c = weeks * ix.step_per_week[i] + before[rl] - before[ra];
+      if (c == 0) continue;
+      const int32_t g = ix.step_length[i];
+      out.count[static_cast<std::size_t>(g)] += c;
+      out.longest = std::max(out.longest, g);
+    }
+    return last;
+  }
+  // count_steps over ordinals a < b that meet the holiday span, word by word; returns as
+  // count_weekly_steps does.
+  int64_t count_stored_steps(int64_t a, int64_t b, StepCounts& out) const;
 
   std::shared_ptr<const Index> index_;  // null: no holidays and no weekend days
   uint8_t weekmask_ = 0;

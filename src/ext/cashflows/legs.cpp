@@ -110,15 +110,18 @@ Number npv(const FixedLeg& leg, const CurveQuery& curve) {
 
 Number npv(const FloatLeg& leg, const CurveQuery& curve, const Fixings* fixings) {
   Number sum = 0.0;
-  for (const FloatPeriod& p : leg.periods) sum = std::move(sum) + npv(p, curve, fixings);
+  ForecastWalk forecast(curve);
+  for (const FloatPeriod& p : leg.periods)
+    sum = std::move(sum) + npv_at(p, forecast, curve.discount_factor(p.payment), fixings);
   return add_exchanges(std::move(sum), leg.cashflow_periods, curve);
 }
 
 Number npv_dual_curve(const FloatLeg& leg, const CurveQuery& forecast_curve,
                       const CurveQuery& disc_curve, const Fixings* fixings) {
   Number sum = 0.0;
+  ForecastWalk forecast(forecast_curve);
   for (const FloatPeriod& p : leg.periods)
-    sum = std::move(sum) + npv_dual_curve(p, forecast_curve, disc_curve, fixings);
+    sum = std::move(sum) + npv_at(p, forecast, disc_curve.discount_factor(p.payment), fixings);
   return add_exchanges(std::move(sum), leg.cashflow_periods, disc_curve);
 }
 

@@ -25,15 +25,21 @@ Number simple_delta(const P& p, const CurveQuery& curve) {
 }
 
 template <class P>
-Number overnight_rate(const P& p, const CurveQuery& curve, const Fixings* fixings) {
-  return rfr_rate(p.fixing_method, p.start, p.end, p.convention, curve, fixings, p.spread,
+Number overnight_rate(const P& p, ForecastWalk& forecast, const Fixings* fixings) {
+  return rfr_rate(p.fixing_method, p.start, p.end, p.convention, forecast, fixings, p.spread,
                   p.spread_method, p.calendar);
+}
+
+template <class P>
+Number overnight_rate(const P& p, const CurveQuery& curve, const Fixings* fixings) {
+  ForecastWalk forecast(curve);
+  return overnight_rate(p, forecast, fixings);
 }
 
 // (R x (dcf x -notional)) x df, df the discount factor of the payment date, the year fraction
 // first.
 template <class P>
-Number overnight_npv_at(const P& p, const CurveQuery& forecast, Number df, const Fixings* fixings) {
+Number overnight_npv_at(const P& p, ForecastWalk& forecast, Number df, const Fixings* fixings) {
   const double dcf = dcf_of(p);
   Number r = overnight_rate(p, forecast, fixings);
   return (std::move(r) * (dcf * -p.notional)) * std::move(df);
@@ -42,7 +48,8 @@ Number overnight_npv_at(const P& p, const CurveQuery& forecast, Number df, const
 template <class P>
 Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& disc,
                      const Fixings* fixings) {
-  return overnight_npv_at(p, forecast, disc.discount_factor(p.payment), fixings);
+  ForecastWalk walk(forecast);
+  return overnight_npv_at(p, walk, disc.discount_factor(p.payment), fixings);
 }
 
 // df(payment) x k as a float, its derivative added into `gradient`.
@@ -95,9 +102,8 @@ Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
   return overnight_npv(p, forecast_curve, disc_curve, fixings);
 }
 
-Number npv_at(const FloatPeriod& p, const CurveQuery& forecast_curve, Number df,
-              const Fixings* fixings) {
-  return overnight_npv_at(p, forecast_curve, std::move(df), fixings);
+Number npv_at(const FloatPeriod& p, ForecastWalk& forecast, Number df, const Fixings* fixings) {
+  return overnight_npv_at(p, forecast, std::move(df), fixings);
 }
 
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve) {
@@ -119,22 +125,22 @@ std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuer
   return discounted_terms(p.payment, (dcf_of(p) * p.notional) / -10000.0, curve, gradient);
 }
 
-std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& forecast,
                                            const CurveQuery& disc_curve, const Fixings* fixings,
                                            curves::NodeGradient& gradient, RateTerms& scratch) {
   const std::optional<curves::TermsValue> df = disc_curve.discount_factor_terms(p.payment);
   if (!df) return std::nullopt;
-  return npv_dual_curve_terms(p, forecast_curve, *df, fixings, gradient, scratch);
+  return npv_dual_curve_terms(p, forecast, *df, fixings, gradient, scratch);
 }
 
 // (R x K) x df, K = dcf x -notional, as in overnight_npv: the derivative is K df dR + R K d df.
-std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& forecast,
                                            const curves::TermsValue& df, const Fixings* fixings,
                                            curves::NodeGradient& gradient, RateTerms& scratch) {
   const double dcf = dcf_of(p);
   const std::optional<double> r =
-      rfr_rate_terms(p.fixing_method, p.start, p.end, p.convention, forecast_curve, fixings,
-                     p.spread, p.spread_method, p.calendar, scratch);
+      rfr_rate_terms(p.fixing_method, p.start, p.end, p.convention, forecast, fixings, p.spread,
+                     p.spread_method, p.calendar, scratch);
   if (!r) return std::nullopt;
   const double k = dcf * -p.notional;
   const double rk = *r * k;

@@ -115,10 +115,9 @@ Number npv(const FloatPeriod& p, const CurveQuery& curve, const Fixings* fixings
 /// Returns the present value with rates on `forecast_curve`, discounting on `disc_curve`.
 Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
                       const CurveQuery& disc_curve, const Fixings* fixings);
-/// Returns the present value with rates on `forecast_curve`, the payment date's discount factor
+/// Returns the present value with rates on the walk's curve, the payment date's discount factor
 /// being `df`.
-Number npv_at(const FloatPeriod& p, const CurveQuery& forecast_curve, Number df,
-              const Fixings* fixings);
+Number npv_at(const FloatPeriod& p, ForecastWalk& forecast, Number df, const Fixings* fixings);
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve);
 
 /// Returns the rate over the whole term as a decimal, spread included.
@@ -146,12 +145,12 @@ std::optional<double> analytic_delta_terms(const FixedPeriod& p, const CurveQuer
                                            curves::NodeGradient& gradient);
 std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuery& curve,
                                            curves::NodeGradient& gradient);
-std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& forecast,
                                            const CurveQuery& disc_curve, const Fixings* fixings,
                                            curves::NodeGradient& gradient, RateTerms& scratch);
 // The same with the discount factor at payment given, as the discount curve's
 // discount_factor_terms gives it.
-std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, const CurveQuery& forecast_curve,
+std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& forecast,
                                            const curves::TermsValue& df, const Fixings* fixings,
                                            curves::NodeGradient& gradient, RateTerms& scratch);
 double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,

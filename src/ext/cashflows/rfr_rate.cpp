@@ -133,7 +133,10 @@ Number literal_walk(const WalkPlan& sp, const curves::CurveQuery& curve) {
           const Date nx = cal.next_business_day(d);
           const double w = yf(d, nx);
           const Date ob_next = shift_back(nx, sp.n, cal);
-          combine(quote(ob, ob, ob_next), w);
+          // A start that is not a business day looks back to the same day as the business day
+          // after it; that sub-period observes the looked-back day over its own night.
+          const Date ob_end = ob < ob_next ? ob_next : cal.next_business_day(ob);
+          combine(quote(ob, ob, ob_end), w);
           d = nx;
           ob = ob_next;
         }
@@ -220,55 +223,132 @@ class GradientSum {
   Dual sum_;
 };
 
-// The curve's stretches of constant rate met by a walk, each asked of the curve once: a
-// stretch found from date f holds for every date from f up to its end. Two are kept, the one a
-// step leaves and the one it enters.
-template <class Stretch>
-class StretchCache {
+// The first and second derivatives of a sum of functions of the daily rates, f(r) summed over
+// the steps: each step adds f'(r) grad r and f'(r) hess r, and, once its rate's gradient is
+// known, f''(r) grad r grad r^T. A step's rate is one stretch's rate or a day-weighted mean of a
+// few. The terms are kept on one variable set; a rate on another set moves them onto the union
+// of the two (by name, as Number arithmetic does).
+class SecondOrderSum {
  public:
-  /// Returns the stretch that holds at `date`, from `ask(date)` unless kept; null when there is
-  /// none.
-  template <class Ask>
-  const Stretch* at(Date date, Ask&& ask) {
-    for (Slot& s : slots_)
-      if (s.stretch && s.from <= date && date < s.stretch->end) return &*s.stretch;
-    Slot& s = slots_[next_];
-    next_ ^= 1;
-    s.from = date;
-    s.stretch = ask(date);
-    return s.stretch ? &*s.stretch : nullptr;
+  /// Adds k times the derivatives of `c` to the sum, and a times its gradient to the current
+  /// step's rate.
+  void add(const Dual2& c, double k, double a) {
+    if (!sum_.vars) {
+      sum_ = Dual2::new_from(c.vars, 0.0);
+      step_.assign(c.dual.size(), 0.0);
+    }
+    const Dual2* x = &c;
+    Dual2 aligned;
+    if (c.vars != sum_.vars) {
+      const autodiff::VarsRelation rel = autodiff::vars_cmp(c.vars, sum_.vars);
+      if (rel == autodiff::VarsRelation::Subset) {
+        aligned = autodiff::to_new_vars(c, sum_.vars);
+        x = &aligned;
+      } else if (rel != autodiff::VarsRelation::Equal) {
+        const autodiff::VarsPtr u = rel == autodiff::VarsRelation::Superset
+                                        ? c.vars
+                                        : autodiff::union_vars(*sum_.vars, *c.vars);
+        move_to(u);
+        if (u != c.vars) {
+          aligned = autodiff::to_new_vars(c, u);
+          x = &aligned;
+        }
+      }
+    }
+    const std::size_t n = sum_.dual.size();
+    if (x->dual.size() != n || x->dual2.size() != n * n || step_.size() != n)
+      internal_error("dual gradient does not match its variable set");
+    for (std::size_t i = 0; i < n; ++i) {
+      sum_.dual[i] += k * x->dual[i];
+      step_[i] += a * x->dual[i];
+    }
+    for (std::size_t i = 0; i < n * n; ++i) sum_.dual2[i] += k * x->dual2[i];
+  }
+  /// Ends the current step: adds k2 grad r grad r^T, k2 the step's f''(r).
+  void end_step(double k2) {
+    const std::size_t n = step_.size();
+    if (k2 != 0.0) {
+      // dual2 holds half of each second derivative.
+      const double h = 0.5 * k2;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double gi = h * step_[i];
+        double* row = sum_.dual2.data() + i * n;
+        for (std::size_t j = 0; j < n; ++j) row[j] += gi * step_[j];
+      }
+    }
+    std::fill(step_.begin(), step_.end(), 0.0);
+  }
+  /// Returns true while no rate was added.
+  bool empty() const { return !sum_.vars; }
+  /// Returns the Dual2 of value `value` whose derivatives are those of `scale` x g(sum): g the
+  /// identity when `exponential` is false, else exp (the second-order terms then gain
+  /// grad sum grad sum^T).
+  Dual2 result(double value, double scale, bool exponential) && {
+    const std::size_t n = sum_.dual.size();
+    if (exponential) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const double gi = 0.5 * sum_.dual[i];
+        double* row = sum_.dual2.data() + i * n;
+        for (std::size_t j = 0; j < n; ++j) row[j] += gi * sum_.dual[j];
+      }
+    }
+    for (double& g : sum_.dual) g *= scale;
+    for (double& h : sum_.dual2) h *= scale;
+    sum_.real = value;
+    return std::move(sum_);
   }
 
  private:
-  struct Slot {
-    Date from;
-    std::optional<Stretch> stretch;
-  };
-  Slot slots_[2];
-  int next_ = 0;
+  // Moves the terms onto the set `u`, a superset of the current one.
+  void move_to(const autodiff::VarsPtr& u) {
+    Dual step{sum_.vars, std::move(step_), 0.0};
+    sum_ = autodiff::to_new_vars(sum_, u);
+    step_ = autodiff::to_new_vars(step, u).dual;
+  }
+
+  Dual2 sum_;
+  std::vector<double> step_;
 };
 
 // The stretches of constant rate in Number form: each stretch's rate as a Number, the
-// gradients of the rates summed densely.
+// derivatives of the rates summed densely (second-order ones for Dual2 rates). `compounded`
+// says that the result is exp of the sum (minus one, scaled), not the sum scaled.
 class DenseRates {
  public:
   using Stretch = curves::ConstantRate;
   using Value = Number;
-  explicit DenseRates(const curves::CurveQuery& curve) : curve_(curve) {}
-  const Stretch* stretch(Date d) {
-    return cache_.at(d, [this](Date x) { return curve_.constant_rate_from(x); });
-  }
+  DenseRates(ForecastWalk& forecast, bool compounded)
+      : forecast_(forecast), compounded_(compounded) {}
+  const Stretch* stretch(Date d) { return forecast_.stretch(d); }
   static double rate(const Stretch& st) { return autodiff::real(st.rate); }
   static bool has_gradient(const Stretch& st) { return !std::holds_alternative<double>(st.rate); }
-  bool add(const Stretch& st, double k) { return grad_.add(st.rate, k); }
+  /// Adds k times the stretch rate's derivatives to the sum, the rate entering the current
+  /// step's rate with weight a; returns false for rates of both orders in one walk.
+  bool add(const Stretch& st, double k, double a) {
+    if (const Dual2* c = std::get_if<Dual2>(&st.rate)) {
+      if (!grad_.empty()) return false;
+      second_.add(*c, k, a);
+      return true;
+    }
+    if (!second_.empty() && !std::holds_alternative<double>(st.rate)) return false;
+    return grad_.add(st.rate, k);
+  }
+  /// Ends the current step, whose f''(r) is k2.
+  void end_step(double k2) {
+    if (!second_.empty()) second_.end_step(k2);
+  }
   // True while no stretch added a gradient: the result is then a float.
-  bool constant() const { return grad_.empty(); }
-  Number result(double value, double scale) && { return std::move(grad_).result(value, scale); }
+  bool constant() const { return grad_.empty() && second_.empty(); }
+  Number result(double value, double scale) && {
+    if (!second_.empty()) return std::move(second_).result(value, scale, compounded_);
+    return std::move(grad_).result(value, scale);
+  }
 
  private:
-  const curves::CurveQuery& curve_;
-  StretchCache<Stretch> cache_;
+  ForecastWalk& forecast_;
+  bool compounded_;
   GradientSum grad_;
+  SecondOrderSum second_;
 };
 
 // The stretches of constant rate with node terms: the derivative of the result is kept as the
@@ -277,16 +357,16 @@ class TermRates {
  public:
   using Stretch = curves::ConstantRateTerms;
   using Value = double;
-  TermRates(const curves::CurveQuery& curve, RateTerms& out) : curve_(curve), out_(out) {}
-  const Stretch* stretch(Date d) {
-    return cache_.at(d, [this](Date x) { return curve_.constant_rate_terms(x); });
-  }
+  TermRates(ForecastWalk& forecast, RateTerms& out) : forecast_(forecast), out_(out) {}
+  const Stretch* stretch(Date d) { return forecast_.stretch_terms(d); }
   static double rate(const Stretch& st) { return st.rate; }
   static bool has_gradient(const Stretch& st) { return st.terms.nodes != nullptr; }
-  bool add(const Stretch& st, double k) {
+  bool add(const Stretch& st, double k, double /*a*/) {
     out_.parts.emplace_back(st.terms, k);
     return true;
   }
+  // First derivatives only.
+  static void end_step(double /*k2*/) {}
   bool constant() const { return out_.parts.empty(); }
   double result(double value, double scale) && {
     out_.scale = scale;
@@ -294,14 +374,13 @@ class TermRates {
   }
 
  private:
-  const curves::CurveQuery& curve_;
+  ForecastWalk& forecast_;
   RateTerms& out_;
-  StretchCache<Stretch> cache_;
 };
 
 // Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
 // must be literal (another walk, a period convention that does not count actual days, a curve
-// without stretches of constant rate, second-order rates, a daily factor that is not
+// without stretches of constant rate, rates of both orders, a daily factor that is not
 // positive).
 //
 // Inside a stretch where the curve's rate c is constant, a step of g calendar days contributes
@@ -309,7 +388,9 @@ class TermRates {
 // the business-day index counts the steps of each length g, so that a stretch costs one
 // log1p per step length, not one factor per day. Steps that leave a stretch and days with a
 // fixing are taken one by one. The product is kept as a sum of logarithms, so P - 1 comes from
-// expm1 without cancellation; the derivative of the rate follows from those of the c.
+// expm1 without cancellation; the derivatives of the rate follow from those of the c: the sum
+// is a sum of functions f(r) of the steps' rates, each r one c or a mean of a few, so its
+// gradient sums f'(r) grad r and its second derivatives f''(r) grad r grad r^T + f'(r) hess r.
 template <class Rates>
 std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rates) {
   if (sp.walk != Walk::PaymentDelay && sp.walk != Walk::ObservationShift) return std::nullopt;
@@ -374,24 +455,29 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
       }
       r /= g;
     }
-    // d sum / d r
-    double k = w;
+    // d sum / d r and d2 sum / d r2
+    double k = w, k2 = 0.0;
     if (sp.averaged) {
       sum += r * w;
     } else {
       const double x = (r + (isda ? s : 0.0)) * w;
       if (!(x > -1.0)) return std::nullopt;
       sum += log1p_small(x);
-      if (has_gradient) k = w / (1.0 + x);
+      if (has_gradient) {
+        k = w / (1.0 + x);
+        k2 = -(k * k);
+      }
     }
-    // The gradient, from the stretches asked again: only a curve of duals has one.
+    // The derivatives, from the stretches asked again: only a curve of duals has them.
     for (Date a = d; has_gradient && a < nx;) {
       const auto st = rates.stretch(a);
       if (!st) return std::nullopt;
       const Date b = std::min(st->end, nx);
-      if (!rates.add(*st, k * static_cast<double>(days_between(a, b)) / g)) return std::nullopt;
+      const double share = static_cast<double>(days_between(a, b)) / g;
+      if (!rates.add(*st, k * share, share)) return std::nullopt;
       a = b;
     }
+    if (has_gradient) rates.end_step(k2);
     return nx;
   };
 
@@ -409,15 +495,15 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
     // The steps inside the stretch, up to the walk's end and the next fixing.
     Date limit = std::min(stretch->end, last);
     if (next_fixed < fixed.size()) limit = std::min(limit, fixed[next_fixed].first);
-    const Date u = cal.is_business_day(limit) ? limit : cal.previous_business_day(limit);
+    // The steps of the business days from d to the last one on or before `limit`, u.
+    steps.longest = 0;
+    steps.longer.clear();
+    const Date u = cal.count_steps(d, limit, steps);
     if (u > d) {
-      std::fill_n(steps.count.begin(), steps.longest + 1, 0);
-      steps.longest = 0;
-      steps.longer.clear();
-      cal.count_steps(d, u, steps);
       const double c = rates.rate(*stretch);
       const bool has_gradient = rates.has_gradient(*stretch);
-      double k = 0.0;  // d sum / d c, wanted only for a rate with a gradient
+      // d sum / d c and d2 sum / d c2, wanted only for a rate with a gradient
+      double k = 0.0, k2 = 0.0;
       auto add_steps = [&](int32_t g, int32_t count) {
         const double w = static_cast<double>(g) / B;
         const double n = static_cast<double>(count);
@@ -429,16 +515,24 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
         const double x = (c + (isda ? s : 0.0)) * w;
         if (!(x > -1.0)) return false;
         sum += n * log1p_small(x);
-        if (has_gradient) k += n * w / (1.0 + x);
+        if (has_gradient) {
+          const double q = w / (1.0 + x);
+          k += n * q;
+          k2 -= n * (q * q);
+        }
         return true;
       };
       for (int32_t g = 1; g <= steps.longest; ++g) {
-        const int32_t count = steps.count[static_cast<std::size_t>(g)];
+        // Read and cleared for the next stretch.
+        const int32_t count = std::exchange(steps.count[static_cast<std::size_t>(g)], 0);
         if (count != 0 && !add_steps(g, count)) return std::nullopt;
       }
       for (const auto& [g, count] : steps.longer)
         if (!add_steps(g, count)) return std::nullopt;
-      if (has_gradient && !rates.add(*stretch, k)) return std::nullopt;
+      if (has_gradient) {
+        if (!rates.add(*stretch, k, 1.0)) return std::nullopt;
+        rates.end_step(k2);
+      }
       d = u;
     }
     // A step from d that leaves the stretch is taken by itself; a fixing waits for the top of
@@ -460,16 +554,25 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
 }  // namespace
 
 Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
-                const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                ForecastWalk& forecast, const Fixings* fixings, double spread,
                 SpreadMethod spread_method, const BusinessCalendar& calendar) {
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  if (std::optional<Number> rate = closed_form(plan, DenseRates(curve))) return std::move(*rate);
-  return literal_walk(plan, curve);
+  if (std::optional<Number> rate = closed_form(plan, DenseRates(forecast, !plan.averaged)))
+    return std::move(*rate);
+  return literal_walk(plan, forecast.curve());
+}
+
+Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
+                const curves::CurveQuery& curve, const Fixings* fixings, double spread,
+                SpreadMethod spread_method, const BusinessCalendar& calendar) {
+  ForecastWalk forecast(curve);
+  return rfr_rate(method, start, end, convention, forecast, fixings, spread, spread_method,
+                  calendar);
 }
 
 std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
-                                     DayCountConvention convention, const curves::CurveQuery& curve,
+                                     DayCountConvention convention, ForecastWalk& forecast,
                                      const Fixings* fixings, double spread,
                                      SpreadMethod spread_method, const BusinessCalendar& calendar,
                                      RateTerms& terms) {
@@ -479,7 +582,17 @@ std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Dat
   terms.scale = 0.0;
   const WalkPlan plan =
       make_spec(method, start, end, convention, fixings, spread, spread_method, calendar);
-  return closed_form(plan, TermRates(curve, terms));
+  return closed_form(plan, TermRates(forecast, terms));
+}
+
+std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
+                                     DayCountConvention convention, const curves::CurveQuery& curve,
+                                     const Fixings* fixings, double spread,
+                                     SpreadMethod spread_method, const BusinessCalendar& calendar,
+                                     RateTerms& terms) {
+  ForecastWalk forecast(curve);
+  return rfr_rate_terms(method, start, end, convention, forecast, fixings, spread, spread_method,
+                        calendar, terms);
 }
 
 namespace detail {

@@ -14,6 +14,60 @@
 
 namespace korb::cashflows {
 
+namespace detail {
+/// The curve's stretches of constant rate met by a walk, each asked of the curve once: a
+/// stretch found from date f holds for every date from f up to its end. Two are kept, the one a
+/// step leaves and the one it enters.
+template <class Stretch>
+class StretchCache {
+ public:
+  /// Returns the stretch that holds at `date`, from `ask(date)` unless kept; null when there is
+  /// none.
+  template <class Ask>
+  const Stretch* at(Date date, Ask&& ask) {
+    for (Slot& s : slots_)
+      if (s.stretch && s.from <= date && date < s.stretch->end) return &*s.stretch;
+    Slot& s = slots_[next_];
+    next_ ^= 1;
+    s.from = date;
+    s.stretch = ask(date);
+    return s.stretch ? &*s.stretch : nullptr;
+  }
+
+ private:
+  struct Slot {
+    Date from;
+    std::optional<Stretch> stretch;
+  };
+  Slot slots_[2];
+  int next_ = 0;
+};
+}  // namespace detail
+
+/// The forecast curve of the overnight periods of one leg with the stretches of constant rate
+/// that their rates have met: periods taken in date order share the stretch at their common
+/// date, so each stretch is asked of the curve once. It borrows the curve for one pricing call.
+class ForecastWalk {
+ public:
+  explicit ForecastWalk(const curves::CurveQuery& curve) : curve_(&curve) {}
+  const curves::CurveQuery& curve() const { return *curve_; }
+  /// Returns the stretch of constant rate that holds at `date`, its rate a Number; null when
+  /// the curve has none there.
+  const curves::ConstantRate* stretch(Date date) {
+    return dense_.at(date, [this](Date d) { return curve_->constant_rate_from(d); });
+  }
+  /// Returns the same stretch with the rate as a float and its node terms; null when the curve
+  /// offers none.
+  const curves::ConstantRateTerms* stretch_terms(Date date) {
+    return terms_.at(date, [this](Date d) { return curve_->constant_rate_terms(d); });
+  }
+
+ private:
+  const curves::CurveQuery* curve_;
+  detail::StretchCache<curves::ConstantRate> dense_;
+  detail::StretchCache<curves::ConstantRateTerms> terms_;
+};
+
 /// Returns the rate of an overnight-rate accrual period as a decimal per year, spread included:
 /// the daily rates of the business days of `calendar` (from `fixings` in percent where present,
 /// else the curve's forward rate) compounded or averaged as `method` says. `spread` is in
@@ -23,6 +77,12 @@ namespace korb::cashflows {
 /// error (index out of bounds).
 Number rfr_rate(const FixingMethod& method, Date start, Date end,
                 calendar::DayCountConvention convention, const curves::CurveQuery& curve,
+                const Fixings* fixings, double spread, SpreadMethod spread_method,
+                const calendar::BusinessCalendar& calendar);
+
+/// Returns rfr_rate on the walk's curve, sharing its stretches with the periods before.
+Number rfr_rate(const FixingMethod& method, Date start, Date end,
+                calendar::DayCountConvention convention, ForecastWalk& forecast,
                 const Fixings* fixings, double spread, SpreadMethod spread_method,
                 const calendar::BusinessCalendar& calendar);
 
@@ -41,6 +101,12 @@ std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Dat
                                      calendar::DayCountConvention convention,
                                      const curves::CurveQuery& curve, const Fixings* fixings,
                                      double spread, SpreadMethod spread_method,
+                                     const calendar::BusinessCalendar& calendar, RateTerms& terms);
+/// Returns rfr_rate_terms on the walk's curve, sharing its stretches with the periods before.
+std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
+                                     calendar::DayCountConvention convention,
+                                     ForecastWalk& forecast, const Fixings* fixings, double spread,
+                                     SpreadMethod spread_method,
                                      const calendar::BusinessCalendar& calendar, RateTerms& terms);
 
 namespace detail {

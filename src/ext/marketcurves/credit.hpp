@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class CreditImpliedCurve final : public CurveQuery {
   /// Sets the node values (the dates kept; the internal error on a length mismatch).
   void set_values(const std::vector<double>& values) { fields_.nodes.set_values_as_f64(values); }
   void set_values(Nodes::Values values) { fields_.nodes.set_values(std::move(values)); }
+  /// Sets the real parts of the node values, each dual keeping its derivatives.
+  void set_real_parts(std::span<const double> reals) { fields_.nodes.set_real_parts(reals); }
 
   /// Returns exp(-sum of h_i x dcf(t_i, min(date, t_(i+1)))) over the nodes before `date`, the
   /// last hazard extending without end; the plain float 1.0 on or before the first node date.

@@ -99,6 +99,11 @@ void ForwardCurve::set_values(Nodes::Values values) {
   rebuild_integrals();
 }
 
+void ForwardCurve::set_real_parts(std::span<const double> reals) {
+  replace_real_parts(reals);
+  rebuild_integrals();
+}
+
 ForwardCurve ForwardCurve::with_values(Nodes::Values values) const {
   ForwardCurve out = *this;
   out.set_values(std::move(values));
@@ -230,8 +235,7 @@ Number ForwardCurve::zero_rate(Date start, Date end) const {
 std::optional<ConstantRate> ForwardCurve::constant_rate_from(Date date) const {
   const double basis = calendar::actual_days_basis(fields_.convention);
   const std::size_t n = fields_.nodes.size();
-  if (!std::holds_alternative<FlatForward>(fields_.interpolator) || basis == 0.0 || n < 2 ||
-      fields_.nodes.kind() == 2)
+  if (!std::holds_alternative<FlatForward>(fields_.interpolator) || basis == 0.0 || n < 2)
     return std::nullopt;
   if (!fields_.nodes.strictly_increasing()) return std::nullopt;
   const std::vector<double>& x = fields_.nodes.day_numbers();

@@ -31,6 +31,9 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   /// integrals.
   void set_values(const std::vector<double>& values);
   void set_values(Nodes::Values values);
+  /// Sets the real parts of the node values, each dual keeping its derivatives, and rebuilds
+  /// the interpolator's tables and the integrals.
+  void set_real_parts(std::span<const double> reals);
   /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
   ForwardCurve with_values(Nodes::Values values) const;
 

@@ -57,19 +57,50 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
   return nodes;
 }
 
+namespace {
+
+// Returns k (ln a - ln b) for second-order node values; in one pass when both are on one set.
+Dual2 log_ratio_rate(const Dual2& a, const Dual2& b, double k) {
+  const std::size_t n = a.dual.size();
+  const bool same_set =
+      a.vars == b.vars || autodiff::vars_cmp(a.vars, b.vars) == autodiff::VarsRelation::Equal;
+  if (!same_set || b.dual.size() != n || a.dual2.size() != n * n || b.dual2.size() != n * n)
+    return (log(a) - log(b)) * k;
+  // d ln y = dy / y and d2 ln y = d2y / y - dy dy^T / y^2; dual2 holds half of each second
+  // derivative.
+  const double qa = k / a.real, qb = k / b.real;
+  const double ha = 0.5 * qa / a.real, hb = 0.5 * qb / b.real;
+  Dual2 out{a.vars, std::vector<double>(n), std::vector<double>(n * n),
+            (std::log(a.real) - std::log(b.real)) * k};
+  for (std::size_t i = 0; i < n; ++i) {
+    out.dual[i] = qa * a.dual[i] - qb * b.dual[i];
+    const double ga = ha * a.dual[i], gb = hb * b.dual[i];
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t ij = i * n + j;
+      out.dual2[ij] = (qa * a.dual2[ij] - ga * a.dual[j]) - (qb * b.dual2[ij] - gb * b.dual[j]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
                                                      calendar::DayCountConvention convention,
                                                      Date date) {
   const double basis = calendar::actual_days_basis(convention);
   const std::size_t n = nodes.size();
-  if (basis == 0.0 || n < 2 || nodes.kind() == 2) return std::nullopt;
+  if (basis == 0.0 || n < 2) return std::nullopt;
   if (!nodes.strictly_increasing()) return std::nullopt;
   const std::vector<double>& x = nodes.day_numbers();
   const double d = static_cast<double>(date.ordinal());
   const auto* duals = std::get_if<std::vector<Dual>>(&nodes.values());
+  const auto* duals2 = std::get_if<std::vector<Dual2>>(&nodes.values());
   if (d >= x[n - 1]) {
     // The discount factor is flat after the last node.
     if (duals != nullptr) return ConstantRate{Date::max(), Dual::constant(duals->back().vars, 0.0)};
+    if (duals2 != nullptr)
+      return ConstantRate{Date::max(), Dual2::new_from(duals2->back().vars, 0.0)};
     return ConstantRate{Date::max(), 0.0};
   }
   // The interval of the days from `date` on: x[lo] <= d < x[lo + 1], or the first one.
@@ -77,6 +108,8 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   const Date end = nodes.date(lo + 1);
   // -d ln DF / d day, in the convention's years.
   const double k = basis / (x[lo + 1] - x[lo]);
+  if (duals2 != nullptr)
+    return ConstantRate{end, log_ratio_rate((*duals2)[lo], (*duals2)[lo + 1], k)};
   if (duals == nullptr) {
     const std::vector<double>& ln = nodes.log_values();
     return ConstantRate{end, (ln[lo] - ln[lo + 1]) * k};
@@ -192,6 +225,11 @@ void NodeCurve::replace_values(const std::vector<double>& values) {
 
 void NodeCurve::replace_values(Nodes::Values values) {
   fields_.nodes.set_values(std::move(values));
+  fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
+}
+
+void NodeCurve::replace_real_parts(std::span<const double> reals) {
+  fields_.nodes.set_real_parts(reals);
   fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
 }
 

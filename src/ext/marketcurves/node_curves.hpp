@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,7 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
 /// discount factors on `nodes` whose forward rates count actual days on `convention`: the
 /// logarithm of the discount factor is linear in the day number between two nodes (and before
 /// the first), and flat after the last node. Nothing when the convention does not count actual
-/// days, the nodes are fewer than two or not strictly increasing, or the values are Dual2.
+/// days or the nodes are fewer than two or not strictly increasing.
 std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
                                                      calendar::DayCountConvention convention,
                                                      Date date);
@@ -107,6 +108,9 @@ class NodeCurve {
   /// rebuilds the interpolator's tables; nothing is sorted or checked again.
   void replace_values(const std::vector<double>& values);
   void replace_values(Nodes::Values values);
+  /// Replaces the real parts of the node values, the derivatives kept, and rebuilds the
+  /// interpolator's tables.
+  void replace_real_parts(std::span<const double> reals);
 
   NodeCurveFields fields_;
 };
@@ -133,6 +137,9 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
   /// Sets the node values (the dates kept) and rebuilds the interpolator's tables.
   void set_values(const std::vector<double>& values) { replace_values(values); }
   void set_values(Nodes::Values values) { replace_values(std::move(values)); }
+  /// Sets the real parts of the node values, each dual keeping its derivatives, and rebuilds
+  /// the interpolator's tables.
+  void set_real_parts(std::span<const double> reals) { replace_real_parts(reals); }
   /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
   DiscountCurve with_values(Nodes::Values values) const;
 
@@ -165,6 +172,9 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   /// Sets the node values (the dates kept) and rebuilds the interpolator's tables.
   void set_values(const std::vector<double>& values) { replace_values(values); }
   void set_values(Nodes::Values values) { replace_values(std::move(values)); }
+  /// Sets the real parts of the node values, each dual keeping its derivatives, and rebuilds
+  /// the interpolator's tables.
+  void set_real_parts(std::span<const double> reals) { replace_real_parts(reals); }
   /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
   LineCurve with_values(Nodes::Values values) const;
 

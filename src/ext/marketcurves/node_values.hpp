@@ -4,6 +4,7 @@
 // Replacing the node values of a node curve: the one way for the solver and the risk code to
 // change a curve's nodes, which also rebuilds what depends on them.
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,13 @@ void set_node_values(Curve& curve, const std::vector<double>& values) {
 template <class Curve, class V>
 void set_node_values(Curve& curve, std::vector<V> values) {
   curve.set_values(Nodes::Values(std::move(values)));
+}
+
+/// Sets the real parts of the node values to `reals` (float values themselves), each dual
+/// keeping its variable set and derivatives, and rebuilds the tables.
+template <class Curve>
+void set_node_real_parts(Curve& curve, std::span<const double> reals) {
+  curve.set_real_parts(reals);
 }
 
 }  // namespace korb::curves

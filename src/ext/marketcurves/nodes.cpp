@@ -97,6 +97,24 @@ void Nodes::set_values(Values values) {
   rebuild_value_tables();
 }
 
+void Nodes::set_real_parts(std::span<const double> reals) {
+  std::visit(
+      [&](auto& vals) {
+        if (vals.size() != reals.size()) internal_error("values length must match nodes length");
+        using V = typename std::decay_t<decltype(vals)>::value_type;
+        for (std::size_t i = 0; i < vals.size(); ++i) {
+          if constexpr (std::is_same_v<V, double>) {
+            vals[i] = reals[i];
+          } else {
+            vals[i].real = reals[i];
+          }
+        }
+      },
+      values_);
+  // The variable sets and unit gradients stay as they were.
+  rebuild_log_table();
+}
+
 void Nodes::ensure_first_df_one() {
   if (dates_.empty()) return;
   std::visit(
@@ -146,15 +164,10 @@ void Nodes::rebuild_tables() {
 }
 
 void Nodes::rebuild_value_tables() {
-  ln_.clear();
+  rebuild_log_table();
   unit_.clear();
   one_set_ = false;
-  if (const auto* vals = std::get_if<std::vector<double>>(&values_)) {
-    ln_.reserve(vals->size());
-    for (double v : *vals) ln_.push_back(std::log(v));
-  } else if (const auto* duals = std::get_if<std::vector<Dual>>(&values_)) {
-    ln_.reserve(duals->size());
-    for (const Dual& v : *duals) ln_.push_back(std::log(v.real));
+  if (const auto* duals = std::get_if<std::vector<Dual>>(&values_)) {
     one_set_ = !duals->empty();
     unit_.reserve(duals->size());
     for (const Dual& v : *duals) {
@@ -172,6 +185,17 @@ void Nodes::rebuild_value_tables() {
       }
       unit_.push_back(unit);
     }
+  }
+}
+
+void Nodes::rebuild_log_table() {
+  ln_.clear();
+  if (const auto* vals = std::get_if<std::vector<double>>(&values_)) {
+    ln_.reserve(vals->size());
+    for (double v : *vals) ln_.push_back(std::log(v));
+  } else if (const auto* duals = std::get_if<std::vector<Dual>>(&values_)) {
+    ln_.reserve(duals->size());
+    for (const Dual& v : *duals) ln_.push_back(std::log(v.real));
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,9 @@ class Nodes {
   /// Replaces the values by `values` of any kind on the same dates (the internal error on a
   /// length mismatch); dual values share sets as in the constructor.
   void set_values(Values values);
+  /// Replaces the real parts of the values on the same dates (float values themselves), each
+  /// dual keeping its variable set and derivatives (the internal error on a length mismatch).
+  void set_real_parts(std::span<const double> reals);
   /// Sets the first value to exactly 1 when it differs from 1 by more than 2^-52.
   void ensure_first_df_one();
   /// Stable-sorts the entries by ascending date.
@@ -64,6 +68,8 @@ class Nodes {
   void rebuild_tables();
   // Rebuilds the tables derived from the values only (the dates unchanged).
   void rebuild_value_tables();
+  // Rebuilds the logarithms of the real parts alone (the derivatives unchanged).
+  void rebuild_log_table();
 
   std::vector<Date> dates_;
   Values values_{std::vector<double>{}};

@@ -53,6 +53,28 @@ void write_node_values(CurveRef& curve, const std::vector<double>& values) {
 
 namespace {
 
+// Whether the nodes already are the first-order duals write_dual_nodes forms: on the set
+// object `vars`, free node j with the unit gradient at offset + j (inside the set), every other
+// gradient zero.
+bool holds_unit_duals(const curves::Nodes& nodes, const autodiff::VarsPtr& vars, std::size_t first,
+                      std::size_t offset) {
+  const auto* duals = std::get_if<std::vector<Dual>>(&nodes.values());
+  if (duals == nullptr || !nodes.duals_on_one_set() || duals->front().vars != vars) return false;
+  const std::vector<std::size_t>& unit = nodes.unit_positions();
+  if (unit.size() != duals->size()) return false;
+  const std::size_t width = vars->size();
+  for (std::size_t i = 0; i < duals->size(); ++i) {
+    const std::size_t position = i >= first ? offset + (i - first) : autodiff::VarSet::npos;
+    if (position < width) {
+      if (unit[i] != position) return false;
+      continue;
+    }
+    for (const double g : (*duals)[i].dual)
+      if (g != 0.0) return false;
+  }
+  return true;
+}
+
 // Node values as duals of kind D on `vars`: free node j gets a unit gradient at slot(offset + j)
 // (a constant where that is npos or past the set's end); see write_dual_nodes.
 template <class D, class Slot>
@@ -84,6 +106,8 @@ std::size_t same_position(std::size_t p) { return p; }
 }  // namespace
 
 void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset) {
+  // Nodes left as these duals by an earlier pass (their real parts moved since) are kept.
+  if (holds_unit_duals(curve_nodes(curve), vars, first_free_node(curve), offset)) return;
   write_nodes_of_kind<Dual>(curve, vars, offset, same_position);
 }
 
@@ -127,16 +151,22 @@ std::vector<double> collect_var_values(std::span<const CurveRef> curves) {
 
 namespace {
 
-// Writes free node j of curve c as f(offset(c) + j); fixed nodes keep their real values.
+// Writes free node j of curve c as f(offset(c) + j), as float nodes or, with `keep_kind`, as
+// the real parts of nodes that keep their kind and derivatives; fixed nodes keep their real
+// values.
 template <class F>
-void write_free_values(std::span<CurveRef> curves, F f) {
+void write_free_values(std::span<CurveRef> curves, F f, bool keep_kind = false) {
   std::size_t offset = 0;
   for (CurveRef& c : curves) {
     std::vector<double> values = get_node_values(c);
     const std::size_t first = first_free_node(c);
     for (std::size_t i = first; i < values.size(); ++i) values[i] = f(offset + (i - first));
     offset += unknown_count(c);
-    write_node_values(c, values);
+    if (keep_kind) {
+      std::visit([&](auto& curve) { curves::set_node_real_parts(curve, values); }, c);
+    } else {
+      write_node_values(c, values);
+    }
   }
 }
 
@@ -153,6 +183,15 @@ void apply_delta(std::span<CurveRef> curves, std::span<const double> values,
   if (values.size() < u) index_out_of_bounds(values.size(), values.size());
   if (delta.size() < u) index_out_of_bounds(delta.size(), delta.size());
   write_free_values(curves, [&](std::size_t k) { return values[k] + delta[k]; });
+}
+
+void apply_delta_to_reals(std::span<CurveRef> curves, std::span<const double> values,
+                          std::span<const double> delta) {
+  const std::size_t u = total_unknowns(curves);
+  if (values.size() < u) index_out_of_bounds(values.size(), values.size());
+  if (delta.size() < u) index_out_of_bounds(delta.size(), delta.size());
+  write_free_values(
+      curves, [&](std::size_t k) { return values[k] + delta[k]; }, true);
 }
 
 }  // namespace korb::solver

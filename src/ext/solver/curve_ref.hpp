@@ -44,7 +44,8 @@ void write_node_values(CurveRef& curve, const std::vector<double>& values);
 /// unit gradient when that position lies inside the set), a fixed first node a constant.
 /// Interpolator tables are rebuilt from the duals so that queries between nodes carry the
 /// derivatives; a forward curve's integrals are rebuilt from the real parts (they serve float
-/// nodes only).
+/// nodes only). Nodes that already are these duals, on that very set object, are left as they
+/// stand.
 void write_dual_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset);
 /// The same with second-order duals whose second-order parts are all zero.
 void write_dual2_nodes(CurveRef& curve, const autodiff::VarsPtr& vars, std::size_t offset);
@@ -65,5 +66,9 @@ void restore_values(std::span<CurveRef> curves, std::span<const double> values);
 /// Writes `values + delta` entry by entry as the curves' free node values.
 void apply_delta(std::span<CurveRef> curves, std::span<const double> values,
                  std::span<const double> delta);
+/// Writes `values + delta` entry by entry as the real parts of the curves' free nodes, every
+/// node keeping its kind and derivatives (float nodes stay floats), and rebuilds the tables.
+void apply_delta_to_reals(std::span<CurveRef> curves, std::span<const double> values,
+                          std::span<const double> delta);
 
 }  // namespace korb::solver

@@ -121,12 +121,17 @@ struct Evaluation {
   Matrix jacobian;
 };
 
-Evaluation evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t columns) {
+// Prices every instrument into `out`, whose buffers are reused from pass to pass: the residuals
+// and, with `vars`, one Jacobian row of `columns` entries per instrument.
+void evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t columns,
+              Evaluation& out) {
   const std::size_t n = s.instruments.size();
   const fx::FXRates* fx = s.fx_rates ? &*s.fx_rates : nullptr;
-  Evaluation out;
   out.residuals.assign(n, 0.0);
-  if (vars != nullptr) out.jacobian.assign(n, std::vector<double>(columns, 0.0));
+  if (vars != nullptr) {
+    out.jacobian.resize(n);
+    for (std::vector<double>& row : out.jacobian) row.assign(columns, 0.0);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const InstrumentEntry& e = s.instruments[i];
     Number rate = entry_rate(e, s.curves, fx);
@@ -142,7 +147,7 @@ Evaluation evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t 
         const Dual aligned = d.vars == *vars ? Dual{} : autodiff::to_new_vars(d, *vars);
         const std::vector<double>& g = d.vars == *vars ? d.dual : aligned.dual;
         const std::size_t m = std::min(g.size(), columns);
-        for (std::size_t c = 0; c < m; ++c) out.jacobian[i][c] = g[c];
+        std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(m), out.jacobian[i].begin());
         break;
       }
       default:
@@ -150,7 +155,6 @@ Evaluation evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t 
         break;
     }
   }
-  return out;
 }
 
 double objective_of(const std::vector<double>& r, const std::vector<double>& w) {
@@ -164,40 +168,112 @@ void require_weights(const std::vector<double>& w, std::size_t n) {
   if (w.size() < n) index_out_of_bounds(w.size(), w.size());
 }
 
-// J^T W J over the first u columns and -J^T W r, summed over the instruments in order.
-std::pair<Matrix, std::vector<double>> normal_equations(const Matrix& j,
-                                                        const std::vector<double>& w,
-                                                        const std::vector<double>& r,
-                                                        std::size_t u) {
-  require_weights(w, j.size());
-  Matrix a(u, std::vector<double>(u, 0.0));
-  std::vector<double> g(u, 0.0);
-  for (std::size_t m = 0; m < j.size(); ++m) {
-    const std::vector<double>& row = j[m];
-    bool finite = std::isfinite(r[m]);
-    for (std::size_t q = 0; q < u && finite; ++q) finite = std::isfinite(row[q]);
-    // A zero product added to a sum that starts at +0.0 changes no bit of it; only an
-    // infinite or NaN factor, which makes the product NaN, must still be added. With finite
-    // factors the products outside the row's span of nonzero entries are all zeros.
-    std::size_t lo = 0, hi = u;
-    if (finite && std::isfinite(w[m])) {
-      while (lo < hi && row[lo] == 0.0) ++lo;
-      while (hi > lo && row[hi - 1] == 0.0) --hi;
-    }
+// Whether a row adds the same product to entries (p, q) and (q, p) of the normal equations: a
+// unit weight (row[p] x 1 is row[p] exactly) and finite entries.
+bool symmetric_row(const std::vector<double>& row, double w, double r, std::size_t u) {
+  if (w != 1.0 || !std::isfinite(r)) return false;
+  for (std::size_t q = 0; q < u; ++q)
+    if (!std::isfinite(row[q])) return false;
+  return true;
+}
+
+// The span [lo, hi) of a row's nonzero entries among the first u, widened to hold [lo, hi) as
+// it stands (an empty span when both are empty).
+void widen_to_nonzero_span(const std::vector<double>& row, std::size_t u, std::size_t& lo,
+                           std::size_t& hi) {
+  std::size_t l = 0, h = u;
+  while (l < h && row[l] == 0.0) ++l;
+  while (h > l && row[h - 1] == 0.0) --h;
+  if (l == h) return;
+  lo = std::min(lo, l);
+  hi = std::max(hi, h);
+}
+
+// The upper triangle of J^T J and J^T r for rows of finite entries and unit weights, four rows at
+// a time: each entry still adds its rows' products one by one in row order, and the products
+// with a zero factor, which the general sum leaves out, add a zero that changes no bit of a sum
+// starting at +0.0.
+void symmetric_normal_equations(const Matrix& j, const std::vector<double>& r, std::size_t u,
+                                std::vector<double>& a, std::vector<double>& g) {
+  const std::size_t n = j.size();
+  for (std::size_t m = 0; m < n; m += 4) {
+    // Past the last row, the group's first row stands in with zero factors: it adds zeros.
+    const std::size_t rows = std::min<std::size_t>(4, n - m);
+    const double* __restrict r0 = j[m].data();
+    const double* __restrict r1 = j[rows > 1 ? m + 1 : m].data();
+    const double* __restrict r2 = j[rows > 2 ? m + 2 : m].data();
+    const double* __restrict r3 = j[rows > 3 ? m + 3 : m].data();
+    const double s0 = r[m], s1 = rows > 1 ? r[m + 1] : 0.0, s2 = rows > 2 ? r[m + 2] : 0.0,
+                 s3 = rows > 3 ? r[m + 3] : 0.0;
+    std::size_t lo = u, hi = 0;
+    for (std::size_t k = m; k < m + rows; ++k) widen_to_nonzero_span(j[k], u, lo, hi);
     for (std::size_t p = lo; p < hi; ++p) {
-      const double jw = row[p] * w[m];
-      if (jw == 0.0 && finite) continue;
-      std::vector<double>& a_row = a[p];
-      if (std::isfinite(jw)) {
-        for (std::size_t q = lo; q < hi; ++q) a_row[q] += jw * row[q];
-      } else {
-        for (std::size_t q = 0; q < u; ++q) a_row[q] += jw * row[q];
+      const double k0 = r0[p], k1 = rows > 1 ? r1[p] : 0.0, k2 = rows > 2 ? r2[p] : 0.0,
+                   k3 = rows > 3 ? r3[p] : 0.0;
+      double* __restrict a_row = a.data() + p * u;
+      for (std::size_t q = p; q < hi; ++q) {
+        double sum = a_row[q];
+        sum += k0 * r0[q];
+        sum += k1 * r1[q];
+        sum += k2 * r2[q];
+        sum += k3 * r3[q];
+        a_row[q] = sum;
       }
-      g[p] += jw * r[m];
+      double sum = g[p];
+      sum += k0 * s0;
+      sum += k1 * s1;
+      sum += k2 * s2;
+      sum += k3 * s3;
+      g[p] = sum;
+    }
+  }
+  // Every row added row[p] x row[q] to (q, p) as to (p, q), or a zero to one of them.
+  for (std::size_t p = 0; p < u; ++p)
+    for (std::size_t q = p + 1; q < u; ++q) a[q * u + p] = a[p * u + q];
+}
+
+// J^T W J over the first u columns into `a` (row-major, u x u) and -J^T W r into `g`, summed
+// over the instruments in order; the buffers are reused from pass to pass.
+void normal_equations(const Matrix& j, const std::vector<double>& w, const std::vector<double>& r,
+                      std::size_t u, std::vector<double>& a, std::vector<double>& g) {
+  require_weights(w, j.size());
+  for (const std::vector<double>& row : j) {
+    if (row.size() < u) index_out_of_bounds(u - 1, row.size());
+  }
+  a.assign(u * u, 0.0);
+  g.assign(u, 0.0);
+  bool symmetric = true;
+  for (std::size_t m = 0; m < j.size() && symmetric; ++m)
+    symmetric = symmetric_row(j[m], w[m], r[m], u);
+  if (symmetric) {
+    symmetric_normal_equations(j, r, u, a, g);
+  } else {
+    for (std::size_t m = 0; m < j.size(); ++m) {
+      const std::vector<double>& row = j[m];
+      bool finite = std::isfinite(r[m]);
+      for (std::size_t q = 0; q < u && finite; ++q) finite = std::isfinite(row[q]);
+      // A zero product added to a sum that starts at +0.0 changes no bit of it; only an
+      // infinite or NaN factor, which makes the product NaN, must still be added. With finite
+      // factors the products outside the row's span of nonzero entries are all zeros.
+      std::size_t lo = 0, hi = u;
+      if (finite && std::isfinite(w[m])) {
+        while (lo < hi && row[lo] == 0.0) ++lo;
+        while (hi > lo && row[hi - 1] == 0.0) --hi;
+      }
+      for (std::size_t p = lo; p < hi; ++p) {
+        const double jw = row[p] * w[m];
+        if (jw == 0.0 && finite) continue;
+        double* a_row = a.data() + p * u;
+        if (std::isfinite(jw)) {
+          for (std::size_t q = lo; q < hi; ++q) a_row[q] += jw * row[q];
+        } else {
+          for (std::size_t q = 0; q < u; ++q) a_row[q] += jw * row[q];
+        }
+        g[p] += jw * r[m];
+      }
     }
   }
   for (double& x : g) x = -x;
-  return {std::move(a), std::move(g)};
 }
 
 std::vector<double> gradient(const Matrix& j, const std::vector<double>& w,
@@ -276,6 +352,10 @@ SolverResult Solver::iterate() {
   double lambda = lm != nullptr ? lm->ini_lambda[0] : 0.0;
   double previous = kInfinity;
   Evaluation kept{std::vector<double>(n, 0.0), Matrix(n, std::vector<double>(columns, 0.0))};
+  Evaluation tried;  // the residuals of a trial step
+  // The normal equations and the step, reused from pass to pass.
+  std::vector<double> normal(u * u);
+  std::vector<double> step(u);
   bool ended = false;
   // A fatal error inside a pass (a bad curve index, short weights) leaves float nodes behind,
   // as every other way out of the passes does.
@@ -295,7 +375,7 @@ SolverResult Solver::iterate() {
   for (std::uint64_t k = 0; k < max_iter; ++k) {
     for (std::size_t c = 0; c < curves.size(); ++c) write_dual_nodes(curves[c], vars, offsets[c]);
     if (fx_rates) make_dual_fx_rates(*fx_rates, vars, u);
-    kept = evaluate(*this, &vars, columns);
+    evaluate(*this, &vars, columns, kept);
     const double f = objective_of(kept.residuals, weights);
 
     bool done = false;
@@ -323,7 +403,7 @@ SolverResult Solver::iterate() {
       std::vector<double> q = gradient(kept.jacobian, weights, kept.residuals, u);
       double norm2 = 0.0;
       for (double x : q) norm2 += x * x;
-      std::vector<double> step(u, 0.0);
+      step.assign(u, 0.0);
       if (norm2 < 1e-30) {
         restore_values(curves, v);
       } else {
@@ -331,7 +411,8 @@ SolverResult Solver::iterate() {
         for (int trial = 0; trial < 20; ++trial) {
           for (std::size_t a = 0; a < u; ++a) step[a] = -t * q[a];
           apply_delta(curves, v, step);
-          const double trial_f = objective_of(evaluate(*this, nullptr, columns).residuals, weights);
+          evaluate(*this, nullptr, columns, tried);
+          const double trial_f = objective_of(tried.residuals, weights);
           restore_values(curves, v);
           if (trial_f <= f - 1e-4 * t * norm2) break;
           t *= 0.5;
@@ -354,17 +435,22 @@ SolverResult Solver::iterate() {
           break;
         }
       }
-      auto [a, h] = normal_equations(kept.jacobian, weights, kept.residuals, u);
+      normal_equations(kept.jacobian, weights, kept.residuals, u, normal, step);
       if (lm != nullptr) {
         if (k > 0) lambda *= f >= previous ? lm->ini_lambda[2] : lm->ini_lambda[1];
-        for (std::size_t i = 0; i < u; ++i) a[i][i] += lambda;
+        for (std::size_t i = 0; i < u; ++i) normal[i * u + i] += lambda;
       }
-      apply_delta(curves, v, autodiff::dsolve_f64(a, h));
+      autodiff::dsolve_f64_in_place(normal, step);
+      // The nodes stay the duals of this pass with their real parts moved, which the next pass
+      // prices as they stand.
+      apply_delta_to_reals(curves, v, step);
     }
     previous = f;
   }
 
   if (!ended) {
+    // The last step leaves float nodes behind, as every other way out of the passes does.
+    restore_values(curves, collect_var_values(curves));
     result.converged = false;
     result.iterations = max_iter;
     result.status = "Max iterations (" + std::to_string(max_iter) +

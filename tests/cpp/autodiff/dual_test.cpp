@@ -34,6 +34,15 @@ TEST(DualConstruction, SeedsAndCollapsesRepeatedNames) {
   EXPECT_TRUE(empty.dual.empty());
 }
 
+TEST(VarSet, RepeatedNamesKeepTheirFirstPosition) {
+  // Long names live outside the string object, short ones inside it: both are found.
+  const std::string long_name(40, 'n');
+  const VarsPtr set = VarSet::from_names({"b", long_name, "a", "b", long_name, "c", "a"});
+  EXPECT_EQ(set->names(), (S{"b", long_name, "a", "c"}));
+  for (std::size_t i = 0; i < set->size(); ++i) EXPECT_EQ(set->find(set->name(i)), i);
+  EXPECT_EQ(set->find("d"), VarSet::npos);
+}
+
 TEST(VarsRelation, ClassifiesSetPairs) {
   struct Case {
     S lhs, rhs;

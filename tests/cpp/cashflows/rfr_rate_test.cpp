@@ -154,6 +154,28 @@ TEST(RfrRate, WhichFixingServesWhichDay) {
   }
 }
 
+// A lookback period that starts on a Saturday: the Saturday and the Monday after it look back to
+// the same business day, and both take that day's overnight rate, as a fixing would give it.
+TEST(RfrRate, LookbackFromAWeekendStartObservesWholeNights) {
+  const Date sat = ymd(2025, 3, 1), end = ymd(2025, 3, 17);
+  const auto curve = test_curve();
+  for (int n : {0, 2}) {
+    for (const FixingMethod& m :
+         {FixingMethod{fx::RFRLookback{n}}, FixingMethod{fx::RFRLookbackAverage{n}}}) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << " method " << m.index());
+      Fixings from_curve;
+      for (Date d = ymd(2025, 2, 20); d < end; d = weekends().next_business_day(d)) {
+        if (!weekends().is_business_day(d)) continue;
+        from_curve[d] =
+            100.0 * autodiff::real(curve.forward_rate(d, weekends().next_business_day(d)));
+      }
+      const double r = autodiff::real(rate_of(m, sat, end, curve, nullptr, 0.5));
+      ASSERT_TRUE(std::isfinite(r));
+      EXPECT_NEAR(r, autodiff::real(rate_of(m, sat, end, curve, &from_curve, 0.5)), 1e-15);
+    }
+  }
+}
+
 TEST(RfrRate, SpreadMethods) {
   const Date start = ymd(2025, 3, 3), end = ymd(2025, 6, 3);
   const auto curve = test_curve();
@@ -441,6 +463,237 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
       closed, worst_fast, worst_literal, literal_further);
   EXPECT_GT(closed, 500);
   EXPECT_GT(with_terms, 200);
+}
+
+// A rate with its gradient and second-order terms (half of each second derivative, as Dual2
+// keeps them) in long double.
+struct ExactDual2 {
+  long double value = 0.0L;
+  std::vector<long double> g, h;
+};
+
+// The payment-delay and observation-shift walks of a curve of Dual2 nodes in long double, day
+// by day, each day's rate the day-weighted mean of the curve's stretch rates (as in exact_rate),
+// the derivatives on the variable set `vars` (which holds every variable of the curve).
+ExactDual2 exact_second_order(const FixingMethod& m, Date start, Date end, DayCountConvention conv,
+                              const curves::CurveQuery& curve, const Fixings* fixings,
+                              double spread, SpreadMethod sm, const calendar::BusinessCalendar& cal,
+                              const autodiff::VarsPtr& vars) {
+  const std::size_t n = vars->size();
+  const bool averaged = m.index() >= 4;
+  const int32_t shift = m.index() == 1   ? std::get<fx::RFRObservationShift>(m).days
+                        : m.index() == 5 ? std::get<fx::RFRObservationShiftAverage>(m).days
+                                         : 0;
+  const long double B = calendar::actual_days_basis(conv);
+  const long double s = spread / 100.0L;
+  const bool isda = !averaged && sm == SpreadMethod::ISDACompounding;
+  const bool shifted = m.index() == 1 || m.index() == 5;
+  const Date from = shifted ? calendar::add_business_days(start, -shift, cal) : start;
+  const Date to = shifted ? calendar::add_business_days(end, -shift, cal) : end;
+  ExactDual2 sum{0.0L, std::vector<long double>(n), std::vector<long double>(n * n)};
+  for (Date d = from; d < to;) {
+    const Date nx = cal.next_business_day(d);
+    const long double w = days_between(d, nx) / B;
+    ExactDual2 r{0.0L, std::vector<long double>(n), std::vector<long double>(n * n)};
+    if (fixings != nullptr && fixings->count(d) != 0) {
+      r.value = static_cast<long double>(fixings->at(d) / 100.0);
+    } else {
+      for (Date a = d; a < nx;) {
+        const curves::ConstantRate st = *curve.constant_rate_from(a);
+        const Date b = std::min(st.end, nx);
+        const long double share =
+            static_cast<long double>(days_between(a, b)) / days_between(d, nx);
+        r.value += share * autodiff::real(st.rate);
+        if (const Dual2* c = std::get_if<Dual2>(&st.rate)) {
+          const Dual2 x = autodiff::to_new_vars(*c, vars);
+          for (std::size_t i = 0; i < n; ++i) r.g[i] += share * x.dual[i];
+          for (std::size_t i = 0; i < n * n; ++i) r.h[i] += share * x.dual2[i];
+        }
+        a = b;
+      }
+    }
+    // d sum / d r and d2 sum / d r2
+    long double k = w, k2 = 0.0L;
+    if (averaged) {
+      sum.value += r.value * w;
+    } else {
+      const long double x = (r.value + (isda ? s : 0.0L)) * w;
+      sum.value += std::log1p(x);
+      k = w / (1.0L + x);
+      k2 = -k * k;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      sum.g[i] += k * r.g[i];
+      for (std::size_t j = 0; j < n; ++j)
+        sum.h[i * n + j] += k * r.h[i * n + j] + 0.5L * k2 * r.g[i] * r.g[j];
+    }
+    d = nx;
+  }
+  const long double D = days_between(start, end) / B;
+  ExactDual2 out = sum;
+  long double scale = 1.0L / D;
+  if (averaged) {
+    out.value = sum.value / D + s;
+  } else {
+    scale = std::exp(sum.value) / D;
+    out.value = std::expm1(sum.value) / D + (isda ? 0.0L : s);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) out.h[i * n + j] += 0.5L * sum.g[i] * sum.g[j];
+  }
+  for (long double& x : out.g) x *= scale;
+  for (long double& x : out.h) x *= scale;
+  return out;
+}
+
+// The largest difference between the elements of `a` and `b`, and the largest element of `b`.
+template <class A, class B>
+std::pair<double, double> largest_difference(const std::vector<A>& a, const std::vector<B>& b) {
+  double diff = 0.0, scale = 0.0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    diff = std::max(diff, static_cast<double>(std::abs(static_cast<long double>(a[i]) - b[i])));
+    scale = std::max(scale, static_cast<double>(std::abs(b[i])));
+  }
+  return {diff, scale};
+}
+
+// Dual2 node values of the given reals: each a function of three quotes on one shared set, with
+// gradients and second derivatives of every sign (as a calibrated curve's nodes are), or, with
+// `own_sets`, each a function of a variable of its own.
+std::vector<Dual2> dual2_values(const std::vector<double>& reals, bool own_sets,
+                                std::mt19937_64& rng) {
+  auto uniform = [&] { return std::uniform_real_distribution<double>(-1.0, 1.0)(rng); };
+  const autodiff::VarsPtr quotes = autodiff::VarSet::from_distinct({"q0", "q1", "q2"});
+  std::vector<Dual2> out;
+  for (std::size_t i = 0; i < reals.size(); ++i) {
+    const double y = reals[i];
+    if (own_sets) {
+      out.push_back(Dual2{autodiff::VarSet::from_distinct({"m" + std::to_string(i)}),
+                          {0.1 * y * uniform()},
+                          {0.05 * y * uniform()},
+                          y});
+      continue;
+    }
+    std::vector<double> g(3), h(9);
+    for (double& x : g) x = 0.1 * y * uniform();
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = a; b < 3; ++b) h[a * 3 + b] = h[b * 3 + a] = 0.05 * y * uniform();
+    out.push_back(Dual2{quotes, g, h, y});
+  }
+  return out;
+}
+
+// Randomized periods on curves of Dual2 nodes: log-linear discount curves and flat forward
+// curves, nodes on one set or each on its own, every fixing method, calendars with holidays,
+// fixings on some days, spreads and both spread methods. The closed form gives the literal
+// walk's value to 1e-12 relative, and its gradient and second derivatives to 1e-12 of their
+// largest element, except where the literal walk is itself further than that from the exact
+// figures (its daily rates are logarithms of ratios of Dual2 discount factors, whose division
+// rule rounds: after the last node it leaves about 1e-15 where every derivative is 0), and
+// there the closed form is the nearer one; the closed form is within 1e-13 of the exact figures
+// throughout.
+TEST(RfrRate, SecondOrderClosedFormAgreesWithTheLiteralWalk) {
+  const std::vector<FixingMethod> methods{
+      fx::RFRPaymentDelay{},    fx::RFRObservationShift{2},   fx::RFRLockout{3},
+      fx::RFRLookback{2},       fx::RFRPaymentDelayAverage{}, fx::RFRObservationShiftAverage{5},
+      fx::RFRLookoutAverage{2}, fx::RFRLookbackAverage{1},    fx::RFRObservationShift{0}};
+  std::mt19937_64 rng(2002);
+  auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+  };
+  std::vector<Date> holidays;
+  for (int i = 0; i < 60; ++i)
+    holidays.push_back(ymd(2024, 11, 1).add_days(static_cast<int64_t>(rng() % 1500)));
+  const calendar::BusinessCalendar calendars[] = {
+      weekends(), calendar::BusinessCalendar::new_custom(holidays, {5, 6})};
+  const curves::DiscountCurve base = test_curve(0);
+  const std::vector<Date>& dates = base.nodes().dates();
+  const auto& dfs = std::get<std::vector<double>>(base.nodes().values());
+  std::vector<double> fwd{0.028, 0.031, 0.0295, 0.033, 0.027, 0.035, 0.030, 0.032, 0.029};
+  for (double& f : fwd) f /= 365.0;
+  std::vector<std::unique_ptr<curves::CurveQuery>> curves;
+  for (DayCountConvention conv : {kAct360, DayCountConvention::Act365F}) {
+    for (bool own_sets : {false, true}) {
+      curves::NodeCurveFields f = base.fields();
+      f.convention = conv;
+      f.nodes = curves::Nodes(dates, dual2_values(dfs, own_sets, rng));
+      curves.push_back(
+          std::make_unique<curves::DiscountCurve>(curves::DiscountCurve::from_fields(f).value()));
+      f.nodes = curves::Nodes(dates, dual2_values(fwd, own_sets, rng));
+      f.interpolator = curves::FlatForward{};
+      f.id = "fwd";
+      curves.push_back(
+          std::make_unique<curves::ForwardCurve>(curves::ForwardCurve::from_fields(f).value()));
+    }
+  }
+  curves.push_back(std::make_unique<curves::DiscountCurve>(test_curve(2)));
+  int closed = 0, literal_further = 0;
+  double worst[3] = {0.0, 0.0, 0.0};  // the closed form's value, gradient, second-order terms
+  for (int trial = 0; trial < 600; ++trial) {
+    const Date start = ymd(2024, 11, 15).add_days(static_cast<int64_t>(rng() % 1300));
+    const Date end = start.add_days(7 + static_cast<int64_t>(rng() % 500));
+    const FixingMethod& m = methods[rng() % methods.size()];
+    const calendar::BusinessCalendar& cal = calendars[rng() % std::size(calendars)];
+    const std::size_t ci = rng() % curves.size();
+    const curves::CurveQuery& curve = *curves[ci];
+    const DayCountConvention conv = rng() % 2 ? kAct360 : DayCountConvention::Act365F;
+    const SpreadMethod sm = rng() % 2 ? SpreadMethod::NoneSimple : SpreadMethod::ISDACompounding;
+    const double spread = rng() % 3 == 0 ? 0.0 : uniform(-50.0, 150.0) / 100.0;
+    Fixings fixings;
+    if (rng() % 3 == 0) {
+      for (Date d = start.add_days(-10); d < end; d = d.next())
+        if (rng() % 5 == 0) fixings[d] = uniform(1.0, 6.0);
+    }
+    SCOPED_TRACE(::testing::Message()
+                 << "trial " << trial << " " << start.to_string() << " " << end.to_string()
+                 << " method " << m.index() << " curve " << ci);
+    const Fixings* f = fixings.empty() ? nullptr : &fixings;
+    const CountingCurve counted(curve);
+    const Number fast = rfr_rate(m, start, end, conv, counted, f, spread, sm, cal);
+    const Number literal =
+        detail::rfr_rate_reference(m, start, end, conv, curve, f, spread, sm, cal);
+    ASSERT_EQ(fast.index(), literal.index());
+    if (counted.stretches == 0) {
+      // The literal walk itself.
+      const double a = autodiff::real(fast), b = autodiff::real(literal);
+      EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b));
+      continue;
+    }
+    ++closed;
+    // The closed form took the whole period: no daily rate was asked.
+    EXPECT_EQ(counted.queries, 0);
+    const Dual2* l = std::get_if<Dual2>(&literal);
+    if (l == nullptr) continue;  // every day fixed
+    const Dual2 v = autodiff::to_new_vars(std::get<Dual2>(fast), l->vars);
+    const ExactDual2 x =
+        exact_second_order(m, start, end, conv, curve, f, spread, sm, cal, l->vars);
+    const std::pair<double, double> to_exact[3] = {
+        largest_difference(std::vector<double>{v.real}, std::vector<long double>{x.value}),
+        largest_difference(v.dual, x.g), largest_difference(v.dual2, x.h)};
+    const std::pair<double, double> to_literal[3] = {
+        largest_difference(std::vector<double>{v.real}, std::vector<double>{l->real}),
+        largest_difference(v.dual, l->dual), largest_difference(v.dual2, l->dual2)};
+    const std::pair<double, double> literal_to_exact[3] = {
+        largest_difference(std::vector<double>{l->real}, std::vector<long double>{x.value}),
+        largest_difference(l->dual, x.g), largest_difference(l->dual2, x.h)};
+    bool further = false;
+    for (int part = 0; part < 3; ++part) {
+      SCOPED_TRACE(part == 0 ? "value" : part == 1 ? "gradient" : "second-order terms");
+      const auto [err, scale] = to_exact[part];
+      worst[part] = std::max(worst[part], scale > 0.0 ? err / scale : err);
+      EXPECT_LE(err, 1e-13 * scale);
+      if (to_literal[part].first > 1e-12 * to_literal[part].second) {
+        further = true;
+        EXPECT_LT(err, literal_to_exact[part].first);
+      }
+    }
+    literal_further += further ? 1 : 0;
+  }
+  std::printf(
+      "%d closed forms; worst error relative to the exact figures' largest element: value "
+      "%.2e, gradient %.2e, second-order terms %.2e; %d cases where the literal walk is off by "
+      "more than 1e-12\n",
+      closed, worst[0], worst[1], worst[2], literal_further);
+  EXPECT_GT(closed, 250);
 }
 
 // Long walks through every node interval, from before the first node to after the last, with

@@ -158,6 +158,37 @@ TEST(Dsolve, WrongShapesAreInternalErrors) {
   }
 }
 
+// The in-place solve against the copying one, bit for bit, on random systems with and without
+// row exchanges; a matrix of the wrong size is refused as the copying solve refuses it.
+TEST(Dsolve, InPlaceIsTheCopyingSolve) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t n = rng() % 40;
+    Matrix a(n, std::vector<double>(n));
+    std::vector<double> flat, b(n);
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t c = 0; c < n; ++c) a[r][c] = rng() % 7 == 0 ? 0.0 : u(rng);
+      if (trial % 2 == 0) a[r][r] += 10.0;
+      flat.insert(flat.end(), a[r].begin(), a[r].end());
+      b[r] = u(rng);
+    }
+    const std::vector<double> expected = dsolve_f64(a, b);
+    dsolve_f64_in_place(flat, b);
+    for (std::size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(::testing::Message() << "trial " << trial << " entry " << i);
+      EXPECT_EQ(std::bit_cast<uint64_t>(b[i]), std::bit_cast<uint64_t>(expected[i]));
+    }
+  }
+  std::vector<double> a(5, 1.0), b(2, 1.0);
+  try {
+    dsolve_f64_in_place(a, b);
+    ADD_FAILURE() << "no error";
+  } catch (const InternalError& e) {
+    EXPECT_EQ(e.message(), "Matrix must be square");
+  }
+}
+
 // Band solves against the dense solve of the same matrix, bit for bit: random bands with and
 // without row exchanges, zero entries inside the band, float and Dual right-hand sides; entries
 // on different sets take the dense solve and end on the merged set as it does.

@@ -141,6 +141,52 @@ TEST(CurveRef, ApplyDeltaAgreesWithCurvesBuiltFromTheNewValues) {
   }
 }
 
+// Moving the real parts under dual nodes leaves the curve that writing fresh duals on the moved
+// values builds: the same values and derivatives at every date, and a second write of the same
+// duals changes nothing. Float nodes stay floats.
+TEST(CurveRef, RealPartsMovedUnderDualNodesAreFreshDualsOnTheNewValues) {
+  const std::vector<CurveRef> base = sample_curves();
+  const std::size_t u = total_unknowns(base);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < u; ++i) names.push_back("x" + std::to_string(i));
+  const autodiff::VarsPtr vars = autodiff::VarSet::from_distinct(names);
+  const std::vector<std::size_t> offsets = variable_offsets(base);
+  const V values = collect_var_values(base);
+  V delta(u);
+  for (std::size_t i = 0; i < u; ++i) delta[i] = 0.0007 * static_cast<double>(i % 5) - 0.0012;
+
+  std::vector<CurveRef> moved = base, fresh = base, floats = base;
+  for (std::size_t c = 0; c < base.size(); ++c) write_dual_nodes(moved[c], vars, offsets[c]);
+  apply_delta_to_reals(moved, values, delta);
+  apply_delta(fresh, values, delta);
+  apply_delta_to_reals(floats, values, delta);
+  for (std::size_t c = 0; c < base.size(); ++c) {
+    SCOPED_TRACE(std::to_string(c) + " " + curve_id(base[c]));
+    const Dual* kept = std::get<std::vector<Dual>>(curve_nodes(moved[c]).values()).data();
+    write_dual_nodes(moved[c], vars, offsets[c]);
+    EXPECT_EQ(std::get<std::vector<Dual>>(curve_nodes(moved[c]).values()).data(), kept);
+    write_dual_nodes(fresh[c], vars, offsets[c]);
+    EXPECT_EQ(curve_nodes(floats[c]).kind(), 0u);
+    EXPECT_EQ(get_node_values(floats[c]), get_node_values(moved[c]));
+    EXPECT_EQ(curve_nodes(moved[c]).log_values(), curve_nodes(fresh[c]).log_values());
+    for (Date d : {ymd(2025, 7, 1), ymd(2027, 11, 30), ymd(2033, 6, 15), ymd(2040, 1, 1)}) {
+      const Number a = as_query(moved[c]).discount_factor(d);
+      const Number b = as_query(fresh[c]).discount_factor(d);
+      EXPECT_EQ(autodiff::real(a), autodiff::real(b)) << d.to_string();
+      if (std::holds_alternative<Dual>(b))
+        EXPECT_EQ(std::get<Dual>(a).dual, std::get<Dual>(b).dual);
+    }
+  }
+  // Duals on another set object, or at other positions, are written anew.
+  CurveRef other = moved[0];
+  write_dual_nodes(other, autodiff::VarSet::from_distinct(names), offsets[0]);
+  EXPECT_NE(std::get<std::vector<Dual>>(curve_nodes(other).values()).front().vars, vars);
+  other = moved[0];
+  write_dual_nodes(other, vars, 1);
+  EXPECT_EQ(std::get<std::vector<Dual>>(curve_nodes(other).values())[1].dual[1], 1.0);
+  EXPECT_EQ(std::get<std::vector<Dual>>(curve_nodes(other).values())[1].dual[0], 0.0);
+}
+
 // Between nodes, a spline answers with the derivatives of every node its piece depends on, equal
 // to finite differences of rebuilt float curves.
 TEST(CurveRef, SplineTablesFromDualNodesCarryDerivativesBetweenNodes) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
+#include "autodiff/linalg.hpp"
+#include "instruments/rates/swap_legs.hpp"
 #include "marketcurves/curve_test_support.hpp"
 
 namespace korb::solver {
@@ -86,6 +90,124 @@ TEST(Solver, ConditionNumber) {
       EXPECT_TRUE(std::isnan(got));
     } else {
       EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
+// A log-linear discount curve on 1.0 and 0.97^years, calibrated to two deposits and four
+// annual par swaps, on weights `weights` (none for unit weights).
+Solver calibration(const V& weights, std::uint64_t max_iter) {
+  const Date base = ymd(2025, 1, 2);
+  const std::vector<Date> ends = {ymd(2025, 4, 2), ymd(2025, 7, 2), ymd(2026, 1, 2),
+                                  ymd(2027, 1, 4), ymd(2028, 1, 3), ymd(2030, 1, 2)};
+  std::vector<Date> dates{base};
+  V dfs{1.0};
+  for (Date d : ends) {
+    dates.push_back(d);
+    dfs.push_back(std::pow(0.97, static_cast<double>(days_between(base, d)) / 365.0));
+  }
+  Solver s;
+  s.curves = {node_curve<curves::DiscountCurve>(
+      curves::Nodes(dates, dfs), calendar::DayCountConvention::Act360, curves::LogLinear{}, "usd")};
+  const V targets = {0.031, 0.0315, 3.2, 3.25, 3.3, 3.4};
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    instruments::Instrument inst = instruments::rates::DepositInstrument{base, ends[i]};
+    if (i >= 2) {
+      instruments::rates::SwapTerms t;
+      t.effective = base;
+      t.termination = ends[i];
+      instruments::rates::SwapLegs legs = instruments::rates::build_swap_legs(t).value();
+      inst = instruments::rates::InterestRateSwap{
+          std::move(legs.fixed_leg), std::move(legs.float_leg), {}, {}, {}};
+    }
+    s.instruments.push_back(InstrumentEntry{std::move(inst), targets[i], 0, {}, "", "USD"});
+  }
+  s.weights = weights;
+  s.max_iter = max_iter;
+  return s;
+}
+
+// The Levenberg-Marquardt passes written plainly: fresh dual nodes each pass, the normal
+// equations as full sums over the instruments, a copying solve and float nodes after each step.
+struct Plain {
+  std::vector<CurveRef> curves;
+  std::vector<V> jacobian;
+  std::uint64_t iterations = 0;
+};
+
+Plain plain_levenberg_marquardt(Solver s) {
+  const std::size_t n = s.instruments.size(), u = total_unknowns(s.curves);
+  if (s.weights.empty()) s.weights.assign(n, 1.0);
+  const autodiff::VarsPtr vars = s.build_var_names();
+  double lambda = 1.0, previous = std::numeric_limits<double>::infinity();
+  Plain out;
+  for (std::uint64_t k = 0; k < s.max_iter; ++k) {
+    write_dual_nodes(s.curves[0], vars, 0);
+    V r(n);
+    out.jacobian.assign(n, V(u, 0.0));
+    for (std::size_t m = 0; m < n; ++m) {
+      const Dual d = std::get<Dual>(entry_rate(s.instruments[m], s.curves, nullptr));
+      r[m] = d.real - s.instruments[m].target;
+      out.jacobian[m] = d.dual;
+    }
+    double f = 0.0;
+    for (std::size_t m = 0; m < n; ++m) f += r[m] * r[m] * s.weights[m];
+    out.iterations = k + 1;
+    const V v = collect_var_values(s.curves);
+    if (f < s.func_tol || (k > 0 && std::abs(previous - f) < s.grad_tol)) {
+      restore_values(s.curves, v);
+      break;
+    }
+    autodiff::Matrix a(u, V(u, 0.0));
+    V g(u, 0.0);
+    for (std::size_t m = 0; m < n; ++m) {
+      for (std::size_t p = 0; p < u; ++p) {
+        const double jw = out.jacobian[m][p] * s.weights[m];
+        for (std::size_t q = 0; q < u; ++q) a[p][q] += jw * out.jacobian[m][q];
+        g[p] += jw * r[m];
+      }
+    }
+    for (double& x : g) x = -x;
+    if (k > 0) lambda *= f >= previous ? 2.0 : 0.5;
+    for (std::size_t i = 0; i < u; ++i) a[i][i] += lambda;
+    apply_delta(s.curves, v, autodiff::dsolve_f64(a, g));
+    previous = f;
+  }
+  out.curves = s.curves;
+  return out;
+}
+
+// The solver's passes reuse their buffers, keep the dual nodes from pass to pass and sum the
+// normal equations by their symmetry: the nodes, the Jacobian and the pass count are those of
+// the plain passes bit for bit, converged or stopped at the pass limit, on unit and other weights.
+TEST(Solver, PassesAreThePlainPassesBitForBit) {
+  struct Case {
+    const char* what;
+    V weights;
+    std::uint64_t max_iter;
+  };
+  const Case cases[] = {
+      {"unit weights", {}, 100},
+      {"unit weights, stopped", {}, 2},
+      {"other weights", {1.0, 2.0, 0.5, 1.0, 3.0, 1.5}, 100},
+  };
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Solver s = calibration(c.weights, c.max_iter);
+    const Plain plain = plain_levenberg_marquardt(s);
+    const SolverResult result = s.iterate();
+    EXPECT_EQ(result.converged, c.max_iter == 100);
+    EXPECT_EQ(result.iterations, plain.iterations);
+    EXPECT_EQ(curve_nodes(s.curves[0]).kind(), 0u);
+    const V nodes = get_node_values(s.curves[0]), expected = get_node_values(plain.curves[0]);
+    ASSERT_EQ(nodes.size(), expected.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      EXPECT_EQ(bits(nodes[i]), bits(expected[i])) << i;
+    ASSERT_EQ(result.jacobian.size(), plain.jacobian.size());
+    for (std::size_t m = 0; m < plain.jacobian.size(); ++m) {
+      for (std::size_t p = 0; p < plain.jacobian[m].size(); ++p)
+        EXPECT_EQ(bits(result.jacobian[m][p]), bits(plain.jacobian[m][p])) << m << " " << p;
     }
   }
 }

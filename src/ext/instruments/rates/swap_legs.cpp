@@ -37,6 +37,29 @@ std::optional<Number> sum_by_nodes(const Periods& periods, Term term) {
   return gradient.result(sum);
 }
 
+// A sum of Numbers from 0.0 in order, kept as a float while every term is one (the Number sum
+// gives the same float).
+class LegSum {
+ public:
+  void add(double x) {
+    if (sum_) {
+      *sum_ = std::move(*sum_) + Number(x);
+    } else {
+      value_ = value_ + x;
+    }
+  }
+  void add(Number&& x) {
+    if (const double* v = std::get_if<double>(&x)) return add(*v);
+    if (!sum_) sum_ = Number(value_);
+    *sum_ = std::move(*sum_) + std::move(x);
+  }
+  Number result() && { return sum_ ? std::move(*sum_) : Number(value_); }
+
+ private:
+  double value_ = 0.0;
+  std::optional<Number> sum_;
+};
+
 }  // namespace
 
 Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
@@ -72,13 +95,14 @@ Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc)
 Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
                          const CurveQuery& forecast) {
   cashflows::RateTerms scratch;
+  cashflows::ForecastWalk walk(forecast);
   if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
-        return npv_dual_curve_terms(p, forecast, disc, nullptr, gradient, scratch);
+        return npv_dual_curve_terms(p, walk, disc, nullptr, gradient, scratch);
       }))
     return std::move(*sum);
   Number sum = 0.0;
   for (const cashflows::FloatPeriod& p : leg.periods)
-    sum = std::move(sum) + npv_dual_curve(p, forecast, disc, nullptr);
+    sum = std::move(sum) + cashflows::npv_at(p, walk, disc.discount_factor(p.payment), nullptr);
   return sum;
 }
 
@@ -90,22 +114,27 @@ Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::Float
     return std::move(*sum) + float_coupons_npv(floating, disc, forecast);
   const std::vector<cashflows::FixedPeriod>& fp = fixed.periods;
   const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
-  Number fixed_sum = 0.0;
-  Number float_sum = 0.0;
+  LegSum fixed_sum;
+  LegSum float_sum;
+  cashflows::ForecastWalk walk(forecast);
   for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
     std::optional<Number> df;
     if (i < fp.size()) {
       df = disc.discount_factor(fp[i].payment);
       const bool shared = i < lp.size() && lp[i].payment == fp[i].payment;
-      fixed_sum = std::move(fixed_sum) + cashflows::npv_at(fp[i], shared ? *df : std::move(*df));
+      if (const double* x = std::get_if<double>(&*df)) {
+        fixed_sum.add(*x * cashflows::cashflow(fp[i]));
+      } else {
+        fixed_sum.add(cashflows::npv_at(fp[i], shared ? *df : std::move(*df)));
+      }
       if (!shared) df.reset();
     }
     if (i < lp.size()) {
       Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
-      float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], forecast, std::move(d), nullptr);
+      float_sum.add(cashflows::npv_at(lp[i], walk, std::move(d), nullptr));
     }
   }
-  return std::move(fixed_sum) + std::move(float_sum);
+  return std::move(fixed_sum).result() + std::move(float_sum).result();
 }
 
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
@@ -142,6 +171,7 @@ std::optional<std::pair<Number, Number>> par_rate_sums_by_nodes(const cashflows:
   if (fixed.periods.empty() || floating.periods.empty()) return std::nullopt;
   curves::NodeGradient float_gradient, fixed_gradient;
   cashflows::RateTerms scratch;
+  cashflows::ForecastWalk walk(forecast);
   std::vector<std::pair<Date, curves::TermsValue>> dfs;
   dfs.reserve(floating.periods.size());
   double f = 0.0;
@@ -152,7 +182,7 @@ std::optional<std::pair<Number, Number>> par_rate_sums_by_nodes(const cashflows:
       dfs.emplace_back(p.payment, *df);
     }
     const std::optional<double> v =
-        npv_dual_curve_terms(p, forecast, dfs.back().second, nullptr, float_gradient, scratch);
+        npv_dual_curve_terms(p, walk, dfs.back().second, nullptr, float_gradient, scratch);
     if (!v) return std::nullopt;
     f = f + *v;
   }
