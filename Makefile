@@ -87,6 +87,7 @@ bench: build $(TEST_DEPS)
 	$(VPY) bench/bench_numerical.py
 	$(VPY) bench/bench_curves.py
 	$(VPY) bench/bench_curve_classes.py
+	$(VPY) bench/bench_bindings.py
 	$(VPY) bench/bench_swaps.py
 	$(VPY) bench/bench_caps.py
 	$(VPY) bench/bench_solver.py

@@ -38,8 +38,11 @@ class VarSet {
  private:
   void build_index();
 
+  // Sets smaller than this are searched name by name, without an index to build.
+  static constexpr std::size_t kIndexFrom = 8;
+
   std::vector<std::string> names_;
-  // Keys view into names_, which never changes after the index is built.
+  // Keys view into names_, which never changes after the index is built; empty for small sets.
   std::unordered_map<std::string_view, std::size_t> index_;
 };
 

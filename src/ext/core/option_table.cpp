@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/option_table.hpp"
 
+#include <string>
+
 #include "core/case_fold.hpp"
 #include "core/unicode_lower.hpp"
 
@@ -21,9 +23,8 @@ std::string normalise_option(std::string_view text, Normalise rule) {
       return out;
     }
     case Normalise::LowerDropSeparators: {
-      std::string out;
-      for (char c : to_lower_utf8(text))
-        if (c != ' ' && c != '-' && c != '_') out += c;
+      std::string out = to_lower_utf8(text);
+      std::erase_if(out, [](char c) { return c == ' ' || c == '-' || c == '_'; });
       return out;
     }
   }

@@ -8,9 +8,9 @@
 namespace korb::curves {
 
 CreditImpliedCurve::CreditImpliedCurve(Nodes nodes, calendar::DayCountConvention convention,
-                                       double recovery_rate, std::string id) {
-  nodes.sort_keys();
-  fields_ = CreditCurveFields{std::move(nodes), convention, recovery_rate, std::move(id)};
+                                       double recovery_rate, std::string id)
+    : fields_{std::move(nodes), convention, recovery_rate, std::move(id)} {
+  fields_.nodes.sort_keys();
 }
 
 Result<CreditImpliedCurve> CreditImpliedCurve::from_fields(CreditCurveFields fields) {

@@ -136,6 +136,7 @@ void Nodes::ensure_first_df_one() {
 }
 
 void Nodes::sort_keys() {
+  if (increasing_) return;  // already in order (the dates are distinct), tables current
   std::vector<std::size_t> order(dates_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),

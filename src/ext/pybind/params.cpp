@@ -103,56 +103,44 @@ std::string signature_doc(const ParamTable& t, bool method, std::string_view bod
   return text_signature(t, method) + "\n--\n\n" + std::string(body);
 }
 
-nb::handle Arguments::object(const char* name) const {
+std::size_t Arguments::find_slot(const char* name) const {
   const std::size_t i = t_.index(name);
-  if (values_[i] != nullptr) return values_[i];
-  return t_.params[i].kind == DefaultKind::None ? nb::handle(Py_None) : nb::handle();
+  next_ = i + 1;
+  return i;
 }
 
-PyObject* Arguments::present(const char* name) const {
-  PyObject* o = value(name);
-  if (o == nullptr) {
-    internal_error(std::string(t_.func) + "(): parameter '" + name + "' has no value");
-  }
-  return o;
+void Arguments::out_of_table(std::size_t i) const {
+  internal_error(std::string(t_.func) + "() has no parameter " + std::to_string(i));
 }
 
-const Param& Arguments::default_of(const char* name, DefaultKind kind) const {
-  const Param& p = t_.params[t_.index(name)];
-  if (p.kind != kind) {
-    internal_error(std::string(t_.func) + "(): parameter '" + name +
-                   "' has no default of the type read");
-  }
-  return p;
+void Arguments::no_value(const char* name) const {
+  internal_error(std::string(t_.func) + "(): parameter '" + name + "' has no value");
 }
 
-std::string Arguments::as_str(const char* name) const {
-  if (PyObject* o = value(name)) return read_str(o, name);
-  return default_of(name, DefaultKind::Str).text;
+void Arguments::wrong_default(std::size_t i) const {
+  internal_error(std::string(t_.func) + "(): parameter '" + t_.params[i].name +
+                 "' has no default of the type read");
 }
 
-double Arguments::as_float(const char* name) const {
-  if (PyObject* o = value(name)) return read_float(o, name);
-  return default_of(name, DefaultKind::Float).number;
-}
-
-bool Arguments::as_bool(const char* name) const {
-  if (PyObject* o = value(name)) return read_bool(o, name);
-  return default_of(name, DefaultKind::Bool).integer != 0;
+std::string Arguments::default_str(std::size_t i) const {
+  const Param& p = default_of(i, DefaultKind::Str);
+  return std::string(p.text, p.text_size);
 }
 
 Date Arguments::as_date(const char* name) const { return read_date(present(name), name); }
 
 std::int64_t Arguments::as_int(const char* name, std::int64_t lo, std::int64_t hi) const {
-  if (PyObject* o = value(name)) return read_int(o, name, lo, hi);
-  const std::int64_t v = default_of(name, DefaultKind::Int).integer;
+  const std::size_t i = slot(name);
+  if (PyObject* o = values_[i]) return read_int(o, name, lo, hi);
+  const std::int64_t v = default_of(i, DefaultKind::Int).integer;
   if (v < lo || v > hi) internal_error(std::string("default of '") + name + "' out of range");
   return v;
 }
 
 std::uint64_t Arguments::as_uint(const char* name, std::uint64_t hi) const {
-  if (PyObject* o = value(name)) return read_uint(o, name, hi);
-  const std::int64_t v = default_of(name, DefaultKind::Int).integer;
+  const std::size_t i = slot(name);
+  if (PyObject* o = values_[i]) return read_uint(o, name, hi);
+  const std::int64_t v = default_of(i, DefaultKind::Int).integer;
   if (v < 0 || static_cast<std::uint64_t>(v) > hi)
     internal_error(std::string("default of '") + name + "' out of range");
   return static_cast<std::uint64_t>(v);

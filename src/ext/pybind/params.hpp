@@ -68,12 +68,13 @@ struct Param {
   const char* text = nullptr;  ///< the default of a Str parameter
   double number = 0.0;         ///< the default of a Float parameter
   std::int64_t integer = 0;    ///< the default of an Int or Bool parameter
+  std::size_t text_size = 0;   ///< the length of `text`
 };
 
 constexpr Param required(const char* name) { return {name, DefaultKind::Required}; }
 constexpr Param with_none(const char* name) { return {name, DefaultKind::None}; }
 constexpr Param with_str(const char* name, const char* text) {
-  return {name, DefaultKind::Str, text};
+  return {name, DefaultKind::Str, text, 0.0, 0, std::char_traits<char>::length(text)};
 }
 constexpr Param with_float(const char* name, double x) {
   return {name, DefaultKind::Float, nullptr, x};
@@ -228,8 +229,9 @@ class Arguments {
     // the others by the full binder, which also words the errors.
     const auto n = static_cast<std::size_t>(nargs);
     if (kwnames == nullptr && n >= t.n_required && n <= t.n_positional) {
-      for (std::size_t i = 0; i < n; ++i) values_[i] = args[i];
-      for (std::size_t i = n; i < t.size; ++i) values_[i] = nullptr;
+      // One pass over the table's slots (its size is a constant where the table is known), not
+      // a copy and a fill of variable lengths.
+      for (std::size_t i = 0; i < t.size; ++i) values_[i] = i < n ? args[i] : nullptr;
     } else {
       bind_slow(args, nargs, kwnames);
     }
@@ -242,12 +244,36 @@ class Arguments {
 
   /// Whether the argument was passed (None counts).
   bool given(const char* name) const { return value(name) != nullptr; }
+  /// The object passed for the `i`-th parameter of the table, or null when left out.
+  PyObject* at(std::size_t i) const {
+    if (i >= t_.size) [[unlikely]]
+      out_of_table(i);
+    return values_[i];
+  }
   /// The object passed; left out, None (default None) or a null handle (any other default).
-  nb::handle object(const char* name) const;
+  nb::handle object(const char* name) const {
+    const std::size_t i = slot(name);
+    if (values_[i] != nullptr) return values_[i];
+    return t_.params[i].kind == DefaultKind::None ? nb::handle(Py_None) : nb::handle();
+  }
 
-  std::string as_str(const char* name) const;
-  double as_float(const char* name) const;
-  bool as_bool(const char* name) const;
+  // The typed readers find the slot inline (a table known where the arguments are bound makes
+  // it a constant) and leave the conversion and the defaults' checks out of line.
+  std::string as_str(const char* name) const {
+    const std::size_t i = slot(name);
+    if (PyObject* o = values_[i]) return read_str(o, name);
+    return default_str(i);
+  }
+  double as_float(const char* name) const {
+    const std::size_t i = slot(name);
+    if (PyObject* o = values_[i]) return read_float(o, name);
+    return default_of(i, DefaultKind::Float).number;
+  }
+  bool as_bool(const char* name) const {
+    const std::size_t i = slot(name);
+    if (PyObject* o = values_[i]) return read_bool(o, name);
+    return default_of(i, DefaultKind::Bool).integer != 0;
+  }
   Date as_date(const char* name) const;
   std::int64_t as_int(const char* name, std::int64_t lo, std::int64_t hi) const;
   /// Reads an int within the range of T.
@@ -303,15 +329,42 @@ class Arguments {
   const ParamTable& table() const { return t_; }
 
  private:
-  PyObject* value(const char* name) const { return values_[t_.index(name)]; }
+  // The slot of parameter `name`. Readers mostly read in table order, so the parameter after
+  // the one read last is tried first: one comparison of pointers (readers pass the literal the
+  // table holds); any other read searches the table.
+  std::size_t slot(const char* name) const {
+    const std::size_t i = next_;
+    if (i < t_.size && t_.params[i].name == name) [[likely]] {
+      next_ = i + 1;
+      return i;
+    }
+    return find_slot(name);
+  }
+  std::size_t find_slot(const char* name) const;
+  PyObject* value(const char* name) const { return values_[slot(name)]; }
+  [[noreturn]] void out_of_table(std::size_t i) const;
   void bind_slow(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
   // The object passed; a parameter that is neither required nor passed raises the internal
   // error (its reader has no default to give).
-  PyObject* present(const char* name) const;
-  // The parameter of `name` when left out, checked to have a default of `kind`.
-  const Param& default_of(const char* name, DefaultKind kind) const;
+  PyObject* present(const char* name) const {
+    PyObject* o = value(name);
+    if (o == nullptr) [[unlikely]]
+      no_value(name);
+    return o;
+  }
+  [[noreturn]] void no_value(const char* name) const;
+  // The parameter in slot `i` when left out, checked to have a default of `kind`.
+  const Param& default_of(std::size_t i, DefaultKind kind) const {
+    const Param& p = t_.params[i];
+    if (p.kind != kind) [[unlikely]]
+      wrong_default(i);
+    return p;
+  }
+  [[noreturn]] void wrong_default(std::size_t i) const;
+  std::string default_str(std::size_t i) const;
 
   ParamTable t_;
+  mutable std::size_t next_ = 0;              // the slot after the one read last
   std::array<PyObject*, kMaxParams> values_;  // the first t_.size entries are set
 };
 

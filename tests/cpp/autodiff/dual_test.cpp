@@ -63,6 +63,28 @@ TEST(VarsRelation, ClassifiesSetPairs) {
   EXPECT_EQ(vars_cmp(x, x), VarsRelation::SameObject);
 }
 
+TEST(VarSet, FindsNamesInSmallAndLargeSets) {
+  // Small sets are searched name by name, large ones through their index: both keep the first
+  // position of a repeated name and miss names they lack.
+  for (const std::size_t n : {1, 2, 7, 8, 9, 40}) {
+    SCOPED_TRACE(n);
+    S names;
+    for (std::size_t i = 0; i < n; ++i) names.push_back("v" + std::to_string(i));
+    S given = names;
+    given.push_back("v0");
+    given.insert(given.begin(), names.back());
+    const VarsPtr set = VarSet::from_names(given);
+    S expected{names.back()};
+    expected.insert(expected.end(), names.begin(), names.end() - 1);
+    EXPECT_EQ(set->names(), expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(set->find(expected[i]), i);
+    EXPECT_EQ(set->find("v"), VarSet::npos);
+    EXPECT_EQ(set->find("w0"), VarSet::npos);
+    EXPECT_EQ(set->find(""), VarSet::npos);
+    EXPECT_EQ(VarSet::from_distinct(names)->find(names.back()), n - 1);
+  }
+}
+
 TEST(Alignment, UsesTheSetTheRelationNames) {
   // Superset: lhs's own set and order, derivatives summed by name.
   const Dual ab = make({"a", "b"}, {1.0, 2.0}, 1.0);

@@ -151,6 +151,39 @@ TEST(FXRates, CyclesPickTheShortestPathInEdgeOrder) {
   EXPECT_EQ(real(s.rate(pair("usdjpy"))), real(s.rates()[2]));
 }
 
+TEST(FXRates, CrossRatesAlongLongChains) {
+  // A chain c0-c1-...-c(n-1) quoted as c(i)c(i+1) at 1 + i/100: the cross rate from one end to
+  // the other is the product along the chain, in path order, with the derivative to quote i the
+  // product of the other quotes; the reverse is one over it step by step.
+  for (const std::size_t n : {3, 16, 17, 40}) {
+    SCOPED_TRACE(n);
+    auto code = [](std::size_t i) {
+      return std::string{static_cast<char>('a' + i / 26 % 26), static_cast<char>('a' + i % 26),
+                         'x'};
+    };
+    std::vector<std::pair<FXPair, double>> quotes;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      quotes.emplace_back(FXPair::from_codes(code(i), code(i + 1)), 1.0 + 0.01 * i);
+    const FXRates r = FXRates::from_quotes(quotes, kSettle);
+    Number forward = 1.0;
+    Number backward = 1.0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      forward = forward * r.rates()[i];
+      backward = backward / r.rates()[n - 2 - i];
+    }
+    const Number there = r.rate(FXPair::from_codes(code(0), code(n - 1)));
+    const Number back = r.rate(FXPair::from_codes(code(n - 1), code(0)));
+    EXPECT_EQ(real(there), real(forward));
+    EXPECT_EQ(real(back), real(backward));
+    EXPECT_EQ(std::get<Dual>(there).dual, std::get<Dual>(forward).dual);
+    EXPECT_EQ(std::get<Dual>(back).dual, std::get<Dual>(backward).dual);
+    if (n > 3) {
+      const Number inner = r.rate(FXPair::from_codes(code(1), code(n - 2)));
+      EXPECT_DOUBLE_EQ(real(inner) * real(r.rates()[0]) * real(r.rates()[n - 2]), real(there));
+    }
+  }
+}
+
 TEST(FXRates, FromPartsChecksOneRatePerPair) {
   EXPECT_EQ(internal_message([] {
               FXRates::from_parts({pair("eurusd"), pair("usdjpy")}, {1.1}, kSettle);

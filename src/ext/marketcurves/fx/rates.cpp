@@ -2,6 +2,7 @@
 #include "marketcurves/fx/rates.hpp"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 #include "core/internal_error.hpp"
@@ -115,40 +116,59 @@ Number FXRates::rate(const FXPair& pair) const {
   }
   const std::size_t from = find_currency(pair.lhs());
   const std::size_t to = find_currency(pair.rhs());
+  if (from == npos || to == npos)
+    internal_error("No path found from " + pair.lhs() + " to " + pair.rhs());
+  // A breadth-first search from `from`, each currency reached once. Its tables (how each
+  // currency was reached, and the queue, whose room the path reuses afterwards) live on the
+  // stack for the usual few currencies.
   struct Arrival {
     std::size_t prev = npos;
     std::size_t pair = npos;
     bool inverted = false;
+    bool seen = false;
   };
-  std::vector<Arrival> arrival(currencies_.size());
+  const std::size_t n = currencies_.size();
+  constexpr std::size_t kInline = 16;
+  std::array<Arrival, kInline> inline_arrival;
+  std::array<std::size_t, kInline> inline_queue;
+  std::vector<Arrival> more_arrival;
+  std::vector<std::size_t> more_queue;
+  Arrival* arrival = inline_arrival.data();
+  std::size_t* queue = inline_queue.data();
+  if (n > kInline) {
+    more_arrival.resize(n);
+    more_queue.resize(n);
+    arrival = more_arrival.data();
+    queue = more_queue.data();
+  }
   bool found = false;
-  if (from != npos && to != npos) {
-    std::vector<bool> seen(currencies_.size(), false);
-    std::deque<std::size_t> queue{from};
-    seen[from] = true;
-    while (!queue.empty() && !found) {
-      const std::size_t c = queue.front();
-      queue.pop_front();
-      for (const Edge& e : adjacency_[c]) {
-        if (seen[e.to]) continue;
-        seen[e.to] = true;
-        arrival[e.to] = {c, e.pair, e.inverted};
-        if (e.to == to) {
-          found = true;
-          break;
-        }
-        queue.push_back(e.to);
+  std::size_t head = 0;
+  std::size_t tail = 0;
+  queue[tail++] = from;
+  arrival[from].seen = true;
+  while (head < tail && !found) {
+    const std::size_t c = queue[head++];
+    for (const Edge& e : adjacency_[c]) {
+      Arrival& a = arrival[checked_index(e.to, n)];
+      if (a.seen) continue;
+      a = {c, e.pair, e.inverted, true};
+      if (e.to == to) {
+        found = true;
+        break;
       }
+      queue[tail++] = e.to;
     }
   }
   if (!found) internal_error("No path found from " + pair.lhs() + " to " + pair.rhs());
 
-  std::vector<const Arrival*> path;
-  for (std::size_t c = to; c != from; c = arrival[c].prev) path.push_back(&arrival[c]);
+  // The path from `to` back to `from`, then walked forwards.
+  std::size_t length = 0;
+  for (std::size_t c = to; c != from; c = arrival[c].prev) queue[length++] = c;
   Number result = 1.0;
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    const Number& r = rates_[checked_index((*it)->pair, rates_.size())];
-    result = (*it)->inverted ? result / r : result * r;
+  for (std::size_t k = length; k-- > 0;) {
+    const Arrival& a = arrival[queue[k]];
+    const Number& r = rates_[checked_index(a.pair, rates_.size())];
+    result = a.inverted ? result / r : result * r;
   }
   return result;
 }

@@ -67,10 +67,11 @@ std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
-// Returns a copy of the native curve of a DiscountCurve or LineCurve object.
-CurveBox read_source(nb::handle h) {
-  if (const DiscountCurve* c = as_discount_curve(h)) return CurveBox(c->clone());
-  if (const LineCurve* c = as_line_curve(h)) return CurveBox(c->clone());
+// Returns the native curve of a DiscountCurve or LineCurve object (it lives as long as the call
+// that passed it).
+const CurveQuery& read_source(nb::handle h) {
+  if (const DiscountCurve* c = as_discount_curve(h)) return *c;
+  if (const LineCurve* c = as_line_curve(h)) return *c;
   raise_value_error("source must be a DiscountCurve or LineCurve");
 }
 
@@ -106,8 +107,8 @@ IRImpliedCurve make_ir_implied(const Arguments& a) {
       calendar::py::read_calendar(a.object("calendar"), "calendar");
   const std::string dc_text = a.as_str("convention");
   const auto dc = parse_day_count(dc_text);
-  const CurveBox copy = read_source(a.object("source"));
-  return value_or_raise(IRImpliedCurve::from_curve(*copy, ref, texts, cal, dc));
+  const CurveQuery& source = read_source(a.object("source"));
+  return value_or_raise(IRImpliedCurve::from_curve(source, ref, texts, cal, dc));
 }
 
 nb::object tenor_labels(const IRImpliedCurve& c, const Arguments&) {
