@@ -21,15 +21,15 @@ inline std::size_t index_left(std::span<const double> x, double d) {
   if (n < 2) internal_error("index_left requires at least 2 elements");
   if (d <= x[0]) return 0;
   if (d >= x[n - 1]) return n - 2;
-  // The last i with x[i] < d, halving the candidates with a select (a conditional move, not a
-  // branch) per step.
-  const double* base = x.data();
-  for (std::size_t len = n; len > 1;) {
-    const std::size_t half = len / 2;
-    base = base[half] < d ? base + half : base;
-    len -= half;
+  std::size_t lo = 0, hi = n - 1;
+  while (hi - lo > 1) {
+    const std::size_t m = (lo + hi) / 2;
+    // Written as selects so that the compiler emits conditional moves, not branches.
+    const bool left = d <= x[m];
+    hi = left ? m : hi;
+    lo = left ? lo : m;
   }
-  return static_cast<std::size_t>(base - x.data());
+  return lo;
 }
 
 /// Linear interpolation of two node values at weight w: (y_hi - y_lo) w + y_lo.
