@@ -19,6 +19,21 @@ def test_classes_are_final_with_documented_signatures():
             type("Sub", (cls,), {})
 
 
+def test_unary_dunders_are_methods_beside_their_slots():
+    # Called by name they are plain methods (not wrappers of the slots) and agree with float()
+    # and unary minus, which go through the slots.
+    for cls in (Dual, Dual2):
+        x = cls("x", 2.5)
+        for name, op in (("__float__", float), ("__neg__", lambda v: -v)):
+            member = cls.__dict__[name]
+            assert type(member).__name__ == "method_descriptor", (cls, name)
+            assert member.__text_signature__ == "($self, /)"
+            assert repr(getattr(x, name)()) == repr(op(x))
+        assert cls.__float__.__doc__ == "float(self)" and cls.__neg__.__doc__ == "-self"
+        with pytest.raises(TypeError, match="not initialized"):
+            cls.__new__(cls).__float__()
+
+
 def test_constructor_repr_and_accessors():
     d, q = Dual("x", 2.0), Dual2("x", 2.5)
     assert repr(d) == "Dual(real=2, vars=['x'], dual=[1])"

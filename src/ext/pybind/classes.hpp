@@ -112,12 +112,40 @@ PyObject* unary(PyObject* self) {
   return guarded([&] { return result_to_py(F(instance_value<W>(self))); });
 }
 
+// The same as a METH_NOARGS method, which stands beside the slot under the slot's name.
+template <class W, auto F>
+PyObject* unary_method(PyObject* self, PyObject*) {
+  return unary<W, F>(self);
+}
+
 template <class W, auto F>
 PyObject* getter(PyObject* self, void*) {
   return guarded([&] { return result_to_py(F(instance_value<W>(self))); });
 }
 
 }  // namespace slots
+
+/// The name and docstring (as CPython writes those of its slot wrappers) of a unary number slot.
+struct UnarySlotName {
+  int slot;
+  const char* name;
+  const char* doc;
+};
+
+inline constexpr UnarySlotName kUnarySlotNames[] = {
+    {Py_nb_negative, "__neg__", "__neg__($self, /)\n--\n\n-self"},
+    {Py_nb_positive, "__pos__", "__pos__($self, /)\n--\n\n+self"},
+    {Py_nb_absolute, "__abs__", "__abs__($self, /)\n--\n\nabs(self)"},
+    {Py_nb_invert, "__invert__", "__invert__($self, /)\n--\n\n~self"},
+    {Py_nb_int, "__int__", "__int__($self, /)\n--\n\nint(self)"},
+    {Py_nb_float, "__float__", "__float__($self, /)\n--\n\nfloat(self)"},
+};
+
+consteval const UnarySlotName* unary_slot_name(int slot) {
+  for (const UnarySlotName& n : kUnarySlotNames)
+    if (n.slot == slot) return &n;
+  return nullptr;
+}
 
 /// How a method's docstring is written.
 enum class DocStyle {
@@ -188,10 +216,16 @@ class ClassBuilder {
   }
 
   /// A slot that takes self alone and returns an object, such as `Py_nb_negative` or
-  /// `Py_nb_float`: `F(const W&)`.
+  /// `Py_nb_float`: `F(const W&)`. A number slot also gets its method (`__float__`), which
+  /// CPython would otherwise give as a wrapper of the slot that builds an object per call.
   template <int Slot, auto F>
   ClassBuilder& unary() {
     slots_.push_back({Slot, reinterpret_cast<void*>(&slots::unary<W, F>)});
+    constexpr const UnarySlotName* n = unary_slot_name(Slot);
+    if constexpr (n != nullptr) {
+      tables_->methods.push_back(
+          {n->name, fn_cast(&slots::unary_method<W, F>), METH_NOARGS | METH_COEXIST, n->doc});
+    }
     return *this;
   }
 

@@ -99,6 +99,8 @@ Solver new_solver(const SolverArgs& a) {
   if (a.fx_rates != nullptr) s.fx_rates = *a.fx_rates;
   for_each_list_item(
       a.curves, [&](nb::handle item, std::size_t) { s.curves.push_back(extract_curve_ref(item)); });
+  // The list may change while it is read; its length now serves only as a capacity.
+  s.instruments.reserve(static_cast<std::size_t>(PyList_Size(a.instruments.ptr())));
   for_each_list_item(a.instruments, [&](nb::handle item, std::size_t i) {
     s.instruments.push_back(read_instrument_entry(item, i));
   });
