@@ -253,7 +253,11 @@ TEST(BusinessCalendar, IndexAgreesWithDayByDay) {
       }
       EXPECT_EQ(cal.bus_day_count(a, b), count);
       StepCounts got;
-      cal.count_steps(a, b, got);
+      // The last business day of [a, b], a itself when there is none.
+      Date last = a;
+      for (Date x = a; x <= b; x = x.next())
+        if (cal.is_business_day(x)) last = x;
+      EXPECT_EQ(cal.count_steps(a, b, got), last);
       std::map<int32_t, int32_t> got_map;
       for (int32_t g = 0; g < StepCounts::kShort; ++g)
         if (got.count[static_cast<std::size_t>(g)] != 0)

@@ -719,6 +719,78 @@ TEST(RfrRate, ClosedFormCostsAHandfulOfQueriesPerNodeInterval) {
   }
 }
 
+// The periods of a leg share one walk of the curve: each rate is bit for bit the rate of a walk
+// of its own, whatever order the periods come in (a jump back asks the curve again), and the
+// stretches shared by consecutive periods are asked once.
+TEST(RfrRate, PeriodsShareOneWalk) {
+  const curves::DiscountCurve float_curve = test_curve(0);
+  const curves::DiscountCurve dual_curve = test_curve(1);
+  std::mt19937_64 rng(77);
+  const calendar::BusinessCalendar calendars[] = {weekends(),
+                                                  *calendar::BusinessCalendar::new_named("NYC")};
+  for (const FixingMethod& m :
+       {FixingMethod{fx::RFRPaymentDelay{}}, FixingMethod{fx::RFRObservationShift{2}},
+        FixingMethod{fx::RFRLockout{2}}, FixingMethod{fx::RFRPaymentDelayAverage{}}}) {
+    for (const calendar::BusinessCalendar& cal : calendars) {
+      // Consecutive quarters from a weekend date, then the same periods shuffled.
+      std::vector<std::pair<Date, Date>> periods;
+      Date d = ymd(2024, 12, 7);
+      for (int i = 0; i < 16; ++i) {
+        const Date e = d.add_days(80 + static_cast<int64_t>(rng() % 20));
+        periods.emplace_back(d, e);
+        d = e;
+      }
+      std::vector<std::pair<Date, Date>> shuffled = periods;
+      std::shuffle(shuffled.begin(), shuffled.end(), rng);
+      Fixings fixings{{ymd(2025, 3, 3), 4.1}, {ymd(2025, 6, 2), 3.9}};
+      for (const auto* order : {&periods, &shuffled}) {
+        const CountingCurve counted(float_curve);
+        ForecastWalk walk(counted), dual_walk(dual_curve), terms_walk(dual_curve);
+        int alone = 0;
+        for (const auto& [start, end] : *order) {
+          SCOPED_TRACE(::testing::Message()
+                       << start.to_string() << " " << end.to_string() << " method " << m.index());
+          const Number shared =
+              rfr_rate(m, start, end, kAct360, walk, &fixings, 0.2, SpreadMethod::NoneSimple, cal);
+          const CountingCurve own_curve(float_curve);
+          const Number own = rfr_rate(m, start, end, kAct360, own_curve, &fixings, 0.2,
+                                      SpreadMethod::NoneSimple, cal);
+          alone += own_curve.stretches;
+          EXPECT_EQ(std::bit_cast<uint64_t>(autodiff::real(shared)),
+                    std::bit_cast<uint64_t>(autodiff::real(own)));
+          const Number shared_d = rfr_rate(m, start, end, kAct360, dual_walk, nullptr, 0.2,
+                                           SpreadMethod::ISDACompounding, cal);
+          const Number own_d = rfr_rate(m, start, end, kAct360, dual_curve, nullptr, 0.2,
+                                        SpreadMethod::ISDACompounding, cal);
+          const Dual& x = std::get<Dual>(shared_d);
+          const Dual& y = std::get<Dual>(own_d);
+          EXPECT_EQ(std::bit_cast<uint64_t>(x.real), std::bit_cast<uint64_t>(y.real));
+          EXPECT_EQ(x.dual, y.dual);
+          RateTerms shared_terms, own_terms;
+          const std::optional<double> a =
+              rfr_rate_terms(m, start, end, kAct360, terms_walk, nullptr, 0.0,
+                             SpreadMethod::NoneSimple, cal, shared_terms);
+          const std::optional<double> b =
+              rfr_rate_terms(m, start, end, kAct360, dual_curve, nullptr, 0.0,
+                             SpreadMethod::NoneSimple, cal, own_terms);
+          ASSERT_EQ(a.has_value(), b.has_value());
+          if (!a) continue;
+          EXPECT_EQ(std::bit_cast<uint64_t>(*a), std::bit_cast<uint64_t>(*b));
+          EXPECT_EQ(shared_terms.scale, own_terms.scale);
+          ASSERT_EQ(shared_terms.parts.size(), own_terms.parts.size());
+          for (std::size_t i = 0; i < own_terms.parts.size(); ++i) {
+            EXPECT_EQ(shared_terms.parts[i].first.index, own_terms.parts[i].first.index);
+            EXPECT_EQ(shared_terms.parts[i].first.weight, own_terms.parts[i].first.weight);
+            EXPECT_EQ(shared_terms.parts[i].second, own_terms.parts[i].second);
+          }
+        }
+        // In date order the closed-form walks share their stretches.
+        if (order == &periods && m.index() != 2) EXPECT_LT(counted.stretches, alone);
+      }
+    }
+  }
+}
+
 // Exact arithmetic on a few periods: the daily rate of a log-linear curve is the constant
 // c = ln(DF_lo / DF_hi) / (days between the nodes) x 360 of the float nodes; the product of the
 // daily factors taken in long double is close to exact (about 1e-19 relative), and the closed
