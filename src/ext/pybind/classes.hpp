@@ -31,6 +31,7 @@
 #include <nanobind/nanobind.h>
 
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -141,10 +142,12 @@ inline constexpr UnarySlotName kUnarySlotNames[] = {
     {Py_nb_float, "__float__", "__float__($self, /)\n--\n\nfloat(self)"},
 };
 
-consteval const UnarySlotName* unary_slot_name(int slot) {
-  for (const UnarySlotName& n : kUnarySlotNames)
-    if (n.slot == slot) return &n;
-  return nullptr;
+// The position of `slot` in kUnarySlotNames, or -1 (an index: pointers into the table are not
+// constant expressions under the sanitizers).
+consteval int unary_slot_index(int slot) {
+  for (std::size_t i = 0; i < std::size(kUnarySlotNames); ++i)
+    if (kUnarySlotNames[i].slot == slot) return static_cast<int>(i);
+  return -1;
 }
 
 /// How a method's docstring is written.
@@ -221,10 +224,11 @@ class ClassBuilder {
   template <int Slot, auto F>
   ClassBuilder& unary() {
     slots_.push_back({Slot, reinterpret_cast<void*>(&slots::unary<W, F>)});
-    constexpr const UnarySlotName* n = unary_slot_name(Slot);
-    if constexpr (n != nullptr) {
+    constexpr int i = unary_slot_index(Slot);
+    if constexpr (i >= 0) {
+      const UnarySlotName& n = kUnarySlotNames[i];
       tables_->methods.push_back(
-          {n->name, fn_cast(&slots::unary_method<W, F>), METH_NOARGS | METH_COEXIST, n->doc});
+          {n.name, fn_cast(&slots::unary_method<W, F>), METH_NOARGS | METH_COEXIST, n.doc});
     }
     return *this;
   }
