@@ -38,13 +38,15 @@ double read_float(nb::handle h, const char* name) {
   raise_argument_error(name, "must be real number, not " + py_type_name(h));
 }
 
-std::string read_str(nb::handle h, const char* name) {
+std::string_view read_str_view(nb::handle h, const char* name) {
   if (!PyUnicode_Check(h.ptr())) raise_argument_error(name, "expected str, not " + py_type_name(h));
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(h.ptr(), &size);
   if (data == nullptr) throw nb::python_error();
-  return std::string(data, static_cast<std::size_t>(size));
+  return std::string_view(data, static_cast<std::size_t>(size));
 }
+
+std::string read_str(nb::handle h, const char* name) { return std::string(read_str_view(h, name)); }
 
 namespace {
 

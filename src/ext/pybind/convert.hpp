@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ double read_float(nb::handle h, const char* name);
 std::optional<double> try_float(nb::handle h);
 /// Reads a str.
 std::string read_str(nb::handle h, const char* name);
+/// Reads a str as a view of its UTF-8 text, which lives as long as the str object.
+std::string_view read_str_view(nb::handle h, const char* name);
 /// Reads a Python int into [lo, hi]; a non-int raises TypeError, out of range OverflowError.
 int64_t read_int(nb::handle h, const char* name, int64_t lo, int64_t hi);
 uint64_t read_uint(nb::handle h, const char* name, uint64_t hi);

@@ -14,7 +14,7 @@ namespace korb::fx::py {
 using namespace korb::py;
 
 FXPair read_pair(nb::handle h, const char* name) {
-  return value_or_raise(FXPair::from_str(read_str(h, name)));
+  return value_or_raise(FXPair::from_str(read_str_view(h, name)));
 }
 
 const FXRates& read_fx_rates(nb::handle h, const char* name) {
