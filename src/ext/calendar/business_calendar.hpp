@@ -160,10 +160,12 @@ class BusinessCalendar {
   int64_t count_weekly_steps(uint32_t a, uint32_t b, StepCounts& out) const {
     const Index& ix = *index_;
     if (ix.step_kinds == 0) return a;
-    const uint32_t last = b - static_cast<uint32_t>(ix.back_to_business[b % 7]);
+    // Near the first ordinal the business day may lie before the date range: last < a then.
+    const int64_t last = int64_t{b} - ix.back_to_business[b % 7];
     if (last <= a) return last;
-    const int32_t weeks = static_cast<int32_t>(last / 7) - static_cast<int32_t>(a / 7);
-    const uint32_t ra = a % 7, rl = last % 7;
+    const auto l = static_cast<uint32_t>(last);
+    const int32_t weeks = static_cast<int32_t>(l / 7) - static_cast<int32_t>(a / 7);
+    const uint32_t ra = a % 7, rl = l % 7;
     for (int i = 0; i < ix.step_kinds; ++i) {
       const int32_t* before = ix.step_before[i];
       const int32_t c = weeks * ix.step_per_week[i] + before[rl] - before[ra];

@@ -276,6 +276,19 @@ TEST(BusinessCalendar, IndexAgreesWithDayByDay) {
   }
 }
 
+// At the first dates of the calendar the last business day on or before a range's end may lie
+// before the range: nothing is counted.
+TEST(BusinessCalendar, StepsOfARangeWithoutBusinessDaysAtTheFirstDates) {
+  const BusinessCalendar saturdays = BusinessCalendar::new_custom({}, {0, 1, 2, 3, 4, 6});
+  const Date first = Date::from_ordinal(Date::kMinOrdinal);  // a Monday
+  StepCounts got;
+  EXPECT_EQ(saturdays.count_steps(first.add_days(1), first.add_days(3), got), first.add_days(1));
+  EXPECT_EQ(got.total(), 0);
+  EXPECT_EQ(saturdays.count_steps(first, first.add_days(19), got), first.add_days(19));
+  EXPECT_EQ(got.count[7], 2);
+  EXPECT_EQ(got.total(), 2);
+}
+
 TEST(BusinessCalendar, CopiesAndEqualCalendarsAnswerAlike) {
   const BusinessCalendar nyc = named("NYC");
   const BusinessCalendar copy = nyc;

@@ -26,8 +26,9 @@ double dcf_of(const auto& p) { return cashflows::year_fraction(p.convention, p.s
 // The converted, discounted overnight coupons.
 Number float_sum(const InterestRateSwap& s, const Number& spot, const CurveQuery& disc,
                  const CurveQuery& forecast, const CurveQuery& leg2_disc, Number sum) {
+  cashflows::ForecastWalk walk(forecast);
   for (const FloatPeriod& p : s.float_leg.periods) {
-    Number r = cashflows::rfr_rate(p.fixing_method, p.start, p.end, p.convention, forecast, nullptr,
+    Number r = cashflows::rfr_rate(p.fixing_method, p.start, p.end, p.convention, walk, nullptr,
                                    p.spread, p.spread_method, p.calendar);
     const double dcf = dcf_of(p);
     Number coupon = std::move(r) * (-p.notional * dcf);
