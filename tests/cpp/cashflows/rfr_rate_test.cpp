@@ -367,6 +367,21 @@ double exact_rate(const FixingMethod& m, Date start, Date end, DayCountConventio
   return static_cast<double>((acc - 1.0L) / D + (isda ? 0.0L : s));
 }
 
+// Every fixing kind, with shifts of a few days (and a zero shift).
+std::vector<FixingMethod> every_fixing_kind() {
+  return {fx::RFRPaymentDelay{},    fx::RFRObservationShift{2},   fx::RFRLockout{3},
+          fx::RFRLookback{2},       fx::RFRPaymentDelayAverage{}, fx::RFRObservationShiftAverage{5},
+          fx::RFRLookoutAverage{2}, fx::RFRLookbackAverage{1},    fx::RFRObservationShift{0}};
+}
+
+// Sixty holidays drawn from four years starting November 2024.
+std::vector<Date> random_holidays(std::mt19937_64& rng) {
+  std::vector<Date> holidays;
+  for (int i = 0; i < 60; ++i)
+    holidays.push_back(ymd(2024, 11, 1).add_days(static_cast<int64_t>(rng() % 1500)));
+  return holidays;
+}
+
 // Randomized periods against the literal walk: starts and ends anywhere from before the first
 // node to after the last (weekends included), calendars with holidays, every fixing method,
 // fixings on some days, spreads, both spread methods, float and Dual curves, log-linear
@@ -377,17 +392,12 @@ double exact_rate(const FixingMethod& m, Date start, Date end, DayCountConventio
 // closed form is within 1e-13 of the exact value throughout. Gradients agree to 1e-12 of the
 // largest element.
 TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
-  const std::vector<FixingMethod> methods{
-      fx::RFRPaymentDelay{},    fx::RFRObservationShift{2},   fx::RFRLockout{3},
-      fx::RFRLookback{2},       fx::RFRPaymentDelayAverage{}, fx::RFRObservationShiftAverage{5},
-      fx::RFRLookoutAverage{2}, fx::RFRLookbackAverage{1},    fx::RFRObservationShift{0}};
+  const std::vector<FixingMethod> methods = every_fixing_kind();
   std::mt19937_64 rng(1919);
   auto uniform = [&](double lo, double hi) {
     return lo + (hi - lo) * std::uniform_real_distribution<double>(0.0, 1.0)(rng);
   };
-  std::vector<Date> holidays;
-  for (int i = 0; i < 60; ++i)
-    holidays.push_back(ymd(2024, 11, 1).add_days(static_cast<int64_t>(rng() % 1500)));
+  const std::vector<Date> holidays = random_holidays(rng);
   const calendar::BusinessCalendar calendars[] = {
       weekends(), calendar::BusinessCalendar::new_custom(holidays, {5, 6}),
       *calendar::BusinessCalendar::new_named("NYC")};
@@ -592,17 +602,12 @@ std::vector<Dual2> dual2_values(const std::vector<double>& reals, bool own_sets,
 // there the closed form is the nearer one; the closed form is within 1e-13 of the exact figures
 // throughout.
 TEST(RfrRate, SecondOrderClosedFormAgreesWithTheLiteralWalk) {
-  const std::vector<FixingMethod> methods{
-      fx::RFRPaymentDelay{},    fx::RFRObservationShift{2},   fx::RFRLockout{3},
-      fx::RFRLookback{2},       fx::RFRPaymentDelayAverage{}, fx::RFRObservationShiftAverage{5},
-      fx::RFRLookoutAverage{2}, fx::RFRLookbackAverage{1},    fx::RFRObservationShift{0}};
+  const std::vector<FixingMethod> methods = every_fixing_kind();
   std::mt19937_64 rng(2002);
   auto uniform = [&](double lo, double hi) {
     return lo + (hi - lo) * std::uniform_real_distribution<double>(0.0, 1.0)(rng);
   };
-  std::vector<Date> holidays;
-  for (int i = 0; i < 60; ++i)
-    holidays.push_back(ymd(2024, 11, 1).add_days(static_cast<int64_t>(rng() % 1500)));
+  const std::vector<Date> holidays = random_holidays(rng);
   const calendar::BusinessCalendar calendars[] = {
       weekends(), calendar::BusinessCalendar::new_custom(holidays, {5, 6})};
   const curves::DiscountCurve base = test_curve(0);
