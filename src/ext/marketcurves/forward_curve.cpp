@@ -72,15 +72,7 @@ ForwardCurve::ForwardCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)
 
 Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
-  NodeCurveFields f;
-  f.interpolator =
-      build_interpolator(setup.interpolation, nodes, setup.knots, setup.endpoint, false);
-  f.nodes = std::move(nodes);
-  f.convention = setup.convention;
-  f.modifier = setup.modifier;
-  f.calendar = std::move(setup.calendar);
-  f.id = std::move(setup.id);
-  return ForwardCurve(std::move(f));
+  return ForwardCurve(fields_of(std::move(nodes), std::move(setup), false));
 }
 
 Result<ForwardCurve> ForwardCurve::from_fields(NodeCurveFields fields) {

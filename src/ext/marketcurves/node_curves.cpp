@@ -233,13 +233,10 @@ void NodeCurve::replace_real_parts(std::span<const double> reals) {
   fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
 }
 
-namespace {
-
-// The fields of a curve built from sorted nodes and a setup, the interpolator's tables built.
-NodeCurveFields fields_of(Nodes nodes, NodeCurveSetup setup, bool log_flag) {
+NodeCurveFields NodeCurve::fields_of(Nodes nodes, NodeCurveSetup setup, bool log_values) {
   NodeCurveFields f;
   f.interpolator =
-      build_interpolator(setup.interpolation, nodes, setup.knots, setup.endpoint, log_flag);
+      build_interpolator(setup.interpolation, nodes, setup.knots, setup.endpoint, log_values);
   f.nodes = std::move(nodes);
   f.convention = setup.convention;
   f.modifier = setup.modifier;
@@ -247,6 +244,8 @@ NodeCurveFields fields_of(Nodes nodes, NodeCurveSetup setup, bool log_flag) {
   f.id = std::move(setup.id);
   return f;
 }
+
+namespace {
 
 // -ln(B / A) / f with the year fraction taken first.
 template <class Curve>

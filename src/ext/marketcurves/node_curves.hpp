@@ -102,6 +102,9 @@ class NodeCurve {
   NodeCurve() = default;
   explicit NodeCurve(NodeCurveFields fields) : fields_(std::move(fields)) {}
 
+  /// The fields of a curve built from sorted nodes and a setup, the interpolator's tables built
+  /// (`log_values`: the scheme interpolates the logarithms of the values where it can).
+  static NodeCurveFields fields_of(Nodes nodes, NodeCurveSetup setup, bool log_values);
   /// Checks the node dates and builds the interpolator's tables from the nodes.
   static Result<NodeCurveFields> checked(NodeCurveFields fields);
   /// Replaces the node values on the same dates (the internal error on a length mismatch) and
