@@ -100,20 +100,11 @@ Number nd_leg_sum(const NDConversion& nd) {
         Number sum = 0.0;
         for (const auto& p : l.periods)
           sum = std::move(sum) + nd.converted(coupon_amount(p, nd.forecast()), p.payment);
-        if (nd.swap.notional_exchange && !l.periods.empty()) {
-          const Date t0 = l.periods.front().start;
-          const Date t1 = l.periods.back().end;
-          if (nd.leg2_nd) {
-            const double n = nd.swap.leg2_notional;
-            sum = std::move(sum) + nd.converted(n, t0);
-            sum = std::move(sum) - nd.converted(n, t1);
-          } else {
-            // Leg 1 carries +N: it pays the principal at the start and receives it at the end.
-            const double n = nd.swap.leg1_notional;
-            sum = std::move(sum) + nd.converted(-n, t0);
-            sum = std::move(sum) + nd.converted(n, t1);
-          }
-        }
+        // The principal is the leg's own exchanges, as stored: the notional borrowed at the
+        // start of the first period and repaid at the end of the last.
+        if (nd.swap.notional_exchange)
+          for (const cashflows::CashflowPeriod& x : l.cashflow_periods)
+            sum = std::move(sum) + nd.converted(cashflows::cashflow(x), x.payment);
         return sum;
       },
       nd.leg());

@@ -125,8 +125,8 @@ Number fx_for_date(const CrossCurrencySwap& s, Date date, const Number& spot,
                    const CurveQuery& settle_disc, const CurveQuery& nd_disc);
 
 /// Returns the non-deliverable value in the leg-1 currency: the deliverable leg's value and the
-/// non-deliverable leg's coupons (and principal, with `notional_exchange`) converted at the FX
-/// rate of each payment date. A swap without `nd_leg` is the internal error.
+/// non-deliverable leg's coupons and, with `notional_exchange`, its stored notional exchanges,
+/// converted at the FX rate of each payment date. A swap without `nd_leg` is the internal error.
 /// Warning: year fractions of the non-deliverable leg are taken without a calendar, so a Bus252
 /// leg is the internal error.
 Number ndxcs_npv(const CrossCurrencySwap& s, const XCSCurves& c);
