@@ -11,6 +11,7 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
+#include "test_support.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -30,14 +31,7 @@ std::vector<Date> quarterly(std::size_t count) {
 
 ScheduleView view(const std::vector<Date>& dates) { return ScheduleView{dates, dates, &kWeekends}; }
 
-void expect_internal_error(const std::function<void()>& f, const char* message) {
-  try {
-    f();
-    ADD_FAILURE() << "expected an internal error";
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), message);
-  }
-}
+using korb::test::expect_internal_error;
 
 TEST(Amortization, NotionalsAndExchanges) {
   struct Case {

@@ -12,24 +12,16 @@
 #include "instruments/fx/xcs.hpp"
 #include "instruments/instrument.hpp"
 #include "instruments/rates/swap_legs.hpp"
+#include "test_support.hpp"
 
 namespace korb::instruments::fx {
 namespace {
 
 using cashflows::testing::make_curve;
 using cashflows::testing::ymd;
+using korb::test::internal_message;
 
 double f64(const Number& x) { return autodiff::real(x); }
-
-template <class F>
-std::string internal_message(F f) {
-  try {
-    f();
-  } catch (const InternalError& e) {
-    return e.message();
-  }
-  return "";
-}
 
 // A log-linear curve of a flat continuously compounded rate `r` (Act360 days) to 2035.
 curves::DiscountCurve flat(double r) {
