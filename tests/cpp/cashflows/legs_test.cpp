@@ -245,13 +245,7 @@ TEST(Legs, ValueIsTheSumOfTheTable) {
 
 // QuantLib 1.44's FixedRateLeg on the same curve and schedule (tools/gen_cashflow_cases.py).
 TEST(Legs, FixedLegAgreesWithQuantLib) {
-  std::vector<Date> nd;
-  std::vector<double> dfs;
-  for (const QlNode& n : kQlNodes) {
-    nd.push_back(ymd(n.y, n.m, n.d));
-    dfs.push_back(n.df);
-  }
-  const auto curve = make_curve(nd, dfs);
+  const auto curve = curve_of_nodes(kQlNodes);
   const std::vector<Date> dates(std::begin(kQlLegDates), std::end(kQlLegDates));
   const FixedLeg leg =
       build_fixed_leg(view(dates), kQlLegFixedRate, kQlLegNotional, kAct360, "USD", {}, am::None{});

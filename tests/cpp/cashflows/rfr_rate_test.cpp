@@ -895,13 +895,7 @@ TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
 
 // Cross-checks with QuantLib 1.44 on the same curve (tools/gen_cashflow_cases.py).
 TEST(RfrRate, AgreesWithQuantLib) {
-  std::vector<Date> dates;
-  std::vector<double> dfs;
-  for (const QlNode& n : kQlNodes) {
-    dates.push_back(ymd(n.y, n.m, n.d));
-    dfs.push_back(n.df);
-  }
-  const auto curve = make_curve(dates, dfs);
+  const auto curve = curve_of_nodes(kQlNodes);
   const Date start = ymd(kQlStart[0], kQlStart[1], kQlStart[2]);
   const Date end = ymd(kQlEnd[0], kQlEnd[1], kQlEnd[2]);
   const double r = std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, curve, nullptr));
