@@ -152,20 +152,22 @@ Number npv(const CrossCurrencySwap& s, const XCSCurves& c) {
   return std::move(pv1) + std::move(pv2) * std::move(x);
 }
 
-Number rate(const CrossCurrencySwap& s, const XCSCurves& c, const std::string& metric) {
+Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric) {
   Number pv1 = leg_value(s.leg1, c.leg1_disc, c.leg1_forecast);
   Number pv2 = leg_value(s.leg2, c.leg2_disc, c.leg2_forecast);
   Number x12 = c.fx_rates.rate_for_ccy(s.leg1_currency, s.leg2_currency);
   Number total, annuity;
-  if (metric == "leg2") {
-    total = std::move(pv1) * std::move(x12) + std::move(pv2);
-    annuity = leg_annuity(s.leg2, c.leg2_disc);
-  } else if (metric == "leg1") {
-    Number x21 = c.fx_rates.rate_for_ccy(s.leg2_currency, s.leg1_currency);
-    total = std::move(pv1) + std::move(pv2) * std::move(x21);
-    annuity = leg_annuity(s.leg1, c.leg1_disc);
-  } else {
-    internal_error("metric must be 'leg1' or 'leg2', got '" + metric + "'");
+  switch (metric) {
+    case XCSMetric::Leg2:
+      total = std::move(pv1) * std::move(x12) + std::move(pv2);
+      annuity = leg_annuity(s.leg2, c.leg2_disc);
+      break;
+    case XCSMetric::Leg1: {
+      Number x21 = c.fx_rates.rate_for_ccy(s.leg2_currency, s.leg1_currency);
+      total = std::move(pv1) + std::move(pv2) * std::move(x21);
+      annuity = leg_annuity(s.leg1, c.leg1_disc);
+      break;
+    }
   }
   return (std::move(total) / (std::move(annuity) * -100.0)) * 100.0;
 }
