@@ -150,4 +150,14 @@ std::vector<CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery*
   return out;
 }
 
+std::vector<CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve,
+                                   bool future_only, std::optional<Date> eval_date) {
+  std::vector<CashflowRow> rows = cashflows(bond, curve);
+  if (future_only) {
+    const Date cut_off = eval_date.value_or(bond.eval_date);
+    std::erase_if(rows, [&](const CashflowRow& r) { return r.payment <= cut_off; });
+  }
+  return rows;
+}
+
 }  // namespace korb::instruments::credit

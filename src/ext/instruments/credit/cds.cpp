@@ -265,6 +265,14 @@ double accrued(const CreditDefaultSwap& cds, Date today) {
   return 0.0;
 }
 
+double exposure_at_default(const CreditDefaultSwap& cds) {
+  return (1.0 - cds.recovery_rate) * cds.notional;
+}
+
+double jump_to_default(const CreditDefaultSwap& cds, Date today) {
+  return exposure_at_default(cds) - accrued(cds, today);
+}
+
 std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
                                               const CurveQuery& credit) {
   std::vector<cashflows::CashflowRow> rows;

@@ -69,6 +69,11 @@ Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
 /// Returns the premium accrued on `today` in the premium period that holds it (start included,
 /// end excluded), or 0.0 outside every period; currency.
 double accrued(const CreditDefaultSwap& cds, Date today);
+/// Returns the exposure at default: (1 - recovery rate) x notional, currency.
+double exposure_at_default(const CreditDefaultSwap& cds);
+/// Returns the jump-to-default amount on `today`: the exposure at default less the premium
+/// accrued on that day, currency.
+double jump_to_default(const CreditDefaultSwap& cds, Date today);
 /// Returns the premium rows, then the protection rows, stably sorted by payment date.
 std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
                                               const CurveQuery& credit);

@@ -111,13 +111,11 @@ double cds_accrued(const PyCDS& self, const Arguments& a) {
   return accrued(self.cds, a.as_date("today"));
 }
 
-double exposure(const CreditDefaultSwap& cds) { return (1.0 - cds.recovery_rate) * cds.notional; }
-
 double cds_jtd(const PyCDS& self, const Arguments& a) {
-  return exposure(self.cds) - accrued(self.cds, a.as_date("today"));
+  return jump_to_default(self.cds, a.as_date("today"));
 }
 
-double cds_ead(const PyCDS& self, const Arguments&) { return exposure(self.cds); }
+double cds_ead(const PyCDS& self, const Arguments&) { return exposure_at_default(self.cds); }
 
 std::string cds_repr(const PyCDS& self) {
   return "CreditDefaultSwap(notional=" + format_plain(self.cds.notional) +
