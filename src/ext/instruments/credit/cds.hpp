@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "autodiff/number.hpp"
+#include "calendar/adjuster.hpp"
 #include "calendar/day_count.hpp"
+#include "calendar/frequency.hpp"
+#include "calendar/schedule.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/credit.hpp"
 #include "core/date.hpp"
@@ -45,6 +48,17 @@ struct CdsTerms {
 /// Returns the months of a CDS tenor such as "5Y" or "6m": trimmed, upper-cased, a signed
 /// 32-bit number and the unit M or Y; the month count must fit a signed 32-bit integer.
 Result<int32_t> cds_tenor_months(std::string_view tenor);
+
+/// Returns the schedule of a swap from `effective` to `termination` on a weekend-only calendar,
+/// without roll day or explicit stub dates; a failure is "Schedule error: " and its message.
+Result<calendar::Schedule> cds_schedule(Date effective, Date termination,
+                                        calendar::Frequency frequency, calendar::Adjuster adjuster,
+                                        calendar::StubInference stub);
+/// Returns the standard schedule of a swap traded on `trade_date` for `months`: quarterly on the
+/// 20th of March, June, September and December, from the one on or before the trade date to the
+/// maturity of `cds_maturity`, modified following on a weekend-only calendar, a short stub in
+/// front; a failure is "Schedule error: " and its message.
+Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months);
 
 /// Builds both legs on `schedule`, one premium and one protection period per schedule period.
 CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);

@@ -429,28 +429,15 @@ nb::list sub_periods_to_py(const std::vector<SubPeriod>& subs) {
   return out;
 }
 
-template <class P>
-nb::tuple period_to_py(const P& p, const std::vector<SubPeriod>& subs) {
-  return nb::make_tuple(date_to_py(p.start), date_to_py(p.end), date_to_py(p.payment),
-                        sub_periods_to_py(subs));
-}
-
 nb::object bond_sub_period_schedule(const PyBondInstrument& self, const Arguments&) {
-  if (const auto* d = std::get_if<SubPeriodFRNData>(&self.bond.variant)) {
-    nb::list out;
-    for (const auto& p : d->periods) out.append(period_to_py(p, p.sub_periods));
-    return out;
+  const std::optional<std::vector<CouponSubPeriods>> schedule = sub_period_schedule(self.bond);
+  if (!schedule) return nb::none();
+  nb::list out;
+  for (const CouponSubPeriods& p : *schedule) {
+    out.append(nb::make_tuple(date_to_py(p.start), date_to_py(p.end), date_to_py(p.payment),
+                              sub_periods_to_py(p.sub_periods)));
   }
-  if (const auto* d = std::get_if<CappedFlooredData>(&self.bond.variant)) {
-    bool any = false;
-    for (const auto& p : d->periods) any = any || p.sub_periods.has_value();
-    if (!any) return nb::none();
-    const std::vector<SubPeriod> none;
-    nb::list out;
-    for (const auto& p : d->periods) out.append(period_to_py(p, p.sub_periods.value_or(none)));
-    return out;
-  }
-  return nb::none();
+  return out;
 }
 
 std::string bond_repr(const PyBondInstrument&) { return "BondInstrument(...)"; }
