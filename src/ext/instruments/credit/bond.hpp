@@ -340,19 +340,10 @@ std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const 
 std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve,
                                               bool future_only, std::optional<Date> eval_date);
 
-/// A coupon period with the sub-periods whose fixings it compounds.
-struct CouponSubPeriods {
-  Date start;
-  Date end;
-  Date payment;
-  std::vector<SubPeriod> sub_periods;
-  bool operator==(const CouponSubPeriods&) const = default;
-};
-
 /// Returns every coupon period with its sub-periods: for a sub-period note, and for a
 /// capped/floored note with sub-periods in any period (a period without them listing none);
 /// none for the other kinds.
-std::optional<std::vector<CouponSubPeriods>> sub_period_schedule(const BondInstrument& bond);
+std::optional<std::vector<SubPeriodCouponPeriod>> sub_period_schedule(const BondInstrument& bond);
 
 // ---- accrual ---------------------------------------------------------------------------------
 

@@ -154,7 +154,7 @@ std::vector<CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery*
 
 namespace {
 
-using SubPeriodSchedule = std::optional<std::vector<CouponSubPeriods>>;
+using SubPeriodSchedule = std::optional<std::vector<SubPeriodCouponPeriod>>;
 
 template <class Kind>
 SubPeriodSchedule sub_periods_of(const Kind&) = delete;
@@ -167,7 +167,7 @@ SubPeriodSchedule sub_periods_of(const AmortizingBondData&) { return std::nullop
 SubPeriodSchedule sub_periods_of(const PIKBondData&) { return std::nullopt; }
 
 SubPeriodSchedule sub_periods_of(const SubPeriodFRNData& d) {
-  std::vector<CouponSubPeriods> out;
+  std::vector<SubPeriodCouponPeriod> out;
   out.reserve(d.periods.size());
   for (const auto& p : d.periods) out.push_back({p.start, p.end, p.payment, p.sub_periods});
   return out;
@@ -177,7 +177,7 @@ SubPeriodSchedule sub_periods_of(const CappedFlooredData& d) {
   const bool any = std::any_of(d.periods.begin(), d.periods.end(),
                                [](const auto& p) { return p.sub_periods.has_value(); });
   if (!any) return std::nullopt;
-  std::vector<CouponSubPeriods> out;
+  std::vector<SubPeriodCouponPeriod> out;
   out.reserve(d.periods.size());
   for (const auto& p : d.periods) {
     out.push_back({p.start, p.end, p.payment, p.sub_periods.value_or(std::vector<SubPeriod>{})});
@@ -187,7 +187,7 @@ SubPeriodSchedule sub_periods_of(const CappedFlooredData& d) {
 
 }  // namespace
 
-std::optional<std::vector<CouponSubPeriods>> sub_period_schedule(const BondInstrument& bond) {
+std::optional<std::vector<SubPeriodCouponPeriod>> sub_period_schedule(const BondInstrument& bond) {
   return std::visit([](const auto& kind) { return sub_periods_of(kind); }, bond.variant);
 }
 

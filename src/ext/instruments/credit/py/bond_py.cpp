@@ -430,10 +430,10 @@ nb::list sub_periods_to_py(const std::vector<SubPeriod>& subs) {
 }
 
 nb::object bond_sub_period_schedule(const PyBondInstrument& self, const Arguments&) {
-  const std::optional<std::vector<CouponSubPeriods>> schedule = sub_period_schedule(self.bond);
+  const std::optional<std::vector<SubPeriodCouponPeriod>> schedule = sub_period_schedule(self.bond);
   if (!schedule) return nb::none();
   nb::list out;
-  for (const CouponSubPeriods& p : *schedule) {
+  for (const SubPeriodCouponPeriod& p : *schedule) {
     out.append(nb::make_tuple(date_to_py(p.start), date_to_py(p.end), date_to_py(p.payment),
                               sub_periods_to_py(p.sub_periods)));
   }
