@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "autodiff/vars.hpp"
+#include "autodiff/chain_rules.hpp"
 #include "core/internal_error.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 #include "numerical/compounding.hpp"
@@ -57,34 +57,6 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
   return nodes;
 }
 
-namespace {
-
-// Returns k (ln a - ln b) for second-order node values; in one pass when both are on one set.
-Dual2 log_ratio_rate(const Dual2& a, const Dual2& b, double k) {
-  const std::size_t n = a.dual.size();
-  const bool same_set =
-      a.vars == b.vars || autodiff::vars_cmp(a.vars, b.vars) == autodiff::VarsRelation::Equal;
-  if (!same_set || b.dual.size() != n || a.dual2.size() != n * n || b.dual2.size() != n * n)
-    return (log(a) - log(b)) * k;
-  // d ln y = dy / y and d2 ln y = d2y / y - dy dy^T / y^2; dual2 holds half of each second
-  // derivative.
-  const double qa = k / a.real, qb = k / b.real;
-  const double ha = 0.5 * qa / a.real, hb = 0.5 * qb / b.real;
-  Dual2 out{a.vars, std::vector<double>(n), std::vector<double>(n * n),
-            (std::log(a.real) - std::log(b.real)) * k};
-  for (std::size_t i = 0; i < n; ++i) {
-    out.dual[i] = qa * a.dual[i] - qb * b.dual[i];
-    const double ga = ha * a.dual[i], gb = hb * b.dual[i];
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t ij = i * n + j;
-      out.dual2[ij] = (qa * a.dual2[ij] - ga * a.dual[j]) - (qb * b.dual2[ij] - gb * b.dual[j]);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
                                                      calendar::DayCountConvention convention,
                                                      Date date) {
@@ -109,7 +81,7 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   // -d ln DF / d day, in the convention's years.
   const double k = basis / (x[lo + 1] - x[lo]);
   if (duals2 != nullptr)
-    return ConstantRate{end, log_ratio_rate((*duals2)[lo], (*duals2)[lo + 1], k)};
+    return ConstantRate{end, autodiff::log_ratio_rate((*duals2)[lo], (*duals2)[lo + 1], k)};
   if (duals == nullptr) {
     const std::vector<double>& ln = nodes.log_values();
     return ConstantRate{end, (ln[lo] - ln[lo + 1]) * k};
@@ -120,14 +92,10 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
       a.vars == b.vars || autodiff::vars_cmp(a.vars, b.vars) == autodiff::VarsRelation::Equal;
   if (!same_set || a.dual.size() != b.dual.size())
     return ConstantRate{end, (log(Number(a)) - log(Number(b))) * k};
-  // d ln y = dy / y.
-  const double qa = k / a.real, qb = k / b.real;
-  std::vector<double> g(a.dual.size());
-  for (std::size_t i = 0; i < g.size(); ++i) g[i] = qa * a.dual[i] - qb * b.dual[i];
   const std::vector<double>& ln = nodes.log_values();
   const double rate =
       ln.size() == n ? (ln[lo] - ln[lo + 1]) * k : (std::log(a.real) - std::log(b.real)) * k;
-  return ConstantRate{end, Dual{a.vars, std::move(g), rate}};
+  return ConstantRate{end, autodiff::log_ratio_rate(a, b, k, rate)};
 }
 
 namespace {

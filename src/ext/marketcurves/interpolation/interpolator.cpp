@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "autodiff/chain_rules.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
@@ -32,21 +33,6 @@ Number simple_value(SimpleScheme scheme, const Nodes& nodes, double d) {
 
 Number last_value(const Nodes& nodes) { return nodes.get_value_at_index(nodes.size() - 1); }
 
-// exp((ln y_hi - ln y_lo) w + ln y_lo) of two Duals on one set, in one pass over the gradient
-// with the operations, in their order, of the Dual log, difference, scale, sum and exp.
-// ln_lo and ln_hi are the logarithms of the real parts.
-Dual log_linear_dual(const Dual& lo, const Dual& hi, double ln_lo, double ln_hi, double w) {
-  const double ql = 1.0 / lo.real, qh = 1.0 / hi.real;
-  const double e = std::exp(w * (ln_hi - ln_lo) + ln_lo);
-  const std::size_t n = lo.dual.size();
-  std::vector<double> g(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double gl = lo.dual[i] * ql;
-    g[i] = ((hi.dual[i] * qh - gl) * w + gl) * e;
-  }
-  return Dual{lo.vars, std::move(g), e};
-}
-
 Number value_at(const LogLinear&, const Nodes& nodes, double d) {
   const auto& x = nodes.day_numbers();
   const std::size_t n = x.size();
@@ -69,8 +55,8 @@ Number value_at(const LogLinear&, const Nodes& nodes, double d) {
     if (a.vars == b.vars && a.dual.size() == a.vars->size() && b.dual.size() == a.dual.size()) {
       const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
       const std::vector<double>& ln = nodes.log_values();
-      if (ln.size() == n) return log_linear_dual(a, b, ln[lo], ln[lo + 1], w);
-      return log_linear_dual(a, b, std::log(a.real), std::log(b.real), w);
+      if (ln.size() == n) return autodiff::log_linear_dual(a, b, ln[lo], ln[lo + 1], w);
+      return autodiff::log_linear_dual(a, b, std::log(a.real), std::log(b.real), w);
     }
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);
