@@ -66,8 +66,8 @@ class BorrowFlag {
 /// What an instance of the bound class of `T` holds.
 template <class T>
 struct Bound {
-  BorrowFlag borrow;
   T value;
+  BorrowFlag borrow;
 };
 
 /// Raises TypeError when `h`, an instance of a bound class, was made by `__new__` alone: its
@@ -168,7 +168,7 @@ const T& read_instance(nb::handle h, const char* name, const char* class_name) {
 template <class T, class V>
 void init_instance(PyObject* self, V&& value) {
   if (nb::inst_ready(self)) raise_type_error(py_type_name(self) + " object is already initialized");
-  new (nb::inst_ptr<Bound<T>>(self)) Bound<T>{{}, std::forward<V>(value)};
+  new (nb::inst_ptr<Bound<T>>(self)) Bound<T>{std::forward<V>(value), {}};
   nb::inst_mark_ready(self);
 }
 
@@ -180,7 +180,7 @@ PyObject* new_instance(T&& value) {
   if (!type.is_valid()) [[unlikely]]
     internal_error("new_instance: the class is not bound");
   nb::object self = nb::inst_alloc(type);
-  new (nb::inst_ptr<Bound<V>>(self)) Bound<V>{{}, std::forward<T>(value)};
+  new (nb::inst_ptr<Bound<V>>(self)) Bound<V>{std::forward<T>(value), {}};
   nb::inst_mark_ready(self);
   return self.release().ptr();
 }
