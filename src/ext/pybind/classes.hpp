@@ -89,7 +89,7 @@ PyObject* construct(PyObject* type, PyObject* const* args, size_t nargsf, PyObje
     // failed is not ready, so dropping it runs no destructor.
     nb::object self = nb::inst_alloc(type);
     new (nb::inst_ptr<Bound<W>>(self))
-        Bound<W>{F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames)), {}};
+        Bound<W>{F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames)), BorrowFlag()};
     nb::inst_mark_ready(self);
     return self.release().ptr();
   });

@@ -34,6 +34,9 @@ namespace nb = nanobind;
 /// read-modify-write) keep it exact.
 class BorrowFlag {
  public:
+  // Provided, so that a Bound built by aggregate initialisation is not cleared as a whole first.
+  BorrowFlag() noexcept : state_(0) {}
+
   /// Whether a call that changes the value holds it.
   bool exclusive() const { return state_.load(std::memory_order_relaxed) == kExclusive; }
 
@@ -60,7 +63,7 @@ class BorrowFlag {
 
  private:
   static constexpr std::uint32_t kExclusive = ~std::uint32_t{0};
-  std::atomic<std::uint32_t> state_{0};
+  std::atomic<std::uint32_t> state_;
 };
 
 /// What an instance of the bound class of `T` holds.
@@ -168,7 +171,7 @@ const T& read_instance(nb::handle h, const char* name, const char* class_name) {
 template <class T, class V>
 void init_instance(PyObject* self, V&& value) {
   if (nb::inst_ready(self)) raise_type_error(py_type_name(self) + " object is already initialized");
-  new (nb::inst_ptr<Bound<T>>(self)) Bound<T>{std::forward<V>(value), {}};
+  new (nb::inst_ptr<Bound<T>>(self)) Bound<T>{std::forward<V>(value), BorrowFlag()};
   nb::inst_mark_ready(self);
 }
 
@@ -180,7 +183,7 @@ PyObject* new_instance(T&& value) {
   if (!type.is_valid()) [[unlikely]]
     internal_error("new_instance: the class is not bound");
   nb::object self = nb::inst_alloc(type);
-  new (nb::inst_ptr<Bound<V>>(self)) Bound<V>{std::forward<T>(value), {}};
+  new (nb::inst_ptr<Bound<V>>(self)) Bound<V>{std::forward<T>(value), BorrowFlag()};
   nb::inst_mark_ready(self);
   return self.release().ptr();
 }
