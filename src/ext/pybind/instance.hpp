@@ -95,41 +95,45 @@ T& instance_value(PyObject* self) {
   return bound_of<T>(self).value;
 }
 
-/// A shared borrow of an instance for the length of a call (see the comment at the top).
-template <class T>
-class SharedBorrow {
- public:
-  explicit SharedBorrow(PyObject* self) : bound_(bound_of<T>(self)) {
-    if (!bound_.borrow.try_shared()) [[unlikely]]
-      raise_already_mutably_borrowed();
-  }
-  ~SharedBorrow() { bound_.borrow.release_shared(); }
-  SharedBorrow(const SharedBorrow&) = delete;
-  SharedBorrow& operator=(const SharedBorrow&) = delete;
+/// Whether a call only reads an instance's value or changes it.
+enum class BorrowKind { Shared, Exclusive };
 
-  const T& value() const { return bound_.value; }
+/// A borrow of an instance for the length of one call (see the comment at the top): a shared one
+/// gives the value to read, the exclusive one the value to change.
+template <class T, BorrowKind Kind>
+class Borrow {
+ public:
+  explicit Borrow(PyObject* self) : bound_(bound_of<T>(self)) {
+    if constexpr (Kind == BorrowKind::Shared) {
+      if (!bound_.borrow.try_shared()) [[unlikely]]
+        raise_already_mutably_borrowed();
+    } else {
+      if (!bound_.borrow.try_exclusive()) [[unlikely]]
+        raise_already_borrowed();
+    }
+  }
+  ~Borrow() {
+    if constexpr (Kind == BorrowKind::Shared) {
+      bound_.borrow.release_shared();
+    } else {
+      bound_.borrow.release_exclusive();
+    }
+  }
+  Borrow(const Borrow&) = delete;
+  Borrow& operator=(const Borrow&) = delete;
+
+  std::conditional_t<Kind == BorrowKind::Shared, const T&, T&> value() const {
+    return bound_.value;
+  }
 
  private:
   Bound<T>& bound_;
 };
 
-/// The exclusive borrow of an instance for the length of a call that changes it.
 template <class T>
-class ExclusiveBorrow {
- public:
-  explicit ExclusiveBorrow(PyObject* self) : bound_(bound_of<T>(self)) {
-    if (!bound_.borrow.try_exclusive()) [[unlikely]]
-      raise_already_borrowed();
-  }
-  ~ExclusiveBorrow() { bound_.borrow.release_exclusive(); }
-  ExclusiveBorrow(const ExclusiveBorrow&) = delete;
-  ExclusiveBorrow& operator=(const ExclusiveBorrow&) = delete;
-
-  T& value() const { return bound_.value; }
-
- private:
-  Bound<T>& bound_;
-};
+using SharedBorrow = Borrow<T, BorrowKind::Shared>;
+template <class T>
+using ExclusiveBorrow = Borrow<T, BorrowKind::Exclusive>;
 
 /// The reader of a bound class: returns the native value of `h` when it is an instance of the
 /// bound class of `T`, nullptr when it is not. An instance held by a call that changes it counts
