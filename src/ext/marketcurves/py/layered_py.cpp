@@ -26,15 +26,6 @@ using namespace korb::py;
 
 namespace {
 
-const OptionTable<SpreadMode> kSpreadModes{Normalise::Lower,
-                                           {{"additive", SpreadMode::Additive},
-                                            {"add", SpreadMode::Additive},
-                                            {"multiplicative", SpreadMode::Multiplicative},
-                                            {"mult", SpreadMode::Multiplicative},
-                                            {"mul", SpreadMode::Multiplicative}},
-                                           "Unknown spread mode: '",
-                                           "'. Use: 'additive' or 'multiplicative'"};
-
 constexpr Params kSpreadParams{
     "SpreadCurve",
     {required("base_json"), required("spread_nodes"), positional_only, with_str("mode", "additive"),
@@ -53,16 +44,16 @@ SpreadCurve make_spread_curve(const Arguments& a) {
   std::string id = a.as_str("id");
 
   CurveContainer base = parse_curve_container_json(base_json);
-  const SpreadMode mode = value_or_raise(parse_option(kSpreadModes, mode_text));
+  const SpreadMode mode = value_or_raise(parse_spread_mode(mode_text));
   const auto convention = parse_day_count(convention_text);
   Nodes nodes = parse_nodes(a.object("spread_nodes"));
   NodeCurveSetup spread;
   spread.interpolation = parse_interpolation(interpolation);
   spread.convention = convention;
   spread.id = id + "_spread";
-  return SpreadCurve(std::move(base),
-                     value_or_raise(LineCurve::build(std::move(nodes), std::move(spread))), mode,
-                     convention, std::move(id));
+  LineCurve spread_curve = value_or_raise(LineCurve::build(std::move(nodes), std::move(spread)));
+  return value_or_raise(SpreadCurve::from_fields(
+      {std::move(base), std::move(spread_curve), mode, convention, std::move(id)}));
 }
 
 // Bumps in the dict's order; a date given twice (as a date and a datetime) keeps its first
@@ -91,17 +82,16 @@ TurnOfYearCurve make_turn_of_year_curve(const Arguments& a) {
 
   CurveContainer inner = parse_curve_container_json(inner_json);
   const auto convention = parse_day_count(convention_text);
-  return TurnOfYearCurve(std::move(inner), std::move(bumps), convention, std::move(cal),
-                         std::move(id));
+  return value_or_raise(TurnOfYearCurve::from_fields(
+      {std::move(inner), std::move(bumps), convention, std::move(cal), std::move(id)}));
 }
 
 std::string spread_repr(const SpreadCurve& c) {
-  return "SpreadCurve(id='" + c.id + "', mode='" + std::string(option_name(kSpreadModes, c.mode)) +
-         "')";
+  return "SpreadCurve(id='" + c.id() + "', mode='" + std::string(to_string(c.mode())) + "')";
 }
 
 std::string turn_repr(const TurnOfYearCurve& c) {
-  return "TurnOfYearCurve(id='" + c.id + "', bumps=" + std::to_string(c.bumps.size()) + ")";
+  return "TurnOfYearCurve(id='" + c.id() + "', bumps=" + std::to_string(c.bumps().size()) + ")";
 }
 
 }  // namespace
