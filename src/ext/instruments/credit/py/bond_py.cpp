@@ -399,7 +399,7 @@ std::string bond_repr(const PyBondInstrument&) { return "BondInstrument(...)"; }
 
 }  // namespace
 
-const BondInstrument& read_bond(nb::handle h, const char* name) {
+BondInstrument read_bond(nb::handle h, const char* name) {
   return read_instance<PyBondInstrument>(h, name, "PyBondInstrument").bond;
 }
 
@@ -412,11 +412,11 @@ void register_bond(nb::handle module) {
       .method<kDirtyPriceParams, bond_dirty_price>()
       .method<kSettlementParams, bond_accrued_interest>()
       .method<kAccruedDaysParams, bond_accrued_days>()
-      .method<kSetFixingsParams, bond_set_fixings>(
+      .exclusive_method<kSetFixingsParams, bond_set_fixings>(
           "Apply historical index fixings to floating-rate periods.\n\n"
           "`fixings` maps period start dates to index rates (e.g. EURIBOR).\n"
           "Spread is added internally.")
-      .method<kSetEvalDateParams, bond_set_eval_date>(
+      .exclusive_method<kSetEvalDateParams, bond_set_eval_date>(
           "Set the evaluation date used as default for all analytics.")
       .method<kYtmParams, bond_ytm>()
       .method<kPriceFromYtmParams, bond_price_from_ytm>()
