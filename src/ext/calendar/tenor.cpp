@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "calendar/tenor.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include "calendar/date_arithmetic.hpp"
@@ -21,6 +25,14 @@ constexpr Name kUnits[] = {{"Y", TenorUnit::Years},
                            {"W", TenorUnit::Weeks},
                            {"D", TenorUnit::Days},
                            {"B", TenorUnit::BusinessDays}};
+
+// The units of a CDS tenor, after ASCII upper-casing.
+struct CdsUnit {
+  std::string_view text;
+  int64_t months;
+};
+
+constexpr CdsUnit kCdsUnits[] = {{"M", 1}, {"Y", 12}};
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -76,6 +88,32 @@ std::string_view to_string(TenorUnit unit) {
     if (n.value == unit) return n.text;
   }
   return "";
+}
+
+Result<int32_t> cds_tenor_months(std::string_view tenor) {
+  std::string_view body = tenor;
+  while (!body.empty() && is_space(body.front())) body.remove_prefix(1);
+  while (!body.empty() && is_space(body.back())) body.remove_suffix(1);
+  if (body.empty()) return unexpected("Tenor string is empty");
+  const std::string invalid =
+      "Invalid tenor: '" + std::string(tenor) + "'. Expected format like '5Y', '3M'.";
+  // The unit is the last character: one byte, or a whole UTF-8 sequence.
+  std::size_t unit_at = body.size() - 1;
+  while (unit_at > 0 && (static_cast<unsigned char>(body[unit_at]) & 0xC0) == 0x80) --unit_at;
+  const std::optional<int64_t> n =
+      parse_integer(body.substr(0, unit_at), IntegerSigns::PlusOrMinus,
+                    std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  if (!n) return unexpected(invalid);
+  std::string unit(body.substr(unit_at));
+  if (unit.size() == 1 && unit[0] >= 'a' && unit[0] <= 'z') unit[0] = char(unit[0] - 'a' + 'A');
+  const auto cds_unit = std::find_if(std::begin(kCdsUnits), std::end(kCdsUnits),
+                                     [&](const CdsUnit& u) { return u.text == unit; });
+  if (cds_unit == std::end(kCdsUnits))
+    return unexpected("Unknown tenor unit: '" + unit + "'. Use 'Y' (years) or 'M' (months).");
+  const int64_t months = *n * cds_unit->months;
+  if (months < std::numeric_limits<int32_t>::min() || months > std::numeric_limits<int32_t>::max())
+    return unexpected(invalid);
+  return static_cast<int32_t>(months);
 }
 
 }  // namespace korb::calendar

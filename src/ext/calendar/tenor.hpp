@@ -14,6 +14,11 @@ namespace korb::calendar {
 enum class TenorUnit { Years, Months, Weeks, Days, BusinessDays };
 
 /// A signed count of tenor units, such as 6M or -2Y.
+/// Returns the months of a CDS tenor such as "5Y" or "6m": blanks around it dropped, a signed
+/// 32-bit number and the unit M or Y (an ASCII letter of either case); the month count must fit
+/// a signed 32-bit integer.
+Result<int32_t> cds_tenor_months(std::string_view tenor);
+
 struct Tenor {
   int32_t number;
   TenorUnit unit;

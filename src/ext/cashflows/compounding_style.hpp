@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "cashflows/fixing_method.hpp"
+#include "core/result.hpp"
 
 namespace korb::cashflows {
 
@@ -16,6 +18,12 @@ enum class CompoundingStyle {
   SpreadExclusive,  ///< compounded, the spread added once to the period rate
   SimpleAverage,    ///< averaged, the spread added once to the period rate
 };
+
+/// Parses a compounding style after lower-casing, blanks and hyphens turned into "_"
+/// ("standard", "spread_exclusive", "simple_average").
+Result<CompoundingStyle> parse_compounding_style(std::string_view text);
+/// Returns the name of a compounding style.
+std::string_view to_string(CompoundingStyle style);
 
 /// The fixing and spread methods of an overnight leg.
 struct OvernightMethods {

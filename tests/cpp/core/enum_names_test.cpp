@@ -17,6 +17,7 @@
 #include "calendar/frequency.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/amortization.hpp"
+#include "cashflows/compounding_style.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "instruments/credit/asset_swap.hpp"
 #include "instruments/credit/bond_kind.hpp"
@@ -287,6 +288,15 @@ TEST(EnumNames, CashflowsAndInstruments) {
                                 {"isda", SpreadMethod::ISDACompounding}},
                                parse_spread);
   expect_json_tags(spread_methods);
+
+  using cashflows::CompoundingStyle;
+  const auto parse_style = [](std::string_view t) { return cashflows::parse_compounding_style(t); };
+  expect_canonical<CompoundingStyle>({CompoundingStyle::Standard, CompoundingStyle::SpreadExclusive,
+                                      CompoundingStyle::SimpleAverage},
+                                     parse_style);
+  expect_aliases<CompoundingStyle>({{"Spread Exclusive", CompoundingStyle::SpreadExclusive},
+                                    {"simple-average", CompoundingStyle::SimpleAverage}},
+                                   parse_style);
 
   for (const cashflows::AmortizationMessage m :
        {cashflows::AmortizationMessage::Cashflows, cashflows::AmortizationMessage::Instruments}) {

@@ -13,7 +13,6 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
-#include "core/number_text.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 #include "marketcurves/node_curves.hpp"
 
@@ -147,41 +146,6 @@ V par_spread(const CreditDefaultSwap& cds, const V& protection, V annuity) {
 }
 
 }  // namespace
-
-namespace {
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
-
-Result<int32_t> cds_tenor_months(std::string_view tenor) {
-  std::string_view body = tenor;
-  while (!body.empty() && is_space(body.front())) body.remove_prefix(1);
-  while (!body.empty() && is_space(body.back())) body.remove_suffix(1);
-  if (body.empty()) return unexpected("Tenor string is empty");
-  const std::string invalid =
-      "Invalid tenor: '" + std::string(tenor) + "'. Expected format like '5Y', '3M'.";
-  // The unit is the last character: one byte, or a whole UTF-8 sequence.
-  std::size_t unit_at = body.size() - 1;
-  while (unit_at > 0 && (static_cast<unsigned char>(body[unit_at]) & 0xC0) == 0x80) --unit_at;
-  const std::optional<int64_t> n =
-      parse_integer(body.substr(0, unit_at), IntegerSigns::PlusOrMinus,
-                    std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  if (!n) return unexpected(invalid);
-  std::string unit(body.substr(unit_at));
-  if (unit.size() == 1 && unit[0] >= 'a' && unit[0] <= 'z') unit[0] = char(unit[0] - 'a' + 'A');
-  int64_t months;
-  if (unit == "M") {
-    months = *n;
-  } else if (unit == "Y") {
-    months = *n * 12;
-  } else {
-    return unexpected("Unknown tenor unit: '" + unit + "'. Use 'Y' (years) or 'M' (months).");
-  }
-  if (months < std::numeric_limits<int32_t>::min() || months > std::numeric_limits<int32_t>::max())
-    return unexpected(invalid);
-  return static_cast<int32_t>(months);
-}
 
 namespace {
 

@@ -45,10 +45,6 @@ struct CdsTerms {
   bool premium_accrued = true;
 };
 
-/// Returns the months of a CDS tenor such as "5Y" or "6m": trimmed, upper-cased, a signed
-/// 32-bit number and the unit M or Y; the month count must fit a signed 32-bit integer.
-Result<int32_t> cds_tenor_months(std::string_view tenor);
-
 /// Returns the schedule of a swap from `effective` to `termination` on a weekend-only calendar,
 /// without roll day or explicit stub dates; a failure is "Schedule error: " and its message.
 Result<calendar::Schedule> cds_schedule(Date effective, Date termination,

@@ -35,14 +35,6 @@ namespace {
 
 using cashflows::CompoundingStyle;
 
-const OptionTable<CompoundingStyle> kCompoundingStyles{
-    Normalise::LowerBlanksToUnderscore,
-    {{"standard", CompoundingStyle::Standard},
-     {"spread_exclusive", CompoundingStyle::SpreadExclusive},
-     {"simple_average", CompoundingStyle::SimpleAverage}},
-    "Unknown compounding_method: '",
-    "'. Use: 'standard', 'spread_exclusive', 'simple_average'."};
-
 constexpr const char* kNotAnAmortization =
     "amortization must be None, a string, or a list of notionals";
 constexpr const char* kBothAmortizationStyles =
@@ -85,7 +77,7 @@ FixingMethod parse_fixing_method(const std::string& text) {
 }
 
 CompoundingStyle parse_compounding_style(const std::string& text) {
-  return value_or_raise(parse_option(kCompoundingStyles, text));
+  return value_or_raise(cashflows::parse_compounding_style(text));
 }
 
 models::VolModel parse_vol_model(const std::string& text) {

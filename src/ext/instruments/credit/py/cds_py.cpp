@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calendar/schedule.hpp"
+#include "calendar/tenor.hpp"
 #include "cashflows/py/rows_py.hpp"
 #include "core/format.hpp"
 #include "instruments/py/readers.hpp"
@@ -52,7 +53,7 @@ PyCDS make_cds(const Arguments& a) {
     if (effective || termination)
       raise_value_error("Cannot specify both trade_date and effective/termination");
     if (!tenor) raise_value_error("When trade_date is provided, tenor must also be provided");
-    const int32_t months = value_or_raise(cds_tenor_months(*tenor));
+    const int32_t months = value_or_raise(calendar::cds_tenor_months(*tenor));
     schedule = value_or_raise(standard_cds_schedule(*trade_date, months));
   } else if (tenor) {
     raise_value_error(
