@@ -191,12 +191,4 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   explicit LineCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)) {}
 };
 
-/// Returns the value of a curve result that cannot fail for the caller's input, else throws
-/// the internal error with its message.
-template <class T>
-T value_or_internal(Result<T> result) {
-  if (!result) internal_error(result.error());
-  return std::move(result).value();
-}
-
 }  // namespace korb::curves

@@ -20,10 +20,11 @@ using cashflows::testing::ymd;
 const Date kBase = ymd(2025, 1, 2);
 
 BondInstrument annual_bond(double coupon, int years) {
-  return new_fixed_rate(kBase, ymd(2025 + years, 1, 2), calendar::Frequency::Annual, 0, 0, coupon,
-                        100.0, calendar::BusinessCalendar::weekends_only(), "USD",
-                        DayCountConvention::Act365F, DayCountConvention::Act365F,
-                        calendar::Adjuster::Actual);
+  return value_or_internal(
+      build_bond({kBase, ymd(2025 + years, 1, 2), calendar::Frequency::Annual, 0, 0, 100.0,
+                  calendar::BusinessCalendar::weekends_only(), "USD", DayCountConvention::Act365F,
+                  DayCountConvention::Act365F, calendar::Adjuster::Actual},
+                 FixedRateBondTerms{coupon}));
 }
 
 TEST(CallableBond, CallScheduleIsSortedAndSomeEntryIsRequired) {

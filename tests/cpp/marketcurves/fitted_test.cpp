@@ -19,15 +19,17 @@ const Date kSettle = ymd(2024, 1, 15);
 const DayCountConvention kDc = DayCountConvention::Act365F;
 
 BondInstrument fixed(Date termination, double coupon, double face = 100.0) {
-  return instruments::credit::new_fixed_rate(ymd(2023, 7, 15), termination, Frequency::SemiAnnual,
-                                             1, 0, coupon, face, BusinessCalendar::weekends_only(),
-                                             "USD", kDc, kDc, Adjuster::Actual);
+  return value_or_internal(instruments::credit::build_bond(
+      {ymd(2023, 7, 15), termination, Frequency::SemiAnnual, 1, 0, face,
+       BusinessCalendar::weekends_only(), "USD", kDc, kDc, Adjuster::Actual},
+      instruments::credit::FixedRateBondTerms{coupon}));
 }
 
 BondInstrument frn(Date termination) {
-  return instruments::credit::new_float_rate_note(
-      ymd(2023, 10, 15), termination, Frequency::Quarterly, 1, 0, 0.002, 100.0,
-      BusinessCalendar::weekends_only(), "EUR", kDc, kDc, Adjuster::Actual);
+  return value_or_internal(instruments::credit::build_bond(
+      {ymd(2023, 10, 15), termination, Frequency::Quarterly, 1, 0, 100.0,
+       BusinessCalendar::weekends_only(), "EUR", kDc, kDc, Adjuster::Actual},
+      instruments::credit::FloatRateNoteTerms{0.002}));
 }
 
 // Ten fixed bonds maturing every year from 2025 to 2034.
