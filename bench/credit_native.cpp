@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
           calendar::roll::Day{20}, std::nullopt, std::nullopt, calendar::StubInference::ShortFront,
           calendar::ScheduleRule::Cds)
           .value();
-  const auto cds = instruments::credit::build_cds(schedule, {});
+  const auto cds = instruments::credit::build_cds(schedule, {}).value();
   std::printf("5Y CDS npv          %8.1f ns\n",
               ns_per_call([&] { keep(instruments::credit::npv(cds, disc, credit)); }, reps));
   std::printf("5Y CDS par spread   %8.1f ns\n",

@@ -34,7 +34,7 @@ CreditDefaultSwap one_period_cds() {
   t.notional = 2.5e6;
   t.fixed_rate = 62.5;
   t.currency = "eur";
-  return instruments::credit::build_cds(schedule, t);
+  return instruments::credit::build_cds(schedule, t).value();
 }
 
 TEST(CreditDefaultSwapDocument, WritesEveryCopyAndReadsItBack) {

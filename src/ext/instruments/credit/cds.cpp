@@ -199,7 +199,7 @@ Result<int32_t> cds_tenor_months(std::string_view tenor) {
   return static_cast<int32_t>(months);
 }
 
-CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {
+Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {
   CreditDefaultSwap cds;
   cds.premium_leg = cashflows::CreditPremiumLeg{
       cashflows::build_credit_premium_periods(schedule, t.notional, t.convention, t.premium_accrued,

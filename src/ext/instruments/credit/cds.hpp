@@ -47,7 +47,7 @@ struct CdsTerms {
 Result<int32_t> cds_tenor_months(std::string_view tenor);
 
 /// Builds both legs on `schedule`, one premium and one protection period per schedule period.
-CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
+Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
 
 /// Returns the value: protection received minus premiums paid, for a positive notional.
 Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
