@@ -11,6 +11,7 @@
 
 #include "calendar/business_calendar.hpp"
 #include "cashflows/fixtures.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 #include "instruments/instrument.hpp"
 #include "models/black.hpp"
 #include "test_support.hpp"
@@ -601,6 +602,166 @@ TEST(BondPricing, InstrumentArmsUseTheWholeLife) {
   // Dual curve nodes carry through the discounting.
   const auto dual_curve = test_curve(1);
   EXPECT_TRUE(std::holds_alternative<Dual>(raw_pv(b, dual_curve, b.effective, std::nullopt)));
+}
+
+// Expects two numbers of the same kind, value and first derivatives.
+void expect_same(const Number& a, const Number& b) {
+  ASSERT_EQ(a.index(), b.index());
+  EXPECT_EQ(f64(a), f64(b));
+  if (const auto* x = std::get_if<Dual>(&a)) {
+    EXPECT_EQ(x->dual, std::get<Dual>(b).dual);
+  }
+}
+
+template <class Kind>
+constexpr bool kAnswersFloats = requires(const Kind& k) {
+  floats(k);
+};
+struct NewKind {};
+
+// One bond of each kind, in variant order.
+std::vector<BondInstrument> one_of_each_kind() {
+  const Date e = ymd(2025, 1, 6);
+  const Date t = ymd(2027, 1, 6);
+  const auto dc = kAct365F;
+  const auto adj = Adjuster::Following;
+  return {fixed_bond(),
+          value_or_internal(build_bond({.effective = e,
+                                        .termination = ymd(2025, 12, 15),
+                                        .settlement_days = 1,
+                                        .face_value = 100.0,
+                                        .calendar = weekends(),
+                                        .currency = "USD",
+                                        .convention = dc},
+                                       BillTerms{})),
+          frn(),
+          value_or_internal(build_bond({.effective = e,
+                                        .termination = t,
+                                        .frequency = Frequency::Annual,
+                                        .settlement_days = 1,
+                                        .face_value = 100.0,
+                                        .calendar = weekends(),
+                                        .currency = "USD",
+                                        .convention = dc},
+                                       ZeroCouponBondTerms{91.0})),
+          value_or_internal(
+              build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, weekends(), "USD", dc, dc, adj},
+                         StepUpBondTerms{{{e, 0.03}, {ymd(2026, 1, 6), 0.04}}})),
+          value_or_internal(
+              build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, weekends(), "USD", dc, dc, adj},
+                         AmortizingBondTerms{{{ymd(2026, 1, 6), 25.0}}, 0.04})),
+          value_or_internal(
+              build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, weekends(), "USD", dc, dc, adj},
+                         PIKBondTerms{0.08, 0.5})),
+          sub_period_frn(),
+          capped(0.06, 0.01)};
+}
+
+TEST(BondKinds, FloatingKindsAndNoDefaultForANewKind) {
+  const std::vector<BondInstrument> bonds = one_of_each_kind();
+  const bool floating[] = {false, false, true, false, false, false, false, true, true};
+  ASSERT_EQ(bonds.size(), std::variant_size_v<BondVariant>);
+  for (std::size_t i = 0; i < bonds.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(bonds[i].variant.index(), i);
+    EXPECT_EQ(is_floating(bonds[i].variant), floating[i]);
+  }
+  // A kind without its own overload meets the deleted catch-all instead of a default answer.
+  static_assert(!kAnswersFloats<NewKind>);
+  static_assert(kAnswersFloats<FixedRateBondData>);
+}
+
+TEST(BondPricing, SettledBondPricesEveryKindAsTheFlowsOnTheCurve) {
+  // The clean price of each kind, at a settlement before the first period and one inside it, on
+  // float and Dual nodes: the flows after the settlement summed on the curve, forwarded to the
+  // settlement, less the accrued interest. The sub-period note settles only outside its
+  // periods, where no unfixed sub-period enters its accrual.
+  for (const int kind : {0, 1}) {
+    const auto curve = test_curve(kind);
+    for (const BondInstrument& b : one_of_each_kind()) {
+      for (const Date s : {ymd(2025, 1, 2), ymd(2025, 5, 20)}) {
+        if (std::holds_alternative<SubPeriodFRNData>(b.variant) && s > b.effective) continue;
+        SCOPED_TRACE(std::to_string(b.variant.index()) + " " + s.to_string());
+        const Number expected =
+            raw_pv(b, curve, s, std::nullopt) / curve.discount_factor(s) - accrued_interest(b, s);
+        const SettledBond settled(b, s);
+        expect_same(settled.price(curve), expected);
+        expect_same(price(b, curve, s), expected);
+        EXPECT_EQ(settled.real_price(curve), f64(expected));
+        EXPECT_EQ(f64(dirty_price(b, curve, s)), f64(expected) + accrued_interest(b, s));
+      }
+    }
+  }
+}
+
+TEST(BondPricing, CutOffCountsAFlowOnItInValueButDropsItsRow) {
+  const auto curve = test_curve();
+  BondInstrument b = fixed_bond();
+  const Date first = data<FixedRateBondData>(b).periods[0].payment;
+  const double all = f64(npv(b, curve));
+  EXPECT_EQ(all, f64(raw_pv(b, curve, b.effective, std::nullopt)));
+  // The cut-off is the given date, else the bond's own evaluation date.
+  EXPECT_EQ(f64(npv(b, curve, true, first)), all);
+  EXPECT_LT(f64(npv(b, curve, true, first.next())), all);
+  EXPECT_EQ(f64(npv(b, curve, false, first.next())), all);
+  b.eval_date = first.next();
+  EXPECT_EQ(f64(npv(b, curve, true, std::nullopt)), f64(npv(b, curve, true, first.next())));
+
+  const auto rows = cashflows(b, &curve);
+  const auto after = [&](std::optional<Date> eval_date) {
+    std::vector<cashflows::CashflowRow> kept = cashflows(b, &curve, true, eval_date);
+    std::vector<Date> dates;
+    for (const auto& r : kept) dates.push_back(r.payment);
+    return dates;
+  };
+  std::vector<Date> later;
+  for (const auto& r : rows) {
+    if (r.payment > first) later.push_back(r.payment);
+  }
+  EXPECT_EQ(after(first), later);         // the row paid on the cut-off is gone
+  EXPECT_EQ(after(std::nullopt), later);  // the evaluation date, the day after, drops it too
+  EXPECT_EQ(cashflows(b, &curve, false, first).size(), rows.size());
+}
+
+TEST(BondConstruction, BillAndZeroCouponTakeFixedTerms) {
+  const Date e = ymd(2025, 1, 6);
+  const Date t = ymd(2025, 12, 15);
+  // Ex-dividend days, the accrual convention and the modifier given are not theirs to take.
+  const BondTerms terms{e,
+                        t,
+                        Frequency::Quarterly,
+                        2,
+                        3,
+                        1000.0,
+                        weekends(),
+                        "EUR",
+                        DayCountConvention::Act360,
+                        kAct365F,
+                        Adjuster::ModifiedFollowing};
+  const BondInstrument bill = build_bond(terms, BillTerms{}).value();
+  EXPECT_EQ(bill.variant, BondVariant(BillData{t, 1000.0}));
+  const BondInstrument zero = build_bond(terms, ZeroCouponBondTerms{97.5}).value();
+  EXPECT_EQ(zero.variant, BondVariant(ZeroCouponBondData{97.5, Frequency::Quarterly}));
+  for (const BondInstrument* b : {&bill, &zero}) {
+    EXPECT_EQ(b->effective, e);
+    EXPECT_EQ(b->termination, t);
+    EXPECT_EQ(b->settlement_days, 2);
+    EXPECT_EQ(b->ex_div_days, 0);
+    EXPECT_EQ(b->currency, "EUR");
+    EXPECT_EQ(b->convention, DayCountConvention::Act360);
+    EXPECT_EQ(b->accrued_convention, DayCountConvention::Act360);
+    EXPECT_EQ(b->face_value, 1000.0);
+    EXPECT_EQ(b->eval_date, e);
+  }
+  EXPECT_EQ(bill.modifier, Adjuster::Following);
+  EXPECT_EQ(zero.modifier, Adjuster::Actual);
+  // A floating-rate note fixes 2 business days ahead unless told otherwise.
+  EXPECT_EQ(data<FloatRateNoteData>(frn()).fixing_lag, 2);
+  const BondInstrument lagged =
+      value_or_internal(build_bond({e, t, Frequency::Quarterly, 1, 0, 100.0, weekends(), "EUR",
+                                    kAct365F, kAct365F, Adjuster::Following},
+                                   FloatRateNoteTerms{0.0, 0}));
+  EXPECT_EQ(data<FloatRateNoteData>(lagged).fixing_lag, 0);
 }
 
 }  // namespace

@@ -259,14 +259,16 @@ struct BondTerms {
 struct FixedRateBondTerms {
   double coupon = 0.0;  ///< Annual coupon, decimal.
 };
-/// A discount bill's own terms: none; it redeems the face value at termination.
+/// A discount bill's own terms: none; it redeems the face value at termination, business days
+/// rolled Following.
 struct BillTerms {};
 /// A floating-rate note's own terms.
 struct FloatRateNoteTerms {
   double spread = 0.0;                ///< Decimal.
   std::optional<int32_t> fixing_lag;  ///< Business days before each period start; 2 if none.
 };
-/// A zero-coupon bond's own terms; its yield compounds at the common `frequency`.
+/// A zero-coupon bond's own terms; its yield compounds at the common `frequency`, its dates are
+/// left unadjusted.
 struct ZeroCouponBondTerms {
   double issue_price = 0.0;
 };
@@ -348,6 +350,16 @@ double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const 
 /// and floors at their intrinsic level. `curve` (may be null) gives forward rates and discount
 /// factors.
 std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve);
+/// Returns the cashflow table; with `future_only`, without the rows paid on or before the cut-off
+/// date (`eval_date`, else the bond's own).
+/// Warning: a row paid on the cut-off date is dropped here while `npv` counts its flow.
+std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve,
+                                              bool future_only, std::optional<Date> eval_date);
+
+/// Returns every coupon period with its sub-periods: for a sub-period note, and for a
+/// capped/floored note with sub-periods in any period (a period without them listing none);
+/// none for the other kinds.
+std::optional<std::vector<SubPeriodCouponPeriod>> sub_period_schedule(const BondInstrument& bond);
 
 // ---- accrual ---------------------------------------------------------------------------------
 
@@ -366,8 +378,45 @@ double accrued_interest(const BondInstrument& bond, Date settlement);
 /// before `earliest` when given; `curve` also forecasts unfixed coupons.
 Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
               std::optional<Date> earliest);
+/// Returns the value of the flows paid after `effective`; with `future_only`, the flows dated
+/// before the cut-off date (`eval_date`, else the bond's own) are left out, one dated on it
+/// counting.
+Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only = false,
+           std::optional<Date> eval_date = std::nullopt);
+/// Returns the dirty price: the value of the flows paid after `settlement` (or else `effective`)
+/// brought forward to it, raw_pv / DF(settlement); flows dated before `earliest` are skipped.
+Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
+                   std::optional<Date> settlement, std::optional<Date> earliest = std::nullopt);
 /// Returns the clean price in currency units for the whole face value, settling on
-/// `settlement` or else on `effective`.
+/// `settlement` or else on `effective`: the dirty price less the accrued interest.
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement);
+
+/// A bond's clean price at one settlement date, asked of many curves (a fit's candidates): the
+/// flows and the accrued interest are taken once where they read no curve, which is every kind
+/// but the floating ones. Values are those of `price`.
+/// Warning: refers to the bond it is made from, which must outlive it.
+class SettledBond {
+ public:
+  SettledBond(const BondInstrument& bond, Date settlement);
+  /// Returns the clean price on `curve`.
+  Number price(const CurveQuery& curve) const;
+  /// Returns the real part of the clean price on `curve`, computed in plain floats.
+  double real_price(const CurveQuery& curve) const;
+
+  /// The flows of a bond after a date: payment dates and plain float amounts, in flow order.
+  struct Flows {
+    std::vector<Date> dates;
+    std::vector<double> amounts;
+  };
+
+ private:
+  template <class T>
+  T clean_price(const CurveQuery& curve) const;
+
+  const BondInstrument* bond_;
+  Date settlement_;
+  std::optional<Flows> flows_;  ///< none for a floating kind: its coupons read each curve
+  double accrued_ = 0.0;        ///< set with `flows_`
+};
 
 }  // namespace korb::instruments::credit

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Construction of the nine bond kinds.
+// Construction of the nine bond kinds: seven on a schedule, the bill and the zero-coupon bond
+// without one.
 
 #include <algorithm>
 
