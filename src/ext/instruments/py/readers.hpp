@@ -42,9 +42,6 @@ cashflows::FixingMethod parse_fixing_method(const std::string& text);
 /// case, blanks counting as underscores.
 cashflows::CompoundingStyle parse_compounding_style(const std::string& text);
 
-rates::QuoteConvention parse_quote_convention(const std::string& text);
-/// Reads "cap" or "floor" in any letter case.
-rates::CapFloorType parse_cap_floor_type(const std::string& text);
 /// Reads a caplet model: "black76", "black" or "lognormal"; "bachelier" or "normal".
 models::VolModel parse_vol_model(const std::string& text);
 
