@@ -79,12 +79,16 @@ bool is_ex_dividend(const BondInstrument& bond, Date settlement) {
     if (p == nullptr) return false;
     return settlement >= detail::fixing_date(p->end, bond.ex_div_days, bond.calendar);
   };
-  return std::visit(
-      Overloaded{[&](const FixedRateBondData& d) { return test(d); },
-                 [&](const StepUpBondData& d) { return test(d); },
-                 [&](const AmortizingBondData& d) { return test(d); },
-                 [&](const PIKBondData& d) { return test(d); }, [](const auto&) { return false; }},
-      bond.variant);
+  return std::visit(Overloaded{[&](const FixedRateBondData& d) { return test(d); },
+                               [&](const StepUpBondData& d) { return test(d); },
+                               [&](const AmortizingBondData& d) { return test(d); },
+                               [&](const PIKBondData& d) { return test(d); },
+                               [](const BillData&) { return false; },
+                               [](const ZeroCouponBondData&) { return false; },
+                               [](const FloatRateNoteData&) { return false; },
+                               [](const SubPeriodFRNData&) { return false; },
+                               [](const CappedFlooredData&) { return false; }},
+                    bond.variant);
 }
 
 double accrued_interest(const BondInstrument& bond, Date s) {

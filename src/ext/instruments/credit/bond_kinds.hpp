@@ -25,6 +25,20 @@ constexpr bool floats(const PIKBondData&) { return false; }
 constexpr bool floats(const SubPeriodFRNData&) { return true; }
 constexpr bool floats(const CappedFlooredData&) { return true; }
 
+/// Returns the amount a kind redeems at termination out of `face_value`: the final redemption of
+/// an amortizing bond, the final notional of a PIK bond, the face value for the others.
+template <class Kind>
+double redeemed(const Kind&, double face_value) = delete;
+inline double redeemed(const FixedRateBondData&, double face_value) { return face_value; }
+inline double redeemed(const BillData&, double face_value) { return face_value; }
+inline double redeemed(const FloatRateNoteData&, double face_value) { return face_value; }
+inline double redeemed(const ZeroCouponBondData&, double face_value) { return face_value; }
+inline double redeemed(const StepUpBondData&, double face_value) { return face_value; }
+inline double redeemed(const AmortizingBondData& d, double) { return d.final_redemption; }
+inline double redeemed(const PIKBondData& d, double) { return d.final_notional; }
+inline double redeemed(const SubPeriodFRNData&, double face_value) { return face_value; }
+inline double redeemed(const CappedFlooredData&, double face_value) { return face_value; }
+
 /// Returns true for the floating kinds (FloatRateNote, SubPeriodFRN, CappedFloored).
 inline bool is_floating(const BondVariant& variant) {
   return std::visit([](const auto& kind) { return floats(kind); }, variant);
