@@ -66,6 +66,10 @@ double rate_from_df(double df, double time, Compounding c) {
   return NAN;
 }
 
+double convert_rate(double rate, double time, Compounding from, Compounding to) {
+  return rate_from_df(discount_factor(rate, time, from), time, to);
+}
+
 Result<double> discount_factor(double rate, double time, std::string_view name) {
   Result<Compounding> c = parse_compounding(name);
   if (!c) return unexpected(c.error());

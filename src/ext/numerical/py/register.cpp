@@ -153,8 +153,9 @@ double convert_rate(const Arguments& a) {
   const double time = a.as_float("time");
   const std::string from = a.as_str("from_compounding");
   const std::string to = a.as_str("to_compounding");
-  const double df = value_or_raise(discount_factor(rate, time, from));
-  return value_or_raise(rate_from_df(df, time, to));
+  const Compounding from_rule = value_or_raise(parse_compounding(from));
+  const Compounding to_rule = value_or_raise(parse_compounding(to));
+  return numerical::convert_rate(rate, time, from_rule, to_rule);
 }
 
 // The line that describes a compounding argument.
