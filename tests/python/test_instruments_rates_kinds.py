@@ -5,7 +5,7 @@ from datetime import date
 
 import pytest
 
-from finite_diff import check_derivatives
+from finite_diff import check_node_derivatives
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -69,12 +69,13 @@ def test_zcs_rate_on_a_flat_curve_and_the_exchanges():
     expected = -N * ((1 + k / 100) ** dcf - 1) * D + N * (G - 1) * D
     assert z.npv(C) == pytest.approx(expected, rel=1e-9)
     # With two curves the overnight amount is forecast on one and discounted, with the float
-    # leg's exchanges, on the other.
+    # leg's exchanges, on the other. The float side receives the overnight amount: it lends the
+    # notional at the start and is repaid at the end; the fixed side borrows it.
     D2 = C2.discount_factor(t)
-    float_side = N * (G - 1) * D2 + N * C2.discount_factor(e) - N * D2
+    float_side = N * (G - 1) * D2 - N * C2.discount_factor(e) + N * D2
     assert z.float_leg_npv({"disc": C2, "forecast": C}) == pytest.approx(float_side, rel=1e-9)
     assert z.fixed_leg_npv({"disc": C2, "forecast": C}) == pytest.approx(
-        -N * ((1 + k / 100) ** dcf - 1) * D2 - N * C2.discount_factor(e) + N * D2, rel=1e-12)
+        -N * ((1 + k / 100) ** dcf - 1) * D2 + N * C2.discount_factor(e) - N * D2, rel=1e-12)
 
 
 def test_zcs_cashflows_and_dates():
@@ -84,10 +85,18 @@ def test_zcs_cashflows_and_dates():
     assert [(r.period_type, r.payment) for r in rows] == [
         ("Cashflow", e), ("Cashflow", e), ("Fixed", t), ("Cashflow", t), ("Float", t),
         ("Cashflow", t)]
-    assert [r.notional for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
+    # The fixed side receives the notional at the start and pays it back at the end.
+    assert [r.cashflow for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
     assert {r.currency for r in rows} == {"eur"}
     fixed, flt = rows[2], rows[4]
-    assert fixed.df == C2.discount_factor(t) and flt.df == S1.discount_factor(t)
+    # The float amount is forecast on the first curve; as in the value, every row, the float row
+    # and its exchanges included, is discounted on the second, so the table adds up to npv.
+    assert flt.rate == ZCS(e, t).cashflows(S1)[4].rate
+    assert [r.df for r in rows] == [C2.discount_factor(r.payment) for r in rows]
+    z = ZCS(e, t, fixed_rate=3.0, currency="eur")
+    assert sum(r.npv for r in rows) == pytest.approx(z.npv([S1, C2]), rel=1e-12)
+    assert rows[1].npv + rows[4].npv + rows[5].npv == pytest.approx(z.float_leg_npv([S1, C2]),
+                                                                    rel=1e-12)
     assert (fixed.start, fixed.end, flt.start, flt.end) == (e, t, e, t)
     assert repr(ZCS(e, t)) == "ZeroCouponSwap(...)"
     assert ZCS(e, t, calendar="NYC").npv(S1) == ZCS(e, t).npv(S1)
@@ -122,7 +131,9 @@ def test_sbs_cashflows_put_every_row_on_the_forecast_curve():
     assert all(r.df == S1.discount_factor(r.payment) for r in rows)
     assert [r.payment for r in rows] == sorted(r.payment for r in rows)
     ex = [(r.payment, r.notional) for r in rows if r.period_type == "Cashflow"]
-    assert ex == [(e, 1e6), (e, -1e6), (t, -1e6), (t, 1e6)]
+    assert ex == [(e, -1e6), (e, 1e6), (t, 1e6), (t, -1e6)]
+    # Leg 1 pays its coupons on the notional: it receives the notional first and pays it back.
+    assert [r.cashflow for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
     assert repr(s) == "SingleBasisSwap(...)"
     assert SBS(e, t, calendar="TGT").npv(S1) == s.npv(S1) - s.leg2_npv(S1) + \
         SBS(e, t).leg2_npv(S1)
@@ -286,19 +297,8 @@ DUAL_CASES = [
 @pytest.mark.parametrize("make,method", DUAL_CASES)
 @pytest.mark.parametrize("dual_cls", [Dual, Dual2])
 def test_dual_curves_give_node_gradients(make, method, dual_cls):
-    dates = NODE_DATES[:5]
-    dfs = [math.exp(-r * (d - BASE).days / 360) for r, d in zip(RATES[1:], dates[1:])]
-
-    def f(*values):
-        kind = type(values[0])
-        one = kind.new_multi_py(1.0, []) if kind in (Dual, Dual2) else 1.0
-        values = [v if kind in (Dual, Dual2) else float(v) for v in values]
-        c = curves.DiscountCurve(dict(zip(dates, [one, *values])), convention="act360")
-        return getattr(make(), method)(c)
-
-    result = f(*[dual_cls("v%d" % i, x) for i, x in enumerate(dfs)])
-    assert isinstance(result, dual_cls)
-    check_derivatives(f, dfs, dual_cls, rel=1e-5, h=3e-4)
+    check_node_derivatives(lambda c: getattr(make(), method)(c), NODE_DATES[:5], RATES[:5],
+                           dual_cls, rel=1e-5, h=3e-4)
 
 
 # ---- through Instrument and the solver ---------------------------------------------------

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "autodiff/vars.hpp"
+#include "autodiff/chain_rules.hpp"
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
@@ -184,132 +184,6 @@ inline double log1p_small(double x) {
   return x - x * x * (c2 - x * (c3 - x * (c4 - x * (c5 - x * c6))));
 }
 
-// The sum of gradients of the daily rates, each weighted by a float: a dense sum on the first
-// variable set met, and Number arithmetic for rates on other sets.
-class GradientSum {
- public:
-  /// Adds k times the gradient of `r`; returns false for a second-order rate.
-  bool add(const Number& r, double k) {
-    if (std::holds_alternative<double>(r)) return true;
-    const Dual* d = std::get_if<Dual>(&r);
-    if (d == nullptr) return false;
-    if (!sum_.vars) {
-      sum_ = Dual{d->vars, std::vector<double>(d->dual.size()), 0.0};
-      for (std::size_t i = 0; i < d->dual.size(); ++i) sum_.dual[i] = k * d->dual[i];
-      return true;
-    }
-    const bool same_set = d->vars == sum_.vars ||
-                          autodiff::vars_cmp(d->vars, sum_.vars) == autodiff::VarsRelation::Equal;
-    if (same_set && d->dual.size() == sum_.dual.size()) {
-      for (std::size_t i = 0; i < d->dual.size(); ++i) sum_.dual[i] += k * d->dual[i];
-      return true;
-    }
-    Number merged = Number(std::move(sum_)) + Dual{d->vars, d->dual, 0.0} * k;
-    sum_ = std::get<Dual>(std::move(merged));
-    return true;
-  }
-  /// Returns true while no rate had a gradient.
-  bool empty() const { return !sum_.vars; }
-  /// Returns `value` as a float when no rate had a gradient, else as a Dual whose gradient is
-  /// `scale` times the sum.
-  Number result(double value, double scale) && {
-    if (!sum_.vars) return value;
-    for (double& g : sum_.dual) g *= scale;
-    sum_.real = value;
-    return std::move(sum_);
-  }
-
- private:
-  Dual sum_;
-};
-
-// The first and second derivatives of a sum of functions of the daily rates, f(r) summed over
-// the steps: each step adds f'(r) grad r and f'(r) hess r, and, once its rate's gradient is
-// known, f''(r) grad r grad r^T. A step's rate is one stretch's rate or a day-weighted mean of a
-// few. The terms are kept on one variable set; a rate on another set moves them onto the union
-// of the two (by name, as Number arithmetic does).
-class SecondOrderSum {
- public:
-  /// Adds k times the derivatives of `c` to the sum, and a times its gradient to the current
-  /// step's rate.
-  void add(const Dual2& c, double k, double a) {
-    if (!sum_.vars) {
-      sum_ = Dual2::new_from(c.vars, 0.0);
-      step_.assign(c.dual.size(), 0.0);
-    }
-    const Dual2* x = &c;
-    Dual2 aligned;
-    if (c.vars != sum_.vars) {
-      const autodiff::VarsRelation rel = autodiff::vars_cmp(c.vars, sum_.vars);
-      if (rel == autodiff::VarsRelation::Subset) {
-        aligned = autodiff::to_new_vars(c, sum_.vars);
-        x = &aligned;
-      } else if (rel != autodiff::VarsRelation::Equal) {
-        const autodiff::VarsPtr u = rel == autodiff::VarsRelation::Superset
-                                        ? c.vars
-                                        : autodiff::union_vars(*sum_.vars, *c.vars);
-        move_to(u);
-        if (u != c.vars) {
-          aligned = autodiff::to_new_vars(c, u);
-          x = &aligned;
-        }
-      }
-    }
-    const std::size_t n = sum_.dual.size();
-    if (x->dual.size() != n || x->dual2.size() != n * n || step_.size() != n)
-      internal_error("dual gradient does not match its variable set");
-    for (std::size_t i = 0; i < n; ++i) {
-      sum_.dual[i] += k * x->dual[i];
-      step_[i] += a * x->dual[i];
-    }
-    for (std::size_t i = 0; i < n * n; ++i) sum_.dual2[i] += k * x->dual2[i];
-  }
-  /// Ends the current step: adds k2 grad r grad r^T, k2 the step's f''(r).
-  void end_step(double k2) {
-    const std::size_t n = step_.size();
-    if (k2 != 0.0) {
-      // dual2 holds half of each second derivative.
-      const double h = 0.5 * k2;
-      for (std::size_t i = 0; i < n; ++i) {
-        const double gi = h * step_[i];
-        double* row = sum_.dual2.data() + i * n;
-        for (std::size_t j = 0; j < n; ++j) row[j] += gi * step_[j];
-      }
-    }
-    std::fill(step_.begin(), step_.end(), 0.0);
-  }
-  /// Returns true while no rate was added.
-  bool empty() const { return !sum_.vars; }
-  /// Returns the Dual2 of value `value` whose derivatives are those of `scale` x g(sum): g the
-  /// identity when `exponential` is false, else exp (the second-order terms then gain
-  /// grad sum grad sum^T).
-  Dual2 result(double value, double scale, bool exponential) && {
-    const std::size_t n = sum_.dual.size();
-    if (exponential) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const double gi = 0.5 * sum_.dual[i];
-        double* row = sum_.dual2.data() + i * n;
-        for (std::size_t j = 0; j < n; ++j) row[j] += gi * sum_.dual[j];
-      }
-    }
-    for (double& g : sum_.dual) g *= scale;
-    for (double& h : sum_.dual2) h *= scale;
-    sum_.real = value;
-    return std::move(sum_);
-  }
-
- private:
-  // Moves the terms onto the set `u`, a superset of the current one.
-  void move_to(const autodiff::VarsPtr& u) {
-    Dual step{sum_.vars, std::move(step_), 0.0};
-    sum_ = autodiff::to_new_vars(sum_, u);
-    step_ = autodiff::to_new_vars(step, u).dual;
-  }
-
-  Dual2 sum_;
-  std::vector<double> step_;
-};
-
 // The stretches of constant rate in Number form: each stretch's rate as a Number, the
 // derivatives of the rates summed densely (second-order ones for Dual2 rates). `compounded`
 // says that the result is exp of the sum (minus one, scaled), not the sum scaled.
@@ -347,8 +221,8 @@ class DenseRates {
  private:
   ForecastWalk& forecast_;
   bool compounded_;
-  GradientSum grad_;
-  SecondOrderSum second_;
+  autodiff::GradientSum grad_;
+  autodiff::SecondOrderSum second_;
 };
 
 // The stretches of constant rate with node terms: the derivative of the result is kept as the

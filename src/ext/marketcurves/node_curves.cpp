@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "autodiff/vars.hpp"
+#include "autodiff/chain_rules.hpp"
 #include "core/internal_error.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 #include "numerical/compounding.hpp"
@@ -18,23 +18,19 @@ double curve_dcf(calendar::DayCountConvention convention, Date start, Date end) 
   return *f;
 }
 
-Interpolator build_interpolator(std::string_view name, const Nodes& nodes,
+Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
                                 const std::optional<std::vector<Date>>& knots,
                                 SplineEndpoint endpoint, bool log_flag) {
-  if (name == "spline") {
+  if (scheme == InterpolationScheme::Spline) {
     Interpolator fallback = log_flag ? Interpolator{LogLinear{}} : Interpolator{FlatForward{}};
     return build_spline(nodes, knots, endpoint, std::move(fallback), log_flag);
   }
-  // The plain scheme of the name, its tables then built from the nodes.
-  Result<Interpolator> scheme = interpolator_from_str(name);
-  if (!scheme) internal_error(scheme.error());
-  return rebuild_interpolator(*scheme, nodes);
+  // The plain scheme, its tables then built from the nodes.
+  return rebuild_interpolator(plain_interpolator(scheme), nodes);
 }
 
 Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConvention convention,
-                                             std::string_view compounding) {
-  const auto rule = numerical::parse_compounding(compounding);
-  if (!rule) return unexpected(rule.error());
+                                             numerical::Compounding compounding) {
   if (nodes.kind() != 0)
     return unexpected("node_type='zero' is only supported for float nodes, not Dual/Dual2");
   if (nodes.empty()) return unexpected("nodes must not be empty");
@@ -51,39 +47,11 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
     auto t = calendar::dcf(convention, base, d, calendar::DcfOptions{});
     if (!t)
       return unexpected("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
-    dfs.push_back(numerical::discount_factor(rates[i], *t, *rule));
+    dfs.push_back(numerical::discount_factor(rates[i], *t, compounding));
   }
   nodes.set_values_as_f64(dfs);
   return nodes;
 }
-
-namespace {
-
-// Returns k (ln a - ln b) for second-order node values; in one pass when both are on one set.
-Dual2 log_ratio_rate(const Dual2& a, const Dual2& b, double k) {
-  const std::size_t n = a.dual.size();
-  const bool same_set =
-      a.vars == b.vars || autodiff::vars_cmp(a.vars, b.vars) == autodiff::VarsRelation::Equal;
-  if (!same_set || b.dual.size() != n || a.dual2.size() != n * n || b.dual2.size() != n * n)
-    return (log(a) - log(b)) * k;
-  // d ln y = dy / y and d2 ln y = d2y / y - dy dy^T / y^2; dual2 holds half of each second
-  // derivative.
-  const double qa = k / a.real, qb = k / b.real;
-  const double ha = 0.5 * qa / a.real, hb = 0.5 * qb / b.real;
-  Dual2 out{a.vars, std::vector<double>(n), std::vector<double>(n * n),
-            (std::log(a.real) - std::log(b.real)) * k};
-  for (std::size_t i = 0; i < n; ++i) {
-    out.dual[i] = qa * a.dual[i] - qb * b.dual[i];
-    const double ga = ha * a.dual[i], gb = hb * b.dual[i];
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t ij = i * n + j;
-      out.dual2[ij] = (qa * a.dual2[ij] - ga * a.dual[j]) - (qb * b.dual2[ij] - gb * b.dual[j]);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
                                                      calendar::DayCountConvention convention,
@@ -109,7 +77,7 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
   // -d ln DF / d day, in the convention's years.
   const double k = basis / (x[lo + 1] - x[lo]);
   if (duals2 != nullptr)
-    return ConstantRate{end, log_ratio_rate((*duals2)[lo], (*duals2)[lo + 1], k)};
+    return ConstantRate{end, autodiff::log_ratio_rate((*duals2)[lo], (*duals2)[lo + 1], k)};
   if (duals == nullptr) {
     const std::vector<double>& ln = nodes.log_values();
     return ConstantRate{end, (ln[lo] - ln[lo + 1]) * k};
@@ -120,14 +88,10 @@ std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
       a.vars == b.vars || autodiff::vars_cmp(a.vars, b.vars) == autodiff::VarsRelation::Equal;
   if (!same_set || a.dual.size() != b.dual.size())
     return ConstantRate{end, (log(Number(a)) - log(Number(b))) * k};
-  // d ln y = dy / y.
-  const double qa = k / a.real, qb = k / b.real;
-  std::vector<double> g(a.dual.size());
-  for (std::size_t i = 0; i < g.size(); ++i) g[i] = qa * a.dual[i] - qb * b.dual[i];
   const std::vector<double>& ln = nodes.log_values();
   const double rate =
       ln.size() == n ? (ln[lo] - ln[lo + 1]) * k : (std::log(a.real) - std::log(b.real)) * k;
-  return ConstantRate{end, Dual{a.vars, std::move(g), rate}};
+  return ConstantRate{end, autodiff::log_ratio_rate(a, b, k, rate)};
 }
 
 namespace {
@@ -259,7 +223,7 @@ Number zero_rate_of(const Curve& curve, Date start, Date end) {
 }  // namespace
 
 Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, DiscountNodeType type,
-                                           std::string_view compounding) {
+                                           numerical::Compounding compounding) {
   nodes.sort_keys();
   switch (type) {
     case DiscountNodeType::DiscountFactors:

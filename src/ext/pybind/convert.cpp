@@ -22,6 +22,8 @@ void raise_argument_error(const char* name, const std::string& what) {
   raise_type_error(std::string("argument '") + name + "': " + what);
 }
 
+void raise_dict_changed_size() { raise_runtime_error("dictionary changed size during iteration"); }
+
 std::optional<double> try_float(nb::handle h) {
   PyObject* o = h.ptr();
   if (PyFloat_CheckExact(o)) return PyFloat_AsDouble(o);

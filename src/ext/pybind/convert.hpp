@@ -24,6 +24,8 @@ std::string py_type_name(nb::handle h);
 
 /// Raises TypeError "argument '<name>': <what>".
 [[noreturn]] void raise_argument_error(const char* name, const std::string& what);
+/// Raises RuntimeError "dictionary changed size during iteration".
+[[noreturn, gnu::cold]] void raise_dict_changed_size();
 
 /// Converts like Python's float(): float, int, bool, objects with __float__ or __index__.
 double read_float(nb::handle h, const char* name);
@@ -45,12 +47,15 @@ bool read_bool(nb::handle h, const char* name);
 /// Returns a strong reference to the items of a sequence (a str is refused).
 nb::object read_sequence(nb::handle h, const char* name);
 
-/// Calls f(item) for each item of a sequence, in order.
+/// Calls f(item) for each item of a sequence, in order; each item is held during its call. The
+/// length is read again on every step, as Python's own iteration does, since `f` may run Python
+/// code that changes the sequence.
 template <class F>
 void for_each_item(nb::handle seq, F f) {
-  const Py_ssize_t n = PySequence_Size(seq.ptr());
-  if (n < 0) throw nb::python_error();
-  for (Py_ssize_t i = 0; i < n; ++i) {
+  for (Py_ssize_t i = 0;; ++i) {
+    const Py_ssize_t n = PySequence_Size(seq.ptr());
+    if (n < 0) throw nb::python_error();
+    if (i >= n) break;
     nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
     if (!item.is_valid()) throw nb::python_error();
     f(item);
@@ -77,6 +82,24 @@ void for_each_dict_item(nb::handle items, F f) {
     PyObject* value = PyTuple_GetItem(item, 1);
     if (key == nullptr || value == nullptr) throw nb::python_error();
     f(nb::handle(key), nb::handle(value));
+  }
+}
+
+/// Calls f(key, value) for each entry of a dict, in its order, without copying the dict: the key
+/// and the value are held during the call, and a dict whose size changes meanwhile (Python code
+/// run by `f`) raises RuntimeError, as Python's own iteration of a dict does.
+template <class F>
+void for_each_dict_entry(nb::handle dict, F f) {
+  const Py_ssize_t size = PyDict_Size(dict.ptr());
+  Py_ssize_t pos = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (PyDict_Next(dict.ptr(), &pos, &key, &value)) {
+    const nb::object k = nb::borrow(key);
+    const nb::object v = nb::borrow(value);
+    f(nb::handle(k), nb::handle(v));
+    if (PyDict_Size(dict.ptr()) != size) [[unlikely]]
+      raise_dict_changed_size();
   }
 }
 

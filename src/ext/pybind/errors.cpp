@@ -90,5 +90,6 @@ void raise_not_initialized(nanobind::handle h) {
 }
 void raise_value_error(const std::string& message) { raise(PyExc_ValueError, message); }
 void raise_overflow_error(const std::string& message) { raise(PyExc_OverflowError, message); }
+void raise_runtime_error(const std::string& message) { raise(PyExc_RuntimeError, message); }
 
 }  // namespace korb::py

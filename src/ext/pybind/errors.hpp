@@ -38,6 +38,7 @@ std::string take_pending_error();
 [[noreturn, gnu::cold]] void raise_not_initialized(nanobind::handle h);
 [[noreturn]] void raise_value_error(const std::string& message);
 [[noreturn]] void raise_overflow_error(const std::string& message);
+[[noreturn]] void raise_runtime_error(const std::string& message);
 
 /// Returns the value of `r`, or raises its error message as ValueError.
 template <class T>

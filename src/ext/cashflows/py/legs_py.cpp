@@ -114,20 +114,15 @@ PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
 PyCustomLeg make_custom_leg(const Arguments& a) {
   nb::object items = a.read("periods", read_sequence);
   std::string currency = a.as_str("currency");
-  const Py_ssize_t n = PySequence_Size(items.ptr());
-  if (n < 0) throw nb::python_error();
   std::vector<Period> periods;
-  periods.reserve(static_cast<std::size_t>(n));
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(items.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
+  for_each_item(items, [&](nb::handle item) {
     std::optional<Period> period = read_period(item);
     if (!period)
       raise_value_error(
           "Each period must be a FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod, "
           "ZeroFloatPeriod, or CashflowPeriod");
     periods.push_back(std::move(*period));
-  }
+  });
   return {CustomLeg{std::move(periods), std::move(currency)}};
 }
 

@@ -35,17 +35,15 @@ bool is_abc_sequence(nb::handle h) {
 
 // Returns the floats of a sequence, or nothing when an item does not convert.
 std::optional<std::vector<double>> float_items(nb::handle seq) {
-  const Py_ssize_t n = PySequence_Size(seq.ptr());
-  if (n < 0) throw nb::python_error();
   std::vector<double> out;
-  out.reserve(static_cast<std::size_t>(n));
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
+  bool all = true;
+  for_each_item(seq, [&](nb::handle item) {
+    if (!all) return;
     const std::optional<double> x = try_float(item);
-    if (!x) return std::nullopt;
-    out.push_back(*x);
-  }
+    if (x) out.push_back(*x);
+    all = x.has_value();
+  });
+  if (!all) return std::nullopt;
   return out;
 }
 

@@ -57,15 +57,6 @@ const OptionTable<rates::CapFloorType> kCapFloorTypes{
     "Unknown cap_floor_type: '",
     "'. Use 'cap' or 'floor'."};
 
-const OptionTable<models::VolModel> kVolModels{Normalise::Lower,
-                                               {{"black76", models::VolModel::Black76},
-                                                {"black", models::VolModel::Black76},
-                                                {"lognormal", models::VolModel::Black76},
-                                                {"bachelier", models::VolModel::Bachelier},
-                                                {"normal", models::VolModel::Bachelier}},
-                                               "Unknown model: '",
-                                               "'. Use 'black76' or 'bachelier'."};
-
 constexpr const char* kNotAnAmortization =
     "amortization must be None, a string, or a list of notionals";
 constexpr const char* kBothAmortizationStyles =
@@ -169,7 +160,7 @@ rates::CapFloorType parse_cap_floor_type(const std::string& text) {
 }
 
 models::VolModel parse_vol_model(const std::string& text) {
-  return value_or_raise(parse_option(kVolModels, text));
+  return value_or_raise(models::parse_vol_model(text, models::VolModelNames::CapFloor));
 }
 
 Amortization parse_amortization(nb::handle h) {
@@ -201,13 +192,11 @@ Amortization parse_amortization(nb::handle h) {
   }
   std::vector<double> notionals;
   notionals.reserve(static_cast<std::size_t>(n));
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(h.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
+  korb::py::for_each_item(h, [&](nb::handle item) {
     std::optional<double> v = korb::py::try_float(item);
     if (!v) raise_value_error(kNotAnAmortization);
     notionals.push_back(*v);
-  }
+  });
   return cashflows::amortization::Custom{std::move(notionals)};
 }
 
@@ -281,26 +270,42 @@ curves::CurveBox extract_curve_ref(nb::handle h) {
   return curves::CurveBox(borrow_curve_ref(h).clone());
 }
 
+namespace {
+
+// The value of `key` in a dict, held: a later lookup may run a key's `__eq__`, which can remove
+// this entry from the dict. A missing key raises ValueError `missing`.
+nb::object required_item(nb::handle dict, const char* key, const char* missing) {
+  const nb::str k(key);
+  PyObject* v = PyDict_GetItemWithError(dict.ptr(), k.ptr());
+  if (v == nullptr) {
+    if (PyErr_Occurred()) throw nb::python_error();
+    raise_value_error(missing);
+  }
+  return nb::borrow(v);
+}
+
+}  // namespace
+
 CurveRefs borrow_curves(nb::handle curves) {
   PyObject* o = curves.ptr();
+  nb::object disc, forecast;
   if (PyDict_Check(o)) {
-    PyObject* disc = PyDict_GetItemString(o, "disc");
-    if (disc == nullptr) raise_value_error("curve dict must have 'disc' key");
-    PyObject* forecast = PyDict_GetItemString(o, "forecast");
-    if (forecast == nullptr) raise_value_error("curve dict must have 'forecast' key");
-    const curves::CurveQuery& d = borrow_curve_ref(nb::handle(disc));
-    return {d, borrow_curve_ref(nb::handle(forecast))};
+    disc = required_item(curves, "disc", "curve dict must have 'disc' key");
+    forecast = required_item(curves, "forecast", "curve dict must have 'forecast' key");
+    const curves::CurveQuery& d = borrow_curve_ref(disc);
+    const curves::CurveQuery& f = borrow_curve_ref(forecast);
+    return {std::move(disc), std::move(forecast), d, f};
   }
   const bool list = PyList_Check(o) && PyList_Size(o) == 2;
   if (list || (PyTuple_Check(o) && PyTuple_Size(o) == 2)) {
-    // The container holds its items for the length of the call.
-    PyObject* first = list ? PyList_GET_ITEM(o, 0) : PyTuple_GET_ITEM(o, 0);
-    PyObject* second = list ? PyList_GET_ITEM(o, 1) : PyTuple_GET_ITEM(o, 1);
-    const curves::CurveQuery& forecast = borrow_curve_ref(nb::handle(first));
-    return {borrow_curve_ref(nb::handle(second)), forecast};
+    forecast = nb::borrow(list ? PyList_GET_ITEM(o, 0) : PyTuple_GET_ITEM(o, 0));
+    disc = nb::borrow(list ? PyList_GET_ITEM(o, 1) : PyTuple_GET_ITEM(o, 1));
+    const curves::CurveQuery& f = borrow_curve_ref(forecast);
+    const curves::CurveQuery& d = borrow_curve_ref(disc);
+    return {std::move(disc), std::move(forecast), d, f};
   }
   const curves::CurveQuery& c = borrow_curve_ref(curves);
-  return {c, c};
+  return {nb::object(), nb::object(), c, c};
 }
 
 CurvePair parse_curves(nb::handle curves) {

@@ -90,8 +90,11 @@ struct CurvePair {
 CurvePair parse_curves(nb::handle curves);
 
 /// The discount and forecast curves of a `curves` argument, borrowed for a call that only reads
-/// them (see `borrow_curve_ref`).
+/// them (see `borrow_curve_ref`). The curve objects taken from a list, tuple or dict are held
+/// here, so that Python code which empties the container cannot free them during the call.
 struct CurveRefs {
+  nb::object disc_object;  ///< the object of `disc` when taken from a container
+  nb::object forecast_object;
   const curves::CurveQuery& disc;
   const curves::CurveQuery& forecast;
 };

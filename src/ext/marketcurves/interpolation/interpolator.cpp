@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "autodiff/chain_rules.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
@@ -32,21 +33,6 @@ Number simple_value(SimpleScheme scheme, const Nodes& nodes, double d) {
 
 Number last_value(const Nodes& nodes) { return nodes.get_value_at_index(nodes.size() - 1); }
 
-// exp((ln y_hi - ln y_lo) w + ln y_lo) of two Duals on one set, in one pass over the gradient
-// with the operations, in their order, of the Dual log, difference, scale, sum and exp.
-// ln_lo and ln_hi are the logarithms of the real parts.
-Dual log_linear_dual(const Dual& lo, const Dual& hi, double ln_lo, double ln_hi, double w) {
-  const double ql = 1.0 / lo.real, qh = 1.0 / hi.real;
-  const double e = std::exp(w * (ln_hi - ln_lo) + ln_lo);
-  const std::size_t n = lo.dual.size();
-  std::vector<double> g(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double gl = lo.dual[i] * ql;
-    g[i] = ((hi.dual[i] * qh - gl) * w + gl) * e;
-  }
-  return Dual{lo.vars, std::move(g), e};
-}
-
 Number value_at(const LogLinear&, const Nodes& nodes, double d) {
   const auto& x = nodes.day_numbers();
   const std::size_t n = x.size();
@@ -69,8 +55,8 @@ Number value_at(const LogLinear&, const Nodes& nodes, double d) {
     if (a.vars == b.vars && a.dual.size() == a.vars->size() && b.dual.size() == a.dual.size()) {
       const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
       const std::vector<double>& ln = nodes.log_values();
-      if (ln.size() == n) return log_linear_dual(a, b, ln[lo], ln[lo + 1], w);
-      return log_linear_dual(a, b, std::log(a.real), std::log(b.real), w);
+      if (ln.size() == n) return autodiff::log_linear_dual(a, b, ln[lo], ln[lo + 1], w);
+      return autodiff::log_linear_dual(a, b, std::log(a.real), std::log(b.real), w);
     }
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);
@@ -149,35 +135,59 @@ Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, dou
 }  // namespace
 
 Result<Interpolator> interpolator_from_str(std::string_view name) {
-  if (name == "log_linear" || name == "spline") return Interpolator{LogLinear{}};
-  if (name == "linear") return Interpolator{Linear{}};
-  if (name == "linear_zero_rate") return Interpolator{LinearZeroRate{}};
-  if (name == "flat_forward") return Interpolator{FlatForward{}};
-  if (name == "flat_backward") return Interpolator{FlatBackward{}};
-  if (name == "natural_cubic") return Interpolator{NaturalCubic{}};
-  if (name == "log_cubic") return Interpolator{LogCubic{}};
-  if (name == "hermite") return Interpolator{Hermite{}};
-  if (name == "monotone_cubic") return Interpolator{MonotoneCubic{}};
-  if (name == "convex_monotone") return Interpolator{ConvexMonotone{}};
-  return unexpected("Unknown interpolation method: '" + std::string(name) +
-                    "'. Expected one of: " + kInterpolatorNames);
+  const Result<InterpolationScheme> scheme =
+      parse_interpolation_scheme(name, SchemeAliases::Canonical, SchemeMessage::Expected);
+  if (!scheme) return unexpected(scheme.error());
+  return plain_interpolator(*scheme);
+}
+
+Interpolator plain_interpolator(InterpolationScheme scheme) {
+  switch (scheme) {
+    case InterpolationScheme::LogLinear:
+    case InterpolationScheme::Spline:
+      return LogLinear{};
+    case InterpolationScheme::Linear:
+      return Linear{};
+    case InterpolationScheme::LinearZeroRate:
+      return LinearZeroRate{};
+    case InterpolationScheme::FlatForward:
+      return FlatForward{};
+    case InterpolationScheme::FlatBackward:
+      return FlatBackward{};
+    case InterpolationScheme::NaturalCubic:
+      return NaturalCubic{};
+    case InterpolationScheme::LogCubic:
+      return LogCubic{};
+    case InterpolationScheme::Hermite:
+      return Hermite{};
+    case InterpolationScheme::MonotoneCubic:
+      return MonotoneCubic{};
+    case InterpolationScheme::ConvexMonotone:
+      return ConvexMonotone{};
+  }
+  return LogLinear{};
+}
+
+InterpolationScheme scheme_of(const Interpolator& interpolator) {
+  using S = InterpolationScheme;
+  return std::visit(Overloaded{
+                        [](const LogLinear&) { return S::LogLinear; },
+                        [](const Linear&) { return S::Linear; },
+                        [](const LinearZeroRate&) { return S::LinearZeroRate; },
+                        [](const FlatForward&) { return S::FlatForward; },
+                        [](const FlatBackward&) { return S::FlatBackward; },
+                        [](const Spline&) { return S::Spline; },
+                        [](const NaturalCubic&) { return S::NaturalCubic; },
+                        [](const LogCubic&) { return S::LogCubic; },
+                        [](const Hermite&) { return S::Hermite; },
+                        [](const MonotoneCubic&) { return S::MonotoneCubic; },
+                        [](const ConvexMonotone&) { return S::ConvexMonotone; },
+                    },
+                    interpolator);
 }
 
 std::string interpolator_name(const Interpolator& interpolator) {
-  return std::visit(Overloaded{
-                        [](const LogLinear&) { return "log_linear"; },
-                        [](const Linear&) { return "linear"; },
-                        [](const LinearZeroRate&) { return "linear_zero_rate"; },
-                        [](const FlatForward&) { return "flat_forward"; },
-                        [](const FlatBackward&) { return "flat_backward"; },
-                        [](const Spline&) { return "spline"; },
-                        [](const NaturalCubic&) { return "natural_cubic"; },
-                        [](const LogCubic&) { return "log_cubic"; },
-                        [](const Hermite&) { return "hermite"; },
-                        [](const MonotoneCubic&) { return "monotone_cubic"; },
-                        [](const ConvexMonotone&) { return "convex_monotone"; },
-                    },
-                    interpolator);
+  return std::string(to_string(scheme_of(interpolator)));
 }
 
 Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,

@@ -71,80 +71,42 @@ struct NodeValueList {
 
 Nodes parse_dict(nb::handle dict) {
   if (PyDict_Size(dict.ptr()) == 0) raise_value_error("nodes dict must not be empty");
-  Py_ssize_t pos = 0;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
   std::vector<Date> dates;
   std::optional<NodeValueList> values;
-  while (PyDict_Next(dict.ptr(), &pos, &key, &value)) {
-    nb::handle v(value);
+  for_each_dict_entry(dict, [&](nb::handle key, nb::handle v) {
     if (!values) values.emplace(NodeValueList{kind_of(v), {}, {}, {}});
-    dates.push_back(read_date(nb::handle(key), "nodes"));
+    dates.push_back(read_date(key, "nodes"));
     values->push(v, [](nb::handle x) {
       if (as_dual(x) || as_dual2(x)) raise_value_error("Node value must be float, Dual, or Dual2");
       auto r = try_float(x);
       if (!r) raise_value_error("Node value must be float, Dual, or Dual2");
       return *r;
     });
-  }
+  });
   return std::move(*values).into_nodes(std::move(dates));
 }
 
 Nodes parse_lists(nb::handle dates_obj, nb::handle values_obj) {
   nb::object seq = read_sequence(dates_obj, "nodes");
   std::vector<Date> dates;
-  const Py_ssize_t n = PySequence_Size(seq.ptr());
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
-    dates.push_back(read_date(item, "nodes"));
-  }
+  for_each_item(seq, [&](nb::handle item) { dates.push_back(read_date(item, "nodes")); });
   if (dates.empty()) raise_value_error("dates list must not be empty");
   nb::object first = nb::steal(PySequence_GetItem(values_obj.ptr(), 0));
   if (!first.is_valid()) throw nb::python_error();
   NodeValueList values{kind_of(first), {}, {}, {}};
   nb::object seq_values = read_sequence(values_obj, "nodes");
-  const Py_ssize_t m = PySequence_Size(seq_values.ptr());
-  for (Py_ssize_t i = 0; i < m; ++i) {
-    nb::object item = nb::steal(PySequence_GetItem(seq_values.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
+  std::size_t m = 0;
+  for_each_item(seq_values, [&](nb::handle item) {
     values.push(item, [](nb::handle x) {
       if (as_dual(x) || as_dual2(x))
         raise_argument_error("nodes", "expected float, not " + py_type_name(x));
       return read_float(x, "nodes");
     });
-  }
-  if (static_cast<std::size_t>(m) != dates.size())
-    raise_value_error("dates and values must have the same length");
+    ++m;
+  });
+  if (m != dates.size()) raise_value_error("dates and values must have the same length");
   return std::move(values).into_nodes(std::move(dates));
 }
-
-const OptionTable<const char*> kInterpolation{
-    Normalise::LowerBlanksToUnderscore,
-    {{"log_linear", "log_linear"},
-     {"loglinear", "log_linear"},
-     {"linear", "linear"},
-     {"linear_zero_rate", "linear_zero_rate"},
-     {"linearzerorate", "linear_zero_rate"},
-     {"flat_forward", "flat_forward"},
-     {"flatforward", "flat_forward"},
-     {"flat_backward", "flat_backward"},
-     {"flatbackward", "flat_backward"},
-     {"spline", "spline"},
-     {"natural_cubic", "natural_cubic"},
-     {"naturalcubic", "natural_cubic"},
-     {"log_cubic", "log_cubic"},
-     {"logcubic", "log_cubic"},
-     {"hermite", "hermite"},
-     {"monotone_cubic", "monotone_cubic"},
-     {"monotonecubic", "monotone_cubic"},
-     {"convex_monotone", "convex_monotone"},
-     {"convexmonotone", "convex_monotone"},
-     {"hagan_west", "convex_monotone"},
-     {"haganwest", "convex_monotone"}},
-    "Unknown interpolation: '",
-    "'. Use: 'log_linear', 'linear', 'linear_zero_rate', 'flat_forward', 'flat_backward', "
-    "'spline', 'natural_cubic', 'log_cubic', 'hermite', 'monotone_cubic', 'convex_monotone'"};
 
 const OptionTable<SplineEndpoint> kEndpoints{
     Normalise::Exact,
@@ -177,8 +139,9 @@ Number parse_number(nb::handle value) {
   raise_value_error("Parameter must be float, Dual, or Dual2");
 }
 
-std::string parse_interpolation(const std::string& text) {
-  return value_or_raise(parse_option(kInterpolation, text));
+InterpolationScheme parse_interpolation(const std::string& text) {
+  return value_or_raise(
+      parse_interpolation_scheme(text, SchemeAliases::Arguments, SchemeMessage::Listed));
 }
 
 SplineEndpoint parse_endpoint(const std::string& text) {

@@ -29,7 +29,8 @@ void clear_conversion_error() {
 }
 
 // A non-negative integer (through __index__), or nothing for anything else, None included.
-std::optional<std::size_t> lenient_index(PyObject* o) {
+std::optional<std::size_t> lenient_index(nb::handle h) {
+  PyObject* o = h.ptr();
   if (o == nullptr || PyFloat_Check(o) || !PyIndex_Check(o)) return std::nullopt;
   nb::object i = nb::steal(PyNumber_Index(o));
   if (!i.is_valid()) {
@@ -45,7 +46,8 @@ std::optional<std::size_t> lenient_index(PyObject* o) {
 }
 
 // A str, or nothing for anything else.
-std::optional<std::string> lenient_str(PyObject* o) {
+std::optional<std::string> lenient_str(nb::handle h) {
+  PyObject* o = h.ptr();
   if (o == nullptr || !PyUnicode_Check(o)) return std::nullopt;
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(o, &size);
@@ -56,12 +58,13 @@ std::optional<std::string> lenient_str(PyObject* o) {
   return std::string(data, static_cast<std::size_t>(size));
 }
 
-// The value of `key` in a dict, or null when absent.
-PyObject* dict_item(nb::handle dict, const char* key) {
+// The value of `key` in a dict, held for the caller (a later lookup or conversion may run
+// Python code that removes it from the dict), or an invalid object when absent.
+nb::object dict_item(nb::handle dict, const char* key) {
   nb::str k(key);
   PyObject* v = PyDict_GetItemWithError(dict.ptr(), k.ptr());
   if (v == nullptr && PyErr_Occurred()) throw nb::python_error();
-  return v;
+  return nb::borrow(v);
 }
 
 std::string default_label(std::size_t position) { return "inst_" + std::to_string(position); }
@@ -85,11 +88,11 @@ CurveRef extract_curve_ref(nb::handle h) {
 
 InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {
   if (PyDict_Check(h.ptr())) {
-    PyObject* instrument = dict_item(h, "instrument");
-    if (instrument == nullptr)
+    const nb::object instrument = dict_item(h, "instrument");
+    if (!instrument.is_valid())
       raise_value_error("Dict instrument entry must have 'instrument' key");
-    PyObject* target = dict_item(h, "target");
-    if (target == nullptr) raise_value_error("Dict instrument entry must have 'target' key");
+    const nb::object target = dict_item(h, "target");
+    if (!target.is_valid()) raise_value_error("Dict instrument entry must have 'target' key");
     const double t = korb::py::read_float(target, "target");
     InstrumentEntry e = entry_of(instrument, t, position);
     e.disc_curve_idx = lenient_index(dict_item(h, "disc_curve_idx")).value_or(0);
@@ -120,11 +123,11 @@ bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size
   if (!PyDict_Check(h.ptr()))
     raise_value_error(
         "Each bootstrap instrument must be a dict with keys: instrument, target, disc_curve_idx");
-  PyObject* instrument = dict_item(h, "instrument");
-  if (instrument == nullptr)
+  const nb::object instrument = dict_item(h, "instrument");
+  if (!instrument.is_valid())
     raise_value_error("Bootstrap instrument dict must have 'instrument' key");
-  PyObject* target = dict_item(h, "target");
-  if (target == nullptr) raise_value_error("Bootstrap instrument dict must have 'target' key");
+  const nb::object target = dict_item(h, "target");
+  if (!target.is_valid()) raise_value_error("Bootstrap instrument dict must have 'target' key");
   bootstrap::BootstrapInstrument b;
   b.target = korb::py::read_float(target, "target");
   b.disc_curve_idx = lenient_index(dict_item(h, "disc_curve_idx")).value_or(0);

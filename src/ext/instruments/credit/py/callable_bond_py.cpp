@@ -38,19 +38,14 @@ constexpr Params kVegaParams{"vega", kRiskParams};
 // A sequence (not a str) of (date, float) tuples.
 ExerciseSchedule read_schedule(nb::handle h, const char* name) {
   const nb::object seq = read_sequence(h, name);
-  const Py_ssize_t n = PySequence_Size(seq.ptr());
-  if (n < 0) throw nb::python_error();
   ExerciseSchedule out;
-  out.reserve(static_cast<std::size_t>(n));
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    const nb::object item = nb::steal(PySequence_GetItem(seq.ptr(), i));
-    if (!item.is_valid()) throw nb::python_error();
+  for_each_item(seq, [&](nb::handle item) {
     if (!PyTuple_Check(item.ptr()) || PyTuple_Size(item.ptr()) != 2)
       raise_argument_error(
           name, "expected a sequence of (date, float) tuples, found " + py_type_name(item));
     const Date date = read_date(nb::handle(PyTuple_GET_ITEM(item.ptr(), 0)), name);
     out.emplace_back(date, read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
-  }
+  });
   return out;
 }
 
