@@ -11,6 +11,7 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
+#include "test_support.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -30,14 +31,7 @@ std::vector<Date> quarterly(std::size_t count) {
 
 ScheduleView view(const std::vector<Date>& dates) { return ScheduleView{dates, dates, &kWeekends}; }
 
-void expect_internal_error(const std::function<void()>& f, const char* message) {
-  try {
-    f();
-    ADD_FAILURE() << "expected an internal error";
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), message);
-  }
-}
+using korb::test::expect_internal_error;
 
 TEST(Amortization, NotionalsAndExchanges) {
   struct Case {
@@ -248,13 +242,7 @@ TEST(Legs, ValueIsTheSumOfTheTable) {
 
 // QuantLib 1.44's FixedRateLeg on the same curve and schedule (tools/gen_cashflow_cases.py).
 TEST(Legs, FixedLegAgreesWithQuantLib) {
-  std::vector<Date> nd;
-  std::vector<double> dfs;
-  for (const QlNode& n : kQlNodes) {
-    nd.push_back(ymd(n.y, n.m, n.d));
-    dfs.push_back(n.df);
-  }
-  const auto curve = make_curve(nd, dfs);
+  const auto curve = curve_of_nodes(kQlNodes);
   const std::vector<Date> dates(std::begin(kQlLegDates), std::end(kQlLegDates));
   const FixedLeg leg =
       build_fixed_leg(view(dates), kQlLegFixedRate, kQlLegNotional, kAct360, "USD", {}, am::None{});

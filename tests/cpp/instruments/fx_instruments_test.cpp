@@ -12,24 +12,16 @@
 #include "instruments/fx/xcs.hpp"
 #include "instruments/instrument.hpp"
 #include "instruments/rates/swap_legs.hpp"
+#include "test_support.hpp"
 
 namespace korb::instruments::fx {
 namespace {
 
 using cashflows::testing::make_curve;
 using cashflows::testing::ymd;
+using korb::test::internal_message;
 
 double f64(const Number& x) { return autodiff::real(x); }
-
-template <class F>
-std::string internal_message(F f) {
-  try {
-    f();
-  } catch (const InternalError& e) {
-    return e.message();
-  }
-  return "";
-}
 
 // A log-linear curve of a flat continuously compounded rate `r` (Act360 days) to 2035.
 curves::DiscountCurve flat(double r) {
@@ -170,6 +162,35 @@ TEST(NDXCS, WithoutFixingsEqualsTheDeliverableSwapForBothLegs) {
           nd_leg == 2 ? shifted.leg2 : shifted.leg1);
       EXPECT_NEAR(f64(ndxcs_npv(shifted, c)), 0.0, 1e-6);
     }
+  }
+}
+
+// The non-deliverable principal is the leg's stored exchanges, read as they stand: a swap whose
+// exchanges carry the other sign (as written before the sign of exchanges was mended) keeps the
+// non-deliverable value equal to the deliverable one, and a leg without exchanges moves none.
+TEST(NDXCS, PrincipalIsTheNonDeliverableLegsStoredExchanges) {
+  const auto usd = flat(0.04), brl = flat(0.11);
+  const FXRates fx = rates("usdbrl", 5.3);
+  const XCSCurves c{usd, usd, brl, brl, fx};
+  for (uint8_t nd_leg : {uint8_t{2}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(nd_leg));
+    CrossCurrencySwap s = build_xcs(terms(std::nullopt)).value();
+    s.nd_leg = nd_leg;
+    CrossCurrencySwap earlier = s;
+    for (XCSLeg* leg : {&earlier.leg1, &earlier.leg2})
+      std::visit(
+          [](auto& l) {
+            for (auto& x : l.cashflow_periods) x.notional = -x.notional;
+          },
+          *leg);
+    EXPECT_NEAR(f64(ndxcs_npv(earlier, c)), f64(npv(earlier, c)), 1e-12 * 5.3e6);
+    EXPECT_GT(std::abs(f64(npv(earlier, c)) - f64(npv(s, c))), 1e5);
+
+    CrossCurrencySwap bare = s;
+    std::visit([](auto& l) { l.cashflow_periods.clear(); }, nd_leg == 2 ? bare.leg2 : bare.leg1);
+    CrossCurrencySwap unexchanged = s;
+    unexchanged.notional_exchange = false;
+    EXPECT_EQ(f64(ndxcs_npv(bare, c)), f64(ndxcs_npv(unexchanged, c)));
   }
 }
 

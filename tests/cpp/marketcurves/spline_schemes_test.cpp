@@ -15,6 +15,7 @@
 #include "marketcurves/interpolation/convex_monotone.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/node_curves.hpp"
+#include "test_support.hpp"
 
 namespace korb::curves {
 namespace {
@@ -37,16 +38,7 @@ Interpolator built(const char* name, const Nodes& n) {
   return rebuild_interpolator(interpolator_from_str(name).value(), n);
 }
 
-// Expects `f` to throw the internal error with exactly `message`.
-template <class F>
-void expect_internal_error(F&& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no internal error, expected: " << message;
-  } catch (const InternalError& e) {
-    EXPECT_EQ(e.message(), message);
-  }
-}
+using korb::test::expect_internal_error;
 
 TEST(KnotSequence, PicksInnerDatesEvenlyByPosition) {
   struct Case {
