@@ -20,7 +20,7 @@ constexpr const char* kNoDirtyPrice =
 /// The bond's curve value at its effective date less the reference value.
 Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   const BondInstrument& b = asw.bond;
-  Number v = raw_pv(b, curve, b.effective, std::nullopt) / curve.discount_factor(b.effective);
+  Number v = dirty_price(b, curve, b.effective);
   if (asw.asw_type == AssetSwapType::Par) return std::move(v) - b.face_value;
   if (!asw.dirty_price) internal_error(kNoDirtyPrice);
   return std::move(v) - *asw.dirty_price;
@@ -28,11 +28,9 @@ Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
 
 }  // namespace
 
-AssetSwapInstrument new_asset_swap(BondInstrument bond, AssetSwapType asw_type,
-                                   std::optional<double> dirty_price,
-                                   std::optional<double> fixed_spread) {
-  if (asw_type == AssetSwapType::MarketValue && !dirty_price) internal_error(kNoDirtyPrice);
-  return {std::move(bond), asw_type, dirty_price, fixed_spread};
+Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& t) {
+  if (t.asw_type == AssetSwapType::MarketValue && !t.dirty_price) return unexpected(kNoDirtyPrice);
+  return AssetSwapInstrument{std::move(bond), t.asw_type, t.dirty_price, t.fixed_spread};
 }
 
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve) {

@@ -9,9 +9,11 @@
 #include <string>
 #include <variant>
 
+#include "calendar/date_arithmetic.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
+#include "core/number_text.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 #include "marketcurves/node_curves.hpp"
 
@@ -148,26 +150,6 @@ V par_spread(const CreditDefaultSwap& cds, const V& protection, V annuity) {
 
 namespace {
 
-// Reads a signed 32-bit decimal: an optional sign, then digits only.
-std::optional<int64_t> signed_i32(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > int64_t{1} << 31) return std::nullopt;
-  }
-  value = negative ? -value : value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-    return std::nullopt;
-  return value;
-}
-
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
@@ -182,7 +164,9 @@ Result<int32_t> cds_tenor_months(std::string_view tenor) {
   // The unit is the last character: one byte, or a whole UTF-8 sequence.
   std::size_t unit_at = body.size() - 1;
   while (unit_at > 0 && (static_cast<unsigned char>(body[unit_at]) & 0xC0) == 0x80) --unit_at;
-  const std::optional<int64_t> n = signed_i32(body.substr(0, unit_at));
+  const std::optional<int64_t> n =
+      parse_integer(body.substr(0, unit_at), IntegerSigns::PlusOrMinus,
+                    std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   if (!n) return unexpected(invalid);
   std::string unit(body.substr(unit_at));
   if (unit.size() == 1 && unit[0] >= 'a' && unit[0] <= 'z') unit[0] = char(unit[0] - 'a' + 'A');
@@ -197,6 +181,31 @@ Result<int32_t> cds_tenor_months(std::string_view tenor) {
   if (months < std::numeric_limits<int32_t>::min() || months > std::numeric_limits<int32_t>::max())
     return unexpected(invalid);
   return static_cast<int32_t>(months);
+}
+
+namespace {
+
+Result<calendar::Schedule> with_context(Result<calendar::Schedule>&& r) {
+  if (!r) return unexpected("Schedule error: " + r.error());
+  return r;
+}
+
+}  // namespace
+
+Result<calendar::Schedule> cds_schedule(Date effective, Date termination,
+                                        calendar::Frequency frequency, calendar::Adjuster adjuster,
+                                        calendar::StubInference stub) {
+  return with_context(calendar::Schedule::try_new(
+      effective, termination, frequency, calendar::BusinessCalendar::weekends_only(), adjuster,
+      std::nullopt, std::nullopt, std::nullopt, stub));
+}
+
+Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months) {
+  return with_context(calendar::Schedule::try_new_with_rule(
+      calendar::previous_imm_cds_date(trade_date), calendar::cds_maturity(trade_date, months),
+      calendar::Frequency::Quarterly, calendar::BusinessCalendar::weekends_only(),
+      calendar::Adjuster::ModifiedFollowing, calendar::roll::Day{20}, std::nullopt, std::nullopt,
+      calendar::StubInference::ShortFront, calendar::ScheduleRule::Cds));
 }
 
 CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {
@@ -263,6 +272,14 @@ double accrued(const CreditDefaultSwap& cds, Date today) {
     }
   }
   return 0.0;
+}
+
+double exposure_at_default(const CreditDefaultSwap& cds) {
+  return (1.0 - cds.recovery_rate) * cds.notional;
+}
+
+double jump_to_default(const CreditDefaultSwap& cds, Date today) {
+  return exposure_at_default(cds) - accrued(cds, today);
 }
 
 std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
