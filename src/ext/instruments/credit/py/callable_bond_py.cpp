@@ -62,7 +62,7 @@ PyCallableBond make_callable(const Arguments& a) {
 
 Number callable_npv(const PyCallableBond& self, const Arguments& a) {
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  return raw_pv(self.callable.bond, c.disc, self.callable.bond.effective, std::nullopt);
+  return npv(self.callable.bond, c.disc);
 }
 
 Number callable_rate(const PyCallableBond& self, const Arguments& a) {
