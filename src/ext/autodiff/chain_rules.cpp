@@ -9,9 +9,8 @@
 
 namespace korb::autodiff {
 
-Dual log_linear_dual(const Dual& lo, const Dual& hi, double ln_lo, double ln_hi, double w) {
+Dual log_linear_dual(const Dual& lo, const Dual& hi, double w, double e) {
   const double ql = 1.0 / lo.real, qh = 1.0 / hi.real;
-  const double e = std::exp(w * (ln_hi - ln_lo) + ln_lo);
   const std::size_t n = lo.dual.size();
   std::vector<double> g(n);
   for (std::size_t i = 0; i < n; ++i) {

@@ -13,10 +13,10 @@
 
 namespace korb::autodiff {
 
-/// Returns exp((ln hi - ln lo) w + ln lo) of two Duals on one set object with full gradients,
-/// in one pass with the operations, in their order, of the Dual log, difference, scale, sum and
-/// exp; `ln_lo` and `ln_hi` are the logarithms of the real parts.
-Dual log_linear_dual(const Dual& lo, const Dual& hi, double ln_lo, double ln_hi, double w);
+/// Returns e = exp((ln hi - ln lo) w + ln lo) of two Duals on one set object with full
+/// gradients, its value `e` (the caller's float formula); the gradient in one pass with the
+/// operations, in their order, of the Dual log, difference, scale, sum and exp.
+Dual log_linear_dual(const Dual& lo, const Dual& hi, double w, double e);
 
 /// Returns k (ln a - ln b) of two Duals on one variable set with gradients of one length, its
 /// value `value` (the caller's k (ln a - ln b) of the real parts); nothing is checked.

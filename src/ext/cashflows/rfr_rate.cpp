@@ -252,10 +252,12 @@ class TermRates {
   RateTerms& out_;
 };
 
-// Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
-// must be literal (another walk, a period convention that does not count actual days, a curve
-// without stretches of constant rate, rates of both orders, a daily factor that is not
-// positive).
+// The payment-delay or observation-shift rate in closed form, taken in named steps: the walk's
+// dates and the fixings in it (`plan_walk`), then from `run` the single steps and the stretches
+// of constant rate, then the finish. Any step may find that the walk must be literal (another
+// walk, a period convention that does not count actual days, a curve without stretches of
+// constant rate, rates of both orders, a daily factor that is not positive): `run` then gives
+// nothing.
 //
 // Inside a stretch where the curve's rate c is constant, a step of g calendar days contributes
 // the factor (1 + c g / B) (c + s with ISDA compounding), B the convention's days per year;
@@ -266,163 +268,219 @@ class TermRates {
 // is a sum of functions f(r) of the steps' rates, each r one c or a mean of a few, so its
 // gradient sums f'(r) grad r and its second derivatives f''(r) grad r grad r^T + f'(r) hess r.
 template <class Rates>
-std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rates) {
-  if (sp.walk != Walk::PaymentDelay && sp.walk != Walk::ObservationShift) return std::nullopt;
-  const double B = calendar::actual_days_basis(sp.convention);
-  if (B == 0.0) return std::nullopt;
-  const BusinessCalendar& cal = *sp.calendar;
-  Date from = sp.start, to = sp.end;
-  if (sp.walk == Walk::ObservationShift) {
-    from = shift_back(sp.start, sp.n, cal);
-    to = shift_back(sp.end, sp.n, cal);
+class ClosedForm {
+ public:
+  using Value = typename Rates::Value;
+  using Stretch = typename Rates::Stretch;
+
+  ClosedForm(const WalkPlan& plan, Rates& rates)
+      : sp_(plan), rates_(rates), cal_(*plan.calendar), isda_(is_isda(plan)) {}
+
+  /// Returns the rate, or nothing when the walk must be literal.
+  std::optional<Value> run() {
+    if (!plan_walk()) return std::nullopt;
+    Date d = from_;
+    while (d < to_) {
+      const std::optional<Date> next = fixing_or_holiday(d) ? single_step(d) : stretch_from(d);
+      if (!next) return std::nullopt;
+      d = *next;
+    }
+    return finish();
   }
-  if (!(from < to)) return std::nullopt;
-  calendar::require_business_weekday(cal);
-  const double D = year_fraction(sp.convention, sp.start, sp.end);
-  const double s = sp.spread / 100.0;
-  const bool isda = !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
-  // The walk's last date: the first business day on or after `to`.
-  const Date last = cal.is_business_day(to) ? to : cal.next_business_day(to);
+
+ private:
+  static bool is_isda(const WalkPlan& sp) {
+    return !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
+  }
+  double spread() const { return sp_.spread / 100.0; }
+  bool fixed_on(Date d) const {
+    return next_fixed_ < fixed_.size() && fixed_[next_fixed_].first == d;
+  }
+  bool fixing_or_holiday(Date d) const { return !cal_.is_business_day(d) || fixed_on(d); }
+
+  // The walk's dates and its days that carry a fixing; false for a walk the closed form does
+  // not cover.
+  bool plan_walk() {
+    if (sp_.walk != Walk::PaymentDelay && sp_.walk != Walk::ObservationShift) return false;
+    basis_ = calendar::actual_days_basis(sp_.convention);
+    if (basis_ == 0.0) return false;
+    from_ = sp_.start;
+    to_ = sp_.end;
+    if (sp_.walk == Walk::ObservationShift) {
+      from_ = shift_back(sp_.start, sp_.n, cal_);
+      to_ = shift_back(sp_.end, sp_.n, cal_);
+    }
+    if (!(from_ < to_)) return false;
+    calendar::require_business_weekday(cal_);
+    // The walk's last date: the first business day on or after `to`.
+    last_ = cal_.is_business_day(to_) ? to_ : cal_.next_business_day(to_);
+    fixings_in_walk();
+    return true;
+  }
 
   // The walk's days that carry a fixing, in date order: `from` and the business days before
   // `last`, found from the smaller of the fixings and the walk.
-  std::vector<std::pair<Date, double>> fixed;
-  if (sp.fixings != nullptr && !sp.fixings->empty()) {
+  void fixings_in_walk() {
+    if (sp_.fixings == nullptr || sp_.fixings->empty()) return;
     auto in_walk = [&](Date d) {
-      return d >= from && d < last && (d == from || cal.is_business_day(d));
+      return d >= from_ && d < last_ && (d == from_ || cal_.is_business_day(d));
     };
-    if (sp.fixings->size() <= static_cast<std::size_t>(days_between(from, last))) {
-      for (const auto& [d, v] : *sp.fixings)
-        if (in_walk(d)) fixed.emplace_back(d, v);
-      std::sort(fixed.begin(), fixed.end());
-    } else {
-      for (Date d = from; d < last; d = cal.next_business_day(d)) {
-        const auto it = sp.fixings->find(d);
-        if (it != sp.fixings->end()) fixed.emplace_back(d, it->second);
-      }
+    if (sp_.fixings->size() <= static_cast<std::size_t>(days_between(from_, last_))) {
+      for (const auto& [d, v] : *sp_.fixings)
+        if (in_walk(d)) fixed_.emplace_back(d, v);
+      std::sort(fixed_.begin(), fixed_.end());
+      return;
+    }
+    for (Date d = from_; d < last_; d = cal_.next_business_day(d)) {
+      const auto it = sp_.fixings->find(d);
+      if (it != sp_.fixings->end()) fixed_.emplace_back(d, it->second);
     }
   }
-  std::size_t next_fixed = 0;
 
-  double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged; `rates`
-                     // collects its gradient
-  // One day taken by itself: the step from d to the next business day, with its fixing or
-  // with the curve's rate over the step, the day-weighted mean of the rates of the stretches it
-  // crosses (what forward_rate gives, without the rounding of a ratio of discount factors).
-  auto single_step = [&](Date d) -> std::optional<Date> {
-    const Date nx = cal.next_business_day(d);
-    const double w = year_fraction(sp.convention, d, nx);
-    const double g = static_cast<double>(days_between(d, nx));
-    const bool fixing = next_fixed < fixed.size() && fixed[next_fixed].first == d;
+  // The rate of the step from d to nx: its fixing, or the curve's rate over the step, the
+  // day-weighted mean of the rates of the stretches it crosses (what forward_rate gives,
+  // without the rounding of a ratio of discount factors).
+  std::optional<double> step_rate(Date d, Date nx, bool& has_gradient) {
+    if (fixed_on(d)) return fixed_[next_fixed_++].second / 100.0;
     double r = 0.0;
-    bool has_gradient = false;
-    if (fixing) {
-      r = fixed[next_fixed++].second / 100.0;
-    } else {
-      for (Date a = d; a < nx;) {
-        const auto st = rates.stretch(a);
-        if (!st) return std::nullopt;
-        const Date b = std::min(st->end, nx);
-        r += rates.rate(*st) * static_cast<double>(days_between(a, b));
-        has_gradient = has_gradient || rates.has_gradient(*st);
-        a = b;
-      }
-      r /= g;
+    for (Date a = d; a < nx;) {
+      const Stretch* st = rates_.stretch(a);
+      if (st == nullptr) return std::nullopt;
+      const Date b = std::min(st->end, nx);
+      r += rates_.rate(*st) * static_cast<double>(days_between(a, b));
+      has_gradient = has_gradient || rates_.has_gradient(*st);
+      a = b;
     }
+    return r / static_cast<double>(days_between(d, nx));
+  }
+
+  // One day taken by itself: the step from d to the next business day, with its fixing or the
+  // curve's rate over the step. Returns the next business day.
+  std::optional<Date> single_step(Date d) {
+    const Date nx = cal_.next_business_day(d);
+    const double w = year_fraction(sp_.convention, d, nx);
+    bool has_gradient = false;
+    const std::optional<double> r = step_rate(d, nx, has_gradient);
+    if (!r) return std::nullopt;
     // d sum / d r and d2 sum / d r2
     double k = w, k2 = 0.0;
-    if (sp.averaged) {
-      sum += r * w;
+    if (sp_.averaged) {
+      sum_ += *r * w;
     } else {
-      const double x = (r + (isda ? s : 0.0)) * w;
+      const double x = (*r + (isda_ ? spread() : 0.0)) * w;
       if (!(x > -1.0)) return std::nullopt;
-      sum += log1p_small(x);
+      sum_ += log1p_small(x);
       if (has_gradient) {
         k = w / (1.0 + x);
         k2 = -(k * k);
       }
     }
-    // The derivatives, from the stretches asked again: only a curve of duals has them.
-    for (Date a = d; has_gradient && a < nx;) {
-      const auto st = rates.stretch(a);
-      if (!st) return std::nullopt;
+    if (has_gradient && !add_step_gradient(d, nx, k, k2)) return std::nullopt;
+    return nx;
+  }
+
+  // The derivatives of a single step, from the stretches it crosses asked again (only a curve
+  // of duals has them): each stretch's share of the step's days.
+  bool add_step_gradient(Date d, Date nx, double k, double k2) {
+    const double g = static_cast<double>(days_between(d, nx));
+    for (Date a = d; a < nx;) {
+      const Stretch* st = rates_.stretch(a);
+      if (st == nullptr) return false;
       const Date b = std::min(st->end, nx);
       const double share = static_cast<double>(days_between(a, b)) / g;
-      if (!rates.add(*st, k * share, share)) return std::nullopt;
+      if (!rates_.add(*st, k * share, share)) return false;
       a = b;
     }
-    if (has_gradient) rates.end_step(k2);
-    return nx;
-  };
+    rates_.end_step(k2);
+    return true;
+  }
 
-  Date d = from;
-  calendar::StepCounts steps;
-  while (d < to) {
-    if (!cal.is_business_day(d) || (next_fixed < fixed.size() && fixed[next_fixed].first == d)) {
-      const std::optional<Date> nx = single_step(d);
-      if (!nx) return std::nullopt;
-      d = *nx;
-      continue;
-    }
-    const auto stretch = rates.stretch(d);
-    if (!stretch) return std::nullopt;
-    // The steps inside the stretch, up to the walk's end and the next fixing.
-    Date limit = std::min(stretch->end, last);
-    if (next_fixed < fixed.size()) limit = std::min(limit, fixed[next_fixed].first);
+  // The steps from d inside the stretch that holds there, up to the walk's end and the next
+  // fixing, then a step from the last of them that leaves the stretch. Returns the date
+  // reached.
+  std::optional<Date> stretch_from(Date d) {
+    const Stretch* stretch = rates_.stretch(d);
+    if (stretch == nullptr) return std::nullopt;
+    Date limit = std::min(stretch->end, last_);
+    if (next_fixed_ < fixed_.size()) limit = std::min(limit, fixed_[next_fixed_].first);
     // The steps of the business days from d to the last one on or before `limit`, u.
-    steps.longest = 0;
-    steps.longer.clear();
-    const Date u = cal.count_steps(d, limit, steps);
+    steps_.longest = 0;
+    steps_.longer.clear();
+    const Date u = cal_.count_steps(d, limit, steps_);
     if (u > d) {
-      const double c = rates.rate(*stretch);
-      const bool has_gradient = rates.has_gradient(*stretch);
-      // d sum / d c and d2 sum / d c2, wanted only for a rate with a gradient
-      double k = 0.0, k2 = 0.0;
-      auto add_steps = [&](int32_t g, int32_t count) {
-        const double w = static_cast<double>(g) / B;
-        const double n = static_cast<double>(count);
-        if (sp.averaged) {
-          sum += c * w * n;
-          k += w * n;
-          return true;
-        }
-        const double x = (c + (isda ? s : 0.0)) * w;
-        if (!(x > -1.0)) return false;
-        sum += n * log1p_small(x);
-        if (has_gradient) {
-          const double q = w / (1.0 + x);
-          k += n * q;
-          k2 -= n * (q * q);
-        }
-        return true;
-      };
-      for (int32_t g = 1; g <= steps.longest; ++g) {
-        // Read and cleared for the next stretch.
-        const int32_t count = std::exchange(steps.count[static_cast<std::size_t>(g)], 0);
-        if (count != 0 && !add_steps(g, count)) return std::nullopt;
-      }
-      for (const auto& [g, count] : steps.longer)
-        if (!add_steps(g, count)) return std::nullopt;
-      if (has_gradient) {
-        if (!rates.add(*stretch, k, 1.0)) return std::nullopt;
-        rates.end_step(k2);
-      }
+      if (!add_stretch_steps(*stretch)) return std::nullopt;
       d = u;
     }
     // A step from d that leaves the stretch is taken by itself; a fixing waits for the top of
-    // the loop, and the stretch's own end starts the next stretch.
-    if (d < to && d != stretch->end &&
-        !(next_fixed < fixed.size() && fixed[next_fixed].first == d)) {
-      const std::optional<Date> nx = single_step(d);
-      if (!nx) return std::nullopt;
-      d = *nx;
-    }
+    // the walk, and the stretch's own end starts the next stretch.
+    if (d < to_ && d != stretch->end && !fixed_on(d)) return single_step(d);
+    return d;
   }
 
-  if (sp.averaged) return std::move(rates).result(sum / D + s, 1.0 / D);
-  const double rate = std::expm1(sum) / D + (isda ? 0.0 : s);
-  if (rates.constant()) return std::move(rates).result(rate, 0.0);
-  return std::move(rates).result(rate, std::exp(sum) / D);
+  // Adds the counted steps inside a stretch of rate c: one log1p per step length.
+  bool add_stretch_steps(const Stretch& stretch) {
+    const double c = rates_.rate(stretch);
+    const bool has_gradient = rates_.has_gradient(stretch);
+    // d sum / d c and d2 sum / d c2, wanted only for a rate with a gradient
+    double k = 0.0, k2 = 0.0;
+    auto add_steps = [&](int32_t g, int32_t count) {
+      const double w = static_cast<double>(g) / basis_;
+      const double n = static_cast<double>(count);
+      if (sp_.averaged) {
+        sum_ += c * w * n;
+        k += w * n;
+        return true;
+      }
+      const double x = (c + (isda_ ? spread() : 0.0)) * w;
+      if (!(x > -1.0)) return false;
+      sum_ += n * log1p_small(x);
+      if (has_gradient) {
+        const double q = w / (1.0 + x);
+        k += n * q;
+        k2 -= n * (q * q);
+      }
+      return true;
+    };
+    for (int32_t g = 1; g <= steps_.longest; ++g) {
+      // Read and cleared for the next stretch.
+      const int32_t count = std::exchange(steps_.count[static_cast<std::size_t>(g)], 0);
+      if (count != 0 && !add_steps(g, count)) return false;
+    }
+    for (const auto& [g, count] : steps_.longer)
+      if (!add_steps(g, count)) return false;
+    if (!has_gradient) return true;
+    if (!rates_.add(stretch, k, 1.0)) return false;
+    rates_.end_step(k2);
+    return true;
+  }
+
+  // The rate from the sum: the mean plus the spread, or the compounded product less one.
+  Value finish() {
+    const double D = year_fraction(sp_.convention, sp_.start, sp_.end);
+    if (sp_.averaged) return std::move(rates_).result(sum_ / D + spread(), 1.0 / D);
+    const double rate = std::expm1(sum_) / D + (isda_ ? 0.0 : spread());
+    if (rates_.constant()) return std::move(rates_).result(rate, 0.0);
+    return std::move(rates_).result(rate, std::exp(sum_) / D);
+  }
+
+  const WalkPlan& sp_;
+  Rates& rates_;
+  const BusinessCalendar& cal_;
+  const bool isda_;
+  double basis_ = 0.0;
+  Date from_, to_, last_;
+  // The walk's days with a fixing, in date order, and the next one to meet.
+  std::vector<std::pair<Date, double>> fixed_;
+  std::size_t next_fixed_ = 0;
+  // The sum of log-factors, or of weighted rates when averaged; `rates_` collects its
+  // derivatives.
+  double sum_ = 0.0;
+  calendar::StepCounts steps_;
+};
+
+template <class Rates>
+std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rates) {
+  return ClosedForm<Rates>(sp, rates).run();
 }
 
 }  // namespace
