@@ -1,6 +1,10 @@
 """Checks dual derivatives against central finite differences."""
 
+import math
+
 import numpy as np
+
+from korb._korb_ext import autodiff, curves
 
 
 def check_derivatives(f, point, dual_cls, rel=1e-6, h=1e-5):
@@ -37,3 +41,22 @@ def check_derivatives(f, point, dual_cls, rel=1e-6, h=1e-5):
                 if a in pos and b in pos:
                     g2[i, j] = full[pos[a], pos[b]]
         np.testing.assert_allclose(g2, hess, rtol=1e-4, atol=1e-4)
+
+
+def check_node_derivatives(price, dates, rates, dual_cls, rel=1e-5, h=3e-4):
+    """Checks the derivatives of `price(curve)` to the node values of an act360 DiscountCurve on
+    `dates`, whose first node is the base date's fixed 1.0 and whose others discount at the
+    continuous `rates` (the first rate is not used). The result must be a `dual_cls`."""
+    base = dates[0]
+    dfs = [math.exp(-r * (d - base).days / 360) for r, d in zip(rates[1:], dates[1:])]
+    duals = (autodiff.Dual, autodiff.Dual2)
+
+    def f(*values):
+        kind = type(values[0])
+        one = kind.new_multi_py(1.0, []) if kind in duals else 1.0
+        values = [v if kind in duals else float(v) for v in values]
+        return price(curves.DiscountCurve(dict(zip(dates, [one, *values])), convention="act360"))
+
+    result = f(*[dual_cls("v%d" % i, x) for i, x in enumerate(dfs)])
+    assert isinstance(result, dual_cls)
+    check_derivatives(f, dfs, dual_cls, rel=rel, h=h)

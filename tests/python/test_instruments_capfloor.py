@@ -6,7 +6,7 @@ from datetime import date
 import pytest
 import QuantLib as ql
 
-from finite_diff import check_derivatives
+from finite_diff import check_node_derivatives
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from conftest import internal_error
@@ -125,18 +125,7 @@ def test_argument_and_curve_errors():
 @pytest.mark.parametrize("model,vol", [("black76", 0.3), ("bachelier", 0.009)])
 @pytest.mark.parametrize("dual_cls", [Dual, Dual2])
 def test_dual_curves_give_node_gradients(model, vol, dual_cls):
-    dates = NODE_DATES[:5]
-    dfs = [math.exp(-r * (d - BASE).days / 360) for r, d in zip(RATES[1:], dates[1:])]
-
-    def f(*values):
-        kind = type(values[0])
-        one = kind.new_multi_py(1.0, []) if kind in (Dual, Dual2) else 1.0
-        values = [v if kind in (Dual, Dual2) else float(v) for v in values]
-        c = curves.DiscountCurve(dict(zip(dates, [one, *values])), convention="act360")
-        return CAP(BASE, date(2028, 1, 3), strike=3.5, vol=vol, model=model, notional=1.0,
-                   frequency="s").npv(c, c)
-
-    result = f(*[dual_cls("v%d" % i, x) for i, x in enumerate(dfs)])
-    assert isinstance(result, dual_cls)
+    cap = CAP(BASE, date(2028, 1, 3), strike=3.5, vol=vol, model=model, notional=1.0, frequency="s")
     # Option curvature needs a finer step than the swaps' for the second differences.
-    check_derivatives(f, dfs, dual_cls, rel=1e-5, h=5e-5)
+    check_node_derivatives(lambda c: cap.npv(c, c), NODE_DATES[:5], RATES[:5], dual_cls,
+                           rel=1e-5, h=5e-5)

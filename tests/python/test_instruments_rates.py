@@ -5,7 +5,7 @@ import pytest
 import QuantLib as ql
 
 from conftest import internal_error
-from finite_diff import check_derivatives
+from finite_diff import check_node_derivatives
 from korb._korb_ext import autodiff, calendar, curves
 from korb._korb_ext import instruments as I
 
@@ -317,12 +317,6 @@ def test_deposit():
         DEP(BASE, end, rate=None)
 
 
-def dual_curve_fn(make, method):
-    def f(*values):
-        return getattr(make(), method)(curve_of(list(values)))
-    return f
-
-
 # Unit notionals keep the finite differences of second derivatives well above rounding.
 DUAL_CASES = [(lambda: IRS(date(2025, 2, 3), date(2030, 8, 5), fixed_rate=3.8, frequency="s",
                            notional=1.0), "npv"),
@@ -338,21 +332,10 @@ DUAL_CASES = [(lambda: IRS(date(2025, 2, 3), date(2030, 8, 5), fixed_rate=3.8, f
 @pytest.mark.parametrize("make,method", DUAL_CASES)
 @pytest.mark.parametrize("dual_cls", [Dual, Dual2])
 def test_dual_curves_give_node_gradients(make, method, dual_cls):
-    # The first node is the base date's 1.0, which the curve keeps fixed.
-    dates = NODE_DATES[:5]
-    dfs = [math.exp(-r * (d - BASE).days / 360) for r, d in zip(RATES[1:], dates[1:])]
-
-    def f(*values):
-        kind = type(values[0])
-        one = kind.new_multi_py(1.0, []) if kind in (Dual, Dual2) else 1.0
-        values = [v if kind in (Dual, Dual2) else float(v) for v in values]
-        c = curves.DiscountCurve(dict(zip(dates, [one, *values])), convention="act360")
-        return getattr(make(), method)(c)
-
-    result = f(*[dual_cls("v%d" % i, x) for i, x in enumerate(dfs)])
-    assert isinstance(result, dual_cls)
-    # Rates are ratios of large sums: a wider step keeps rounding out of second differences.
-    check_derivatives(f, dfs, dual_cls, rel=1e-5, h=3e-4)
+    # The first node is the base date's 1.0, which the curve keeps fixed. Rates are ratios of
+    # large sums: a wider step keeps rounding out of second differences.
+    check_node_derivatives(lambda c: getattr(make(), method)(c), NODE_DATES[:5], RATES[:5],
+                           dual_cls, rel=1e-5, h=3e-4)
 
 
 def ql_date(d):

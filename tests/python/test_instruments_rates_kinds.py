@@ -5,7 +5,7 @@ from datetime import date
 
 import pytest
 
-from finite_diff import check_derivatives
+from finite_diff import check_node_derivatives
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -286,19 +286,8 @@ DUAL_CASES = [
 @pytest.mark.parametrize("make,method", DUAL_CASES)
 @pytest.mark.parametrize("dual_cls", [Dual, Dual2])
 def test_dual_curves_give_node_gradients(make, method, dual_cls):
-    dates = NODE_DATES[:5]
-    dfs = [math.exp(-r * (d - BASE).days / 360) for r, d in zip(RATES[1:], dates[1:])]
-
-    def f(*values):
-        kind = type(values[0])
-        one = kind.new_multi_py(1.0, []) if kind in (Dual, Dual2) else 1.0
-        values = [v if kind in (Dual, Dual2) else float(v) for v in values]
-        c = curves.DiscountCurve(dict(zip(dates, [one, *values])), convention="act360")
-        return getattr(make(), method)(c)
-
-    result = f(*[dual_cls("v%d" % i, x) for i, x in enumerate(dfs)])
-    assert isinstance(result, dual_cls)
-    check_derivatives(f, dfs, dual_cls, rel=1e-5, h=3e-4)
+    check_node_derivatives(lambda c: getattr(make(), method)(c), NODE_DATES[:5], RATES[:5],
+                           dual_cls, rel=1e-5, h=3e-4)
 
 
 # ---- through Instrument and the solver ---------------------------------------------------

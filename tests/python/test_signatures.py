@@ -1,8 +1,14 @@
 """Text signatures of constructors and methods, as the documented interface prints them: each
 comes from the class's parameter table, so a wrong name, default or marker shows here."""
 
+import inspect
+import json
+from datetime import date
+from pathlib import Path
+
 import pytest
 
+import korb._korb_ext as k
 from korb._korb_ext import cashflows as cf, curves, instruments as I
 
 CLASS_SIGNATURES = [
@@ -75,3 +81,86 @@ def test_method_docs(cls, docs):
 def test_keyword_only_parameters_refuse_positions():
     with pytest.raises(TypeError, match="at most 4 positional arguments"):
         curves.FittedBondCurve([], [], None, "NS", "act365f")
+
+
+# ---- every public callable -----------------------------------------------------------------
+
+# For each public callable, the signature `inspect.signature` gives and the `__doc__` users see
+# ("signature" null for the classes that Python cannot call). A new callable is added here with
+# the signature of its parameter table and its documentation.
+TABLE = json.loads((Path(__file__).parent / "data" / "public_callables.json").read_text())
+
+
+def public_callables(submodule):
+    """(qualified name, object) of the public callables of one submodule: its classes and
+    functions, then the methods and static methods of each class."""
+    module = getattr(k, submodule)
+    for name in module.__all__:
+        obj = getattr(module, name)
+        yield f"{submodule}.{name}", obj
+        if isinstance(obj, type):
+            for attr in vars(obj):
+                member = getattr(obj, attr)
+                if not attr.startswith("_") and callable(member):
+                    yield f"{submodule}.{name}.{attr}", member
+
+
+def test_the_table_covers_the_eight_submodules():
+    assert k.__all__ == ["autodiff", "calendar", "curves", "cashflows", "instruments", "solver",
+                         "fx", "numerical"]
+    found = [name for sub in k.__all__ for name, _ in public_callables(sub)]
+    assert found == list(TABLE)
+
+
+@pytest.mark.parametrize("submodule", k.__all__)
+def test_every_public_callable_has_its_signature_and_documentation(submodule):
+    wrong = []
+    for name, obj in public_callables(submodule):
+        entry = TABLE.get(name)
+        if entry is None:
+            wrong.append(f"{name}: not in data/public_callables.json")
+            continue
+        if obj.__doc__ != entry["doc"]:
+            wrong.append(f"{name}: __doc__ {obj.__doc__!r}")
+        if entry["signature"] is None:
+            # No constructor: instances come from the library alone.
+            with pytest.raises(TypeError):
+                obj()
+            continue
+        try:
+            signature = str(inspect.signature(obj))
+        except ValueError as e:
+            wrong.append(f"{name}: {e}")
+            continue
+        if signature != entry["signature"]:
+            wrong.append(f"{name}: signature {signature}")
+        # A docstring that shows a signature shows the one that `inspect` reads: both come from
+        # the callable's one parameter table.
+        first = (obj.__doc__ or "").split("\n")[0]
+        short = name.rsplit(".", 1)[1]
+        if first.startswith(short + "(") and not isinstance(obj, type):
+            if first != short + obj.__text_signature__:
+                wrong.append(f"{name}: {first!r} beside {obj.__text_signature__!r}")
+    assert wrong == []
+
+
+def _curve():
+    return curves.DiscountCurve({date(2025, 1, 2): 1.0, date(2030, 1, 2): 0.85}, id="c")
+
+
+@pytest.mark.parametrize("make, method, values", [
+    (_curve, "zero_rate", (date(2025, 1, 2), date(2028, 1, 2))),
+    (_curve, "shift", (25.0,)),
+    (lambda: I.PyBondInstrument("fixed_rate_bond", date(2025, 1, 2), date(2030, 1, 2),
+                                coupon=0.04), "price_from_ytm", (0.05, date(2025, 1, 2))),
+    (lambda: k.fx.FXRates({"eurusd": 1.1}, date(2025, 1, 2)), "convert",
+     (100.0, "usd", "eur")),
+])
+def test_signatures_name_the_arguments_the_methods_take(make, method, values):
+    # Every parameter that `inspect` reports is accepted under its name, and the call by
+    # keywords gives what the call by position gives.
+    obj = make()
+    parameters = list(inspect.signature(getattr(type(obj), method)).parameters)[1:]
+    by_position = getattr(obj, method)(*values)
+    by_name = getattr(obj, method)(**dict(zip(parameters, values)))
+    assert repr(by_name) == repr(by_position)

@@ -18,7 +18,69 @@ const char* non_finite(double x) {
   return nullptr;
 }
 
+// The letter after the backslash of the short escape of `c`, or 0 where `c` takes a hexadecimal
+// escape.
+template <QuoteStyle S>
+char short_escape(unsigned char c) {
+  switch (c) {
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    case '\t':
+      return 't';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\b':
+      return S == QuoteStyle::Json ? 'b' : 0;
+    case '\f':
+      return S == QuoteStyle::Json ? 'f' : 0;
+    case '\0':
+      return S == QuoteStyle::Display ? '0' : 0;
+    default:
+      return 0;
+  }
+}
+
+template <QuoteStyle S>
+void append_quoted_as(std::string& out, std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\' && (S == QuoteStyle::Json || c != 0x7F)) continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    out += '\\';
+    if (const char letter = short_escape<S>(c)) {
+      out += letter;
+    } else if constexpr (S == QuoteStyle::Json) {
+      out += "u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += "u{";
+      if (c >= 0x10) out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+      out += '}';
+    }
+  }
+  out.append(text, run, text.size() - run);
+  out += '"';
+}
+
 }  // namespace
+
+void append_quoted(std::string& out, std::string_view text, QuoteStyle style) {
+  if (style == QuoteStyle::Json) {
+    append_quoted_as<QuoteStyle::Json>(out, text);
+  } else {
+    append_quoted_as<QuoteStyle::Display>(out, text);
+  }
+}
 
 std::string format_plain(double x) {
   if (const char* s = non_finite(x)) return s;

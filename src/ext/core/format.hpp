@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korb {
 
@@ -12,5 +13,19 @@ std::string format_plain(double x);
 /// Writes `x` in exponent form with `decimals` digits after the point: "1.23e-4", "1.50e2",
 /// "1.000000e0"; NaN as "NaN" and infinities as "inf" and "-inf".
 std::string format_exp(double x, int decimals);
+
+/// How `append_quoted` escapes a text.
+enum class QuoteStyle {
+  /// A JSON string: `\"`, `\\`, `\b`, `\t`, `\n`, `\f`, `\r`, every other byte below 0x20
+  /// as `\u00` and two hexadecimal digits; everything else (also DEL) copied.
+  Json,
+  /// A text as messages and reprs show it: `\"`, `\\`, `\0`, `\t`, `\n`, `\r`, every other
+  /// byte below 0x20 and DEL as `\u{` and its hexadecimal digits `}` ("\u{1}", "\u{7f}").
+  Display,
+};
+
+/// Appends `text` between double quotes, with the escapes of `style`; bytes 0x80 and above
+/// (UTF-8) are copied unchanged.
+void append_quoted(std::string& out, std::string_view text, QuoteStyle style);
 
 }  // namespace korb

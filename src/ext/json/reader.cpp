@@ -5,6 +5,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/format.hpp"
 #include "core/utf8.hpp"
 #include "json/writer.hpp"
 
@@ -20,48 +21,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-/// Describes a string found where something else was sought: quotation marks around the text,
-/// with quotation marks, backslashes and control characters escaped.
-std::string describe_string(std::string_view s) {
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "string \"";
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u{";
-          if (c >= 0x10) out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-          out += '}';
-        } else {
-          out += ch;
-        }
-        break;
-    }
-  }
-  out += '"';
-  return out;
 }
 
 constexpr std::string_view kControlCharacter =
@@ -151,7 +110,8 @@ Error Reader::invalid_type(const Expected& expected) {
       std::string scratch;
       std::string_view s;
       if (auto st = scan_string(s, scratch, true); !st) return error_of(st);
-      found = describe_string(s);
+      found = "string ";
+      append_quoted(found, s, QuoteStyle::Display);
       break;
     }
     case '[':

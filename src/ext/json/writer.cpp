@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/format.hpp"
+
 namespace korb::json {
 
 void append_float(std::string& out, double x) {
@@ -61,48 +63,6 @@ std::string format_float(double x) {
   return out;
 }
 
-void append_string(std::string& out, std::string_view text) {
-  constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text, run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case 0x08:
-        out += "\\b";
-        break;
-      case 0x09:
-        out += "\\t";
-        break;
-      case 0x0A:
-        out += "\\n";
-        break;
-      case 0x0C:
-        out += "\\f";
-        break;
-      case 0x0D:
-        out += "\\r";
-        break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-        break;
-    }
-  }
-  out.append(text, run, text.size() - run);
-  out += '"';
-}
-
 void Writer::null() {
   separate();
   out_ += "null";
@@ -136,7 +96,7 @@ void Writer::unsigned_integer(uint64_t value) {
 
 void Writer::string(std::string_view text) {
   separate();
-  append_string(out_, text);
+  append_quoted(out_, text, QuoteStyle::Json);
 }
 
 void Writer::date(CivilDate date) {
@@ -154,7 +114,7 @@ void Writer::begin_object() {
 
 void Writer::key(std::string_view name) {
   separate();
-  append_string(out_, name);
+  append_quoted(out_, name, QuoteStyle::Json);
   out_ += ':';
   need_comma_ = false;
 }

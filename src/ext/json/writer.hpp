@@ -16,9 +16,6 @@ void append_float(std::string& out, double x);
 /// Returns the float form of a finite `x` (see append_float).
 std::string format_float(double x);
 
-/// Appends `text` as a JSON string with quotation marks, escaping `"`, `\` and control bytes.
-void append_string(std::string& out, std::string_view text);
-
 /// Builds one compact JSON text (no white space) in a growing buffer; separators between
 /// members and elements are inserted automatically.
 class Writer {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/internal_error.hpp"
+#include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
 
@@ -185,16 +186,22 @@ FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel
                                  DayCountConvention convention, Date base_date,
                                  const std::vector<Date>& maturity_dates) {
   auto at = [&](std::size_t i) { return x[checked_index(i, x.size())]; };
+  // The decay times, the last entries, are read first: a short vector is reported at the last
+  // index the form reads.
   if (std::holds_alternative<NelsonSiegelModel>(model)) {
-    return NelsonSiegel::create(at(0), at(1), at(2), std::exp(at(3)), convention, base_date,
-                                "fitted");
+    const double tau = std::exp(at(3));
+    return value_or_internal(
+        NelsonSiegel::build({at(0), at(1), at(2), tau, convention, base_date, "fitted"}));
   }
   if (std::holds_alternative<NelsonSiegelSvenssonModel>(model)) {
-    return NelsonSiegelSvensson::create(at(0), at(1), at(2), at(3), std::exp(at(4)),
-                                        std::exp(at(5)), convention, base_date, "fitted");
+    const double tau2 = std::exp(at(5));
+    const double tau1 = std::exp(at(4));
+    return value_or_internal(NelsonSiegelSvensson::build(
+        {at(0), at(1), at(2), at(3), tau1, tau2, convention, base_date, "fitted"}));
   }
   const auto& sw = std::get<SmithWilsonModel>(model);
-  return SmithWilson::create(maturity_dates, x, sw.ufr, sw.alpha, convention, base_date, "fitted");
+  return value_or_internal(
+      SmithWilson::build(maturity_dates, x, {sw.ufr, sw.alpha, convention, base_date, "fitted"}));
 }
 
 std::vector<double> lm_step(const autodiff::Matrix& jacobian, const std::vector<double>& residuals,

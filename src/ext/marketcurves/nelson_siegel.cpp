@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/format.hpp"
-#include "core/internal_error.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
@@ -32,7 +31,7 @@ Shape shape(double t, const Number& decay) {
 
 template <class Curve>
 Number parametric_zero_rate(const Curve& c, Date start, Date end) {
-  const double dt = curve_dcf(c.convention, start, end);
+  const double dt = curve_dcf(c.convention(), start, end);
   if (std::abs(dt) < kTimeGuard) return 0.0;
   const Number b = c.discount_factor(end);
   const Number a = c.discount_factor(start);
@@ -41,30 +40,25 @@ Number parametric_zero_rate(const Curve& c, Date start, Date end) {
 
 }  // namespace
 
-NelsonSiegel NelsonSiegel::create(Number beta0, Number beta1, Number beta2, Number tau,
-                                  calendar::DayCountConvention convention, Date base_date,
-                                  std::string id) {
-  if (!positive(tau)) {
-    if (const double* f = std::get_if<double>(&tau))
-      internal_error("tau must be positive, got " + format_plain(*f));
-    internal_error("tau must be positive");
+Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
+  if (!positive(fields.tau)) {
+    if (const double* f = std::get_if<double>(&fields.tau))
+      return unexpected("tau must be positive, got " + format_plain(*f));
+    return unexpected("tau must be positive");
   }
-  NelsonSiegel c;
-  c.beta0 = std::move(beta0);
-  c.beta1 = std::move(beta1);
-  c.beta2 = std::move(beta2);
-  c.tau = std::move(tau);
-  c.convention = convention;
-  c.base_date = base_date;
-  c.id = std::move(id);
-  return c;
+  return NelsonSiegel(std::move(fields));
+}
+
+Result<NelsonSiegel> NelsonSiegel::from_fields(NelsonSiegelFields fields) {
+  return NelsonSiegel(std::move(fields));
 }
 
 Number NelsonSiegel::discount_factor(Date date) const {
-  const double t = curve_dcf(convention, base_date, date);
+  const NelsonSiegelFields& c = fields_;
+  const double t = curve_dcf(c.convention, c.base_date, date);
   if (std::abs(t) < kTimeGuard) return 1.0;
-  Shape s = shape(t, tau);
-  Number y = (beta0 + beta1 * s.f1) + beta2 * s.f2;
+  Shape s = shape(t, c.tau);
+  Number y = (c.beta0 + c.beta1 * s.f1) + c.beta2 * s.f2;
   return exp(std::move(y) * (-t));
 }
 
@@ -72,31 +66,23 @@ Number NelsonSiegel::zero_rate(Date start, Date end) const {
   return parametric_zero_rate(*this, start, end);
 }
 
-NelsonSiegelSvensson NelsonSiegelSvensson::create(Number beta0, Number beta1, Number beta2,
-                                                  Number beta3, Number tau1, Number tau2,
-                                                  calendar::DayCountConvention convention,
-                                                  Date base_date, std::string id) {
-  if (!positive(tau1)) internal_error("tau1 must be positive");
-  if (!positive(tau2)) internal_error("tau2 must be positive");
-  NelsonSiegelSvensson c;
-  c.beta0 = std::move(beta0);
-  c.beta1 = std::move(beta1);
-  c.beta2 = std::move(beta2);
-  c.beta3 = std::move(beta3);
-  c.tau1 = std::move(tau1);
-  c.tau2 = std::move(tau2);
-  c.convention = convention;
-  c.base_date = base_date;
-  c.id = std::move(id);
-  return c;
+Result<NelsonSiegelSvensson> NelsonSiegelSvensson::build(NelsonSiegelSvenssonFields fields) {
+  if (!positive(fields.tau1)) return unexpected("tau1 must be positive");
+  if (!positive(fields.tau2)) return unexpected("tau2 must be positive");
+  return NelsonSiegelSvensson(std::move(fields));
+}
+
+Result<NelsonSiegelSvensson> NelsonSiegelSvensson::from_fields(NelsonSiegelSvenssonFields fields) {
+  return NelsonSiegelSvensson(std::move(fields));
 }
 
 Number NelsonSiegelSvensson::discount_factor(Date date) const {
-  const double t = curve_dcf(convention, base_date, date);
+  const NelsonSiegelSvenssonFields& c = fields_;
+  const double t = curve_dcf(c.convention, c.base_date, date);
   if (std::abs(t) < kTimeGuard) return 1.0;
-  Shape s1 = shape(t, tau1);
-  Shape s2 = shape(t, tau2);
-  Number y = ((beta0 + beta1 * s1.f1) + beta2 * s1.f2) + beta3 * s2.f2;
+  Shape s1 = shape(t, c.tau1);
+  Shape s2 = shape(t, c.tau2);
+  Number y = ((c.beta0 + c.beta1 * s1.f1) + c.beta2 * s1.f2) + c.beta3 * s2.f2;
   return exp(std::move(y) * (-t));
 }
 

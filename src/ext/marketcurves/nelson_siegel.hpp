@@ -6,9 +6,21 @@
 
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::curves {
+
+/// The stored fields of a Nelson-Siegel curve, in document order.
+struct NelsonSiegelFields {
+  Number beta0 = 0.0;  ///< long-run level of the zero rate
+  Number beta1 = 0.0;  ///< short-end loading
+  Number beta2 = 0.0;  ///< curvature loading
+  Number tau = 1.0;    ///< decay time in years, greater than 0 for a curve from `build`
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  Date base_date;
+  std::string id;
+};
 
 /// A Nelson-Siegel curve: the zero rate from `base_date` is
 /// beta0 + beta1 f1(t / tau) + beta2 f2(t / tau), continuously compounded, t in years.
@@ -17,12 +29,24 @@ namespace korb::curves {
 /// derivatives of the formula to their variables.
 class NelsonSiegel final : public CurveQuery {
  public:
-  /// Returns the curve; a `tau` whose real part is not greater than 0 (NaN included) is the
-  /// internal error "tau must be positive, got {tau}" for a float, "tau must be positive" for
-  /// a dual.
-  static NelsonSiegel create(Number beta0, Number beta1, Number beta2, Number tau,
-                             calendar::DayCountConvention convention, Date base_date,
-                             std::string id);
+  NelsonSiegel() = default;
+
+  /// Builds the curve; a `tau` whose real part is not greater than 0 (NaN included) is the error
+  /// "tau must be positive, got {tau}" for a float, "tau must be positive" for a dual.
+  static Result<NelsonSiegel> build(NelsonSiegelFields fields);
+  /// Makes a curve of stored fields as they stand, `tau` untested (the transforms test it
+  /// again when they build their result).
+  static Result<NelsonSiegel> from_fields(NelsonSiegelFields fields);
+
+  const Number& beta0() const { return fields_.beta0; }
+  const Number& beta1() const { return fields_.beta1; }
+  const Number& beta2() const { return fields_.beta2; }
+  const Number& tau() const { return fields_.tau; }
+  calendar::DayCountConvention convention() const { return fields_.convention; }
+  Date base_date() const { return fields_.base_date; }
+  const std::string& id() const { return fields_.id; }
+  /// Returns all stored fields (for documents and transforms).
+  const NelsonSiegelFields& fields() const { return fields_; }
 
   /// Returns the plain float 1.0 within 1e-14 years of the base date, else exp(-y t).
   Number discount_factor(Date date) const override;
@@ -34,10 +58,20 @@ class NelsonSiegel final : public CurveQuery {
     return std::make_unique<NelsonSiegel>(*this);
   }
 
-  Number beta0 = 0.0;  ///< long-run level of the zero rate
-  Number beta1 = 0.0;  ///< short-end loading
-  Number beta2 = 0.0;  ///< curvature loading
-  Number tau = 1.0;    ///< decay time in years, greater than 0 for a curve from `create`
+ private:
+  explicit NelsonSiegel(NelsonSiegelFields fields) : fields_(std::move(fields)) {}
+
+  NelsonSiegelFields fields_;
+};
+
+/// The stored fields of a Nelson-Siegel-Svensson curve, in document order.
+struct NelsonSiegelSvenssonFields {
+  Number beta0 = 0.0;
+  Number beta1 = 0.0;
+  Number beta2 = 0.0;
+  Number beta3 = 0.0;  ///< loading of the second curvature term
+  Number tau1 = 1.0;   ///< decay time of the first three terms, in years
+  Number tau2 = 1.0;   ///< decay time of the second curvature term, in years
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
   Date base_date;
   std::string id;
@@ -47,12 +81,25 @@ class NelsonSiegel final : public CurveQuery {
 /// beta3 f2(t / tau2).
 class NelsonSiegelSvensson final : public CurveQuery {
  public:
-  /// Returns the curve; `tau1`, then `tau2`, must have a real part greater than 0, else the
-  /// internal error "tau1 must be positive" or "tau2 must be positive".
-  static NelsonSiegelSvensson create(Number beta0, Number beta1, Number beta2, Number beta3,
-                                     Number tau1, Number tau2,
-                                     calendar::DayCountConvention convention, Date base_date,
-                                     std::string id);
+  NelsonSiegelSvensson() = default;
+
+  /// Builds the curve; `tau1`, then `tau2`, must have a real part greater than 0, else the
+  /// error "tau1 must be positive" or "tau2 must be positive".
+  static Result<NelsonSiegelSvensson> build(NelsonSiegelSvenssonFields fields);
+  /// Makes a curve of stored fields as they stand, the decay times untested.
+  static Result<NelsonSiegelSvensson> from_fields(NelsonSiegelSvenssonFields fields);
+
+  const Number& beta0() const { return fields_.beta0; }
+  const Number& beta1() const { return fields_.beta1; }
+  const Number& beta2() const { return fields_.beta2; }
+  const Number& beta3() const { return fields_.beta3; }
+  const Number& tau1() const { return fields_.tau1; }
+  const Number& tau2() const { return fields_.tau2; }
+  calendar::DayCountConvention convention() const { return fields_.convention; }
+  Date base_date() const { return fields_.base_date; }
+  const std::string& id() const { return fields_.id; }
+  /// Returns all stored fields (for documents and transforms).
+  const NelsonSiegelSvenssonFields& fields() const { return fields_; }
 
   /// Returns the plain float 1.0 within 1e-14 years of the base date, else exp(-y t).
   Number discount_factor(Date date) const override;
@@ -64,15 +111,10 @@ class NelsonSiegelSvensson final : public CurveQuery {
     return std::make_unique<NelsonSiegelSvensson>(*this);
   }
 
-  Number beta0 = 0.0;
-  Number beta1 = 0.0;
-  Number beta2 = 0.0;
-  Number beta3 = 0.0;  ///< loading of the second curvature term
-  Number tau1 = 1.0;   ///< decay time of the first three terms, in years
-  Number tau2 = 1.0;   ///< decay time of the second curvature term, in years
-  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
-  Date base_date;
-  std::string id;
+ private:
+  explicit NelsonSiegelSvensson(NelsonSiegelSvenssonFields fields) : fields_(std::move(fields)) {}
+
+  NelsonSiegelSvenssonFields fields_;
 };
 
 }  // namespace korb::curves

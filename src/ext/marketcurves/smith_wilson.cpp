@@ -5,65 +5,76 @@
 #include <limits>
 
 #include "autodiff/linalg.hpp"
-#include "core/internal_error.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
 
-SmithWilson SmithWilson::create(const std::vector<Date>& dates, const std::vector<double>& rates,
-                                double ufr, double alpha, calendar::DayCountConvention convention,
-                                Date base_date, std::string id) {
+Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
+                                       const std::vector<double>& rates, SmithWilsonSetup setup) {
   if (dates.size() != rates.size()) {
-    internal_error("dates and rates must have same length (" + std::to_string(dates.size()) +
-                   " dates, " + std::to_string(rates.size()) + " rates)");
+    return unexpected("dates and rates must have same length (" + std::to_string(dates.size()) +
+                      " dates, " + std::to_string(rates.size()) + " rates)");
   }
-  if (dates.empty()) internal_error("Must provide at least one market point");
-  if (!(alpha > 0.0)) internal_error("alpha must be positive");
-  SmithWilson c;
-  c.ufr = ufr;
-  c.alpha = alpha;
-  c.convention = convention;
-  c.base_date = base_date;
-  c.id = std::move(id);
+  if (dates.empty()) return unexpected("Must provide at least one market point");
+  if (!(setup.alpha > 0.0)) return unexpected("alpha must be positive");
+  SmithWilson c(SmithWilsonFields{
+      setup.ufr, setup.alpha, {}, {}, setup.convention, setup.base_date, std::move(setup.id)});
   const std::size_t n = dates.size();
-  c.maturities.reserve(n);
-  for (Date d : dates) c.maturities.push_back(curve_dcf(convention, base_date, d));
+  std::vector<double>& maturities = c.fields_.maturities;
+  maturities.reserve(n);
+  for (Date d : dates) maturities.push_back(curve_dcf(setup.convention, setup.base_date, d));
   autodiff::Matrix a(n, std::vector<double>(n));
   std::vector<double> b(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double t = c.maturities[i];
-    for (std::size_t j = 0; j < n; ++j) a[i][j] = c.wilson(t, c.maturities[j]);
+    const double t = maturities[i];
+    for (std::size_t j = 0; j < n; ++j) a[i][j] = c.wilson(t, maturities[j]);
     const double p = std::exp(-rates[i] * t);
-    b[i] = p - std::exp(-ufr * t);
+    b[i] = p - std::exp(-setup.ufr * t);
   }
-  c.zeta = autodiff::dsolve_f64(a, b);
+  c.fields_.zeta = autodiff::dsolve_f64(a, b);
   return c;
+}
+
+Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
+  // The curve sums one kernel term per (maturity, weight) pair: a count that differs leaves
+  // maturities without a weight or weights without a maturity.
+  if (fields.zeta.size() != fields.maturities.size()) {
+    return unexpected("invalid length " + std::to_string(fields.zeta.size()) +
+                      ", expected one zeta for each of the " +
+                      std::to_string(fields.maturities.size()) + " maturities");
+  }
+  return SmithWilson(std::move(fields));
 }
 
 double SmithWilson::wilson(double t, double u) const {
   // fmin and fmax take the other operand when one is NaN.
   const double m = std::fmin(t, u);
   const double big = std::fmax(t, u);
+  const double ufr = fields_.ufr;
+  const double alpha = fields_.alpha;
   return std::exp(-ufr * (t + u)) * (alpha * m - std::exp(-alpha * big) * std::sinh(alpha * m));
 }
 
 double SmithWilson::discount_factor_at(double t) const {
   if (t <= 0.0) return 1.0;
+  const std::vector<double>& maturities = fields_.maturities;
+  const std::vector<double>& zeta = fields_.zeta;
   const std::size_t k = std::min(maturities.size(), zeta.size());
   double sum = 0.0;
   for (std::size_t j = 0; j < k; ++j) sum += zeta[j] * wilson(t, maturities[j]);
-  return std::exp(-ufr * t) + sum;
+  return std::exp(-fields_.ufr * t) + sum;
 }
 
 Number SmithWilson::discount_factor(Date date) const {
-  return discount_factor_at(curve_dcf(convention, base_date, date));
+  return discount_factor_at(curve_dcf(fields_.convention, fields_.base_date, date));
 }
 
 Number SmithWilson::zero_rate(Date start, Date end) const {
+  const calendar::DayCountConvention convention = fields_.convention;
   const double dt = curve_dcf(convention, start, end);
   if (std::abs(dt) < 1e-14) return 0.0;
-  const double b = discount_factor_at(curve_dcf(convention, base_date, end));
-  const double a = discount_factor_at(curve_dcf(convention, base_date, start));
+  const double b = discount_factor_at(curve_dcf(convention, fields_.base_date, end));
+  const double a = discount_factor_at(curve_dcf(convention, fields_.base_date, start));
   return -std::log(b / a) / dt;
 }
 

@@ -8,20 +8,55 @@
 
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::curves {
+
+/// The choices of a Smith-Wilson fit besides its market points.
+struct SmithWilsonSetup {
+  double ufr = 0.0;    ///< ultimate forward rate, continuously compounded
+  double alpha = 0.1;  ///< convergence speed, greater than 0
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  Date base_date;
+  std::string id;
+};
+
+/// The stored fields of a fitted Smith-Wilson curve, in document order.
+struct SmithWilsonFields {
+  double ufr = 0.0;                ///< ultimate forward rate, continuously compounded
+  double alpha = 0.1;              ///< convergence speed, greater than 0 for a fitted curve
+  std::vector<double> maturities;  ///< year fractions of the market dates, in input order
+  std::vector<double> zeta;        ///< Wilson weights, one per maturity
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  Date base_date;
+  std::string id;
+};
 
 /// A Smith-Wilson curve: exact through market zero rates at its maturities, tending to the
 /// ultimate forward rate beyond them. Plain floats only: its answers carry no derivatives.
 class SmithWilson final : public CurveQuery {
  public:
+  SmithWilson() = default;
+
   /// Fits the Wilson weights to continuously compounded zero `rates` at `dates` (year fractions
-  /// from `base_date` under `convention`, in input order). Unequal lengths, no dates or an
-  /// `alpha` not greater than 0 are the internal error; a singular system is not detected.
-  static SmithWilson create(const std::vector<Date>& dates, const std::vector<double>& rates,
-                            double ufr, double alpha, calendar::DayCountConvention convention,
-                            Date base_date, std::string id);
+  /// from the setup's base date under its convention, in input order). Unequal lengths, no
+  /// dates or an `alpha` not greater than 0 are the error; a singular system is not detected.
+  static Result<SmithWilson> build(const std::vector<Date>& dates, const std::vector<double>& rates,
+                                   SmithWilsonSetup setup);
+  /// Makes a curve of stored fields without refitting; a weight count that differs from the
+  /// maturity count is the error (alpha is not tested).
+  static Result<SmithWilson> from_fields(SmithWilsonFields fields);
+
+  double ufr() const { return fields_.ufr; }
+  double alpha() const { return fields_.alpha; }
+  const std::vector<double>& maturities() const { return fields_.maturities; }
+  const std::vector<double>& zeta() const { return fields_.zeta; }
+  calendar::DayCountConvention convention() const { return fields_.convention; }
+  Date base_date() const { return fields_.base_date; }
+  const std::string& id() const { return fields_.id; }
+  /// Returns all stored fields (for documents).
+  const SmithWilsonFields& fields() const { return fields_; }
 
   /// Returns 1.0 on and before the base date, else exp(-ufr t) + sum_j zeta_j W(t, t_j).
   Number discount_factor(Date date) const override;
@@ -38,13 +73,10 @@ class SmithWilson final : public CurveQuery {
   /// Returns the Wilson kernel W(t, u) of this curve's ufr and alpha.
   double wilson(double t, double u) const;
 
-  double ufr = 0.0;                ///< ultimate forward rate, continuously compounded
-  double alpha = 0.1;              ///< convergence speed, greater than 0 for a fitted curve
-  std::vector<double> maturities;  ///< year fractions of the market dates, in input order
-  std::vector<double> zeta;        ///< Wilson weights, one per maturity
-  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
-  Date base_date;
-  std::string id;
+ private:
+  explicit SmithWilson(SmithWilsonFields fields) : fields_(std::move(fields)) {}
+
+  SmithWilsonFields fields_;
 };
 
 /// Returns x truncated toward zero and saturated to the signed 64-bit range; NaN gives 0.

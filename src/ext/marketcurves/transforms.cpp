@@ -70,7 +70,7 @@ Date regenerated_date(Date base, double t) { return base.add_days(saturating_tru
 
 // The receiver's own zero rate at the regenerated date, over the stored maturity t.
 double implied_rate(const SmithWilson& curve, double t) {
-  const double df = real(curve.discount_factor(regenerated_date(curve.base_date, t)));
+  const double df = real(curve.discount_factor(regenerated_date(curve.base_date(), t)));
   if (std::abs(t) < kTimeGuard) return 0.0;
   return -std::log(df) / t;
 }
@@ -180,42 +180,48 @@ LineCurve roll_line_curve(const LineCurve& curve, int64_t days) {
 }
 
 NelsonSiegel shift_nelson_siegel(const NelsonSiegel& c, double bp) {
-  return NelsonSiegel::create(c.beta0 + bp / 10000.0, c.beta1, c.beta2, c.tau, c.convention,
-                              c.base_date, c.id);
+  NelsonSiegelFields f = c.fields();
+  f.beta0 = c.beta0() + bp / 10000.0;
+  return value_or_internal(NelsonSiegel::build(std::move(f)));
 }
 
 NelsonSiegelSvensson shift_nelson_siegel_svensson(const NelsonSiegelSvensson& c, double bp) {
-  return NelsonSiegelSvensson::create(c.beta0 + bp / 10000.0, c.beta1, c.beta2, c.beta3, c.tau1,
-                                      c.tau2, c.convention, c.base_date, c.id);
+  NelsonSiegelSvenssonFields f = c.fields();
+  f.beta0 = c.beta0() + bp / 10000.0;
+  return value_or_internal(NelsonSiegelSvensson::build(std::move(f)));
 }
 
 NelsonSiegel translate_nelson_siegel(const NelsonSiegel& c, int64_t days) {
-  const Date base = c.base_date.add_days(days);
-  return NelsonSiegel::create(c.beta0, c.beta1, c.beta2, c.tau, c.convention, base, c.id);
+  NelsonSiegelFields f = c.fields();
+  f.base_date = c.base_date().add_days(days);
+  return value_or_internal(NelsonSiegel::build(std::move(f)));
 }
 
 NelsonSiegelSvensson translate_nelson_siegel_svensson(const NelsonSiegelSvensson& c, int64_t days) {
-  const Date base = c.base_date.add_days(days);
-  return NelsonSiegelSvensson::create(c.beta0, c.beta1, c.beta2, c.beta3, c.tau1, c.tau2,
-                                      c.convention, base, c.id);
+  NelsonSiegelSvenssonFields f = c.fields();
+  f.base_date = c.base_date().add_days(days);
+  return value_or_internal(NelsonSiegelSvensson::build(std::move(f)));
 }
 
 SmithWilson shift_smith_wilson(const SmithWilson& c, double bp) {
   const double s = bp / 10000.0;
   std::vector<double> rates;
   std::vector<Date> dates;
-  for (double t : c.maturities) rates.push_back(implied_rate(c, t) + s);
-  for (double t : c.maturities) dates.push_back(regenerated_date(c.base_date, t));
-  return SmithWilson::create(dates, rates, c.ufr, c.alpha, c.convention, c.base_date, c.id);
+  for (double t : c.maturities()) rates.push_back(implied_rate(c, t) + s);
+  for (double t : c.maturities()) dates.push_back(regenerated_date(c.base_date(), t));
+  return value_or_internal(SmithWilson::build(
+      dates, rates, {c.ufr(), c.alpha(), c.convention(), c.base_date(), c.id()}));
 }
 
 SmithWilson translate_smith_wilson(const SmithWilson& c, int64_t days) {
-  const Date base = c.base_date.add_days(days);
+  const Date base = c.base_date().add_days(days);
   std::vector<Date> dates;
   std::vector<double> rates;
-  for (double t : c.maturities) dates.push_back(regenerated_date(c.base_date, t).add_days(days));
-  for (double t : c.maturities) rates.push_back(implied_rate(c, t));
-  return SmithWilson::create(dates, rates, c.ufr, c.alpha, c.convention, base, c.id);
+  for (double t : c.maturities())
+    dates.push_back(regenerated_date(c.base_date(), t).add_days(days));
+  for (double t : c.maturities()) rates.push_back(implied_rate(c, t));
+  return value_or_internal(
+      SmithWilson::build(dates, rates, {c.ufr(), c.alpha(), c.convention(), base, c.id()}));
 }
 
 }  // namespace korb::curves::transforms

@@ -153,7 +153,7 @@ consteval int unary_slot_index(int slot) {
 /// How a method's docstring is written.
 enum class DocStyle {
   TextSignature,  ///< "name($self, a)\n--\n\n" + body: `__text_signature__` and `__doc__` apart
-  Plain,          ///< "name($self, a)" (+ "\n\n" + body): all of it in `__doc__`
+  Plain,  ///< `__doc__` is "name($self, a)" (+ "\n\n" + body), beside the same `__text_signature__`
 };
 
 /// The tables a class keeps for its life (CPython keeps pointers into them).
@@ -185,7 +185,7 @@ class ClassBuilder {
   template <const auto& P, auto F>
   ClassBuilder& method(std::string_view doc = "") {
     const ParamTable t = P;
-    const char* d = tables_->keep(method_doc(t, doc, style_));
+    const char* d = tables_->keep(member_doc(t, true, doc, style_));
     if (t.size == 0) {
       tables_->methods.push_back({t.func, fn_cast(&slots::method_noargs<W, P, F>), METH_NOARGS, d});
     } else {
@@ -199,7 +199,7 @@ class ClassBuilder {
   template <const auto& P, auto F>
   ClassBuilder& static_method(std::string_view doc = "") {
     const ParamTable t = P;
-    const char* d = tables_->keep(static_doc(t, doc, style_));
+    const char* d = tables_->keep(member_doc(t, false, doc, style_));
     tables_->methods.push_back({t.func, fn_cast(&slots::static_method<P, F>),
                                 METH_FASTCALL | METH_KEYWORDS | METH_STATIC, d});
     return *this;
@@ -291,18 +291,14 @@ class ClassBuilder {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
   }
 
-  static std::string method_doc(const ParamTable& t, std::string_view body, DocStyle style) {
-    if (style == DocStyle::TextSignature) return signature_doc(t, true, body);
-    std::string d = text_signature(t, true);
-    if (!body.empty()) d += "\n\n" + std::string(body);
-    return d;
-  }
-
-  static std::string static_doc(const ParamTable& t, std::string_view body, DocStyle style) {
-    if (style == DocStyle::TextSignature) return signature_doc(t, false, body);
-    std::string d = text_signature(t, false);
-    if (!body.empty()) d += "\n\n" + std::string(body);
-    return d;
+  // Both styles lead with the text signature that `inspect.signature` reads; the plain style
+  // then repeats it as the first line of what `__doc__` shows.
+  static std::string member_doc(const ParamTable& t, bool method, std::string_view body,
+                                DocStyle style) {
+    if (style == DocStyle::TextSignature) return signature_doc(t, method, body);
+    std::string shown = text_signature(t, method);
+    if (!body.empty()) shown += "\n\n" + std::string(body);
+    return signature_doc(t, method, shown);
   }
 
   nb::handle module_;

@@ -46,5 +46,24 @@ TEST(FormatPlain, ReadsBackToTheSameFloat) {
   }
 }
 
+TEST(AppendQuoted, DisplayEscapesQuotesBackslashesAndControlCharacters) {
+  const struct {
+    std::string text;
+    const char* shown;
+  } cases[] = {
+      {"1Y", R"("1Y")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\t\n\r", R"("\t\n\r")"},
+      {std::string("\0\x01\x1f\x7f", 4), R"("\0\u{1}\u{1f}\u{7f}")"},
+      // JSON's short escapes are not used here; UTF-8 is copied.
+      {"\b\f \xC3\xA9", "\"\\u{8}\\u{c} \xC3\xA9\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x=";
+    append_quoted(out, c.text, QuoteStyle::Display);
+    EXPECT_EQ(out, std::string("x=") + c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace korb

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "json/json_test_support.hpp"
+
 namespace korb::json {
 namespace {
+
+using test::outcome;
 
 using namespace instruments::credit;
 using calendar::Adjuster;
@@ -19,12 +23,6 @@ using calendar::DayCountConvention;
 using calendar::Frequency;
 
 Date ymd(int y, int m, int d) { return Date::from_ymd(y, m, d); }
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
-}
 
 std::vector<BondInstrument> one_bond_per_kind() {
   const Date e = ymd(2025, 1, 15), t = ymd(2027, 1, 15);

@@ -10,10 +10,13 @@
 
 #include "calendar/schedule.hpp"
 #include "core/internal_error.hpp"
+#include "json/json_test_support.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::json {
 namespace {
+
+using test::outcome;
 
 using instruments::credit::CreditDefaultSwap;
 
@@ -31,12 +34,6 @@ CreditDefaultSwap one_period_cds() {
   t.fixed_rate = 62.5;
   t.currency = "eur";
   return instruments::credit::build_cds(schedule, t);
-}
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
 }
 
 TEST(CreditDefaultSwapDocument, WritesEveryCopyAndReadsItBack) {

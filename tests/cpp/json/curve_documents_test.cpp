@@ -7,9 +7,13 @@
 #include <string>
 
 #include "autodiff/dual.hpp"
+#include "json/json_test_support.hpp"
 
 namespace korb::json {
 namespace {
+
+using test::outcome;
+using test::read_ok;
 
 using curves::DiscountCurve;
 using curves::Interpolator;
@@ -25,19 +29,6 @@ struct MessageCase {
   std::string text;
   std::string message;
 };
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
-}
-
-template <class T>
-T read_ok(std::string_view text) {
-  auto read = from_json<T>(text);
-  EXPECT_TRUE(read.has_value()) << read.error();
-  return read ? std::move(*read) : T{};
-}
 
 std::string quote(std::string_view name) {
   std::string out = "\"";

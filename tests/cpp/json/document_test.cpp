@@ -6,10 +6,13 @@
 
 #include "autodiff/dual.hpp"
 #include "json/codec.hpp"
+#include "json/json_test_support.hpp"
 #include "sample_documents.hpp"
 
 namespace korb::json::samples {
 namespace {
+
+using test::outcome;
 
 constexpr const char* kCurve =
     R"({"nodes":{"2024-01-01":1.0,"2025-01-01":0.95},"interpolator":"log_linear",)"
@@ -22,12 +25,6 @@ Curve eur_curve() {
                Modifier::ModifiedFollowing,
                std::nullopt,
                "eur"};
-}
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
 }
 
 TEST(Record, WritesFieldsInDeclaredOrder) {

@@ -8,17 +8,15 @@
 #include <limits>
 #include <string>
 
+#include "json/json_test_support.hpp"
+
 namespace korb::json {
 namespace {
 
+using test::outcome;
+
 using instruments::fx::CrossCurrencySwap;
 using instruments::fx::FXForwardInstrument;
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
-}
 
 FXForwardInstrument fx_forward() {
   return FXForwardInstrument{fx::FXPair::from_str("EURUSD").value(), 1e6,

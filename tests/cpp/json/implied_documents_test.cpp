@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "autodiff/dual.hpp"
+#include "json/json_test_support.hpp"
 
 namespace korb::json {
 namespace {
+
+using test::outcome;
+using test::read_ok;
 
 using calendar::DayCountConvention;
 using curves::CreditImpliedCurve;
@@ -22,19 +26,6 @@ struct MessageCase {
   std::string text;
   std::string message;
 };
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
-}
-
-template <class T>
-T read_ok(std::string_view text) {
-  auto read = from_json<T>(text);
-  EXPECT_TRUE(read.has_value()) << read.error();
-  return read ? std::move(*read) : T{};
-}
 
 Date d(int y, int m, int day) { return Date::from_ymd(y, m, day); }
 

@@ -7,9 +7,13 @@
 
 #include "json/documents/calendar_documents.hpp"
 #include "json/documents/fx_documents.hpp"
+#include "json/json_test_support.hpp"
 
 namespace korb::json {
 namespace {
+
+using test::outcome;
+using test::read_ok;
 
 using calendar::Adjuster;
 using calendar::BusinessCalendar;
@@ -20,19 +24,6 @@ struct MessageCase {
   std::string text;
   std::string message;
 };
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
-}
-
-template <class T>
-T read_ok(std::string_view text) {
-  auto read = from_json<T>(text);
-  EXPECT_TRUE(read.has_value()) << read.error();
-  return read ? std::move(*read) : T{};
-}
 
 TEST(CalendarDocument, WritesHolidaysAndWeekmask) {
   const auto cal = BusinessCalendar::new_custom(

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "autodiff/dual.hpp"
+#include "json/json_test_support.hpp"
 
 namespace korb::json {
 namespace {
+
+using test::outcome;
+using test::read_ok;
 
 using calendar::DayCountConvention;
 using curves::NelsonSiegel;
@@ -22,19 +26,6 @@ struct MessageCase {
   std::string text;
   std::string message;
 };
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
-}
-
-template <class T>
-T read_ok(std::string_view text) {
-  auto read = from_json<T>(text);
-  EXPECT_TRUE(read.has_value()) << read.error();
-  return read ? std::move(*read) : T{};
-}
 
 const Date kBase = Date::from_ymd(2024, 1, 1);
 
@@ -53,8 +44,9 @@ constexpr const char* kNss =
 
 TEST(NelsonSiegelDocument, WritesRealPartsAndReadsEveryForm) {
   const NelsonSiegel ns =
-      NelsonSiegel::create(Dual::variable("b0", 0.04), Dual2::variable("b1", -0.02), 0.02, 2.0,
-                           DayCountConvention::Act365F, kBase, "ns");
+      NelsonSiegel::build({Dual::variable("b0", 0.04), Dual2::variable("b1", -0.02), 0.02, 2.0,
+                           DayCountConvention::Act365F, kBase, "ns"})
+          .value();
   EXPECT_EQ(to_json(ns), kNs);
   const std::string forms[] = {
       kNs,
@@ -65,37 +57,40 @@ TEST(NelsonSiegelDocument, WritesRealPartsAndReadsEveryForm) {
   for (const std::string& text : forms) {
     SCOPED_TRACE(text);
     const NelsonSiegel back = read_ok<NelsonSiegel>(text);
-    EXPECT_EQ(plain(back.beta0), 0.04);
-    EXPECT_EQ(plain(back.beta1), -0.02);
-    EXPECT_EQ(plain(back.beta2), 0.02);
-    EXPECT_EQ(plain(back.tau), 2.0);
-    EXPECT_EQ(back.convention, DayCountConvention::Act365F);
-    EXPECT_EQ(back.base_date, kBase);
-    EXPECT_EQ(back.id, "ns");
+    EXPECT_EQ(plain(back.beta0()), 0.04);
+    EXPECT_EQ(plain(back.beta1()), -0.02);
+    EXPECT_EQ(plain(back.beta2()), 0.02);
+    EXPECT_EQ(plain(back.tau()), 2.0);
+    EXPECT_EQ(back.convention(), DayCountConvention::Act365F);
+    EXPECT_EQ(back.base_date(), kBase);
+    EXPECT_EQ(back.id(), "ns");
     EXPECT_EQ(to_json(back), kNs);
   }
 }
 
 TEST(NelsonSiegelSvenssonDocument, WritesAndReadsEveryField) {
   const NelsonSiegelSvensson nss =
-      NelsonSiegelSvensson::create(0.04, -0.02, 0.02, Dual::variable("b3", 0.01), 2.0, 5.0,
-                                   DayCountConvention::Act360, kBase, "nss");
+      NelsonSiegelSvensson::build({0.04, -0.02, 0.02, Dual::variable("b3", 0.01), 2.0, 5.0,
+                                   DayCountConvention::Act360, kBase, "nss"})
+          .value();
   EXPECT_EQ(to_json(nss), kNss);
   const std::string array = R"([0.04,-0.02,0.02,0.01,2.0,5.0,"Act360","2024-01-01","nss"])";
   for (const std::string& text : {std::string(kNss), array}) {
     SCOPED_TRACE(text);
     const NelsonSiegelSvensson back = read_ok<NelsonSiegelSvensson>(text);
-    EXPECT_EQ(plain(back.beta3), 0.01);
-    EXPECT_EQ(plain(back.tau1), 2.0);
-    EXPECT_EQ(plain(back.tau2), 5.0);
+    EXPECT_EQ(plain(back.beta3()), 0.01);
+    EXPECT_EQ(plain(back.tau1()), 2.0);
+    EXPECT_EQ(plain(back.tau2()), 5.0);
     EXPECT_EQ(to_json(back), kNss);
   }
 }
 
 TEST(SmithWilsonDocument, KeepsTheFittedStateWithoutRefitting) {
-  const SmithWilson sw = SmithWilson::create(
-      {kBase.add_days(366), kBase.add_days(1827), kBase.add_days(3653)}, {0.03, 0.032, 0.035},
-      0.042, 0.1, DayCountConvention::Act365F, kBase, "sw");
+  const SmithWilson sw =
+      SmithWilson::build({kBase.add_days(366), kBase.add_days(1827), kBase.add_days(3653)},
+                         {0.03, 0.032, 0.035},
+                         {0.042, 0.1, DayCountConvention::Act365F, kBase, "sw"})
+          .value();
   const std::string text = to_json(sw);
   EXPECT_TRUE(text.starts_with(R"({"ufr":0.042,"alpha":0.1,"maturities":[1.0027397260273974,)"))
       << text;
@@ -104,10 +99,10 @@ TEST(SmithWilsonDocument, KeepsTheFittedStateWithoutRefitting) {
   EXPECT_NE(text.find(R"(],"zeta":[)"), std::string::npos);
   const SmithWilson back = read_ok<SmithWilson>(text);
   // Bit for bit: every float reads back as the value written.
-  EXPECT_EQ(back.maturities, sw.maturities);
-  EXPECT_EQ(back.zeta, sw.zeta);
-  EXPECT_EQ(back.ufr, sw.ufr);
-  EXPECT_EQ(back.alpha, sw.alpha);
+  EXPECT_EQ(back.maturities(), sw.maturities());
+  EXPECT_EQ(back.zeta(), sw.zeta());
+  EXPECT_EQ(back.ufr(), sw.ufr());
+  EXPECT_EQ(back.alpha(), sw.alpha());
   for (int days : {-5, 0, 100, 366, 2000, 3653, 20000}) {
     SCOPED_TRACE(days);
     EXPECT_EQ(plain(back.discount_factor(kBase.add_days(days))),
@@ -122,18 +117,18 @@ TEST(SmithWilsonDocument, KeepsTheFittedStateWithoutRefitting) {
   EXPECT_EQ(plain(bare.discount_factor(kBase.add_days(730))), std::exp(-0.042 * (730.0 / 365.0)));
 }
 
-TEST(ParametricDocuments, ReadWithoutTheConstructorsTests) {
+TEST(ParametricDocuments, ReadWithoutTheBuildersTests) {
   const NelsonSiegel ns =
       read_ok<NelsonSiegel>(R"({"beta0":0.04,"beta1":0,"beta2":0,"tau":0,"convention":"Act365F",)"
                             R"("base_date":"2024-01-01","id":""})");
-  EXPECT_EQ(plain(ns.tau), 0.0);
+  EXPECT_EQ(plain(ns.tau()), 0.0);
   const NelsonSiegelSvensson nss =
       read_ok<NelsonSiegelSvensson>(R"([0.04,0,0,0,-1,-2,"Act365F","2024-01-01",""])");
-  EXPECT_EQ(plain(nss.tau2), -2.0);
+  EXPECT_EQ(plain(nss.tau2()), -2.0);
   const SmithWilson sw =
       read_ok<SmithWilson>(R"([0.042,-0.5,[1.0],[0.25],"Bus252","2024-01-01",""])");
-  EXPECT_EQ(sw.alpha, -0.5);
-  EXPECT_EQ(sw.convention, DayCountConvention::Bus252);
+  EXPECT_EQ(sw.alpha(), -0.5);
+  EXPECT_EQ(sw.convention(), DayCountConvention::Bus252);
 }
 
 TEST(ParametricDocuments, Messages) {

@@ -9,9 +9,13 @@
 #include <string>
 
 #include "json/documents/period_documents.hpp"
+#include "json/json_test_support.hpp"
 
 namespace korb::json {
 namespace {
+
+using test::outcome;
+using test::read_ok;
 
 using calendar::BusinessCalendar;
 using calendar::DayCountConvention;
@@ -29,19 +33,6 @@ namespace fixing = cashflows::fixing;
 namespace rates = instruments::rates;
 
 Date ymd(int y, int m, int d) { return Date::from_ymd(y, m, d); }
-
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
-}
-
-template <class T>
-T read_ok(std::string_view text) {
-  auto read = from_json<T>(text);
-  EXPECT_TRUE(read.has_value()) << read.error();
-  return read ? std::move(*read) : T{};
-}
 
 template <class T>
 void expect_round_trip(const T& value) {

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "json/codec.hpp"
+#include "json/json_test_support.hpp"
 
 namespace korb::json {
 namespace {
 
-/// Returns the message of reading `text` as a `T`, or "ok".
-template <class T>
-std::string outcome(std::string_view text) {
-  const auto read = from_json<T>(text);
-  return read ? "ok" : read.error();
-}
+using test::outcome;
 
 using Floats = std::vector<double>;
 using Table = std::map<std::string, double>;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "core/format.hpp"
+
 namespace korb::json {
 namespace {
 
@@ -62,7 +64,7 @@ TEST(Writer, StringEscapes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     std::string out;
-    append_string(out, c.text);
+    append_quoted(out, c.text, QuoteStyle::Json);
     EXPECT_EQ(out, c.json);
   }
 }

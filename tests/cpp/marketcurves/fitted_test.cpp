@@ -47,8 +47,9 @@ V prices_on(const Bonds& bonds, const CurveQuery& curve) {
 }
 
 NelsonSiegel true_curve() {
-  return NelsonSiegel::create(kTrue[0], kTrue[1], kTrue[2], std::exp(kTrue[3]), kDc, kSettle,
-                              "true");
+  return NelsonSiegel::build(
+             {kTrue[0], kTrue[1], kTrue[2], std::exp(kTrue[3]), kDc, kSettle, "true"})
+      .value();
 }
 
 FittedBondCurve fit(const Bonds& bonds, const V& prices, FittedModel model = {},
@@ -65,8 +66,8 @@ TEST(FittedBondCurve, PerfectStartConvergesAtFirstIteration) {
   EXPECT_EQ(c.iterations, 1u);
   EXPECT_LT(c.objective, 1e-10);
   const auto& ns = std::get<NelsonSiegel>(c.curve);
-  EXPECT_EQ(ns.id, "fitted");
-  EXPECT_NEAR(autodiff::real(ns.tau), 2.5, 1e-15);
+  EXPECT_EQ(ns.id(), "fitted");
+  EXPECT_NEAR(autodiff::real(ns.tau()), 2.5, 1e-15);
 }
 
 TEST(FittedBondCurve, EveryModelRepricesItsBonds) {
@@ -116,10 +117,10 @@ TEST(FittedBondCurve, NoIterationKeepsTheStart) {
   EXPECT_FALSE(c.converged);
   EXPECT_EQ(c.objective, std::numeric_limits<double>::max());
   const auto& ns = std::get<NelsonSiegel>(c.curve);
-  EXPECT_NEAR(autodiff::real(ns.beta0), (2.0 / 4.0 + 5.0) / 99.0, 1e-15);
-  EXPECT_EQ(autodiff::real(ns.beta1), 0.0);
-  EXPECT_EQ(autodiff::real(ns.beta2), 0.0);
-  EXPECT_NEAR(autodiff::real(ns.tau), 1.5, 1e-15);
+  EXPECT_NEAR(autodiff::real(ns.beta0()), (2.0 / 4.0 + 5.0) / 99.0, 1e-15);
+  EXPECT_EQ(autodiff::real(ns.beta1()), 0.0);
+  EXPECT_EQ(autodiff::real(ns.beta2()), 0.0);
+  EXPECT_NEAR(autodiff::real(ns.tau()), 1.5, 1e-15);
   EXPECT_NEAR(c.pricing_errors[0], prices_on(bonds, c)[0] - 98.0, 1e-12);
 }
 

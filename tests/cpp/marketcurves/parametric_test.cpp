@@ -12,12 +12,13 @@ const Date kBase = ymd(2024, 1, 1);
 
 NelsonSiegel ns(Number b0 = 0.04, Number tau = 2.0,
                 DayCountConvention dc = DayCountConvention::Act365F) {
-  return NelsonSiegel::create(std::move(b0), -0.02, 0.02, std::move(tau), dc, kBase, "ns");
+  return NelsonSiegel::build({std::move(b0), -0.02, 0.02, std::move(tau), dc, kBase, "ns"}).value();
 }
 
 NelsonSiegelSvensson nss(double beta3) {
-  return NelsonSiegelSvensson::create(0.04, -0.02, 0.02, beta3, 2.0, 5.0,
-                                      DayCountConvention::Act365F, kBase, "nss");
+  return NelsonSiegelSvensson::build(
+             {0.04, -0.02, 0.02, beta3, 2.0, 5.0, DayCountConvention::Act365F, kBase, "nss"})
+      .value();
 }
 
 TEST(NelsonSiegel, ValuesAtTwoYears) {
@@ -77,13 +78,15 @@ TEST(NelsonSiegel, DecayTimesMustBePositive) {
                {Dual2::variable("tau", -1.0), "tau must be positive"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EQ(internal_message([&] { ns(0.04, c.tau); }), c.message);
+    EXPECT_EQ(
+        NelsonSiegel::build({0.04, -0.02, 0.02, c.tau, DayCountConvention::Act365F, kBase, "ns"})
+            .error(),
+        c.message);
   }
   const auto svensson = [](double tau1, double tau2) {
-    return internal_message([&] {
-      NelsonSiegelSvensson::create(0.04, 0.0, 0.0, 0.0, tau1, tau2, DayCountConvention::Act365F,
-                                   kBase, "");
-    });
+    return NelsonSiegelSvensson::build(
+               {0.04, 0.0, 0.0, 0.0, tau1, tau2, DayCountConvention::Act365F, kBase, ""})
+        .error();
   };
   EXPECT_EQ(svensson(0.0, 0.0), "tau1 must be positive");
   EXPECT_EQ(svensson(1.0, -1.0), "tau2 must be positive");
@@ -95,8 +98,9 @@ TEST(NelsonSiegel, QueriesFailWhereTheDayCountNeedsOptions) {
   EXPECT_EQ(internal_message([&] { c.discount_factor(kBase.add_days(10)); }),
             "Bus252 requires a calendar in DcfOptions");
   const NelsonSiegel mixed =
-      NelsonSiegel::create(Dual::variable("a", 0.04), Dual2::variable("b", -0.02), 0.02, 2.0,
-                           DayCountConvention::Act365F, kBase, "");
+      NelsonSiegel::build({Dual::variable("a", 0.04), Dual2::variable("b", -0.02), 0.02, 2.0,
+                           DayCountConvention::Act365F, kBase, ""})
+          .value();
   EXPECT_NE(internal_message([&] {
               mixed.discount_factor(kBase.add_days(10));
             }).find("Cannot mix dual types"),
@@ -104,8 +108,9 @@ TEST(NelsonSiegel, QueriesFailWhereTheDayCountNeedsOptions) {
 }
 
 SmithWilson one_point(double alpha = 0.1) {
-  return SmithWilson::create({kBase.add_days(730)}, {0.03}, 0.042, alpha,
-                             DayCountConvention::Act365F, kBase, "sw");
+  return SmithWilson::build({kBase.add_days(730)}, {0.03},
+                            {0.042, alpha, DayCountConvention::Act365F, kBase, "sw"})
+      .value();
 }
 
 double sw_df(const SmithWilson& c, int days) {
@@ -115,8 +120,8 @@ double sw_df(const SmithWilson& c, int days) {
 TEST(SmithWilson, OnePointValues) {
   const SmithWilson c = one_point();
   EXPECT_NEAR(c.wilson(2.0, 2.0), 0.02972266, 5e-9);
-  ASSERT_EQ(c.zeta.size(), 1u);
-  EXPECT_NEAR(c.zeta[0], 0.75138892, 5e-9);
+  ASSERT_EQ(c.zeta().size(), 1u);
+  EXPECT_NEAR(c.zeta()[0], 0.75138892, 5e-9);
   EXPECT_NEAR(sw_df(c, 730), std::exp(-0.06), 1e-15);
   EXPECT_NEAR(sw_df(c, 365), 0.97078726, 5e-9);
   const auto zr = [&](int days) {
@@ -133,7 +138,7 @@ TEST(SmithWilson, InputOrderDoesNotMatter) {
   const std::vector<Date> dates{kBase.add_days(365), kBase.add_days(1826), kBase.add_days(3652)};
   const V rates{0.02, 0.025, 0.03};
   const auto fit = [](std::vector<Date> ds, V rs) {
-    return SmithWilson::create(ds, rs, 0.042, 0.1, DayCountConvention::Act365F, kBase, "");
+    return SmithWilson::build(ds, rs, {0.042, 0.1, DayCountConvention::Act365F, kBase, ""}).value();
   };
   const SmithWilson up = fit(dates, rates);
   const SmithWilson down = fit({dates[2], dates[1], dates[0]}, {rates[2], rates[1], rates[0]});
@@ -150,16 +155,16 @@ TEST(SmithWilson, InputOrderDoesNotMatter) {
 
 TEST(SmithWilson, ConstructionErrors) {
   const auto make = [](std::vector<Date> ds, V rs, double alpha) {
-    return internal_message(
-        [&] { SmithWilson::create(ds, rs, 0.042, alpha, DayCountConvention::Act365F, kBase, ""); });
+    return SmithWilson::build(ds, rs, {0.042, alpha, DayCountConvention::Act365F, kBase, ""})
+        .error();
   };
   EXPECT_EQ(make({}, {0.01}, 0.1), "dates and rates must have same length (0 dates, 1 rates)");
   EXPECT_EQ(make({}, {}, 0.1), "Must provide at least one market point");
   for (double alpha : {0.0, -0.1, std::nan("")})
     EXPECT_EQ(make({kBase.add_days(30)}, {0.01}, alpha), "alpha must be positive");
   EXPECT_EQ(internal_message([] {
-              SmithWilson::create({kBase.add_days(30)}, {0.01}, -0.01, 0.1,
-                                  DayCountConvention::Bus252, kBase, "");
+              (void)SmithWilson::build({kBase.add_days(30)}, {0.01},
+                                       {-0.01, 0.1, DayCountConvention::Bus252, kBase, ""});
             }),
             "Bus252 requires a calendar in DcfOptions");
 }

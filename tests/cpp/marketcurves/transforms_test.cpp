@@ -163,26 +163,30 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
 
 TEST(Transforms, NelsonSiegelAndSvensson) {
   const Date base = ymd(2024, 1, 1);
-  const NelsonSiegel c = NelsonSiegel::create(Dual::variable("b0", 0.04), -0.02, 0.02, 2.0,
-                                              DayCountConvention::Act365F, base, "ns");
+  const NelsonSiegel c = NelsonSiegel::build({Dual::variable("b0", 0.04), -0.02, 0.02, 2.0,
+                                              DayCountConvention::Act365F, base, "ns"})
+                             .value();
   const NelsonSiegel s = shift_nelson_siegel(c, 25.0);
-  EXPECT_EQ(std::get<Dual>(s.beta0).real, 0.04 + 0.0025);
-  EXPECT_EQ(std::get<Dual>(s.beta0).dual, std::get<Dual>(c.beta0).dual);
-  EXPECT_EQ(std::get<Dual>(s.beta0).vars.get(), std::get<Dual>(c.beta0).vars.get());
-  EXPECT_EQ(std::get<double>(s.tau), 2.0);
+  EXPECT_EQ(std::get<Dual>(s.beta0()).real, 0.04 + 0.0025);
+  EXPECT_EQ(std::get<Dual>(s.beta0()).dual, std::get<Dual>(c.beta0()).dual);
+  EXPECT_EQ(std::get<Dual>(s.beta0()).vars.get(), std::get<Dual>(c.beta0()).vars.get());
+  EXPECT_EQ(std::get<double>(s.tau()), 2.0);
   const NelsonSiegel t = translate_nelson_siegel(c, 10);
-  EXPECT_EQ(t.base_date, base.add_days(10));
+  EXPECT_EQ(t.base_date(), base.add_days(10));
   const Date d = ymd(2026, 6, 1);
   EXPECT_EQ(real(t.discount_factor(d.add_days(10))), real(c.discount_factor(d)));
   // A record that breaks the invariant (as a document may) fails when transformed.
-  NelsonSiegel broken = c;
-  broken.tau = 0.0;
+  NelsonSiegelFields broken_fields = c.fields();
+  broken_fields.tau = 0.0;
+  const NelsonSiegel broken = NelsonSiegel::from_fields(broken_fields).value();
   EXPECT_EQ(internal_message([&] { shift_nelson_siegel(broken, 1.0); }),
             "tau must be positive, got 0");
-  NelsonSiegelSvensson sv = NelsonSiegelSvensson::create(0.04, -0.02, 0.02, 0.01, 2.0, 5.0,
-                                                         DayCountConvention::Act365F, base, "");
-  EXPECT_EQ(real(shift_nelson_siegel_svensson(sv, -10.0).beta0), 0.04 - 0.001);
-  EXPECT_EQ(translate_nelson_siegel_svensson(sv, -30).base_date, base.add_days(-30));
+  const NelsonSiegelSvensson sv =
+      NelsonSiegelSvensson::build(
+          {0.04, -0.02, 0.02, 0.01, 2.0, 5.0, DayCountConvention::Act365F, base, ""})
+          .value();
+  EXPECT_EQ(real(shift_nelson_siegel_svensson(sv, -10.0).beta0()), 0.04 - 0.001);
+  EXPECT_EQ(translate_nelson_siegel_svensson(sv, -30).base_date(), base.add_days(-30));
   EXPECT_EQ(internal_message([&] { translate_nelson_siegel_svensson(sv, INT64_MIN); }),
             "date overflow");
 }
@@ -190,41 +194,45 @@ TEST(Transforms, NelsonSiegelAndSvensson) {
 TEST(Transforms, SmithWilsonRegeneratesMarketDates) {
   const Date base = ymd(2024, 1, 1);
   const auto fit = [&](Date d) {
-    return SmithWilson::create({d}, {0.03}, 0.042, 0.1, DayCountConvention::Act365F, base, "sw");
+    return SmithWilson::build({d}, {0.03}, {0.042, 0.1, DayCountConvention::Act365F, base, "sw"})
+        .value();
   };
   // 366 days: 366/365 x 365.25 truncates to 366, the same date; the refit is the same curve.
   const SmithWilson near = fit(ymd(2025, 1, 1));
   const SmithWilson same = shift_smith_wilson(near, 0.0);
-  EXPECT_NEAR(same.maturities[0], near.maturities[0], 0.0);
+  EXPECT_NEAR(same.maturities()[0], near.maturities()[0], 0.0);
   const Date probe = ymd(2024, 9, 9);
   EXPECT_NEAR(real(same.discount_factor(probe)), real(near.discount_factor(probe)), 1e-15);
   // 3653 days regenerate as 3655 days, fitted to -ln(DF) / (3653/365) at that date.
   const SmithWilson far = fit(ymd(2034, 1, 1));
   const SmithWilson refit = shift_smith_wilson(far, 25.0);
   const Date regen = ymd(2034, 1, 3);
-  EXPECT_EQ(refit.maturities[0], 3655.0 / 365.0);
+  EXPECT_EQ(refit.maturities()[0], 3655.0 / 365.0);
   const double rate = -std::log(real(far.discount_factor(regen))) / (3653.0 / 365.0) + 0.0025;
   EXPECT_NEAR(real(refit.discount_factor(regen)), std::exp(-rate * 3655.0 / 365.0), 1e-15);
-  EXPECT_EQ(refit.ufr, 0.042);
-  EXPECT_EQ(refit.alpha, 0.1);
-  EXPECT_EQ(refit.id, "sw");
+  EXPECT_EQ(refit.ufr(), 0.042);
+  EXPECT_EQ(refit.alpha(), 0.1);
+  EXPECT_EQ(refit.id(), "sw");
   // Translate moves the base and the regenerated dates; the rates are the unshifted ones.
   const SmithWilson moved = translate_smith_wilson(far, 10);
-  EXPECT_EQ(moved.base_date, base.add_days(10));
-  EXPECT_EQ(moved.maturities, shift_smith_wilson(far, 0.0).maturities);
+  EXPECT_EQ(moved.base_date(), base.add_days(10));
+  EXPECT_EQ(moved.maturities(), shift_smith_wilson(far, 0.0).maturities());
   EXPECT_NEAR(real(moved.discount_factor(regen.add_days(10))),
               real(shift_smith_wilson(far, 0.0).discount_factor(regen)), 1e-15);
-  // Records without maturities (or with a bad alpha) fail as the constructor does.
-  SmithWilson empty = far;
-  empty.maturities.clear();
-  empty.zeta.clear();
+  // Stored fields without maturities (or with a bad alpha), as a document may hold them, fail
+  // as the builder does.
+  const auto with_maturities = [&](V maturities) {
+    SmithWilsonFields f = far.fields();
+    f.zeta.resize(maturities.size());
+    f.maturities = std::move(maturities);
+    return SmithWilson::from_fields(std::move(f)).value();
+  };
+  const SmithWilson empty = with_maturities({});
   EXPECT_EQ(internal_message([&] { shift_smith_wilson(empty, 1.0); }),
             "Must provide at least one market point");
-  SmithWilson huge = far;
-  huge.maturities = {1e300};
+  const SmithWilson huge = with_maturities({1e300});
   EXPECT_EQ(internal_message([&] { translate_smith_wilson(huge, 0); }), "date overflow");
-  SmithWilson nan_t = far;
-  nan_t.maturities = {std::nan("")};
+  const SmithWilson nan_t = with_maturities({std::nan("")});
   // A NaN maturity regenerates on the base date.
   EXPECT_EQ(internal_message([&] { translate_smith_wilson(nan_t, 0); }), "");
 }

@@ -78,6 +78,14 @@ Status read_curve_of(Reader& r, Curve& v) {
   return curve_of_fields(r, std::move(fields), v);
 }
 
+/// The codec of a curve stored as the record of its `Fields` (read from `fields()`, made by
+/// `from_fields`).
+template <class Curve, class Fields>
+struct FieldsCodec {
+  static void write(Writer& w, const Curve& v) { Codec<Fields>::write(w, v.fields()); }
+  static Status read(Reader& r, Curve& v) { return read_curve_of<Fields>(r, v); }
+};
+
 /// The codec of a node curve type named `Name` in messages.
 template <class Curve, const char* Name>
 struct NodeCurveCodec {

@@ -25,14 +25,8 @@ constexpr auto json_record(Tag<curves::CreditCurveFields>) {
 
 /// The credit curve of the document above.
 template <>
-struct Codec<curves::CreditImpliedCurve> {
-  static void write(Writer& w, const curves::CreditImpliedCurve& v) {
-    Codec<curves::CreditCurveFields>::write(w, v.fields());
-  }
-  static Status read(Reader& r, curves::CreditImpliedCurve& v) {
-    return read_curve_of<curves::CreditCurveFields>(r, v);
-  }
-};
+struct Codec<curves::CreditImpliedCurve>
+    : FieldsCodec<curves::CreditImpliedCurve, curves::CreditCurveFields> {};
 
 /// The two currency texts as stored, the FX rates, the settlement dates by currency text, the
 /// collateral and cash-flow discount curves and the id. Reading rebuilds the tables of both

@@ -4,6 +4,7 @@
 
 #include "json/codec.hpp"
 #include "json/documents/calendar_documents.hpp"
+#include "json/documents/curve_documents.hpp"
 #include "json/record.hpp"
 #include "marketcurves/nelson_siegel.hpp"
 #include "marketcurves/smith_wilson.hpp"
@@ -11,38 +12,44 @@
 namespace korb::json {
 
 /// The model parameters as their real parts, the day count, the base date and the id. It reads
-/// back with float parameters and without the constructor's test of `tau`.
-constexpr auto json_record(Tag<curves::NelsonSiegel>) {
-  using curves::NelsonSiegel;
-  return record("NelsonSiegel", required("beta0", &NelsonSiegel::beta0),
-                required("beta1", &NelsonSiegel::beta1), required("beta2", &NelsonSiegel::beta2),
-                required("tau", &NelsonSiegel::tau),
-                required("convention", &NelsonSiegel::convention),
-                required("base_date", &NelsonSiegel::base_date), required("id", &NelsonSiegel::id));
+/// back with float parameters and without the builder's test of `tau`.
+constexpr auto json_record(Tag<curves::NelsonSiegelFields>) {
+  using F = curves::NelsonSiegelFields;
+  return record("NelsonSiegel", required("beta0", &F::beta0), required("beta1", &F::beta1),
+                required("beta2", &F::beta2), required("tau", &F::tau),
+                required("convention", &F::convention), required("base_date", &F::base_date),
+                required("id", &F::id));
 }
 
 /// The Svensson parameters as their real parts, the day count, the base date and the id. It
-/// reads back with float parameters and without the constructor's tests of `tau1` and `tau2`.
-constexpr auto json_record(Tag<curves::NelsonSiegelSvensson>) {
-  using curves::NelsonSiegelSvensson;
-  return record("NelsonSiegelSvensson", required("beta0", &NelsonSiegelSvensson::beta0),
-                required("beta1", &NelsonSiegelSvensson::beta1),
-                required("beta2", &NelsonSiegelSvensson::beta2),
-                required("beta3", &NelsonSiegelSvensson::beta3),
-                required("tau1", &NelsonSiegelSvensson::tau1),
-                required("tau2", &NelsonSiegelSvensson::tau2),
-                required("convention", &NelsonSiegelSvensson::convention),
-                required("base_date", &NelsonSiegelSvensson::base_date),
-                required("id", &NelsonSiegelSvensson::id));
+/// reads back with float parameters and without the builder's tests of `tau1` and `tau2`.
+constexpr auto json_record(Tag<curves::NelsonSiegelSvenssonFields>) {
+  using F = curves::NelsonSiegelSvenssonFields;
+  return record("NelsonSiegelSvensson", required("beta0", &F::beta0), required("beta1", &F::beta1),
+                required("beta2", &F::beta2), required("beta3", &F::beta3),
+                required("tau1", &F::tau1), required("tau2", &F::tau2),
+                required("convention", &F::convention), required("base_date", &F::base_date),
+                required("id", &F::id));
 }
 
 /// The fitted state of a Smith-Wilson curve: ufr, alpha, the maturities and their Wilson
 /// weights, the day count, the base date and the id. It reads back without refitting; a weight
 /// count that differs from the maturity count fails at the record's end.
+constexpr auto json_record(Tag<curves::SmithWilsonFields>) {
+  using F = curves::SmithWilsonFields;
+  return record("SmithWilson", required("ufr", &F::ufr), required("alpha", &F::alpha),
+                required("maturities", &F::maturities), required("zeta", &F::zeta),
+                required("convention", &F::convention), required("base_date", &F::base_date),
+                required("id", &F::id));
+}
+
 template <>
-struct Codec<curves::SmithWilson> {
-  static void write(Writer& w, const curves::SmithWilson& v);
-  static Status read(Reader& r, curves::SmithWilson& v);
+struct Codec<curves::NelsonSiegel> : FieldsCodec<curves::NelsonSiegel, curves::NelsonSiegelFields> {
 };
+template <>
+struct Codec<curves::NelsonSiegelSvensson>
+    : FieldsCodec<curves::NelsonSiegelSvensson, curves::NelsonSiegelSvenssonFields> {};
+template <>
+struct Codec<curves::SmithWilson> : FieldsCodec<curves::SmithWilson, curves::SmithWilsonFields> {};
 
 }  // namespace korb::json

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Python class IRImpliedCurve.
 
-#include <cstdio>
-
 #include "calendar/py/calendar_py.hpp"
+#include "core/format.hpp"
 #include "instruments/bucket_delta.hpp"
 #include "instruments/py/extract.hpp"
 #include "marketcurves/credit.hpp"
@@ -31,41 +30,6 @@ constexpr Params kIRImpliedParams{"IRImpliedCurve",
                                    required("calendar"), with_str("convention", "act365f")}};
 constexpr Params kBucketDeltaParams{"bucket_delta", {required("instrument")}};
 constexpr Params kTenorLabelsParams{"tenor_labels"};
-
-// Writes a text between double quotes with a backslash before '"' and '\' and escapes for
-// control characters.
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // Returns the native curve of a DiscountCurve or LineCurve object (it lives as long as the call
 // that passed it).
@@ -122,7 +86,7 @@ std::string ir_implied_repr(const IRImpliedCurve& c) {
   const auto& labels = c.tenor_labels();
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (i) list += ", ";
-    list += quoted(labels[i]);
+    append_quoted(list, labels[i], QuoteStyle::Display);
   }
   return "IRImpliedCurve(id='" + c.id() + "', tenors=" + list + "])";
 }

@@ -58,7 +58,9 @@ Curve build_parametric(const Arguments& a, std::index_sequence<I...>) {
   // A braced list is evaluated from left to right: the parameters are read in order.
   Number params[] = {parse_number(a.object(a.table().names[I]))...};
   const auto dc = parse_day_count(t.convention);
-  return Curve::create(std::move(params[I])..., dc, t.base_date, std::move(t.id));
+  using Fields = std::decay_t<decltype(std::declval<Curve>().fields())>;
+  return value_or_internal(
+      Curve::build(Fields{std::move(params[I])..., dc, t.base_date, std::move(t.id)}));
 }
 
 template <class Curve, std::size_t N>
@@ -66,9 +68,11 @@ Curve make_parametric(const Arguments& a) {
   return build_parametric<Curve>(a, std::make_index_sequence<N>());
 }
 
-std::string nelson_siegel_repr(const NelsonSiegel& c) { return "NelsonSiegel(id='" + c.id + "')"; }
+std::string nelson_siegel_repr(const NelsonSiegel& c) {
+  return "NelsonSiegel(id='" + c.id() + "')";
+}
 std::string svensson_repr(const NelsonSiegelSvensson& c) {
-  return "NelsonSiegelSvensson(id='" + c.id + "')";
+  return "NelsonSiegelSvensson(id='" + c.id() + "')";
 }
 
 // Queries, transforms, JSON members and repr shared by the two classes.

@@ -35,12 +35,12 @@ SmithWilson make_smith_wilson(const Arguments& a) {
   const std::string dc_text = a.as_str("convention");
   std::string name = a.as_str("id");
   const auto dc = parse_day_count(dc_text);
-  return SmithWilson::create(ds, rs, u, alpha, dc, base, std::move(name));
+  return value_or_internal(SmithWilson::build(ds, rs, {u, alpha, dc, base, std::move(name)}));
 }
 
 std::string smith_wilson_repr(const SmithWilson& c) {
-  return "SmithWilson(id='" + c.id + "', ufr=" + format_plain(c.ufr) +
-         ", alpha=" + format_plain(c.alpha) + ")";
+  return "SmithWilson(id='" + c.id() + "', ufr=" + format_plain(c.ufr()) +
+         ", alpha=" + format_plain(c.alpha()) + ")";
 }
 
 }  // namespace
