@@ -121,9 +121,10 @@ def bench_xcs():
         index = ql.OvernightIndex("ON", 0, ql.USDCurrency(), ql.WeekendsOnly(), ql.Actual360(), h)
         leg = ql.OvernightLeg([notional], sched, index, ql.Actual360(), ql.ModifiedFollowing,
                               [1.0], [spread])
-        # A positive notional pays the principal at the start and receives it at the end.
-        cash = [ql.SimpleCashFlow(-notional, sched[0]),
-                ql.SimpleCashFlow(notional, sched[len(sched) - 1])]
+        # A positive notional pays the coupons: it receives the principal at the start and pays
+        # it back at the end.
+        cash = [ql.SimpleCashFlow(notional, sched[0]),
+                ql.SimpleCashFlow(-notional, sched[len(sched) - 1])]
         legs.append((h, r, list(leg), cash))
 
     def ql_value():

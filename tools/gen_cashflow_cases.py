@@ -80,9 +80,9 @@ def main() -> None:
     leg = ql.FixedRateLeg(schedule, dc, [NOTIONAL], [FIXED_RATE / 100.0])
     coupons_pv = sum(cf.amount() * curve.discount(cf.date()) for cf in leg)
     dates = list(schedule)
-    # korb pays a positive notional's coupons, pays the notional at the start and receives it
-    # at the end.
-    korb_leg_npv = -coupons_pv - NOTIONAL * curve.discount(dates[0]) + NOTIONAL * curve.discount(dates[-1])
+    # korb pays a positive notional's coupons: it receives the notional at the start and pays
+    # it back at the end.
+    korb_leg_npv = -coupons_pv + NOTIONAL * curve.discount(dates[0]) - NOTIONAL * curve.discount(dates[-1])
 
     def cdate(x):
         return f"Date::from_ymd({x.year()}, {x.month()}, {x.dayOfMonth()})"
@@ -108,7 +108,7 @@ def main() -> None:
         "inline const Date kQlLegDates[] = {" + ", ".join(cdate(x) for x in dates) + "};",
         f"inline constexpr double kQlLegNotional = {NOTIONAL!r};",
         f"inline constexpr double kQlLegFixedRate = {FIXED_RATE!r};",
-        "// -(FixedRateLeg coupons discounted at payment) - N DF(first) + N DF(last).",
+        "// -(FixedRateLeg coupons discounted at payment) + N DF(first) - N DF(last).",
         f"inline constexpr double kQlFixedLegNpv = {korb_leg_npv!r};",
     ]
     path = Path(__file__).resolve().parent.parent / "tests/cpp/cashflows/quantlib_cashflow_cases.inc"

@@ -6,6 +6,7 @@ from datetime import date
 import pytest
 import QuantLib as ql
 
+from curve_helpers import flat
 from korb._korb_ext import autodiff, curves, instruments
 
 B = instruments.PyBondInstrument
@@ -18,12 +19,7 @@ def ql_date(d):
 
 
 def flat_curve(rate=0.04, dual=False):
-    nodes = {E: autodiff.Dual("v0", 1.0) if dual else 1.0}
-    for y in range(1, 12):
-        d = date(E.year + y, E.month, E.day)
-        v = math.exp(-rate * (d - E).days / 365.0)
-        nodes[d] = autodiff.Dual(f"v{y}", v) if dual else v
-    return curves.DiscountCurve(nodes, convention="act365f")
+    return flat(rate, E, years=11, dual="v" if dual else None)
 
 
 def ql_curve():

@@ -2,6 +2,7 @@ import math
 from datetime import date, datetime
 
 import pytest
+import QuantLib as ql
 
 from conftest import internal_error
 from finite_diff import check_derivatives
@@ -20,6 +21,7 @@ CURVE_MESSAGE = ("curve must be a DiscountCurve, LineCurve, NelsonSiegel, Nelson
 PERIOD_MESSAGE = ("Each period must be a FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod, "
                   "ZeroFloatPeriod, or CashflowPeriod")
 S, E = date(2024, 2, 1), date(2024, 5, 1)
+FLOATER_TOLERANCE = 20.0  # two years on a million
 
 
 def quarterly(start=date(2025, 1, 15), end=date(2026, 1, 15), cal=None):
@@ -617,6 +619,68 @@ def test_zero_legs():
         assert len(rows) == 3 and leg.npv(SLOPED) == pytest.approx(sum(r.npv for r in rows))
     period = cf.ZeroFixedPeriod(S, E, E, 1e6, 4.0)
     assert fixed.analytic_delta(SLOPED) == period.analytic_delta(SLOPED)
+
+
+# A leg's exchanges are the principal of the side that pays its coupons: it borrows the first
+# notional, repays each reduction when it happens and the rest at the end. A floater with its
+# exchanges is then worth nothing on its own curve, whatever the amortization and the sign of the
+# notional, up to the simple compounding of each day's rate (three days over a weekend): about
+# four a year on a million at 4%.
+CUSTOM = [1.0, 0.9, 0.9, 0.6, 0.6, 0.6, 0.2, 0.2]
+
+
+@pytest.mark.parametrize("notional", [1e6, -1e6])
+@pytest.mark.parametrize("amortization", [None, "constant_100000", "percentage_10", CUSTOM])
+def test_a_floater_with_its_exchanges_is_worth_nothing_on_its_own_curve(amortization, notional):
+    if amortization is CUSTOM:
+        amortization = [notional * x for x in CUSTOM]
+    leg = cf.FloatLeg(quarterly(end=date(2027, 1, 15)), notional, WEEKENDS, payment_lag=0,
+                      amortization=amortization)
+    assert abs(leg.npv(CURVE)) < FLOATER_TOLERANCE
+    coupons = [r for r in leg.cashflows(CURVE) if r.period_type == "Float"]
+    exchanges = [r for r in leg.cashflows(CURVE) if r.period_type == "Cashflow"]
+    # Received first, then paid back in full.
+    assert exchanges[0].cashflow == coupons[0].notional
+    assert sum(r.cashflow for r in exchanges) == pytest.approx(0.0, abs=1e-9)
+    assert -exchanges[-1].cashflow == coupons[-1].notional
+
+
+@pytest.mark.parametrize("notional", [1e6, -1e6])
+def test_a_zero_floater_with_its_exchanges_is_worth_nothing_on_its_own_curve(notional):
+    leg = cf.ZeroFloatLeg(date(2025, 1, 15), date(2027, 1, 15), date(2027, 1, 15), notional,
+                          WEEKENDS)
+    assert abs(leg.npv(CURVE)) < FLOATER_TOLERANCE
+    first, period, last = leg.cashflows(CURVE)
+    assert (first.cashflow, last.cashflow) == (notional, -notional)
+
+
+@pytest.mark.parametrize("notionals", [[1e6] * 8, [1e6 * x for x in CUSTOM]])
+def test_a_floater_held_with_its_exchanges_is_quantlibs_bond_bought_at_issue(notionals):
+    # The side receiving the coupons lends: a QuantLib bond on the same overnight coupons, whose
+    # redemptions QuantLib derives from the notionals, bought at par on its issue date.
+    start, end = date(2025, 1, 15), date(2027, 1, 15)
+
+    def qd(d):
+        return ql.Date(d.day, d.month, d.year)
+
+    ql.Settings.instance().evaluationDate = qd(date(2024, 1, 1))
+    ql_curve = ql.DiscountCurve([qd(date(2024, 1, 1)), qd(date(2028, 1, 1))], [1.0, 0.85],
+                                ql.Actual365Fixed())
+    handle = ql.YieldTermStructureHandle(ql_curve)
+    index = ql.OvernightIndex("ON", 0, ql.USDCurrency(), ql.WeekendsOnly(), ql.Actual360(), handle)
+    schedule = ql.Schedule(qd(start), qd(end), ql.Period(ql.Quarterly), ql.WeekendsOnly(),
+                           ql.ModifiedFollowing, ql.ModifiedFollowing, ql.DateGeneration.Backward,
+                           False)
+    coupons = ql.OvernightLeg(notionals, schedule, index, ql.Actual360(), ql.ModifiedFollowing,
+                              [1.0], [0.005])
+    bond = ql.Bond(0, ql.WeekendsOnly(), qd(start), coupons)
+    bond.setPricingEngine(ql.DiscountingBondEngine(handle))
+    bought = bond.NPV() - notionals[0] * ql_curve.discount(qd(start))
+    leg = cf.FloatLeg(quarterly(end=end), -1e6, WEEKENDS, spread=0.5,
+                      amortization=[-n for n in notionals])
+    # QuantLib compounds each day's discount-factor ratio, korb the day's rate simply.
+    assert leg.npv(CURVE) == pytest.approx(bought, abs=FLOATER_TOLERANCE)
+    assert abs(bought) > 5000
 
 
 def test_custom_leg_keeps_the_periods_in_order():

@@ -1,9 +1,12 @@
+import functools
 import math
 from datetime import date
 
 import pytest
 import QuantLib as ql
 
+import curve_helpers
+from conftest import internal_error
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -13,32 +16,7 @@ CDS = I.CreditDefaultSwap
 BASE = date(2025, 1, 2)
 
 
-def internal_error(match=None):
-    """Expects the module's internal error: a BaseException that is not an Exception."""
-
-    class Check:
-        def __enter__(self):
-            self.ctx = pytest.raises(BaseException, match=match)
-            self.info = self.ctx.__enter__()
-            return self.info
-
-        def __exit__(self, *exc):
-            suppressed = self.ctx.__exit__(*exc)
-            assert not isinstance(self.info.value, Exception), repr(self.info.value)
-            return suppressed
-
-    return Check()
-
-
-def flat(r, base=BASE, years=12, id="c", dual=None):
-    """Flat continuously compounded rate (or hazard rate) on Act365F, nodes yearly."""
-    nodes = {base: 1.0}
-    for y in range(1, years + 1):
-        d = base.replace(year=base.year + y)
-        nodes[d] = math.exp(-r * (d - base).days / 365)
-    if dual:
-        nodes = {d: Dual(f"{dual}{i}", v) for i, (d, v) in enumerate(nodes.items())}
-    return curves.DiscountCurve(nodes, convention="act365f", id=id)
+flat = functools.partial(curve_helpers.flat, id="c")
 
 
 DISC, CREDIT = flat(0.03), flat(0.02)

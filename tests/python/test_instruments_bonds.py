@@ -7,20 +7,11 @@ import QuantLib as ql
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from conftest import internal_error
+from curve_helpers import flat
 
 Dual = autodiff.Dual
 B = I.PyBondInstrument
 E, T = date(2025, 1, 15), date(2027, 1, 15)
-
-
-def flat(r, base=date(2025, 1, 2), years=12, dual=False):
-    nodes = {base: 1.0}
-    for y in range(1, years + 1):
-        d = base.replace(year=base.year + y)
-        nodes[d] = math.exp(-r * (d - base).days / 365)
-    if dual:
-        nodes = {d: Dual(f"n{i}", v) for i, (d, v) in enumerate(nodes.items())}
-    return curves.DiscountCurve(nodes, convention="act365f")
 
 
 C = flat(0.03)
@@ -285,7 +276,7 @@ def test_set_fixings_and_eval_date():
 
 
 def test_cashflows_carry_curve_derivatives():
-    d = flat(0.03, dual=True)
+    d = flat(0.03, dual="n")
     r = B("fixed", E, T, coupon=0.05).cashflows(d)[0]
     assert isinstance(r.df, Dual) and isinstance(r.npv, Dual) and r.cashflow == 2.5
     assert r.npv.real == r.df.real * 2.5

@@ -6,25 +6,15 @@ from datetime import date
 import pytest
 import QuantLib as ql
 
+from curve_helpers import BASE, NODE_DATES, RATES, sloped
 from finite_diff import check_node_derivatives
-from korb._korb_ext import autodiff, curves
+from korb._korb_ext import autodiff
 from korb._korb_ext import instruments as I
 from conftest import internal_error
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 CAP = I.PyCapFloor
-BASE = date(2025, 1, 2)
-NODE_DATES = [BASE] + [BASE.replace(year=2025 + y) for y in (1, 2, 3, 5, 7, 10)]
-RATES = [0.0, 0.030, 0.034, 0.037, 0.040, 0.041, 0.043]
-
-
-def curve_of(shift=0.0):
-    return curves.DiscountCurve(
-        {d: math.exp(-(r + shift) * (d - BASE).days / 360) for r, d in zip(RATES, NODE_DATES)},
-        convention="act360")
-
-
-FC, DC = curve_of(), curve_of(-0.005)
+FC, DC = sloped(nodes=7), sloped(-0.005, nodes=7)
 
 
 def ql_caplet(model, is_cap, k, f, vol, t):

@@ -211,6 +211,29 @@ def test_cross_currency_rates_zero_the_value_on_their_leg():
         s.rate(*XCS_CURVES, r, metric=1)
 
 
+# Each leg's side borrows its own notional and pays its coupons on it, so a float/float swap at
+# spot on curves without basis is worth nothing, deliverable or not; what is left is the simple
+# compounding of each day's overnight rate (a few units per million a year, here 161 EUR).
+XCS_AT_SPOT = dict(leg1_currency="EUR", leg2_currency="USD", leg1_notional=10e6,
+                   leg2_notional=10.85e6, initial_fx_rate=1.085)
+
+
+def test_float_float_swap_at_spot_without_basis_is_worth_nothing():
+    d0, d1 = date(2025, 1, 2), date(2030, 1, 2)
+    r = rates({"eurusd": 1.085})
+    own = (EUR, EUR, USD, USD)
+    s = I.CrossCurrencySwap(d0, d1, **XCS_AT_SPOT)
+    assert abs(real(s.npv(*own, r))) < 500.0
+    assert abs(real(s.rate(*own, r))) < 0.1 and abs(real(s.rate(*own, r, "leg1"))) < 0.1
+    for nd_leg in (1, 2):
+        nd = I.NDXCS(d0, d1, nd_leg=nd_leg, settlement_currency="EUR", **XCS_AT_SPOT)
+        assert abs(real(nd.npv(*own, r))) < 500.0
+        assert abs(real(nd.rate(*own, r))) < 1e-3  # percent
+    # Leg 1 receives its euros first and pays them back; leg 2 lends its dollars.
+    ex = [(x.currency, x.cashflow) for x in s.cashflows(*own) if x.period_type == "Cashflow"]
+    assert ex == [("EUR", 10e6), ("USD", -10.85e6), ("EUR", -10e6), ("USD", 10.85e6)]
+
+
 def test_cross_currency_construction():
     d0, d1 = date(2025, 3, 3), date(2027, 3, 3)
     base = I.CrossCurrencySwap(d0, d1)
@@ -360,6 +383,43 @@ def test_fx_forward_calibrates_a_foreign_curve_beside_domestic_swaps():
                                                                              abs=1e-6)
     # The swaps do not depend on the euro nodes.
     assert not res.jacobian[:3, 3:].any()
+
+
+def test_basis_swaps_calibrate_a_curve_that_keeps_forwards_within_the_basis_of_parity():
+    # Dollar and euro overnight curves from their swaps, and a euro discount curve from EUR/USD
+    # float/float swaps quoted as a spread on the euro leg (basis points): euros discounted at
+    # the overnight rate plus the basis, so FX forwards sit by exp(-basis x t) off covered
+    # interest parity on the overnight curves.
+    ends = [date(2026, 1, 2), date(2027, 1, 4), date(2030, 1, 2)]
+    basis = [-10.0, -15.0, -20.0]
+
+    def start(id):
+        return curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ends}}, convention="act360",
+                                    id=id)
+
+    spot = rates({"eurusd": 1.085})
+    entries = [(I.PyInterestRateSwap(BASE, e), I.PyInterestRateSwap(BASE, e).rate(USD))
+               for e in ends]
+    entries += [{"instrument": I.PyInterestRateSwap(BASE, e, currency="EUR"),
+                 "target": I.PyInterestRateSwap(BASE, e).rate(EUR), "disc_curve_idx": 1}
+                for e in ends]
+    xcs = [I.CrossCurrencySwap(BASE, e, leg1_currency="USD", leg2_currency="EUR",
+                               leg1_notional=1.085e6, leg2_notional=1e6,
+                               initial_fx_rate=1 / 1.085) for e in ends]
+    entries += [{"instrument": x, "target": b, "disc_curve_idx": 0, "leg2_disc_curve_idx": 2,
+                 "leg2_forecast_curve_idx": 1} for x, b in zip(xcs, basis)]
+    slv = S.PySolver([start("usd"), start("estr"), start("eurx")], entries, fx_rates=spot)
+    res = slv.iterate()
+    assert res.converged and max(map(abs, res.residuals)) < 1e-6, res.status
+    usd, estr, eurx = (slv.get_curve(i) for i in range(3))
+    for x, b in zip(xcs, basis):
+        assert real(x.rate(usd, usd, eurx, estr, spot)) == pytest.approx(b, abs=1e-6)
+    for e, b in zip(ends, basis):
+        t = (e - BASE).days / 360
+        forward = real(I.FXForward("eurusd", 1e6, e).rate(eurx, usd, spot))
+        parity = 1.085 * real(estr.discount_factor(e)) / real(usd.discount_factor(e))
+        assert parity == pytest.approx(1.085 * math.exp(0.02 * t), rel=1e-4)
+        assert math.log(forward / parity) == pytest.approx(-b / 1e4 * t, rel=0.05)
 
 
 SWAP_CASES = [

@@ -1,37 +1,24 @@
+import functools
 import math
 from datetime import date, timedelta
 
 import pytest
 import QuantLib as ql
 
+import curve_helpers
 from conftest import internal_error
+from curve_helpers import BASE, NODE_DATES, RATES, sloped
 from finite_diff import check_node_derivatives
 from korb._korb_ext import autodiff, calendar, curves
 from korb._korb_ext import instruments as I
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 IRS, OIS, DEP = I.PyInterestRateSwap, I.PyOvernightIndexedSwap, I.PyDeposit
-BASE = date(2025, 1, 2)
-NODE_DATES = [BASE] + [BASE.replace(year=2025 + y) for y in (1, 2, 3, 5, 7, 10, 12)]
-RATES = [0.0, 0.030, 0.034, 0.037, 0.040, 0.041, 0.043, 0.044]
-
-
-def flat(r, base=BASE, years=12):
-    nodes = {base: 1.0}
-    for y in range(1, years + 1):
-        d = base.replace(year=base.year + y)
-        nodes[d] = math.exp(-r * (d - base).days / 360)
-    return curves.DiscountCurve(nodes, id="usd", convention="act360")
+flat = functools.partial(curve_helpers.flat, days=360, id="usd")
 
 
 def curve_of(values, dates=NODE_DATES):
     return curves.DiscountCurve(dict(zip(dates, values)), convention="act360")
-
-
-def sloped(shift=0.0):
-    """A rising zero curve, so that fixing methods and date rules change values."""
-    return curve_of([math.exp(-(r + shift) * (d - BASE).days / 360)
-                     for r, d in zip(RATES, NODE_DATES)])
 
 
 C = flat(0.04)

@@ -1,10 +1,13 @@
 """Zero-coupon and single basis swaps, FRAs and IR futures, alone and through the solver."""
 
+import functools
 import math
 from datetime import date
 
 import pytest
 
+import curve_helpers
+from curve_helpers import BASE, NODE_DATES, RATES, sloped
 from finite_diff import check_node_derivatives
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
@@ -14,23 +17,7 @@ from conftest import internal_error
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 ZCS, SBS = I.PyZeroCouponSwap, I.PySingleBasisSwap
 FRA, FUT = I.PyForwardRateAgreement, I.PyIRFuture
-BASE = date(2025, 1, 2)
-NODE_DATES = [BASE] + [BASE.replace(year=2025 + y) for y in (1, 2, 3, 5, 7, 10, 12)]
-RATES = [0.0, 0.030, 0.034, 0.037, 0.040, 0.041, 0.043, 0.044]
-
-
-def flat(r, base=BASE, years=12):
-    nodes = {base: 1.0}
-    for y in range(1, years + 1):
-        d = base.replace(year=base.year + y)
-        nodes[d] = math.exp(-r * (d - base).days / 360)
-    return curves.DiscountCurve(nodes, id="usd", convention="act360")
-
-
-def sloped(shift=0.0):
-    return curves.DiscountCurve(
-        {d: math.exp(-(r + shift) * (d - BASE).days / 360) for r, d in zip(RATES, NODE_DATES)},
-        convention="act360")
+flat = functools.partial(curve_helpers.flat, days=360, id="usd")
 
 
 C, C2, S1 = flat(0.04), flat(0.03), sloped()
@@ -69,12 +56,13 @@ def test_zcs_rate_on_a_flat_curve_and_the_exchanges():
     expected = -N * ((1 + k / 100) ** dcf - 1) * D + N * (G - 1) * D
     assert z.npv(C) == pytest.approx(expected, rel=1e-9)
     # With two curves the overnight amount is forecast on one and discounted, with the float
-    # leg's exchanges, on the other.
+    # leg's exchanges, on the other. The float side receives the overnight amount: it lends the
+    # notional at the start and is repaid at the end; the fixed side borrows it.
     D2 = C2.discount_factor(t)
-    float_side = N * (G - 1) * D2 + N * C2.discount_factor(e) - N * D2
+    float_side = N * (G - 1) * D2 - N * C2.discount_factor(e) + N * D2
     assert z.float_leg_npv({"disc": C2, "forecast": C}) == pytest.approx(float_side, rel=1e-9)
     assert z.fixed_leg_npv({"disc": C2, "forecast": C}) == pytest.approx(
-        -N * ((1 + k / 100) ** dcf - 1) * D2 - N * C2.discount_factor(e) + N * D2, rel=1e-12)
+        -N * ((1 + k / 100) ** dcf - 1) * D2 + N * C2.discount_factor(e) - N * D2, rel=1e-12)
 
 
 def test_zcs_cashflows_and_dates():
@@ -84,10 +72,18 @@ def test_zcs_cashflows_and_dates():
     assert [(r.period_type, r.payment) for r in rows] == [
         ("Cashflow", e), ("Cashflow", e), ("Fixed", t), ("Cashflow", t), ("Float", t),
         ("Cashflow", t)]
-    assert [r.notional for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
+    # The fixed side receives the notional at the start and pays it back at the end.
+    assert [r.cashflow for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
     assert {r.currency for r in rows} == {"eur"}
     fixed, flt = rows[2], rows[4]
-    assert fixed.df == C2.discount_factor(t) and flt.df == S1.discount_factor(t)
+    # The float amount is forecast on the first curve; as in the value, every row, the float row
+    # and its exchanges included, is discounted on the second, so the table adds up to npv.
+    assert flt.rate == ZCS(e, t).cashflows(S1)[4].rate
+    assert [r.df for r in rows] == [C2.discount_factor(r.payment) for r in rows]
+    z = ZCS(e, t, fixed_rate=3.0, currency="eur")
+    assert sum(r.npv for r in rows) == pytest.approx(z.npv([S1, C2]), rel=1e-12)
+    assert rows[1].npv + rows[4].npv + rows[5].npv == pytest.approx(z.float_leg_npv([S1, C2]),
+                                                                    rel=1e-12)
     assert (fixed.start, fixed.end, flt.start, flt.end) == (e, t, e, t)
     assert repr(ZCS(e, t)) == "ZeroCouponSwap(...)"
     assert ZCS(e, t, calendar="NYC").npv(S1) == ZCS(e, t).npv(S1)
@@ -122,7 +118,9 @@ def test_sbs_cashflows_put_every_row_on_the_forecast_curve():
     assert all(r.df == S1.discount_factor(r.payment) for r in rows)
     assert [r.payment for r in rows] == sorted(r.payment for r in rows)
     ex = [(r.payment, r.notional) for r in rows if r.period_type == "Cashflow"]
-    assert ex == [(e, 1e6), (e, -1e6), (t, -1e6), (t, 1e6)]
+    assert ex == [(e, -1e6), (e, 1e6), (t, 1e6), (t, -1e6)]
+    # Leg 1 pays its coupons on the notional: it receives the notional first and pays it back.
+    assert [r.cashflow for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
     assert repr(s) == "SingleBasisSwap(...)"
     assert SBS(e, t, calendar="TGT").npv(S1) == s.npv(S1) - s.leg2_npv(S1) + \
         SBS(e, t).leg2_npv(S1)

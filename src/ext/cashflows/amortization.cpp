@@ -7,7 +7,6 @@
 #include "core/overloaded.hpp"
 
 namespace korb::cashflows {
-namespace {}  // namespace
 
 std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,
                                       double notional) {
@@ -40,14 +39,16 @@ std::vector<CashflowPeriod> generate_notional_exchanges(std::span<const Date> da
                                                         const std::string& currency) {
   std::vector<CashflowPeriod> out;
   if (notionals.empty() || dates.size() < 2) return out;
-  out.push_back(CashflowPeriod{dates[0], notionals[0], currency});
+  // A CashflowPeriod pays its amount, and the side that pays the coupons on N borrowed N: it
+  // receives the first notional, pays each reduction and pays the rest at the end.
+  out.push_back(CashflowPeriod{dates[0], -notionals[0], currency});
   for (std::size_t i = 1; i < notionals.size(); ++i) {
     const double change = notionals[i - 1] - notionals[i];
     if (std::abs(change) > 1e-12)
-      out.push_back(CashflowPeriod{dates[checked_index(i, dates.size())], -change, currency});
+      out.push_back(CashflowPeriod{dates[checked_index(i, dates.size())], change, currency});
   }
   const std::size_t k = notionals.size();
-  out.push_back(CashflowPeriod{dates[checked_index(k, dates.size())], -notionals[k - 1], currency});
+  out.push_back(CashflowPeriod{dates[checked_index(k, dates.size())], notionals[k - 1], currency});
   return out;
 }
 

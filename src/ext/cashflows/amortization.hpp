@@ -43,8 +43,9 @@ using Amortization = std::variant<amortization::None, amortization::Constant,
 std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,
                                       double notional);
 
-/// Returns the notional exchanges of a leg: notionals[0] paid on dates[0], each change of
-/// notional received on its date, the last notional received on dates[notionals.size()].
+/// Returns the notional exchanges of a leg, as the side that pays its coupons sees them:
+/// notionals[0] received on dates[0], each reduction of notional paid on its date, the last
+/// notional paid on dates[notionals.size()].
 /// Warning: `dates` must hold one more date than `notionals`; an index past it is the internal
 /// error.
 std::vector<CashflowPeriod> generate_notional_exchanges(std::span<const Date> dates,

@@ -2,6 +2,7 @@
 #include "cashflows/legs.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "calendar/date_arithmetic.hpp"
 #include "core/internal_error.hpp"
@@ -39,6 +40,14 @@ Number add_exchanges(Number sum, const std::vector<CashflowPeriod>& exchanges,
 void add_exchange_rows(std::vector<CashflowRow>& rows, const std::vector<CashflowPeriod>& exchanges,
                        const CurveQuery* curve) {
   for (const CashflowPeriod& x : exchanges) rows.push_back(to_cashflow_row(x, curve));
+}
+
+// The exchanges of a single period from `start` to `end`.
+std::vector<CashflowPeriod> zero_leg_exchanges(Date start, Date end, double notional,
+                                               const std::string& currency) {
+  const std::array<Date, 2> dates{start, end};
+  const std::array<double, 1> notionals{notional};
+  return generate_notional_exchanges(dates, notionals, currency);
 }
 
 std::vector<CashflowRow> sorted(std::vector<CashflowRow> rows) {
@@ -85,8 +94,7 @@ FloatLeg build_float_leg(const ScheduleView& schedule, double spread, double not
 ZeroFixedLeg build_zero_fixed_leg(Date start, Date end, Date payment, double fixed_rate,
                                   double notional, calendar::DayCountConvention convention,
                                   std::string currency) {
-  std::vector<CashflowPeriod> exchanges{CashflowPeriod{start, notional, currency},
-                                        CashflowPeriod{end, -notional, currency}};
+  std::vector<CashflowPeriod> exchanges = zero_leg_exchanges(start, end, notional, currency);
   return ZeroFixedLeg{ZeroFixedPeriod{start, end, payment, notional, fixed_rate, convention},
                       std::move(exchanges), std::move(currency)};
 }
@@ -95,8 +103,7 @@ ZeroFloatLeg build_zero_float_leg(Date start, Date end, Date payment, double not
                                   double spread, calendar::DayCountConvention convention,
                                   FixingMethod fixing_method, SpreadMethod spread_method,
                                   calendar::BusinessCalendar calendar, std::string currency) {
-  std::vector<CashflowPeriod> exchanges{CashflowPeriod{start, notional, currency},
-                                        CashflowPeriod{end, -notional, currency}};
+  std::vector<CashflowPeriod> exchanges = zero_leg_exchanges(start, end, notional, currency);
   return ZeroFloatLeg{ZeroFloatPeriod{start, end, payment, notional, spread, convention,
                                       fixing_method, spread_method, std::move(calendar)},
                       std::move(exchanges), std::move(currency)};

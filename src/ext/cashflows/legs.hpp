@@ -17,7 +17,7 @@
 
 namespace korb::cashflows {
 
-/// Fixed coupons over a schedule with the exchanges of notional.
+/// Fixed coupons over a schedule with the exchanges of notional (generate_notional_exchanges).
 struct FixedLeg {
   std::vector<FixedPeriod> periods;
   std::vector<CashflowPeriod> cashflow_periods;  ///< Notional exchanges, in date order.
@@ -33,7 +33,8 @@ struct FloatLeg {
   bool operator==(const FloatLeg&) const = default;
 };
 
-/// One zero-coupon fixed period with the notional paid at its start and received at its end.
+/// One zero-coupon fixed period with its two exchanges of notional: a positive notional pays the
+/// coupon, receives the notional at the start and pays it back at the end.
 struct ZeroFixedLeg {
   ZeroFixedPeriod period;
   std::vector<CashflowPeriod> cashflow_periods;  ///< Exactly two.

@@ -111,7 +111,7 @@ Number npv_of(const fx::NDXCSKind& x, const PricingCurves& c) {
 }
 
 Number rate_of(const fx::CrossCurrencySwap& x, const PricingCurves& c) {
-  return fx::rate(x, xcs_curves(c, "XCS"), "leg2");
+  return fx::rate(x, xcs_curves(c, "XCS"), fx::XCSMetric::Leg2);
 }
 Number rate_of(const fx::FXForwardInstrument& x, const PricingCurves& c) {
   return fx::rate(x, c.disc, c.forecast, fx_rates_for(c, "FXForward"));

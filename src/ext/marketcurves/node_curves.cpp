@@ -17,23 +17,19 @@ double curve_dcf(calendar::DayCountConvention convention, Date start, Date end) 
   return *f;
 }
 
-Interpolator build_interpolator(std::string_view name, const Nodes& nodes,
+Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
                                 const std::optional<std::vector<Date>>& knots,
                                 SplineEndpoint endpoint, bool log_flag) {
-  if (name == "spline") {
+  if (scheme == InterpolationScheme::Spline) {
     Interpolator fallback = log_flag ? Interpolator{LogLinear{}} : Interpolator{FlatForward{}};
     return build_spline(nodes, knots, endpoint, std::move(fallback), log_flag);
   }
-  // The plain scheme of the name, its tables then built from the nodes.
-  Result<Interpolator> scheme = interpolator_from_str(name);
-  if (!scheme) internal_error(scheme.error());
-  return rebuild_interpolator(*scheme, nodes);
+  // The plain scheme, its tables then built from the nodes.
+  return rebuild_interpolator(plain_interpolator(scheme), nodes);
 }
 
 Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConvention convention,
-                                             std::string_view compounding) {
-  const auto rule = numerical::parse_compounding(compounding);
-  if (!rule) return unexpected(rule.error());
+                                             numerical::Compounding compounding) {
   if (nodes.kind() != 0)
     return unexpected("node_type='zero' is only supported for float nodes, not Dual/Dual2");
   if (nodes.empty()) return unexpected("nodes must not be empty");
@@ -50,7 +46,7 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
     auto t = calendar::dcf(convention, base, d, calendar::DcfOptions{});
     if (!t)
       return unexpected("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
-    dfs.push_back(numerical::discount_factor(rates[i], *t, *rule));
+    dfs.push_back(numerical::discount_factor(rates[i], *t, compounding));
   }
   nodes.set_values_as_f64(dfs);
   return nodes;
@@ -104,7 +100,7 @@ Number zero_rate_of(const Curve& curve, Date start, Date end) {
 }  // namespace
 
 Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, DiscountNodeType type,
-                                           std::string_view compounding) {
+                                           numerical::Compounding compounding) {
   nodes.sort_keys();
   switch (type) {
     case DiscountNodeType::DiscountFactors:

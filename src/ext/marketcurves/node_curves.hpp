@@ -17,6 +17,7 @@
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/nodes.hpp"
 #include "marketcurves/spline_endpoint.hpp"
+#include "numerical/compounding.hpp"
 
 namespace korb::curves {
 
@@ -32,10 +33,10 @@ struct NodeCurveFields {
   std::string id = "curve";
 };
 
-/// The choices of a new node curve besides its nodes: the canonical scheme name with the
-/// spline's knot dates and end condition, the day count, the modifier, the calendar and the id.
+/// The choices of a new node curve besides its nodes: the scheme with the spline's knot dates
+/// and end condition, the day count, the modifier, the calendar and the id.
 struct NodeCurveSetup {
-  std::string interpolation = "log_linear";
+  InterpolationScheme interpolation = InterpolationScheme::LogLinear;
   std::optional<std::vector<Date>> knots;  ///< spline knot dates; other schemes ignore them
   SplineEndpoint endpoint = SplineEndpoint::NotAKnot;
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
@@ -51,18 +52,18 @@ enum class DiscountNodeType { DiscountFactors, ZeroRates };
 /// internal error carrying the day-count message.
 double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);
 
-/// Builds the interpolator of a canonical scheme name for sorted nodes, with its tables. The
-/// knot dates, end condition and log flag serve the spline only; its fallback before the first
-/// node is log-linear on logarithms (discount factors), else flat forward. An unknown name and
-/// a table that cannot be built (too few nodes) are the internal error.
-Interpolator build_interpolator(std::string_view name, const Nodes& nodes,
+/// Builds the interpolator of a scheme for sorted nodes, with its tables. The knot dates, end
+/// condition and log flag serve the spline only; its fallback before the first node is
+/// log-linear on logarithms (discount factors), else flat forward. A table that cannot be built
+/// (too few nodes) is the internal error.
+Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
                                 const std::optional<std::vector<Date>>& knots,
                                 SplineEndpoint endpoint, bool log_flag);
 
 /// Converts sorted float zero-rate nodes into discount factors from the first node date, each
 /// rate compounded by `compounding`; the first date (and any equal to it) gets exactly 1.0.
 Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConvention convention,
-                                             std::string_view compounding);
+                                             numerical::Compounding compounding);
 
 /// The fields and invariants shared by the node curves: nodes in strictly ascending date order
 /// and an interpolator whose tables belong to exactly these nodes. The fields are read through
@@ -110,9 +111,9 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
   /// discount factors under `compounding`; then the interpolator of `setup` with the log flag.
   /// A failed conversion is the error; a scheme's table that cannot be built is the internal
   /// error.
-  static Result<DiscountCurve> build(Nodes nodes, NodeCurveSetup setup,
-                                     DiscountNodeType type = DiscountNodeType::DiscountFactors,
-                                     std::string_view compounding = "continuous");
+  static Result<DiscountCurve> build(
+      Nodes nodes, NodeCurveSetup setup, DiscountNodeType type = DiscountNodeType::DiscountFactors,
+      numerical::Compounding compounding = numerical::Compounding::Continuous);
   /// Makes a curve of stored fields as they stand (no sorting, no first-node rule): node dates
   /// that do not strictly ascend are the error; the interpolator's tables are built anew (a
   /// spline takes its knots from the node dates).

@@ -5,12 +5,29 @@
 // per unit of notional and of year fraction; callers multiply by notional, year fraction and
 // discount factor.
 
+#include <string_view>
+
 #include "autodiff/number.hpp"
+#include "core/result.hpp"
 
 namespace korb::models {
 
 /// The caplet model: lognormal (Black-76) or normal (Bachelier) forward rates.
 enum class VolModel { Black76, Bachelier };
+
+/// The texts a caplet model may take, each with its message.
+enum class VolModelNames {
+  CapFloor,  ///< lower-cased "black76", "black", "lognormal", "bachelier" or "normal"; a miss is
+             ///< "Unknown model: '{text}'. Use 'black76' or 'bachelier'."
+  Bond,      ///< lower-cased without ' ', '-' and '_': "black76", "bachelier" or "normal"; a miss
+             ///< is "Unknown vol_model: '{normalised text}'. Use: 'black76' or 'bachelier'."
+};
+
+/// Parses a caplet model name.
+Result<VolModel> parse_vol_model(std::string_view text, VolModelNames names);
+
+/// Returns the canonical name of a caplet model ("black76", "bachelier").
+std::string_view to_string(VolModel model);
 
 /// Returns the Black-76 caplet (`is_cap`) or floorlet value of a forward `forward` struck at
 /// `strike` (both decimals), with lognormal volatility `vol` and `time` years to fixing. At or

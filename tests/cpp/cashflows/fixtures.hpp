@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,19 @@ inline curves::DiscountCurve make_curve(const std::vector<Date>& dates,
   }
   f.interpolator = interpolator;
   return curves::DiscountCurve::from_fields(std::move(f)).value();
+}
+
+/// Returns the log-linear curve of float nodes given as records {y, m, d, df}, such as the node
+/// table of the QuantLib cases.
+template <class Node, std::size_t N>
+curves::DiscountCurve curve_of_nodes(const Node (&nodes)[N]) {
+  std::vector<Date> dates;
+  std::vector<double> dfs;
+  for (const Node& n : nodes) {
+    dates.push_back(ymd(n.y, n.m, n.d));
+    dfs.push_back(n.df);
+  }
+  return make_curve(dates, dfs);
 }
 
 /// Returns a copy of a node curve with the day count `convention`.

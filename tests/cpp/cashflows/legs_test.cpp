@@ -11,6 +11,7 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
+#include "test_support.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -30,14 +31,7 @@ std::vector<Date> quarterly(std::size_t count) {
 
 ScheduleView view(const std::vector<Date>& dates) { return ScheduleView{dates, dates, &kWeekends}; }
 
-void expect_internal_error(const std::function<void()>& f, const char* message) {
-  try {
-    f();
-    ADD_FAILURE() << "expected an internal error";
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), message);
-  }
-}
+using korb::test::expect_internal_error;
 
 TEST(Amortization, NotionalsAndExchanges) {
   struct Case {
@@ -48,35 +42,32 @@ TEST(Amortization, NotionalsAndExchanges) {
     std::vector<double> notionals;
     std::vector<std::pair<std::size_t, double>> exchanges;  // (date index, amount)
   } cases[] = {
-      {"none", am::None{}, 5, 1e6, {1e6, 1e6, 1e6, 1e6}, {{0, 1e6}, {4, -1e6}}},
+      {"none", am::None{}, 5, 1e6, {1e6, 1e6, 1e6, 1e6}, {{0, -1e6}, {4, 1e6}}},
       {"constant",
        am::Constant{25},
        5,
        100,
        {100, 75, 50, 25},
-       {{0, 100}, {1, -25}, {2, -25}, {3, -25}, {4, -25}}},
+       {{0, -100}, {1, 25}, {2, 25}, {3, 25}, {4, 25}}},
       {"percentage",
        am::Percentage{10},
        4,
        100,
        {100, 100 * 0.9, 100 * 0.9 * 0.9},
-       {{0, 100},
-        {1, -(100 - 100 * 0.9)},
-        {2, -(100 * 0.9 - 100 * 0.9 * 0.9)},
-        {3, -(100 * 0.9 * 0.9)}}},
-      {"percentage 0", am::Percentage{0}, 4, 100, {100, 100, 100}, {{0, 100}, {3, -100}}},
+       {{0, -100}, {1, 100 - 100 * 0.9}, {2, 100 * 0.9 - 100 * 0.9 * 0.9}, {3, 100 * 0.9 * 0.9}}},
+      {"percentage 0", am::Percentage{0}, 4, 100, {100, 100, 100}, {{0, -100}, {3, 100}}},
       {"custom",
        am::Custom{{100, 60, 60, 20}},
        5,
        1,
        {100, 60, 60, 20},
-       {{0, 100}, {1, -40}, {3, -40}, {4, -20}}},
+       {{0, -100}, {1, 40}, {3, 40}, {4, 20}}},
       {"changes below 1e-12",
        am::Custom{{1, 1 + 6e-13, 1 + 12e-13}},
        4,
        1,
        {1, 1 + 6e-13, 1 + 12e-13},
-       {{0, 1}, {3, -(1 + 12e-13)}}},
+       {{0, -1}, {3, 1 + 12e-13}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,8 +161,8 @@ TEST(Legs, TablesWithoutCurveAndStableOrder) {
   const std::vector<CashflowRow> rows = cashflows(leg, nullptr, nullptr);
   // Coupons end on dates 1..3; exchanges on 0..3. Equal dates: the coupon first.
   const std::vector<std::pair<const char*, double>> expected{
-      {"Cashflow", -100}, {"Float", 0.0}, {"Cashflow", 10}, {"Float", 0.0},
-      {"Cashflow", 10},   {"Float", 0.0}, {"Cashflow", 80}};
+      {"Cashflow", 100}, {"Float", 0.0}, {"Cashflow", -10}, {"Float", 0.0},
+      {"Cashflow", -10}, {"Float", 0.0}, {"Cashflow", -80}};
   ASSERT_EQ(rows.size(), expected.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
@@ -251,13 +242,7 @@ TEST(Legs, ValueIsTheSumOfTheTable) {
 
 // QuantLib 1.44's FixedRateLeg on the same curve and schedule (tools/gen_cashflow_cases.py).
 TEST(Legs, FixedLegAgreesWithQuantLib) {
-  std::vector<Date> nd;
-  std::vector<double> dfs;
-  for (const QlNode& n : kQlNodes) {
-    nd.push_back(ymd(n.y, n.m, n.d));
-    dfs.push_back(n.df);
-  }
-  const auto curve = make_curve(nd, dfs);
+  const auto curve = curve_of_nodes(kQlNodes);
   const std::vector<Date> dates(std::begin(kQlLegDates), std::end(kQlLegDates));
   const FixedLeg leg =
       build_fixed_leg(view(dates), kQlLegFixedRate, kQlLegNotional, kAct360, "USD", {}, am::None{});

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
+#include <tuple>
 #include <vector>
 
 #include "autodiff/dual.hpp"
@@ -382,6 +384,45 @@ std::vector<Date> random_holidays(std::mt19937_64& rng) {
   return holidays;
 }
 
+// One randomized rate question of the closed-form tests: a period starting from mid-November
+// 2024 (weekends included), a fixing method, a calendar, a curve (its position among
+// `n_curves`), a day count, a spread method, a spread and, in a third of the draws, fixings on
+// some days.
+struct RandomRateCase {
+  Date start, end;
+  const FixingMethod* method = nullptr;
+  const calendar::BusinessCalendar* calendar = nullptr;
+  std::size_t curve = 0;
+  DayCountConvention conv = kAct360;
+  SpreadMethod spread_method = SpreadMethod::NoneSimple;
+  double spread = 0.0;
+  Fixings fixings;
+
+  const Fixings* fixings_or_null() const { return fixings.empty() ? nullptr : &fixings; }
+};
+
+RandomRateCase random_rate_case(std::mt19937_64& rng, const std::vector<FixingMethod>& methods,
+                                std::span<const calendar::BusinessCalendar> calendars,
+                                std::size_t n_curves) {
+  auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+  };
+  RandomRateCase c;
+  c.start = ymd(2024, 11, 15).add_days(static_cast<int64_t>(rng() % 1300));
+  c.end = c.start.add_days(7 + static_cast<int64_t>(rng() % 500));
+  c.method = &methods[rng() % methods.size()];
+  c.calendar = &calendars[rng() % calendars.size()];
+  c.curve = rng() % n_curves;
+  c.conv = rng() % 2 ? kAct360 : DayCountConvention::Act365F;
+  c.spread_method = rng() % 2 ? SpreadMethod::NoneSimple : SpreadMethod::ISDACompounding;
+  c.spread = rng() % 3 == 0 ? 0.0 : uniform(-50.0, 150.0) / 100.0;
+  if (rng() % 3 == 0) {
+    for (Date d = c.start.add_days(-10); d < c.end; d = d.next())
+      if (rng() % 5 == 0) c.fixings[d] = uniform(1.0, 6.0);
+  }
+  return c;
+}
+
 // Randomized periods against the literal walk: starts and ends anywhere from before the first
 // node to after the last (weekends included), calendars with holidays, every fixing method,
 // fixings on some days, spreads, both spread methods, float and Dual curves, log-linear
@@ -394,9 +435,6 @@ std::vector<Date> random_holidays(std::mt19937_64& rng) {
 TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
   const std::vector<FixingMethod> methods = every_fixing_kind();
   std::mt19937_64 rng(1919);
-  auto uniform = [&](double lo, double hi) {
-    return lo + (hi - lo) * std::uniform_real_distribution<double>(0.0, 1.0)(rng);
-  };
   const std::vector<Date> holidays = random_holidays(rng);
   const calendar::BusinessCalendar calendars[] = {
       weekends(), calendar::BusinessCalendar::new_custom(holidays, {5, 6}),
@@ -415,22 +453,15 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
   int closed = 0, literal_further = 0, with_terms = 0;
   double worst_fast = 0.0, worst_literal = 0.0;
   for (int trial = 0; trial < 1500; ++trial) {
-    const Date start = ymd(2024, 11, 15).add_days(static_cast<int64_t>(rng() % 1300));
-    const Date end = start.add_days(7 + static_cast<int64_t>(rng() % 500));
-    const FixingMethod& m = methods[rng() % methods.size()];
-    const calendar::BusinessCalendar& cal = calendars[rng() % std::size(calendars)];
-    const auto& [float_curve, dual_curve] = curves[rng() % curves.size()];
-    const DayCountConvention conv = rng() % 2 ? kAct360 : DayCountConvention::Act365F;
-    const SpreadMethod sm = rng() % 2 ? SpreadMethod::NoneSimple : SpreadMethod::ISDACompounding;
-    const double spread = rng() % 3 == 0 ? 0.0 : uniform(-50.0, 150.0) / 100.0;
-    Fixings fixings;
-    if (rng() % 3 == 0) {
-      for (Date d = start.add_days(-10); d < end; d = d.next())
-        if (rng() % 5 == 0) fixings[d] = uniform(1.0, 6.0);
-    }
+    const RandomRateCase c = random_rate_case(rng, methods, calendars, curves.size());
+    const auto [start, end, conv, sm, spread] =
+        std::tuple(c.start, c.end, c.conv, c.spread_method, c.spread);
+    const FixingMethod& m = *c.method;
+    const calendar::BusinessCalendar& cal = *c.calendar;
+    const auto& [float_curve, dual_curve] = curves[c.curve];
     SCOPED_TRACE(::testing::Message() << "trial " << trial << " " << start.to_string() << " "
                                       << end.to_string() << " method " << m.index());
-    const Fixings* f = fixings.empty() ? nullptr : &fixings;
+    const Fixings* f = c.fixings_or_null();
     const CountingCurve counted(*float_curve);
     const Number fast = rfr_rate(m, start, end, conv, counted, f, spread, sm, cal);
     const Number literal =
@@ -604,9 +635,6 @@ std::vector<Dual2> dual2_values(const std::vector<double>& reals, bool own_sets,
 TEST(RfrRate, SecondOrderClosedFormAgreesWithTheLiteralWalk) {
   const std::vector<FixingMethod> methods = every_fixing_kind();
   std::mt19937_64 rng(2002);
-  auto uniform = [&](double lo, double hi) {
-    return lo + (hi - lo) * std::uniform_real_distribution<double>(0.0, 1.0)(rng);
-  };
   const std::vector<Date> holidays = random_holidays(rng);
   const calendar::BusinessCalendar calendars[] = {
       weekends(), calendar::BusinessCalendar::new_custom(holidays, {5, 6})};
@@ -634,24 +662,16 @@ TEST(RfrRate, SecondOrderClosedFormAgreesWithTheLiteralWalk) {
   int closed = 0, literal_further = 0;
   double worst[3] = {0.0, 0.0, 0.0};  // the closed form's value, gradient, second-order terms
   for (int trial = 0; trial < 600; ++trial) {
-    const Date start = ymd(2024, 11, 15).add_days(static_cast<int64_t>(rng() % 1300));
-    const Date end = start.add_days(7 + static_cast<int64_t>(rng() % 500));
-    const FixingMethod& m = methods[rng() % methods.size()];
-    const calendar::BusinessCalendar& cal = calendars[rng() % std::size(calendars)];
-    const std::size_t ci = rng() % curves.size();
-    const curves::CurveQuery& curve = *curves[ci];
-    const DayCountConvention conv = rng() % 2 ? kAct360 : DayCountConvention::Act365F;
-    const SpreadMethod sm = rng() % 2 ? SpreadMethod::NoneSimple : SpreadMethod::ISDACompounding;
-    const double spread = rng() % 3 == 0 ? 0.0 : uniform(-50.0, 150.0) / 100.0;
-    Fixings fixings;
-    if (rng() % 3 == 0) {
-      for (Date d = start.add_days(-10); d < end; d = d.next())
-        if (rng() % 5 == 0) fixings[d] = uniform(1.0, 6.0);
-    }
+    const RandomRateCase c = random_rate_case(rng, methods, calendars, curves.size());
+    const auto [start, end, conv, sm, spread] =
+        std::tuple(c.start, c.end, c.conv, c.spread_method, c.spread);
+    const FixingMethod& m = *c.method;
+    const calendar::BusinessCalendar& cal = *c.calendar;
+    const curves::CurveQuery& curve = *curves[c.curve];
     SCOPED_TRACE(::testing::Message()
                  << "trial " << trial << " " << start.to_string() << " " << end.to_string()
-                 << " method " << m.index() << " curve " << ci);
-    const Fixings* f = fixings.empty() ? nullptr : &fixings;
+                 << " method " << m.index() << " curve " << c.curve);
+    const Fixings* f = c.fixings_or_null();
     const CountingCurve counted(curve);
     const Number fast = rfr_rate(m, start, end, conv, counted, f, spread, sm, cal);
     const Number literal =
@@ -875,13 +895,7 @@ TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
 
 // Cross-checks with QuantLib 1.44 on the same curve (tools/gen_cashflow_cases.py).
 TEST(RfrRate, AgreesWithQuantLib) {
-  std::vector<Date> dates;
-  std::vector<double> dfs;
-  for (const QlNode& n : kQlNodes) {
-    dates.push_back(ymd(n.y, n.m, n.d));
-    dfs.push_back(n.df);
-  }
-  const auto curve = make_curve(dates, dfs);
+  const auto curve = curve_of_nodes(kQlNodes);
   const Date start = ymd(kQlStart[0], kQlStart[1], kQlStart[2]);
   const Date end = ymd(kQlEnd[0], kQlEnd[1], kQlEnd[2]);
   const double r = std::get<double>(rate_of(fx::RFRPaymentDelay{}, start, end, curve, nullptr));

@@ -9,7 +9,7 @@
 namespace korb::fx {
 namespace {
 
-using fxtest::d;
+using fxtest::d_of;
 using fxtest::FlatCurve;
 using fxtest::internal_message;
 
@@ -33,10 +33,10 @@ TEST(FXForwards, CoveredInterestParity) {
 
   const Number f = fw.rate(pair("eurusd"), kDelivery, curves);
   EXPECT_DOUBLE_EQ(real(f), forward);
-  EXPECT_NEAR(d(f, "fx_eurusd"), df(0.02) / df(0.05), 1e-15);
+  EXPECT_NEAR(d_of(f, "fx_eurusd"), df(0.02) / df(0.05), 1e-15);
   const Number p = fw.points(pair("eurusd"), kDelivery, curves);
   EXPECT_NEAR(real(p), forward - 1.1, 1e-15);
-  EXPECT_NEAR(d(p, "fx_eurusd"), df(0.02) / df(0.05) - 1.0, 1e-15);
+  EXPECT_NEAR(d_of(p, "fx_eurusd"), df(0.02) / df(0.05) - 1.0, 1e-15);
 
   // The inverse pair inverts the forward.
   EXPECT_NEAR(real(fw.rate(pair("usdeur"), kDelivery, curves)), 1.0 / forward, 1e-15);
@@ -59,9 +59,9 @@ TEST(FXForwards, DualCurvesMergeTheirVariablesWithTheFxVariables) {
   const Number f = fw.rate(pair("eurusd"), kDelivery, curves);
   const double forward = 1.1 * df(0.02) / df(0.05);
   // With t = 1: F = S exp(-r_eur) / exp(-r_usd).
-  EXPECT_NEAR(d(f, "r_eur"), -forward, 1e-14);
-  EXPECT_NEAR(d(f, "r_usd"), forward, 1e-14);
-  EXPECT_NEAR(d(f, "fx_eurusd"), forward / 1.1, 1e-14);
+  EXPECT_NEAR(d_of(f, "r_eur"), -forward, 1e-14);
+  EXPECT_NEAR(d_of(f, "r_usd"), forward, 1e-14);
+  EXPECT_NEAR(d_of(f, "fx_eurusd"), forward / 1.1, 1e-14);
 
   curves.insert_or_assign("usd", FlatCurve::box(kStart, Dual2::variable("r_usd", 0.05)));
   EXPECT_EQ(internal_message([&] { fw.rate(pair("eurusd"), kDelivery, curves); }),

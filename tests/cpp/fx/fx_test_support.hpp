@@ -7,31 +7,13 @@
 #include <string>
 
 #include "autodiff/number.hpp"
-#include "core/internal_error.hpp"
 #include "marketcurves/curve_query.hpp"
+#include "test_support.hpp"
 
 namespace korb::fx::fxtest {
 
-/// Returns the message of the internal error `f` throws, or "" when it throws none.
-template <class F>
-std::string internal_message(F f) {
-  try {
-    f();
-  } catch (const InternalError& e) {
-    return e.message();
-  }
-  return "";
-}
-
-/// Returns the derivative of a Number to `name` (0 when it lacks the variable).
-inline double d(const Number& x, const std::string& name) {
-  if (const auto* v = std::get_if<Dual>(&x)) {
-    const std::size_t i = v->vars->find(name);
-    return i == autodiff::VarSet::npos ? 0.0 : v->dual[i];
-  }
-  ADD_FAILURE() << "not a Dual";
-  return 0.0;
-}
+using korb::test::d_of;
+using korb::test::internal_message;
 
 /// A curve with one continuously compounded rate over Act365F from `start`.
 class FlatCurve final : public curves::CurveQuery {

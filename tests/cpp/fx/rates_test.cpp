@@ -7,7 +7,7 @@
 namespace korb::fx {
 namespace {
 
-using fxtest::d;
+using fxtest::d_of;
 using fxtest::internal_message;
 
 const Date kSettle = Date::from_ymd(2025, 1, 3);
@@ -48,8 +48,8 @@ TEST(FXRates, CrossRatesCarryDerivativesToEveryQuote) {
     SCOPED_TRACE(c.pair);
     const Number x = r.rate(pair(c.pair));
     EXPECT_NEAR(real(x), c.value, 1e-15 * c.value);
-    EXPECT_NEAR(d(x, "fx_eurusd"), c.d_eurusd, 1e-14 * std::abs(c.d_eurusd));
-    EXPECT_NEAR(d(x, "fx_usdjpy"), c.d_usdjpy, 1e-14 * std::abs(c.d_usdjpy));
+    EXPECT_NEAR(d_of(x, "fx_eurusd"), c.d_eurusd, 1e-14 * std::abs(c.d_eurusd));
+    EXPECT_NEAR(d_of(x, "fx_usdjpy"), c.d_usdjpy, 1e-14 * std::abs(c.d_usdjpy));
   }
 }
 
@@ -103,8 +103,8 @@ TEST(FXRates, RateForCcyAndConvert) {
 
   const Number usd = r.convert(100.0, "eur", "usd");
   EXPECT_NEAR(real(usd), 110.0, 1e-12);
-  EXPECT_EQ(d(usd, "fx_eurusd"), 100.0);
-  EXPECT_EQ(d(usd, "fx_usdjpy"), 0.0);
+  EXPECT_EQ(d_of(usd, "fx_eurusd"), 100.0);
+  EXPECT_EQ(d_of(usd, "fx_usdjpy"), 0.0);
   EXPECT_EQ(internal_message([&] { r.convert(100.0, "usd", "usd"); }),
             "FXPair must have two distinct currencies, got 'usd'");
   EXPECT_EQ(internal_message([&] { r.convert(100.0, "us", "eur"); }),
@@ -117,8 +117,8 @@ TEST(FXRates, ConvertPositions) {
   EXPECT_EQ(std::get<double>(r.convert_positions({{"usd", 5.0}}, "usd")), 5.0);
   const Number total = r.convert_positions({{"eur", 100.0}, {"usd", 50.0}, {"jpy", 1500.0}}, "usd");
   EXPECT_NEAR(real(total), 100.0 * 1.1 + 50.0 + 1500.0 / 150.0, 1e-12);
-  EXPECT_NEAR(d(total, "fx_eurusd"), 100.0, 1e-12);
-  EXPECT_NEAR(d(total, "fx_usdjpy"), -1500.0 / (150.0 * 150.0), 1e-15);
+  EXPECT_NEAR(d_of(total, "fx_eurusd"), 100.0, 1e-12);
+  EXPECT_NEAR(d_of(total, "fx_usdjpy"), -1500.0 / (150.0 * 150.0), 1e-15);
   // Codes equal to the base only after lower-casing are converted, and fail as equal codes.
   EXPECT_EQ(internal_message([&] {
               r.convert_positions({{"USD", 5.0}}, "usd");
@@ -133,15 +133,15 @@ TEST(FXRates, RestateKeepsTheOriginalVariables) {
   EXPECT_EQ(s.settlement(), kSettle);
   const Number usdeur = s.rate(pair("usdeur"));
   EXPECT_NEAR(real(usdeur), 1.0 / 1.1, 1e-15);
-  EXPECT_NEAR(d(usdeur, "fx_eurusd"), -1.0 / 1.21, 1e-14);
+  EXPECT_NEAR(d_of(usdeur, "fx_eurusd"), -1.0 / 1.21, 1e-14);
   EXPECT_EQ(std::get<Dual>(usdeur).vars->names(),
             (std::vector<std::string>{"fx_eurusd", "fx_usdjpy"}));
   // A cross through the restated set equals the original cross, derivatives included.
   const Number a = s.rate(pair("usdjpy"));
   const Number b = r.rate(pair("usdjpy"));
   EXPECT_NEAR(real(a), real(b), 1e-12);
-  EXPECT_NEAR(d(a, "fx_eurusd"), d(b, "fx_eurusd"), 1e-12);
-  EXPECT_NEAR(d(a, "fx_usdjpy"), d(b, "fx_usdjpy"), 1e-12);
+  EXPECT_NEAR(d_of(a, "fx_eurusd"), d_of(b, "fx_eurusd"), 1e-12);
+  EXPECT_NEAR(d_of(a, "fx_usdjpy"), d_of(b, "fx_usdjpy"), 1e-12);
 }
 
 TEST(FXRates, CyclesPickTheShortestPathInEdgeOrder) {

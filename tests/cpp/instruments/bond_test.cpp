@@ -11,9 +11,9 @@
 
 #include "calendar/business_calendar.hpp"
 #include "cashflows/fixtures.hpp"
-#include "core/internal_error.hpp"
 #include "instruments/instrument.hpp"
 #include "models/black.hpp"
+#include "test_support.hpp"
 
 namespace korb::instruments::credit {
 namespace {
@@ -30,15 +30,7 @@ constexpr auto kActAct = DayCountConvention::ActActISDA;
 
 double f64(const Number& x) { return autodiff::real(x); }
 
-template <class F>
-std::string internal_message(F&& f) {
-  try {
-    f();
-  } catch (const InternalError& e) {
-    return e.message();
-  }
-  return "no error";
-}
+using korb::test::internal_message;
 
 // A 5 % semi-annual bond from 2025-03-10 to 2027-01-15: a short first period, then three
 // regular ones.

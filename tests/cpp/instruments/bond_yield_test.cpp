@@ -37,7 +37,9 @@ TEST(BondYield, ClosedFormAgreesWithTheFlowSum) {
                                    Frequency::Annual};
   const DayCountConvention conventions[] = {
       DayCountConvention::ActActISDA, DayCountConvention::Thirty360, DayCountConvention::Act365F};
-  const char* yields[] = {"periodic", "annual", "semi_annual", "quarterly", "continuous", "daily"};
+  const YieldConvention yields[] = {YieldConvention::Periodic,   YieldConvention::Annual,
+                                    YieldConvention::SemiAnnual, YieldConvention::Quarterly,
+                                    YieldConvention::Continuous, YieldConvention::Daily};
   double worst = 0.0;
   for (int trial = 0; trial < 400; ++trial) {
     SCOPED_TRACE(trial);
@@ -50,14 +52,15 @@ TEST(BondYield, ClosedFormAgreesWithTheFlowSum) {
                        dc, dc, trial % 2 ? Adjuster::Following : Adjuster::Actual);
     const Date s = effective.add_days(
         static_cast<int64_t>(unit(rng) * (termination.ordinal() - effective.ordinal())));
-    for (const char* convention : yields) {
+    for (const YieldConvention convention : yields) {
       // Yields near zero, where the geometric sum cancels, and up to 100%.
       for (double y : {-0.09 * unit(rng), 1e-9 * unit(rng), 0.0, unit(rng) * 0.2, unit(rng)}) {
         const double closed = price_from_ytm(bond, s, convention, y);
         const double flows = detail::price_from_ytm_by_flows(bond, s, convention, y);
         const double rel = std::abs(closed - flows) / std::max(std::abs(flows), 1e-300);
         worst = std::max(worst, rel);
-        EXPECT_LE(rel, 1e-12) << convention << " y=" << y << " " << closed << " " << flows;
+        EXPECT_LE(rel, 1e-12) << to_string(convention) << " y=" << y << " " << closed << " "
+                              << flows;
       }
     }
   }
@@ -75,8 +78,8 @@ TEST(BondYield, ClosedFormIsCloserToTheExactSum) {
   const long double v = 1.0L / (1.0L + static_cast<long double>(y) / 12.0L);
   for (int k = 0; k < 360; ++k) exact += (0.07L * 100.0L / 12.0L) * std::pow(v, k + 1);
   exact += 100.0L * std::pow(v, 360);
-  const double closed = price_from_ytm(bond, s, "periodic", y);
-  const double flows = detail::price_from_ytm_by_flows(bond, s, "periodic", y);
+  const double closed = price_from_ytm(bond, s, YieldConvention::Periodic, y);
+  const double flows = detail::price_from_ytm_by_flows(bond, s, YieldConvention::Periodic, y);
   const long double e_closed = std::abs(static_cast<long double>(closed) - exact);
   const long double e_flows = std::abs(static_cast<long double>(flows) - exact);
   // Both carry the rounding of the base 1 + y / 12 over 360 powers (about 4e-14); the closed form

@@ -12,24 +12,16 @@
 #include "instruments/fx/xcs.hpp"
 #include "instruments/instrument.hpp"
 #include "instruments/rates/swap_legs.hpp"
+#include "test_support.hpp"
 
 namespace korb::instruments::fx {
 namespace {
 
 using cashflows::testing::make_curve;
 using cashflows::testing::ymd;
+using korb::test::internal_message;
 
 double f64(const Number& x) { return autodiff::real(x); }
-
-template <class F>
-std::string internal_message(F f) {
-  try {
-    f();
-  } catch (const InternalError& e) {
-    return e.message();
-  }
-  return "";
-}
 
 // A log-linear curve of a flat continuously compounded rate `r` (Act360 days) to 2035.
 curves::DiscountCurve flat(double r) {
@@ -218,14 +210,14 @@ TEST(XCS, RateIsTheSpreadInBasisPointsThatZeroesTheValue) {
   t.leg2_notional = 1.1e6;
   const CrossCurrencySwap s = build_xcs(t).value();
   const XCSCurves c{eur, eur, usd, usd, fx};
-  const double bp2 = f64(rate(s, c, "leg2"));
+  const double bp2 = f64(rate(s, c, XCSMetric::Leg2));
   XCSTerms shifted = t;
   shifted.spread += bp2 / 100.0;  // leg 2 carries no spread: move leg 1 by the other metric
-  const double bp1 = f64(rate(s, c, "leg1"));
+  const double bp1 = f64(rate(s, c, XCSMetric::Leg1));
   shifted.spread = t.spread + bp1 / 100.0;
   EXPECT_NEAR(f64(npv(build_xcs(shifted).value(), c)), 0.0, 1e-6);
-  EXPECT_EQ(internal_message([&] { rate(s, c, "LEG1"); }),
-            "metric must be 'leg1' or 'leg2', got 'LEG1'");
+  EXPECT_EQ(parse_xcs_metric("LEG1").error(), "metric must be 'leg1' or 'leg2', got 'LEG1'");
+  EXPECT_EQ(*parse_xcs_metric("leg1"), XCSMetric::Leg1);
   // Equal currency texts need no FX rate; codes equal but for case are the pair error.
   t.leg2_currency = "EUR";
   EXPECT_NO_THROW(npv(build_xcs(t).value(), XCSCurves{eur, eur, usd, usd, rates("gbpjpy", 1)}));
@@ -322,7 +314,7 @@ TEST(Instrument, FXKindsCheckTheirInputsInOrder) {
   EXPECT_EQ(f64(instruments::npv(Instrument(s), PricingCurves{eur, eur, &fx, &usd})),
             f64(npv(s, XCSCurves{eur, eur, usd, usd, fx})));
   EXPECT_EQ(f64(instruments::rate(Instrument(s), PricingCurves{eur, eur, &fx, &usd})),
-            f64(rate(s, XCSCurves{eur, eur, usd, usd, fx}, "leg2")));
+            f64(rate(s, XCSCurves{eur, eur, usd, usd, fx}, XCSMetric::Leg2)));
   // NDF and FX forward share the rate, not the value.
   const auto ndf = NDFKind{forward("eurusd", "usd", 1.1)};
   EXPECT_EQ(f64(instruments::rate(Instrument(ndf), PricingCurves{eur, usd, &fx})),

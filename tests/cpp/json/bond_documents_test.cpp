@@ -14,6 +14,7 @@
 namespace korb::json {
 namespace {
 
+using test::expect_messages;
 using test::outcome;
 
 using namespace instruments::credit;
@@ -165,10 +166,7 @@ TEST(BondDocument, Messages) {
        R"({"holidays":[],"weekmask":96},"USD","Act365F","Act365F",100.0,"Following"])",
        "invalid length 11, expected struct BondInstrument with 12 elements at line 1 column 159"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<BondInstrument>(c.text), c.message);
-  }
+  expect_messages<BondInstrument>(cases);
   EXPECT_EQ(outcome<BondCouponPeriod>(R"(["2025-01-15","2025-04-15","2025-04-15"])"),
             "invalid length 3, expected struct BondCouponPeriod with 4 elements at line 1 "
             "column 40");

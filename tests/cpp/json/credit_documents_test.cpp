@@ -16,6 +16,7 @@
 namespace korb::json {
 namespace {
 
+using test::expect_messages;
 using test::outcome;
 
 using instruments::credit::CreditDefaultSwap;
@@ -69,10 +70,7 @@ TEST(CreditDefaultSwapDocument, Messages) {
       {"[" + legs + ",null,1.0,1.0,\"USD\"]",
        "invalid type: null, expected float64 at line 1 column 136"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<CreditDefaultSwap>(c.text), c.message);
-  }
+  expect_messages<CreditDefaultSwap>(cases);
   // A non-finite number is written as null and then cannot be read back.
   CreditDefaultSwap cds = one_period_cds();
   cds.recovery_rate = std::numeric_limits<double>::quiet_NaN();
@@ -138,10 +136,7 @@ TEST(CallableBondDocument, ReadsWhatTheConstructorRefusesAndMessages) {
        R"(invalid type: string "2027-01-02", expected a tuple of size 2)" + col(n + 15)},
       {"[" + bond + R"(,{},null])", "invalid type: map, expected a sequence" + col(n + 2)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<CallableBondInstrument>(c.text), c.message);
-  }
+  expect_messages<CallableBondInstrument>(cases);
 }
 
 using instruments::credit::AssetSwapInstrument;
@@ -204,10 +199,7 @@ TEST(AssetSwapDocument, Messages) {
        "invalid length 3, expected struct AssetSwapInstrument with 4 elements" + col(n + 13)},
       {R"({"bond":)" + b + "}", "missing field `asw_type`" + col(n + 9)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<AssetSwapInstrument>(c.text), c.message);
-  }
+  expect_messages<AssetSwapInstrument>(cases);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 namespace korb::json {
 namespace {
 
+using test::expect_messages;
+using test::MessageCase;
 using test::outcome;
 using test::read_ok;
 
@@ -24,11 +26,6 @@ using curves::Nodes;
 constexpr const char* kEur =
     R"({"nodes":{"2024-01-01":1.0,"2025-01-01":0.95},"interpolator":"log_linear",)"
     R"("convention":"Act360","modifier":"ModifiedFollowing","calendar":null,"id":"eur"})";
-
-struct MessageCase {
-  std::string text;
-  std::string message;
-};
 
 std::string quote(std::string_view name) {
   std::string out = "\"";
@@ -137,10 +134,7 @@ TEST(InterpolatorDocument, NamesAndMessages) {
       {std::string(128, '[') + std::string(128, ']'),
        "recursion limit exceeded at line 1 column 128"},
   };
-  for (const MessageCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<Interpolator>(c.text), c.message);
-  }
+  expect_messages<Interpolator>(cases);
 }
 
 TEST(InterpolatorDocument, Spline) {
@@ -244,10 +238,7 @@ TEST(NodeCurveDocument, Messages) {
        "invalid value: node date 2024-01-01 after 2025-01-01, expected node dates in ascending "
        "order at line 1 column 44"},
   };
-  for (const MessageCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<DiscountCurve>(c.text), c.message);
-  }
+  expect_messages<DiscountCurve>(cases);
   EXPECT_EQ(outcome<LineCurve>(R"([{"2024-01-01":1.0}])"),
             "invalid length 1, expected struct LineCurve with 6 elements at line 1 column 20");
 }

@@ -12,6 +12,7 @@
 namespace korb::json::samples {
 namespace {
 
+using test::expect_messages;
 using test::outcome;
 
 constexpr const char* kCurve =
@@ -96,10 +97,7 @@ TEST(Record, Messages) {
       {R"({"calendar":[[]]})",
        "invalid length 1, expected struct BusinessCalendar with 2 elements at line 1 column 16"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<Curve>(c.text), c.message);
-  }
+  expect_messages<Curve>(cases);
 }
 
 TEST(Record, OrderedMapKeepsFirstPlaceAndLastValue) {
@@ -141,10 +139,7 @@ TEST(Record, OptionalDefaultedSetsAndTuples) {
       {R"({"fixing":["2024-01-01",1,2]})", "trailing characters at line 1 column 27"},
       {R"({"flags":{}})", "invalid type: map, expected a tuple of size 3 at line 1 column 9"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<Settings>(c.text), c.message);
-  }
+  expect_messages<Settings>(cases);
 
   // A set collapses repeated elements.
   const auto calendar = from_json<Calendar>(
@@ -195,10 +190,7 @@ TEST(TaggedEnum, FormsAndMessages) {
       {R"({"Fixed":null})", "invalid type: null, expected float64 at line 1 column 13"},
       {"[]", "expected value at line 1 column 1"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<Algorithm>(c.text), c.message);
-  }
+  expect_messages<Algorithm>(cases);
 }
 
 TEST(Number, RealPartOnlyAndReadBackAsFloat) {

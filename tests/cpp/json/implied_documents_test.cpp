@@ -13,7 +13,8 @@
 namespace korb::json {
 namespace {
 
-using test::outcome;
+using test::expect_messages;
+using test::MessageCase;
 using test::read_ok;
 
 using calendar::DayCountConvention;
@@ -21,11 +22,6 @@ using curves::CreditImpliedCurve;
 using curves::DiscountCurve;
 using curves::FXImpliedCurve;
 using curves::Nodes;
-
-struct MessageCase {
-  std::string text;
-  std::string message;
-};
 
 Date d(int y, int m, int day) { return Date::from_ymd(y, m, day); }
 
@@ -139,10 +135,7 @@ TEST(ImpliedCurveDocuments, Messages) {
       {R"({"nodes":{"2025-01-01":null}})",
        "invalid type: null, expected float64 at line 1 column 27"},
   };
-  for (const MessageCase& c : credit_cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<CreditImpliedCurve>(c.text), c.message);
-  }
+  expect_messages<CreditImpliedCurve>(credit_cases);
   const std::string rates = to_json(eur_usd());
   const std::string curve =
       R"({"nodes":{"2025-01-01":1.0},"interpolator":"log_linear",)"
@@ -163,10 +156,7 @@ TEST(ImpliedCurveDocuments, Messages) {
       {six, "invalid length 6, expected struct FXImpliedCurve with 7 elements at line 1 column " +
                 std::to_string(six.size())},
   };
-  for (const MessageCase& c : fx_cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<FXImpliedCurve>(c.text), c.message);
-  }
+  expect_messages<FXImpliedCurve>(fx_cases);
 }
 
 }  // namespace

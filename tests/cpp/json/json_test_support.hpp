@@ -27,4 +27,20 @@ T read_ok(std::string_view text) {
   return read ? std::move(*read) : T{};
 }
 
+/// A document text and the message reading it gives ("ok" when it reads).
+struct MessageCase {
+  std::string text;
+  std::string message;
+};
+
+/// Expects reading each case's text as a `T` to give the case's message; a case is any pair of
+/// a text and a message (a MessageCase, a struct of two such fields or a std::pair).
+template <class T, class Cases>
+void expect_messages(const Cases& cases) {
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(outcome<T>(text), message);
+  }
+}
+
 }  // namespace korb::json::test

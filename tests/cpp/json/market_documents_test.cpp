@@ -12,6 +12,8 @@
 namespace korb::json {
 namespace {
 
+using test::expect_messages;
+using test::MessageCase;
 using test::outcome;
 using test::read_ok;
 
@@ -19,11 +21,6 @@ using calendar::Adjuster;
 using calendar::BusinessCalendar;
 using calendar::DayCountConvention;
 using calendar::Frequency;
-
-struct MessageCase {
-  std::string text;
-  std::string message;
-};
 
 TEST(CalendarDocument, WritesHolidaysAndWeekmask) {
   const auto cal = BusinessCalendar::new_custom(
@@ -123,10 +120,7 @@ TEST(CalendarDocument, Messages) {
        "invalid length 1, expected struct BusinessCalendar with 2 elements at line 1 "
        "column 4"},
   };
-  for (const MessageCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<BusinessCalendar>(c.text), c.message);
-  }
+  expect_messages<BusinessCalendar>(cases);
 }
 
 std::string quote(std::string_view name) {
@@ -257,10 +251,7 @@ TEST(FXRatesDocument, Messages) {
       {R"([[],[],"2024-03-20"])",
        "invalid length 3, expected struct FXRates with 4 elements at line 1 column 20"},
   };
-  for (const MessageCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<fx::FXRates>(c.text), c.message);
-  }
+  expect_messages<fx::FXRates>(cases);
 }
 
 }  // namespace

@@ -14,18 +14,14 @@
 namespace korb::json {
 namespace {
 
-using test::outcome;
+using test::expect_messages;
+using test::MessageCase;
 using test::read_ok;
 
 using calendar::DayCountConvention;
 using curves::NelsonSiegel;
 using curves::NelsonSiegelSvensson;
 using curves::SmithWilson;
-
-struct MessageCase {
-  std::string text;
-  std::string message;
-};
 
 const Date kBase = Date::from_ymd(2024, 1, 1);
 
@@ -147,20 +143,14 @@ TEST(ParametricDocuments, Messages) {
        "trailing characters at line 1 column 48"},
       {R"({"base_date":"2024-02-30"})", "input is out of range at line 1 column 25"},
   };
-  for (const MessageCase& c : ns_cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<NelsonSiegel>(c.text), c.message);
-  }
+  expect_messages<NelsonSiegel>(ns_cases);
   const MessageCase nss_cases[] = {
       {kNs, "missing field `beta3` at line 1 column 109"},
       {R"([0.04,-0.02,0.02,0.01,2.0,5.0,"Act360","2024-01-01"])",
        "invalid length 8, expected struct NelsonSiegelSvensson with 9 elements at line 1 "
        "column 52"},
   };
-  for (const MessageCase& c : nss_cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<NelsonSiegelSvensson>(c.text), c.message);
-  }
+  expect_messages<NelsonSiegelSvensson>(nss_cases);
   const MessageCase sw_cases[] = {
       {R"({"ufr":0.042,"alpha":0.1,"maturities":[1.0])" + sw_tail,
        "missing field `zeta` at line 1 column 100"},
@@ -176,10 +166,7 @@ TEST(ParametricDocuments, Messages) {
       {R"([0.042,0.1,[1.0],[0.5],"Act365F","2024-01-01"])",
        "invalid length 6, expected struct SmithWilson with 7 elements at line 1 column 46"},
   };
-  for (const MessageCase& c : sw_cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(outcome<SmithWilson>(c.text), c.message);
-  }
+  expect_messages<SmithWilson>(sw_cases);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 namespace korb::json {
 namespace {
 
+using test::expect_messages;
 using test::outcome;
 using test::read_ok;
 
@@ -137,10 +138,7 @@ TEST(PeriodDocuments, Messages) {
       {"3", "expected value at line 1 column 1"},
       {"null", "expected value at line 1 column 1"},
   };
-  for (const auto& [text, message] : fixing_cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(outcome<FixingMethod>(text), message);
-  }
+  expect_messages<FixingMethod>(fixing_cases);
   EXPECT_EQ(outcome<SpreadMethod>(R"("nonesimple")"),
             "unknown variant `nonesimple`, expected `NoneSimple` or `ISDACompounding` at line 1 "
             "column 12");
@@ -162,10 +160,7 @@ TEST(PeriodDocuments, Messages) {
       {R"(["2025-01-02","2025-07-02","2025-07-04",null,3.5,"Act360"])",
        "invalid type: null, expected float64 at line 1 column 44"},
   };
-  for (const auto& [text, message] : period_cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(outcome<FixedPeriod>(text), message);
-  }
+  expect_messages<FixedPeriod>(period_cases);
   EXPECT_EQ(outcome<ZeroFloatPeriod>("[]"),
             "invalid length 0, expected struct ZeroFloatPeriod with 9 elements at line 1 column 2");
   EXPECT_EQ(outcome<CashflowPeriod>("[]"),

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/internal_error.hpp"
 #include "marketcurves/node_curves.hpp"
+#include "test_support.hpp"
 
 namespace korb::curves::test {
 
@@ -15,27 +15,8 @@ using calendar::DayCountConvention;
 
 inline Date ymd(int y, int m, int d) { return Date::from_ymd(y, m, d); }
 
-/// Returns the message of the internal error `f` throws, or "" when it throws none.
-template <class F>
-std::string internal_message(F f) {
-  try {
-    f();
-  } catch (const InternalError& e) {
-    return e.message();
-  }
-  return "";
-}
-
-/// Returns the derivative of a Dual Number to `name` (0 when it lacks the variable).
-inline double d_of(const Number& x, const std::string& name) {
-  const auto* v = std::get_if<Dual>(&x);
-  if (v == nullptr) {
-    ADD_FAILURE() << "not a Dual";
-    return 0.0;
-  }
-  const std::size_t i = v->vars->find(name);
-  return i == autodiff::VarSet::npos ? 0.0 : v->dual[i];
-}
+using korb::test::d_of;
+using korb::test::internal_message;
 
 /// Builds a node curve from sorted nodes.
 template <class Curve>

@@ -39,14 +39,15 @@ TEST(DiscountCurveBuild, SortsThenSetsTheFirstFactorOrConvertsZeroRates) {
   struct Case {
     const char* what;
     DiscountNodeType type;
-    const char* compounding;
+    numerical::Compounding compounding;
     V expected;
   };
   const Case cases[] = {
-      {"discount factors", DiscountNodeType::DiscountFactors, "no such rule", V{1.0, 0.97, 0.93}},
-      {"continuous zeros", DiscountNodeType::ZeroRates, "continuous",
+      {"discount factors", DiscountNodeType::DiscountFactors, numerical::Compounding::Simple,
+       V{1.0, 0.97, 0.93}},
+      {"continuous zeros", DiscountNodeType::ZeroRates, numerical::Compounding::Continuous,
        V{1.0, std::exp(t1 * -0.97), std::exp(t2 * -0.93)}},
-      {"annual zeros", DiscountNodeType::ZeroRates, "annual",
+      {"annual zeros", DiscountNodeType::ZeroRates, numerical::Compounding::Annual,
        V{1.0, std::pow(0.97 + 1.0, -t1), std::pow(0.93 + 1.0, -t2)}},
   };
   for (const Case& c : cases) {
@@ -66,22 +67,21 @@ TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndFailsOnTooFewSplineNodes
   const Nodes floats({D0, D1}, V{0.01, 0.02});
   struct Case {
     Nodes nodes;
-    const char* compounding;
     std::string message;
   };
   const Case cases[] = {
-      {duals, "continuous", "node_type='zero' is only supported for float nodes, not Dual/Dual2"},
-      {floats, "weekly", "Unknown compounding convention: 'weekly'"},
-      {Nodes(), "continuous", "nodes must not be empty"},
+      {duals, "node_type='zero' is only supported for float nodes, not Dual/Dual2"},
+      {Nodes(), "nodes must not be empty"},
   };
   for (const Case& c : cases) {
-    const auto r =
-        DiscountCurve::build(c.nodes, act365f(), DiscountNodeType::ZeroRates, c.compounding);
+    const auto r = DiscountCurve::build(c.nodes, act365f(), DiscountNodeType::ZeroRates);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), c.message);
   }
+  EXPECT_EQ(numerical::parse_compounding("weekly").error(),
+            "Unknown compounding convention: 'weekly'");
   NodeCurveSetup spline = act365f();
-  spline.interpolation = "spline";
+  spline.interpolation = InterpolationScheme::Spline;
   EXPECT_NE(internal_message([&] { (void)DiscountCurve::build(floats, spline); }), "");
   EXPECT_NE(internal_message([&] { (void)LineCurve::build(floats, spline); }), "");
 }
@@ -102,7 +102,7 @@ TEST(NodeCurveFromFields, RefusesNodeDatesOutOfOrderAndBuildsTheTables) {
   f.nodes = Nodes({D0, D1, D2, ymd(2028, 1, 3)}, V{1.0, 0.97, 0.93, 0.9});
   f.interpolator = NaturalCubic{};
   NodeCurveSetup setup;
-  setup.interpolation = "natural_cubic";
+  setup.interpolation = InterpolationScheme::NaturalCubic;
   const DiscountCurve built = DiscountCurve::build(f.nodes, setup).value();
   const DiscountCurve read = DiscountCurve::from_fields(f).value();
   const Date between = ymd(2026, 7, 1);
@@ -115,7 +115,7 @@ TEST(NodeCurveValues, NewValuesRebuildTablesAndIntegralsAndCopiesLeaveTheSourceA
   const V before{0.0001, 0.00012, 0.00011, 0.00014, 0.00013};
   const V after{0.0001, 0.00015, 0.00009, 0.00014, 0.0002};
   NodeCurveSetup setup;
-  setup.interpolation = "natural_cubic";
+  setup.interpolation = InterpolationScheme::NaturalCubic;
   const ForwardCurve source = ForwardCurve::build(Nodes(dates, before), setup).value();
   const ForwardCurve fresh = ForwardCurve::build(Nodes(dates, after), setup).value();
   ForwardCurve moved = source;

@@ -15,6 +15,7 @@
 #include "marketcurves/interpolation/convex_monotone.hpp"
 #include "marketcurves/interpolation/interpolator.hpp"
 #include "marketcurves/node_curves.hpp"
+#include "test_support.hpp"
 
 namespace korb::curves {
 namespace {
@@ -37,16 +38,7 @@ Interpolator built(const char* name, const Nodes& n) {
   return rebuild_interpolator(interpolator_from_str(name).value(), n);
 }
 
-// Expects `f` to throw the internal error with exactly `message`.
-template <class F>
-void expect_internal_error(F&& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no internal error, expected: " << message;
-  } catch (const InternalError& e) {
-    EXPECT_EQ(e.message(), message);
-  }
-}
+using korb::test::expect_internal_error;
 
 TEST(KnotSequence, PicksInnerDatesEvenlyByPosition) {
   struct Case {
@@ -320,7 +312,7 @@ TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
   const V before{1.0, 0.99, 0.97, 0.96, 0.94};
   const V after{1.0, 0.98, 0.95, 0.93, 0.9};
   NodeCurveSetup setup;
-  setup.interpolation = "spline";
+  setup.interpolation = InterpolationScheme::Spline;
   setup.knots = std::vector<Date>{day(0), day(5), day(10), day(35), day(40)};
   DiscountCurve curve = DiscountCurve::build(nodes_at(at, before), setup).value();
   // Both splines share the cubic through the last four nodes; they differ before day 10. New
@@ -337,7 +329,8 @@ TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
   for (const char* name :
        {"spline", "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "log_linear"}) {
     SCOPED_TRACE(name);
-    setup.interpolation = name;
+    setup.interpolation =
+        parse_interpolation_scheme(name, SchemeAliases::Canonical, SchemeMessage::Expected).value();
     DiscountCurve c = DiscountCurve::build(nodes_at(at, before), setup).value();
     const DiscountCurve moved = DiscountCurve::build(nodes_at(at, after), setup).value();
     std::vector<Dual> duals;

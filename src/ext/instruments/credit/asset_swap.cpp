@@ -73,15 +73,15 @@ Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   return excess_value(asw, curve) / (a * asw.bond.face_value);
 }
 
-double asw_spread(const BondInstrument& bond, const CurveQuery& curve, std::string_view method,
-                  std::optional<Date> settlement, double clean) {
+double asw_spread(const BondInstrument& bond, const CurveQuery& curve,
+                  std::optional<AswSpreadMethod> method, std::optional<Date> settlement,
+                  double clean) {
   AssetSwapInstrument asw{bond, AssetSwapType::Par, std::nullopt, std::nullopt};
-  if (method == "market_value") {
+  if (!method) return 0.0;
+  if (*method == AswSpreadMethod::MarketValue) {
     const Date s = settlement.value_or(bond.eval_date);
     asw.asw_type = AssetSwapType::MarketValue;
     asw.dirty_price = clean + accrued_interest(bond, s);
-  } else if (method != "par_par") {
-    return 0.0;
   }
   return real(rate(asw, curve));
 }

@@ -8,6 +8,7 @@
 
 #include "autodiff/number.hpp"
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_options.hpp"
 
 namespace korb::instruments::credit {
 
@@ -36,9 +37,10 @@ Number npv(const AssetSwapInstrument& asw, const CurveQuery& curve);
 /// over the annuity times the face value; 0.0 for a degenerate annuity.
 Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve);
 
-/// Returns the par/par ("par_par") or market-value ("market_value") asset-swap spread of a bond
-/// at the clean price `clean`; any other method gives 0.0.
-double asw_spread(const BondInstrument& bond, const CurveQuery& curve, std::string_view method,
-                  std::optional<Date> settlement, double clean);
+/// Returns the par/par or market-value asset-swap spread of a bond at the clean price `clean`;
+/// no method (a text that names none) gives 0.0.
+double asw_spread(const BondInstrument& bond, const CurveQuery& curve,
+                  std::optional<AswSpreadMethod> method, std::optional<Date> settlement,
+                  double clean);
 
 }  // namespace korb::instruments::credit

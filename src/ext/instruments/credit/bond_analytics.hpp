@@ -6,41 +6,41 @@
 // these report a failed search: a yield or spread that cannot be found is 0.0.
 
 #include <optional>
-#include <string_view>
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_options.hpp"
 
 namespace korb::instruments::credit {
 
 // ---- yield -----------------------------------------------------------------------------------
 
-/// Returns the discount factor of yield `y` over `n` coupon periods of `f` per year: one of the
-/// six compounding names (matched exactly), else periodic compounding (1 + y / f)^-n.
-double ytm_df(std::string_view convention, double y, double n, double f);
+/// Returns the discount factor of yield `y` over `n` coupon periods of `f` per year: by the
+/// convention's compounding, or periodic compounding (1 + y / f)^-n.
+double ytm_df(YieldConvention convention, double y, double n, double f);
 /// Returns the part of the period [start, end] still to run after `settlement`, in periods.
 double ytm_stub_fraction(const BondInstrument& bond, Date settlement, Date start, Date end);
 /// Returns the dirty price of the flows after `settlement` discounted at yield `y`.
-double price_from_ytm(const BondInstrument& bond, Date settlement, std::string_view convention,
+double price_from_ytm(const BondInstrument& bond, Date settlement, YieldConvention convention,
                       double y);
 namespace detail {
 /// Returns `price_from_ytm` summed flow by flow: the reference of the closed form that a
 /// fixed-rate bond's price takes.
 double price_from_ytm_by_flows(const BondInstrument& bond, Date settlement,
-                               std::string_view convention, double y);
+                               YieldConvention convention, double y);
 }  // namespace detail
 
 /// Returns the yield that reprices the clean price `clean`, or 0.0 when no search finds one.
-double ytm(const BondInstrument& bond, Date settlement, std::string_view convention, double clean);
+double ytm(const BondInstrument& bond, Date settlement, YieldConvention convention, double clean);
 
 // ---- yield-based risk ------------------------------------------------------------------------
 
-/// Returns the Macaulay duration for the metric "macaulay", else the modified duration, in years.
-double duration_from_ytm(const BondInstrument& bond, Date settlement, std::string_view metric,
-                         std::string_view convention, double y);
-/// Returns the convexity at yield `y`: continuous for the convention "continuous", else periodic.
-double convexity_from_ytm(const BondInstrument& bond, Date settlement, std::string_view convention,
+/// Returns the Macaulay or the modified duration, in years.
+double duration_from_ytm(const BondInstrument& bond, Date settlement, DurationMetric metric,
+                         YieldConvention convention, double y);
+/// Returns the convexity at yield `y`: continuous for the continuous convention, else periodic.
+double convexity_from_ytm(const BondInstrument& bond, Date settlement, YieldConvention convention,
                           double y);
 /// Returns dP/dy at the yield of the curve's clean price, settling on `effective`.
 double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& curve);
@@ -48,7 +48,7 @@ double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& cur
 // ---- curve-based risk ------------------------------------------------------------------------
 
 /// Returns the effective duration on the curve, settling on `settlement` or else `eval_date`.
-double duration(const BondInstrument& bond, const CurveQuery& curve, std::string_view metric,
+double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMetric metric,
                 std::optional<Date> settlement);
 /// Returns the effective convexity on the curve, settling on `settlement` or else `eval_date`.
 double convexity(const BondInstrument& bond, const CurveQuery& curve,
@@ -65,9 +65,11 @@ Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve);
 
 /// Returns the yield of the bond's own curve price less the curve's zero rate to `termination`.
 double i_spread(const BondInstrument& bond, Date settlement, const CurveQuery& curve);
-/// Returns the spread over the curve, compounded as `compounding`, that reprices `clean`.
+/// Returns the spread over the curve, compounded as `compounding`, that reprices `clean`. A
+/// compounding text that names none (its parse error) gives 0.0 for a bill and is the internal
+/// error carrying that message for the coupon variants.
 double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement,
-                std::string_view compounding, double clean);
+                const Result<numerical::Compounding>& compounding, double clean);
 /// Returns the continuous z-spread of the bond's own clean price on the curve.
 Number spread(const BondInstrument& bond, const CurveQuery& curve);
 

@@ -23,7 +23,7 @@ double dirty_on_curve(const BondInstrument& bond, const CurveQuery& curve, Date 
 
 /// The yield of the curve's dirty price `dirty` at `s`, periodic compounding.
 double curve_yield(const BondInstrument& bond, Date s, double dirty) {
-  return ytm(bond, s, "periodic", dirty - accrued_interest(bond, s));
+  return ytm(bond, s, YieldConvention::Periodic, dirty - accrued_interest(bond, s));
 }
 
 }  // namespace
@@ -34,16 +34,17 @@ double detail::convention_dcf(const BondInstrument& bond, Date start, Date end) 
   return *f;
 }
 
-double duration(const BondInstrument& bond, const CurveQuery& curve, std::string_view metric,
+double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMetric metric,
                 std::optional<Date> settlement) {
   const Date s = settlement.value_or(bond.eval_date);
   const double d = dirty_on_curve(bond, curve, s);
   if (std::abs(d) < 1e-12) return 0.0;
   const double y = curve_yield(bond, s, d);
-  const double m = (price_from_ytm(bond, s, "periodic", y + 1e-4) -
-                    price_from_ytm(bond, s, "periodic", y - 1e-4)) /
+  const double m = (price_from_ytm(bond, s, YieldConvention::Periodic, y + 1e-4) -
+                    price_from_ytm(bond, s, YieldConvention::Periodic, y - 1e-4)) /
                    (d * -2e-4);
-  if (metric == "macaulay") return m * (1.0 + y / detail::yield_frequency(bond.variant));
+  if (metric == DurationMetric::Macaulay)
+    return m * (1.0 + y / detail::yield_frequency(bond.variant));
   return m;
 }
 
@@ -53,14 +54,14 @@ double convexity(const BondInstrument& bond, const CurveQuery& curve,
   const double d = dirty_on_curve(bond, curve, s);
   if (std::abs(d) < 1e-12) return 0.0;
   const double y = curve_yield(bond, s, d);
-  const double up = price_from_ytm(bond, s, "periodic", y + 1e-4);
-  const double down = price_from_ytm(bond, s, "periodic", y - 1e-4);
-  const double mid = price_from_ytm(bond, s, "periodic", y);
+  const double up = price_from_ytm(bond, s, YieldConvention::Periodic, y + 1e-4);
+  const double down = price_from_ytm(bond, s, YieldConvention::Periodic, y - 1e-4);
+  const double mid = price_from_ytm(bond, s, YieldConvention::Periodic, y);
   return (down + up - 2.0 * mid) / (d * 1e-8);
 }
 
 double dv01(const BondInstrument& bond, const CurveQuery& curve) {
-  return duration(bond, curve, "modified", std::nullopt) *
+  return duration(bond, curve, DurationMetric::Modified, std::nullopt) *
          dirty_on_curve(bond, curve, bond.effective) / 10000.0;
 }
 
@@ -116,9 +117,9 @@ Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve) {
 double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& curve) {
   const Date s = bond.effective;
   const double p = real(price(bond, curve, std::nullopt));
-  const double y = ytm(bond, s, "periodic", p);
-  return (price_from_ytm(bond, s, "periodic", y + 1e-4) -
-          price_from_ytm(bond, s, "periodic", y - 1e-4)) /
+  const double y = ytm(bond, s, YieldConvention::Periodic, p);
+  return (price_from_ytm(bond, s, YieldConvention::Periodic, y + 1e-4) -
+          price_from_ytm(bond, s, YieldConvention::Periodic, y - 1e-4)) /
          2e-4;
 }
 

@@ -15,12 +15,12 @@ namespace korb::instruments::credit {
 
 double i_spread(const BondInstrument& bond, Date s, const CurveQuery& curve) {
   const double dirty = real(raw_pv(bond, curve, s, std::nullopt) / curve.discount_factor(s));
-  const double y = ytm(bond, s, "periodic", dirty - accrued_interest(bond, s));
+  const double y = ytm(bond, s, YieldConvention::Periodic, dirty - accrued_interest(bond, s));
   return y - real(curve.zero_rate(s, bond.termination));
 }
 
 double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement,
-                std::string_view compounding, double clean) {
+                const Result<numerical::Compounding>& compounding, double clean) {
   const Date s = settlement.value_or(bond.eval_date);
   const double target = clean + accrued_interest(bond, s);
   if (detail::is_floating(bond.variant)) return 0.0;
@@ -28,15 +28,14 @@ double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::option
     const double dft = real(curve.discount_factor(bond.termination));
     const double t = detail::convention_dcf(bond, s, bond.termination);
     if (!(dft > 0.0 && t > 0.0)) return 0.0;
-    const Result<double> r =
-        numerical::rate_from_df(target / (bond.face_value * dft), t, compounding);
-    return r ? *r : 0.0;
+    if (!compounding) return 0.0;
+    return numerical::rate_from_df(target / (bond.face_value * dft), t, *compounding);
   }
   const std::vector<BondCashflow> flows =
       bond_cashflows(bond.variant, s, bond.termination, nullptr, bond.face_value);
   if (flows.empty()) return 0.0;
-  const Result<numerical::Compounding> c = numerical::parse_compounding(compounding);
-  if (!c) internal_error(c.error());
+  if (!compounding) internal_error(compounding.error());
+  const numerical::Compounding c = *compounding;
   // The discounted amounts and year fractions do not depend on the trial spread.
   struct Flow {
     double value;
@@ -50,7 +49,7 @@ double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::option
   }
   const auto h = [&](double z) {
     double sum = 0.0;
-    for (const Flow& f : table) sum += f.value * numerical::discount_factor(z, f.tau, *c);
+    for (const Flow& f : table) sum += f.value * numerical::discount_factor(z, f.tau, c);
     return sum - target;
   };
   const Result<double> r = numerical::brent(h, -0.05, 0.5, 1e-12, 200);
@@ -59,7 +58,7 @@ double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::option
 
 Number spread(const BondInstrument& bond, const CurveQuery& curve) {
   const double p = real(price(bond, curve, std::nullopt));
-  return z_spread(bond, curve, std::nullopt, "continuous", p);
+  return z_spread(bond, curve, std::nullopt, numerical::Compounding::Continuous, p);
 }
 
 }  // namespace korb::instruments::credit

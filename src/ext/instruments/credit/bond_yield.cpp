@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <string_view>
 
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond_analytics.hpp"
@@ -18,14 +17,6 @@ namespace korb::instruments::credit {
 namespace {
 
 using numerical::Compounding;
-
-// The compounding a yield convention selects: one of the six names, or none for periodic
-// compounding at the bond's frequency.
-std::optional<Compounding> yield_compounding(std::string_view convention) {
-  const Result<Compounding> c = numerical::parse_compounding(convention);
-  if (!c) return std::nullopt;
-  return *c;
-}
 
 double df_of(std::optional<Compounding> c, double y, double n, double f) {
   if (c) return numerical::discount_factor(y, n / f, *c);
@@ -52,8 +43,8 @@ std::optional<Closed> closed_form(const BondInstrument& bond, Date s) {
 
 }  // namespace
 
-double ytm_df(std::string_view convention, double y, double n, double f) {
-  return df_of(yield_compounding(convention), y, n, f);
+double ytm_df(YieldConvention convention, double y, double n, double f) {
+  return df_of(compounding_of(convention), y, n, f);
 }
 
 double ytm_stub_fraction(const BondInstrument& bond, Date settlement, Date start, Date end) {
@@ -134,8 +125,8 @@ std::optional<FixedRateGeometry> fixed_rate_geometry(const BondInstrument& bond,
 }  // namespace
 
 double detail::price_from_ytm_by_flows(const BondInstrument& bond, Date s,
-                                       std::string_view convention, double y) {
-  const std::optional<Compounding> c = yield_compounding(convention);
+                                       YieldConvention convention, double y) {
+  const std::optional<Compounding> c = compounding_of(convention);
   const double face = bond.face_value;
   if (const std::optional<Closed> z = closed_form(bond, s)) {
     if (c) return face * numerical::discount_factor(y, z->t, *c);
@@ -149,17 +140,17 @@ double detail::price_from_ytm_by_flows(const BondInstrument& bond, Date s,
   return sum;
 }
 
-double price_from_ytm(const BondInstrument& bond, Date s, std::string_view convention, double y) {
-  if (const auto g = fixed_rate_geometry(bond, s, yield_compounding(convention))) {
+double price_from_ytm(const BondInstrument& bond, Date s, YieldConvention convention, double y) {
+  if (const auto g = fixed_rate_geometry(bond, s, compounding_of(convention))) {
     return g->price(y);
   }
   return detail::price_from_ytm_by_flows(bond, s, convention, y);
 }
 
-double ytm(const BondInstrument& bond, Date s, std::string_view convention, double clean) {
+double ytm(const BondInstrument& bond, Date s, YieldConvention convention, double clean) {
   const double target = clean + accrued_interest(bond, s);
   const std::optional<FixedRateGeometry> geometry =
-      fixed_rate_geometry(bond, s, yield_compounding(convention));
+      fixed_rate_geometry(bond, s, compounding_of(convention));
   const auto g = [&](double y) {
     const double p =
         geometry ? geometry->price(y) : detail::price_from_ytm_by_flows(bond, s, convention, y);
@@ -170,15 +161,15 @@ double ytm(const BondInstrument& bond, Date s, std::string_view convention, doub
   return 0.0;
 }
 
-double duration_from_ytm(const BondInstrument& bond, Date s, std::string_view metric,
-                         std::string_view convention, double y) {
-  const bool macaulay = metric == "macaulay";
+double duration_from_ytm(const BondInstrument& bond, Date s, DurationMetric metric,
+                         YieldConvention convention, double y) {
+  const bool macaulay = metric == DurationMetric::Macaulay;
   if (const std::optional<Closed> z = closed_form(bond, s)) {
     if (macaulay) return z->t;
     return z->is_bill ? z->t / (1.0 + y * z->t) : z->t / (1.0 + y / z->f);
   }
   if (detail::is_floating(bond.variant)) return 0.0;
-  const std::optional<Compounding> c = yield_compounding(convention);
+  const std::optional<Compounding> c = compounding_of(convention);
   const double f = detail::yield_frequency(bond.variant);
   double pv = 0.0;
   double weighted = 0.0;
@@ -192,9 +183,9 @@ double duration_from_ytm(const BondInstrument& bond, Date s, std::string_view me
   return macaulay ? d : d / (1.0 + y / f);
 }
 
-double convexity_from_ytm(const BondInstrument& bond, Date s, std::string_view convention,
+double convexity_from_ytm(const BondInstrument& bond, Date s, YieldConvention convention,
                           double y) {
-  const bool continuous = convention == "continuous";
+  const bool continuous = convention == YieldConvention::Continuous;
   if (const std::optional<Closed> z = closed_form(bond, s)) {
     const double t = z->t;
     if (continuous) return t * t;
@@ -204,7 +195,7 @@ double convexity_from_ytm(const BondInstrument& bond, Date s, std::string_view c
     return n * (n + 1.0) / (g * g * (z->f * z->f));
   }
   if (detail::is_floating(bond.variant)) return 0.0;
-  const std::optional<Compounding> c = yield_compounding(convention);
+  const std::optional<Compounding> c = compounding_of(convention);
   const double f = detail::yield_frequency(bond.variant);
   double pv = 0.0;
   double weighted = 0.0;

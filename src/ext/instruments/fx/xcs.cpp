@@ -100,20 +100,11 @@ Number nd_leg_sum(const NDConversion& nd) {
         Number sum = 0.0;
         for (const auto& p : l.periods)
           sum = std::move(sum) + nd.converted(coupon_amount(p, nd.forecast()), p.payment);
-        if (nd.swap.notional_exchange && !l.periods.empty()) {
-          const Date t0 = l.periods.front().start;
-          const Date t1 = l.periods.back().end;
-          if (nd.leg2_nd) {
-            const double n = nd.swap.leg2_notional;
-            sum = std::move(sum) + nd.converted(n, t0);
-            sum = std::move(sum) - nd.converted(n, t1);
-          } else {
-            // Leg 1 carries +N: it pays the principal at the start and receives it at the end.
-            const double n = nd.swap.leg1_notional;
-            sum = std::move(sum) + nd.converted(-n, t0);
-            sum = std::move(sum) + nd.converted(n, t1);
-          }
-        }
+        // The principal is the leg's own exchanges, as stored: the notional borrowed at the
+        // start of the first period and repaid at the end of the last.
+        if (nd.swap.notional_exchange)
+          for (const cashflows::CashflowPeriod& x : l.cashflow_periods)
+            sum = std::move(sum) + nd.converted(cashflows::cashflow(x), x.payment);
         return sum;
       },
       nd.leg());
@@ -161,20 +152,22 @@ Number npv(const CrossCurrencySwap& s, const XCSCurves& c) {
   return std::move(pv1) + std::move(pv2) * std::move(x);
 }
 
-Number rate(const CrossCurrencySwap& s, const XCSCurves& c, const std::string& metric) {
+Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric) {
   Number pv1 = leg_value(s.leg1, c.leg1_disc, c.leg1_forecast);
   Number pv2 = leg_value(s.leg2, c.leg2_disc, c.leg2_forecast);
   Number x12 = c.fx_rates.rate_for_ccy(s.leg1_currency, s.leg2_currency);
   Number total, annuity;
-  if (metric == "leg2") {
-    total = std::move(pv1) * std::move(x12) + std::move(pv2);
-    annuity = leg_annuity(s.leg2, c.leg2_disc);
-  } else if (metric == "leg1") {
-    Number x21 = c.fx_rates.rate_for_ccy(s.leg2_currency, s.leg1_currency);
-    total = std::move(pv1) + std::move(pv2) * std::move(x21);
-    annuity = leg_annuity(s.leg1, c.leg1_disc);
-  } else {
-    internal_error("metric must be 'leg1' or 'leg2', got '" + metric + "'");
+  switch (metric) {
+    case XCSMetric::Leg2:
+      total = std::move(pv1) * std::move(x12) + std::move(pv2);
+      annuity = leg_annuity(s.leg2, c.leg2_disc);
+      break;
+    case XCSMetric::Leg1: {
+      Number x21 = c.fx_rates.rate_for_ccy(s.leg2_currency, s.leg1_currency);
+      total = std::move(pv1) + std::move(pv2) * std::move(x21);
+      annuity = leg_annuity(s.leg1, c.leg1_disc);
+      break;
+    }
   }
   return (std::move(total) / (std::move(annuity) * -100.0)) * 100.0;
 }

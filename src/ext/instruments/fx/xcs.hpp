@@ -101,9 +101,18 @@ struct XCSCurves {
 /// Returns the swap's value in the leg-1 currency: PV1 + PV2 x rate(leg 2 to leg 1), each leg
 /// with its notional exchanges.
 Number npv(const CrossCurrencySwap& s, const XCSCurves& c);
-/// Returns the par spread in basis points on the leg named by `metric` ("leg1" or "leg2",
-/// matched exactly); another metric is the internal error.
-Number rate(const CrossCurrencySwap& s, const XCSCurves& c, const std::string& metric);
+/// The leg whose spread a cross-currency swap's par rate solves for.
+enum class XCSMetric { Leg1, Leg2 };
+
+/// Parses a metric, "leg1" or "leg2" matched exactly; any other text fails with "metric must be
+/// 'leg1' or 'leg2', got '{text}'" (the internal error of the pricing call).
+Result<XCSMetric> parse_xcs_metric(std::string_view text);
+
+/// Returns the canonical name of a metric ("leg1", "leg2").
+std::string_view to_string(XCSMetric metric);
+
+/// Returns the par spread in basis points on the leg of `metric`.
+Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric);
 /// Returns both legs' rows (a float leg's on its forecast curve alone), stably sorted by
 /// payment date; any curve may be null.
 std::vector<cashflows::CashflowRow> cashflows(const CrossCurrencySwap& s,
@@ -116,8 +125,8 @@ Number fx_for_date(const CrossCurrencySwap& s, Date date, const Number& spot,
                    const CurveQuery& settle_disc, const CurveQuery& nd_disc);
 
 /// Returns the non-deliverable value in the leg-1 currency: the deliverable leg's value and the
-/// non-deliverable leg's coupons (and principal, with `notional_exchange`) converted at the FX
-/// rate of each payment date. A swap without `nd_leg` is the internal error.
+/// non-deliverable leg's coupons and, with `notional_exchange`, its stored notional exchanges,
+/// converted at the FX rate of each payment date. A swap without `nd_leg` is the internal error.
 /// Warning: year fractions of the non-deliverable leg are taken without a calendar, so a Bus252
 /// leg is the internal error.
 Number ndxcs_npv(const CrossCurrencySwap& s, const XCSCurves& c);

@@ -57,15 +57,6 @@ const OptionTable<rates::CapFloorType> kCapFloorTypes{
     "Unknown cap_floor_type: '",
     "'. Use 'cap' or 'floor'."};
 
-const OptionTable<models::VolModel> kVolModels{Normalise::Lower,
-                                               {{"black76", models::VolModel::Black76},
-                                                {"black", models::VolModel::Black76},
-                                                {"lognormal", models::VolModel::Black76},
-                                                {"bachelier", models::VolModel::Bachelier},
-                                                {"normal", models::VolModel::Bachelier}},
-                                               "Unknown model: '",
-                                               "'. Use 'black76' or 'bachelier'."};
-
 constexpr const char* kNotAnAmortization =
     "amortization must be None, a string, or a list of notionals";
 constexpr const char* kBothAmortizationStyles =
@@ -169,7 +160,7 @@ rates::CapFloorType parse_cap_floor_type(const std::string& text) {
 }
 
 models::VolModel parse_vol_model(const std::string& text) {
-  return value_or_raise(parse_option(kVolModels, text));
+  return value_or_raise(models::parse_vol_model(text, models::VolModelNames::CapFloor));
 }
 
 Amortization parse_amortization(nb::handle h) {

@@ -70,6 +70,14 @@ std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const 
   std::vector<cashflows::CashflowRow> rows = cashflows::cashflows(swap.fixed_leg, disc);
   std::vector<cashflows::CashflowRow> float_rows =
       cashflows::cashflows(swap.float_leg, forecast, nullptr);
+  // As in the value, the float amount is forecast on `forecast` and every row is discounted on
+  // `disc`, so the table adds up to npv.
+  if (disc != nullptr && forecast != nullptr) {
+    for (cashflows::CashflowRow& row : float_rows) {
+      row.df = disc->discount_factor(row.payment);
+      row.npv = row.cashflow * *row.df;
+    }
+  }
   rows.insert(rows.end(), std::make_move_iterator(float_rows.begin()),
               std::make_move_iterator(float_rows.end()));
   std::stable_sort(rows.begin(), rows.end(),

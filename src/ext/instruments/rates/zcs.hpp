@@ -54,8 +54,9 @@ Number npv(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery&
 /// Returns the fixed rate in percent (compounded annually over the fixed year fraction) at
 /// which `npv` is zero.
 Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
-/// Returns the fixed leg's rows on `disc`, then the float leg's on `forecast`, stably sorted by
-/// payment date; either curve may be null.
+/// Returns the fixed leg's rows on `disc`, then the float leg's with its amount forecast on
+/// `forecast` and, as in npv, discounted on `disc`, stably sorted by payment date; either curve
+/// may be null (the float rows then take no discount factor from `disc`).
 std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const CurveQuery* disc,
                                               const CurveQuery* forecast);
 

@@ -15,75 +15,30 @@ namespace {
 
 using curves::Interpolator;
 
-/// A scheme written as its bare name: how to make it without tables, and the fewest nodes
-/// from which its tables can be built.
-struct NamedScheme {
-  std::string_view name;
-  std::size_t alternative;
-  Interpolator (*make)();
-  std::size_t min_nodes;
-};
+using curves::InterpolationScheme;
 
-template <class S>
-constexpr NamedScheme scheme(std::string_view name, std::size_t min_nodes = 1) {
-  return {name, detail::alternative_index<Interpolator, S>(), [] { return Interpolator{S{}}; },
-          min_nodes};
+/// The fewest nodes from which the tables of a scheme other than the spline can be built.
+std::size_t min_nodes(InterpolationScheme scheme) {
+  switch (scheme) {
+    case InterpolationScheme::NaturalCubic:
+    case InterpolationScheme::LogCubic:
+    case InterpolationScheme::Hermite:
+    case InterpolationScheme::MonotoneCubic:
+      return 2;
+    case InterpolationScheme::LogLinear:
+    case InterpolationScheme::Linear:
+    case InterpolationScheme::LinearZeroRate:
+    case InterpolationScheme::FlatForward:
+    case InterpolationScheme::FlatBackward:
+    case InterpolationScheme::Spline:
+    case InterpolationScheme::ConvexMonotone:
+      break;
+  }
+  return 1;
 }
-
-/// The schemes other than the spline, in tag order.
-constexpr NamedScheme kNamedSchemes[] = {
-    scheme<curves::LogLinear>("log_linear"),
-    scheme<curves::Linear>("linear"),
-    scheme<curves::LinearZeroRate>("linear_zero_rate"),
-    scheme<curves::FlatForward>("flat_forward"),
-    scheme<curves::FlatBackward>("flat_backward"),
-    scheme<curves::NaturalCubic>("natural_cubic", 2),
-    scheme<curves::LogCubic>("log_cubic", 2),
-    scheme<curves::Hermite>("hermite", 2),
-    scheme<curves::MonotoneCubic>("monotone_cubic", 2),
-    scheme<curves::ConvexMonotone>("convex_monotone"),
-};
-static_assert(std::size(kNamedSchemes) + 1 == std::variant_size_v<Interpolator>,
-              "every scheme but the spline has a name");
-
-/// The fallback schemes that a spline's document names; any other is written and read as
-/// log-linear.
-constexpr std::string_view kSplineFallbacks[] = {"linear", "linear_zero_rate", "flat_forward",
-                                                 "flat_backward"};
 
 /// The fewest nodes of a cubic B-spline of order 4 with automatic knots.
 constexpr std::size_t kSplineMinNodes = 4;
-
-const NamedScheme* named_scheme(const Interpolator& v) {
-  for (const NamedScheme& s : kNamedSchemes) {
-    if (s.alternative == v.index()) return &s;
-  }
-  return nullptr;
-}
-
-const NamedScheme* named_scheme(std::string_view name) {
-  for (const NamedScheme& s : kNamedSchemes) {
-    if (s.name == name) return &s;
-  }
-  return nullptr;
-}
-
-/// Returns the name a spline's document gives its fallback.
-std::string_view fallback_name(const Interpolator& fallback) {
-  const NamedScheme* s = named_scheme(fallback);
-  for (const std::string_view name : kSplineFallbacks) {
-    if (s != nullptr && s->name == name) return name;
-  }
-  return "log_linear";
-}
-
-/// Returns the fallback that a spline's document names.
-Interpolator fallback_of(std::string_view name) {
-  for (const std::string_view fallback : kSplineFallbacks) {
-    if (fallback == name) return named_scheme(name)->make();
-  }
-  return curves::LogLinear{};
-}
 
 /// The fields of the spline's document.
 struct SplineDocument {
@@ -208,12 +163,14 @@ Status CurveNodesOf::read(Reader& r, curves::Nodes& v) {
 }
 
 void Codec<Interpolator>::write(Writer& w, const Interpolator& v) {
-  if (const NamedScheme* s = named_scheme(v)) return w.string(s->name);
-  const auto& spline = std::get<curves::Spline>(v);
-  const Interpolator fallback =
-      spline.fallback.has_value() ? *spline.fallback : Interpolator{curves::LogLinear{}};
-  Codec<SplineDocument>::write(w, SplineDocument{"spline", spline.spline.endpoint,
-                                                 std::string(fallback_name(fallback)), spline.log});
+  const auto* spline = std::get_if<curves::Spline>(&v);
+  if (spline == nullptr) return w.string(curves::to_string(curves::scheme_of(v)));
+  const InterpolationScheme fallback = spline->fallback.has_value()
+                                           ? curves::scheme_of(*spline->fallback)
+                                           : InterpolationScheme::LogLinear;
+  Codec<SplineDocument>::write(
+      w, SplineDocument{"spline", spline->spline.endpoint,
+                        std::string(curves::spline_fallback_name(fallback)), spline->log});
 }
 
 Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
@@ -221,9 +178,10 @@ Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
     std::string scratch;
     std::string_view name;
     if (auto s = r.read_str(name, scratch, "a string"); !s) return s;
-    const NamedScheme* s = named_scheme(name);
-    if (s == nullptr) return r.error("Unknown interpolator: " + std::string(name));
-    v = s->make();
+    const Result<InterpolationScheme> scheme = curves::parse_interpolation_scheme(
+        name, curves::SchemeAliases::Document, curves::SchemeMessage::Document);
+    if (!scheme) return r.error(scheme.error());
+    v = curves::plain_interpolator(*scheme);
     return {};
   }
   // Any other value is read whole first: its syntax errors come first, then a mismatch with
@@ -238,7 +196,8 @@ Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
   if (!matched) return r.error(kNotAnInterpolator);
   curves::Spline spline;
   spline.log = doc.log_transform;
-  spline.fallback = curves::Indirect<Interpolator>(fallback_of(doc.local_interp));
+  spline.fallback = curves::Indirect<Interpolator>(
+      curves::plain_interpolator(curves::parse_spline_fallback(doc.local_interp)));
   spline.spline.k = 4;
   spline.spline.endpoint = doc.endpoint;
   v = std::move(spline);
@@ -255,12 +214,13 @@ Status read_node_curve(Reader& r, curves::NodeCurveFields& v, std::string_view n
       !s) {
     return s;
   }
-  const NamedScheme* named = named_scheme(v.interpolator);
-  const std::size_t needed = named != nullptr ? named->min_nodes : kSplineMinNodes;
+  const InterpolationScheme scheme = curves::scheme_of(v.interpolator);
+  const std::size_t needed =
+      scheme == InterpolationScheme::Spline ? kSplineMinNodes : min_nodes(scheme);
   if (v.nodes.size() < needed) {
-    const std::string_view scheme = named != nullptr ? named->name : "spline";
     return r.error("invalid length " + std::to_string(v.nodes.size()) + ", expected at least " +
-                   std::to_string(needed) + " nodes for the interpolator " + std::string(scheme));
+                   std::to_string(needed) + " nodes for the interpolator " +
+                   std::string(curves::to_string(scheme)));
   }
   return {};
 }

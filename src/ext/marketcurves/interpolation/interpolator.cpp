@@ -116,35 +116,59 @@ Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, dou
 }  // namespace
 
 Result<Interpolator> interpolator_from_str(std::string_view name) {
-  if (name == "log_linear" || name == "spline") return Interpolator{LogLinear{}};
-  if (name == "linear") return Interpolator{Linear{}};
-  if (name == "linear_zero_rate") return Interpolator{LinearZeroRate{}};
-  if (name == "flat_forward") return Interpolator{FlatForward{}};
-  if (name == "flat_backward") return Interpolator{FlatBackward{}};
-  if (name == "natural_cubic") return Interpolator{NaturalCubic{}};
-  if (name == "log_cubic") return Interpolator{LogCubic{}};
-  if (name == "hermite") return Interpolator{Hermite{}};
-  if (name == "monotone_cubic") return Interpolator{MonotoneCubic{}};
-  if (name == "convex_monotone") return Interpolator{ConvexMonotone{}};
-  return unexpected("Unknown interpolation method: '" + std::string(name) +
-                    "'. Expected one of: " + kInterpolatorNames);
+  const Result<InterpolationScheme> scheme =
+      parse_interpolation_scheme(name, SchemeAliases::Canonical, SchemeMessage::Expected);
+  if (!scheme) return unexpected(scheme.error());
+  return plain_interpolator(*scheme);
+}
+
+Interpolator plain_interpolator(InterpolationScheme scheme) {
+  switch (scheme) {
+    case InterpolationScheme::LogLinear:
+    case InterpolationScheme::Spline:
+      return LogLinear{};
+    case InterpolationScheme::Linear:
+      return Linear{};
+    case InterpolationScheme::LinearZeroRate:
+      return LinearZeroRate{};
+    case InterpolationScheme::FlatForward:
+      return FlatForward{};
+    case InterpolationScheme::FlatBackward:
+      return FlatBackward{};
+    case InterpolationScheme::NaturalCubic:
+      return NaturalCubic{};
+    case InterpolationScheme::LogCubic:
+      return LogCubic{};
+    case InterpolationScheme::Hermite:
+      return Hermite{};
+    case InterpolationScheme::MonotoneCubic:
+      return MonotoneCubic{};
+    case InterpolationScheme::ConvexMonotone:
+      return ConvexMonotone{};
+  }
+  return LogLinear{};
+}
+
+InterpolationScheme scheme_of(const Interpolator& interpolator) {
+  using S = InterpolationScheme;
+  return std::visit(Overloaded{
+                        [](const LogLinear&) { return S::LogLinear; },
+                        [](const Linear&) { return S::Linear; },
+                        [](const LinearZeroRate&) { return S::LinearZeroRate; },
+                        [](const FlatForward&) { return S::FlatForward; },
+                        [](const FlatBackward&) { return S::FlatBackward; },
+                        [](const Spline&) { return S::Spline; },
+                        [](const NaturalCubic&) { return S::NaturalCubic; },
+                        [](const LogCubic&) { return S::LogCubic; },
+                        [](const Hermite&) { return S::Hermite; },
+                        [](const MonotoneCubic&) { return S::MonotoneCubic; },
+                        [](const ConvexMonotone&) { return S::ConvexMonotone; },
+                    },
+                    interpolator);
 }
 
 std::string interpolator_name(const Interpolator& interpolator) {
-  return std::visit(Overloaded{
-                        [](const LogLinear&) { return "log_linear"; },
-                        [](const Linear&) { return "linear"; },
-                        [](const LinearZeroRate&) { return "linear_zero_rate"; },
-                        [](const FlatForward&) { return "flat_forward"; },
-                        [](const FlatBackward&) { return "flat_backward"; },
-                        [](const Spline&) { return "spline"; },
-                        [](const NaturalCubic&) { return "natural_cubic"; },
-                        [](const LogCubic&) { return "log_cubic"; },
-                        [](const Hermite&) { return "hermite"; },
-                        [](const MonotoneCubic&) { return "monotone_cubic"; },
-                        [](const ConvexMonotone&) { return "convex_monotone"; },
-                    },
-                    interpolator);
+  return std::string(to_string(scheme_of(interpolator)));
 }
 
 Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,

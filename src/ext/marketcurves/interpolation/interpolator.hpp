@@ -15,6 +15,7 @@
 #include "marketcurves/interpolation/cubic_spline.hpp"
 #include "marketcurves/interpolation/hermite.hpp"
 #include "marketcurves/interpolation/monotone_cubic.hpp"
+#include "marketcurves/interpolation/scheme.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 #include "marketcurves/nodes.hpp"
 #include "marketcurves/spline_endpoint.hpp"
@@ -83,15 +84,17 @@ struct Spline {
   PPSpline spline;
 };
 
-/// The scheme names, in the order of the interpolator kinds.
-inline constexpr const char* kInterpolatorNames =
-    "log_linear, linear, linear_zero_rate, flat_forward, flat_backward, spline, natural_cubic, "
-    "log_cubic, hermite, monotone_cubic, convex_monotone";
-
 /// Returns the interpolator named exactly `name` ("spline" gives log_linear; the spline is
 /// attached by `build_spline`; the cubic schemes come with empty tables), or the
 /// unknown-method message.
 Result<Interpolator> interpolator_from_str(std::string_view name);
+
+/// Returns the interpolator of a scheme without tables ("spline" gives log_linear; the spline
+/// is attached by `build_spline`).
+Interpolator plain_interpolator(InterpolationScheme scheme);
+
+/// Returns the scheme of an interpolator.
+InterpolationScheme scheme_of(const Interpolator& interpolator);
 
 /// Returns the canonical name of an interpolator.
 std::string interpolator_name(const Interpolator& interpolator);

@@ -55,8 +55,12 @@ DiscountCurve make_discount_curve(const Arguments& a) {
   const std::string compounding = a.as_str("compounding");
   ParsedCurve p = parse_node_curve(a, std::move(c));
   const DiscountNodeType type = value_or_raise(parse_option(kNodeTypes, node_type));
-  return value_or_raise(
-      DiscountCurve::build(std::move(p.nodes), std::move(p.setup), type, compounding));
+  // The compounding of zero rates only; discount factors ignore it.
+  const numerical::Compounding rule =
+      type == DiscountNodeType::ZeroRates
+          ? value_or_raise(numerical::parse_compounding(compounding))
+          : numerical::Compounding::Continuous;
+  return value_or_raise(DiscountCurve::build(std::move(p.nodes), std::move(p.setup), type, rule));
 }
 
 LineCurve make_line_curve(const Arguments& a) {

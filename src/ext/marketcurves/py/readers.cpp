@@ -108,33 +108,6 @@ Nodes parse_lists(nb::handle dates_obj, nb::handle values_obj) {
   return std::move(values).into_nodes(std::move(dates));
 }
 
-const OptionTable<const char*> kInterpolation{
-    Normalise::LowerBlanksToUnderscore,
-    {{"log_linear", "log_linear"},
-     {"loglinear", "log_linear"},
-     {"linear", "linear"},
-     {"linear_zero_rate", "linear_zero_rate"},
-     {"linearzerorate", "linear_zero_rate"},
-     {"flat_forward", "flat_forward"},
-     {"flatforward", "flat_forward"},
-     {"flat_backward", "flat_backward"},
-     {"flatbackward", "flat_backward"},
-     {"spline", "spline"},
-     {"natural_cubic", "natural_cubic"},
-     {"naturalcubic", "natural_cubic"},
-     {"log_cubic", "log_cubic"},
-     {"logcubic", "log_cubic"},
-     {"hermite", "hermite"},
-     {"monotone_cubic", "monotone_cubic"},
-     {"monotonecubic", "monotone_cubic"},
-     {"convex_monotone", "convex_monotone"},
-     {"convexmonotone", "convex_monotone"},
-     {"hagan_west", "convex_monotone"},
-     {"haganwest", "convex_monotone"}},
-    "Unknown interpolation: '",
-    "'. Use: 'log_linear', 'linear', 'linear_zero_rate', 'flat_forward', 'flat_backward', "
-    "'spline', 'natural_cubic', 'log_cubic', 'hermite', 'monotone_cubic', 'convex_monotone'"};
-
 const OptionTable<SplineEndpoint> kEndpoints{
     Normalise::Exact,
     {{"not_a_knot", SplineEndpoint::NotAKnot}, {"natural", SplineEndpoint::Natural}},
@@ -166,8 +139,9 @@ Number parse_number(nb::handle value) {
   raise_value_error("Parameter must be float, Dual, or Dual2");
 }
 
-std::string parse_interpolation(const std::string& text) {
-  return value_or_raise(parse_option(kInterpolation, text));
+InterpolationScheme parse_interpolation(const std::string& text) {
+  return value_or_raise(
+      parse_interpolation_scheme(text, SchemeAliases::Arguments, SchemeMessage::Listed));
 }
 
 SplineEndpoint parse_endpoint(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
 #include "marketcurves/curve_container.hpp"
+#include "marketcurves/interpolation/scheme.hpp"
 #include "marketcurves/nodes.hpp"
 #include "marketcurves/spline_endpoint.hpp"
 
@@ -24,8 +25,8 @@ namespace nb = nanobind;
 Nodes parse_nodes(nb::handle nodes);
 /// Reads a float, Dual or Dual2 parameter.
 Number parse_number(nb::handle value);
-/// Returns the canonical scheme name of an interpolation text.
-std::string parse_interpolation(const std::string& text);
+/// Parses an interpolation text as the curve classes name the schemes.
+InterpolationScheme parse_interpolation(const std::string& text);
 /// Returns the spline end condition named exactly `text`.
 SplineEndpoint parse_endpoint(const std::string& text);
 

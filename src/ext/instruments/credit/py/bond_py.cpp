@@ -65,14 +65,6 @@ const OptionTable<Kind> kKinds{
     "'. Use: 'fixed_rate_bond', 'bill', 'float_rate_note', 'zero_coupon_bond', 'step_up_bond', "
     "'amortizing_bond', 'pik_bond', 'sub_period_frn', 'capped_floored'."};
 
-// Matched on the normalised text, which the message quotes.
-const OptionTable<VolModel> kVolModels{Normalise::Exact,
-                                       {{"black76", VolModel::Black76},
-                                        {"normal", VolModel::Bachelier},
-                                        {"bachelier", VolModel::Bachelier}},
-                                       "Unknown vol_model: '",
-                                       "'. Use: 'black76' or 'bachelier'."};
-
 constexpr Params kBondParams{"PyBondInstrument",
                              {required("variant"),
                               required("effective"),
@@ -234,9 +226,8 @@ PyBondInstrument make_bond(const Arguments& args) {
       std::optional<Frequency> fixing;
       if (a.fixing_frequency) fixing = parse_frequency(*a.fixing_frequency);
       const double vol = required_argument(a.vol, "vol is required for capped_floored variant");
-      const std::string model =
-          normalise_option(a.vol_model.value_or("black76"), Normalise::LowerDropSeparators);
-      const VolModel vol_model = value_or_raise(parse_option(kVolModels, model));
+      const VolModel vol_model = value_or_raise(
+          models::parse_vol_model(a.vol_model.value_or("black76"), models::VolModelNames::Bond));
       return {new_capped_floored(a.effective, a.termination, frequency, fixing, a.cap_rate,
                                  a.floor_rate, a.spread, vol, vol_model, a.settlement_days,
                                  a.ex_div_days, a.face_value, std::move(cal), std::move(a.currency),
@@ -309,17 +300,17 @@ Number bond_dirty_price(const PyBondInstrument& self, const Arguments& a) {
 double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const Date s = a.as_date("settlement");
-  return ytm(self.bond, s, a.as_str("convention"), clean);
+  return ytm(self.bond, s, parse_yield_convention(a.as_str("convention")), clean);
 }
 
 double bond_price_from_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double y = a.as_float("ytm");
   const Date s = a.as_date("settlement");
-  return price_from_ytm(self.bond, s, a.as_str("convention"), y);
+  return price_from_ytm(self.bond, s, parse_yield_convention(a.as_str("convention")), y);
 }
 
 double bond_duration(const PyBondInstrument& self, const Arguments& a) {
-  const std::string metric = a.as_str("metric");
+  const DurationMetric metric = parse_duration_metric(a.as_str("metric"));
   const std::optional<Date> s = a.optional_date("settlement");
   return duration(self.bond, *curves_of(a).disc, metric, s);
 }
@@ -336,26 +327,27 @@ double bond_dv01(const PyBondInstrument& self, const Arguments& a) {
 double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const std::optional<Date> s = a.optional_date("settlement");
-  const std::string compounding = a.as_str("compounding");
+  const Result<numerical::Compounding> compounding =
+      numerical::parse_compounding(a.as_str("compounding"));
   return z_spread(self.bond, *curves_of(a).disc, s, compounding, clean);
 }
 
 double bond_duration_from_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double y = a.as_float("ytm");
   const Date s = a.as_date("settlement");
-  const std::string metric = a.as_str("metric");
-  return duration_from_ytm(self.bond, s, metric, a.as_str("convention"), y);
+  const DurationMetric metric = parse_duration_metric(a.as_str("metric"));
+  return duration_from_ytm(self.bond, s, metric, parse_yield_convention(a.as_str("convention")), y);
 }
 
 double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double y = a.as_float("ytm");
   const Date s = a.as_date("settlement");
-  return convexity_from_ytm(self.bond, s, a.as_str("convention"), y);
+  return convexity_from_ytm(self.bond, s, parse_yield_convention(a.as_str("convention")), y);
 }
 
 double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
-  const std::string method = a.as_str("method");
+  const std::optional<AswSpreadMethod> method = parse_asw_spread_method(a.as_str("method"));
   const std::optional<Date> s = a.optional_date("settlement");
   return asw_spread(self.bond, *curves_of(a).disc, method, s, clean);
 }

@@ -172,7 +172,9 @@ Number xcs_rate(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const std::string metric = a.as_str("metric");
   const LegCurves c = curves_of(a);
-  return rate(w.swap, view(c, fx_rates), metric);
+  const Result<XCSMetric> leg = parse_xcs_metric(metric);
+  if (!leg) internal_error(leg.error());
+  return rate(w.swap, view(c, fx_rates), *leg);
 }
 
 nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
