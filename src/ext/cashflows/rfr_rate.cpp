@@ -36,44 +36,54 @@ struct WalkPlan {
   const BusinessCalendar* calendar;
 };
 
+// The walk of a fixing method: its kind, its day count n and whether it averages.
+struct WalkKind {
+  Walk walk = Walk::PaymentDelay;
+  int32_t n = 0;
+  bool averaged = false;
+};
+
+WalkKind walk_kind(const FixingMethod& method) {
+  return std::visit(Overloaded{
+                        [](const fixing::RFRPaymentDelay&) { return WalkKind{}; },
+                        [](const fixing::RFRObservationShift& m) {
+                          return WalkKind{Walk::ObservationShift, m.days, false};
+                        },
+                        [](const fixing::RFRLockout& m) {
+                          return WalkKind{Walk::Lockout, m.days, false};
+                        },
+                        [](const fixing::RFRLookback& m) {
+                          return WalkKind{Walk::Lookback, m.days, false};
+                        },
+                        [](const fixing::RFRPaymentDelayAverage&) {
+                          return WalkKind{Walk::PaymentDelay, 0, true};
+                        },
+                        [](const fixing::RFRObservationShiftAverage& m) {
+                          return WalkKind{Walk::ObservationShift, m.days, true};
+                        },
+                        [](const fixing::RFRLookoutAverage& m) {
+                          return WalkKind{Walk::Lockout, m.days, true};
+                        },
+                        [](const fixing::RFRLookbackAverage& m) {
+                          return WalkKind{Walk::Lookback, m.days, true};
+                        },
+                    },
+                    method);
+}
+
 WalkPlan make_spec(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
                    const Fixings* fixings, double spread, SpreadMethod spread_method,
                    const BusinessCalendar& calendar) {
-  WalkPlan plan{Walk::PaymentDelay, 0,       false,  start,         end,
-                convention,         fixings, spread, spread_method, &calendar};
-  std::visit(Overloaded{
-                 [&](const fixing::RFRPaymentDelay&) {},
-                 [&](const fixing::RFRObservationShift& m) {
-                   plan.walk = Walk::ObservationShift;
-                   plan.n = m.days;
-                 },
-                 [&](const fixing::RFRLockout& m) {
-                   plan.walk = Walk::Lockout;
-                   plan.n = m.days;
-                 },
-                 [&](const fixing::RFRLookback& m) {
-                   plan.walk = Walk::Lookback;
-                   plan.n = m.days;
-                 },
-                 [&](const fixing::RFRPaymentDelayAverage&) { plan.averaged = true; },
-                 [&](const fixing::RFRObservationShiftAverage& m) {
-                   plan.walk = Walk::ObservationShift;
-                   plan.n = m.days;
-                   plan.averaged = true;
-                 },
-                 [&](const fixing::RFRLookoutAverage& m) {
-                   plan.walk = Walk::Lockout;
-                   plan.n = m.days;
-                   plan.averaged = true;
-                 },
-                 [&](const fixing::RFRLookbackAverage& m) {
-                   plan.walk = Walk::Lookback;
-                   plan.n = m.days;
-                   plan.averaged = true;
-                 },
-             },
-             method);
-  return plan;
+  const WalkKind kind = walk_kind(method);
+  return WalkPlan{kind.walk,  kind.n,  kind.averaged, start,         end,
+                  convention, fixings, spread,        spread_method, &calendar};
+}
+
+// True for the walks the closed form covers: payment delay or observation shift, on a period
+// convention that counts actual days.
+bool closed_form_covers(Walk walk, DayCountConvention convention) {
+  return (walk == Walk::PaymentDelay || walk == Walk::ObservationShift) &&
+         calendar::actual_days_basis(convention) != 0.0;
 }
 
 // n business days before d.
@@ -301,9 +311,8 @@ class ClosedForm {
   // The walk's dates and its days that carry a fixing; false for a walk the closed form does
   // not cover.
   bool plan_walk() {
-    if (sp_.walk != Walk::PaymentDelay && sp_.walk != Walk::ObservationShift) return false;
+    if (!closed_form_covers(sp_.walk, sp_.convention)) return false;
     basis_ = calendar::actual_days_basis(sp_.convention);
-    if (basis_ == 0.0) return false;
     from_ = sp_.start;
     to_ = sp_.end;
     if (sp_.walk == Walk::ObservationShift) {
@@ -484,6 +493,10 @@ std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rat
 }
 
 }  // namespace
+
+bool has_closed_form(const FixingMethod& method, DayCountConvention convention) {
+  return closed_form_covers(walk_kind(method).walk, convention);
+}
 
 Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
                 ForecastWalk& forecast, const Fixings* fixings, double spread,

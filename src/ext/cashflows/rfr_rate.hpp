@@ -89,6 +89,12 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end,
                 const Fixings* fixings, double spread, SpreadMethod spread_method,
                 const calendar::BusinessCalendar& calendar);
 
+/// Returns true when rfr_rate takes its closed form for periods of `method` and `convention` on
+/// a curve with stretches of constant rate: walks with payment delay or observation shift on a
+/// convention that counts actual days (a period without days, or a daily factor that is not
+/// positive, still takes the literal walk).
+bool has_closed_form(const FixingMethod& method, calendar::DayCountConvention convention);
+
 /// Returns rfr_rate on the walk's curve, sharing its stretches with the periods before.
 Number rfr_rate(const FixingMethod& method, Date start, Date end,
                 calendar::DayCountConvention convention, ForecastWalk& forecast,

@@ -53,7 +53,7 @@ struct ConstantRateTerms {
 /// The log-linear interpolation of node values on strictly increasing dates: the logarithm of
 /// the value is linear in the day number between two nodes (and before the first), and the value
 /// is flat after the last node. It borrows the nodes of the curve that gave it; figures are
-/// asked of it through a LogLinearCursor.
+/// asked of it through a LogLinearCursor, which finds the interval of each date.
 class LogLinearView {
  public:
   /// Returns the view of at least two nodes on strictly increasing dates; nothing otherwise.
@@ -70,10 +70,10 @@ class LogLinearView {
   /// are empty) and for first-order dual nodes on one variable set.
   bool has_terms() const;
 
-  /// Returns the interpolated value at day number `d` in interval `lo` (the float value, or
-  /// the real part for dual nodes): exp((ln y_hi - ln y_lo) w + ln y_lo), w the position of d in
-  /// the interval; the last node's value from the last node on. Second-order nodes have no
-  /// float value (the internal error).
+ private:
+  friend class LogLinearCursor;
+
+  // The figures of LogLinearCursor at day number `d` in interval `lo`, as the cursor finds it.
   double value(double d, std::size_t lo) const {
     const std::size_t n = x_.size();
     if (!(d < x_[n - 1])) return last_;
@@ -81,23 +81,14 @@ class LogLinearView {
     const double w = (d - x_[lo]) / (x_[lo + 1] - x_[lo]);
     return log_linear_from_logs(ln_[lo], ln_[lo + 1], w);
   }
-  /// Returns the value at `d` of the nodes' kind when the nodes of interval `lo` are floats or
-  /// first-order duals on one set object; nothing otherwise.
   std::optional<Number> number_value(double d, std::size_t lo) const;
-  /// Returns the value at `d` with its node terms, for a view that has terms.
   TermsValue value_terms(double d, std::size_t lo) const;
-  /// Returns the stretch of constant forward rate from day `d` in interval `lo` of the days
-  /// from d on, -d ln y / d day in the basis's years, as a Number of the nodes' kind; nothing
-  /// without a basis.
   std::optional<ConstantRate> constant_rate(double d, std::size_t lo) const;
-  /// The same stretch with the rate as a float and its node terms, for a view that has terms;
-  /// nothing without a basis.
   std::optional<ConstantRateTerms> constant_rate_terms(double d, std::size_t lo) const;
 
- private:
   explicit LogLinearView(const Nodes& nodes, double basis);
   [[noreturn]] static void no_float_value();
-  // The slope of interval lo as a rate, and its factor k = basis / interval length.
+  // The rate of interval lo, -(ln y_hi - ln y_lo) k, k = basis / interval length in days.
   double rate_at(std::size_t lo, double k) const { return (ln_[lo] - ln_[lo + 1]) * k; }
 
   const Nodes* nodes_;
@@ -123,15 +114,22 @@ class LogLinearCursor {
     lo_ = index_left(x, d);
     return lo_;
   }
-  /// Returns the value at `date` (see LogLinearView::value).
-  double value(Date date) {
-    const double d = static_cast<double>(date.ordinal());
-    return view_.value(d, interval(d));
-  }
+  /// Returns the interpolated value at `date` (the float value, or the real part for dual
+  /// nodes): exp((ln y_hi - ln y_lo) w + ln y_lo), w the position of the date in its interval;
+  /// the last node's value from the last node on. Second-order nodes have no float value (the
+  /// internal error).
+  double value(Date date) { return value_at(static_cast<double>(date.ordinal())); }
+  /// Returns the value at day number `d` (see value).
+  double value_at(double d) { return view_.value(d, interval(d)); }
+  /// Returns the value at day number `d` of the nodes' kind when the nodes of its interval are
+  /// floats or first-order duals on one set object; nothing otherwise.
+  std::optional<Number> number_value(double d) { return view_.number_value(d, interval(d)); }
   /// Returns the value at `date` with its node terms; the internal error unless the view has
   /// terms.
   TermsValue value_terms(Date date);
-  /// Returns the stretch of constant rate that starts at `date` (see LogLinearView).
+  /// Returns the stretch of constant forward rate that starts at `date`: -d ln y / d day in the
+  /// basis's years over the days from `date` to the next node date, as a Number of the nodes'
+  /// kind; nothing without a basis.
   std::optional<ConstantRate> constant_rate(Date date);
   /// Returns the stretch with node terms; nothing unless the view has terms.
   std::optional<ConstantRateTerms> constant_rate_terms(Date date);

@@ -88,16 +88,28 @@ Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc)
       [&](const auto& p) { return npv(p, disc); });
 }
 
+// True when the overnight coupons take the node-by-node sum: the discount curve offers node
+// terms, the forecast curve stretches with node terms, both of float nodes (the sums are plain
+// floats) or both of duals (a float curve beside a dual one is summed as Numbers), and every
+// period's rate has its closed form.
+bool float_leg_by_nodes(const cashflows::FloatLeg& leg, const curves::LogLinearCursor& disc,
+                        const cashflows::ForecastWalk& walk) {
+  const curves::LogLinearView* rates = walk.view();
+  if (rates == nullptr || !rates->has_terms() || rates->basis() == 0.0 ||
+      rates->float_values() != disc.view().float_values())
+    return false;
+  return std::all_of(leg.periods.begin(), leg.periods.end(), [](const cashflows::FloatPeriod& p) {
+    return cashflows::has_closed_form(p.fixing_method, p.convention);
+  });
+}
+
 Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
                          const CurveQuery& forecast) {
   cashflows::ForecastWalk walk(forecast);
   std::optional<curves::LogLinearCursor> cursor = terms_cursor(disc);
-  const curves::LogLinearView* rates = walk.view();
-  // Both curves of float nodes (the sums are plain floats) or both of duals with node terms; a
-  // float curve beside a dual one is summed as Numbers.
-  if (cursor && rates != nullptr && rates->has_terms() &&
-      rates->float_values() == cursor->view().float_values()) {
-    // Nothing only where a period's rate has no closed form: the Number sum then runs.
+  if (cursor && float_leg_by_nodes(leg, *cursor, walk)) {
+    // Nothing only where a daily factor is not positive: the Number sum, which walks such a
+    // period day by day, then runs.
     cashflows::RateTerms scratch;
     if (std::optional<Number> sum =
             sum_by_nodes(leg.periods, *cursor, [&](const auto& p, const auto& df, auto& gradient) {

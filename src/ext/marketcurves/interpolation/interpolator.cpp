@@ -37,8 +37,7 @@ Number value_at(const LogLinear&, const Nodes& nodes, double d) {
   // Float nodes, and dual nodes on one set object as curves of dual nodes mostly are, through
   // the view; the others through the scheme's Number arithmetic.
   if (const std::optional<LogLinearView> view = LogLinearView::of(nodes, 0.0)) {
-    if (std::optional<Number> v = view->number_value(d, LogLinearCursor(*view).interval(d)))
-      return std::move(*v);
+    if (std::optional<Number> v = LogLinearCursor(*view).number_value(d)) return std::move(*v);
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);
 }
