@@ -93,96 +93,130 @@ Date shift_back(Date d, int32_t n, const BusinessCalendar& calendar) {
 }
 
 // The daily rates of the walk, one business day at a time, in Number arithmetic: the literal
-// form of the compounding, taken by every walk the closed form below does not cover.
-Number literal_walk(const WalkPlan& sp, const curves::CurveQuery& curve) {
-  const double D = year_fraction(sp.convention, sp.start, sp.end);
-  const double s = sp.spread / 100.0;
-  const bool isda = !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
-  const bool use_fixings = sp.fixings != nullptr && !sp.fixings->empty();
-  const BusinessCalendar& cal = *sp.calendar;
+// form of the compounding, taken by every walk the closed form below does not cover. Each kind
+// of walk has its own loop over the days; they share the quotes, the compounding of a day and
+// the finish.
+class LiteralWalk {
+ public:
+  LiteralWalk(const WalkPlan& plan, const curves::CurveQuery& curve)
+      : sp_(plan),
+        curve_(curve),
+        cal_(*plan.calendar),
+        isda_(!plan.averaged && plan.spread_method == SpreadMethod::ISDACompounding),
+        acc_(plan.averaged ? 0.0 : 1.0) {}
 
-  auto quote = [&](Date obs, Date a, Date b) -> Number {
-    if (use_fixings) {
-      const auto it = sp.fixings->find(obs);
-      if (it != sp.fixings->end()) return it->second / 100.0;
+  Number run() && {
+    switch (sp_.walk) {
+      case Walk::PaymentDelay:
+      case Walk::ObservationShift:
+        walk_days();
+        break;
+      case Walk::Lookback:
+        walk_looking_back();
+        break;
+      case Walk::Lockout:
+        walk_locked_out();
+        break;
     }
-    return curve.forward_rate(a, b);
-  };
+    const double D = year_fraction(sp_.convention, sp_.start, sp_.end);
+    if (sp_.averaged) return std::move(acc_) / D + spread();
+    if (isda_) return (std::move(acc_) - 1.0) / D;
+    return (std::move(acc_) - 1.0) / D + spread();
+  }
 
-  Number acc = sp.averaged ? 0.0 : 1.0;
-  auto combine = [&](const Number& r, double w) {
-    if (sp.averaged) {
-      acc = std::move(acc) + r * w;
-    } else if (isda) {
-      acc = std::move(acc) * (1.0 + (r + s) * w);
+ private:
+  double spread() const { return sp_.spread / 100.0; }
+  double yf(Date a, Date b) const { return year_fraction(sp_.convention, a, b); }
+
+  // The rate observed on `obs` for the night from a to b: its fixing, else the curve's forward
+  // rate.
+  Number quote(Date obs, Date a, Date b) const {
+    if (sp_.fixings != nullptr && !sp_.fixings->empty()) {
+      const auto it = sp_.fixings->find(obs);
+      if (it != sp_.fixings->end()) return it->second / 100.0;
+    }
+    return curve_.forward_rate(a, b);
+  }
+
+  // Takes a day of rate r and year fraction w into the sum or the product.
+  void combine(const Number& r, double w) {
+    if (sp_.averaged) {
+      acc_ = std::move(acc_) + r * w;
+    } else if (isda_) {
+      acc_ = std::move(acc_) * (1.0 + (r + spread()) * w);
     } else {
-      acc = std::move(acc) * (1.0 + r * w);
-    }
-  };
-  auto yf = [&](Date a, Date b) { return year_fraction(sp.convention, a, b); };
-
-  switch (sp.walk) {
-    case Walk::PaymentDelay:
-    case Walk::ObservationShift: {
-      Date from = sp.start, to = sp.end;
-      if (sp.walk == Walk::ObservationShift) {
-        from = shift_back(sp.start, sp.n, cal);
-        to = shift_back(sp.end, sp.n, cal);
-      }
-      for (Date d = from; d < to;) {
-        const Date nx = cal.next_business_day(d);
-        combine(quote(d, d, nx), yf(d, nx));
-        d = nx;
-      }
-      break;
-    }
-    case Walk::Lookback: {
-      if (sp.start < sp.end) {
-        Date ob = shift_back(sp.start, sp.n, cal);
-        for (Date d = sp.start; d < sp.end;) {
-          const Date nx = cal.next_business_day(d);
-          const double w = yf(d, nx);
-          const Date ob_next = shift_back(nx, sp.n, cal);
-          // A start that is not a business day looks back to the same day as the business day
-          // after it; that sub-period observes the looked-back day over its own night.
-          const Date ob_end = ob < ob_next ? ob_next : cal.next_business_day(ob);
-          combine(quote(ob, ob, ob_end), w);
-          d = nx;
-          ob = ob_next;
-        }
-      }
-      break;
-    }
-    case Walk::Lockout: {
-      std::size_t count = 0;
-      for (Date d = sp.start; d < sp.end; d = cal.next_business_day(d)) ++count;
-      if (count == 0) index_out_of_bounds(0, 0);
-      // A negative count compares as a large unsigned number, so it freezes every day.
-      const uint64_t n = static_cast<uint32_t>(sp.n);
-      const std::size_t m = count > n ? count - static_cast<std::size_t>(n) : 0;
-      const std::size_t j = m >= 1 ? m - 1 : 0;
-      std::optional<Number> frozen;
-      Date d = sp.start;
-      for (std::size_t k = 0; k < count; ++k) {
-        const Date e = k + 1 < count ? cal.next_business_day(d) : sp.end;
-        const double w = yf(d, e);
-        if (k < m) {
-          Number q = quote(d, d, e);
-          if (k == j) frozen = q;
-          combine(q, w);
-        } else {
-          if (!frozen) frozen = quote(d, d, e);  // m = 0: the first day is the frozen one
-          combine(*frozen, w);
-        }
-        d = e;
-      }
-      break;
+      acc_ = std::move(acc_) * (1.0 + r * w);
     }
   }
 
-  if (sp.averaged) return std::move(acc) / D + s;
-  if (isda) return (std::move(acc) - 1.0) / D;
-  return (std::move(acc) - 1.0) / D + s;
+  // Payment delay and observation shift: each business day of the (shifted) period observes
+  // itself.
+  void walk_days() {
+    Date from = sp_.start, to = sp_.end;
+    if (sp_.walk == Walk::ObservationShift) {
+      from = shift_back(sp_.start, sp_.n, cal_);
+      to = shift_back(sp_.end, sp_.n, cal_);
+    }
+    for (Date d = from; d < to;) {
+      const Date nx = cal_.next_business_day(d);
+      combine(quote(d, d, nx), yf(d, nx));
+      d = nx;
+    }
+  }
+
+  // Lookback: each business day of the period, weighted by its own night, observes the day n
+  // business days before it.
+  void walk_looking_back() {
+    if (!(sp_.start < sp_.end)) return;
+    Date ob = shift_back(sp_.start, sp_.n, cal_);
+    for (Date d = sp_.start; d < sp_.end;) {
+      const Date nx = cal_.next_business_day(d);
+      const double w = yf(d, nx);
+      const Date ob_next = shift_back(nx, sp_.n, cal_);
+      // A start that is not a business day looks back to the same day as the business day
+      // after it; that sub-period observes the looked-back day over its own night.
+      const Date ob_end = ob < ob_next ? ob_next : cal_.next_business_day(ob);
+      combine(quote(ob, ob, ob_end), w);
+      d = nx;
+      ob = ob_next;
+    }
+  }
+
+  // Lockout: the last n business days of the period take the rate of the day before them.
+  void walk_locked_out() {
+    std::size_t count = 0;
+    for (Date d = sp_.start; d < sp_.end; d = cal_.next_business_day(d)) ++count;
+    if (count == 0) index_out_of_bounds(0, 0);
+    // A negative count compares as a large unsigned number, so it freezes every day.
+    const uint64_t n = static_cast<uint32_t>(sp_.n);
+    const std::size_t m = count > n ? count - static_cast<std::size_t>(n) : 0;
+    const std::size_t j = m >= 1 ? m - 1 : 0;
+    std::optional<Number> frozen;
+    Date d = sp_.start;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Date e = k + 1 < count ? cal_.next_business_day(d) : sp_.end;
+      const double w = yf(d, e);
+      if (k < m) {
+        Number q = quote(d, d, e);
+        if (k == j) frozen = q;
+        combine(q, w);
+      } else {
+        if (!frozen) frozen = quote(d, d, e);  // m = 0: the first day is the frozen one
+        combine(*frozen, w);
+      }
+      d = e;
+    }
+  }
+
+  const WalkPlan& sp_;
+  const curves::CurveQuery& curve_;
+  const BusinessCalendar& cal_;
+  const bool isda_;
+  Number acc_;  // the sum of weighted rates, or the product of daily factors
+};
+
+Number literal_walk(const WalkPlan& sp, const curves::CurveQuery& curve) {
+  return LiteralWalk(sp, curve).run();
 }
 
 // ln(1 + x). A day's factor has |x| of about 1e-4, where the series to x^6 is exact in double

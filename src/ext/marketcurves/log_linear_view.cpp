@@ -9,37 +9,9 @@
 
 namespace korb::curves {
 
-namespace {
-
-double last_real(const Nodes::Values& values) {
-  if (const auto* y = std::get_if<std::vector<double>>(&values)) return y->back();
-  if (const auto* y = std::get_if<std::vector<Dual>>(&values)) return y->back().real;
-  return std::nan("");
-}
-
-}  // namespace
-
-LogLinearView::LogLinearView(const Nodes& nodes, double basis)
-    : nodes_(&nodes),
-      x_(nodes.day_numbers()),
-      ln_(nodes.log_values()),
-      last_(last_real(nodes.values())),
-      basis_(basis) {}
-
 void LogLinearView::no_float_value() { internal_error("second-order nodes have no float value"); }
 
-std::optional<LogLinearView> LogLinearView::of(const Nodes& nodes, double basis) {
-  const std::size_t n = nodes.size();
-  if (n < 2 || !nodes.strictly_increasing()) return std::nullopt;
-  // Second-order nodes keep no logarithms.
-  if (nodes.day_numbers().size() != n || (nodes.kind() != 2 && nodes.log_values().size() != n))
-    internal_error("node tables differ in length");
-  return LogLinearView(nodes, basis);
-}
-
-bool LogLinearView::float_values() const { return nodes_->kind() == 0; }
-
-bool LogLinearView::has_terms() const { return nodes_->kind() == 0 || nodes_->duals_on_one_set(); }
+void LogLinearView::tables_differ() { internal_error("node tables differ in length"); }
 
 std::optional<Number> LogLinearView::number_value(double d, std::size_t lo) const {
   if (nodes_->kind() == 0) return value(d, lo);

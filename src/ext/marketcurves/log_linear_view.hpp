@@ -6,6 +6,7 @@
 // for many discount factors or stretches of constant rate in one call.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -14,10 +15,9 @@
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
 #include "marketcurves/interpolation/simple.hpp"
+#include "marketcurves/nodes.hpp"
 
 namespace korb::curves {
-
-class Nodes;
 
 /// The first derivatives of a curve figure as a short combination of node values: the figure
 /// moves by `weight[i]` per unit of the value of node `index[i]` of `nodes`, for i < `count`.
@@ -59,16 +59,23 @@ class LogLinearView {
   /// Returns the view of at least two nodes on strictly increasing dates; nothing otherwise.
   /// `basis` is the days per year of the curve's rates when its convention counts actual days,
   /// else 0 (the view then has no stretches of constant rate).
-  static std::optional<LogLinearView> of(const Nodes& nodes, double basis);
+  static std::optional<LogLinearView> of(const Nodes& nodes, double basis) {
+    const std::size_t n = nodes.size();
+    if (n < 2 || !nodes.strictly_increasing()) return std::nullopt;
+    // Second-order nodes keep no logarithms.
+    if (nodes.day_numbers().size() != n || (nodes.kind() != 2 && nodes.log_values().size() != n))
+      tables_differ();
+    return LogLinearView(nodes, basis);
+  }
 
   const Nodes& nodes() const { return *nodes_; }
   std::span<const double> day_numbers() const { return x_; }
   double basis() const { return basis_; }
   /// Returns true when the node values are floats.
-  bool float_values() const;
+  bool float_values() const { return nodes_->kind() == 0; }
   /// Returns true when the figures with node terms are offered: for float nodes (whose terms
   /// are empty) and for first-order dual nodes on one variable set.
-  bool has_terms() const;
+  bool has_terms() const { return nodes_->kind() == 0 || nodes_->duals_on_one_set(); }
 
  private:
   friend class LogLinearCursor;
@@ -86,8 +93,19 @@ class LogLinearView {
   std::optional<ConstantRate> constant_rate(double d, std::size_t lo) const;
   std::optional<ConstantRateTerms> constant_rate_terms(double d, std::size_t lo) const;
 
-  explicit LogLinearView(const Nodes& nodes, double basis);
+  LogLinearView(const Nodes& nodes, double basis)
+      : nodes_(&nodes),
+        x_(nodes.day_numbers()),
+        ln_(nodes.log_values()),
+        last_(last_real(nodes.values())),
+        basis_(basis) {}
+  static double last_real(const Nodes::Values& values) {
+    if (const auto* y = std::get_if<std::vector<double>>(&values)) return y->back();
+    if (const auto* y = std::get_if<std::vector<Dual>>(&values)) return y->back().real;
+    return std::nan("");
+  }
   [[noreturn]] static void no_float_value();
+  [[noreturn]] static void tables_differ();
   // The rate of interval lo, -(ln y_hi - ln y_lo) k, k = basis / interval length in days.
   double rate_at(std::size_t lo, double k) const { return (ln_[lo] - ln_[lo + 1]) * k; }
 

@@ -37,7 +37,9 @@ Number value_at(const LogLinear&, const Nodes& nodes, double d) {
   // Float nodes, and dual nodes on one set object as curves of dual nodes mostly are, through
   // the view; the others through the scheme's Number arithmetic.
   if (const std::optional<LogLinearView> view = LogLinearView::of(nodes, 0.0)) {
-    if (std::optional<Number> v = LogLinearCursor(*view).number_value(d)) return std::move(*v);
+    LogLinearCursor cursor(*view);
+    if (view->float_values()) return cursor.value_at(d);
+    if (std::optional<Number> v = cursor.number_value(d)) return std::move(*v);
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);
 }
