@@ -15,7 +15,12 @@ double lenient_dcf(calendar::DayCountConvention convention, Date start, Date end
 
 }  // namespace
 
+Result<CompositeCurve> CompositeCurve::from_fields(CompositeCurveFields fields) {
+  return CompositeCurve(std::move(fields));
+}
+
 Number CompositeCurve::discount_factor(Date date) const {
+  const CompositeCurveType& curves = fields_.curves;
   if (const auto* members = std::get_if<std::vector<DiscountCurve>>(&curves)) {
     Number df = 1.0;
     for (const DiscountCurve& m : *members) df = df * m.discount_factor(date);
@@ -32,6 +37,7 @@ Number CompositeCurve::discount_factor(Date date) const {
 }
 
 Number CompositeCurve::zero_rate(Date start, Date end) const {
+  const CompositeCurveType& curves = fields_.curves;
   if (const auto* members = std::get_if<std::vector<LineCurve>>(&curves)) {
     Number z = 0.0;
     for (const LineCurve& m : *members) z = z + m.zero_rate(start, end);

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/result.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
@@ -13,12 +14,25 @@ namespace korb::curves {
 /// whose rates add.
 using CompositeCurveType = std::variant<std::vector<DiscountCurve>, std::vector<LineCurve>>;
 
+/// The stored fields of a composite curve, in document order.
+struct CompositeCurveFields {
+  CompositeCurveType curves;
+  std::string id;
+};
+
 /// Several node curves of one kind combined into one curve.
 class CompositeCurve final : public CurveQuery {
  public:
   CompositeCurve() = default;
-  CompositeCurve(CompositeCurveType curves, std::string id)
-      : curves(std::move(curves)), id(std::move(id)) {}
+
+  /// Makes a curve of its fields as they stand (no members: discount factor 1 and zero rate 0).
+  static Result<CompositeCurve> from_fields(CompositeCurveFields fields);
+
+  /// Returns the members.
+  const CompositeCurveType& members() const { return fields_.curves; }
+  const std::string& id() const { return fields_.id; }
+  /// Returns all stored fields (for documents).
+  const CompositeCurveFields& fields() const { return fields_; }
 
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
@@ -29,11 +43,13 @@ class CompositeCurve final : public CurveQuery {
 
   /// Returns the number of members.
   std::size_t size() const {
-    return std::visit([](const auto& members) { return members.size(); }, curves);
+    return std::visit([](const auto& members) { return members.size(); }, fields_.curves);
   }
 
-  CompositeCurveType curves;
-  std::string id;
+ private:
+  explicit CompositeCurve(CompositeCurveFields fields) : fields_(std::move(fields)) {}
+
+  CompositeCurveFields fields_;
 };
 
 }  // namespace korb::curves

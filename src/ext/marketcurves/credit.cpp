@@ -7,18 +7,15 @@
 
 namespace korb::curves {
 
-CreditImpliedCurve::CreditImpliedCurve(Nodes nodes, calendar::DayCountConvention convention,
-                                       double recovery_rate, std::string id)
-    : fields_{std::move(nodes), convention, recovery_rate, std::move(id)} {
-  fields_.nodes.sort_keys();
+Result<CreditImpliedCurve> CreditImpliedCurve::build(CreditCurveFields fields) {
+  fields.nodes.sort_keys();
+  return CreditImpliedCurve(std::move(fields));
 }
 
 Result<CreditImpliedCurve> CreditImpliedCurve::from_fields(CreditCurveFields fields) {
   if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
     return unexpected(ascending.error());
-  CreditImpliedCurve out;
-  out.fields_ = std::move(fields);
-  return out;
+  return CreditImpliedCurve(std::move(fields));
 }
 
 Number CreditImpliedCurve::survival_probability(Date date) const {

@@ -26,9 +26,10 @@ struct CreditCurveFields {
 class CreditImpliedCurve final : public CurveQuery {
  public:
   CreditImpliedCurve() = default;
-  /// Makes a curve of nodes in any order (sorted by date here) and the other fields as given.
-  CreditImpliedCurve(Nodes nodes, calendar::DayCountConvention convention, double recovery_rate,
-                     std::string id);
+
+  /// Builds a curve of fields whose nodes come in any order: sorted by date, the other fields
+  /// as given.
+  static Result<CreditImpliedCurve> build(CreditCurveFields fields);
   /// Makes a curve of stored fields as they stand: node dates that do not strictly ascend are
   /// the error.
   static Result<CreditImpliedCurve> from_fields(CreditCurveFields fields);
@@ -59,6 +60,8 @@ class CreditImpliedCurve final : public CurveQuery {
   }
 
  private:
+  explicit CreditImpliedCurve(CreditCurveFields fields) : fields_(std::move(fields)) {}
+
   CreditCurveFields fields_;
 };
 

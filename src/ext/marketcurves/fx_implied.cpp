@@ -3,10 +3,17 @@
 
 namespace korb::curves {
 
+Result<FXImpliedCurve> FXImpliedCurve::from_fields(FXImpliedCurveFields fields) {
+  return FXImpliedCurve(std::move(fields));
+}
+
 Number FXImpliedCurve::discount_factor(Date date) const {
-  if (cashflow_ccy == collateral_ccy) return cashflow_curve.discount_factor(date);
-  const fx::FXPair pair = fx::FXPair::from_codes(cashflow_ccy, collateral_ccy);
-  const Number spot = fx_rates.rate(pair);
+  const FXImpliedCurveFields& f = fields_;
+  const DiscountCurve& cashflow_curve = f.cashflow_curve;
+  const DiscountCurve& collateral_curve = f.collateral_curve;
+  if (f.cashflow_ccy == f.collateral_ccy) return cashflow_curve.discount_factor(date);
+  const fx::FXPair pair = fx::FXPair::from_codes(f.cashflow_ccy, f.collateral_ccy);
+  const Number spot = f.fx_rates.rate(pair);
   const Number df_cf = cashflow_curve.discount_factor(date);
   const Number df_col = collateral_curve.discount_factor(date);
   const Number forward = (spot * df_cf) / df_col;
@@ -14,7 +21,7 @@ Number FXImpliedCurve::discount_factor(Date date) const {
 }
 
 Number FXImpliedCurve::zero_rate(Date start, Date end) const {
-  const double f = curve_dcf(collateral_curve.convention(), start, end);
+  const double f = curve_dcf(fields_.collateral_curve.convention(), start, end);
   const Number a = discount_factor(start);
   const Number b = discount_factor(end);
   return -log(b / a) / f;

@@ -10,10 +10,37 @@
 
 namespace korb::curves {
 
+/// The stored fields of an FX-implied curve, in document order.
+struct FXImpliedCurveFields {
+  std::string cashflow_ccy;    ///< currency of the cash flows, as given
+  std::string collateral_ccy;  ///< currency of the collateral, as given
+  fx::FXRates fx_rates = fx::FXRates::from_parts({}, {}, Date());
+  std::map<std::string, Date> fx_settlements;  ///< stored only; no query reads it
+  DiscountCurve collateral_curve;
+  DiscountCurve cashflow_curve;
+  std::string id;
+};
+
 /// The discount curve of cash flows in one currency collateralised in another, from the
 /// discount curves of both currencies and the FX spot rates between them.
 class FXImpliedCurve final : public CurveQuery {
  public:
+  FXImpliedCurve() = default;
+
+  /// Makes a curve of its fields as they stand; no currency text is tested (a bad code or no
+  /// FX path fails when a discount factor is asked).
+  static Result<FXImpliedCurve> from_fields(FXImpliedCurveFields fields);
+
+  const std::string& cashflow_ccy() const { return fields_.cashflow_ccy; }
+  const std::string& collateral_ccy() const { return fields_.collateral_ccy; }
+  const fx::FXRates& fx_rates() const { return fields_.fx_rates; }
+  const std::map<std::string, Date>& fx_settlements() const { return fields_.fx_settlements; }
+  const DiscountCurve& collateral_curve() const { return fields_.collateral_curve; }
+  const DiscountCurve& cashflow_curve() const { return fields_.cashflow_curve; }
+  const std::string& id() const { return fields_.id; }
+  /// Returns all stored fields (for documents and transforms).
+  const FXImpliedCurveFields& fields() const { return fields_; }
+
   /// Returns the cash-flow curve's discount factor when the two codes are equal byte for byte;
   /// otherwise DF_col x ((S x DF_cf / DF_col) / S) with S the spot rate of the pair, equal in
   /// value to DF_cf and carrying the FX variables with (near) zero derivatives. Bad codes or
@@ -27,13 +54,10 @@ class FXImpliedCurve final : public CurveQuery {
     return std::make_unique<FXImpliedCurve>(*this);
   }
 
-  std::string cashflow_ccy;    ///< currency of the cash flows, as given
-  std::string collateral_ccy;  ///< currency of the collateral, as given
-  fx::FXRates fx_rates = fx::FXRates::from_parts({}, {}, Date());
-  std::map<std::string, Date> fx_settlements;  ///< stored only; no query reads it
-  DiscountCurve collateral_curve;
-  DiscountCurve cashflow_curve;
-  std::string id;
+ private:
+  explicit FXImpliedCurve(FXImpliedCurveFields fields) : fields_(std::move(fields)) {}
+
+  FXImpliedCurveFields fields_;
 };
 
 }  // namespace korb::curves

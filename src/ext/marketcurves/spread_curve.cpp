@@ -5,15 +5,27 @@
 
 namespace korb::curves {
 
+namespace {
+
+constexpr const char* kNoSpreadNodes = "spread curve has no spread nodes";
+
+}  // namespace
+
+Result<SpreadCurve> SpreadCurve::from_fields(SpreadCurveFields fields) {
+  if (fields.spread.nodes().empty()) return unexpected(kNoSpreadNodes);
+  return SpreadCurve(std::move(fields));
+}
+
 Number SpreadCurve::discount_factor(Date date) const {
-  Number b = curves::discount_factor(base, date);
-  if (spread.nodes().empty()) internal_error("spread curve has no spread nodes");
-  switch (mode) {
+  const LineCurve& spread = fields_.spread;
+  Number b = curves::discount_factor(fields_.base, date);
+  if (spread.nodes().empty()) internal_error(kNoSpreadNodes);
+  switch (fields_.mode) {
     case SpreadMode::Multiplicative:
       return std::move(b) * spread.discount_factor(date);
     case SpreadMode::Additive: {
       Number s = interpolated_value(spread.interpolator(), spread.nodes(), date);
-      const double tau = curve_dcf(convention, spread.nodes().date(0), date);
+      const double tau = curve_dcf(fields_.convention, spread.nodes().date(0), date);
       return std::move(b) * exp(std::move(s) * (-tau));
     }
   }
@@ -21,7 +33,7 @@ Number SpreadCurve::discount_factor(Date date) const {
 }
 
 Number SpreadCurve::zero_rate(Date start, Date end) const {
-  const double tau = curve_dcf(convention, start, end);
+  const double tau = curve_dcf(fields_.convention, start, end);
   const Number a = discount_factor(start);
   const Number b = discount_factor(end);
   return -log(b / a) / tau;

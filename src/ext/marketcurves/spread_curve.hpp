@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/result.hpp"
 #include "marketcurves/curve_container.hpp"
 
 namespace korb::curves {
@@ -13,17 +14,31 @@ namespace korb::curves {
 /// field, Multiplicative under the spread line curve's convention.
 enum class SpreadMode { Additive, Multiplicative };
 
+/// The stored fields of a spread curve, in document order.
+struct SpreadCurveFields {
+  CurveContainer base;
+  LineCurve spread;  ///< continuously compounded spreads as decimals
+  SpreadMode mode = SpreadMode::Additive;
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  std::string id;
+};
+
 /// A base node curve whose discount factors are multiplied by those of a curve of spreads.
 class SpreadCurve final : public CurveQuery {
  public:
+  /// Makes a curve without spread nodes (its queries fail with the internal error).
   SpreadCurve() = default;
-  SpreadCurve(CurveContainer base, LineCurve spread, SpreadMode mode,
-              calendar::DayCountConvention convention, std::string id)
-      : base(std::move(base)),
-        spread(std::move(spread)),
-        mode(mode),
-        convention(convention),
-        id(std::move(id)) {}
+
+  /// Makes a curve of its fields; a spread curve without nodes is the error.
+  static Result<SpreadCurve> from_fields(SpreadCurveFields fields);
+
+  const CurveContainer& base() const { return fields_.base; }
+  const LineCurve& spread() const { return fields_.spread; }
+  SpreadMode mode() const { return fields_.mode; }
+  calendar::DayCountConvention convention() const { return fields_.convention; }
+  const std::string& id() const { return fields_.id; }
+  /// Returns all stored fields (for documents).
+  const SpreadCurveFields& fields() const { return fields_; }
 
   Number discount_factor(Date date) const override;
   /// Returns -ln(DF(end) / DF(start)) / tau; no guard, so start == end gives NaN.
@@ -33,11 +48,10 @@ class SpreadCurve final : public CurveQuery {
     return std::make_unique<SpreadCurve>(*this);
   }
 
-  CurveContainer base;
-  LineCurve spread;  ///< continuously compounded spreads as decimals
-  SpreadMode mode = SpreadMode::Additive;
-  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
-  std::string id;
+ private:
+  explicit SpreadCurve(SpreadCurveFields fields) : fields_(std::move(fields)) {}
+
+  SpreadCurveFields fields_;
 };
 
 }  // namespace korb::curves

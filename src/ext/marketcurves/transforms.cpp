@@ -61,8 +61,8 @@ CompositeCurve map_members(const CompositeCurve& curve, F f) {
         for (const auto& m : old) out.push_back(f(m));
         return out;
       },
-      curve.curves);
-  return CompositeCurve(std::move(members), curve.id);
+      curve.members());
+  return value_or_internal(CompositeCurve::from_fields({std::move(members), curve.id()}));
 }
 
 // The regenerated market date of a stored maturity t.
@@ -99,8 +99,9 @@ LineCurve shift_line_curve(const LineCurve& curve, double bp) {
 CreditImpliedCurve shift_credit_curve(const CreditImpliedCurve& curve, double bp) {
   std::vector<double> values = real_values(curve.nodes());
   for (double& v : values) v = v + bp / 10000.0;
-  return CreditImpliedCurve(Nodes(curve.nodes().dates(), std::move(values)), curve.convention(),
-                            curve.recovery_rate(), curve.id());
+  return value_or_internal(
+      CreditImpliedCurve::build({Nodes(curve.nodes().dates(), std::move(values)),
+                                 curve.convention(), curve.recovery_rate(), curve.id()}));
 }
 
 CompositeCurve shift_composite_curve(const CompositeCurve& curve, double bp) {
@@ -113,9 +114,9 @@ CompositeCurve shift_composite_curve(const CompositeCurve& curve, double bp) {
 }
 
 FXImpliedCurve shift_fx_implied_curve(const FXImpliedCurve& curve, double bp) {
-  FXImpliedCurve out = curve;
-  out.cashflow_curve = shift_discount_curve(curve.cashflow_curve, bp);
-  return out;
+  FXImpliedCurveFields out = curve.fields();
+  out.cashflow_curve = shift_discount_curve(curve.cashflow_curve(), bp);
+  return value_or_internal(FXImpliedCurve::from_fields(std::move(out)));
 }
 
 DiscountCurve translate_discount_curve(const DiscountCurve& curve, int64_t days) {
@@ -127,8 +128,9 @@ LineCurve translate_line_curve(const LineCurve& curve, int64_t days) {
 }
 
 CreditImpliedCurve translate_credit_curve(const CreditImpliedCurve& curve, int64_t days) {
-  return CreditImpliedCurve(Nodes(moved_dates(curve.nodes(), days), real_values(curve.nodes())),
-                            curve.convention(), curve.recovery_rate(), curve.id());
+  return value_or_internal(CreditImpliedCurve::build(
+      {Nodes(moved_dates(curve.nodes(), days), real_values(curve.nodes())), curve.convention(),
+       curve.recovery_rate(), curve.id()}));
 }
 
 CompositeCurve translate_composite_curve(const CompositeCurve& curve, int64_t days) {
@@ -137,10 +139,10 @@ CompositeCurve translate_composite_curve(const CompositeCurve& curve, int64_t da
 }
 
 FXImpliedCurve translate_fx_implied_curve(const FXImpliedCurve& curve, int64_t days) {
-  FXImpliedCurve out = curve;
-  out.cashflow_curve = translate_discount_curve(curve.cashflow_curve, days);
-  out.collateral_curve = translate_discount_curve(curve.collateral_curve, days);
-  return out;
+  FXImpliedCurveFields out = curve.fields();
+  out.cashflow_curve = translate_discount_curve(curve.cashflow_curve(), days);
+  out.collateral_curve = translate_discount_curve(curve.collateral_curve(), days);
+  return value_or_internal(FXImpliedCurve::from_fields(std::move(out)));
 }
 
 DiscountCurve roll_discount_curve(const DiscountCurve& curve, int64_t days) {

@@ -5,7 +5,12 @@
 
 namespace korb::curves {
 
+Result<TurnOfYearCurve> TurnOfYearCurve::from_fields(TurnOfYearFields fields) {
+  return TurnOfYearCurve(std::move(fields));
+}
+
 Date TurnOfYearCurve::turn_end(Date turn) const {
+  const std::optional<calendar::BusinessCalendar>& calendar = fields_.calendar;
   Date end = turn.next();
   if (calendar) {
     calendar::require_business_weekday(*calendar);
@@ -17,9 +22,10 @@ Date TurnOfYearCurve::turn_end(Date turn) const {
 }
 
 Number TurnOfYearCurve::discount_factor(Date date) const {
-  Number b = curves::discount_factor(inner, date);
+  Number b = curves::discount_factor(fields_.inner, date);
+  const calendar::DayCountConvention convention = fields_.convention;
   double sum = 0.0;
-  for (const auto& [turn, bp] : bumps) {
+  for (const auto& [turn, bp] : fields_.bumps) {
     if (date <= turn) continue;
     const Date end = turn_end(turn);
     sum += bp / 10000 * curve_dcf(convention, turn, end < date ? end : date);
@@ -28,7 +34,7 @@ Number TurnOfYearCurve::discount_factor(Date date) const {
 }
 
 Number TurnOfYearCurve::zero_rate(Date start, Date end) const {
-  const double tau = curve_dcf(convention, start, end);
+  const double tau = curve_dcf(fields_.convention, start, end);
   const Number a = discount_factor(start);
   const Number b = discount_factor(end);
   return -log(b / a) / tau;

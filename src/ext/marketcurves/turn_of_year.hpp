@@ -8,23 +8,37 @@
 #include <vector>
 
 #include "calendar/business_calendar.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_container.hpp"
 
 namespace korb::curves {
+
+/// The stored fields of a turn-of-year curve, in document order.
+struct TurnOfYearFields {
+  CurveContainer inner;
+  std::vector<std::pair<Date, double>> bumps;  ///< turn dates and premiums in basis points
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  std::optional<calendar::BusinessCalendar> calendar;
+  std::string id;
+};
 
 /// A node curve whose discount factors carry an extra discount over each turn period: from a
 /// turn date to the next business day, charged at the turn's premium.
 class TurnOfYearCurve final : public CurveQuery {
  public:
   TurnOfYearCurve() = default;
-  TurnOfYearCurve(CurveContainer inner, std::vector<std::pair<Date, double>> bumps,
-                  calendar::DayCountConvention convention,
-                  std::optional<calendar::BusinessCalendar> calendar, std::string id)
-      : inner(std::move(inner)),
-        bumps(std::move(bumps)),
-        convention(convention),
-        calendar(std::move(calendar)),
-        id(std::move(id)) {}
+
+  /// Makes a curve of its fields as they stand (a calendar without business weekdays fails
+  /// when a turn period is first measured).
+  static Result<TurnOfYearCurve> from_fields(TurnOfYearFields fields);
+
+  const CurveContainer& inner() const { return fields_.inner; }
+  const std::vector<std::pair<Date, double>>& bumps() const { return fields_.bumps; }
+  calendar::DayCountConvention convention() const { return fields_.convention; }
+  const std::optional<calendar::BusinessCalendar>& calendar() const { return fields_.calendar; }
+  const std::string& id() const { return fields_.id; }
+  /// Returns all stored fields (for documents).
+  const TurnOfYearFields& fields() const { return fields_; }
 
   Number discount_factor(Date date) const override;
   /// Returns -ln(DF(end) / DF(start)) / tau; no guard, so start == end gives NaN.
@@ -38,11 +52,10 @@ class TurnOfYearCurve final : public CurveQuery {
   /// the calendar, or without one the first later weekday other than Saturday and Sunday.
   Date turn_end(Date turn) const;
 
-  CurveContainer inner;
-  std::vector<std::pair<Date, double>> bumps;  ///< turn dates and premiums in basis points
-  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
-  std::optional<calendar::BusinessCalendar> calendar;
-  std::string id;
+ private:
+  explicit TurnOfYearCurve(TurnOfYearFields fields) : fields_(std::move(fields)) {}
+
+  TurnOfYearFields fields_;
 };
 
 }  // namespace korb::curves

@@ -165,6 +165,35 @@ TEST(NDXCS, WithoutFixingsEqualsTheDeliverableSwapForBothLegs) {
   }
 }
 
+// The non-deliverable principal is the leg's stored exchanges, read as they stand: a swap whose
+// exchanges carry the other sign (as written before the sign of exchanges was mended) keeps the
+// non-deliverable value equal to the deliverable one, and a leg without exchanges moves none.
+TEST(NDXCS, PrincipalIsTheNonDeliverableLegsStoredExchanges) {
+  const auto usd = flat(0.04), brl = flat(0.11);
+  const FXRates fx = rates("usdbrl", 5.3);
+  const XCSCurves c{usd, usd, brl, brl, fx};
+  for (uint8_t nd_leg : {uint8_t{2}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(nd_leg));
+    CrossCurrencySwap s = build_xcs(terms(std::nullopt)).value();
+    s.nd_leg = nd_leg;
+    CrossCurrencySwap earlier = s;
+    for (XCSLeg* leg : {&earlier.leg1, &earlier.leg2})
+      std::visit(
+          [](auto& l) {
+            for (auto& x : l.cashflow_periods) x.notional = -x.notional;
+          },
+          *leg);
+    EXPECT_NEAR(f64(ndxcs_npv(earlier, c)), f64(npv(earlier, c)), 1e-12 * 5.3e6);
+    EXPECT_GT(std::abs(f64(npv(earlier, c)) - f64(npv(s, c))), 1e5);
+
+    CrossCurrencySwap bare = s;
+    std::visit([](auto& l) { l.cashflow_periods.clear(); }, nd_leg == 2 ? bare.leg2 : bare.leg1);
+    CrossCurrencySwap unexchanged = s;
+    unexchanged.notional_exchange = false;
+    EXPECT_EQ(f64(ndxcs_npv(bare, c)), f64(ndxcs_npv(unexchanged, c)));
+  }
+}
+
 TEST(NDXCS, FixingsReplaceTheForwardOnTheirDateOnly) {
   const auto usd = flat(0.04), brl = flat(0.11);
   const FXRates fx = rates("usdbrl", 5.3);

@@ -21,6 +21,7 @@ using calendar::DayCountConvention;
 using curves::CreditImpliedCurve;
 using curves::DiscountCurve;
 using curves::FXImpliedCurve;
+using curves::FXImpliedCurveFields;
 using curves::Nodes;
 
 Date d(int y, int m, int day) { return Date::from_ymd(y, m, day); }
@@ -30,10 +31,12 @@ constexpr const char* kCredit =
     R"("recovery_rate":0.4,"id":"cr"})";
 
 TEST(CreditCurveDocument, WritesRealPartsAndReadsEveryForm) {
-  const CreditImpliedCurve curve(
-      Nodes({d(2025, 1, 1), d(2026, 1, 1)},
-            std::vector<Dual>{Dual::variable("h0", 0.02), Dual::variable("h1", 0.03)}),
-      DayCountConvention::Act360, 0.4, "cr");
+  const CreditImpliedCurve curve =
+      CreditImpliedCurve::build(
+          {Nodes({d(2025, 1, 1), d(2026, 1, 1)},
+                 std::vector<Dual>{Dual::variable("h0", 0.02), Dual::variable("h1", 0.03)}),
+           DayCountConvention::Act360, 0.4, "cr"})
+          .value();
   EXPECT_EQ(to_json(curve), kCredit);
   const std::string forms[] = {
       kCredit,
@@ -71,7 +74,7 @@ DiscountCurve spline_curve(std::vector<double> dfs, DayCountConvention conventio
 }
 
 FXImpliedCurve fx_curve() {
-  FXImpliedCurve c;
+  FXImpliedCurveFields c;
   c.cashflow_ccy = "USD";
   c.collateral_ccy = "eur";
   c.fx_rates = eur_usd();
@@ -79,7 +82,7 @@ FXImpliedCurve fx_curve() {
   c.collateral_curve = spline_curve({1.0, 0.99, 0.98, 0.96, 0.9}, DayCountConvention::Act360);
   c.cashflow_curve = spline_curve({1.0, 0.985, 0.97, 0.94, 0.86}, DayCountConvention::Act365F);
   c.id = "proxy";
-  return c;
+  return FXImpliedCurve::from_fields(std::move(c)).value();
 }
 
 TEST(FXImpliedCurveDocument, WritesEveryPartAndRebuildsBothCurves) {
@@ -89,13 +92,13 @@ TEST(FXImpliedCurveDocument, WritesEveryPartAndRebuildsBothCurves) {
                       to_json(eur_usd()) +
                       R"(,"fx_settlements":{"EUR":"2025-01-03","usd":"2025-01-03"},)"
                       R"("collateral_curve":)" +
-                      to_json(curve.collateral_curve) + R"(,"cashflow_curve":)" +
-                      to_json(curve.cashflow_curve) + R"(,"id":"proxy"})");
+                      to_json(curve.collateral_curve()) + R"(,"cashflow_curve":)" +
+                      to_json(curve.cashflow_curve()) + R"(,"id":"proxy"})");
   const FXImpliedCurve back = read_ok<FXImpliedCurve>(text);
-  EXPECT_EQ(back.cashflow_ccy, "USD");
-  EXPECT_EQ(back.collateral_ccy, "eur");
-  EXPECT_EQ(back.fx_settlements, curve.fx_settlements);
-  EXPECT_EQ(back.id, "proxy");
+  EXPECT_EQ(back.cashflow_ccy(), "USD");
+  EXPECT_EQ(back.collateral_ccy(), "eur");
+  EXPECT_EQ(back.fx_settlements(), curve.fx_settlements());
+  EXPECT_EQ(back.id(), "proxy");
   // Between the nodes only the rebuilt spline tables give the values before writing.
   for (const Date q : {d(2025, 3, 1), d(2026, 6, 15), d(2028, 2, 29)}) {
     SCOPED_TRACE(q.to_string());
@@ -108,15 +111,15 @@ TEST(FXImpliedCurveDocument, WritesEveryPartAndRebuildsBothCurves) {
   // The array form, settlements in another order, and no settlements at all.
   const std::string array =
       R"(["USD","eur",)" + to_json(eur_usd()) + R"(,{"usd":"2025-01-03","EUR":"2025-1-3"},)" +
-      to_json(curve.collateral_curve) + "," + to_json(curve.cashflow_curve) + R"(,"proxy"])";
+      to_json(curve.collateral_curve()) + "," + to_json(curve.cashflow_curve()) + R"(,"proxy"])";
   EXPECT_EQ(to_json(read_ok<FXImpliedCurve>(array)), text);
   const std::string none = R"(["usd","usd",)" + to_json(eur_usd()) + ",{}," +
-                           to_json(curve.collateral_curve) + "," + to_json(curve.cashflow_curve) +
-                           R"(,""])";
+                           to_json(curve.collateral_curve()) + "," +
+                           to_json(curve.cashflow_curve()) + R"(,""])";
   const FXImpliedCurve same = read_ok<FXImpliedCurve>(none);
-  EXPECT_TRUE(same.fx_settlements.empty());
+  EXPECT_TRUE(same.fx_settlements().empty());
   EXPECT_EQ(std::get<double>(same.discount_factor(d(2026, 6, 15))),
-            autodiff::real(curve.cashflow_curve.discount_factor(d(2026, 6, 15))));
+            autodiff::real(curve.cashflow_curve().discount_factor(d(2026, 6, 15))));
 }
 
 TEST(ImpliedCurveDocuments, Messages) {

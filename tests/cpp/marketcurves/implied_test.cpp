@@ -13,7 +13,9 @@ using namespace test;
 const Date D0 = ymd(2025, 1, 1), D1 = ymd(2026, 1, 1);
 
 TEST(CreditImpliedCurve, SurvivalProbability) {
-  const CreditImpliedCurve c(Nodes({D0, D1}, V{0.02, 0.03}), DayCountConvention::Act360, 0.4, "cr");
+  const CreditImpliedCurve c = CreditImpliedCurve::build({Nodes({D0, D1}, V{0.02, 0.03}),
+                                                          DayCountConvention::Act360, 0.4, "cr"})
+                                   .value();
   struct Case {
     Date d;
     double hazard_sum;
@@ -35,34 +37,38 @@ TEST(CreditImpliedCurve, SurvivalProbability) {
 }
 
 TEST(CreditImpliedCurve, DualHazards) {
-  const CreditImpliedCurve c(
-      Nodes({D0, D1}, std::vector<Dual>{Dual::variable("h0", 0.02), Dual::variable("h1", 0.03)}),
-      DayCountConvention::Act360, 0.4, "cr");
+  const CreditImpliedCurve c =
+      CreditImpliedCurve::build({Nodes({D0, D1}, std::vector<Dual>{Dual::variable("h0", 0.02),
+                                                                   Dual::variable("h1", 0.03)}),
+                                 DayCountConvention::Act360, 0.4, "cr"})
+          .value();
   ASSERT_TRUE(std::holds_alternative<double>(c.survival_probability(D0)));
   const Date d = ymd(2026, 7, 1);
   const Number q = c.survival_probability(d);
   EXPECT_NEAR(d_of(q, "h0"), -365.0 / 360 * real(q), 1e-16);
   EXPECT_NEAR(d_of(q, "h1"), -181.0 / 360 * real(q), 1e-16);
-  const CreditImpliedCurve bus(Nodes({D0}, V{0.02}), DayCountConvention::Bus252, 0.4, "");
+  const CreditImpliedCurve bus =
+      CreditImpliedCurve::build({Nodes({D0}, V{0.02}), DayCountConvention::Bus252, 0.4, ""})
+          .value();
   EXPECT_EQ(std::get<double>(bus.survival_probability(D0)), 1.0);
   EXPECT_EQ(internal_message([&] { bus.survival_probability(D1); }),
             "Bus252 requires a calendar in DcfOptions");
 }
 
 FXImpliedCurve fx_curve(std::string cf, std::string col) {
-  FXImpliedCurve c;
+  FXImpliedCurveFields c;
   c.cashflow_ccy = std::move(cf);
   c.collateral_ccy = std::move(col);
   c.fx_rates = fx::FXRates::from_quotes({{fx::FXPair::from_codes("eur", "usd"), 1.1}}, D0);
   c.cashflow_curve = node_curve<DiscountCurve>(Nodes({D0, D1}, V{1.0, 0.96}));
   c.collateral_curve =
       node_curve<DiscountCurve>(Nodes({D0, D1}, V{1.0, 0.98}), DayCountConvention::Act360);
-  return c;
+  return FXImpliedCurve::from_fields(std::move(c)).value();
 }
 
 TEST(FXImpliedCurve, DiscountFactorIsTheCashflowCurves) {
   const Date d = ymd(2025, 8, 8);
-  const double df_cf = real(fx_curve("usd", "usd").cashflow_curve.discount_factor(d));
+  const double df_cf = real(fx_curve("usd", "usd").cashflow_curve().discount_factor(d));
   const Number same = fx_curve("usd", "usd").discount_factor(d);
   ASSERT_TRUE(std::holds_alternative<double>(same));
   EXPECT_EQ(std::get<double>(same), df_cf);

@@ -192,12 +192,18 @@ LineCurve spread_line(DayCountConvention dc) {
   return LineCurve::from_fields(std::move(f)).value();
 }
 
+SpreadCurve spread_curve(SpreadCurveFields f) {
+  return SpreadCurve::from_fields(std::move(f)).value();
+}
+
 TEST(SpreadCurve, ModesDifferOnlyInWhoseConventionMeasuresTime) {
   const DiscountCurve base = base_curve();
-  const SpreadCurve add(base, spread_line(DayCountConvention::Act365F), SpreadMode::Additive,
-                        DayCountConvention::Act365F, "s");
-  SpreadCurve mult = add;
-  mult.mode = SpreadMode::Multiplicative;
+  const SpreadCurveFields add_fields{base, spread_line(DayCountConvention::Act365F),
+                                     SpreadMode::Additive, DayCountConvention::Act365F, "s"};
+  const SpreadCurve add = spread_curve(add_fields);
+  SpreadCurveFields mult_fields = add_fields;
+  mult_fields.mode = SpreadMode::Multiplicative;
+  const SpreadCurve mult = spread_curve(mult_fields);
   for (int p : {-30, 0, 100, 365, 900}) {
     SCOPED_TRACE(p);
     const double s = 0.001 + 0.002 * std::min(p, 730) / 730.0;  // the line extends backwards
@@ -207,23 +213,25 @@ TEST(SpreadCurve, ModesDifferOnlyInWhoseConventionMeasuresTime) {
   }
   EXPECT_GT(value(add, day(-30)), value(base, day(-30)));  // before the first spread date
   // A spread line on another convention changes the multiplicative curve only.
-  mult.spread = spread_line(DayCountConvention::Act360);
-  SpreadCurve add360 = add;
-  add360.spread = mult.spread;
-  EXPECT_EQ(value(add360, day(200)), value(add, day(200)));
-  EXPECT_NEAR(value(mult, day(200)),
+  mult_fields.spread = spread_line(DayCountConvention::Act360);
+  const SpreadCurve mult360 = spread_curve(mult_fields);
+  SpreadCurveFields add360_fields = add_fields;
+  add360_fields.spread = mult_fields.spread;
+  EXPECT_EQ(value(spread_curve(add360_fields), day(200)), value(add, day(200)));
+  EXPECT_NEAR(value(mult360, day(200)),
               value(base, day(200)) * std::exp(-(0.001 + 0.002 * 200 / 730.0) * 200 / 360.0),
               1e-15);
   EXPECT_TRUE(std::isnan(autodiff::real(add.zero_rate(day(10), day(10)))));
   EXPECT_NEAR(autodiff::real(add.zero_rate(day(0), day(365))), -std::log(value(add, day(365))),
               1e-15);
 
-  SpreadCurve empty = add;
+  SpreadCurveFields empty = add_fields;
   empty.spread = LineCurve();
-  EXPECT_THROW((void)empty.discount_factor(day(10)), InternalError);
-  SpreadCurve bus = add;
+  EXPECT_EQ(SpreadCurve::from_fields(empty).error(), "spread curve has no spread nodes");
+  EXPECT_THROW((void)SpreadCurve().discount_factor(day(10)), InternalError);
+  SpreadCurveFields bus = add_fields;
   bus.convention = DayCountConvention::Bus252;
-  EXPECT_THROW((void)bus.discount_factor(day(10)), InternalError);
+  EXPECT_THROW((void)spread_curve(bus).discount_factor(day(10)), InternalError);
 }
 
 TEST(SpreadCurve, ForwardBaseAndDualSpreadsCarryBothGradients) {
@@ -233,8 +241,8 @@ TEST(SpreadCurve, ForwardBaseAndDualSpreadsCarryBothGradients) {
                   std::vector<Dual>{Dual::variable("s", 0.002), Dual::variable("s", 0.002)});
   f.interpolator = Linear{};
   f.convention = DayCountConvention::Act365F;
-  const SpreadCurve c(fwd, LineCurve::from_fields(std::move(f)).value(), SpreadMode::Additive,
-                      DayCountConvention::Act365F, "s");
+  const SpreadCurve c = spread_curve({fwd, LineCurve::from_fields(std::move(f)).value(),
+                                      SpreadMode::Additive, DayCountConvention::Act365F, "s"});
   const Dual df = std::get<Dual>(c.discount_factor(day(200)));
   EXPECT_NEAR(df.real, std::exp(-0.02 - 0.002 * 200 / 365.0), 1e-15);
   EXPECT_EQ(df.vars->size(), 3u);
@@ -242,10 +250,15 @@ TEST(SpreadCurve, ForwardBaseAndDualSpreadsCarryBothGradients) {
 
 Date ymd(int y, int m, int d) { return Date::from_ymd(y, m, d); }
 
+TurnOfYearCurve turn(TurnOfYearFields f) {
+  return TurnOfYearCurve::from_fields(std::move(f)).value();
+}
+
 TEST(TurnOfYearCurve, BumpsChargeTheirPremiumOverTheTurnPeriod) {
   const DiscountCurve inner = base_curve();
   const Date fri = ymd(2025, 12, 26);
-  const TurnOfYearCurve c(inner, {{fri, 10.0}}, DayCountConvention::Act365F, std::nullopt, "t");
+  const TurnOfYearCurve c =
+      turn({inner, {{fri, 10.0}}, DayCountConvention::Act365F, std::nullopt, "t"});
   EXPECT_EQ(c.turn_end(fri), ymd(2025, 12, 29));
   struct Case {
     Date d;
@@ -257,14 +270,18 @@ TEST(TurnOfYearCurve, BumpsChargeTheirPremiumOverTheTurnPeriod) {
     SCOPED_TRACE(k.d.to_string());
     EXPECT_EQ(value(c, k.d), value(inner, k.d) * std::exp(-(10.0 / 10000 * (k.days / 365.0))));
   }
-  const TurnOfYearCurve none(inner, {}, DayCountConvention::Act365F, std::nullopt, "t");
+  const TurnOfYearCurve none = turn({inner, {}, DayCountConvention::Act365F, std::nullopt, "t"});
   EXPECT_EQ(value(none, ymd(2026, 1, 5)), value(inner, ymd(2026, 1, 5)));
   // Two bumps add; a negative one lifts the curve.
-  const TurnOfYearCurve two(inner, {{fri, 10.0}, {ymd(2026, 3, 31), -4.0}},
-                            DayCountConvention::Act365F, std::nullopt, "t");
+  const TurnOfYearCurve two = turn({inner,
+                                    {{fri, 10.0}, {ymd(2026, 3, 31), -4.0}},
+                                    DayCountConvention::Act365F,
+                                    std::nullopt,
+                                    "t"});
   EXPECT_DOUBLE_EQ(value(two, ymd(2026, 6, 1)),
                    value(inner, ymd(2026, 6, 1)) * std::exp(-(0.001 * 3 / 365.0 - 0.0004 / 365.0)));
-  const TurnOfYearCurve neg(inner, {{fri, -5.0}}, DayCountConvention::Act365F, std::nullopt, "t");
+  const TurnOfYearCurve neg =
+      turn({inner, {{fri, -5.0}}, DayCountConvention::Act365F, std::nullopt, "t"});
   EXPECT_GT(value(neg, ymd(2026, 1, 5)), value(inner, ymd(2026, 1, 5)));
   EXPECT_TRUE(std::isnan(autodiff::real(c.zero_rate(fri, fri))));
 }
@@ -273,14 +290,16 @@ TEST(TurnOfYearCurve, CalendarHolidaysExtendTheTurnPeriod) {
   const Date wed = ymd(2025, 12, 31);
   const auto cal =
       calendar::BusinessCalendar::new_custom({ymd(2026, 1, 1), ymd(2026, 1, 2)}, {5, 6});
-  const TurnOfYearCurve c(base_curve(), {{wed, 20.0}}, DayCountConvention::Act360, cal, "t");
+  const TurnOfYearCurve c =
+      turn({base_curve(), {{wed, 20.0}}, DayCountConvention::Act360, cal, "t"});
   EXPECT_EQ(c.turn_end(wed), ymd(2026, 1, 5));
-  const TurnOfYearCurve plain(base_curve(), {{wed, 20.0}}, DayCountConvention::Act360, std::nullopt,
-                              "t");
+  const TurnOfYearCurve plain =
+      turn({base_curve(), {{wed, 20.0}}, DayCountConvention::Act360, std::nullopt, "t"});
   EXPECT_EQ(plain.turn_end(wed), ymd(2026, 1, 1));
   const Date later = ymd(2026, 2, 1);
   EXPECT_EQ(value(c, later), value(base_curve(), later) * std::exp(-(20.0 / 10000 * (5 / 360.0))));
-  const TurnOfYearCurve bus(base_curve(), {{wed, 20.0}}, DayCountConvention::Bus252, cal, "t");
+  const TurnOfYearCurve bus =
+      turn({base_curve(), {{wed, 20.0}}, DayCountConvention::Bus252, cal, "t"});
   EXPECT_EQ(value(bus, wed), value(base_curve(), wed));  // no bump before the date: no dcf
   EXPECT_THROW((void)bus.discount_factor(later), InternalError);
 }

@@ -94,8 +94,11 @@ TEST(NodeCurveFromFields, RefusesNodeDatesOutOfOrderAndBuildsTheTables) {
   EXPECT_EQ(LineCurve::from_fields(f).error(), message);
   EXPECT_EQ(ForwardCurve::from_fields(f).error(), message);
   EXPECT_EQ(CreditImpliedCurve::from_fields({f.nodes}).error(), message);
-  // The credit curve's constructor sorts instead.
-  EXPECT_EQ(CreditImpliedCurve(f.nodes, DayCountConvention::Act360, 0.4, "c").nodes().dates(),
+  // The credit curve's builder sorts instead.
+  EXPECT_EQ(CreditImpliedCurve::build({f.nodes, DayCountConvention::Act360, 0.4, "c"})
+                .value()
+                .nodes()
+                .dates(),
             (std::vector<Date>{D0, D1}));
 
   // Fields read with a scheme but no tables answer as the curve built from the scheme's name.
@@ -132,7 +135,9 @@ TEST(NodeCurveValues, NewValuesRebuildTablesAndIntegralsAndCopiesLeaveTheSourceA
   EXPECT_EQ(reals(source.nodes()), before);
   EXPECT_EQ(dual.nodes().kind(), 1u);
 
-  CreditImpliedCurve credit(Nodes({D0, D1}, V{0.01, 0.02}), DayCountConvention::Act360, 0.4, "c");
+  CreditImpliedCurve credit = CreditImpliedCurve::build({Nodes({D0, D1}, V{0.01, 0.02}),
+                                                         DayCountConvention::Act360, 0.4, "c"})
+                                  .value();
   credit.set_values(V{0.03, 0.04});
   EXPECT_EQ(reals(credit.nodes()), (V{0.03, 0.04}));
   EXPECT_EQ(internal_message([&] { credit.set_values(V{0.03}); }),

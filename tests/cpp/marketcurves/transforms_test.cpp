@@ -123,9 +123,11 @@ TEST(Transforms, RollLineCurveKeepsForwardDiscountFactors) {
 }
 
 TEST(Transforms, CreditFxAndCompositeCurves) {
-  const CreditImpliedCurve credit(
-      Nodes({D0, D2}, std::vector<Dual>{Dual::variable("h0", 0.02), Dual::variable("h1", 0.03)}),
-      DayCountConvention::Act360, 0.25, "cr");
+  const CreditImpliedCurve credit =
+      CreditImpliedCurve::build({Nodes({D0, D2}, std::vector<Dual>{Dual::variable("h0", 0.02),
+                                                                   Dual::variable("h1", 0.03)}),
+                                 DayCountConvention::Act360, 0.25, "cr"})
+          .value();
   const CreditImpliedCurve shifted = shift_credit_curve(credit, 10.0);
   EXPECT_EQ(float_values(shifted.nodes()), (V{0.021, 0.031}));
   EXPECT_EQ(shifted.recovery_rate(), 0.25);
@@ -134,31 +136,34 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
   EXPECT_EQ(moved.nodes().dates(), (std::vector<Date>{D0.add_days(-7), D2.add_days(-7)}));
   EXPECT_EQ(float_values(moved.nodes()), (V{0.02, 0.03}));
 
-  FXImpliedCurve fxc;
-  fxc.cashflow_ccy = fxc.collateral_ccy = "usd";
-  fxc.cashflow_curve = three_node_discount();
-  fxc.collateral_curve = node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.97}));
-  fxc.fx_settlements = {{"usd", D1}};
-  fxc.id = "fxi";
+  FXImpliedCurveFields fxf;
+  fxf.cashflow_ccy = fxf.collateral_ccy = "usd";
+  fxf.cashflow_curve = three_node_discount();
+  fxf.collateral_curve = node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.97}));
+  fxf.fx_settlements = {{"usd", D1}};
+  fxf.id = "fxi";
+  const FXImpliedCurve fxc = FXImpliedCurve::from_fields(fxf).value();
   const FXImpliedCurve fs = shift_fx_implied_curve(fxc, 50.0);
-  EXPECT_EQ(float_values(fs.cashflow_curve.nodes()),
-            float_values(shift_discount_curve(fxc.cashflow_curve, 50.0).nodes()));
-  EXPECT_EQ(float_values(fs.collateral_curve.nodes()), (V{1.0, 0.97}));
+  EXPECT_EQ(float_values(fs.cashflow_curve().nodes()),
+            float_values(shift_discount_curve(fxc.cashflow_curve(), 50.0).nodes()));
+  EXPECT_EQ(float_values(fs.collateral_curve().nodes()), (V{1.0, 0.97}));
   const FXImpliedCurve ft = translate_fx_implied_curve(fxc, -30);
-  EXPECT_EQ(ft.cashflow_curve.nodes().date(0), D0.add_days(-30));
-  EXPECT_EQ(ft.collateral_curve.nodes().date(1), D2.add_days(-30));
-  EXPECT_EQ(ft.fx_settlements, fxc.fx_settlements);
-  EXPECT_EQ(ft.id, "fxi");
+  EXPECT_EQ(ft.cashflow_curve().nodes().date(0), D0.add_days(-30));
+  EXPECT_EQ(ft.collateral_curve().nodes().date(1), D2.add_days(-30));
+  EXPECT_EQ(ft.fx_settlements(), fxc.fx_settlements());
+  EXPECT_EQ(ft.id(), "fxi");
 
-  const CompositeCurve comp(std::vector<DiscountCurve>{three_node_discount(), fxc.collateral_curve},
-                            "comp");
+  const CompositeCurve comp =
+      CompositeCurve::from_fields(
+          {std::vector<DiscountCurve>{three_node_discount(), fxc.collateral_curve()}, "comp"})
+          .value();
   const CompositeCurve cs = shift_composite_curve(comp, 100.0);
-  const auto& members = std::get<std::vector<DiscountCurve>>(cs.curves);
+  const auto& members = std::get<std::vector<DiscountCurve>>(cs.members());
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(float_values(members[1].nodes()), (V{1.0, 0.97 * std::exp(-0.01)}));
-  EXPECT_EQ(cs.id, "comp");
+  EXPECT_EQ(cs.id(), "comp");
   const CompositeCurve ct = translate_composite_curve(comp, 1);
-  EXPECT_EQ(std::get<std::vector<DiscountCurve>>(ct.curves)[0].nodes().date(0), D0.add_days(1));
+  EXPECT_EQ(std::get<std::vector<DiscountCurve>>(ct.members())[0].nodes().date(0), D0.add_days(1));
 }
 
 TEST(Transforms, NelsonSiegelAndSvensson) {

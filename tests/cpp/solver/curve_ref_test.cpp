@@ -45,7 +45,8 @@ std::vector<CurveRef> sample_curves() {
                                         curves::rebuild_interpolator(curves::LogCubic{}, df)),
       node_curve<curves::LineCurve>(rates, calendar::DayCountConvention::Act365F,
                                     spline_of(rates, false)),
-      curves::CreditImpliedCurve(rates, calendar::DayCountConvention::Act365F, 0.4, "cds"),
+      curves::CreditImpliedCurve::build({rates, calendar::DayCountConvention::Act365F, 0.4, "cds"})
+          .value(),
       node_curve<curves::ForwardCurve>(rates, calendar::DayCountConvention::Act365F,
                                        curves::LogLinear{}, "fwd"),
       node_curve<curves::ForwardCurve>(rates, calendar::DayCountConvention::Act365F,
@@ -60,7 +61,7 @@ CurveRef rebuilt_from(const CurveRef& curve, const V& values) {
       [&](auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, curves::CreditImpliedCurve>) {
-          c = C(nodes_of(values), c.convention(), c.recovery_rate(), c.id());
+          c = C::build({nodes_of(values), c.convention(), c.recovery_rate(), c.id()}).value();
         } else {
           curves::NodeCurveFields f = c.fields();
           f.nodes = nodes_of(values);
@@ -76,7 +77,9 @@ TEST(CurveRef, UnknownsAndOffsetsFollowTheCurveKinds) {
       node_curve<curves::DiscountCurve>(nodes_of({1.0, 0.9, 0.8})),
       node_curve<curves::DiscountCurve>(nodes_of({1.0})),
       node_curve<curves::LineCurve>(nodes_of({0.01, 0.02})),
-      curves::CreditImpliedCurve(nodes_of({0.01}), calendar::DayCountConvention::Act360, 0.4, "c"),
+      curves::CreditImpliedCurve::build(
+          {nodes_of({0.01}), calendar::DayCountConvention::Act360, 0.4, "c"})
+          .value(),
       node_curve<curves::DiscountCurve>(curves::Nodes{}),
   };
   EXPECT_EQ(unknown_count(curves[0]), 2u);

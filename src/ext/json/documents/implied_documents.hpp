@@ -31,15 +31,17 @@ struct Codec<curves::CreditImpliedCurve>
 /// The two currency texts as stored, the FX rates, the settlement dates by currency text, the
 /// collateral and cash-flow discount curves and the id. Reading rebuilds the tables of both
 /// curves (as every discount curve read does) and tests no currency text.
-constexpr auto json_record(Tag<curves::FXImpliedCurve>) {
-  using curves::FXImpliedCurve;
-  return record("FXImpliedCurve", required("cashflow_ccy", &FXImpliedCurve::cashflow_ccy),
-                required("collateral_ccy", &FXImpliedCurve::collateral_ccy),
-                required("fx_rates", &FXImpliedCurve::fx_rates),
-                required("fx_settlements", &FXImpliedCurve::fx_settlements),
-                required("collateral_curve", &FXImpliedCurve::collateral_curve),
-                required("cashflow_curve", &FXImpliedCurve::cashflow_curve),
-                required("id", &FXImpliedCurve::id));
+constexpr auto json_record(Tag<curves::FXImpliedCurveFields>) {
+  using F = curves::FXImpliedCurveFields;
+  return record("FXImpliedCurve", required("cashflow_ccy", &F::cashflow_ccy),
+                required("collateral_ccy", &F::collateral_ccy), required("fx_rates", &F::fx_rates),
+                required("fx_settlements", &F::fx_settlements),
+                required("collateral_curve", &F::collateral_curve),
+                required("cashflow_curve", &F::cashflow_curve), required("id", &F::id));
 }
+
+template <>
+struct Codec<curves::FXImpliedCurve>
+    : FieldsCodec<curves::FXImpliedCurve, curves::FXImpliedCurveFields> {};
 
 }  // namespace korb::json

@@ -46,26 +46,35 @@ constexpr auto json_unit_enum(Tag<curves::SpreadMode>) {
                                               {SpreadMode::Multiplicative, "Multiplicative"}});
 }
 
-constexpr auto json_record(Tag<curves::SpreadCurve>) {
-  using curves::SpreadCurve;
-  return record("SpreadCurve", required("base", &SpreadCurve::base),
-                required("spread", &SpreadCurve::spread), required("mode", &SpreadCurve::mode),
-                required("convention", &SpreadCurve::convention), required("id", &SpreadCurve::id));
+constexpr auto json_record(Tag<curves::SpreadCurveFields>) {
+  using F = curves::SpreadCurveFields;
+  return record("SpreadCurve", required("base", &F::base), required("spread", &F::spread),
+                required("mode", &F::mode), required("convention", &F::convention),
+                required("id", &F::id));
 }
 
-constexpr auto json_record(Tag<curves::TurnOfYearCurve>) {
-  using curves::TurnOfYearCurve;
-  return record("TurnOfYearCurve", required("inner", &TurnOfYearCurve::inner),
-                required("bumps", &TurnOfYearCurve::bumps),
-                required("convention", &TurnOfYearCurve::convention),
-                optional("calendar", &TurnOfYearCurve::calendar),
-                required("id", &TurnOfYearCurve::id));
+/// A spread curve of the record above; a spread curve read has at least one node.
+template <>
+struct Codec<curves::SpreadCurve> : FieldsCodec<curves::SpreadCurve, curves::SpreadCurveFields> {};
+
+constexpr auto json_record(Tag<curves::TurnOfYearFields>) {
+  using F = curves::TurnOfYearFields;
+  return record("TurnOfYearCurve", required("inner", &F::inner), required("bumps", &F::bumps),
+                required("convention", &F::convention), optional("calendar", &F::calendar),
+                required("id", &F::id));
 }
 
-constexpr auto json_record(Tag<curves::CompositeCurve>) {
-  using curves::CompositeCurve;
-  return record("CompositeCurve", required("curves", &CompositeCurve::curves),
-                required("id", &CompositeCurve::id));
+template <>
+struct Codec<curves::TurnOfYearCurve>
+    : FieldsCodec<curves::TurnOfYearCurve, curves::TurnOfYearFields> {};
+
+constexpr auto json_record(Tag<curves::CompositeCurveFields>) {
+  using F = curves::CompositeCurveFields;
+  return record("CompositeCurve", required("curves", &F::curves), required("id", &F::id));
 }
+
+template <>
+struct Codec<curves::CompositeCurve>
+    : FieldsCodec<curves::CompositeCurve, curves::CompositeCurveFields> {};
 
 }  // namespace korb::json

@@ -40,23 +40,22 @@ CompositeCurve make_composite(const Arguments& a) {
   if (PySequence_Size(seq.ptr()) == 0) raise_value_error("curves list must not be empty");
   nb::object first = nb::steal(PySequence_GetItem(seq.ptr(), 0));
   if (!first.is_valid()) throw nb::python_error();
+  CompositeCurveType members;
   if (as_discount_curve(first)) {
-    return CompositeCurve(collect<DiscountCurve>(
-                              seq, as_discount_curve,
-                              "All curves in CompositeCurve must be the same type (DiscountCurve)"),
-                          std::move(name));
+    members = collect<DiscountCurve>(
+        seq, as_discount_curve,
+        "All curves in CompositeCurve must be the same type (DiscountCurve)");
+  } else if (as_line_curve(first)) {
+    members = collect<LineCurve>(seq, as_line_curve,
+                                 "All curves in CompositeCurve must be the same type (LineCurve)");
+  } else {
+    raise_value_error("curves must contain DiscountCurve or LineCurve objects");
   }
-  if (as_line_curve(first)) {
-    return CompositeCurve(
-        collect<LineCurve>(seq, as_line_curve,
-                           "All curves in CompositeCurve must be the same type (LineCurve)"),
-        std::move(name));
-  }
-  raise_value_error("curves must contain DiscountCurve or LineCurve objects");
+  return value_or_raise(CompositeCurve::from_fields({std::move(members), std::move(name)}));
 }
 
 std::string composite_repr(const CompositeCurve& c) {
-  return "CompositeCurve(id='" + c.id + "', n_curves=" + std::to_string(c.size()) + ")";
+  return "CompositeCurve(id='" + c.id() + "', n_curves=" + std::to_string(c.size()) + ")";
 }
 
 }  // namespace

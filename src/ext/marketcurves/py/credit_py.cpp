@@ -11,6 +11,7 @@
 #include "marketcurves/py/readers.hpp"
 #include "marketcurves/transforms.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::curves::py {
@@ -31,7 +32,8 @@ CreditImpliedCurve make_credit_curve(const Arguments& a) {
   std::string name = a.as_str("id");
   Nodes parsed = parse_nodes(a.object("nodes"));
   const auto dc = parse_day_count(dc_text);
-  return CreditImpliedCurve(std::move(parsed), dc, recovery, std::move(name));
+  return value_or_raise(
+      CreditImpliedCurve::build({std::move(parsed), dc, recovery, std::move(name)}));
 }
 
 Number survival_probability(const CreditImpliedCurve& c, const Arguments& a) {

@@ -13,6 +13,7 @@
 #include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
+#include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::curves::py {
@@ -35,7 +36,7 @@ const DiscountCurve& read_discount_curve(nb::handle h, const char* name) {
 }
 
 FXImpliedCurve make_fx_implied(const Arguments& a) {
-  FXImpliedCurve c;
+  FXImpliedCurveFields c;
   c.cashflow_ccy = a.as_str("cashflow_ccy");
   c.collateral_ccy = a.as_str("collateral_ccy");
   c.fx_rates = a.read("fx_rates", fx::py::read_fx_rates);
@@ -45,12 +46,12 @@ FXImpliedCurve make_fx_implied(const Arguments& a) {
   c.cashflow_curve = a.read("cashflow_curve", read_discount_curve);
   std::optional<std::string> id = a.optional_str("id");
   c.id = id ? std::move(*id) : "proxy_" + c.cashflow_ccy + "_" + c.collateral_ccy;
-  return c;
+  return value_or_raise(FXImpliedCurve::from_fields(std::move(c)));
 }
 
 std::string fx_implied_repr(const FXImpliedCurve& c) {
-  return "FXImpliedCurve(cashflow='" + c.cashflow_ccy + "', collateral='" + c.collateral_ccy +
-         "', id='" + c.id + "')";
+  return "FXImpliedCurve(cashflow='" + c.cashflow_ccy() + "', collateral='" + c.collateral_ccy() +
+         "', id='" + c.id() + "')";
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ SpreadCurve make_spread_curve(const Arguments& a) {
   spread.interpolation = parse_interpolation(interpolation);
   spread.convention = convention;
   spread.id = id + "_spread";
-  return SpreadCurve(std::move(base),
-                     value_or_raise(LineCurve::build(std::move(nodes), std::move(spread))), mode,
-                     convention, std::move(id));
+  LineCurve spread_curve = value_or_raise(LineCurve::build(std::move(nodes), std::move(spread)));
+  return value_or_raise(SpreadCurve::from_fields(
+      {std::move(base), std::move(spread_curve), mode, convention, std::move(id)}));
 }
 
 // Bumps in the dict's order; a date given twice (as a date and a datetime) keeps its first
@@ -91,17 +91,17 @@ TurnOfYearCurve make_turn_of_year_curve(const Arguments& a) {
 
   CurveContainer inner = parse_curve_container_json(inner_json);
   const auto convention = parse_day_count(convention_text);
-  return TurnOfYearCurve(std::move(inner), std::move(bumps), convention, std::move(cal),
-                         std::move(id));
+  return value_or_raise(TurnOfYearCurve::from_fields(
+      {std::move(inner), std::move(bumps), convention, std::move(cal), std::move(id)}));
 }
 
 std::string spread_repr(const SpreadCurve& c) {
-  return "SpreadCurve(id='" + c.id + "', mode='" + std::string(option_name(kSpreadModes, c.mode)) +
-         "')";
+  return "SpreadCurve(id='" + c.id() + "', mode='" +
+         std::string(option_name(kSpreadModes, c.mode())) + "')";
 }
 
 std::string turn_repr(const TurnOfYearCurve& c) {
-  return "TurnOfYearCurve(id='" + c.id + "', bumps=" + std::to_string(c.bumps.size()) + ")";
+  return "TurnOfYearCurve(id='" + c.id() + "', bumps=" + std::to_string(c.bumps().size()) + ")";
 }
 
 }  // namespace
