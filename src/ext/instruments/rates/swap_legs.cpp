@@ -66,22 +66,8 @@ Number discounted_sum(const Periods& periods, const CurveQuery& disc, Term term,
   return sum_of_numbers(periods, figure);
 }
 
-}  // namespace
-
-Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
-  Result<calendar::Schedule> schedule =
-      calendar::Schedule::try_new(t.effective, t.termination, t.frequency, t.calendar, t.modifier,
-                                  std::nullopt, std::nullopt, std::nullopt, t.stub);
-  if (!schedule) return unexpected("Schedule error: " + schedule.error());
-  SwapLegs legs{cashflows::build_fixed_leg(*schedule, t.fixed_rate, t.notional, t.fixed_convention,
-                                           t.currency, t.payment_lag, t.fixed_amortization),
-                cashflows::build_float_leg(*schedule, t.spread, -t.notional, t.float_convention,
-                                           t.fixing_method, t.spread_method, t.currency,
-                                           t.payment_lag, negated(t.float_amortization))};
-  return legs;
-}
-
-Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+// The fixed coupons' value.
+Number fixed_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
   return discounted_sum(
       leg.periods, disc,
       [](const auto& p, const auto& df, auto& gradient) { return npv_terms(p, df, gradient); },
@@ -103,8 +89,9 @@ bool float_leg_by_nodes(const cashflows::FloatLeg& leg, const curves::LogLinearC
   });
 }
 
-Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
-                         const CurveQuery& forecast) {
+// The overnight coupons' value.
+Number float_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
+                 const CurveQuery& forecast) {
   cashflows::ForecastWalk walk(forecast);
   std::optional<curves::LogLinearCursor> cursor = terms_cursor(disc);
   if (cursor && float_leg_by_nodes(leg, *cursor, walk)) {
@@ -122,9 +109,62 @@ Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
   });
 }
 
+// Both legs' coupons in Number arithmetic, on a discount curve without node terms: the legs are
+// walked together, period by period, so that a payment date both legs have at one index is
+// asked of the curve once (a factor of dual numbers is costly); each leg is summed in its own
+// order from 0.0, as the legs' own figures sum it.
+Number coupons_as_numbers(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
+                          const CurveQuery& disc, const CurveQuery& forecast) {
+  const std::vector<cashflows::FixedPeriod>& fp = fixed.periods;
+  const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
+  cashflows::ForecastWalk walk(forecast);
+  Number fixed_sum = 0.0, float_sum = 0.0;
+  for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
+    std::optional<Number> df;
+    if (i < fp.size()) {
+      df = disc.discount_factor(fp[i].payment);
+      const bool shared = i < lp.size() && lp[i].payment == fp[i].payment;
+      fixed_sum = std::move(fixed_sum) + npv_at(fp[i], shared ? *df : std::move(*df));
+      if (!shared) df.reset();
+    }
+    if (i < lp.size()) {
+      Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
+      float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], walk, std::move(d), nullptr);
+    }
+  }
+  return std::move(fixed_sum) + std::move(float_sum);
+}
+
+}  // namespace
+
+Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
+  Result<calendar::Schedule> schedule =
+      calendar::Schedule::try_new(t.effective, t.termination, t.frequency, t.calendar, t.modifier,
+                                  std::nullopt, std::nullopt, std::nullopt, t.stub);
+  if (!schedule) return unexpected("Schedule error: " + schedule.error());
+  SwapLegs legs{cashflows::build_fixed_leg(*schedule, t.fixed_rate, t.notional, t.fixed_convention,
+                                           t.currency, t.payment_lag, t.fixed_amortization),
+                cashflows::build_float_leg(*schedule, t.spread, -t.notional, t.float_convention,
+                                           t.fixing_method, t.spread_method, t.currency,
+                                           t.payment_lag, negated(t.float_amortization))};
+  return legs;
+}
+
+Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+  return fixed_npv(leg, disc);
+}
+
+Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
+                         const CurveQuery& forecast) {
+  return float_npv(leg, disc, forecast);
+}
+
 Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
                         const CurveQuery& disc, const CurveQuery& forecast) {
-  return fixed_coupons_npv(fixed, disc) + float_coupons_npv(floating, disc, forecast);
+  // Without node terms from the discount curve neither leg takes the node-by-node sum.
+  if (!terms_cursor(disc)) return coupons_as_numbers(fixed, floating, disc, forecast);
+  Number f = fixed_npv(fixed, disc);
+  return std::move(f) + float_npv(floating, disc, forecast);
 }
 
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
