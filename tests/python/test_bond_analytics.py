@@ -116,6 +116,38 @@ def test_yield_edge_cases(bond_30360):
         mod * 1.025, rel=1e-14)
 
 
+def power(base, exponent):
+    """C's pow, which Python's math.pow refuses for a zero or negative base."""
+    try:
+        return math.pow(base, exponent)
+    except ValueError:
+        return math.inf if base == 0.0 else math.nan
+
+
+@pytest.mark.parametrize("convention, y, base, periods", [
+    # (base of the powers, compounding periods per coupon period)
+    ("periodic", -2.5, -0.25, 1),
+    ("periodic", -2.0, 0.0, 1),
+    ("periodic", -7.0, -2.5, 1),
+    ("semi_annual", -2.5, -0.25, 1),
+    ("quarterly", -6.0, -0.5, 2),
+    ("annual", -1.0, 0.0, 0.5),
+    ("annual", -1.5, -0.5, 0.5),
+])
+def test_price_from_ytm_where_the_base_is_not_positive(bond_30360, convention, y, base, periods):
+    # Settled on a coupon date, the 15 flows left lie whole periods away, so a negative base
+    # still has integer powers: the price is the flows' sum whatever the yield.
+    coupon_date = date(2027, 7, 15)
+    expected = 0.0
+    for n in range(1, 16):
+        df = power(base, -n * periods)
+        expected += 2.5 * df
+        if n == 15:
+            expected += 100.0 * df
+    price = bond_30360.price_from_ytm(y, coupon_date, convention)
+    assert price == pytest.approx(expected, rel=1e-14, nan_ok=True)
+
+
 def test_zero_coupon_and_floating_closed_forms():
     z = B("zero_coupon_bond", E, T, issue_price=70.0, convention="act365f")
     t = (T - S).days / 365.0

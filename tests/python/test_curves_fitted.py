@@ -162,6 +162,32 @@ def test_fit_errors():
             FBC(BONDS, PRICES, SETTLE, initial_params=params)
 
 
+def test_repr_of_a_nan_fit_and_any_max_iter():
+    nan_fit = FBC(BONDS, PRICES, SETTLE, max_iter=0, initial_params=[math.nan, 0.0, 0.0, 0.0])
+    assert math.isnan(nan_fit.rmse)
+    assert repr(nan_fit) == "FittedBondCurve(model='NS', rmse=NaN, converged=false)"
+    # Any non-negative integer is a pass limit, however large.
+    for limit in (2**32, 2**64 - 1, 2**64, 2**200):
+        c = FBC(BONDS, PRICES, SETTLE, max_iter=limit, initial_params=TRUE)
+        assert c.converged and c.iterations == 1
+
+
+@pytest.mark.parametrize("model, kwargs, count", [
+    ("NS", {}, 4),
+    ("nss", {}, 6),
+    ("SW", {"ufr": 0.042, "alpha": 0.1}, len(BONDS)),
+])
+def test_initial_params_longer_than_the_model(model, kwargs, count):
+    start = (TRUE + [0.0, math.log(5.0)])[:count] if count <= 6 else [0.03] * count
+    c = FBC(BONDS, PRICES, SETTLE, model, initial_params=start, max_iter=0, **kwargs)
+    assert c.iterations == 0
+    for longer in (start + [0.0], start * 500):
+        with pytest.raises(ValueError, match=(
+                f"^initial_params has {len(longer)} entries, more than the {count} parameters "
+                f"of model '{model.upper()}'$")):
+            FBC(BONDS, PRICES, SETTLE, model, initial_params=longer, **kwargs)
+
+
 def test_instruments_price_on_a_fitted_curve():
     c = FBC(BONDS, PRICES, SETTLE)
     swap = I.PyInterestRateSwap(date(2024, 3, 1), date(2029, 3, 1), fixed_rate=3.0)

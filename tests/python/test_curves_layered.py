@@ -105,6 +105,27 @@ def test_forward_curve_argument_errors(kwargs, exc, message):
         FC(fwd_nodes(), **kwargs)
 
 
+def test_convex_monotone_forward_curve_needs_three_nodes():
+    # Its integrals evaluate the scheme between the nodes, which takes three of them.
+    two = {D0: 0.0001, D1: 0.0002}
+    too_few = "^ConvexMonotoneInterpolator requires at least 3 nodes"
+    with pytest.raises(ValueError, match=too_few + "$"):
+        FC(two, interpolation="hagan_west")
+    text = FC(two).to_json().replace('"flat_forward"', '"convex_monotone"')
+    with pytest.raises(ValueError, match=too_few + r" at line 1 column \d+$"):
+        FC.from_json(text)
+    # Nested as the forward base of a spread curve.
+    spread = SC(FC(two).to_json(), spreads()).to_json().replace('{"Discount"', '{"Forward"')
+    assert SC.from_json(spread).discount_factor(D2) > 0.0
+    with pytest.raises(ValueError, match=too_few + r" at line 1 column \d+$"):
+        SC.from_json(spread.replace('"flat_forward"', '"convex_monotone"'))
+    # One node has no interval to evaluate; three are enough.
+    one = FC({D0: 0.0001}, interpolation="convex_monotone")
+    assert one.discount_factor(D1) == math.exp(-181 * 0.0001)
+    three = FC(dict(list(fwd_nodes().items())[:3]), interpolation="convex_monotone")
+    assert FC.from_json(three.to_json()).discount_factor(D2) == three.discount_factor(D2)
+
+
 def test_forward_curve_bus252_zero_rate_is_internal_error():
     c = FC(fwd_nodes(), convention="bus252")
     with pytest.raises(BaseException) as e:

@@ -185,6 +185,22 @@ def test_nesting_deeper_than_the_limit_is_refused():
         S.PySolver.from_json(text % "")
 
 
+def test_pre_solvers_nest_no_deeper_than_their_documents_read():
+    # The deepest entries under the deepest nesting still make a document that reads back.
+    s = S.PySolver([flat("usd")], [(inst, 1.0) for _, inst in every_kind()])
+    for _ in range(50):
+        s = S.PySolver([], [], pre_solvers=[s])
+    text = s.to_json()
+    assert S.PySolver.from_json(text).to_json() == text
+    too_deep = "pre_solvers nested deeper than 50 levels"
+    with pytest.raises(ValueError, match=f"^{too_deep}$"):
+        S.PySolver([], [], pre_solvers=[S.PySolver([], []), s])
+    outer = ('{"curves":[],"instruments":[],"weights":[],"func_tol":0,"grad_tol":0,"max_iter":0,'
+             '"pre_solvers":[%s]}')
+    with pytest.raises(ValueError, match=rf"^{too_deep} at line 1 column {len(outer % text)}$"):
+        S.PySolver.from_json(outer % text)
+
+
 # ---- damaged documents --------------------------------------------------------------------------
 
 READERS = [S.PySolver.from_json, curves.DiscountCurve.from_json, curves.LineCurve.from_json,

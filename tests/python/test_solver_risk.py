@@ -37,14 +37,16 @@ def book():
     return [IRS(BASE, end, fixed_rate=rate, notional=notional) for end, rate, notional in BOOK]
 
 
-def central_differences(f):
-    """(f(quotes + h e_i) - f(quotes - h e_i)) / 2h for each quote i, re-calibrating each time."""
+def central_differences(f, calibrate=solve, quotes=TARGETS):
+    """(f(quotes + h e_i) - f(quotes - h e_i)) / 2h for each quote i, where f takes what
+    `calibrate` returns for the bumped quotes (re-calibrating each time)."""
     out = []
-    for i in range(len(TARGETS)):
-        up, down = list(TARGETS), list(TARGETS)
+    for i in range(len(quotes)):
+        up, down = list(quotes), list(quotes)
         up[i] += QUOTE_BUMP
         down[i] -= QUOTE_BUMP
-        out.append((np.asarray(f(*solve(up))) - np.asarray(f(*solve(down)))) / (2 * QUOTE_BUMP))
+        out.append((np.asarray(f(*calibrate(up))) - np.asarray(f(*calibrate(down))))
+                   / (2 * QUOTE_BUMP))
     return np.array(out)
 
 
@@ -230,23 +232,15 @@ def test_fx_rates_join_second_order_valuations():
         assert res.converged and res.iterations == 1, res.status
         return slv, res.jacobian.tolist(), (eur, usd, rates)
 
-    def bumped(f):
-        out = []
-        for i in range(5):
-            up, down = list(quotes), list(quotes)
-            up[i] += QUOTE_BUMP
-            down[i] -= QUOTE_BUMP
-            out.append((np.asarray(f(*state(up))) - np.asarray(f(*state(down)))) / (2 * QUOTE_BUMP))
-        return np.array(out)
-
     ndf = I.NDF("eurusd", 1e6, date(2025, 11, 3), "usd", 1.08)
     slv, jac, _ = state(quotes)
     delta = np.array(slv.delta(ndf, jac))
     gamma = np.array(slv.gamma(ndf, jac))
     # The NDF's value moves with the spot rate, which the forward's quote sets.
-    expected_delta = bumped(lambda s, j, market: float(ndf.npv(*market)))
+    expected_delta = central_differences(lambda s, j, market: float(ndf.npv(*market)), state,
+                                         quotes)
     assert abs(delta[4]) > 1e5
     assert np.max(np.abs(delta - expected_delta)) < 1e-5 * np.max(np.abs(delta))
-    expected_gamma = bumped(lambda s, j, market: s.delta(ndf, j))
+    expected_gamma = central_differences(lambda s, j, market: s.delta(ndf, j), state, quotes)
     assert np.max(np.abs(gamma - expected_gamma)) < 1e-5 * np.max(np.abs(gamma))
     assert np.array_equal(gamma, gamma.T)

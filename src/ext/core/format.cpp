@@ -134,4 +134,12 @@ std::string format_exp(double x, int decimals) {
   return out;
 }
 
+std::string format_fixed(double x, int decimals) {
+  if (const char* s = non_finite(x)) return s;
+  // The largest finite double has 309 digits before the point.
+  char buf[512];
+  std::snprintf(buf, sizeof(buf), "%.*f", decimals, x);
+  return buf;
+}
+
 }  // namespace korb

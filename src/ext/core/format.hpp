@@ -14,6 +14,10 @@ std::string format_plain(double x);
 /// "1.000000e0"; NaN as "NaN" and infinities as "inf" and "-inf".
 std::string format_exp(double x, int decimals);
 
+/// Writes `x` in plain notation with `decimals` digits after the point: "0.000123", "12.50";
+/// NaN as "NaN" and infinities as "inf" and "-inf".
+std::string format_fixed(double x, int decimals);
+
 /// How `append_quoted` escapes a text.
 enum class QuoteStyle {
   /// A JSON string: `\"`, `\\`, `\b`, `\t`, `\n`, `\f`, `\r`, every other byte below 0x20

@@ -64,9 +64,12 @@ inline constexpr std::string_view kFloatTypeName = "float64";
 
 /// A pull reader over one JSON text held in memory. Each read consumes one value or token; the
 /// first failure is final and carries the line and column at which it was found. Values that
-/// are read nest at most 127 containers deep; skipped values have no depth limit.
+/// are read nest at most kMaxDepth containers deep; skipped values have no depth limit.
 class Reader {
  public:
+  /// The most containers that a value read may nest, counting the document's own.
+  static constexpr int kMaxDepth = 127;
+
   /// Starts reading at the beginning of `text`, which must outlive the reader.
   explicit Reader(std::string_view text) : text_(text) {}
 
@@ -184,7 +187,7 @@ class Reader {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  int depth_left_ = 128;
+  int depth_left_ = kMaxDepth + 1;
   std::vector<Memo> memos_;
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
@@ -181,6 +182,13 @@ std::vector<double> default_weights(const std::vector<double>& years) {
 }  // namespace
 
 namespace fitted {
+
+std::size_t parameter_count(const FittedModel& model, std::size_t bonds) {
+  return std::visit(Overloaded{[](const NelsonSiegelModel&) -> std::size_t { return 4; },
+                               [](const NelsonSiegelSvenssonModel&) -> std::size_t { return 6; },
+                               [&](const SmithWilsonModel&) { return bonds; }},
+                    model);
+}
 
 FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel& model,
                                  DayCountConvention convention, Date base_date,

@@ -39,6 +39,13 @@ struct SmithWilsonModel {
 using FittedModel = std::variant<fitted::NelsonSiegelModel, fitted::NelsonSiegelSvenssonModel,
                                  fitted::SmithWilsonModel>;
 
+namespace fitted {
+
+/// Returns the length of the model's parameter vector: 4, 6, or one per bond for Smith-Wilson.
+std::size_t parameter_count(const FittedModel& model, std::size_t bonds);
+
+}  // namespace fitted
+
 /// The fitted model curve, of plain float parameters.
 using FittedCurveInner = std::variant<NelsonSiegel, NelsonSiegelSvensson, SmithWilson>;
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/internal_error.hpp"
+#include "marketcurves/interpolation/convex_monotone.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 
 namespace korb::curves {
@@ -64,6 +65,17 @@ Date date_of_point(double p) {
   internal_error("forward curve quadrature point gives no valid date");
 }
 
+// The integrals evaluate the scheme inside every interval between nodes: fields whose scheme
+// cannot be evaluated on their nodes (convex monotone on two) make no curve.
+Result<NodeCurveFields> integrable(NodeCurveFields fields) {
+  const std::size_t n = fields.nodes.size();
+  if (std::holds_alternative<ConvexMonotone>(fields.interpolator) && n >= 2 &&
+      n < kConvexMonotoneMinNodes) {
+    return unexpected(convex_monotone_too_few_nodes());
+  }
+  return fields;
+}
+
 }  // namespace
 
 ForwardCurve::ForwardCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)) {
@@ -72,11 +84,14 @@ ForwardCurve::ForwardCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)
 
 Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
-  return ForwardCurve(fields_of(std::move(nodes), std::move(setup), false));
+  Result<NodeCurveFields> f = integrable(fields_of(std::move(nodes), std::move(setup), false));
+  if (!f) return unexpected(f.error());
+  return ForwardCurve(std::move(*f));
 }
 
 Result<ForwardCurve> ForwardCurve::from_fields(NodeCurveFields fields) {
   Result<NodeCurveFields> f = checked(std::move(fields));
+  if (f) f = integrable(std::move(*f));
   if (!f) return unexpected(f.error());
   return ForwardCurve(std::move(*f));
 }

@@ -75,6 +75,18 @@ const curves::CurveQuery& curve_at(const std::vector<CurveRef>& curves, std::siz
 
 }  // namespace
 
+std::size_t pre_solver_depth(const Solver& solver) {
+  std::size_t deepest = 0;
+  for (const Solver& pre : solver.pre_solvers)
+    deepest = std::max(deepest, pre_solver_depth(pre) + 1);
+  return deepest;
+}
+
+Result<void> check_nesting(const Solver& solver) {
+  if (pre_solver_depth(solver) <= kMaxPreSolverDepth) return {};
+  return Error{"pre_solvers nested deeper than " + std::to_string(kMaxPreSolverDepth) + " levels"};
+}
+
 Result<void> check_layout(const Solver& solver) {
   for (const Solver& pre : solver.pre_solvers) {
     if (auto checked = check_layout(pre); !checked) return checked;

@@ -71,6 +71,18 @@ struct Solver {
   SolverResult iterate();
 };
 
+/// The deepest nesting of pre-solvers (a solver whose pre-solvers have none nests 1 deep) that
+/// a solver may hold; deeper ones are refused when built and when read, so that every solver's
+/// document stays within the depth that the document reader accepts.
+inline constexpr std::size_t kMaxPreSolverDepth = 50;
+
+/// Returns how deep the solver's pre-solvers nest: 0 without any, else one more than the
+/// deepest of them.
+std::size_t pre_solver_depth(const Solver& solver);
+
+/// Refuses a solver whose pre-solvers nest deeper than kMaxPreSolverDepth.
+Result<void> check_nesting(const Solver& solver);
+
 /// Checks what a solver read from a document may get wrong, at every depth of its pre-solvers:
 /// each curve position of an entry names one of its curves, and its weights are none or at least
 /// one per instrument.

@@ -27,21 +27,19 @@ BondInstrument annual_bond(double coupon, int years) {
 }
 
 TEST(CallableBond, CallScheduleIsSortedAndSomeEntryIsRequired) {
-  const auto cb = make_callable_bond(
-      annual_bond(0.05, 3),
-      {{ymd(2027, 1, 2), 101.0}, {ymd(2026, 1, 2), 102.0}, {ymd(2027, 1, 2), 100.5}},
-      ExerciseSchedule{{ymd(2027, 1, 2), 99.0}, {ymd(2026, 1, 2), 98.0}});
+  const auto cb =
+      build_callable_bond(
+          annual_bond(0.05, 3),
+          {{ymd(2027, 1, 2), 101.0}, {ymd(2026, 1, 2), 102.0}, {ymd(2027, 1, 2), 100.5}},
+          ExerciseSchedule{{ymd(2027, 1, 2), 99.0}, {ymd(2026, 1, 2), 98.0}})
+          .value();
   EXPECT_EQ(cb.call_schedule,
             (ExerciseSchedule{
                 {ymd(2026, 1, 2), 102.0}, {ymd(2027, 1, 2), 101.0}, {ymd(2027, 1, 2), 100.5}}));
   EXPECT_EQ(cb.put_schedule->front().second, 99.0);  // puts keep their order
   for (const auto& puts : {std::optional<ExerciseSchedule>{}, std::optional(ExerciseSchedule{})}) {
-    try {
-      (void)make_callable_bond(annual_bond(0.05, 3), {}, puts);
-      FAIL();
-    } catch (const InternalError& e) {
-      EXPECT_STREQ(e.what(), "CallableBondInstrument requires at least one call or put entry");
-    }
+    EXPECT_EQ(build_callable_bond(annual_bond(0.05, 3), {}, puts).error(),
+              "CallableBondInstrument requires at least one call or put entry");
   }
 }
 
@@ -49,11 +47,13 @@ TEST(CallableBond, CalledHolderReceivesTheCouponOfTheCallDate) {
   // A 5 % annual bond callable at par on its first coupon date, no volatility.
   const auto curve =
       make_curve({kBase, kBase.add_days(365), kBase.add_days(730)}, {1.0, 0.97, 0.94});
-  const auto callable = make_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 100.0}}, {});
+  const auto callable =
+      build_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 100.0}}, {}).value();
   const auto tree = build_tree(callable, curve, 0.03, 0.0);
   EXPECT_NEAR(price_with_tree(callable, tree, 0.0), 105.0 * 0.97, 1e-12);
   // A call that never binds leaves the straight bond's curve price.
-  const auto high = make_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 150.0}}, {});
+  const auto high =
+      build_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 150.0}}, {}).value();
   const double straight = autodiff::real(raw_pv(high.bond, curve, kBase, std::nullopt));
   EXPECT_NEAR(straight, 5.0 * 0.97 + 105.0 * 0.94, 1e-12);
   EXPECT_NEAR(price_with_tree(high, build_tree(high, curve, 0.03, 0.0), 0.0), straight, 1e-12);
@@ -68,7 +68,7 @@ TEST(CallableBond, SpreadSearchAndRiskMeasures) {
   const auto curve = make_curve({kBase, ymd(2030, 1, 2), ymd(2036, 1, 2)}, {1.0, 0.86, 0.71});
   std::vector<std::pair<Date, double>> calls;
   for (int y = 2028; y <= 2034; ++y) calls.push_back({ymd(y, 1, 2), 100.0});
-  const auto cb = make_callable_bond(annual_bond(0.05, 10), calls, {});
+  const auto cb = build_callable_bond(annual_bond(0.05, 10), calls, {}).value();
   const auto tree = build_tree(cb, curve, 0.03, 0.01);
   for (double s : {-0.01, 0.0, 0.0125}) {
     const double p = price_with_tree(cb, tree, s);

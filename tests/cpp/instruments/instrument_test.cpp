@@ -102,9 +102,11 @@ TEST(Instrument, SwapValueIsTheSumOfItsLegs) {
 TEST(Instrument, DispatchOfTheSecondRatesKinds) {
   const auto disc = curve(0.03), forecast = curve(0.04);
   const PricingCurves c{disc, forecast};
-  const auto fra = rates::build_fra(
-      ymd(2025, 4, 2), ymd(2025, 7, 2), 1e6, 3.9, calendar::DayCountConvention::Act360,
-      cashflows::fixing::RFRPaymentDelay{}, calendar::BusinessCalendar::weekends_only());
+  const auto fra =
+      rates::build_fra({ymd(2025, 4, 2), ymd(2025, 7, 2), 1e6, 3.9,
+                        calendar::DayCountConvention::Act360, cashflows::fixing::RFRPaymentDelay{},
+                        calendar::BusinessCalendar::weekends_only()})
+          .value();
   EXPECT_EQ(f64(npv(Instrument(fra), c)), f64(rates::npv(fra, disc, forecast)));
   // The FRA's rate is the forecast forward rate, a decimal.
   EXPECT_EQ(f64(rate(Instrument(fra), c)),
@@ -114,7 +116,7 @@ TEST(Instrument, DispatchOfTheSecondRatesKinds) {
   rates::ZeroCouponTerms zt;
   zt.effective = ymd(2025, 1, 2);
   zt.termination = ymd(2030, 1, 5);
-  const auto zcs = rates::build_zero_coupon_swap(zt);
+  const auto zcs = rates::build_zero_coupon_swap(zt).value();
   EXPECT_EQ(f64(npv(Instrument(zcs), c)), f64(rates::npv(zcs, disc, forecast)));
   EXPECT_EQ(f64(rate(Instrument(zcs), c)), f64(rates::rate(zcs, disc, forecast)));
   EXPECT_EQ(pillar_date(Instrument(zcs)), ymd(2030, 1, 5));

@@ -86,7 +86,8 @@ CallableBondInstrument callable(std::optional<instruments::credit::ExerciseSched
       d(2025, 1, 2), d(2030, 1, 2), calendar::Frequency::Annual, 0, 0, 0.05, 100.0,
       calendar::BusinessCalendar::weekends_only(), "USD", calendar::DayCountConvention::Act365F,
       calendar::DayCountConvention::Act365F, calendar::Adjuster::Actual);
-  return instruments::credit::make_callable_bond(bond, {{d(2027, 1, 2), 100.5}}, std::move(puts));
+  return instruments::credit::build_callable_bond(bond, {{d(2027, 1, 2), 100.5}}, std::move(puts))
+      .value();
 }
 
 TEST(CallableBondDocument, RoundTripsWithAndWithoutPuts) {

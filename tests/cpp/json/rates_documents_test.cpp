@@ -303,7 +303,7 @@ TEST(RatesDocuments, SwapsFraAndDeposit) {
   zt.effective = ymd(2025, 1, 2);
   zt.termination = ymd(2030, 1, 2);
   zt.fixed_rate = 3.25;
-  const rates::ZeroCouponSwap zcs = rates::build_zero_coupon_swap(zt);
+  const rates::ZeroCouponSwap zcs = rates::build_zero_coupon_swap(zt).value();
   expect_round_trip(zcs);
   EXPECT_EQ(to_json(zcs).rfind(R"({"fixed_leg":{"period":{"start":"2025-01-02")", 0), 0u);
   rates::BasisSwapTerms bt;
@@ -313,8 +313,9 @@ TEST(RatesDocuments, SwapsFraAndDeposit) {
   expect_round_trip(sbs);
   EXPECT_EQ(to_json(sbs).rfind(R"({"leg1":{"periods":[)", 0), 0u);
   const rates::ForwardRateAgreement fra =
-      rates::build_fra(ymd(2025, 4, 2), ymd(2025, 7, 2), 1e6, 3.0, DayCountConvention::Act360,
-                       fixing::RFRPaymentDelay{}, BusinessCalendar::weekends_only());
+      rates::build_fra({ymd(2025, 4, 2), ymd(2025, 7, 2), 1e6, 3.0, DayCountConvention::Act360,
+                        fixing::RFRPaymentDelay{}, BusinessCalendar::weekends_only()})
+          .value();
   expect_round_trip(fra);
   EXPECT_EQ(
       outcome<rates::ForwardRateAgreement>("[" + to_json(fra.fixed_period) + "]").substr(0, 74),

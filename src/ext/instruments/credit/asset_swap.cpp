@@ -28,11 +28,9 @@ Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
 
 }  // namespace
 
-AssetSwapInstrument new_asset_swap(BondInstrument bond, AssetSwapType asw_type,
-                                   std::optional<double> dirty_price,
-                                   std::optional<double> fixed_spread) {
-  if (asw_type == AssetSwapType::MarketValue && !dirty_price) internal_error(kNoDirtyPrice);
-  return {std::move(bond), asw_type, dirty_price, fixed_spread};
+Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& t) {
+  if (t.asw_type == AssetSwapType::MarketValue && !t.dirty_price) return unexpected(kNoDirtyPrice);
+  return AssetSwapInstrument{std::move(bond), t.asw_type, t.dirty_price, t.fixed_spread};
 }
 
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve) {

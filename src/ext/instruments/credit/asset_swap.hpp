@@ -24,10 +24,16 @@ struct AssetSwapInstrument {
   bool operator==(const AssetSwapInstrument&) const = default;
 };
 
-/// Builds an asset swap; a MarketValue swap without a dirty price is the internal error.
-AssetSwapInstrument new_asset_swap(BondInstrument bond, AssetSwapType asw_type,
-                                   std::optional<double> dirty_price,
-                                   std::optional<double> fixed_spread);
+/// The terms of an asset swap besides its bond.
+struct AssetSwapTerms {
+  AssetSwapType asw_type = AssetSwapType::Par;
+  std::optional<double> dirty_price;   ///< Currency units for the whole face value.
+  std::optional<double> fixed_spread;  ///< Decimal per year.
+};
+
+/// Builds an asset swap on its own copy of `bond`; a MarketValue swap without a dirty price is
+/// the error.
+Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& terms);
 
 /// Returns the bond's annuity per unit of face value and of rate, over every period.
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve);

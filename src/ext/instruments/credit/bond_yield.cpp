@@ -56,21 +56,35 @@ double ytm_stub_fraction(const BondInstrument& bond, Date settlement, Date start
 namespace {
 
 // The log of the discount factor over one coupon period, when the discount factors of successive
-// periods form a geometric sequence (every compounding but simple); none otherwise. The base of
-// each power is rounded as the power itself rounds it, so that both forms carry the same base.
+// periods form a geometric sequence (every compounding but simple) whose ratio has a logarithm;
+// none otherwise: for simple compounding, and where the base of the powers is not positive
+// (1 + y / f <= 0 and the like), whose powers the flows take one by one. The base of each power
+// is rounded as the power itself rounds it, so that both forms carry the same base.
 std::optional<double> log_df_per_period(std::optional<Compounding> c, double y, double f) {
-  if (!c) return -std::log(1.0 + y / f);
+  // -times x ln(base) / f, with the operations of the closed forms in their order.
+  const auto per_period = [f](double base, double times) -> std::optional<double> {
+    if (!(base > 0.0)) return std::nullopt;
+    return -times * std::log(base) / f;
+  };
+  if (!c) {
+    const double base = 1.0 + y / f;
+    if (!(base > 0.0)) return std::nullopt;
+    return -std::log(base);
+  }
   switch (*c) {
     case Compounding::Continuous:
       return -y / f;
-    case Compounding::Annual:
-      return -std::log(y + 1.0) / f;
+    case Compounding::Annual: {
+      const double base = y + 1.0;
+      if (!(base > 0.0)) return std::nullopt;
+      return -std::log(base) / f;
+    }
     case Compounding::SemiAnnual:
-      return -2.0 * std::log(y * 0.5 + 1.0) / f;
+      return per_period(y * 0.5 + 1.0, 2.0);
     case Compounding::Quarterly:
-      return -4.0 * std::log(y * 0.25 + 1.0) / f;
+      return per_period(y * 0.25 + 1.0, 4.0);
     case Compounding::Daily:
-      return -365.0 * std::log(y / 365.0 + 1.0) / f;
+      return per_period(y / 365.0 + 1.0, 365.0);
     case Compounding::Simple:
       return std::nullopt;
   }
@@ -88,9 +102,12 @@ struct FixedRateGeometry {
   double coupon = 0.0;  // cash of one coupon
   double face = 0.0;    // redeemed with the last period, 0 when it does not end on termination
 
-  double price(double y) const {
+  // The price at `y`, or none where the factors have no logarithm.
+  std::optional<double> price(double y) const {
     if (n == 0.0) return 0.0;
-    const double l = *log_df_per_period(compounding, y, f);
+    const std::optional<double> log_df = log_df_per_period(compounding, y, f);
+    if (!log_df) return std::nullopt;
+    const double l = *log_df;
     const double coupons = l == 0.0 ? n : std::expm1(l * n) / std::expm1(l);
     double p = coupon * std::exp(l * u) * coupons;
     if (face != 0.0) p += face * std::exp(l * (n - 1.0 + u));
@@ -140,22 +157,28 @@ double detail::price_from_ytm_by_flows(const BondInstrument& bond, Date s,
   return sum;
 }
 
-double price_from_ytm(const BondInstrument& bond, Date s, YieldConvention convention, double y) {
-  if (const auto g = fixed_rate_geometry(bond, s, compounding_of(convention))) {
-    return g->price(y);
+namespace {
+
+// The price at `y` by the closed form where it holds, else by the flows one by one.
+double price_at(const std::optional<FixedRateGeometry>& geometry, const BondInstrument& bond,
+                Date s, YieldConvention convention, double y) {
+  if (geometry) {
+    if (const std::optional<double> p = geometry->price(y)) return *p;
   }
   return detail::price_from_ytm_by_flows(bond, s, convention, y);
+}
+
+}  // namespace
+
+double price_from_ytm(const BondInstrument& bond, Date s, YieldConvention convention, double y) {
+  return price_at(fixed_rate_geometry(bond, s, compounding_of(convention)), bond, s, convention, y);
 }
 
 double ytm(const BondInstrument& bond, Date s, YieldConvention convention, double clean) {
   const double target = clean + accrued_interest(bond, s);
   const std::optional<FixedRateGeometry> geometry =
       fixed_rate_geometry(bond, s, compounding_of(convention));
-  const auto g = [&](double y) {
-    const double p =
-        geometry ? geometry->price(y) : detail::price_from_ytm_by_flows(bond, s, convention, y);
-    return p - target;
-  };
+  const auto g = [&](double y) { return price_at(geometry, bond, s, convention, y) - target; };
   if (const Result<double> r = numerical::brent(g, -0.1, 1.0, 1e-12, 200)) return *r;
   if (const Result<double> r = numerical::brent(g, -0.5, 5.0, 1e-10, 500)) return *r;
   return 0.0;

@@ -29,10 +29,10 @@ void add_schedule(const BondInstrument& bond, const ExerciseSchedule& schedule,
 
 }  // namespace
 
-CallableBondInstrument make_callable_bond(BondInstrument bond, ExerciseSchedule calls,
-                                          std::optional<ExerciseSchedule> puts) {
+Result<CallableBondInstrument> build_callable_bond(BondInstrument bond, ExerciseSchedule calls,
+                                                   std::optional<ExerciseSchedule> puts) {
   if (calls.empty() && (!puts || puts->empty()))
-    internal_error("CallableBondInstrument requires at least one call or put entry");
+    return unexpected("CallableBondInstrument requires at least one call or put entry");
   std::stable_sort(calls.begin(), calls.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
   return CallableBondInstrument{std::move(bond), std::move(calls), std::move(puts)};

@@ -21,15 +21,15 @@ using ExerciseSchedule = std::vector<std::pair<Date, double>>;
 /// units of the bond's cash flows.
 struct CallableBondInstrument {
   BondInstrument bond;
-  ExerciseSchedule call_schedule;  ///< Sorted by date when built by `make_callable_bond`.
+  ExerciseSchedule call_schedule;  ///< Sorted by date when built by `build_callable_bond`.
   std::optional<ExerciseSchedule> put_schedule;
   bool operator==(const CallableBondInstrument&) const = default;
 };
 
 /// Builds the instrument: the call schedule sorted by date (stable), the put schedule as given.
-/// No call and no put entry is the internal error.
-CallableBondInstrument make_callable_bond(BondInstrument bond, ExerciseSchedule calls,
-                                          std::optional<ExerciseSchedule> puts);
+/// No call and no put entry is the error.
+Result<CallableBondInstrument> build_callable_bond(BondInstrument bond, ExerciseSchedule calls,
+                                                   std::optional<ExerciseSchedule> puts);
 
 /// The bond's flows and exercise prices as times in years from its effective date.
 struct TreeFlows {

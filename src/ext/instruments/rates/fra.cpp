@@ -5,15 +5,13 @@
 
 namespace korb::instruments::rates {
 
-ForwardRateAgreement build_fra(Date effective, Date termination, double notional, double fixed_rate,
-                               calendar::DayCountConvention convention,
-                               cashflows::FixingMethod fixing_method,
-                               calendar::BusinessCalendar calendar) {
+Result<ForwardRateAgreement> build_fra(const FraTerms& t) {
   return ForwardRateAgreement{
-      cashflows::FixedPeriod{effective, termination, termination, notional, fixed_rate, convention},
-      cashflows::FloatPeriod{effective, termination, termination, -notional, 0.0, convention,
-                             std::move(fixing_method), cashflows::SpreadMethod::NoneSimple,
-                             std::move(calendar)}};
+      cashflows::FixedPeriod{t.effective, t.termination, t.termination, t.notional, t.fixed_rate,
+                             t.convention},
+      cashflows::FloatPeriod{t.effective, t.termination, t.termination, -t.notional, 0.0,
+                             t.convention, t.fixing_method, cashflows::SpreadMethod::NoneSimple,
+                             t.calendar}};
 }
 
 Number npv(const ForwardRateAgreement& fra, const CurveQuery& disc, const CurveQuery& forecast) {

@@ -10,6 +10,7 @@
 #include "cashflows/fixing_method.hpp"
 #include "cashflows/periods.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::instruments::rates {
@@ -24,12 +25,19 @@ struct ForwardRateAgreement {
   bool operator==(const ForwardRateAgreement&) const = default;
 };
 
-/// Builds both periods from `effective` to `termination`, paid at `termination`; the fixed
-/// rate is in percent.
-ForwardRateAgreement build_fra(Date effective, Date termination, double notional, double fixed_rate,
-                               calendar::DayCountConvention convention,
-                               cashflows::FixingMethod fixing_method,
-                               calendar::BusinessCalendar calendar);
+/// The terms of a forward rate agreement; the dates are used unadjusted.
+struct FraTerms {
+  Date effective;
+  Date termination;
+  double notional = 1'000'000.0;
+  double fixed_rate = 0.0;  ///< Percent.
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
+  cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
+  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+};
+
+/// Builds both periods from `effective` to `termination`, paid at `termination`.
+Result<ForwardRateAgreement> build_fra(const FraTerms& terms);
 
 /// Returns the fixed period's value on `disc` plus the overnight period's, its rate on
 /// `forecast` and discounted on `disc`.

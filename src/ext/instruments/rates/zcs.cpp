@@ -25,7 +25,7 @@ Number value_beside_fixed_amount(const ZeroCouponSwap& swap, const CurveQuery& d
 
 }  // namespace
 
-ZeroCouponSwap build_zero_coupon_swap(const ZeroCouponTerms& t) {
+Result<ZeroCouponSwap> build_zero_coupon_swap(const ZeroCouponTerms& t) {
   return ZeroCouponSwap{
       cashflows::build_zero_fixed_leg(t.effective, t.termination, t.termination, t.fixed_rate,
                                       t.notional, t.fixed_convention, t.currency),

@@ -11,6 +11,7 @@
 #include "cashflows/fixing_method.hpp"
 #include "cashflows/legs.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::instruments::rates {
@@ -41,7 +42,7 @@ struct ZeroCouponTerms {
 };
 
 /// Builds both legs, each paid at termination with its two notional exchanges.
-ZeroCouponSwap build_zero_coupon_swap(const ZeroCouponTerms& terms);
+Result<ZeroCouponSwap> build_zero_coupon_swap(const ZeroCouponTerms& terms);
 
 /// Returns the fixed side on `disc`: the discounted fixed amount plus the fixed leg's exchanges.
 Number fixed_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc);

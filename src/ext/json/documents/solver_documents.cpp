@@ -21,11 +21,21 @@ void Codec<solver::Solver>::write(Writer& w, const solver::Solver& v) {
   write_record(w, v, solver_layout());
 }
 
+// A solver's document nests its deepest entry (an instrument, its legs, their periods and
+// calendars) some 11 containers deep, and each level of pre-solvers adds two (the list and the
+// solver): the limit on pre-solvers keeps every solver's document readable, with room to spare
+// for deeper entries.
+constexpr int kDeepestEntry = 11;
+static_assert(2 * static_cast<int>(solver::kMaxPreSolverDepth) + 2 * kDeepestEntry <=
+              Reader::kMaxDepth);
+
 // Every curve read, at every depth of the pre-solvers, has its derived state rebuilt by the
 // curve's own reader, so nothing is left to do after the record is read.
 Status Codec<solver::Solver>::read(Reader& r, solver::Solver& v) {
   static constexpr auto layout = solver_layout();
-  return read_record(r, v, layout, Expected("struct ", layout.name));
+  if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+  if (auto nested = solver::check_nesting(v); !nested) return r.error(nested.error());
+  return {};
 }
 
 }  // namespace korb::json

@@ -83,10 +83,15 @@ double convex_monotone_scale(double fd, double g0, double g1) {
   return lo;
 }
 
+std::string convex_monotone_too_few_nodes() {
+  return "ConvexMonotoneInterpolator requires at least " + std::to_string(kConvexMonotoneMinNodes) +
+         " nodes";
+}
+
 template <class V>
 V convex_monotone_value(std::span<const double> x, std::span<const V> y, double t) {
   const std::size_t n = x.size();
-  if (n < 3) internal_error("ConvexMonotoneInterpolator requires at least 3 nodes");
+  if (n < kConvexMonotoneMinNodes) internal_error(convex_monotone_too_few_nodes());
   if (y.size() != n) internal_error("convex monotone day numbers and values differ in length");
   if (t >= x[n - 1]) return y[n - 1];
   if (t <= x[0]) return y[0];

@@ -5,11 +5,20 @@
 // forward (per day) that is quadratic on each interval with the interval's average forward as
 // its mean, scaled towards that average where it would turn negative.
 
+#include <cstddef>
 #include <span>
+#include <string>
 
 #include "autodiff/number.hpp"
 
 namespace korb::curves {
+
+/// The fewest nodes on which the scheme can be evaluated: the forward of a node needs the
+/// intervals on both sides of it.
+inline constexpr std::size_t kConvexMonotoneMinNodes = 3;
+
+/// Returns the message for a node set of fewer than kConvexMonotoneMinNodes nodes.
+std::string convex_monotone_too_few_nodes();
 
 /// Returns the scale in [0, 1) applied to the quadratic part (g0, g1) of an interval whose
 /// average forward is fd so that the forward stays non-negative (1 when no scaling is needed;
@@ -17,7 +26,7 @@ namespace korb::curves {
 double convex_monotone_scale(double fd, double g0, double g1);
 
 /// Returns the discount factor at day t from nodes (x, y); the first or last value outside the
-/// nodes; fewer than 3 nodes is the internal error.
+/// nodes; fewer than kConvexMonotoneMinNodes nodes is the internal error.
 template <class V>
 V convex_monotone_value(std::span<const double> x, std::span<const V> y, double t);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/format.hpp"
 #include "instruments/credit/py/credit_py.hpp"
 #include "marketcurves/fitted.hpp"
 #include "marketcurves/py/curve_members.hpp"
@@ -62,7 +63,10 @@ BondInstrument extract_bond_instrument(nb::handle h) {
   raise_value_error(kNotABond);
 }
 
-const char* model_name(const FittedCurveInner& c) {
+// The model's name by its kind; the fitted curve's kinds follow the models' order.
+template <class Kinds>
+const char* model_name(const Kinds& c) {
+  static_assert(std::variant_size_v<Kinds> == std::variant_size_v<FittedModel>);
   switch (c.index()) {
     case 0:
       return "NS";
@@ -83,8 +87,9 @@ FittedBondCurve make_fitted(const Arguments& a) {
   const std::optional<Date> base = a.optional_date("base_date");
   const auto w = a.optional("weights", read_float_list);
   const auto x0 = a.optional("initial_params", read_float_list);
+  static_assert(sizeof(std::size_t) == sizeof(uint64_t));
   const auto iterations = a.optional("max_iter", [](nb::handle h, const char* name) {
-    return static_cast<std::size_t>(read_uint(h, name, std::numeric_limits<uint32_t>::max()));
+    return static_cast<std::size_t>(read_count(h, name));
   });
   const auto tol = a.optional_float("func_tol");
   const auto u = a.optional_float("ufr");
@@ -110,15 +115,21 @@ FittedBondCurve make_fitted(const Arguments& a) {
   for_each_item(bond_items,
                 [&](nb::handle item) { native.push_back(extract_bond_instrument(item)); });
   const auto dc = parse_day_count(dc_text);
+  // A longer start vector would be searched whole, its extra entries in vain.
+  const std::size_t parameters = fitted::parameter_count(fitted_model, native.size());
+  if (x0 && x0->size() > parameters) {
+    raise_value_error("initial_params has " + std::to_string(x0->size()) +
+                      " entries, more than the " + std::to_string(parameters) +
+                      " parameters of model '" + model_name(fitted_model) + "'");
+  }
   return FittedBondCurve::fit(native, prices, settle, fitted_model, dc, base.value_or(settle), w,
                               x0, iterations, tol, std::move(name));
 }
 
 std::string fitted_repr(const FittedBondCurve& c) {
-  char rmse[512];
-  std::snprintf(rmse, sizeof rmse, "%.6f", c.rmse);
-  return std::string("FittedBondCurve(model='") + model_name(c.curve) + "', rmse=" + rmse +
-         ", converged=" + (c.converged ? "true" : "false") + ")";
+  return std::string("FittedBondCurve(model='") + model_name(c.curve) +
+         "', rmse=" + format_fixed(c.rmse, 6) + ", converged=" + (c.converged ? "true" : "false") +
+         ")";
 }
 
 double fitted_rmse(const FittedBondCurve& c) { return c.rmse; }

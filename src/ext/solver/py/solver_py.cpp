@@ -113,6 +113,7 @@ Solver new_solver(const SolverArgs& a) {
             "pre_solvers", "'" + py_type_name(item) + "' object cannot be converted to 'PySolver'");
       s.pre_solvers.push_back(pre->solver);
     });
+    value_or_raise(check_nesting(s));
   }
   s.func_tol = a.func_tol;
   s.grad_tol = a.grad_tol;

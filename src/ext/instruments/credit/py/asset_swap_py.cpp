@@ -45,7 +45,7 @@ PyAssetSwap make_asset_swap(const Arguments& a) {
   if (asw_type == AssetSwapType::MarketValue && !dirty_price) {
     raise_value_error("dirty_price is required for non_par (market_value) asset swap");
   }
-  return {new_asset_swap(bond, asw_type, dirty_price, spread)};
+  return {value_or_raise(build_asset_swap(bond, {asw_type, dirty_price, spread}))};
 }
 
 const CurveQuery& disc_of(const CurvePair& c) { return *c.disc; }

@@ -11,6 +11,7 @@
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/py/curve_methods.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::instruments::credit::py {
@@ -55,7 +56,8 @@ PyCallableBond make_callable(const Arguments& a) {
   std::optional<ExerciseSchedule> puts = a.optional("put_schedule", read_schedule);
   if (calls.empty() && (!puts || puts->empty()))
     raise_value_error("call_schedule or put_schedule must not be empty");
-  return PyCallableBond{make_callable_bond(bond, std::move(calls), std::move(puts))};
+  return PyCallableBond{
+      value_or_raise(build_callable_bond(bond, std::move(calls), std::move(puts)))};
 }
 
 Number callable_npv(const PyCallableBond& self, const Arguments& a) {

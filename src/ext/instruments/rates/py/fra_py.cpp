@@ -8,6 +8,7 @@
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::instruments::rates::py {
@@ -25,17 +26,18 @@ constexpr Params kFraParams{
      with_str("fixing_method", "rfr_payment_delay"), with_none("calendar")}};
 
 PyForwardRateAgreement make_fra(const Arguments& a) {
-  const Date effective = a.as_date("effective");
-  const Date termination = a.as_date("termination");
-  const double notional = a.as_float("notional");
-  const double fixed_rate = a.as_float("fixed_rate");
+  FraTerms t;
+  t.effective = a.as_date("effective");
+  t.termination = a.as_date("termination");
+  t.notional = a.as_float("notional");
+  t.fixed_rate = a.as_float("fixed_rate");
   const std::string convention = a.as_str("convention");
   const std::string fixing_method = a.as_str("fixing_method");
   const std::optional<std::string> calendar = a.optional_str("calendar");
-  const calendar::DayCountConvention dc = parse_day_count(convention);
-  cashflows::FixingMethod method = parse_fixing_method(fixing_method);
-  return {build_fra(effective, termination, notional, fixed_rate, dc, std::move(method),
-                    build_calendar(calendar))};
+  t.convention = parse_day_count(convention);
+  t.fixing_method = parse_fixing_method(fixing_method);
+  t.calendar = build_calendar(calendar);
+  return {value_or_raise(build_fra(t))};
 }
 
 Number fra_npv(const PyForwardRateAgreement& f, const Arguments& a) {

@@ -8,6 +8,7 @@
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::instruments::rates::py {
@@ -41,7 +42,7 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
   t.float_convention = parse_day_count(float_convention);
   t.fixing_method = parse_fixing_method(fixing_method);
   t.calendar = build_calendar(calendar);
-  return {build_zero_coupon_swap(t)};
+  return {value_or_raise(build_zero_coupon_swap(t))};
 }
 
 Number zcs_npv(const PyZeroCouponSwap& s, const Arguments& a) {
