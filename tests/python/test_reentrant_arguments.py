@@ -194,7 +194,7 @@ def fx_rates_dict(hostile):
 
 
 def set_fixings_dict(hostile):
-    frn = I.PyBondInstrument("floating_rate_note", D0, D5, spread=0.001, frequency="a")
+    frn = I.PyBondInstrument("float_rate_note", D0, D5, spread=0.001, frequency="a")
     d = {}
     d[D0] = HostileFloat(0.03, d.clear) if hostile else 0.03
     d[D1] = 0.032

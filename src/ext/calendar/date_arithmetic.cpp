@@ -5,7 +5,6 @@
 
 #include "calendar/adjuster.hpp"
 #include "core/internal_error.hpp"
-#include "core/unicode_lower.hpp"
 
 namespace korb::calendar {
 namespace {
@@ -77,33 +76,6 @@ Date date_in_month(const RollDay& roll_day, int32_t year, int32_t month) {
     }
   };
   return std::visit(Visitor{year, month}, roll_day);
-}
-
-Result<RollDay> parse_roll_day(std::string_view text) {
-  const std::string key = to_lower_utf8(text);
-  if (key == "eom" || key == "end_of_month") return RollDay{roll::EOM{}};
-  if (key == "imm") return RollDay{roll::IMM{}};
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  bool valid = !digits.empty();
-  uint64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') {
-      valid = false;
-      break;
-    }
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > UINT32_MAX) {
-      valid = false;
-      break;
-    }
-  }
-  if (!valid) {
-    return unexpected("Unknown roll day: '" + std::string(text) +
-                      "'. Use: 'eom', 'imm', or a day number 1-31");
-  }
-  if (value < 1 || value > 31) return unexpected("Roll day must be between 1 and 31");
-  return RollDay{roll::Day{static_cast<uint32_t>(value)}};
 }
 
 Date next_imm_cds_date(Date date) {

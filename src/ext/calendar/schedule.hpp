@@ -28,6 +28,11 @@ StubInference parse_stub_inference_or_short_front(std::string_view text);
 /// How a schedule's dates are generated: the standard rule or quarterly CDS dates (the 20th).
 enum class ScheduleRule { Cds, Standard };
 
+/// Parses a schedule rule, "standard" or "cds" matched exactly.
+Result<ScheduleRule> parse_schedule_rule(std::string_view text);
+/// Returns the name of a schedule rule ("standard", "cds").
+std::string_view to_string(ScheduleRule rule);
+
 /// The period boundary dates of a leg, unadjusted and adjusted, from the effective date to the
 /// termination date; immutable once built.
 class Schedule {

@@ -6,6 +6,7 @@
 
 #include "calendar/date_arithmetic.hpp"
 #include "core/case_fold.hpp"
+#include "core/number_text.hpp"
 
 namespace korb::calendar {
 namespace {
@@ -43,23 +44,10 @@ Result<Tenor> Tenor::parse(std::string_view text) {
   const std::string_view number_text = std::string_view(upper).substr(0, upper.size() - unit_len);
   const std::string_view unit_text = std::string_view(upper).substr(upper.size() - unit_len);
 
-  std::string_view digits = number_text;
-  const bool negative = !digits.empty() && digits.front() == '-';
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  bool valid = !digits.empty();
-  int64_t magnitude = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9' || magnitude > int64_t{INT32_MAX} + 1) {
-      valid = false;
-      break;
-    }
-    magnitude = magnitude * 10 + (c - '0');
-  }
-  const int64_t value = negative ? -magnitude : magnitude;
-  if (!valid || value > INT32_MAX || value < INT32_MIN) {
-    return unexpected("Invalid number in tenor: " + std::string(number_text));
-  }
-  const auto number = static_cast<int32_t>(value);
+  const std::optional<int64_t> value =
+      parse_integer(number_text, IntegerSigns::PlusOrMinus, INT32_MIN, INT32_MAX);
+  if (!value) return unexpected("Invalid number in tenor: " + std::string(number_text));
+  const auto number = static_cast<int32_t>(*value);
   for (const Name& n : kUnits) {
     if (n.text == unit_text) return Tenor{number, n.value};
   }

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "cashflows/periods.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 
 namespace korb::cashflows {
 
@@ -37,6 +39,14 @@ struct Custom {
 /// How the notional of a leg evolves over its periods.
 using Amortization = std::variant<amortization::None, amortization::Constant,
                                   amortization::Percentage, amortization::Custom>;
+
+/// How the failures of an amortization text are worded: as the cashflow classes or as the
+/// instrument classes word them.
+enum class AmortizationMessage { Cashflows, Instruments };
+
+/// Parses an amortization text after lower-casing: "none", "constant_" AMOUNT or "percentage_"
+/// PERCENT, the amount a float text.
+Result<Amortization> parse_amortization(std::string_view text, AmortizationMessage message);
 
 /// Returns the notionals of periods 0 to n - 1 starting from `notional`; a custom list is
 /// returned as it stands, whatever its length.

@@ -84,6 +84,12 @@ enum class SpreadMethod {
   ISDACompounding,  ///< Added to every daily rate inside the compounding.
 };
 
+/// Parses a spread method after lower-casing, blanks and hyphens turned into "_" ("none_simple",
+/// "nonesimple", "simple", "isda_compounding", "isdacompounding", "isda").
+Result<SpreadMethod> parse_spread_method(std::string_view text);
+/// Returns the canonical name of a spread method ("none_simple", "isda_compounding").
+std::string_view to_string(SpreadMethod method);
+
 /// Hashes a date by its ordinal.
 struct DateHash {
   std::size_t operator()(Date d) const noexcept { return std::hash<int32_t>{}(d.ordinal()); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cashflows/fixing_method.hpp"
+#include "core/number_text.hpp"
 #include "core/option_table.hpp"
 
 namespace korb::cashflows {
@@ -55,37 +56,16 @@ const CountedMethod kCountedMethods[] = {
      [](int32_t n) -> FixingMethod { return fixing::RFRLookbackAverage{n}; }, false},
 };
 
-// Reads an optional "+" and one or more ASCII digits as a signed 32-bit count.
-std::optional<int32_t> read_count(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  }
-  return static_cast<int32_t>(value);
-}
-
-// Reads a signed 32-bit decimal: an optional sign, then digits only.
-std::optional<int32_t> read_signed_count(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  const bool negative = !digits.empty() && digits.front() == '-';
-  if (negative) digits.remove_prefix(1);
-  if (digits.empty()) return {};
-  for (char c : digits)
-    if (c < '0' || c > '9') return {};
-  int64_t value = 0;
-  for (char c : digits) {
-    value = value * 10 + (c - '0');
-    if (value > int64_t{1} << 31) return {};
-  }
-  if (negative) value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-    return {};
-  return static_cast<int32_t>(value);
+// A count N of business days: an optional "+" and ASCII digits, or (`signed`) an optional "+"
+// then an optional "-" and ASCII digits; a 32-bit integer.
+std::optional<int32_t> read_count(std::string_view text, bool is_signed) {
+  const std::optional<int64_t> n =
+      is_signed
+          ? parse_integer(text, IntegerSigns::PlusThenMinus, std::numeric_limits<int32_t>::min(),
+                          std::numeric_limits<int32_t>::max())
+          : parse_integer(text, IntegerSigns::Plus, 0, std::numeric_limits<int32_t>::max());
+  if (!n) return std::nullopt;
+  return static_cast<int32_t>(*n);
 }
 
 std::optional<FixingMethod> counted(std::string_view text, FixingMethodCounts counts) {
@@ -93,7 +73,7 @@ std::optional<FixingMethod> counted(std::string_view text, FixingMethodCounts co
   if (counts == FixingMethodCounts::Unsigned) {
     for (const CountedMethod& m : kCountedMethods) {
       if (!key.starts_with(m.prefix)) continue;
-      if (const auto n = read_count(std::string_view(key).substr(m.prefix.size())))
+      if (const auto n = read_count(std::string_view(key).substr(m.prefix.size()), false))
         return m.make(*n);
     }
     return std::nullopt;
@@ -104,7 +84,7 @@ std::optional<FixingMethod> counted(std::string_view text, FixingMethodCounts co
   if (lower.size() != key.size()) return std::nullopt;
   for (const CountedMethod& m : kCountedMethods) {
     if (!m.signed_count || !key.starts_with(m.prefix)) continue;
-    if (const auto n = read_signed_count(std::string_view(lower).substr(m.prefix.size())))
+    if (const auto n = read_count(std::string_view(lower).substr(m.prefix.size()), true))
       return m.make(*n);
   }
   return std::nullopt;

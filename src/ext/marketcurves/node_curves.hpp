@@ -48,6 +48,12 @@ struct NodeCurveSetup {
 /// What the node values given to a new discount curve are.
 enum class DiscountNodeType { DiscountFactors, ZeroRates };
 
+/// Parses a node type after lower-casing ("df", "discount_factor", "discount_factors", "zero",
+/// "zero_rate", "zero_rates").
+Result<DiscountNodeType> parse_discount_node_type(std::string_view text);
+/// Returns the canonical name of a node type ("df", "zero").
+std::string_view to_string(DiscountNodeType type);
+
 /// Returns the curve year fraction (no calendar, no termination date); a failure is the
 /// internal error carrying the day-count message.
 double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);

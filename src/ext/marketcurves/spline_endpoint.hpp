@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string_view>
+
+#include "core/result.hpp"
+
 namespace korb::curves {
 
 /// The end condition of a cubic spline.
 enum class SplineEndpoint { NotAKnot, Natural };
+
+/// Parses an end condition, "not_a_knot" or "natural" matched exactly.
+Result<SplineEndpoint> parse_spline_endpoint(std::string_view text);
+/// Returns the name of an end condition ("not_a_knot", "natural").
+std::string_view to_string(SplineEndpoint endpoint);
 
 }  // namespace korb::curves

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/result.hpp"
 #include "marketcurves/curve_container.hpp"
@@ -13,6 +14,11 @@ namespace korb::curves {
 /// first spread node date; Additive measures tau under the spread curve's own `convention`
 /// field, Multiplicative under the spread line curve's convention.
 enum class SpreadMode { Additive, Multiplicative };
+
+/// Parses a spread mode after lower-casing ("additive", "add", "multiplicative", "mult", "mul").
+Result<SpreadMode> parse_spread_mode(std::string_view text);
+/// Returns the canonical name of a spread mode ("additive", "multiplicative").
+std::string_view to_string(SpreadMode mode);
 
 /// The stored fields of a spread curve, in document order.
 struct SpreadCurveFields {

@@ -21,6 +21,11 @@
 //       .finish();                                // creates the type and lists it in __all__
 //
 // Functions return nb::object, a new PyObject*, double, bool, std::string, Number or Date.
+// Every member borrows its object for its call (pybind/instance.hpp): `method`, `str`, `repr`,
+// `unary` and `getter` take a shared borrow and read the value as `const W&`; `exclusive_method`
+// takes the exclusive borrow and gets `W&` to change it. A borrow is taken after the arguments
+// are bound and before they are converted, so that Python code run by a conversion (a
+// `__float__`, a property) which calls back into the object meets the borrow.
 // A method with an empty table takes no arguments (METH_NOARGS); `str`, and `unary` for number
 // slots such as `Py_nb_negative`, take self alone. An object made by `__new__` alone raises
 // TypeError from every member ("X object is not initialized"); a second `__init__` raises
@@ -72,7 +77,7 @@ namespace slots {
 
 template <class W, const auto& P, auto F>
 int init(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return guarded_init([&] { init_instance(self, F(bind(P, args, kwargs))); });
+  return guarded_init([&] { init_instance<W>(self, F(bind(P, args, kwargs))); });
 }
 
 // The call of a final class: binds the vectorcall arguments, builds the value, then the instance
@@ -83,23 +88,30 @@ PyObject* construct(PyObject* type, PyObject* const* args, size_t nargsf, PyObje
     // The value is built in its place in the instance (no move of it); an instance whose value
     // failed is not ready, so dropping it runs no destructor.
     nb::object self = nb::inst_alloc(type);
-    new (nb::inst_ptr<W>(self)) W(F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames)));
+    new (nb::inst_ptr<Bound<W>>(self))
+        Bound<W>{F(bind(P, args, PyVectorcall_NARGS(nargsf), kwnames)), BorrowFlag()};
     nb::inst_mark_ready(self);
     return self.release().ptr();
   });
 }
 
-template <class W, const auto& P, auto F>
+// A method borrows its object (`Borrow`, shared or exclusive) after its arguments are bound and
+// before they are converted, and keeps the borrow until its result is converted.
+template <class W, const auto& P, auto F, class Borrow>
 PyObject* method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return guarded([&] {
     const Arguments a = bind(P, args, nargs, kwnames);
-    return result_to_py(F(instance_value<W>(self), a));
+    const Borrow borrow(self);
+    return result_to_py(F(borrow.value(), a));
   });
 }
 
-template <class W, const auto& P, auto F>
+template <class W, const auto& P, auto F, class Borrow>
 PyObject* method_noargs(PyObject* self, PyObject*) {
-  return guarded([&] { return result_to_py(F(instance_value<W>(self), Arguments(P))); });
+  return guarded([&] {
+    const Borrow borrow(self);
+    return result_to_py(F(borrow.value(), Arguments(P)));
+  });
 }
 
 template <const auto& P, auto F>
@@ -110,7 +122,10 @@ PyObject* static_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
 // A slot of one argument, self: `__repr__`, `__str__`, `__neg__`, `__float__`.
 template <class W, auto F>
 PyObject* unary(PyObject* self) {
-  return guarded([&] { return result_to_py(F(instance_value<W>(self))); });
+  return guarded([&] {
+    const SharedBorrow<W> borrow(self);
+    return result_to_py(F(borrow.value()));
+  });
 }
 
 // The same as a METH_NOARGS method, which stands beside the slot under the slot's name.
@@ -121,7 +136,10 @@ PyObject* unary_method(PyObject* self, PyObject*) {
 
 template <class W, auto F>
 PyObject* getter(PyObject* self, void*) {
-  return guarded([&] { return result_to_py(F(instance_value<W>(self))); });
+  return guarded([&] {
+    const SharedBorrow<W> borrow(self);
+    return result_to_py(F(borrow.value()));
+  });
 }
 
 }  // namespace slots
@@ -181,18 +199,16 @@ class ClassBuilder {
     return *this;
   }
 
-  /// A method named by its table: `F(const W&, const Arguments&)`.
+  /// A method named by its table: `F(const W&, const Arguments&)`, under a shared borrow.
   template <const auto& P, auto F>
   ClassBuilder& method(std::string_view doc = "") {
-    const ParamTable t = P;
-    const char* d = tables_->keep(member_doc(t, true, doc, style_));
-    if (t.size == 0) {
-      tables_->methods.push_back({t.func, fn_cast(&slots::method_noargs<W, P, F>), METH_NOARGS, d});
-    } else {
-      tables_->methods.push_back(
-          {t.func, fn_cast(&slots::method<W, P, F>), METH_FASTCALL | METH_KEYWORDS, d});
-    }
-    return *this;
+    return add_method<P, F, SharedBorrow<W>>(doc);
+  }
+
+  /// A method that changes its object: `F(W&, const Arguments&)`, under the exclusive borrow.
+  template <const auto& P, auto F>
+  ClassBuilder& exclusive_method(std::string_view doc = "") {
+    return add_method<P, F, ExclusiveBorrow<W>>(doc);
   }
 
   /// A static method named by its table: `F(const Arguments&)`.
@@ -276,9 +292,10 @@ class ClassBuilder {
     const char* doc = t.keep(class_doc_.empty() ? std::string(doc_) : class_doc_);
     nb::object type;
     if (final_) {
-      type = nb::class_<W>(module_, name_, nb::is_final(), nb::type_slots(slots_.data()), doc);
+      type =
+          nb::class_<Bound<W>>(module_, name_, nb::is_final(), nb::type_slots(slots_.data()), doc);
     } else {
-      type = nb::class_<W>(module_, name_, nb::type_slots(slots_.data()), doc);
+      type = nb::class_<Bound<W>>(module_, name_, nb::type_slots(slots_.data()), doc);
     }
     add_class(module_, type);
     tables_ = nullptr;  // owned by the type from here on, for the life of the process
@@ -286,6 +303,20 @@ class ClassBuilder {
   }
 
  private:
+  template <const auto& P, auto F, class Borrow>
+  ClassBuilder& add_method(std::string_view doc) {
+    const ParamTable t = P;
+    const char* d = tables_->keep(member_doc(t, true, doc, style_));
+    if (t.size == 0) {
+      tables_->methods.push_back(
+          {t.func, fn_cast(&slots::method_noargs<W, P, F, Borrow>), METH_NOARGS, d});
+    } else {
+      tables_->methods.push_back(
+          {t.func, fn_cast(&slots::method<W, P, F, Borrow>), METH_FASTCALL | METH_KEYWORDS, d});
+    }
+    return *this;
+  }
+
   template <class Fn>
   static PyCFunction fn_cast(Fn f) {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));

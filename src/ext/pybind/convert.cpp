@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "pybind/errors.hpp"
+#include "pybind/instance.hpp"
 
 namespace korb::py {
 
@@ -177,9 +178,9 @@ nb::object number_to_py(Number&& x) {
     case 0:
       return nb::steal(PyFloat_FromDouble(*std::get_if<0>(&x)));
     case 1:
-      return nb::cast(std::move(*std::get_if<1>(&x)));
+      return nb::steal(new_instance(std::move(*std::get_if<1>(&x))));
     default:
-      return nb::cast(std::move(*std::get_if<2>(&x)));
+      return nb::steal(new_instance(std::move(*std::get_if<2>(&x))));
   }
 }
 

@@ -91,5 +91,7 @@ void raise_not_initialized(nanobind::handle h) {
 void raise_value_error(const std::string& message) { raise(PyExc_ValueError, message); }
 void raise_overflow_error(const std::string& message) { raise(PyExc_OverflowError, message); }
 void raise_runtime_error(const std::string& message) { raise(PyExc_RuntimeError, message); }
+void raise_already_mutably_borrowed() { raise_runtime_error("Already mutably borrowed"); }
+void raise_already_borrowed() { raise_runtime_error("Already borrowed"); }
 
 }  // namespace korb::py

@@ -39,6 +39,12 @@ std::string take_pending_error();
 [[noreturn]] void raise_value_error(const std::string& message);
 [[noreturn]] void raise_overflow_error(const std::string& message);
 [[noreturn]] void raise_runtime_error(const std::string& message);
+/// Raises RuntimeError "Already mutably borrowed": a shared borrow of an object while a call
+/// that changes it holds it.
+[[noreturn, gnu::cold]] void raise_already_mutably_borrowed();
+/// Raises RuntimeError "Already borrowed": an exclusive borrow of an object while another call
+/// holds it.
+[[noreturn, gnu::cold]] void raise_already_borrowed();
 
 /// Returns the value of `r`, or raises its error message as ValueError.
 template <class T>

@@ -33,7 +33,7 @@ PyObject* not_implemented() { Py_RETURN_NOTIMPLEMENTED; }
 
 template <class D>
 PyObject* wrap(D&& value) {
-  return nb::cast(std::forward<D>(value), nb::rv_policy::move).release().ptr();
+  return new_instance(std::forward<D>(value));
 }
 
 PyObject* dual_nb_add(PyObject* a, PyObject* b);
@@ -50,8 +50,7 @@ bool is_dual2(PyObject* o) {
 // The native value of an object known to be of class D; one made by `__new__` alone raises.
 template <class D>
 const D& native(PyObject* o) {
-  require_initialized(nb::handle(o));
-  return *nb::inst_ptr<D>(nb::handle(o));
+  return instance_value<D>(o);
 }
 
 // The other operand of an operator: a Dual, a Dual2 or a float, borrowed for the call.

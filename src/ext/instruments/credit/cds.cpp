@@ -12,6 +12,7 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
+#include "core/number_text.hpp"
 
 namespace korb::instruments::credit {
 
@@ -128,26 +129,6 @@ V par_spread(const CreditDefaultSwap& cds, const V& protection, V annuity) {
 
 namespace {
 
-// Reads a signed 32-bit decimal: an optional sign, then digits only.
-std::optional<int64_t> signed_i32(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > int64_t{1} << 31) return std::nullopt;
-  }
-  value = negative ? -value : value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-    return std::nullopt;
-  return value;
-}
-
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
@@ -162,7 +143,9 @@ Result<int32_t> cds_tenor_months(std::string_view tenor) {
   // The unit is the last character: one byte, or a whole UTF-8 sequence.
   std::size_t unit_at = body.size() - 1;
   while (unit_at > 0 && (static_cast<unsigned char>(body[unit_at]) & 0xC0) == 0x80) --unit_at;
-  const std::optional<int64_t> n = signed_i32(body.substr(0, unit_at));
+  const std::optional<int64_t> n =
+      parse_integer(body.substr(0, unit_at), IntegerSigns::PlusOrMinus,
+                    std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   if (!n) return unexpected(invalid);
   std::string unit(body.substr(unit_at));
   if (unit.size() == 1 && unit[0] >= 'a' && unit[0] <= 'z') unit[0] = char(unit[0] - 'a' + 'A');

@@ -45,18 +45,6 @@ const OptionTable<CompoundingStyle> kCompoundingStyles{
     "Unknown compounding_method: '",
     "'. Use: 'standard', 'spread_exclusive', 'simple_average'."};
 
-const OptionTable<QuoteConvention> kQuoteConventions{
-    Normalise::Lower,
-    {{"price", QuoteConvention::Price}, {"rate", QuoteConvention::Rate}},
-    "Unknown quote_convention: '",
-    "'. Use: 'price', 'rate'."};
-
-const OptionTable<rates::CapFloorType> kCapFloorTypes{
-    Normalise::Lower,
-    {{"cap", rates::CapFloorType::Cap}, {"floor", rates::CapFloorType::Floor}},
-    "Unknown cap_floor_type: '",
-    "'. Use 'cap' or 'floor'."};
-
 constexpr const char* kNotAnAmortization =
     "amortization must be None, a string, or a list of notionals";
 constexpr const char* kBothAmortizationStyles =
@@ -89,37 +77,6 @@ StubInference parse_stub(const std::string& text) {
 
 namespace {
 
-// Reads a whole text as a float: an optional sign, then "inf", "infinity", "nan" or digits with
-// an optional point and an optional exponent; nothing around it.
-std::optional<double> parse_f64(std::string_view text) {
-  std::string_view body = text;
-  if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
-  if (body == "inf" || body == "infinity" || body == "nan") {
-    const bool negative = !text.empty() && text.front() == '-';
-    const double v = body == "nan" ? std::numeric_limits<double>::quiet_NaN()
-                                   : std::numeric_limits<double>::infinity();
-    return negative ? -v : v;
-  }
-  std::size_t i = 0, mantissa_digits = 0;
-  while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++mantissa_digits;
-  if (i < body.size() && body[i] == '.') {
-    ++i;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++mantissa_digits;
-  }
-  if (mantissa_digits == 0) return {};
-  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-    ++i;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++exponent_digits;
-    if (exponent_digits == 0) return {};
-  }
-  if (i != body.size()) return {};
-  // The grammar is checked; strtod reads it (overflow gives an infinity, as wanted).
-  const std::string copy(text);
-  return std::strtod(copy.c_str(), nullptr);
-}
-
 Compounding compounded(std::optional<int32_t> lockout, std::optional<int32_t> lookback,
                        SpreadMethod spread_method) {
   if (lockout) return {fixing::RFRLockout{*lockout}, spread_method};
@@ -151,14 +108,6 @@ Compounding resolve_compounding(const std::string& text, std::optional<int32_t> 
   internal_error("unhandled compounding style");
 }
 
-QuoteConvention parse_quote_convention(const std::string& text) {
-  return value_or_raise(parse_option(kQuoteConventions, text));
-}
-
-rates::CapFloorType parse_cap_floor_type(const std::string& text) {
-  return value_or_raise(parse_option(kCapFloorTypes, text));
-}
-
 models::VolModel parse_vol_model(const std::string& text) {
   return value_or_raise(models::parse_vol_model(text, models::VolModelNames::CapFloor));
 }
@@ -166,23 +115,8 @@ models::VolModel parse_vol_model(const std::string& text) {
 Amortization parse_amortization(nb::handle h) {
   if (h.is_none()) return cashflows::amortization::None{};
   if (PyUnicode_Check(h.ptr())) {
-    const std::string text = korb::py::read_str(h, "amortization");
-    const std::string lower = normalise_option(text, Normalise::Lower);
-    constexpr std::string_view kConstant = "constant_";
-    constexpr std::string_view kPercentage = "percentage_";
-    if (lower.starts_with(kConstant)) {
-      const std::string rest = lower.substr(kConstant.size());
-      if (auto v = parse_f64(rest)) return cashflows::amortization::Constant{*v};
-      raise_value_error("Invalid constant amortization: '" + rest + "'");
-    }
-    if (lower.starts_with(kPercentage)) {
-      const std::string rest = lower.substr(kPercentage.size());
-      if (auto v = parse_f64(rest)) return cashflows::amortization::Percentage{*v};
-      raise_value_error("Invalid percentage amortization: '" + rest + "'");
-    }
-    if (lower == "none") return cashflows::amortization::None{};
-    raise_value_error("Unknown amortization: '" + text +
-                      "'. Use: None, 'constant_AMOUNT', 'percentage_PCT', or list.");
+    return value_or_raise(cashflows::parse_amortization(
+        korb::py::read_str(h, "amortization"), cashflows::AmortizationMessage::Instruments));
   }
   if (!PySequence_Check(h.ptr())) raise_value_error(kNotAnAmortization);
   const Py_ssize_t n = PySequence_Size(h.ptr());

@@ -46,9 +46,6 @@ struct Compounding {
 Compounding resolve_compounding(const std::string& text, std::optional<int32_t> lockout,
                                 std::optional<int32_t> lookback);
 
-rates::QuoteConvention parse_quote_convention(const std::string& text);
-/// Reads "cap" or "floor" in any letter case.
-rates::CapFloorType parse_cap_floor_type(const std::string& text);
 /// Reads a caplet model: "black76", "black" or "lognormal"; "bachelier" or "normal".
 models::VolModel parse_vol_model(const std::string& text);
 

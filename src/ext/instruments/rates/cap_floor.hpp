@@ -20,6 +20,11 @@ using curves::CurveQuery;
 /// Whether a strip prices caplets or floorlets.
 enum class CapFloorType { Cap, Floor };
 
+/// Parses a cap/floor type after lower-casing ("cap", "floor").
+Result<CapFloorType> parse_cap_floor_type(std::string_view text);
+/// Returns the name of a cap/floor type ("cap", "floor").
+std::string_view to_string(CapFloorType type);
+
 /// A cap or floor: one caplet (floorlet) on the forward rate of each period of a schedule,
 /// paid at the period end. The schedule is built again at each valuation.
 struct CapFloor {

@@ -43,11 +43,9 @@ constexpr const char* kNotABond =
     "Each bond must be a FixedRateBond, ZeroCouponBond, Bill, FloatRateNote, StepUpBond, "
     "AmortizingBond, PIKBond, SubPeriodFRN, CappedFloatRateNote, or PyBondInstrument";
 
-// A bond object of the module, or nullptr (no error pending) for anything else.
-const PyBondInstrument* bond_object(nb::handle h) {
-  if (!nb::isinstance<PyBondInstrument>(h) || !nb::inst_ready(h)) return nullptr;
-  return nb::inst_ptr<PyBondInstrument>(h);
-}
+// A bond object of the module, or nullptr (no error pending) for anything else, a bond that a
+// changing call holds included.
+const PyBondInstrument* bond_object(nb::handle h) { return ready_instance_if<PyBondInstrument>(h); }
 
 // Returns a copy of the bond held in the object's `_inner` attribute, tried first, or of the
 // object itself when it is a bond object.
@@ -144,8 +142,7 @@ nb::object pricing_errors(const FittedBondCurve& c, const Arguments&) {
 }
 
 nb::object inner_curve(const FittedBondCurve& c, const Arguments&) {
-  return std::visit([](const auto& inner) { return nb::cast(inner, nb::rv_policy::copy); },
-                    c.curve);
+  return std::visit([](const auto& inner) { return nb::steal(new_instance(inner)); }, c.curve);
 }
 
 }  // namespace

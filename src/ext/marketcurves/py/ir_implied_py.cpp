@@ -97,7 +97,7 @@ void register_ir_implied_curve(nb::handle module) {
   ClassBuilder<IRImpliedCurve> cls(module, "IRImpliedCurve");
   cls.final().doc_style(DocStyle::Plain).init<kIRImpliedParams, make_ir_implied>();
   add_date_queries(cls)
-      .method<kBucketDeltaParams, bucket_delta_frame>(
+      .exclusive_method<kBucketDeltaParams, bucket_delta_frame>(
           "Compute bucket-level DV01 risk. Returns Polars DataFrame with columns: tenor, date, "
           "delta.")
       .method<kTenorLabelsParams, tenor_labels>()

@@ -26,15 +26,6 @@ using namespace korb::py;
 
 namespace {
 
-const OptionTable<SpreadMode> kSpreadModes{Normalise::Lower,
-                                           {{"additive", SpreadMode::Additive},
-                                            {"add", SpreadMode::Additive},
-                                            {"multiplicative", SpreadMode::Multiplicative},
-                                            {"mult", SpreadMode::Multiplicative},
-                                            {"mul", SpreadMode::Multiplicative}},
-                                           "Unknown spread mode: '",
-                                           "'. Use: 'additive' or 'multiplicative'"};
-
 constexpr Params kSpreadParams{
     "SpreadCurve",
     {required("base_json"), required("spread_nodes"), positional_only, with_str("mode", "additive"),
@@ -53,7 +44,7 @@ SpreadCurve make_spread_curve(const Arguments& a) {
   std::string id = a.as_str("id");
 
   CurveContainer base = parse_curve_container_json(base_json);
-  const SpreadMode mode = value_or_raise(parse_option(kSpreadModes, mode_text));
+  const SpreadMode mode = value_or_raise(parse_spread_mode(mode_text));
   const auto convention = parse_day_count(convention_text);
   Nodes nodes = parse_nodes(a.object("spread_nodes"));
   NodeCurveSetup spread;
@@ -96,8 +87,7 @@ TurnOfYearCurve make_turn_of_year_curve(const Arguments& a) {
 }
 
 std::string spread_repr(const SpreadCurve& c) {
-  return "SpreadCurve(id='" + c.id() + "', mode='" +
-         std::string(option_name(kSpreadModes, c.mode())) + "')";
+  return "SpreadCurve(id='" + c.id() + "', mode='" + std::string(to_string(c.mode())) + "')";
 }
 
 std::string turn_repr(const TurnOfYearCurve& c) {

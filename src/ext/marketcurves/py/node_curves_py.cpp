@@ -25,17 +25,6 @@ using namespace korb::py;
 
 namespace {
 
-const OptionTable<DiscountNodeType> kNodeTypes{
-    Normalise::Lower,
-    {{"df", DiscountNodeType::DiscountFactors},
-     {"discount_factor", DiscountNodeType::DiscountFactors},
-     {"discount_factors", DiscountNodeType::DiscountFactors},
-     {"zero", DiscountNodeType::ZeroRates},
-     {"zero_rate", DiscountNodeType::ZeroRates},
-     {"zero_rates", DiscountNodeType::ZeroRates}},
-    "Unknown node_type: '",
-    "'. Use: 'df' or 'zero'."};
-
 constexpr Params kDiscountParams{
     "DiscountCurve",
     {required("nodes"), positional_only, with_str("interpolation", "log_linear"),
@@ -54,7 +43,7 @@ DiscountCurve make_discount_curve(const Arguments& a) {
   const std::string node_type = a.as_str("node_type");
   const std::string compounding = a.as_str("compounding");
   ParsedCurve p = parse_node_curve(a, std::move(c));
-  const DiscountNodeType type = value_or_raise(parse_option(kNodeTypes, node_type));
+  const DiscountNodeType type = value_or_raise(parse_discount_node_type(node_type));
   // The compounding of zero rates only; discount factors ignore it.
   const numerical::Compounding rule =
       type == DiscountNodeType::ZeroRates

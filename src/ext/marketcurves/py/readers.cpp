@@ -108,12 +108,6 @@ Nodes parse_lists(nb::handle dates_obj, nb::handle values_obj) {
   return std::move(values).into_nodes(std::move(dates));
 }
 
-const OptionTable<SplineEndpoint> kEndpoints{
-    Normalise::Exact,
-    {{"not_a_knot", SplineEndpoint::NotAKnot}, {"natural", SplineEndpoint::Natural}},
-    "Unknown spline endpoint: '",
-    "'. Expected 'not_a_knot' or 'natural'"};
-
 using calendar::Adjuster;
 using calendar::DayCountConvention;
 
@@ -145,7 +139,7 @@ InterpolationScheme parse_interpolation(const std::string& text) {
 }
 
 SplineEndpoint parse_endpoint(const std::string& text) {
-  return value_or_raise(parse_option(kEndpoints, text));
+  return value_or_raise(parse_spline_endpoint(text));
 }
 
 calendar::DayCountConvention parse_day_count(const std::string& text) {

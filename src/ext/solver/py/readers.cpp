@@ -145,12 +145,7 @@ nb::handle read_list(nb::handle h, const char* name) {
 }
 
 nb::object curve_to_py(const CurveRef& curve) {
-  return std::visit(
-      [](const auto& c) {
-        auto copy = c;
-        return nb::cast(std::move(copy), nb::rv_policy::move);
-      },
-      curve);
+  return std::visit([](const auto& c) { return nb::steal(korb::py::new_instance(c)); }, curve);
 }
 
 }  // namespace korb::solver::py

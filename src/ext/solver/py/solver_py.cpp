@@ -254,7 +254,7 @@ void register_solver_classes(nb::handle module) {
   ClassBuilder<PySolver>(module, "PySolver")
       .doc_style(DocStyle::Plain)
       .init<kSolverParams, make_solver>()
-      .method<kIterateParams, solver_iterate>()
+      .exclusive_method<kIterateParams, solver_iterate>()
       .method<kGetCurveParams, solver_get_curve>()
       .method<kGetCurveByIdParams, solver_get_curve_by_id>()
       .method<kCurveIdsParams, solver_curve_ids>(

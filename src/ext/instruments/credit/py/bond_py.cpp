@@ -10,9 +10,9 @@
 
 #include "cashflows/py/rows_py.hpp"
 #include "core/internal_error.hpp"
-#include "core/option_table.hpp"
 #include "instruments/credit/asset_swap.hpp"
 #include "instruments/credit/bond_analytics.hpp"
+#include "instruments/credit/bond_kind.hpp"
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
@@ -26,44 +26,7 @@ using namespace instruments::py;
 
 namespace {
 
-enum class Kind {
-  FixedRate,
-  Bill,
-  FloatRateNote,
-  ZeroCoupon,
-  StepUp,
-  Amortizing,
-  PIK,
-  SubPeriodFRN,
-  CappedFloored
-};
-
-// "zerocoupon" names a bill; only "zerocouponbond" names the zero-coupon bond.
-const OptionTable<Kind> kKinds{
-    Normalise::LowerDropSeparators,
-    {{"fixed", Kind::FixedRate},
-     {"fixedratebond", Kind::FixedRate},
-     {"bill", Kind::Bill},
-     {"zerocoupon", Kind::Bill},
-     {"frn", Kind::FloatRateNote},
-     {"float", Kind::FloatRateNote},
-     {"floatratenote", Kind::FloatRateNote},
-     {"zerocouponbond", Kind::ZeroCoupon},
-     {"stepup", Kind::StepUp},
-     {"stepupbond", Kind::StepUp},
-     {"amortizing", Kind::Amortizing},
-     {"amortizingbond", Kind::Amortizing},
-     {"pik", Kind::PIK},
-     {"pikbond", Kind::PIK},
-     {"subperiod", Kind::SubPeriodFRN},
-     {"subperiodfrn", Kind::SubPeriodFRN},
-     {"subperiodfloatratenote", Kind::SubPeriodFRN},
-     {"cappedfrn", Kind::CappedFloored},
-     {"cappedfloored", Kind::CappedFloored},
-     {"cappedfloatratenote", Kind::CappedFloored}},
-    "Unknown bond variant: '",
-    "'. Use: 'fixed_rate_bond', 'bill', 'float_rate_note', 'zero_coupon_bond', 'step_up_bond', "
-    "'amortizing_bond', 'pik_bond', 'sub_period_frn', 'capped_floored'."};
+using Kind = BondKind;
 
 constexpr Params kBondParams{"PyBondInstrument",
                              {required("variant"),
@@ -162,7 +125,7 @@ PyBondInstrument make_bond(const Arguments& args) {
   const Frequency frequency = parse_frequency(a.frequency);
   const Adjuster modifier = parse_adjuster(a.modifier);
   BusinessCalendar cal = build_calendar(a.calendar);
-  const Kind kind = value_or_raise(parse_option(kKinds, a.variant));
+  const Kind kind = value_or_raise(parse_bond_kind(a.variant));
 
   const auto unscheduled = [&](BondVariant variant, Adjuster fixed_modifier) {
     return BondInstrument{std::move(variant),
@@ -473,7 +436,7 @@ std::string bond_repr(const PyBondInstrument&) { return "BondInstrument(...)"; }
 
 }  // namespace
 
-const BondInstrument& read_bond(nb::handle h, const char* name) {
+BondInstrument read_bond(nb::handle h, const char* name) {
   return read_instance<PyBondInstrument>(h, name, "PyBondInstrument").bond;
 }
 
@@ -486,11 +449,11 @@ void register_bond(nb::handle module) {
       .method<kDirtyPriceParams, bond_dirty_price>()
       .method<kSettlementParams, bond_accrued_interest>()
       .method<kAccruedDaysParams, bond_accrued_days>()
-      .method<kSetFixingsParams, bond_set_fixings>(
+      .exclusive_method<kSetFixingsParams, bond_set_fixings>(
           "Apply historical index fixings to floating-rate periods.\n\n"
           "`fixings` maps period start dates to index rates (e.g. EURIBOR).\n"
           "Spread is added internally.")
-      .method<kSetEvalDateParams, bond_set_eval_date>(
+      .exclusive_method<kSetEvalDateParams, bond_set_eval_date>(
           "Set the evaluation date used as default for all analytics.")
       .method<kYtmParams, bond_ytm>()
       .method<kPriceFromYtmParams, bond_price_from_ytm>()

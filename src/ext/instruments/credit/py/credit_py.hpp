@@ -19,9 +19,9 @@ struct PyAssetSwap {
   AssetSwapInstrument asw;
 };
 
-/// Returns the bond of a PyBondInstrument argument; anything else raises TypeError naming the
-/// argument.
-const BondInstrument& read_bond(nanobind::handle h, const char* name);
+/// Returns a copy of the bond of a PyBondInstrument argument; anything else raises TypeError
+/// naming the argument, and a bond that a changing call holds RuntimeError.
+BondInstrument read_bond(nanobind::handle h, const char* name);
 
 /// Adds the class PyAssetSwap to the `instruments` submodule.
 void register_asset_swap(nanobind::handle module);

@@ -41,7 +41,7 @@ PyCapFloor make_cap_floor(const Arguments& a) {
   c.currency = a.as_str("currency");
   c.frequency = parse_frequency(frequency);
   c.convention = parse_day_count(convention);
-  c.cap_floor_type = parse_cap_floor_type(type);
+  c.cap_floor_type = value_or_raise(parse_cap_floor_type(type));
   c.model = parse_vol_model(model);
   return {ScheduledCapFloor(std::move(c))};
 }

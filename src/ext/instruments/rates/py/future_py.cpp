@@ -40,7 +40,7 @@ PyIRFuture make_future(const Arguments& a) {
   f.notional_multiplier = a.optional_float("notional_multiplier");
   f.contract_size = a.optional_float("contract_size");
   f.convention = parse_day_count(convention);
-  f.quote_convention = parse_quote_convention(quote_convention);
+  f.quote_convention = value_or_raise(parse_quote_convention(quote_convention));
   return {f};
 }
 

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The names of the quote conventions of a future and their message.
+
+#include "core/option_table.hpp"
+#include "instruments/rates/quote_convention.hpp"
+
+namespace korb::instruments::rates {
+namespace {
+
+const OptionTable<QuoteConvention> kNames{
+    Normalise::Lower,
+    {{"price", QuoteConvention::Price}, {"rate", QuoteConvention::Rate}},
+    "Unknown quote_convention: '",
+    "'. Use: 'price', 'rate'."};
+
+}  // namespace
+
+Result<QuoteConvention> parse_quote_convention(std::string_view text) {
+  return parse_option(kNames, text);
+}
+
+std::string_view to_string(QuoteConvention value) { return option_name(kNames, value); }
+
+}  // namespace korb::instruments::rates

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The names of the spread modes and their message.
+
+#include "core/option_table.hpp"
+#include "marketcurves/spread_curve.hpp"
+
+namespace korb::curves {
+namespace {
+
+// Lower case; the canonical name of each mode comes first.
+const OptionTable<SpreadMode> kNames{Normalise::Lower,
+                                     {{"additive", SpreadMode::Additive},
+                                      {"add", SpreadMode::Additive},
+                                      {"multiplicative", SpreadMode::Multiplicative},
+                                      {"mult", SpreadMode::Multiplicative},
+                                      {"mul", SpreadMode::Multiplicative}},
+                                     "Unknown spread mode: '",
+                                     "'. Use: 'additive' or 'multiplicative'"};
+
+}  // namespace
+
+Result<SpreadMode> parse_spread_mode(std::string_view text) { return parse_option(kNames, text); }
+
+std::string_view to_string(SpreadMode value) { return option_name(kNames, value); }
+
+}  // namespace korb::curves
