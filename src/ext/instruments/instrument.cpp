@@ -29,7 +29,7 @@ Number npv_of(const DepositInstrument& x, const PricingCurves& c) { return npv(x
 Number npv_of(const IRFutureInstrument& x, const PricingCurves& c) { return npv(x, c.forecast); }
 // Every flow after the effective date, whatever the bond's evaluation date.
 Number npv_of(const credit::BondInstrument& x, const PricingCurves& c) {
-  return credit::raw_pv(x, c.disc, x.effective, std::nullopt);
+  return credit::npv(x, c.disc);
 }
 // The underlying bond: the call and put schedules play no part.
 Number npv_of(const credit::CallableBondInstrument& x, const PricingCurves& c) {

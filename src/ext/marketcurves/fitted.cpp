@@ -27,63 +27,23 @@ const CurveQuery& as_query(const FittedCurveInner& c) {
   return std::visit([](const auto& curve) -> const CurveQuery& { return curve; }, c);
 }
 
-// Whether the flows of a bond read no curve: then they and the accrued interest are the same on
-// every candidate and are taken once.
-bool flows_are_fixed(const BondInstrument& bond) {
-  using namespace instruments::credit;
-  return std::holds_alternative<FixedRateBondData>(bond.variant) ||
-         std::holds_alternative<BillData>(bond.variant) ||
-         std::holds_alternative<ZeroCouponBondData>(bond.variant) ||
-         std::holds_alternative<StepUpBondData>(bond.variant) ||
-         std::holds_alternative<AmortizingBondData>(bond.variant) ||
-         std::holds_alternative<PIKBondData>(bond.variant);
-}
-
-// Clean prices of a set of bonds at one settlement date on candidate curves: the same values as
-// `credit::price`, without regenerating the flows of bonds whose flows read no curve.
+// Clean prices of a set of bonds at one settlement date on candidate curves.
 class BondPricer {
  public:
-  BondPricer(const std::vector<BondInstrument>& bonds, Date settlement)
-      : bonds_(bonds), settlement_(settlement), fixed_(bonds.size()) {
-    for (std::size_t i = 0; i < bonds.size(); ++i) {
-      const BondInstrument& b = bonds[i];
-      if (!flows_are_fixed(b)) continue;
-      Flows f;
-      for (const auto& flow : instruments::credit::bond_cashflows(
-               b.variant, settlement, b.termination, nullptr, b.face_value)) {
-        f.dates.push_back(flow.date);
-        f.amounts.push_back(autodiff::real(flow.amount));
-      }
-      f.accrued = instruments::credit::accrued_interest(b, settlement);
-      fixed_[i] = std::move(f);
-    }
+  BondPricer(const std::vector<BondInstrument>& bonds, Date settlement) {
+    settled_.reserve(bonds.size());
+    for (const BondInstrument& b : bonds) settled_.emplace_back(b, settlement);
   }
 
-  std::size_t size() const { return bonds_.size(); }
-
-  double price(std::size_t i, const CurveQuery& curve) const {
-    const std::optional<Flows>& f = fixed_[i];
-    if (!f) return fitted::extract_f64(instruments::credit::price(bonds_[i], curve, settlement_));
-    double sum = 0.0;
-    for (std::size_t j = 0; j < f->dates.size(); ++j)
-      sum += autodiff::real(curve.discount_factor(f->dates[j])) * f->amounts[j];
-    return sum / autodiff::real(curve.discount_factor(settlement_)) - f->accrued;
-  }
+  std::size_t size() const { return settled_.size(); }
 
   void prices(const CurveQuery& curve, std::vector<double>& out) const {
-    out.resize(bonds_.size());
-    for (std::size_t i = 0; i < bonds_.size(); ++i) out[i] = price(i, curve);
+    out.resize(settled_.size());
+    for (std::size_t i = 0; i < settled_.size(); ++i) out[i] = settled_[i].real_price(curve);
   }
 
  private:
-  struct Flows {
-    std::vector<Date> dates;
-    std::vector<double> amounts;
-    double accrued = 0.0;
-  };
-  const std::vector<BondInstrument>& bonds_;
-  Date settlement_;
-  std::vector<std::optional<Flows>> fixed_;
+  std::vector<instruments::credit::SettledBond> settled_;
 };
 
 // What the search needs to turn a parameter vector into prices.

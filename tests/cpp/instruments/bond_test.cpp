@@ -11,6 +11,7 @@
 
 #include "calendar/business_calendar.hpp"
 #include "cashflows/fixtures.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 #include "instruments/instrument.hpp"
 #include "models/black.hpp"
 #include "test_support.hpp"
@@ -576,6 +577,137 @@ TEST(BondPricing, InstrumentArmsUseTheWholeLife) {
   // Dual curve nodes carry through the discounting.
   const auto dual_curve = test_curve(1);
   EXPECT_TRUE(std::holds_alternative<Dual>(raw_pv(b, dual_curve, b.effective, std::nullopt)));
+}
+
+// Expects two numbers of the same kind, value and first derivatives.
+void expect_same(const Number& a, const Number& b) {
+  ASSERT_EQ(a.index(), b.index());
+  EXPECT_EQ(f64(a), f64(b));
+  if (const auto* x = std::get_if<Dual>(&a)) {
+    EXPECT_EQ(x->dual, std::get<Dual>(b).dual);
+  }
+}
+
+template <class Kind>
+constexpr bool kAnswersFloats = requires(const Kind& k) {
+  floats(k);
+};
+struct NewKind {};
+
+// One bond of each kind, in variant order.
+std::vector<BondInstrument> one_of_each_kind() {
+  const Date e = ymd(2025, 1, 6);
+  const Date t = ymd(2027, 1, 6);
+  const auto dc = kAct365F;
+  const auto adj = Adjuster::Following;
+  return {
+      fixed_bond(),
+      new_bill(e, ymd(2025, 12, 15), 1, 100.0, weekends(), "USD", dc),
+      frn(),
+      new_zero_coupon(e, t, Frequency::Annual, 1, 91.0, 100.0, weekends(), "USD", dc),
+      new_step_up(e, t, {{e, 0.03}, {ymd(2026, 1, 6), 0.04}}, Frequency::SemiAnnual, 1, 0, 100.0,
+                  weekends(), "USD", dc, dc, adj),
+      new_amortizing(e, t, {{ymd(2026, 1, 6), 25.0}}, Frequency::SemiAnnual, 1, 0, 0.04, 100.0,
+                     weekends(), "USD", dc, dc, adj),
+      new_pik(e, t, Frequency::SemiAnnual, 1, 0, 0.08, 0.5, 100.0, weekends(), "USD", dc, dc, adj),
+      sub_period_frn(),
+      capped(0.06, 0.01)};
+}
+
+TEST(BondKinds, FloatingKindsAndNoDefaultForANewKind) {
+  const std::vector<BondInstrument> bonds = one_of_each_kind();
+  const bool floating[] = {false, false, true, false, false, false, false, true, true};
+  ASSERT_EQ(bonds.size(), std::variant_size_v<BondVariant>);
+  for (std::size_t i = 0; i < bonds.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(bonds[i].variant.index(), i);
+    EXPECT_EQ(is_floating(bonds[i].variant), floating[i]);
+  }
+  // A kind without its own overload meets the deleted catch-all instead of a default answer.
+  static_assert(!kAnswersFloats<NewKind>);
+  static_assert(kAnswersFloats<FixedRateBondData>);
+}
+
+TEST(BondPricing, SettledBondPricesEveryKindAsTheFlowsOnTheCurve) {
+  // The clean price of each kind, at a settlement before the first period and one inside it, on
+  // float and Dual nodes: the flows after the settlement summed on the curve, forwarded to the
+  // settlement, less the accrued interest. The sub-period note settles only outside its
+  // periods, where no unfixed sub-period enters its accrual.
+  for (const int kind : {0, 1}) {
+    const auto curve = test_curve(kind);
+    for (const BondInstrument& b : one_of_each_kind()) {
+      for (const Date s : {ymd(2025, 1, 2), ymd(2025, 5, 20)}) {
+        if (std::holds_alternative<SubPeriodFRNData>(b.variant) && s > b.effective) continue;
+        SCOPED_TRACE(std::to_string(b.variant.index()) + " " + s.to_string());
+        const Number expected =
+            raw_pv(b, curve, s, std::nullopt) / curve.discount_factor(s) - accrued_interest(b, s);
+        const SettledBond settled(b, s);
+        expect_same(settled.price(curve), expected);
+        expect_same(price(b, curve, s), expected);
+        EXPECT_EQ(settled.real_price(curve), f64(expected));
+        EXPECT_EQ(f64(dirty_price(b, curve, s)), f64(expected) + accrued_interest(b, s));
+      }
+    }
+  }
+}
+
+TEST(BondPricing, CutOffCountsAFlowOnItInValueButDropsItsRow) {
+  const auto curve = test_curve();
+  BondInstrument b = fixed_bond();
+  const Date first = data<FixedRateBondData>(b).periods[0].payment;
+  const double all = f64(npv(b, curve));
+  EXPECT_EQ(all, f64(raw_pv(b, curve, b.effective, std::nullopt)));
+  // The cut-off is the given date, else the bond's own evaluation date.
+  EXPECT_EQ(f64(npv(b, curve, true, first)), all);
+  EXPECT_LT(f64(npv(b, curve, true, first.next())), all);
+  EXPECT_EQ(f64(npv(b, curve, false, first.next())), all);
+  b.eval_date = first.next();
+  EXPECT_EQ(f64(npv(b, curve, true, std::nullopt)), f64(npv(b, curve, true, first.next())));
+
+  const auto rows = cashflows(b, &curve);
+  const auto after = [&](std::optional<Date> eval_date) {
+    std::vector<cashflows::CashflowRow> kept = cashflows(b, &curve, true, eval_date);
+    std::vector<Date> dates;
+    for (const auto& r : kept) dates.push_back(r.payment);
+    return dates;
+  };
+  std::vector<Date> later;
+  for (const auto& r : rows) {
+    if (r.payment > first) later.push_back(r.payment);
+  }
+  EXPECT_EQ(after(first), later);         // the row paid on the cut-off is gone
+  EXPECT_EQ(after(std::nullopt), later);  // the evaluation date, the day after, drops it too
+  EXPECT_EQ(cashflows(b, &curve, false, first).size(), rows.size());
+}
+
+TEST(BondConstruction, BillAndZeroCouponTakeFixedTerms) {
+  const Date e = ymd(2025, 1, 6);
+  const Date t = ymd(2025, 12, 15);
+  const BondInstrument bill =
+      new_bill(e, t, 2, 1000.0, weekends(), "EUR", DayCountConvention::Act360);
+  EXPECT_EQ(bill.variant, BondVariant(BillData{t, 1000.0}));
+  const BondInstrument zero = new_zero_coupon(e, t, Frequency::Quarterly, 2, 97.5, 1000.0,
+                                              weekends(), "EUR", DayCountConvention::Act360);
+  EXPECT_EQ(zero.variant, BondVariant(ZeroCouponBondData{97.5, Frequency::Quarterly}));
+  for (const BondInstrument* b : {&bill, &zero}) {
+    EXPECT_EQ(b->effective, e);
+    EXPECT_EQ(b->termination, t);
+    EXPECT_EQ(b->settlement_days, 2);
+    EXPECT_EQ(b->ex_div_days, 0);
+    EXPECT_EQ(b->currency, "EUR");
+    EXPECT_EQ(b->convention, DayCountConvention::Act360);
+    EXPECT_EQ(b->accrued_convention, DayCountConvention::Act360);
+    EXPECT_EQ(b->face_value, 1000.0);
+    EXPECT_EQ(b->eval_date, e);
+  }
+  EXPECT_EQ(bill.modifier, Adjuster::Following);
+  EXPECT_EQ(zero.modifier, Adjuster::Actual);
+  // A floating-rate note fixes 2 business days ahead unless told otherwise.
+  EXPECT_EQ(data<FloatRateNoteData>(frn()).fixing_lag, 2);
+  const BondInstrument lagged =
+      new_float_rate_note(e, t, Frequency::Quarterly, 1, 0, 0.0, 100.0, weekends(), "EUR", kAct365F,
+                          kAct365F, Adjuster::Following, 0);
+  EXPECT_EQ(data<FloatRateNoteData>(lagged).fixing_lag, 0);
 }
 
 }  // namespace

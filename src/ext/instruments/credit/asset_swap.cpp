@@ -20,7 +20,7 @@ constexpr const char* kNoDirtyPrice =
 /// The bond's curve value at its effective date less the reference value.
 Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   const BondInstrument& b = asw.bond;
-  Number v = raw_pv(b, curve, b.effective, std::nullopt) / curve.discount_factor(b.effective);
+  Number v = dirty_price(b, curve, b.effective);
   if (asw.asw_type == AssetSwapType::Par) return std::move(v) - b.face_value;
   if (!asw.dirty_price) internal_error(kNoDirtyPrice);
   return std::move(v) - *asw.dirty_price;

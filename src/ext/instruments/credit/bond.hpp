@@ -243,12 +243,25 @@ BondInstrument new_fixed_rate(Date effective, Date termination, Frequency freque
                               double face_value, BusinessCalendar calendar, std::string currency,
                               DayCountConvention convention, DayCountConvention accrued_convention,
                               Adjuster modifier);
-/// Builds a floating-rate note with fixing lag 2 and no fixings.
+/// Builds a floating-rate note with no fixings, fixed `fixing_lag` business days before each
+/// period start (2 when none is given).
 BondInstrument new_float_rate_note(Date effective, Date termination, Frequency frequency,
                                    int32_t settlement_days, int32_t ex_div_days, double spread,
                                    double face_value, BusinessCalendar calendar,
                                    std::string currency, DayCountConvention convention,
-                                   DayCountConvention accrued_convention, Adjuster modifier);
+                                   DayCountConvention accrued_convention, Adjuster modifier,
+                                   std::optional<int32_t> fixing_lag = std::nullopt);
+/// Builds a discount bill redeeming `face_value` at `termination`: no schedule, no ex-dividend
+/// days, accrual under `convention`, business days rolled Following.
+BondInstrument new_bill(Date effective, Date termination, int32_t settlement_days,
+                        double face_value, BusinessCalendar calendar, std::string currency,
+                        DayCountConvention convention);
+/// Builds a zero-coupon bond issued at `issue_price` whose yield compounds at `frequency`: no
+/// schedule, no ex-dividend days, accrual under `convention`, dates left unadjusted.
+BondInstrument new_zero_coupon(Date effective, Date termination, Frequency frequency,
+                               int32_t settlement_days, double issue_price, double face_value,
+                               BusinessCalendar calendar, std::string currency,
+                               DayCountConvention convention);
 /// Builds a step-up bond; each period takes the rate of the last (date, rate) pair dated on or
 /// before its start, 0.0 when none is.
 BondInstrument new_step_up(Date effective, Date termination,
@@ -321,6 +334,16 @@ double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const 
 /// and floors at their intrinsic level. `curve` (may be null) gives forward rates and discount
 /// factors.
 std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve);
+/// Returns the cashflow table; with `future_only`, without the rows paid on or before the cut-off
+/// date (`eval_date`, else the bond's own).
+/// Warning: a row paid on the cut-off date is dropped here while `npv` counts its flow.
+std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve,
+                                              bool future_only, std::optional<Date> eval_date);
+
+/// Returns every coupon period with its sub-periods: for a sub-period note, and for a
+/// capped/floored note with sub-periods in any period (a period without them listing none);
+/// none for the other kinds.
+std::optional<std::vector<SubPeriodCouponPeriod>> sub_period_schedule(const BondInstrument& bond);
 
 // ---- accrual ---------------------------------------------------------------------------------
 
@@ -339,8 +362,45 @@ double accrued_interest(const BondInstrument& bond, Date settlement);
 /// before `earliest` when given; `curve` also forecasts unfixed coupons.
 Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
               std::optional<Date> earliest);
+/// Returns the value of the flows paid after `effective`; with `future_only`, the flows dated
+/// before the cut-off date (`eval_date`, else the bond's own) are left out, one dated on it
+/// counting.
+Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only = false,
+           std::optional<Date> eval_date = std::nullopt);
+/// Returns the dirty price: the value of the flows paid after `settlement` (or else `effective`)
+/// brought forward to it, raw_pv / DF(settlement); flows dated before `earliest` are skipped.
+Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
+                   std::optional<Date> settlement, std::optional<Date> earliest = std::nullopt);
 /// Returns the clean price in currency units for the whole face value, settling on
-/// `settlement` or else on `effective`.
+/// `settlement` or else on `effective`: the dirty price less the accrued interest.
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement);
+
+/// A bond's clean price at one settlement date, asked of many curves (a fit's candidates): the
+/// flows and the accrued interest are taken once where they read no curve, which is every kind
+/// but the floating ones. Values are those of `price`.
+/// Warning: refers to the bond it is made from, which must outlive it.
+class SettledBond {
+ public:
+  SettledBond(const BondInstrument& bond, Date settlement);
+  /// Returns the clean price on `curve`.
+  Number price(const CurveQuery& curve) const;
+  /// Returns the real part of the clean price on `curve`, computed in plain floats.
+  double real_price(const CurveQuery& curve) const;
+
+  /// The flows of a bond after a date: payment dates and plain float amounts, in flow order.
+  struct Flows {
+    std::vector<Date> dates;
+    std::vector<double> amounts;
+  };
+
+ private:
+  template <class T>
+  T clean_price(const CurveQuery& curve) const;
+
+  const BondInstrument* bond_;
+  Date settlement_;
+  std::optional<Flows> flows_;  ///< none for a floating kind: its coupons read each curve
+  double accrued_ = 0.0;        ///< set with `flows_`
+};
 
 }  // namespace korb::instruments::credit

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Construction of the seven scheduled bond kinds.
+// Construction of the nine bond kinds: seven on a schedule, the bill and the zero-coupon bond
+// without one.
 
 #include <algorithm>
 
@@ -90,16 +91,34 @@ BondInstrument new_float_rate_note(Date effective, Date termination, Frequency f
                                    int32_t settlement_days, int32_t ex_div_days, double spread,
                                    double face_value, BusinessCalendar calendar,
                                    std::string currency, DayCountConvention convention,
-                                   DayCountConvention accrued_convention, Adjuster modifier) {
+                                   DayCountConvention accrued_convention, Adjuster modifier,
+                                   std::optional<int32_t> fixing_lag) {
   const std::vector<Date> dates = schedule_dates("Failed to generate FRN schedule", effective,
                                                  termination, frequency, calendar, modifier);
-  FloatRateNoteData data{spread, frequency, {}, 2};
+  FloatRateNoteData data{spread, frequency, {}, fixing_lag.value_or(2)};
   data.periods.reserve(dates.size());
   for_each_period(dates, convention, [&](Date s, Date e, double dcf) {
     data.periods.push_back(BondFloatPeriod{s, e, e, dcf, std::nullopt});
   });
   return common(std::move(data), effective, termination, settlement_days, ex_div_days, face_value,
                 std::move(calendar), std::move(currency), convention, accrued_convention, modifier);
+}
+
+BondInstrument new_bill(Date effective, Date termination, int32_t settlement_days,
+                        double face_value, BusinessCalendar calendar, std::string currency,
+                        DayCountConvention convention) {
+  return common(BillData{termination, face_value}, effective, termination, settlement_days, 0,
+                face_value, std::move(calendar), std::move(currency), convention, convention,
+                Adjuster::Following);
+}
+
+BondInstrument new_zero_coupon(Date effective, Date termination, Frequency frequency,
+                               int32_t settlement_days, double issue_price, double face_value,
+                               BusinessCalendar calendar, std::string currency,
+                               DayCountConvention convention) {
+  return common(ZeroCouponBondData{issue_price, frequency}, effective, termination, settlement_days,
+                0, face_value, std::move(calendar), std::move(currency), convention, convention,
+                Adjuster::Actual);
 }
 
 BondInstrument new_step_up(Date effective, Date termination,

@@ -1,26 +1,99 @@
 // SPDX-License-Identifier: MIT
-// Present value and clean price of a bond on a curve.
+// Present value, dirty price and clean price of a bond on a curve: one discounted sum of the
+// flows, in `Number` or, where only real parts are wanted, in plain floats.
+
+#include <type_traits>
+#include <utility>
 
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 
 namespace korb::instruments::credit {
 
-Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
-              std::optional<Date> earliest) {
-  const std::vector<BondCashflow> flows =
-      bond_cashflows(bond.variant, after, bond.termination, &curve, bond.face_value);
-  Number sum = 0.0;
-  for (const BondCashflow& f : flows) {
+namespace {
+
+using Flows = SettledBond::Flows;
+
+// A curve value in the scalar of the sum: the number itself, or its real part.
+template <class T>
+T as_scalar(Number&& x) {
+  if constexpr (std::is_same_v<T, double>) {
+    return real(x);
+  } else {
+    return std::move(x);
+  }
+}
+
+// The flows paid strictly after `after`, without those dated before `earliest`.
+Flows flows_after(const BondInstrument& bond, Date after, const CurveQuery* curve,
+                  std::optional<Date> earliest) {
+  Flows out;
+  for (const BondCashflow& f :
+       bond_cashflows(bond.variant, after, bond.termination, curve, bond.face_value)) {
     if (earliest && f.date < *earliest) continue;
-    sum = std::move(sum) + curve.discount_factor(f.date) * f.amount;
+    out.dates.push_back(f.date);
+    out.amounts.push_back(real(f.amount));
+  }
+  return out;
+}
+
+// The sum of DF(date) x amount, from 0.0 in flow order.
+template <class T>
+T present_value(const Flows& flows, const CurveQuery& curve) {
+  T sum = 0.0;
+  for (std::size_t i = 0; i < flows.dates.size(); ++i) {
+    sum = std::move(sum) + as_scalar<T>(curve.discount_factor(flows.dates[i])) * flows.amounts[i];
   }
   return sum;
 }
 
-Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
-  const Date s = settlement.value_or(bond.effective);
-  return raw_pv(bond, curve, s, std::nullopt) / curve.discount_factor(s) -
-         accrued_interest(bond, s);
+// The present value brought forward to the settlement `s`.
+template <class T>
+T forward_to(T pv, const CurveQuery& curve, Date s) {
+  return std::move(pv) / as_scalar<T>(curve.discount_factor(s));
 }
+
+}  // namespace
+
+Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
+              std::optional<Date> earliest) {
+  return present_value<Number>(flows_after(bond, after, &curve, earliest), curve);
+}
+
+Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only,
+           std::optional<Date> eval_date) {
+  std::optional<Date> earliest;
+  if (future_only) earliest = eval_date.value_or(bond.eval_date);
+  return raw_pv(bond, curve, bond.effective, earliest);
+}
+
+Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
+                   std::optional<Date> settlement, std::optional<Date> earliest) {
+  const Date s = settlement.value_or(bond.effective);
+  return forward_to(raw_pv(bond, curve, s, earliest), curve, s);
+}
+
+Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
+  return SettledBond(bond, settlement.value_or(bond.effective)).price(curve);
+}
+
+SettledBond::SettledBond(const BondInstrument& bond, Date settlement)
+    : bond_(&bond), settlement_(settlement) {
+  if (is_floating(bond.variant)) return;
+  flows_ = flows_after(bond, settlement, nullptr, std::nullopt);
+  accrued_ = accrued_interest(bond, settlement);
+}
+
+template <class T>
+T SettledBond::clean_price(const CurveQuery& curve) const {
+  if (flows_) return forward_to(present_value<T>(*flows_, curve), curve, settlement_) - accrued_;
+  const Flows flows = flows_after(*bond_, settlement_, &curve, std::nullopt);
+  T dirty = forward_to(present_value<T>(flows, curve), curve, settlement_);
+  return std::move(dirty) - accrued_interest(*bond_, settlement_);
+}
+
+Number SettledBond::price(const CurveQuery& curve) const { return clean_price<Number>(curve); }
+
+double SettledBond::real_price(const CurveQuery& curve) const { return clean_price<double>(curve); }
 
 }  // namespace korb::instruments::credit

@@ -18,7 +18,7 @@ namespace {
 
 /// The dirty price of the flows after `s`, brought forward to `s` (real part).
 double dirty_on_curve(const BondInstrument& bond, const CurveQuery& curve, Date s) {
-  return real(raw_pv(bond, curve, s, std::nullopt) / curve.discount_factor(s));
+  return real(dirty_price(bond, curve, s));
 }
 
 /// The yield of the curve's dirty price `dirty` at `s`, periodic compounding.
@@ -66,7 +66,7 @@ double dv01(const BondInstrument& bond, const CurveQuery& curve) {
 }
 
 double cs01(const BondInstrument& bond, const CurveQuery& curve) {
-  if (std::holds_alternative<BillData>(bond.variant) || detail::is_floating(bond.variant)) {
+  if (std::holds_alternative<BillData>(bond.variant) || is_floating(bond.variant)) {
     return 0.0;
   }
   const std::vector<BondCashflow> flows =

@@ -14,7 +14,7 @@
 namespace korb::instruments::credit {
 
 double i_spread(const BondInstrument& bond, Date s, const CurveQuery& curve) {
-  const double dirty = real(raw_pv(bond, curve, s, std::nullopt) / curve.discount_factor(s));
+  const double dirty = real(dirty_price(bond, curve, s));
   const double y = ytm(bond, s, YieldConvention::Periodic, dirty - accrued_interest(bond, s));
   return y - real(curve.zero_rate(s, bond.termination));
 }
@@ -23,7 +23,7 @@ double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::option
                 const Result<numerical::Compounding>& compounding, double clean) {
   const Date s = settlement.value_or(bond.eval_date);
   const double target = clean + accrued_interest(bond, s);
-  if (detail::is_floating(bond.variant)) return 0.0;
+  if (is_floating(bond.variant)) return 0.0;
   if (std::holds_alternative<BillData>(bond.variant)) {
     const double dft = real(curve.discount_factor(bond.termination));
     const double t = detail::convention_dcf(bond, s, bond.termination);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The bond's cashflow table.
 
+#include <algorithm>
+
 #include "cashflows/year_fraction.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond.hpp"
@@ -148,6 +150,55 @@ std::vector<CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery*
                  }},
       bond.variant);
   return out;
+}
+
+namespace {
+
+using SubPeriodSchedule = std::optional<std::vector<SubPeriodCouponPeriod>>;
+
+template <class Kind>
+SubPeriodSchedule sub_periods_of(const Kind&) = delete;
+SubPeriodSchedule sub_periods_of(const FixedRateBondData&) { return std::nullopt; }
+SubPeriodSchedule sub_periods_of(const BillData&) { return std::nullopt; }
+SubPeriodSchedule sub_periods_of(const FloatRateNoteData&) { return std::nullopt; }
+SubPeriodSchedule sub_periods_of(const ZeroCouponBondData&) { return std::nullopt; }
+SubPeriodSchedule sub_periods_of(const StepUpBondData&) { return std::nullopt; }
+SubPeriodSchedule sub_periods_of(const AmortizingBondData&) { return std::nullopt; }
+SubPeriodSchedule sub_periods_of(const PIKBondData&) { return std::nullopt; }
+
+SubPeriodSchedule sub_periods_of(const SubPeriodFRNData& d) {
+  std::vector<SubPeriodCouponPeriod> out;
+  out.reserve(d.periods.size());
+  for (const auto& p : d.periods) out.push_back({p.start, p.end, p.payment, p.sub_periods});
+  return out;
+}
+
+SubPeriodSchedule sub_periods_of(const CappedFlooredData& d) {
+  const bool any = std::any_of(d.periods.begin(), d.periods.end(),
+                               [](const auto& p) { return p.sub_periods.has_value(); });
+  if (!any) return std::nullopt;
+  std::vector<SubPeriodCouponPeriod> out;
+  out.reserve(d.periods.size());
+  for (const auto& p : d.periods) {
+    out.push_back({p.start, p.end, p.payment, p.sub_periods.value_or(std::vector<SubPeriod>{})});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<SubPeriodCouponPeriod>> sub_period_schedule(const BondInstrument& bond) {
+  return std::visit([](const auto& kind) { return sub_periods_of(kind); }, bond.variant);
+}
+
+std::vector<CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve,
+                                   bool future_only, std::optional<Date> eval_date) {
+  std::vector<CashflowRow> rows = cashflows(bond, curve);
+  if (future_only) {
+    const Date cut_off = eval_date.value_or(bond.eval_date);
+    std::erase_if(rows, [&](const CashflowRow& r) { return r.payment <= cut_off; });
+  }
+  return rows;
 }
 
 }  // namespace korb::instruments::credit

@@ -191,7 +191,7 @@ double duration_from_ytm(const BondInstrument& bond, Date s, DurationMetric metr
     if (macaulay) return z->t;
     return z->is_bill ? z->t / (1.0 + y * z->t) : z->t / (1.0 + y / z->f);
   }
-  if (detail::is_floating(bond.variant)) return 0.0;
+  if (is_floating(bond.variant)) return 0.0;
   const std::optional<Compounding> c = compounding_of(convention);
   const double f = detail::yield_frequency(bond.variant);
   double pv = 0.0;
@@ -217,7 +217,7 @@ double convexity_from_ytm(const BondInstrument& bond, Date s, YieldConvention co
     const double g = 1.0 + y / z->f;
     return n * (n + 1.0) / (g * g * (z->f * z->f));
   }
-  if (detail::is_floating(bond.variant)) return 0.0;
+  if (is_floating(bond.variant)) return 0.0;
   const std::optional<Compounding> c = compounding_of(convention);
   const double f = detail::yield_frequency(bond.variant);
   double pv = 0.0;

@@ -11,15 +11,9 @@
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond.hpp"
 #include "instruments/credit/bond_analytics.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 
 namespace korb::instruments::credit::detail {
-
-/// Returns true for the floating kinds (FloatRateNote, SubPeriodFRN, CappedFloored).
-inline bool is_floating(const BondVariant& v) {
-  return std::holds_alternative<FloatRateNoteData>(v) ||
-         std::holds_alternative<SubPeriodFRNData>(v) ||
-         std::holds_alternative<CappedFlooredData>(v);
-}
 
 /// Returns the periods per year of the kind's frequency; 1 for a bill.
 inline double yield_frequency(const BondVariant& v) {
@@ -78,7 +72,11 @@ bool for_each_yield_flow(const BondInstrument& bond, Date s, Flow&& flow) {
                      if (p.end == end) flow(n, d.final_notional);
                    });
                  },
-                 [](const auto&) { return false; }},
+                 [](const BillData&) { return false; },
+                 [](const ZeroCouponBondData&) { return false; },
+                 [](const FloatRateNoteData&) { return false; },
+                 [](const SubPeriodFRNData&) { return false; },
+                 [](const CappedFlooredData&) { return false; }},
       bond.variant);
 }
 

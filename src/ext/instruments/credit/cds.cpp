@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "calendar/date_arithmetic.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
@@ -162,6 +163,31 @@ Result<int32_t> cds_tenor_months(std::string_view tenor) {
   return static_cast<int32_t>(months);
 }
 
+namespace {
+
+Result<calendar::Schedule> with_context(Result<calendar::Schedule>&& r) {
+  if (!r) return unexpected("Schedule error: " + r.error());
+  return r;
+}
+
+}  // namespace
+
+Result<calendar::Schedule> cds_schedule(Date effective, Date termination,
+                                        calendar::Frequency frequency, calendar::Adjuster adjuster,
+                                        calendar::StubInference stub) {
+  return with_context(calendar::Schedule::try_new(
+      effective, termination, frequency, calendar::BusinessCalendar::weekends_only(), adjuster,
+      std::nullopt, std::nullopt, std::nullopt, stub));
+}
+
+Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months) {
+  return with_context(calendar::Schedule::try_new_with_rule(
+      calendar::previous_imm_cds_date(trade_date), calendar::cds_maturity(trade_date, months),
+      calendar::Frequency::Quarterly, calendar::BusinessCalendar::weekends_only(),
+      calendar::Adjuster::ModifiedFollowing, calendar::roll::Day{20}, std::nullopt, std::nullopt,
+      calendar::StubInference::ShortFront, calendar::ScheduleRule::Cds));
+}
+
 CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {
   CreditDefaultSwap cds;
   cds.premium_leg = cashflows::CreditPremiumLeg{
@@ -226,6 +252,14 @@ double accrued(const CreditDefaultSwap& cds, Date today) {
     }
   }
   return 0.0;
+}
+
+double exposure_at_default(const CreditDefaultSwap& cds) {
+  return (1.0 - cds.recovery_rate) * cds.notional;
+}
+
+double jump_to_default(const CreditDefaultSwap& cds, Date today) {
+  return exposure_at_default(cds) - accrued(cds, today);
 }
 
 std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,

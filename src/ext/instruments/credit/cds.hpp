@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "autodiff/number.hpp"
+#include "calendar/adjuster.hpp"
 #include "calendar/day_count.hpp"
+#include "calendar/frequency.hpp"
+#include "calendar/schedule.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/credit.hpp"
 #include "core/date.hpp"
@@ -46,6 +49,17 @@ struct CdsTerms {
 /// 32-bit number and the unit M or Y; the month count must fit a signed 32-bit integer.
 Result<int32_t> cds_tenor_months(std::string_view tenor);
 
+/// Returns the schedule of a swap from `effective` to `termination` on a weekend-only calendar,
+/// without roll day or explicit stub dates; a failure is "Schedule error: " and its message.
+Result<calendar::Schedule> cds_schedule(Date effective, Date termination,
+                                        calendar::Frequency frequency, calendar::Adjuster adjuster,
+                                        calendar::StubInference stub);
+/// Returns the standard schedule of a swap traded on `trade_date` for `months`: quarterly on the
+/// 20th of March, June, September and December, from the one on or before the trade date to the
+/// maturity of `cds_maturity`, modified following on a weekend-only calendar, a short stub in
+/// front; a failure is "Schedule error: " and its message.
+Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months);
+
 /// Builds both legs on `schedule`, one premium and one protection period per schedule period.
 CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
 
@@ -69,6 +83,11 @@ Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
 /// Returns the premium accrued on `today` in the premium period that holds it (start included,
 /// end excluded), or 0.0 outside every period; currency.
 double accrued(const CreditDefaultSwap& cds, Date today);
+/// Returns the exposure at default: (1 - recovery rate) x notional, currency.
+double exposure_at_default(const CreditDefaultSwap& cds);
+/// Returns the jump-to-default amount on `today`: the exposure at default less the premium
+/// accrued on that day, currency.
+double jump_to_default(const CreditDefaultSwap& cds, Date today);
 /// Returns the premium rows, then the protection rows, stably sorted by payment date.
 std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
                                               const CurveQuery& credit);

@@ -145,6 +145,20 @@ Result<CrossCurrencySwap> build_xcs(const XCSTerms& t) {
       std::nullopt,    std::nullopt,    std::nullopt};
 }
 
+Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlement_currency,
+                                      uint8_t nd_leg,
+                                      std::optional<std::map<Date, double>> nd_fx_fixings) {
+  Result<CrossCurrencySwap> s = build_xcs(terms);
+  if (!s) return s;
+  for (char& c : settlement_currency) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  s->settlement_currency = std::move(settlement_currency);
+  s->nd_leg = nd_leg;
+  s->nd_fx_fixings = std::move(nd_fx_fixings);
+  return s;
+}
+
 Number npv(const CrossCurrencySwap& s, const XCSCurves& c) {
   Number pv1 = leg_value(s.leg1, c.leg1_disc, c.leg1_forecast);
   Number pv2 = leg_value(s.leg2, c.leg2_disc, c.leg2_forecast);

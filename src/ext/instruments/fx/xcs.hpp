@@ -88,6 +88,12 @@ struct XCSTerms {
 /// overnight on -leg2_notional without spread, both with their notional exchanges; a schedule
 /// failure is "Schedule error: " and its message.
 Result<CrossCurrencySwap> build_xcs(const XCSTerms& terms);
+/// Builds a non-deliverable swap: the swap of `build_xcs` whose leg `nd_leg` (2: leg 2, any other
+/// value: leg 1) settles in `settlement_currency`, stored with its ASCII letters upper-cased, at
+/// the FX fixings given by payment date.
+Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlement_currency,
+                                      uint8_t nd_leg,
+                                      std::optional<std::map<Date, double>> nd_fx_fixings);
 
 /// The curves and FX rates of a cross-currency pricing.
 struct XCSCurves {

@@ -27,15 +27,13 @@ using calendar::Frequency;
 using calendar::StubInference;
 using cashflows::Amortization;
 using cashflows::FixingMethod;
-using cashflows::SpreadMethod;
-using rates::QuoteConvention;
-namespace fixing = cashflows::fixing;
 using korb::py::raise_value_error;
 using korb::py::value_or_raise;
+using rates::QuoteConvention;
 
 namespace {
 
-enum class CompoundingStyle { Standard, SpreadExclusive, SimpleAverage };
+using cashflows::CompoundingStyle;
 
 const OptionTable<CompoundingStyle> kCompoundingStyles{
     Normalise::LowerBlanksToUnderscore,
@@ -77,13 +75,6 @@ StubInference parse_stub(const std::string& text) {
 
 namespace {
 
-Compounding compounded(std::optional<int32_t> lockout, std::optional<int32_t> lookback,
-                       SpreadMethod spread_method) {
-  if (lockout) return {fixing::RFRLockout{*lockout}, spread_method};
-  if (lookback) return {fixing::RFRLookback{*lookback}, spread_method};
-  return {fixing::RFRPaymentDelay{}, spread_method};
-}
-
 bool given(nb::handle h) { return h.is_valid() && !h.is_none(); }
 
 }  // namespace
@@ -93,19 +84,8 @@ FixingMethod parse_fixing_method(const std::string& text) {
                                                        cashflows::FixingMethodMessage::Bare));
 }
 
-Compounding resolve_compounding(const std::string& text, std::optional<int32_t> lockout,
-                                std::optional<int32_t> lookback) {
-  switch (value_or_raise(parse_option(kCompoundingStyles, text))) {
-    case CompoundingStyle::Standard:
-      return compounded(lockout, lookback, SpreadMethod::ISDACompounding);
-    case CompoundingStyle::SpreadExclusive:
-      return compounded(lockout, lookback, SpreadMethod::NoneSimple);
-    case CompoundingStyle::SimpleAverage:
-      if (lockout) return {fixing::RFRLookoutAverage{*lockout}, SpreadMethod::NoneSimple};
-      if (lookback) return {fixing::RFRLookbackAverage{*lookback}, SpreadMethod::NoneSimple};
-      return {fixing::RFRPaymentDelayAverage{}, SpreadMethod::NoneSimple};
-  }
-  internal_error("unhandled compounding style");
+CompoundingStyle parse_compounding_style(const std::string& text) {
+  return value_or_raise(parse_option(kCompoundingStyles, text));
 }
 
 models::VolModel parse_vol_model(const std::string& text) {

@@ -17,6 +17,7 @@
 #include "calendar/frequency.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/amortization.hpp"
+#include "cashflows/compounding_style.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "core/date.hpp"
 #include "instruments/rates/cap_floor.hpp"
@@ -37,14 +38,9 @@ calendar::StubInference parse_stub(const std::string& text);
 /// underscores).
 cashflows::FixingMethod parse_fixing_method(const std::string& text);
 
-/// The fixing and spread methods of an overnight leg.
-struct Compounding {
-  cashflows::FixingMethod fixing_method;
-  cashflows::SpreadMethod spread_method;
-};
-/// Returns the methods of a compounding style; a given lockout wins over a given lookback.
-Compounding resolve_compounding(const std::string& text, std::optional<int32_t> lockout,
-                                std::optional<int32_t> lookback);
+/// Reads a compounding style: "standard", "spread_exclusive" or "simple_average" in any letter
+/// case, blanks counting as underscores.
+cashflows::CompoundingStyle parse_compounding_style(const std::string& text);
 
 /// Reads a caplet model: "black76", "black" or "lognormal"; "bachelier" or "normal".
 models::VolModel parse_vol_model(const std::string& text);

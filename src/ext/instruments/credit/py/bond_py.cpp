@@ -127,38 +127,24 @@ PyBondInstrument make_bond(const Arguments& args) {
   BusinessCalendar cal = build_calendar(a.calendar);
   const Kind kind = value_or_raise(parse_bond_kind(a.variant));
 
-  const auto unscheduled = [&](BondVariant variant, Adjuster fixed_modifier) {
-    return BondInstrument{std::move(variant),
-                          a.effective,
-                          a.termination,
-                          a.settlement_days,
-                          0,
-                          std::move(cal),
-                          std::move(a.currency),
-                          convention,
-                          convention,
-                          a.face_value,
-                          fixed_modifier,
-                          a.effective};
-  };
   switch (kind) {
     case Kind::FixedRate:
       return {new_fixed_rate(a.effective, a.termination, frequency, a.settlement_days,
                              a.ex_div_days, a.coupon, a.face_value, std::move(cal),
                              std::move(a.currency), convention, accrued, modifier)};
     case Kind::Bill:
-      return {unscheduled(BillData{a.termination, a.face_value}, Adjuster::Following)};
-    case Kind::FloatRateNote: {
-      BondInstrument b = new_float_rate_note(
-          a.effective, a.termination, frequency, a.settlement_days, a.ex_div_days, a.spread,
-          a.face_value, std::move(cal), std::move(a.currency), convention, accrued, modifier);
-      if (a.fixing_lag) std::get<FloatRateNoteData>(b.variant).fixing_lag = *a.fixing_lag;
-      return {std::move(b)};
-    }
+      return {new_bill(a.effective, a.termination, a.settlement_days, a.face_value, std::move(cal),
+                       std::move(a.currency), convention)};
+    case Kind::FloatRateNote:
+      return {new_float_rate_note(a.effective, a.termination, frequency, a.settlement_days,
+                                  a.ex_div_days, a.spread, a.face_value, std::move(cal),
+                                  std::move(a.currency), convention, accrued, modifier,
+                                  a.fixing_lag)};
     case Kind::ZeroCoupon: {
       const double issue_price =
           required_argument(a.issue_price, "issue_price is required for zero_coupon_bond variant");
-      return {unscheduled(ZeroCouponBondData{issue_price, frequency}, Adjuster::Actual)};
+      return {new_zero_coupon(a.effective, a.termination, frequency, a.settlement_days, issue_price,
+                              a.face_value, std::move(cal), std::move(a.currency), convention)};
     }
     case Kind::StepUp: {
       auto rates =
@@ -254,10 +240,9 @@ Number bond_price(const PyBondInstrument& self, const Arguments& a) {
 }
 
 Number bond_dirty_price(const PyBondInstrument& self, const Arguments& a) {
-  const Date s = a.optional_date("settlement").value_or(self.bond.effective);
-  const std::optional<Date> cut_off = a.optional_date("eval_date");
-  const CurvePair c = curves_of(a);
-  return raw_pv(self.bond, *c.disc, s, cut_off) / c.disc->discount_factor(s);
+  const std::optional<Date> s = a.optional_date("settlement");
+  const std::optional<Date> earliest = a.optional_date("eval_date");
+  return dirty_price(self.bond, *curves_of(a).disc, s, earliest);
 }
 
 double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
@@ -335,11 +320,7 @@ Number bond_rate(const PyBondInstrument& self, const Arguments& a) {
 Number bond_npv(const PyBondInstrument& self, const Arguments& a) {
   const bool future_only = a.as_bool("future_only");
   const std::optional<Date> eval_date = a.optional_date("eval_date");
-  const CurvePair c = curves_of(a);
-  // A flow on the cut-off date counts.
-  std::optional<Date> cut_off;
-  if (future_only) cut_off = eval_date.value_or(self.bond.eval_date);
-  return raw_pv(self.bond, *c.disc, self.bond.effective, cut_off);
+  return npv(self.bond, *curves_of(a).disc, future_only, eval_date);
 }
 
 Number bond_spread(const PyBondInstrument& self, const Arguments& a) {
@@ -378,13 +359,8 @@ nb::object bond_cashflows(const PyBondInstrument& self, const Arguments& a) {
   const bool future_only = a.as_bool("future_only");
   const std::optional<Date> eval_date = a.optional_date("eval_date");
   const CurvePair c = parse_curves(a.object("curves"));
-  std::vector<cashflows::CashflowRow> rows = cashflows(self.bond, c.disc.get());
-  if (future_only) {
-    // A row paid on the cut-off date is dropped.
-    const Date cut_off = eval_date.value_or(self.bond.eval_date);
-    std::erase_if(rows, [&](const cashflows::CashflowRow& r) { return r.payment <= cut_off; });
-  }
-  return cashflows::py::rows_into_py_list(std::move(rows));
+  return cashflows::py::rows_into_py_list(
+      cashflows(self.bond, c.disc.get(), future_only, eval_date));
 }
 
 nb::object bond_notional_schedule(const PyBondInstrument& self, const Arguments&) {
@@ -408,28 +384,15 @@ nb::list sub_periods_to_py(const std::vector<SubPeriod>& subs) {
   return out;
 }
 
-template <class P>
-nb::tuple period_to_py(const P& p, const std::vector<SubPeriod>& subs) {
-  return nb::make_tuple(date_to_py(p.start), date_to_py(p.end), date_to_py(p.payment),
-                        sub_periods_to_py(subs));
-}
-
 nb::object bond_sub_period_schedule(const PyBondInstrument& self, const Arguments&) {
-  if (const auto* d = std::get_if<SubPeriodFRNData>(&self.bond.variant)) {
-    nb::list out;
-    for (const auto& p : d->periods) out.append(period_to_py(p, p.sub_periods));
-    return out;
+  const std::optional<std::vector<SubPeriodCouponPeriod>> schedule = sub_period_schedule(self.bond);
+  if (!schedule) return nb::none();
+  nb::list out;
+  for (const SubPeriodCouponPeriod& p : *schedule) {
+    out.append(nb::make_tuple(date_to_py(p.start), date_to_py(p.end), date_to_py(p.payment),
+                              sub_periods_to_py(p.sub_periods)));
   }
-  if (const auto* d = std::get_if<CappedFlooredData>(&self.bond.variant)) {
-    bool any = false;
-    for (const auto& p : d->periods) any = any || p.sub_periods.has_value();
-    if (!any) return nb::none();
-    const std::vector<SubPeriod> none;
-    nb::list out;
-    for (const auto& p : d->periods) out.append(period_to_py(p, p.sub_periods.value_or(none)));
-    return out;
-  }
-  return nb::none();
+  return out;
 }
 
 std::string bond_repr(const PyBondInstrument&) { return "BondInstrument(...)"; }

@@ -30,11 +30,6 @@ constexpr Params kCdsParams{
      with_bool("premium_accrued", true), with_str("modifier", "mf"), with_str("stub", "shortfront"),
      with_none("trade_date"), with_none("tenor")}};
 
-calendar::Schedule schedule_or_raise(Result<calendar::Schedule>&& r) {
-  if (!r) raise_value_error("Schedule error: " + r.error());
-  return std::move(r).value();
-}
-
 PyCDS make_cds(const Arguments& a) {
   const std::optional<Date> effective = a.optional_date("effective");
   const std::optional<Date> termination = a.optional_date("termination");
@@ -52,18 +47,13 @@ PyCDS make_cds(const Arguments& a) {
   const std::optional<std::string> tenor = a.optional_str("tenor");
 
   t.convention = instruments::py::parse_day_count(convention);
-  const calendar::BusinessCalendar weekends = calendar::BusinessCalendar::weekends_only();
   std::optional<calendar::Schedule> schedule;
   if (trade_date) {
     if (effective || termination)
       raise_value_error("Cannot specify both trade_date and effective/termination");
     if (!tenor) raise_value_error("When trade_date is provided, tenor must also be provided");
     const int32_t months = value_or_raise(cds_tenor_months(*tenor));
-    schedule = schedule_or_raise(calendar::Schedule::try_new_with_rule(
-        calendar::previous_imm_cds_date(*trade_date), calendar::cds_maturity(*trade_date, months),
-        calendar::Frequency::Quarterly, weekends, calendar::Adjuster::ModifiedFollowing,
-        calendar::roll::Day{20}, std::nullopt, std::nullopt, calendar::StubInference::ShortFront,
-        calendar::ScheduleRule::Cds));
+    schedule = value_or_raise(standard_cds_schedule(*trade_date, months));
   } else if (tenor) {
     raise_value_error(
         "When tenor is provided for CDS trade_date construction, trade_date must also be provided");
@@ -71,9 +61,7 @@ PyCDS make_cds(const Arguments& a) {
     const calendar::Frequency f = instruments::py::parse_frequency(frequency);
     const calendar::Adjuster adjuster = instruments::py::parse_adjuster(modifier);
     const calendar::StubInference s = instruments::py::parse_stub(stub);
-    schedule = schedule_or_raise(calendar::Schedule::try_new(*effective, *termination, f, weekends,
-                                                             adjuster, std::nullopt, std::nullopt,
-                                                             std::nullopt, s));
+    schedule = value_or_raise(cds_schedule(*effective, *termination, f, adjuster, s));
   } else {
     raise_value_error("Either (effective, termination) or (trade_date, tenor) must be provided");
   }
@@ -111,13 +99,11 @@ double cds_accrued(const PyCDS& self, const Arguments& a) {
   return accrued(self.cds, a.as_date("today"));
 }
 
-double exposure(const CreditDefaultSwap& cds) { return (1.0 - cds.recovery_rate) * cds.notional; }
-
 double cds_jtd(const PyCDS& self, const Arguments& a) {
-  return exposure(self.cds) - accrued(self.cds, a.as_date("today"));
+  return jump_to_default(self.cds, a.as_date("today"));
 }
 
-double cds_ead(const PyCDS& self, const Arguments&) { return exposure(self.cds); }
+double cds_ead(const PyCDS& self, const Arguments&) { return exposure_at_default(self.cds); }
 
 std::string cds_repr(const PyCDS& self) {
   return "CreditDefaultSwap(notional=" + format_plain(self.cds.notional) +

@@ -106,8 +106,8 @@ XCSTerms read_terms(const Arguments& a, XCSOptions& o) {
 }
 
 // Parses the option texts in their order and builds the swap.
-CrossCurrencySwap build(XCSTerms t, const XCSOptions& o,
-                        const calendar::BusinessCalendar& calendar) {
+XCSTerms parse_options(XCSTerms t, const XCSOptions& o,
+                       const calendar::BusinessCalendar& calendar) {
   t.frequency = parse_frequency(o.frequency);
   t.convention = parse_day_count(o.convention);
   t.leg2_convention = o.leg2_convention ? parse_day_count(*o.leg2_convention) : t.convention;
@@ -115,19 +115,14 @@ CrossCurrencySwap build(XCSTerms t, const XCSOptions& o,
   t.modifier = parse_adjuster(o.modifier);
   t.stub = parse_stub(o.stub);
   t.calendar = calendar;
-  return value_or_raise(build_xcs(t));
+  return t;
 }
 
 PyXCS make_xcs(const Arguments& a) {
   XCSOptions o;
   XCSTerms t = read_terms(a, o);
-  return {build(std::move(t), o, calendar::BusinessCalendar::weekends_only())};
-}
-
-std::string upper_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
+  return {value_or_raise(
+      build_xcs(parse_options(std::move(t), o, calendar::BusinessCalendar::weekends_only())))};
 }
 
 PyNDXCSInstrument make_ndxcs(const Arguments& a) {
@@ -137,11 +132,8 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
   const uint8_t nd_leg = a.as_int<uint8_t>("nd_leg");
   o.calendar = a.optional_str("calendar");
   std::optional<std::map<Date, double>> fixings = a.optional("nd_fx_fixings", read_fixings);
-  CrossCurrencySwap s = build(std::move(t), o, build_calendar(o.calendar));
-  s.settlement_currency = upper_ascii(settlement);
-  s.nd_leg = nd_leg;
-  s.nd_fx_fixings = std::move(fixings);
-  return {std::move(s)};
+  return {value_or_raise(build_ndxcs(parse_options(std::move(t), o, build_calendar(o.calendar)),
+                                     settlement, nd_leg, std::move(fixings)))};
 }
 
 // The curves of a pricing call, read in argument order after the FX rates (and the metric).

@@ -106,7 +106,8 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
   const std::string fixing_method = s.fixing_method;
   SwapTerms t = parse_swap_terms(a, std::move(s), false);
   if (compounding) {
-    auto methods = resolve_compounding(*compounding, lockout, lookback);
+    auto methods =
+        cashflows::overnight_methods(parse_compounding_style(*compounding), lockout, lookback);
     t.fixing_method = std::move(methods.fixing_method);
     t.spread_method = methods.spread_method;
   } else {
