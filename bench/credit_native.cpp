@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
                   },
                   tree_reps));
   const auto tree = models::HullWhiteTree::build(disc, d0, events, 0.03, 0.01,
-                                                 calendar::DayCountConvention::Act365F);
+                                                 calendar::DayCountConvention::Act365F)
+                        .value();
   std::printf("10Y tree induction  %8.1f ns\n",
               ns_per_call([&] { keep(tree.price_callable(coupons, principal, calls, {}, 0.0)); },
                           tree_reps));

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "calendar/business_calendar.hpp"
 #include "core/date.hpp"
+#include "core/option_table.hpp"
 #include "core/result.hpp"
 
 namespace korb::calendar {
@@ -39,5 +41,7 @@ Result<Adjuster> parse_adjuster(std::string_view text,
                                 AdjusterMessage message = AdjusterMessage::Listed);
 /// Returns the adjuster's canonical name ("actual", "following", "modified_following", ...).
 std::string_view to_string(Adjuster adjuster);
+/// Returns the JSON tags of the Adjuster values, in document order.
+std::span<const JsonTag<Adjuster>> json_tags(EnumTags<Adjuster>);
 
 }  // namespace korb::calendar

@@ -46,4 +46,15 @@ Result<Adjuster> parse_adjuster(std::string_view text, AdjusterAliases aliases,
 
 std::string_view to_string(Adjuster adjuster) { return option_name(kCalendar, adjuster); }
 
+// The JSON tags, in document order.
+constexpr JsonTag<Adjuster> kAdjusterTags[] = {
+    {Adjuster::Actual, "Actual"},
+    {Adjuster::Following, "Following"},
+    {Adjuster::ModifiedFollowing, "ModifiedFollowing"},
+    {Adjuster::Preceding, "Preceding"},
+    {Adjuster::ModifiedPreceding, "ModifiedPreceding"},
+};
+
+std::span<const JsonTag<Adjuster>> json_tags(EnumTags<Adjuster>) { return kAdjusterTags; }
+
 }  // namespace korb::calendar

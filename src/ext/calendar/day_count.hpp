@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "calendar/business_calendar.hpp"
 #include "core/date.hpp"
+#include "core/option_table.hpp"
 #include "core/result.hpp"
 
 namespace korb::calendar {
@@ -89,5 +91,7 @@ Result<DayCountConvention> parse_day_count(std::string_view text,
 
 /// Returns the convention's canonical name ("act360", "act365f", ...).
 std::string_view to_string(DayCountConvention convention);
+/// Returns the JSON tags of the DayCountConvention values, in document order.
+std::span<const JsonTag<DayCountConvention>> json_tags(EnumTags<DayCountConvention>);
 
 }  // namespace korb::calendar

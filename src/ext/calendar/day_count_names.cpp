@@ -73,4 +73,22 @@ Result<DayCountConvention> parse_day_count(std::string_view text, DayCountAliase
 
 std::string_view to_string(DayCountConvention convention) { return option_name(kAll, convention); }
 
+// The JSON tags, in document order.
+constexpr JsonTag<DayCountConvention> kDayCountConventionTags[] = {
+    {DayCountConvention::Act360, "Act360"},
+    {DayCountConvention::Act365F, "Act365F"},
+    {DayCountConvention::Act365_25, "Act365_25"},
+    {DayCountConvention::Act364, "Act364"},
+    {DayCountConvention::ActActISDA, "ActActISDA"},
+    {DayCountConvention::Thirty360, "Thirty360"},
+    {DayCountConvention::ThirtyE360, "ThirtyE360"},
+    {DayCountConvention::ThirtyE360ISDA, "ThirtyE360ISDA"},
+    {DayCountConvention::Bus252, "Bus252"},
+    {DayCountConvention::One, "One"},
+};
+
+std::span<const JsonTag<DayCountConvention>> json_tags(EnumTags<DayCountConvention>) {
+  return kDayCountConventionTags;
+}
+
 }  // namespace korb::calendar

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "core/option_table.hpp"
 #include "core/result.hpp"
 
 namespace korb::calendar {
@@ -28,5 +30,7 @@ Result<Frequency> parse_frequency(std::string_view text,
                                   FrequencyAliases aliases = FrequencyAliases::Calendar);
 /// Returns the frequency's one-letter code ("D", "M", "Q", "S", "A", "Z").
 std::string_view to_string(Frequency frequency);
+/// Returns the JSON tags of the Frequency values, in document order.
+std::span<const JsonTag<Frequency>> json_tags(EnumTags<Frequency>);
 
 }  // namespace korb::calendar

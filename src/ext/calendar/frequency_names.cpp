@@ -63,4 +63,13 @@ Result<Frequency> parse_frequency(std::string_view text, FrequencyAliases aliase
 
 std::string_view to_string(Frequency frequency) { return option_name(kCalendar, frequency); }
 
+// The JSON tags, in document order.
+constexpr JsonTag<Frequency> kFrequencyTags[] = {
+    {Frequency::Daily, "Daily"},         {Frequency::Monthly, "Monthly"},
+    {Frequency::Quarterly, "Quarterly"}, {Frequency::SemiAnnual, "SemiAnnual"},
+    {Frequency::Annual, "Annual"},       {Frequency::ZeroCoupon, "ZeroCoupon"},
+};
+
+std::span<const JsonTag<Frequency>> json_tags(EnumTags<Frequency>) { return kFrequencyTags; }
+
 }  // namespace korb::calendar

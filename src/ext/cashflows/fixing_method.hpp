@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
 
 #include "core/date.hpp"
+#include "core/option_table.hpp"
 #include "core/result.hpp"
 
 namespace korb::cashflows {
@@ -89,6 +91,8 @@ enum class SpreadMethod {
 Result<SpreadMethod> parse_spread_method(std::string_view text);
 /// Returns the canonical name of a spread method ("none_simple", "isda_compounding").
 std::string_view to_string(SpreadMethod method);
+/// Returns the JSON tags of the SpreadMethod values, in document order.
+std::span<const JsonTag<SpreadMethod>> json_tags(EnumTags<SpreadMethod>);
 
 /// Hashes a date by its ordinal.
 struct DateHash {

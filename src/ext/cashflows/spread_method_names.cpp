@@ -26,4 +26,14 @@ Result<SpreadMethod> parse_spread_method(std::string_view text) {
 
 std::string_view to_string(SpreadMethod value) { return option_name(kNames, value); }
 
+// The JSON tags, in document order.
+constexpr JsonTag<SpreadMethod> kSpreadMethodTags[] = {
+    {SpreadMethod::NoneSimple, "NoneSimple"},
+    {SpreadMethod::ISDACompounding, "ISDACompounding"},
+};
+
+std::span<const JsonTag<SpreadMethod>> json_tags(EnumTags<SpreadMethod>) {
+  return kSpreadMethodTags;
+}
+
 }  // namespace korb::cashflows

@@ -16,6 +16,12 @@ std::string normalise_option(std::string_view text, Normalise rule) {
       return to_lower_utf8(text);
     case Normalise::Upper:
       return upper_for_matching(text);
+    case Normalise::UpperAscii: {
+      std::string out(text);
+      for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      return out;
+    }
     case Normalise::LowerBlanksToUnderscore: {
       std::string out = to_lower_utf8(text);
       for (char& c : out)

@@ -5,6 +5,7 @@
 // forms (the canonical form of each value first) and the two halves of its message around the
 // caller's text.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,9 +20,22 @@ enum class Normalise {
   Exact,                    ///< compared as given
   Lower,                    ///< lower-cased
   Upper,                    ///< upper-cased
+  UpperAscii,               ///< ASCII letters upper-cased, every other byte kept
   LowerBlanksToUnderscore,  ///< lower-cased, spaces and hyphens become underscores
   LowerDropSeparators,      ///< lower-cased, spaces, hyphens and underscores removed
 };
+
+/// An enum value and its tag in stored documents.
+template <class E>
+struct JsonTag {
+  E value;
+  std::string_view tag;
+};
+
+/// Selects the JSON tags of an enum by argument-dependent lookup: a names file defines
+/// `std::span<const JsonTag<E>> json_tags(EnumTags<E>)` beside its parser.
+template <class E>
+struct EnumTags {};
 
 /// A table of accepted forms for one option and the message of a miss.
 template <class E>

@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "core/internal_error.hpp"
+#include "core/option_table.hpp"
 #include "json/codec.hpp"
 #include "json/record.hpp"
 
@@ -249,6 +251,41 @@ struct Codec<E> {
   static constexpr auto layout = json_unit_enum(Tag<E>{});
   static void write(Writer& w, E v) { write_unit_enum(w, v, layout); }
   static Status read(Reader& r, E& v) { return read_unit_enum(r, v, layout); }
+};
+
+/// The codec of every enum whose names file gives its tags (`json_tags(EnumTags<E>)`): the bare
+/// tag, also read from {"Tag": null}.
+template <class E>
+requires requires { json_tags(EnumTags<E>{}); }
+struct Codec<E> {
+  static constexpr std::size_t kMaxTags = 16;
+  static void write(Writer& w, E v) {
+    for (const JsonTag<E>& t : json_tags(EnumTags<E>{})) {
+      if (t.value == v) return w.string(t.tag);
+    }
+    internal_error("enum value without a JSON tag");
+  }
+  static Status read(Reader& r, E& v) {
+    const std::span<const JsonTag<E>> tags = json_tags(EnumTags<E>{});
+    if (tags.size() > kMaxTags) internal_error("too many JSON tags for one enum");
+    std::array<std::string_view, kMaxTags> names;
+    std::array<VariantKind, kMaxTags> kinds;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      names[i] = tags[i].tag;
+      kinds[i] = VariantKind::kUnit;
+    }
+    std::size_t index = 0;
+    bool braced = false;
+    if (auto s =
+            detail::read_variant_head(r, names.data(), kinds.data(), tags.size(), index, braced);
+        !s) {
+      return s;
+    }
+    v = tags[index].value;
+    if (!braced) return {};
+    if (auto s = r.read_null("unit"); !s) return s;
+    return detail::close_variant(r);
+  }
 };
 
 /// The codec of every sum type that declares `json_tagged_enum(json::Tag<V>)`.

@@ -36,6 +36,15 @@ struct SmithWilsonModel {
 
 }  // namespace fitted
 
+/// The kinds of model, in the order of the model's alternatives.
+enum class FittedModelKind { NelsonSiegel, NelsonSiegelSvensson, SmithWilson };
+
+/// Parses a model name after ASCII upper-casing ("NS", "NSS", "SW"); any other text fails with
+/// "model must be 'NS', 'NSS', or 'SW', got '{text}'".
+Result<FittedModelKind> parse_fitted_model_kind(std::string_view text);
+/// Returns the name of a model kind ("NS", "NSS", "SW").
+std::string_view to_string(FittedModelKind kind);
+
 /// The model a fit searches, in kind order: Nelson-Siegel, Nelson-Siegel-Svensson, Smith-Wilson.
 using FittedModel = std::variant<fitted::NelsonSiegelModel, fitted::NelsonSiegelSvenssonModel,
                                  fitted::SmithWilsonModel>;

@@ -21,4 +21,14 @@ Result<SplineEndpoint> parse_spline_endpoint(std::string_view text) {
 
 std::string_view to_string(SplineEndpoint value) { return option_name(kNames, value); }
 
+// The JSON tags, in document order.
+constexpr JsonTag<SplineEndpoint> kSplineEndpointTags[] = {
+    {SplineEndpoint::NotAKnot, "NotAKnot"},
+    {SplineEndpoint::Natural, "Natural"},
+};
+
+std::span<const JsonTag<SplineEndpoint>> json_tags(EnumTags<SplineEndpoint>) {
+  return kSplineEndpointTags;
+}
+
 }  // namespace korb::curves

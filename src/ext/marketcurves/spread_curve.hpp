@@ -2,9 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "core/option_table.hpp"
 #include "core/result.hpp"
 #include "marketcurves/curve_container.hpp"
 
@@ -19,6 +21,8 @@ enum class SpreadMode { Additive, Multiplicative };
 Result<SpreadMode> parse_spread_mode(std::string_view text);
 /// Returns the canonical name of a spread mode ("additive", "multiplicative").
 std::string_view to_string(SpreadMode mode);
+/// Returns the JSON tags of the SpreadMode values, in document order.
+std::span<const JsonTag<SpreadMode>> json_tags(EnumTags<SpreadMode>);
 
 /// The stored fields of a spread curve, in document order.
 struct SpreadCurveFields {

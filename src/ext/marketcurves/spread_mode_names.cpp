@@ -23,4 +23,12 @@ Result<SpreadMode> parse_spread_mode(std::string_view text) { return parse_optio
 
 std::string_view to_string(SpreadMode value) { return option_name(kNames, value); }
 
+// The JSON tags, in document order.
+constexpr JsonTag<SpreadMode> kSpreadModeTags[] = {
+    {SpreadMode::Additive, "Additive"},
+    {SpreadMode::Multiplicative, "Multiplicative"},
+};
+
+std::span<const JsonTag<SpreadMode>> json_tags(EnumTags<SpreadMode>) { return kSpreadModeTags; }
+
 }  // namespace korb::curves

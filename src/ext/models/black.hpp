@@ -5,9 +5,11 @@
 // per unit of notional and of year fraction; callers multiply by notional, year fraction and
 // discount factor.
 
+#include <span>
 #include <string_view>
 
 #include "autodiff/number.hpp"
+#include "core/option_table.hpp"
 #include "core/result.hpp"
 
 namespace korb::models {
@@ -28,6 +30,8 @@ Result<VolModel> parse_vol_model(std::string_view text, VolModelNames names);
 
 /// Returns the canonical name of a caplet model ("black76", "bachelier").
 std::string_view to_string(VolModel model);
+/// Returns the JSON tags of the VolModel values, in document order.
+std::span<const JsonTag<VolModel>> json_tags(EnumTags<VolModel>);
 
 /// Returns the Black-76 caplet (`is_cap`) or floorlet value of a forward `forward` struck at
 /// `strike` (both decimals), with lognormal volatility `vol` and `time` years to fixing. At or

@@ -39,4 +39,12 @@ Result<VolModel> parse_vol_model(std::string_view text, VolModelNames names) {
 
 std::string_view to_string(VolModel model) { return option_name(kCapFloor, model); }
 
+// The JSON tags, in document order.
+constexpr JsonTag<VolModel> kVolModelTags[] = {
+    {VolModel::Black76, "Black76"},
+    {VolModel::Bachelier, "Bachelier"},
+};
+
+std::span<const JsonTag<VolModel>> json_tags(EnumTags<VolModel>) { return kVolModelTags; }
+
 }  // namespace korb::models

@@ -6,30 +6,6 @@
 
 namespace korb::numerical {
 
-namespace {
-
-struct Entry {
-  std::string_view name;
-  Compounding kind;
-};
-
-constexpr Entry kNames[] = {
-    {"continuous", Compounding::Continuous},
-    {"annual", Compounding::Annual},
-    {"semi_annual", Compounding::SemiAnnual},
-    {"quarterly", Compounding::Quarterly},
-    {"daily", Compounding::Daily},
-    {"simple", Compounding::Simple},
-};
-
-}  // namespace
-
-Result<Compounding> parse_compounding(std::string_view name) {
-  for (const Entry& e : kNames)
-    if (e.name == name) return e.kind;
-  return unexpected("Unknown compounding convention: '" + std::string(name) + "'");
-}
-
 double discount_factor(double rate, double time, Compounding c) {
   switch (c) {
     case Compounding::Continuous:
@@ -66,16 +42,8 @@ double rate_from_df(double df, double time, Compounding c) {
   return NAN;
 }
 
-Result<double> discount_factor(double rate, double time, std::string_view name) {
-  Result<Compounding> c = parse_compounding(name);
-  if (!c) return unexpected(c.error());
-  return discount_factor(rate, time, *c);
-}
-
-Result<double> rate_from_df(double df, double time, std::string_view name) {
-  Result<Compounding> c = parse_compounding(name);
-  if (!c) return unexpected(c.error());
-  return rate_from_df(df, time, *c);
+double convert_rate(double rate, double time, Compounding from, Compounding to) {
+  return rate_from_df(discount_factor(rate, time, from), time, to);
 }
 
 }  // namespace korb::numerical

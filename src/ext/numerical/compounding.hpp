@@ -13,16 +13,16 @@ enum class Compounding { Continuous, Annual, SemiAnnual, Quarterly, Daily, Simpl
 /// Parses a compounding name, matched byte for byte ("continuous", "annual", "semi_annual",
 /// "quarterly", "daily", "simple").
 Result<Compounding> parse_compounding(std::string_view name);
+/// Returns the name of a compounding convention.
+std::string_view to_string(Compounding compounding);
 
 /// Returns the discount factor of a rate (decimal: 0.05 is five percent) over `time` years.
 /// Warning: nothing is validated; out-of-domain inputs give infinite or NaN results.
 double discount_factor(double rate, double time, Compounding c);
 /// Returns the rate (decimal) that gives the discount factor `df` over `time` years.
 double rate_from_df(double df, double time, Compounding c);
-
-/// Returns the discount factor under the compounding named `name`.
-Result<double> discount_factor(double rate, double time, std::string_view name);
-/// Returns the rate (decimal) under the compounding named `name`.
-Result<double> rate_from_df(double df, double time, std::string_view name);
+/// Returns the rate compounded as `to` with the discount factor over `time` years that `rate`
+/// compounded as `from` gives.
+double convert_rate(double rate, double time, Compounding from, Compounding to);
 
 }  // namespace korb::numerical

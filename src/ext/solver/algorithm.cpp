@@ -7,11 +7,6 @@ namespace korb::solver {
 
 namespace {
 
-// Indexed by the variant's alternatives, in declared order.
-constexpr const char* kAlgorithmNames[] = {"levenberg_marquardt", "gauss_newton",
-                                           "gradient_descent"};
-static_assert(std::size(kAlgorithmNames) == std::variant_size_v<Algorithm>);
-
 Error not_valid_for(const char* option, const char* algorithm) {
   return unexpected(std::string(option) + " is not valid for " + algorithm + " algorithm");
 }
@@ -19,28 +14,28 @@ Error not_valid_for(const char* option, const char* algorithm) {
 }  // namespace
 
 const char* algorithm_name(const Algorithm& algorithm) {
-  return kAlgorithmNames[algorithm.index()];
+  // The kinds follow the alternatives; the names are literals, so their data ends in a null.
+  return to_string(static_cast<AlgorithmKind>(algorithm.index())).data();
 }
 
 Result<Algorithm> parse_algorithm(std::optional<std::string_view> name,
                                   std::optional<std::array<double, 3>> ini_lambda,
                                   std::optional<double> learning_rate) {
-  const std::string_view text = name.value_or("levenberg_marquardt");
-  if (text == "gauss_newton") {
-    if (ini_lambda) return not_valid_for("ini_lambda", "gauss_newton");
-    if (learning_rate) return not_valid_for("learning_rate", "gauss_newton");
-    return Algorithm{GaussNewton{}};
+  const Result<AlgorithmKind> kind = parse_algorithm_kind(name.value_or("levenberg_marquardt"));
+  if (!kind) return unexpected(kind.error());
+  switch (*kind) {
+    case AlgorithmKind::GaussNewton:
+      if (ini_lambda) return not_valid_for("ini_lambda", "gauss_newton");
+      if (learning_rate) return not_valid_for("learning_rate", "gauss_newton");
+      return Algorithm{GaussNewton{}};
+    case AlgorithmKind::GradientDescent:
+      if (ini_lambda) return not_valid_for("ini_lambda", "gradient_descent");
+      return Algorithm{GradientDescent{learning_rate.value_or(1.0)}};
+    case AlgorithmKind::LevenbergMarquardt:
+      break;
   }
-  if (text == "gradient_descent") {
-    if (ini_lambda) return not_valid_for("ini_lambda", "gradient_descent");
-    return Algorithm{GradientDescent{learning_rate.value_or(1.0)}};
-  }
-  if (text == "levenberg_marquardt") {
-    if (learning_rate) return not_valid_for("learning_rate", "levenberg_marquardt");
-    return Algorithm{LevenbergMarquardt{ini_lambda.value_or(std::array<double, 3>{1.0, 0.5, 2.0})}};
-  }
-  return unexpected("Unknown algorithm: '" + std::string(text) +
-                    "'. Use 'levenberg_marquardt', 'gauss_newton', or 'gradient_descent'");
+  if (learning_rate) return not_valid_for("learning_rate", "levenberg_marquardt");
+  return Algorithm{LevenbergMarquardt{ini_lambda.value_or(std::array<double, 3>{1.0, 0.5, 2.0})}};
 }
 
 }  // namespace korb::solver

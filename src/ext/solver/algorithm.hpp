@@ -31,6 +31,15 @@ struct GradientDescent {
 /// The step rule of a solve; the default is Levenberg-Marquardt with (1.0, 0.5, 2.0).
 using Algorithm = std::variant<LevenbergMarquardt, GaussNewton, GradientDescent>;
 
+/// The kinds of step rule, in the order of the algorithm's alternatives.
+enum class AlgorithmKind { LevenbergMarquardt, GaussNewton, GradientDescent };
+
+/// Parses an algorithm name, "levenberg_marquardt", "gauss_newton" or "gradient_descent"
+/// matched exactly.
+Result<AlgorithmKind> parse_algorithm_kind(std::string_view text);
+/// Returns the name of an algorithm kind.
+std::string_view to_string(AlgorithmKind kind);
+
 /// Returns the name a result reports: "levenberg_marquardt", "gauss_newton" or
 /// "gradient_descent".
 const char* algorithm_name(const Algorithm& algorithm);

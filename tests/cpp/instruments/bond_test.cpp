@@ -617,6 +617,14 @@ template <class Kind>
 constexpr bool kAnswersFloats = requires(const Kind& k) {
   floats(k);
 };
+template <class Kind>
+constexpr bool kAnswersRedeemed = requires(const Kind& k) {
+  redeemed(k, 1.0);
+};
+template <class Kind>
+constexpr bool kAnswersFixedCoupons = requires(const Kind* k) {
+  pays_fixed_coupons(k);
+};
 struct NewKind {};
 
 // One bond of each kind, in variant order.
@@ -667,8 +675,10 @@ TEST(BondKinds, FloatingKindsAndNoDefaultForANewKind) {
     EXPECT_EQ(is_floating(bonds[i].variant), floating[i]);
   }
   // A kind without its own overload meets the deleted catch-all instead of a default answer.
-  static_assert(!kAnswersFloats<NewKind>);
-  static_assert(kAnswersFloats<FixedRateBondData>);
+  static_assert(!kAnswersFloats<NewKind> && !kAnswersRedeemed<NewKind> &&
+                !kAnswersFixedCoupons<NewKind>);
+  static_assert(kAnswersFloats<FixedRateBondData> && kAnswersRedeemed<FixedRateBondData> &&
+                kAnswersFixedCoupons<FixedRateBondData>);
 }
 
 TEST(BondPricing, SettledBondPricesEveryKindAsTheFlowsOnTheCurve) {

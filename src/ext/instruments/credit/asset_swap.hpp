@@ -5,6 +5,7 @@
 // spread for the bond's coupons. Spreads are decimals per year; values are currency amounts.
 
 #include <optional>
+#include <span>
 
 #include "autodiff/number.hpp"
 #include "instruments/credit/bond.hpp"
@@ -14,6 +15,15 @@ namespace korb::instruments::credit {
 
 /// The reference value of an asset swap: the face value (Par) or the dirty price (MarketValue).
 enum class AssetSwapType { Par, MarketValue };
+
+/// Parses an asset-swap type matched exactly: "par", or "non_par" and "market_value" for the
+/// market-value swap; any other text fails with "asw_type must be 'par' or 'non_par', got
+/// '{text}'".
+Result<AssetSwapType> parse_asset_swap_type(std::string_view text);
+/// Returns the canonical name of an asset-swap type ("par", "non_par").
+std::string_view to_string(AssetSwapType type);
+/// Returns the JSON tags of the AssetSwapType values, in document order.
+std::span<const JsonTag<AssetSwapType>> json_tags(EnumTags<AssetSwapType>);
 
 /// A bond (its own copy) with the asset swap's type, market dirty price and fixed spread.
 struct AssetSwapInstrument {

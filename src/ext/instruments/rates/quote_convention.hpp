@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <span>
 #include <string_view>
 
+#include "core/option_table.hpp"
 #include "core/result.hpp"
 
 namespace korb::instruments::rates {
@@ -14,5 +16,7 @@ enum class QuoteConvention { Price, Rate };
 Result<QuoteConvention> parse_quote_convention(std::string_view text);
 /// Returns the name of a quote convention ("price", "rate").
 std::string_view to_string(QuoteConvention convention);
+/// Returns the JSON tags of the QuoteConvention values, in document order.
+std::span<const JsonTag<QuoteConvention>> json_tags(EnumTags<QuoteConvention>);
 
 }  // namespace korb::instruments::rates

@@ -21,4 +21,14 @@ Result<QuoteConvention> parse_quote_convention(std::string_view text) {
 
 std::string_view to_string(QuoteConvention value) { return option_name(kNames, value); }
 
+// The JSON tags, in document order.
+constexpr JsonTag<QuoteConvention> kQuoteConventionTags[] = {
+    {QuoteConvention::Price, "Price"},
+    {QuoteConvention::Rate, "Rate"},
+};
+
+std::span<const JsonTag<QuoteConvention>> json_tags(EnumTags<QuoteConvention>) {
+  return kQuoteConventionTags;
+}
+
 }  // namespace korb::instruments::rates

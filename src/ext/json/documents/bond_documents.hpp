@@ -11,12 +11,6 @@
 
 namespace korb::json {
 
-constexpr auto json_unit_enum(Tag<models::VolModel>) {
-  using models::VolModel;
-  return unit_enum<VolModel>("VolModel",
-                             {{VolModel::Black76, "Black76"}, {VolModel::Bachelier, "Bachelier"}});
-}
-
 // ---- coupon periods: every key written; `fixing_rate` (and a capped/floored period's
 // `sub_periods`) may be left out or null, which reads as absent --------------------------------
 

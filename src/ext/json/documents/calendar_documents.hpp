@@ -40,38 +40,4 @@ struct Codec<calendar::BusinessCalendar> {
   static Status read(Reader& r, calendar::BusinessCalendar& v);
 };
 
-constexpr auto json_unit_enum(Tag<calendar::Adjuster>) {
-  using calendar::Adjuster;
-  return unit_enum<Adjuster>("Adjuster", {{Adjuster::Actual, "Actual"},
-                                          {Adjuster::Following, "Following"},
-                                          {Adjuster::ModifiedFollowing, "ModifiedFollowing"},
-                                          {Adjuster::Preceding, "Preceding"},
-                                          {Adjuster::ModifiedPreceding, "ModifiedPreceding"}});
-}
-
-constexpr auto json_unit_enum(Tag<calendar::Frequency>) {
-  using calendar::Frequency;
-  return unit_enum<Frequency>("Frequency", {{Frequency::Daily, "Daily"},
-                                            {Frequency::Monthly, "Monthly"},
-                                            {Frequency::Quarterly, "Quarterly"},
-                                            {Frequency::SemiAnnual, "SemiAnnual"},
-                                            {Frequency::Annual, "Annual"},
-                                            {Frequency::ZeroCoupon, "ZeroCoupon"}});
-}
-
-constexpr auto json_unit_enum(Tag<calendar::DayCountConvention>) {
-  using calendar::DayCountConvention;
-  return unit_enum<DayCountConvention>("DayCountConvention",
-                                       {{DayCountConvention::Act360, "Act360"},
-                                        {DayCountConvention::Act365F, "Act365F"},
-                                        {DayCountConvention::Act365_25, "Act365_25"},
-                                        {DayCountConvention::Act364, "Act364"},
-                                        {DayCountConvention::ActActISDA, "ActActISDA"},
-                                        {DayCountConvention::Thirty360, "Thirty360"},
-                                        {DayCountConvention::ThirtyE360, "ThirtyE360"},
-                                        {DayCountConvention::ThirtyE360ISDA, "ThirtyE360ISDA"},
-                                        {DayCountConvention::Bus252, "Bus252"},
-                                        {DayCountConvention::One, "One"}});
-}
-
 }  // namespace korb::json

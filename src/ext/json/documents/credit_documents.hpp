@@ -33,12 +33,6 @@ constexpr auto json_record(Tag<instruments::credit::CallableBondInstrument>) {
                 optional("put_schedule", &C::put_schedule));
 }
 
-constexpr auto json_unit_enum(Tag<instruments::credit::AssetSwapType>) {
-  using instruments::credit::AssetSwapType;
-  return unit_enum<AssetSwapType>(
-      "AssetSwapType", {{AssetSwapType::Par, "Par"}, {AssetSwapType::MarketValue, "MarketValue"}});
-}
-
 /// The asset swap with its own copy of the bond; the dirty price and the spread are null when
 /// absent. A MarketValue swap read without a dirty price reads, and its pricing reports the
 /// missing price.

@@ -13,12 +13,6 @@
 
 namespace korb::json {
 
-constexpr auto json_unit_enum(Tag<curves::SplineEndpoint>) {
-  using curves::SplineEndpoint;
-  return unit_enum<SplineEndpoint>("SplineEndpoint", {{SplineEndpoint::NotAKnot, "NotAKnot"},
-                                                      {SplineEndpoint::Natural, "Natural"}});
-}
-
 /// A node set: an object from date text to the real part of each value, in node order. It
 /// reads back as float nodes in the document's order; a repeated date keeps its first place and
 /// takes the later value.

@@ -40,12 +40,6 @@ constexpr auto json_tagged_enum(Tag<curves::CompositeCurveType>) {
        newtype_variant<CompositeCurveType, std::vector<curves::LineCurve>>("Line")});
 }
 
-constexpr auto json_unit_enum(Tag<curves::SpreadMode>) {
-  using curves::SpreadMode;
-  return unit_enum<SpreadMode>("SpreadMode", {{SpreadMode::Additive, "Additive"},
-                                              {SpreadMode::Multiplicative, "Multiplicative"}});
-}
-
 constexpr auto json_record(Tag<curves::SpreadCurveFields>) {
   using F = curves::SpreadCurveFields;
   return record("SpreadCurve", required("base", &F::base), required("spread", &F::spread),

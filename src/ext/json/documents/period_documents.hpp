@@ -32,13 +32,6 @@ constexpr auto json_tagged_enum(Tag<cashflows::FixingMethod>) {
        newtype_variant<FixingMethod, &f::RFRLookbackAverage::days>("RFRLookbackAverage")});
 }
 
-constexpr auto json_unit_enum(Tag<cashflows::SpreadMethod>) {
-  using cashflows::SpreadMethod;
-  return unit_enum<SpreadMethod>("SpreadMethod",
-                                 {{SpreadMethod::NoneSimple, "NoneSimple"},
-                                  {SpreadMethod::ISDACompounding, "ISDACompounding"}});
-}
-
 namespace detail {
 
 // The six keys of a fixed period and of its zero-coupon twin, whose documents are identical.

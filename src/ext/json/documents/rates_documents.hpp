@@ -20,12 +20,6 @@
 
 namespace korb::json {
 
-constexpr auto json_unit_enum(Tag<instruments::rates::QuoteConvention>) {
-  using instruments::rates::QuoteConvention;
-  return unit_enum<QuoteConvention>(
-      "QuoteConvention", {{QuoteConvention::Price, "Price"}, {QuoteConvention::Rate, "Rate"}});
-}
-
 /// The swap's non-deliverable fields may be left out, also at the end of the array form.
 constexpr auto json_record(Tag<instruments::rates::InterestRateSwap>) {
   using instruments::rates::InterestRateSwap;

@@ -94,19 +94,19 @@ FittedBondCurve make_fitted(const Arguments& a) {
   const auto alpha = a.optional_float("alpha");
   std::string name = a.as_str("id");
 
-  std::string upper = model_text;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   FittedModel fitted_model;
-  if (upper == "NS") {
-    fitted_model = fitted::NelsonSiegelModel{};
-  } else if (upper == "NSS") {
-    fitted_model = fitted::NelsonSiegelSvenssonModel{};
-  } else if (upper == "SW") {
-    if (!u) raise_value_error("ufr is required for SmithWilson model");
-    if (!alpha) raise_value_error("alpha is required for SmithWilson model");
-    fitted_model = fitted::SmithWilsonModel{*u, *alpha};
-  } else {
-    raise_value_error("model must be 'NS', 'NSS', or 'SW', got '" + model_text + "'");
+  switch (value_or_raise(parse_fitted_model_kind(model_text))) {
+    case FittedModelKind::NelsonSiegel:
+      fitted_model = fitted::NelsonSiegelModel{};
+      break;
+    case FittedModelKind::NelsonSiegelSvensson:
+      fitted_model = fitted::NelsonSiegelSvenssonModel{};
+      break;
+    case FittedModelKind::SmithWilson:
+      if (!u) raise_value_error("ufr is required for SmithWilson model");
+      if (!alpha) raise_value_error("alpha is required for SmithWilson model");
+      fitted_model = fitted::SmithWilsonModel{*u, *alpha};
+      break;
   }
 
   std::vector<BondInstrument> native;

@@ -137,12 +137,12 @@ double newton_raphson_solve(const Arguments& a) {
 }
 
 // discount_factor and rate_from_df: `value` is the rate or the discount factor.
-template <Result<double> (*Fn)(double, double, std::string_view)>
+template <double (*Fn)(double, double, Compounding)>
 double convert_with(const Arguments& a, const char* value) {
   const double x = a.as_float(value);
   const double time = a.as_float("time");
   const std::string name = a.as_str("compounding");
-  return value_or_raise(Fn(x, time, name));
+  return Fn(x, time, value_or_raise(parse_compounding(name)));
 }
 
 double py_discount_factor(const Arguments& a) { return convert_with<discount_factor>(a, "rate"); }
@@ -153,8 +153,9 @@ double convert_rate(const Arguments& a) {
   const double time = a.as_float("time");
   const std::string from = a.as_str("from_compounding");
   const std::string to = a.as_str("to_compounding");
-  const double df = value_or_raise(discount_factor(rate, time, from));
-  return value_or_raise(rate_from_df(df, time, to));
+  const Compounding from_rule = value_or_raise(parse_compounding(from));
+  const Compounding to_rule = value_or_raise(parse_compounding(to));
+  return numerical::convert_rate(rate, time, from_rule, to_rule);
 }
 
 // The line that describes a compounding argument.

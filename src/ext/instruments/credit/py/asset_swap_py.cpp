@@ -36,12 +36,7 @@ PyAssetSwap make_asset_swap(const Arguments& a) {
   const std::string type = a.as_str("asw_type");
   const std::optional<double> dirty_price = a.optional_float("dirty_price");
   const std::optional<double> spread = a.optional_float("spread");
-  AssetSwapType asw_type = AssetSwapType::Par;
-  if (type == "non_par" || type == "market_value") {
-    asw_type = AssetSwapType::MarketValue;
-  } else if (type != "par") {
-    raise_value_error("asw_type must be 'par' or 'non_par', got '" + type + "'");
-  }
+  const AssetSwapType asw_type = value_or_raise(parse_asset_swap_type(type));
   if (asw_type == AssetSwapType::MarketValue && !dirty_price) {
     raise_value_error("dirty_price is required for non_par (market_value) asset swap");
   }
