@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
           calendar::roll::Day{20}, std::nullopt, std::nullopt, calendar::StubInference::ShortFront,
           calendar::ScheduleRule::Cds)
           .value();
-  const auto cds = instruments::credit::build_cds(schedule, {});
+  const auto cds = instruments::credit::build_cds(schedule, {}).value();
   std::printf("5Y CDS npv          %8.1f ns\n",
               ns_per_call([&] { keep(instruments::credit::npv(cds, disc, credit)); }, reps));
   std::printf("5Y CDS par spread   %8.1f ns\n",
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
                   },
                   tree_reps));
   const auto tree = models::HullWhiteTree::build(disc, d0, events, 0.03, 0.01,
-                                                 calendar::DayCountConvention::Act365F);
+                                                 calendar::DayCountConvention::Act365F)
+                        .value();
   std::printf("10Y tree induction  %8.1f ns\n",
               ns_per_call([&] { keep(tree.price_callable(coupons, principal, calls, {}, 0.0)); },
                           tree_reps));

@@ -402,6 +402,19 @@ def bond_npv(bond):
 def test_oversized_trees_and_nan_parameters_end_cleanly():
     bond = semi_annual_bond(0.04)
     cb = CB(bond, [(d, 100.0) for d in coupon_dates(bond)[3:]])
-    with internal_error(r"^Hull-White tree too large: level \d+ needs \d+ nodes$"):
-        cb.tree_price(DISC, -40.0, 0.01)
+    level = r"^Hull-White tree too large: level \d+ needs \d+ nodes, more than 1000000$"
+    for call in (lambda: cb.tree_price(DISC, -40.0, 0.01),
+                 lambda: cb.oas(DISC, 98.0, -40.0, 0.01),
+                 lambda: cb.effective_duration(DISC, -40.0, 0.01),
+                 lambda: cb.effective_convexity(DISC, -40.0, 0.01),
+                 lambda: cb.vega(DISC, -40.0, 0.01)):
+        with pytest.raises(ValueError, match=level):
+            call()
+    # Thirty years of daily call dates: some 100 million nodes, refused before any is built.
+    long_bond = semi_annual_bond(0.04, end=date(2055, 1, 2))
+    daily = [(date.fromordinal(d), 100.0)
+             for d in range(BASE.toordinal() + 1, date(2055, 1, 2).toordinal() + 1)]
+    with pytest.raises(ValueError, match=r"^Hull-White tree too large: \d+ nodes by level \d+ of "
+                       r"10957, more than 10000000$"):
+        CB(long_bond, daily).tree_price(DISC, 0.03, 0.01)
     assert math.isnan(cb.tree_price(DISC, float("nan"), float("nan")))

@@ -11,8 +11,6 @@ namespace korb::autodiff {
 using detail::Op;
 namespace {
 
-double apply(Op op, double a, double b) { return detail::apply_float(op, a, b); }
-
 const char* symbol(Op op) {
   switch (op) {
     case Op::Add:
@@ -30,35 +28,6 @@ const char* symbol(Op op) {
 [[noreturn]] void mixed(Op op, bool dual_on_left) {
   internal_error(std::string("Cannot mix dual types: ") + (dual_on_left ? "Dual " : "Dual2 ") +
                  symbol(op) + (dual_on_left ? " Dual2" : " Dual"));
-}
-
-template <class D>
-D apply(Op op, const D& a, const D& b) {
-  switch (op) {
-    case Op::Add:
-      return a + b;
-    case Op::Sub:
-      return a - b;
-    case Op::Mul:
-      return a * b;
-    case Op::Div:
-      return a / b;
-  }
-  return a;
-}
-
-Dual apply(Op op, Dual&& a, const Dual& b) {
-  switch (op) {
-    case Op::Add:
-      return std::move(a) + b;
-    case Op::Sub:
-      return std::move(a) - b;
-    case Op::Mul:
-      return std::move(a) * b;
-    case Op::Div:
-      return std::move(a) / b;
-  }
-  return std::move(a);
 }
 
 // Dual op float, computed as the dual rule with a zero gradient for the float, without
@@ -118,20 +87,18 @@ Dual float_dual(Op op, double k, Dual b) {
 
 namespace detail {
 
-using autodiff::apply;
-
 Number binary(Op op, const Number& a, const Number& b) {
   switch (a.index()) {
     case 0: {
       const double x = *std::get_if<0>(&a);
       switch (b.index()) {
         case 0:
-          return apply(op, x, *std::get_if<0>(&b));
+          return apply_op(op, x, *std::get_if<0>(&b));
         case 1:
           return float_dual(op, x, *std::get_if<1>(&b));
         default: {
           const Dual2& y = *std::get_if<2>(&b);
-          return apply(op, Dual2::new_from(y.vars, x), y);
+          return apply_op(op, Dual2::new_from(y.vars, x), y);
         }
       }
     }
@@ -141,7 +108,7 @@ Number binary(Op op, const Number& a, const Number& b) {
         case 0:
           return dual_float(op, x, *std::get_if<0>(&b));
         case 1:
-          return apply(op, x, *std::get_if<1>(&b));
+          return apply_op(op, x, *std::get_if<1>(&b));
         default:
           mixed(op, true);
       }
@@ -150,11 +117,11 @@ Number binary(Op op, const Number& a, const Number& b) {
       const Dual2& x = *std::get_if<2>(&a);
       switch (b.index()) {
         case 0:
-          return apply(op, x, Dual2::new_from(x.vars, *std::get_if<0>(&b)));
+          return apply_op(op, x, Dual2::new_from(x.vars, *std::get_if<0>(&b)));
         case 1:
           mixed(op, false);
         default:
-          return apply(op, x, *std::get_if<2>(&b));
+          return apply_op(op, x, *std::get_if<2>(&b));
       }
     }
   }
@@ -167,7 +134,7 @@ Number binary(Op op, Number&& a, Number&& b) {
       case 0:
         return dual_float(op, std::move(x), *std::get_if<0>(&b));
       case 1:
-        return apply(op, std::move(x), *std::get_if<1>(&b));
+        return apply_op(op, std::move(x), *std::get_if<1>(&b));
       default:
         mixed(op, true);
     }
@@ -181,12 +148,12 @@ Number binary(Op op, Number&& a, Number&& b) {
 Number with_float(Op op, Number&& a, double k) {
   switch (a.index()) {
     case 0:
-      return apply(op, *std::get_if<0>(&a), k);
+      return apply_op(op, *std::get_if<0>(&a), k);
     case 1:
       return dual_float(op, std::move(*std::get_if<1>(&a)), k);
     default: {
       const Dual2& x = *std::get_if<2>(&a);
-      return apply(op, x, Dual2::new_from(x.vars, k));
+      return apply_op(op, x, Dual2::new_from(x.vars, k));
     }
   }
 }

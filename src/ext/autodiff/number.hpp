@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "autodiff/dual.hpp"
@@ -28,33 +30,35 @@ Number binary(Op op, const Number& a, const Number& b);
 Number binary(Op op, Number&& a, Number&& b);
 Number with_float(Op op, Number&& a, double k);
 
-inline double apply_float(Op op, double a, double b) {
+/// Returns `a op b` for operands of one kind; an rvalue left operand lends its buffer.
+template <class A, class B>
+std::remove_cvref_t<A> apply_op(Op op, A&& a, const B& b) {
   switch (op) {
     case Op::Add:
-      return a + b;
+      return std::forward<A>(a) + b;
     case Op::Sub:
-      return a - b;
+      return std::forward<A>(a) - b;
     case Op::Mul:
-      return a * b;
+      return std::forward<A>(a) * b;
     case Op::Div:
-      return a / b;
+      return std::forward<A>(a) / b;
   }
-  return 0.0;
+  return std::forward<A>(a);
 }
 
 // Float operands take the inline path and run at plain double speed.
 inline Number binary_fast(Op op, const Number& a, const Number& b) {
   if (a.index() == 0 && b.index() == 0)
-    return apply_float(op, *std::get_if<0>(&a), *std::get_if<0>(&b));
+    return apply_op(op, *std::get_if<0>(&a), *std::get_if<0>(&b));
   return binary(op, a, b);
 }
 inline Number binary_fast(Op op, Number&& a, Number&& b) {
   if (a.index() == 0 && b.index() == 0)
-    return apply_float(op, *std::get_if<0>(&a), *std::get_if<0>(&b));
+    return apply_op(op, *std::get_if<0>(&a), *std::get_if<0>(&b));
   return binary(op, std::move(a), std::move(b));
 }
 inline Number with_float_fast(Op op, Number&& a, double k) {
-  if (a.index() == 0) return apply_float(op, *std::get_if<0>(&a), k);
+  if (a.index() == 0) return apply_op(op, *std::get_if<0>(&a), k);
   return with_float(op, std::move(a), k);
 }
 }  // namespace detail

@@ -14,6 +14,13 @@ BusinessCalendar::BusinessCalendar(std::vector<int32_t> ordinals, uint8_t weekma
     : weekmask_(weekmask) {
   if (ordinals.empty() && (weekmask & 0x7F) == 0) return;
   auto index = std::make_shared<Index>();
+  index->set_weekly(weekmask);
+  if ((weekmask & 0x7F) != 0x7F) index->set_steps(weekmask);
+  if (!ordinals.empty()) index->set_holidays(ordinals);
+  index_ = std::move(index);
+}
+
+void BusinessCalendar::Index::set_weekly(uint8_t weekmask) {
   for (int r = 0; r < 7; ++r) {
     uint64_t w = 0;
     for (int j = 0; j < 64; ++j) {
@@ -21,71 +28,70 @@ BusinessCalendar::BusinessCalendar(std::vector<int32_t> ordinals, uint8_t weekma
       const int weekday = (r + j + 6) % 7;
       if ((weekmask >> weekday & 1) == 0) w |= uint64_t{1} << j;
     }
-    index->weekly[static_cast<std::size_t>(r)] = w;
+    weekly[static_cast<std::size_t>(r)] = w;
   }
-  index->per_week = 7 - __builtin_popcount(weekmask & 0x7F);
-  // The steps of the business days of a pattern word followed by the next pattern word.
-  if ((weekmask & 0x7F) != 0x7F) {
-    for (int wd = 0; wd < 7; ++wd) {
-      if ((weekmask >> wd & 1) != 0) continue;
+  per_week = 7 - __builtin_popcount(weekmask & 0x7F);
+}
+
+void BusinessCalendar::Index::set_steps(uint8_t weekmask) {
+  for (int wd = 0; wd < 7; ++wd) {
+    if ((weekmask >> wd & 1) != 0) continue;
+    int g = 1;
+    while ((weekmask >> ((wd + g) % 7) & 1) != 0) ++g;
+    int i = 0;
+    while (i < step_kinds && step_length[i] != g) ++i;
+    if (i == step_kinds) step_length[step_kinds++] = g;
+    step_weekdays[i] |= uint32_t{1} << wd;
+    ++step_per_week[i];
+  }
+  // The weekday of ordinal o is (o + 6) mod 7.
+  for (int r = 0; r < 7; ++r) {
+    const int wd = (r + 6) % 7;
+    for (int i = 0; i < step_kinds; ++i)
+      step_before[i][r + 1] = step_before[i][r] + static_cast<int32_t>(step_weekdays[i] >> wd & 1);
+    int back = 0;
+    while ((weekmask >> ((wd + 7 - back) % 7) & 1) != 0) ++back;
+    back_to_business[r] = back;
+  }
+  for (int r = 0; r < 7; ++r) {
+    Steps& steps = weekly_steps[static_cast<std::size_t>(r)];
+    const uint64_t w = weekly[static_cast<std::size_t>(r)];
+    for (int j = 0; j < 64; ++j) {
+      if ((w >> j & 1) == 0) continue;
       int g = 1;
-      while ((weekmask >> ((wd + g) % 7) & 1) != 0) ++g;
+      while ((weekmask >> ((r + j + g + 6) % 7) & 1) != 0) ++g;
       int i = 0;
-      while (i < index->step_kinds && index->step_length[i] != g) ++i;
-      if (i == index->step_kinds) index->step_length[index->step_kinds++] = g;
-      index->step_weekdays[i] |= uint32_t{1} << wd;
-      ++index->step_per_week[i];
-    }
-    // The weekday of ordinal o is (o + 6) mod 7.
-    for (int r = 0; r < 7; ++r) {
-      const int wd = (r + 6) % 7;
-      for (int i = 0; i < index->step_kinds; ++i)
-        index->step_before[i][r + 1] =
-            index->step_before[i][r] + static_cast<int32_t>(index->step_weekdays[i] >> wd & 1);
-      int back = 0;
-      while ((weekmask >> ((wd + 7 - back) % 7) & 1) != 0) ++back;
-      index->back_to_business[r] = back;
-    }
-    for (int r = 0; r < 7; ++r) {
-      Index::Steps& steps = index->weekly_steps[static_cast<std::size_t>(r)];
-      const uint64_t w = index->weekly[static_cast<std::size_t>(r)];
-      for (int j = 0; j < 64; ++j) {
-        if ((w >> j & 1) == 0) continue;
-        int g = 1;
-        while ((weekmask >> ((r + j + g + 6) % 7) & 1) != 0) ++g;
-        int i = 0;
-        while (i < steps.size && steps.length[i] != g) ++i;
-        if (i == steps.size) {
-          steps.length[i] = g;
-          ++steps.size;
-        }
-        steps.days[i] |= uint64_t{1} << j;
+      while (i < steps.size && steps.length[i] != g) ++i;
+      if (i == steps.size) {
+        steps.length[i] = g;
+        ++steps.size;
       }
+      steps.days[i] |= uint64_t{1} << j;
     }
   }
-  if (!ordinals.empty()) {
-    const auto [lo, hi] = std::minmax_element(ordinals.begin(), ordinals.end());
-    index->holiday_first = *lo;
-    index->holiday_bits.assign(static_cast<std::size_t>((int64_t{*hi} - *lo) / 64 + 1), 0);
-    index->first_word = int64_t{*lo} >> 6;
-    const int64_t last_word = int64_t{*hi} >> 6;
-    index->words.resize(static_cast<std::size_t>(last_word - index->first_word + 1));
-    for (std::size_t i = 0; i < index->words.size(); ++i) {
-      const int64_t k = index->first_word + static_cast<int64_t>(i);
-      index->words[i] = index->weekly[static_cast<std::size_t>((k * 64) % 7)];
-    }
-    for (const int32_t o : ordinals) {
-      const int64_t i = int64_t{o} - *lo;
-      index->holiday_bits[static_cast<std::size_t>(i >> 6)] |= uint64_t{1} << (i & 63);
-      const int64_t k = (int64_t{o} >> 6) - index->first_word;
-      index->words[static_cast<std::size_t>(k)] &= ~(uint64_t{1} << (o & 63));
-    }
-    index->before.resize(index->words.size() + 1);
-    index->before[0] = 0;
-    for (std::size_t i = 0; i < index->words.size(); ++i)
-      index->before[i + 1] = index->before[i] + __builtin_popcountll(index->words[i]);
+}
+
+void BusinessCalendar::Index::set_holidays(const std::vector<int32_t>& ordinals) {
+  const auto [lo, hi] = std::minmax_element(ordinals.begin(), ordinals.end());
+  holiday_first = *lo;
+  holiday_bits.assign(static_cast<std::size_t>((int64_t{*hi} - *lo) / 64 + 1), 0);
+  first_word = int64_t{*lo} >> 6;
+  const int64_t last_word = int64_t{*hi} >> 6;
+  words.resize(static_cast<std::size_t>(last_word - first_word + 1));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const int64_t k = first_word + static_cast<int64_t>(i);
+    words[i] = weekly[static_cast<std::size_t>((k * 64) % 7)];
   }
-  index_ = std::move(index);
+  for (const int32_t o : ordinals) {
+    const int64_t i = int64_t{o} - *lo;
+    holiday_bits[static_cast<std::size_t>(i >> 6)] |= uint64_t{1} << (i & 63);
+    const int64_t k = (int64_t{o} >> 6) - first_word;
+    words[static_cast<std::size_t>(k)] &= ~(uint64_t{1} << (o & 63));
+  }
+  before.resize(words.size() + 1);
+  before[0] = 0;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    before[i + 1] = before[i] + __builtin_popcountll(words[i]);
 }
 
 Result<BusinessCalendar> BusinessCalendar::new_named(std::string_view name) {

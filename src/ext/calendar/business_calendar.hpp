@@ -144,6 +144,13 @@ class BusinessCalendar {
     // at or before it.
     int32_t back_to_business[7] = {};
 
+    // The steps of building the index: the weekend pattern words and the business days of a
+    // week; the step kinds and the per-word steps of the pattern; the holiday bits and the
+    // stored words with their running counts.
+    void set_weekly(uint8_t weekmask);
+    void set_steps(uint8_t weekmask);
+    void set_holidays(const std::vector<int32_t>& ordinals);
+
     uint64_t word(int64_t k) const {
       const uint64_t i = static_cast<uint64_t>(k - first_word);
       // 64 k mod 7 is k mod 7: 64 is 1 modulo 7.

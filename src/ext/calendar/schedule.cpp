@@ -65,13 +65,9 @@ struct Periodic {
   std::optional<StubInference> stub;
 };
 
-Result<Periodic> periodic_dates(Date e, Date t, int32_t m, const RollDay& r,
-                                std::optional<Date> front, std::optional<Date> back,
-                                StubInference inference) {
-  // Stub dates outside the schedule would give dates out of order.
-  if (front && *front < e) return unexpected("Front stub must not be before effective date");
-  if (back && *back > t) return unexpected("Back stub must not be after termination date");
-
+// The dates between a given front stub date, back stub date, or both.
+Result<Periodic> periodic_given_stubs(Date e, Date t, int32_t m, const RollDay& r,
+                                      std::optional<Date> front, std::optional<Date> back) {
   if (front && back) {
     if (*front >= *back) return unexpected("Front stub must be before back stub");
     auto regular = generate_regular_forward(*front, *back, m, r);
@@ -92,18 +88,54 @@ Result<Periodic> periodic_dates(Date e, Date t, int32_t m, const RollDay& r,
         is_long_stub(e, *front, m) ? StubInference::LongFront : StubInference::ShortFront;
     return Periodic{std::move(dates), stub};
   }
-  if (back) {
-    auto regular = generate_regular_forward(e, *back, m, r);
-    if (!regular) {
-      return unexpected("Cannot generate regular schedule from effective to back stub");
-    }
-    std::vector<Date> dates = std::move(*regular);
-    dates.push_back(t);
-    merge_equal_neighbours(dates);
-    const auto stub =
-        is_long_stub(*back, t, m) ? StubInference::LongBack : StubInference::ShortBack;
-    return Periodic{std::move(dates), stub};
+  auto regular = generate_regular_forward(e, *back, m, r);
+  if (!regular) {
+    return unexpected("Cannot generate regular schedule from effective to back stub");
   }
+  std::vector<Date> dates = std::move(*regular);
+  dates.push_back(t);
+  merge_equal_neighbours(dates);
+  const auto stub = is_long_stub(*back, t, m) ? StubInference::LongBack : StubInference::ShortBack;
+  return Periodic{std::move(dates), stub};
+}
+
+// The dates stepped back from termination with the front stub `inference` asks for: a short
+// front stub kept, or joined to the first regular period to make a long one.
+Periodic inferred_front_stub(std::vector<Date> dates, int32_t m, StubInference inference) {
+  const bool is_long = is_long_stub(dates[0], dates[1], m);
+  if (inference == StubInference::ShortFront || is_long) {
+    return Periodic{std::move(dates),
+                    is_long ? StubInference::LongFront : StubInference::ShortFront};
+  }
+  if (dates.size() > 2) {
+    dates.erase(dates.begin() + 1);
+    return Periodic{std::move(dates), StubInference::LongFront};
+  }
+  return Periodic{std::move(dates), StubInference::ShortFront};
+}
+
+// The dates stepped forward from effective with the back stub `inference` asks for: a short
+// back stub kept, or joined to the last regular period to make a long one.
+Periodic inferred_back_stub(std::vector<Date> dates, int32_t m, StubInference inference) {
+  const std::size_t n = dates.size();
+  const bool is_long = is_long_stub(dates[n - 2], dates[n - 1], m);
+  if (inference == StubInference::ShortBack || is_long) {
+    return Periodic{std::move(dates), is_long ? StubInference::LongBack : StubInference::ShortBack};
+  }
+  if (n > 2) {
+    dates.erase(dates.end() - 2);
+    return Periodic{std::move(dates), StubInference::LongBack};
+  }
+  return Periodic{std::move(dates), StubInference::ShortBack};
+}
+
+Result<Periodic> periodic_dates(Date e, Date t, int32_t m, const RollDay& r,
+                                std::optional<Date> front, std::optional<Date> back,
+                                StubInference inference) {
+  // Stub dates outside the schedule would give dates out of order.
+  if (front && *front < e) return unexpected("Front stub must not be before effective date");
+  if (back && *back > t) return unexpected("Back stub must not be after termination date");
+  if (front || back) return periodic_given_stubs(e, t, m, r, front, back);
 
   Backward backward = generate_backward(e, t, m, r);
   if (backward.lands_on_effective) return Periodic{concat({e}, backward.dates), std::nullopt};
@@ -112,34 +144,11 @@ Result<Periodic> periodic_dates(Date e, Date t, int32_t m, const RollDay& r,
   }
   switch (inference) {
     case StubInference::ShortFront:
-    case StubInference::LongFront: {
-      std::vector<Date> dates = concat({e}, backward.dates);
-      const bool is_long = is_long_stub(dates[0], dates[1], m);
-      if (inference == StubInference::ShortFront || is_long) {
-        return Periodic{std::move(dates),
-                        is_long ? StubInference::LongFront : StubInference::ShortFront};
-      }
-      if (dates.size() > 2) {
-        dates.erase(dates.begin() + 1);
-        return Periodic{std::move(dates), StubInference::LongFront};
-      }
-      return Periodic{std::move(dates), StubInference::ShortFront};
-    }
+    case StubInference::LongFront:
+      return inferred_front_stub(concat({e}, backward.dates), m, inference);
     case StubInference::ShortBack:
-    case StubInference::LongBack: {
-      std::vector<Date> dates = generate_forward_with_back_stub(e, t, m, r);
-      const std::size_t n = dates.size();
-      const bool is_long = is_long_stub(dates[n - 2], dates[n - 1], m);
-      if (inference == StubInference::ShortBack || is_long) {
-        return Periodic{std::move(dates),
-                        is_long ? StubInference::LongBack : StubInference::ShortBack};
-      }
-      if (n > 2) {
-        dates.erase(dates.end() - 2);
-        return Periodic{std::move(dates), StubInference::LongBack};
-      }
-      return Periodic{std::move(dates), StubInference::ShortBack};
-    }
+    case StubInference::LongBack:
+      return inferred_back_stub(generate_forward_with_back_stub(e, t, m, r), m, inference);
   }
   return Periodic{};
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/cashflow_row.hpp"
 
+#include <utility>
+
 #include "cashflows/year_fraction.hpp"
 
 namespace korb::cashflows {
@@ -25,9 +27,11 @@ CashflowRow fixed_row(const P& p, double dcf, double amount, const CurveQuery* c
   return row;
 }
 
-template <class P>
-CashflowRow float_row(const P& p, const CurveQuery* curve, const Fixings* fixings,
-                      const std::string& currency) {
+// The row of a floating period; `price` gives the fixing rate (without spread) and the coupon
+// rate (spread included), both decimals, from the curve and the spread.
+template <class P, class Price>
+CashflowRow float_row(const P& p, const CurveQuery* curve, const std::string& currency,
+                      Price&& price) {
   const double dcf = year_fraction(p.convention, p.start, p.end);
   const double s = p.spread / 100.0;
   CashflowRow row{.period_type = "Float",
@@ -39,14 +43,25 @@ CashflowRow float_row(const P& p, const CurveQuery* curve, const Fixings* fixing
                   .spread = s,
                   .dcf = dcf};
   if (curve != nullptr) {
-    Number r = rate(p, *curve, fixings);
-    row.fixing_rate = r - s;
+    auto [fixing, r] = price(*curve, s);
+    row.fixing_rate = std::move(fixing);
     row.rate = autodiff::real(r);
     row.cashflow = std::move(r) * (-p.notional * dcf);
     row.df = curve->discount_factor(p.payment);
     row.npv = row.cashflow * *row.df;
   }
   return row;
+}
+
+// The fixing and coupon rates of an overnight period, whose rate includes the spread.
+template <class P>
+CashflowRow overnight_row(const P& p, const CurveQuery* curve, const Fixings* fixings,
+                          const std::string& currency) {
+  return float_row(p, curve, currency, [&](const CurveQuery& c, double s) {
+    Number r = rate(p, c, fixings);
+    Number fixing = r - s;
+    return std::pair{std::move(fixing), std::move(r)};
+  });
 }
 
 }  // namespace
@@ -65,36 +80,21 @@ CashflowRow to_cashflow_row(const ZeroFixedPeriod& p, const CurveQuery* curve,
 
 CashflowRow to_cashflow_row(const FloatPeriod& p, const CurveQuery* curve, const Fixings* fixings,
                             const std::string& currency) {
-  return float_row(p, curve, fixings, currency);
+  return overnight_row(p, curve, fixings, currency);
 }
 
 CashflowRow to_cashflow_row(const ZeroFloatPeriod& p, const CurveQuery* curve,
                             const Fixings* fixings, const std::string& currency) {
-  return float_row(p, curve, fixings, currency);
+  return overnight_row(p, curve, fixings, currency);
 }
 
 CashflowRow to_cashflow_row(const IborPeriod& p, const CurveQuery* curve, const Fixings* fixings,
                             const std::string& currency) {
-  const double dcf = year_fraction(p.convention, p.start, p.end);
-  const double s = p.spread / 100.0;
-  CashflowRow row{.period_type = "Float",
-                  .start = p.start,
-                  .end = p.end,
-                  .payment = p.payment,
-                  .currency = currency,
-                  .notional = p.notional,
-                  .spread = s,
-                  .dcf = dcf};
-  if (curve != nullptr) {
-    Number f = ibor_rate(p, *curve, fixings);
+  return float_row(p, curve, currency, [&](const CurveQuery& c, double s) {
+    Number f = ibor_rate(p, c, fixings);
     Number r = f + s;
-    row.fixing_rate = std::move(f);
-    row.rate = autodiff::real(r);
-    row.cashflow = std::move(r) * (-p.notional * dcf);
-    row.df = curve->discount_factor(p.payment);
-    row.npv = row.cashflow * *row.df;
-  }
-  return row;
+    return std::pair{std::move(f), std::move(r)};
+  });
 }
 
 CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve) {

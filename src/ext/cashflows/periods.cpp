@@ -52,13 +52,10 @@ Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& d
   return overnight_npv_at(p, walk, disc.discount_factor(p.payment), fixings);
 }
 
-// df(payment) x k as a float, its derivative added into `gradient`.
-std::optional<double> discounted_terms(Date payment, double k, const CurveQuery& curve,
-                                       curves::NodeGradient& gradient) {
-  const std::optional<curves::TermsValue> df = curve.discount_factor_terms(payment);
-  if (!df) return std::nullopt;
-  gradient.add(df->terms, k);
-  return df->value * k;
+// df x k as a float, its derivative added into `gradient`.
+double discounted_terms(const curves::TermsValue& df, double k, curves::NodeGradient& gradient) {
+  gradient.add(df.terms, k);
+  return df.value * k;
 }
 
 }  // namespace
@@ -110,33 +107,25 @@ Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve) {
   return simple_delta(p, curve);
 }
 
-std::optional<double> npv_terms(const FixedPeriod& p, const CurveQuery& curve,
-                                curves::NodeGradient& gradient) {
-  return discounted_terms(p.payment, cashflow(p), curve, gradient);
+double npv_terms(const FixedPeriod& p, const curves::TermsValue& df,
+                 curves::NodeGradient& gradient) {
+  return discounted_terms(df, cashflow(p), gradient);
 }
 
-std::optional<double> analytic_delta_terms(const FixedPeriod& p, const CurveQuery& curve,
-                                           curves::NodeGradient& gradient) {
-  return discounted_terms(p.payment, (dcf_of(p) * p.notional) / -10000.0, curve, gradient);
+double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,
+                            curves::NodeGradient& gradient) {
+  return discounted_terms(df, (dcf_of(p) * p.notional) / -10000.0, gradient);
 }
 
-std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuery& curve,
-                                           curves::NodeGradient& gradient) {
-  return discounted_terms(p.payment, (dcf_of(p) * p.notional) / -10000.0, curve, gradient);
-}
-
-std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& forecast,
-                                           const CurveQuery& disc_curve, const Fixings* fixings,
-                                           curves::NodeGradient& gradient, RateTerms& scratch) {
-  const std::optional<curves::TermsValue> df = disc_curve.discount_factor_terms(p.payment);
-  if (!df) return std::nullopt;
-  return npv_dual_curve_terms(p, forecast, *df, fixings, gradient, scratch);
+double analytic_delta_terms(const FloatPeriod& p, const curves::TermsValue& df,
+                            curves::NodeGradient& gradient) {
+  return discounted_terms(df, (dcf_of(p) * p.notional) / -10000.0, gradient);
 }
 
 // (R x K) x df, K = dcf x -notional, as in overnight_npv: the derivative is K df dR + R K d df.
-std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& forecast,
-                                           const curves::TermsValue& df, const Fixings* fixings,
-                                           curves::NodeGradient& gradient, RateTerms& scratch) {
+std::optional<double> npv_terms(const FloatPeriod& p, ForecastWalk& forecast,
+                                const curves::TermsValue& df, const Fixings* fixings,
+                                curves::NodeGradient& gradient, RateTerms& scratch) {
   const double dcf = dcf_of(p);
   const std::optional<double> r =
       rfr_rate_terms(p.fixing_method, p.start, p.end, p.convention, forecast, fixings, p.spread,
@@ -148,13 +137,6 @@ std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& f
   for (const auto& [terms, f] : scratch.parts) gradient.add(terms, f * rate_factor);
   gradient.add(df.terms, rk);
   return rk * df.value;
-}
-
-double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,
-                            curves::NodeGradient& gradient) {
-  const double k = (dcf_of(p) * p.notional) / -10000.0;
-  gradient.add(df.terms, k);
-  return df.value * k;
 }
 
 Number rate(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings) {

@@ -134,27 +134,21 @@ Number ibor_rate(const IborPeriod& p, const CurveQuery& curve, const Fixings* fi
 Number npv(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings);
 Number analytic_delta(const IborPeriod& p, const CurveQuery& curve);
 
-// The same figures for a sum whose derivatives are collected node by node: each returns the
-// figure's value (the real part of its Number form) after adding its derivative into
-// `gradient`, or nothing when a curve offers no node terms for it (then nothing
-// is added). `scratch` is working space for the overnight rate's terms.
+// The same figures for a sum whose derivatives are collected node by node: each takes the
+// discount factor at payment with its node terms (as a discount curve's log-linear view gives
+// it), returns the figure's value (the real part of its Number form) and adds its derivative
+// into `gradient`. The overnight coupon gives nothing when its rate has no closed form with node
+// terms (then nothing is added); `scratch` is working space for the rate's terms.
 
-std::optional<double> npv_terms(const FixedPeriod& p, const CurveQuery& curve,
-                                curves::NodeGradient& gradient);
-std::optional<double> analytic_delta_terms(const FixedPeriod& p, const CurveQuery& curve,
-                                           curves::NodeGradient& gradient);
-std::optional<double> analytic_delta_terms(const FloatPeriod& p, const CurveQuery& curve,
-                                           curves::NodeGradient& gradient);
-std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& forecast,
-                                           const CurveQuery& disc_curve, const Fixings* fixings,
-                                           curves::NodeGradient& gradient, RateTerms& scratch);
-// The same with the discount factor at payment given, as the discount curve's
-// discount_factor_terms gives it.
-std::optional<double> npv_dual_curve_terms(const FloatPeriod& p, ForecastWalk& forecast,
-                                           const curves::TermsValue& df, const Fixings* fixings,
-                                           curves::NodeGradient& gradient, RateTerms& scratch);
+double npv_terms(const FixedPeriod& p, const curves::TermsValue& df,
+                 curves::NodeGradient& gradient);
 double analytic_delta_terms(const FixedPeriod& p, const curves::TermsValue& df,
                             curves::NodeGradient& gradient);
+double analytic_delta_terms(const FloatPeriod& p, const curves::TermsValue& df,
+                            curves::NodeGradient& gradient);
+std::optional<double> npv_terms(const FloatPeriod& p, ForecastWalk& forecast,
+                                const curves::TermsValue& df, const Fixings* fixings,
+                                curves::NodeGradient& gradient, RateTerms& scratch);
 
 /// Returns the amount as a cashflow: -notional.
 double cashflow(const CashflowPeriod& p);

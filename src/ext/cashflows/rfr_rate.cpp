@@ -36,44 +36,54 @@ struct WalkPlan {
   const BusinessCalendar* calendar;
 };
 
+// The walk of a fixing method: its kind, its day count n and whether it averages.
+struct WalkKind {
+  Walk walk = Walk::PaymentDelay;
+  int32_t n = 0;
+  bool averaged = false;
+};
+
+WalkKind walk_kind(const FixingMethod& method) {
+  return std::visit(Overloaded{
+                        [](const fixing::RFRPaymentDelay&) { return WalkKind{}; },
+                        [](const fixing::RFRObservationShift& m) {
+                          return WalkKind{Walk::ObservationShift, m.days, false};
+                        },
+                        [](const fixing::RFRLockout& m) {
+                          return WalkKind{Walk::Lockout, m.days, false};
+                        },
+                        [](const fixing::RFRLookback& m) {
+                          return WalkKind{Walk::Lookback, m.days, false};
+                        },
+                        [](const fixing::RFRPaymentDelayAverage&) {
+                          return WalkKind{Walk::PaymentDelay, 0, true};
+                        },
+                        [](const fixing::RFRObservationShiftAverage& m) {
+                          return WalkKind{Walk::ObservationShift, m.days, true};
+                        },
+                        [](const fixing::RFRLookoutAverage& m) {
+                          return WalkKind{Walk::Lockout, m.days, true};
+                        },
+                        [](const fixing::RFRLookbackAverage& m) {
+                          return WalkKind{Walk::Lookback, m.days, true};
+                        },
+                    },
+                    method);
+}
+
 WalkPlan make_spec(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
                    const Fixings* fixings, double spread, SpreadMethod spread_method,
                    const BusinessCalendar& calendar) {
-  WalkPlan plan{Walk::PaymentDelay, 0,       false,  start,         end,
-                convention,         fixings, spread, spread_method, &calendar};
-  std::visit(Overloaded{
-                 [&](const fixing::RFRPaymentDelay&) {},
-                 [&](const fixing::RFRObservationShift& m) {
-                   plan.walk = Walk::ObservationShift;
-                   plan.n = m.days;
-                 },
-                 [&](const fixing::RFRLockout& m) {
-                   plan.walk = Walk::Lockout;
-                   plan.n = m.days;
-                 },
-                 [&](const fixing::RFRLookback& m) {
-                   plan.walk = Walk::Lookback;
-                   plan.n = m.days;
-                 },
-                 [&](const fixing::RFRPaymentDelayAverage&) { plan.averaged = true; },
-                 [&](const fixing::RFRObservationShiftAverage& m) {
-                   plan.walk = Walk::ObservationShift;
-                   plan.n = m.days;
-                   plan.averaged = true;
-                 },
-                 [&](const fixing::RFRLookoutAverage& m) {
-                   plan.walk = Walk::Lockout;
-                   plan.n = m.days;
-                   plan.averaged = true;
-                 },
-                 [&](const fixing::RFRLookbackAverage& m) {
-                   plan.walk = Walk::Lookback;
-                   plan.n = m.days;
-                   plan.averaged = true;
-                 },
-             },
-             method);
-  return plan;
+  const WalkKind kind = walk_kind(method);
+  return WalkPlan{kind.walk,  kind.n,  kind.averaged, start,         end,
+                  convention, fixings, spread,        spread_method, &calendar};
+}
+
+// True for the walks the closed form covers: payment delay or observation shift, on a period
+// convention that counts actual days.
+bool closed_form_covers(Walk walk, DayCountConvention convention) {
+  return (walk == Walk::PaymentDelay || walk == Walk::ObservationShift) &&
+         calendar::actual_days_basis(convention) != 0.0;
 }
 
 // n business days before d.
@@ -83,96 +93,130 @@ Date shift_back(Date d, int32_t n, const BusinessCalendar& calendar) {
 }
 
 // The daily rates of the walk, one business day at a time, in Number arithmetic: the literal
-// form of the compounding, taken by every walk the closed form below does not cover.
-Number literal_walk(const WalkPlan& sp, const curves::CurveQuery& curve) {
-  const double D = year_fraction(sp.convention, sp.start, sp.end);
-  const double s = sp.spread / 100.0;
-  const bool isda = !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
-  const bool use_fixings = sp.fixings != nullptr && !sp.fixings->empty();
-  const BusinessCalendar& cal = *sp.calendar;
+// form of the compounding, taken by every walk the closed form below does not cover. Each kind
+// of walk has its own loop over the days; they share the quotes, the compounding of a day and
+// the finish.
+class LiteralWalk {
+ public:
+  LiteralWalk(const WalkPlan& plan, const curves::CurveQuery& curve)
+      : sp_(plan),
+        curve_(curve),
+        cal_(*plan.calendar),
+        isda_(!plan.averaged && plan.spread_method == SpreadMethod::ISDACompounding),
+        acc_(plan.averaged ? 0.0 : 1.0) {}
 
-  auto quote = [&](Date obs, Date a, Date b) -> Number {
-    if (use_fixings) {
-      const auto it = sp.fixings->find(obs);
-      if (it != sp.fixings->end()) return it->second / 100.0;
+  Number run() && {
+    switch (sp_.walk) {
+      case Walk::PaymentDelay:
+      case Walk::ObservationShift:
+        walk_days();
+        break;
+      case Walk::Lookback:
+        walk_looking_back();
+        break;
+      case Walk::Lockout:
+        walk_locked_out();
+        break;
     }
-    return curve.forward_rate(a, b);
-  };
+    const double D = year_fraction(sp_.convention, sp_.start, sp_.end);
+    if (sp_.averaged) return std::move(acc_) / D + spread();
+    if (isda_) return (std::move(acc_) - 1.0) / D;
+    return (std::move(acc_) - 1.0) / D + spread();
+  }
 
-  Number acc = sp.averaged ? 0.0 : 1.0;
-  auto combine = [&](const Number& r, double w) {
-    if (sp.averaged) {
-      acc = std::move(acc) + r * w;
-    } else if (isda) {
-      acc = std::move(acc) * (1.0 + (r + s) * w);
+ private:
+  double spread() const { return sp_.spread / 100.0; }
+  double yf(Date a, Date b) const { return year_fraction(sp_.convention, a, b); }
+
+  // The rate observed on `obs` for the night from a to b: its fixing, else the curve's forward
+  // rate.
+  Number quote(Date obs, Date a, Date b) const {
+    if (sp_.fixings != nullptr && !sp_.fixings->empty()) {
+      const auto it = sp_.fixings->find(obs);
+      if (it != sp_.fixings->end()) return it->second / 100.0;
+    }
+    return curve_.forward_rate(a, b);
+  }
+
+  // Takes a day of rate r and year fraction w into the sum or the product.
+  void combine(const Number& r, double w) {
+    if (sp_.averaged) {
+      acc_ = std::move(acc_) + r * w;
+    } else if (isda_) {
+      acc_ = std::move(acc_) * (1.0 + (r + spread()) * w);
     } else {
-      acc = std::move(acc) * (1.0 + r * w);
-    }
-  };
-  auto yf = [&](Date a, Date b) { return year_fraction(sp.convention, a, b); };
-
-  switch (sp.walk) {
-    case Walk::PaymentDelay:
-    case Walk::ObservationShift: {
-      Date from = sp.start, to = sp.end;
-      if (sp.walk == Walk::ObservationShift) {
-        from = shift_back(sp.start, sp.n, cal);
-        to = shift_back(sp.end, sp.n, cal);
-      }
-      for (Date d = from; d < to;) {
-        const Date nx = cal.next_business_day(d);
-        combine(quote(d, d, nx), yf(d, nx));
-        d = nx;
-      }
-      break;
-    }
-    case Walk::Lookback: {
-      if (sp.start < sp.end) {
-        Date ob = shift_back(sp.start, sp.n, cal);
-        for (Date d = sp.start; d < sp.end;) {
-          const Date nx = cal.next_business_day(d);
-          const double w = yf(d, nx);
-          const Date ob_next = shift_back(nx, sp.n, cal);
-          // A start that is not a business day looks back to the same day as the business day
-          // after it; that sub-period observes the looked-back day over its own night.
-          const Date ob_end = ob < ob_next ? ob_next : cal.next_business_day(ob);
-          combine(quote(ob, ob, ob_end), w);
-          d = nx;
-          ob = ob_next;
-        }
-      }
-      break;
-    }
-    case Walk::Lockout: {
-      std::size_t count = 0;
-      for (Date d = sp.start; d < sp.end; d = cal.next_business_day(d)) ++count;
-      if (count == 0) index_out_of_bounds(0, 0);
-      // A negative count compares as a large unsigned number, so it freezes every day.
-      const uint64_t n = static_cast<uint32_t>(sp.n);
-      const std::size_t m = count > n ? count - static_cast<std::size_t>(n) : 0;
-      const std::size_t j = m >= 1 ? m - 1 : 0;
-      std::optional<Number> frozen;
-      Date d = sp.start;
-      for (std::size_t k = 0; k < count; ++k) {
-        const Date e = k + 1 < count ? cal.next_business_day(d) : sp.end;
-        const double w = yf(d, e);
-        if (k < m) {
-          Number q = quote(d, d, e);
-          if (k == j) frozen = q;
-          combine(q, w);
-        } else {
-          if (!frozen) frozen = quote(d, d, e);  // m = 0: the first day is the frozen one
-          combine(*frozen, w);
-        }
-        d = e;
-      }
-      break;
+      acc_ = std::move(acc_) * (1.0 + r * w);
     }
   }
 
-  if (sp.averaged) return std::move(acc) / D + s;
-  if (isda) return (std::move(acc) - 1.0) / D;
-  return (std::move(acc) - 1.0) / D + s;
+  // Payment delay and observation shift: each business day of the (shifted) period observes
+  // itself.
+  void walk_days() {
+    Date from = sp_.start, to = sp_.end;
+    if (sp_.walk == Walk::ObservationShift) {
+      from = shift_back(sp_.start, sp_.n, cal_);
+      to = shift_back(sp_.end, sp_.n, cal_);
+    }
+    for (Date d = from; d < to;) {
+      const Date nx = cal_.next_business_day(d);
+      combine(quote(d, d, nx), yf(d, nx));
+      d = nx;
+    }
+  }
+
+  // Lookback: each business day of the period, weighted by its own night, observes the day n
+  // business days before it.
+  void walk_looking_back() {
+    if (!(sp_.start < sp_.end)) return;
+    Date ob = shift_back(sp_.start, sp_.n, cal_);
+    for (Date d = sp_.start; d < sp_.end;) {
+      const Date nx = cal_.next_business_day(d);
+      const double w = yf(d, nx);
+      const Date ob_next = shift_back(nx, sp_.n, cal_);
+      // A start that is not a business day looks back to the same day as the business day
+      // after it; that sub-period observes the looked-back day over its own night.
+      const Date ob_end = ob < ob_next ? ob_next : cal_.next_business_day(ob);
+      combine(quote(ob, ob, ob_end), w);
+      d = nx;
+      ob = ob_next;
+    }
+  }
+
+  // Lockout: the last n business days of the period take the rate of the day before them.
+  void walk_locked_out() {
+    std::size_t count = 0;
+    for (Date d = sp_.start; d < sp_.end; d = cal_.next_business_day(d)) ++count;
+    if (count == 0) index_out_of_bounds(0, 0);
+    // A negative count compares as a large unsigned number, so it freezes every day.
+    const uint64_t n = static_cast<uint32_t>(sp_.n);
+    const std::size_t m = count > n ? count - static_cast<std::size_t>(n) : 0;
+    const std::size_t j = m >= 1 ? m - 1 : 0;
+    std::optional<Number> frozen;
+    Date d = sp_.start;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Date e = k + 1 < count ? cal_.next_business_day(d) : sp_.end;
+      const double w = yf(d, e);
+      if (k < m) {
+        Number q = quote(d, d, e);
+        if (k == j) frozen = q;
+        combine(q, w);
+      } else {
+        if (!frozen) frozen = quote(d, d, e);  // m = 0: the first day is the frozen one
+        combine(*frozen, w);
+      }
+      d = e;
+    }
+  }
+
+  const WalkPlan& sp_;
+  const curves::CurveQuery& curve_;
+  const BusinessCalendar& cal_;
+  const bool isda_;
+  Number acc_;  // the sum of weighted rates, or the product of daily factors
+};
+
+Number literal_walk(const WalkPlan& sp, const curves::CurveQuery& curve) {
+  return LiteralWalk(sp, curve).run();
 }
 
 // ln(1 + x). A day's factor has |x| of about 1e-4, where the series to x^6 is exact in double
@@ -252,10 +296,12 @@ class TermRates {
   RateTerms& out_;
 };
 
-// Returns the payment-delay or observation-shift rate in closed form, or nothing when the walk
-// must be literal (another walk, a period convention that does not count actual days, a curve
-// without stretches of constant rate, rates of both orders, a daily factor that is not
-// positive).
+// The payment-delay or observation-shift rate in closed form, taken in named steps: the walk's
+// dates and the fixings in it (`plan_walk`), then from `run` the single steps and the stretches
+// of constant rate, then the finish. Any step may find that the walk must be literal (another
+// walk, a period convention that does not count actual days, a curve without stretches of
+// constant rate, rates of both orders, a daily factor that is not positive): `run` then gives
+// nothing.
 //
 // Inside a stretch where the curve's rate c is constant, a step of g calendar days contributes
 // the factor (1 + c g / B) (c + s with ISDA compounding), B the convention's days per year;
@@ -266,166 +312,225 @@ class TermRates {
 // is a sum of functions f(r) of the steps' rates, each r one c or a mean of a few, so its
 // gradient sums f'(r) grad r and its second derivatives f''(r) grad r grad r^T + f'(r) hess r.
 template <class Rates>
-std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rates) {
-  if (sp.walk != Walk::PaymentDelay && sp.walk != Walk::ObservationShift) return std::nullopt;
-  const double B = calendar::actual_days_basis(sp.convention);
-  if (B == 0.0) return std::nullopt;
-  const BusinessCalendar& cal = *sp.calendar;
-  Date from = sp.start, to = sp.end;
-  if (sp.walk == Walk::ObservationShift) {
-    from = shift_back(sp.start, sp.n, cal);
-    to = shift_back(sp.end, sp.n, cal);
+class ClosedForm {
+ public:
+  using Value = typename Rates::Value;
+  using Stretch = typename Rates::Stretch;
+
+  ClosedForm(const WalkPlan& plan, Rates& rates)
+      : sp_(plan), rates_(rates), cal_(*plan.calendar), isda_(is_isda(plan)) {}
+
+  /// Returns the rate, or nothing when the walk must be literal.
+  std::optional<Value> run() {
+    if (!plan_walk()) return std::nullopt;
+    Date d = from_;
+    while (d < to_) {
+      const std::optional<Date> next = fixing_or_holiday(d) ? single_step(d) : stretch_from(d);
+      if (!next) return std::nullopt;
+      d = *next;
+    }
+    return finish();
   }
-  if (!(from < to)) return std::nullopt;
-  calendar::require_business_weekday(cal);
-  const double D = year_fraction(sp.convention, sp.start, sp.end);
-  const double s = sp.spread / 100.0;
-  const bool isda = !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
-  // The walk's last date: the first business day on or after `to`.
-  const Date last = cal.is_business_day(to) ? to : cal.next_business_day(to);
+
+ private:
+  static bool is_isda(const WalkPlan& sp) {
+    return !sp.averaged && sp.spread_method == SpreadMethod::ISDACompounding;
+  }
+  double spread() const { return sp_.spread / 100.0; }
+  bool fixed_on(Date d) const {
+    return next_fixed_ < fixed_.size() && fixed_[next_fixed_].first == d;
+  }
+  bool fixing_or_holiday(Date d) const { return !cal_.is_business_day(d) || fixed_on(d); }
+
+  // The walk's dates and its days that carry a fixing; false for a walk the closed form does
+  // not cover.
+  bool plan_walk() {
+    if (!closed_form_covers(sp_.walk, sp_.convention)) return false;
+    basis_ = calendar::actual_days_basis(sp_.convention);
+    from_ = sp_.start;
+    to_ = sp_.end;
+    if (sp_.walk == Walk::ObservationShift) {
+      from_ = shift_back(sp_.start, sp_.n, cal_);
+      to_ = shift_back(sp_.end, sp_.n, cal_);
+    }
+    if (!(from_ < to_)) return false;
+    calendar::require_business_weekday(cal_);
+    // The walk's last date: the first business day on or after `to`.
+    last_ = cal_.is_business_day(to_) ? to_ : cal_.next_business_day(to_);
+    fixings_in_walk();
+    return true;
+  }
 
   // The walk's days that carry a fixing, in date order: `from` and the business days before
   // `last`, found from the smaller of the fixings and the walk.
-  std::vector<std::pair<Date, double>> fixed;
-  if (sp.fixings != nullptr && !sp.fixings->empty()) {
+  void fixings_in_walk() {
+    if (sp_.fixings == nullptr || sp_.fixings->empty()) return;
     auto in_walk = [&](Date d) {
-      return d >= from && d < last && (d == from || cal.is_business_day(d));
+      return d >= from_ && d < last_ && (d == from_ || cal_.is_business_day(d));
     };
-    if (sp.fixings->size() <= static_cast<std::size_t>(days_between(from, last))) {
-      for (const auto& [d, v] : *sp.fixings)
-        if (in_walk(d)) fixed.emplace_back(d, v);
-      std::sort(fixed.begin(), fixed.end());
-    } else {
-      for (Date d = from; d < last; d = cal.next_business_day(d)) {
-        const auto it = sp.fixings->find(d);
-        if (it != sp.fixings->end()) fixed.emplace_back(d, it->second);
-      }
+    if (sp_.fixings->size() <= static_cast<std::size_t>(days_between(from_, last_))) {
+      for (const auto& [d, v] : *sp_.fixings)
+        if (in_walk(d)) fixed_.emplace_back(d, v);
+      std::sort(fixed_.begin(), fixed_.end());
+      return;
+    }
+    for (Date d = from_; d < last_; d = cal_.next_business_day(d)) {
+      const auto it = sp_.fixings->find(d);
+      if (it != sp_.fixings->end()) fixed_.emplace_back(d, it->second);
     }
   }
-  std::size_t next_fixed = 0;
 
-  double sum = 0.0;  // the sum of log-factors, or of weighted rates when averaged; `rates`
-                     // collects its gradient
-  // One day taken by itself: the step from d to the next business day, with its fixing or
-  // with the curve's rate over the step, the day-weighted mean of the rates of the stretches it
-  // crosses (what forward_rate gives, without the rounding of a ratio of discount factors).
-  auto single_step = [&](Date d) -> std::optional<Date> {
-    const Date nx = cal.next_business_day(d);
-    const double w = year_fraction(sp.convention, d, nx);
-    const double g = static_cast<double>(days_between(d, nx));
-    const bool fixing = next_fixed < fixed.size() && fixed[next_fixed].first == d;
+  // The rate of the step from d to nx: its fixing, or the curve's rate over the step, the
+  // day-weighted mean of the rates of the stretches it crosses (what forward_rate gives,
+  // without the rounding of a ratio of discount factors).
+  std::optional<double> step_rate(Date d, Date nx, bool& has_gradient) {
+    if (fixed_on(d)) return fixed_[next_fixed_++].second / 100.0;
     double r = 0.0;
-    bool has_gradient = false;
-    if (fixing) {
-      r = fixed[next_fixed++].second / 100.0;
-    } else {
-      for (Date a = d; a < nx;) {
-        const auto st = rates.stretch(a);
-        if (!st) return std::nullopt;
-        const Date b = std::min(st->end, nx);
-        r += rates.rate(*st) * static_cast<double>(days_between(a, b));
-        has_gradient = has_gradient || rates.has_gradient(*st);
-        a = b;
-      }
-      r /= g;
+    for (Date a = d; a < nx;) {
+      const Stretch* st = rates_.stretch(a);
+      if (st == nullptr) return std::nullopt;
+      const Date b = std::min(st->end, nx);
+      r += rates_.rate(*st) * static_cast<double>(days_between(a, b));
+      has_gradient = has_gradient || rates_.has_gradient(*st);
+      a = b;
     }
+    return r / static_cast<double>(days_between(d, nx));
+  }
+
+  // One day taken by itself: the step from d to the next business day, with its fixing or the
+  // curve's rate over the step. Returns the next business day.
+  std::optional<Date> single_step(Date d) {
+    const Date nx = cal_.next_business_day(d);
+    const double w = year_fraction(sp_.convention, d, nx);
+    bool has_gradient = false;
+    const std::optional<double> r = step_rate(d, nx, has_gradient);
+    if (!r) return std::nullopt;
     // d sum / d r and d2 sum / d r2
     double k = w, k2 = 0.0;
-    if (sp.averaged) {
-      sum += r * w;
+    if (sp_.averaged) {
+      sum_ += *r * w;
     } else {
-      const double x = (r + (isda ? s : 0.0)) * w;
+      const double x = (*r + (isda_ ? spread() : 0.0)) * w;
       if (!(x > -1.0)) return std::nullopt;
-      sum += log1p_small(x);
+      sum_ += log1p_small(x);
       if (has_gradient) {
         k = w / (1.0 + x);
         k2 = -(k * k);
       }
     }
-    // The derivatives, from the stretches asked again: only a curve of duals has them.
-    for (Date a = d; has_gradient && a < nx;) {
-      const auto st = rates.stretch(a);
-      if (!st) return std::nullopt;
+    if (has_gradient && !add_step_gradient(d, nx, k, k2)) return std::nullopt;
+    return nx;
+  }
+
+  // The derivatives of a single step, from the stretches it crosses asked again (only a curve
+  // of duals has them): each stretch's share of the step's days.
+  bool add_step_gradient(Date d, Date nx, double k, double k2) {
+    const double g = static_cast<double>(days_between(d, nx));
+    for (Date a = d; a < nx;) {
+      const Stretch* st = rates_.stretch(a);
+      if (st == nullptr) return false;
       const Date b = std::min(st->end, nx);
       const double share = static_cast<double>(days_between(a, b)) / g;
-      if (!rates.add(*st, k * share, share)) return std::nullopt;
+      if (!rates_.add(*st, k * share, share)) return false;
       a = b;
     }
-    if (has_gradient) rates.end_step(k2);
-    return nx;
-  };
+    rates_.end_step(k2);
+    return true;
+  }
 
-  Date d = from;
-  calendar::StepCounts steps;
-  while (d < to) {
-    if (!cal.is_business_day(d) || (next_fixed < fixed.size() && fixed[next_fixed].first == d)) {
-      const std::optional<Date> nx = single_step(d);
-      if (!nx) return std::nullopt;
-      d = *nx;
-      continue;
-    }
-    const auto stretch = rates.stretch(d);
-    if (!stretch) return std::nullopt;
-    // The steps inside the stretch, up to the walk's end and the next fixing.
-    Date limit = std::min(stretch->end, last);
-    if (next_fixed < fixed.size()) limit = std::min(limit, fixed[next_fixed].first);
+  // The steps from d inside the stretch that holds there, up to the walk's end and the next
+  // fixing, then a step from the last of them that leaves the stretch. Returns the date
+  // reached.
+  std::optional<Date> stretch_from(Date d) {
+    const Stretch* stretch = rates_.stretch(d);
+    if (stretch == nullptr) return std::nullopt;
+    Date limit = std::min(stretch->end, last_);
+    if (next_fixed_ < fixed_.size()) limit = std::min(limit, fixed_[next_fixed_].first);
     // The steps of the business days from d to the last one on or before `limit`, u.
-    steps.longest = 0;
-    steps.longer.clear();
-    const Date u = cal.count_steps(d, limit, steps);
+    steps_.longest = 0;
+    steps_.longer.clear();
+    const Date u = cal_.count_steps(d, limit, steps_);
     if (u > d) {
-      const double c = rates.rate(*stretch);
-      const bool has_gradient = rates.has_gradient(*stretch);
-      // d sum / d c and d2 sum / d c2, wanted only for a rate with a gradient
-      double k = 0.0, k2 = 0.0;
-      auto add_steps = [&](int32_t g, int32_t count) {
-        const double w = static_cast<double>(g) / B;
-        const double n = static_cast<double>(count);
-        if (sp.averaged) {
-          sum += c * w * n;
-          k += w * n;
-          return true;
-        }
-        const double x = (c + (isda ? s : 0.0)) * w;
-        if (!(x > -1.0)) return false;
-        sum += n * log1p_small(x);
-        if (has_gradient) {
-          const double q = w / (1.0 + x);
-          k += n * q;
-          k2 -= n * (q * q);
-        }
-        return true;
-      };
-      for (int32_t g = 1; g <= steps.longest; ++g) {
-        // Read and cleared for the next stretch.
-        const int32_t count = std::exchange(steps.count[static_cast<std::size_t>(g)], 0);
-        if (count != 0 && !add_steps(g, count)) return std::nullopt;
-      }
-      for (const auto& [g, count] : steps.longer)
-        if (!add_steps(g, count)) return std::nullopt;
-      if (has_gradient) {
-        if (!rates.add(*stretch, k, 1.0)) return std::nullopt;
-        rates.end_step(k2);
-      }
+      if (!add_stretch_steps(*stretch)) return std::nullopt;
       d = u;
     }
     // A step from d that leaves the stretch is taken by itself; a fixing waits for the top of
-    // the loop, and the stretch's own end starts the next stretch.
-    if (d < to && d != stretch->end &&
-        !(next_fixed < fixed.size() && fixed[next_fixed].first == d)) {
-      const std::optional<Date> nx = single_step(d);
-      if (!nx) return std::nullopt;
-      d = *nx;
-    }
+    // the walk, and the stretch's own end starts the next stretch.
+    if (d < to_ && d != stretch->end && !fixed_on(d)) return single_step(d);
+    return d;
   }
 
-  if (sp.averaged) return std::move(rates).result(sum / D + s, 1.0 / D);
-  const double rate = std::expm1(sum) / D + (isda ? 0.0 : s);
-  if (rates.constant()) return std::move(rates).result(rate, 0.0);
-  return std::move(rates).result(rate, std::exp(sum) / D);
+  // Adds the counted steps inside a stretch of rate c: one log1p per step length.
+  bool add_stretch_steps(const Stretch& stretch) {
+    const double c = rates_.rate(stretch);
+    const bool has_gradient = rates_.has_gradient(stretch);
+    // d sum / d c and d2 sum / d c2, wanted only for a rate with a gradient
+    double k = 0.0, k2 = 0.0;
+    auto add_steps = [&](int32_t g, int32_t count) {
+      const double w = static_cast<double>(g) / basis_;
+      const double n = static_cast<double>(count);
+      if (sp_.averaged) {
+        sum_ += c * w * n;
+        k += w * n;
+        return true;
+      }
+      const double x = (c + (isda_ ? spread() : 0.0)) * w;
+      if (!(x > -1.0)) return false;
+      sum_ += n * log1p_small(x);
+      if (has_gradient) {
+        const double q = w / (1.0 + x);
+        k += n * q;
+        k2 -= n * (q * q);
+      }
+      return true;
+    };
+    for (int32_t g = 1; g <= steps_.longest; ++g) {
+      // Read and cleared for the next stretch.
+      const int32_t count = std::exchange(steps_.count[static_cast<std::size_t>(g)], 0);
+      if (count != 0 && !add_steps(g, count)) return false;
+    }
+    for (const auto& [g, count] : steps_.longer)
+      if (!add_steps(g, count)) return false;
+    if (!has_gradient) return true;
+    if (!rates_.add(stretch, k, 1.0)) return false;
+    rates_.end_step(k2);
+    return true;
+  }
+
+  // The rate from the sum: the mean plus the spread, or the compounded product less one.
+  Value finish() {
+    const double D = year_fraction(sp_.convention, sp_.start, sp_.end);
+    if (sp_.averaged) return std::move(rates_).result(sum_ / D + spread(), 1.0 / D);
+    const double rate = std::expm1(sum_) / D + (isda_ ? 0.0 : spread());
+    if (rates_.constant()) return std::move(rates_).result(rate, 0.0);
+    return std::move(rates_).result(rate, std::exp(sum_) / D);
+  }
+
+  const WalkPlan& sp_;
+  Rates& rates_;
+  const BusinessCalendar& cal_;
+  const bool isda_;
+  double basis_ = 0.0;
+  Date from_, to_, last_;
+  // The walk's days with a fixing, in date order, and the next one to meet.
+  std::vector<std::pair<Date, double>> fixed_;
+  std::size_t next_fixed_ = 0;
+  // The sum of log-factors, or of weighted rates when averaged; `rates_` collects its
+  // derivatives.
+  double sum_ = 0.0;
+  calendar::StepCounts steps_;
+};
+
+template <class Rates>
+std::optional<typename Rates::Value> closed_form(const WalkPlan& sp, Rates&& rates) {
+  return ClosedForm<Rates>(sp, rates).run();
 }
 
 }  // namespace
+
+bool has_closed_form(const FixingMethod& method, DayCountConvention convention) {
+  return closed_form_covers(walk_kind(method).walk, convention);
+}
 
 Number rfr_rate(const FixingMethod& method, Date start, Date end, DayCountConvention convention,
                 ForecastWalk& forecast, const Fixings* fixings, double spread,

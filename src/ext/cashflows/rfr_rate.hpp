@@ -46,24 +46,33 @@ class StretchCache {
 
 /// The forecast curve of the overnight periods of one leg with the stretches of constant rate
 /// that their rates have met: periods taken in date order share the stretch at their common
-/// date, so each stretch is asked of the curve once. It borrows the curve for one pricing call.
+/// date, so each stretch is asked of the curve once. A curve with a log-linear view is read
+/// through it. It borrows the curve for one pricing call.
 class ForecastWalk {
  public:
-  explicit ForecastWalk(const curves::CurveQuery& curve) : curve_(&curve) {}
+  explicit ForecastWalk(const curves::CurveQuery& curve) : curve_(&curve) {
+    if (std::optional<curves::LogLinearView> view = curve.log_linear_view()) cursor_.emplace(*view);
+  }
   const curves::CurveQuery& curve() const { return *curve_; }
+  /// Returns the curve's log-linear view; null when it has none.
+  const curves::LogLinearView* view() const { return cursor_ ? &cursor_->view() : nullptr; }
   /// Returns the stretch of constant rate that holds at `date`, its rate a Number; null when
   /// the curve has none there.
   const curves::ConstantRate* stretch(Date date) {
-    return dense_.at(date, [this](Date d) { return curve_->constant_rate_from(d); });
+    return dense_.at(date, [this](Date d) {
+      return cursor_ ? cursor_->constant_rate(d) : curve_->constant_rate_from(d);
+    });
   }
   /// Returns the same stretch with the rate as a float and its node terms; null when the curve
   /// offers none.
   const curves::ConstantRateTerms* stretch_terms(Date date) {
-    return terms_.at(date, [this](Date d) { return curve_->constant_rate_terms(d); });
+    if (!cursor_) return nullptr;
+    return terms_.at(date, [this](Date d) { return cursor_->constant_rate_terms(d); });
   }
 
  private:
   const curves::CurveQuery* curve_;
+  std::optional<curves::LogLinearCursor> cursor_;
   detail::StretchCache<curves::ConstantRate> dense_;
   detail::StretchCache<curves::ConstantRateTerms> terms_;
 };
@@ -80,6 +89,12 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end,
                 const Fixings* fixings, double spread, SpreadMethod spread_method,
                 const calendar::BusinessCalendar& calendar);
 
+/// Returns true when rfr_rate takes its closed form for periods of `method` and `convention` on
+/// a curve with stretches of constant rate: walks with payment delay or observation shift on a
+/// convention that counts actual days (a period without days, or a daily factor that is not
+/// positive, still takes the literal walk).
+bool has_closed_form(const FixingMethod& method, calendar::DayCountConvention convention);
+
 /// Returns rfr_rate on the walk's curve, sharing its stretches with the periods before.
 Number rfr_rate(const FixingMethod& method, Date start, Date end,
                 calendar::DayCountConvention convention, ForecastWalk& forecast,
@@ -95,7 +110,7 @@ struct RateTerms {
 
 /// Returns the value of rfr_rate as a
 /// float whose derivative is written into `terms` (its parts replaced), for the walks and curves
-/// that the closed form takes with node terms (see CurveQuery::constant_rate_terms); nothing
+/// that the closed form takes with node terms (see LogLinearView::has_terms); nothing
 /// otherwise, and rfr_rate then gives the rate.
 std::optional<double> rfr_rate_terms(const FixingMethod& method, Date start, Date end,
                                      calendar::DayCountConvention convention,

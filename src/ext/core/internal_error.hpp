@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <utility>
+
+#include "core/result.hpp"
 
 namespace korb {
 
@@ -21,6 +24,14 @@ class InternalError : public std::exception {
 
 /// Throws InternalError with the given message.
 [[noreturn]] void internal_error(std::string message);
+
+/// Returns the value of a result that cannot fail for the caller's input, else throws the
+/// internal error with its message.
+template <class T>
+T value_or_internal(Result<T> result) {
+  if (!result) internal_error(result.error());
+  return std::move(result).value();
+}
 
 /// Throws InternalError for an index at or past the length of a sequence.
 [[noreturn]] void index_out_of_bounds(std::size_t index, std::size_t length);

@@ -19,7 +19,7 @@ curves::DiscountCurve as_discount_curve(const curves::IRImpliedCurve& curve,
   f.convention = curve.convention();
   f.id = curve.id();
   // The implied curve's node dates ascend.
-  return curves::value_or_internal(curves::DiscountCurve::from_fields(std::move(f)));
+  return value_or_internal(curves::DiscountCurve::from_fields(std::move(f)));
 }
 
 }  // namespace detail

@@ -174,6 +174,29 @@ struct ListOf {
   }
 };
 
+/// Reads a JSON object whose keys have a KeyCodec into the emptied `out`, handing each
+/// (key, value) to `put` in text order.
+template <class C, class K, class V, class Out, class Put>
+Status read_map_members(Reader& r, Out& out, Put&& put) {
+  if (auto s = r.begin_object("a map"); !s) return s;
+  out.clear();
+  bool first = true;
+  std::string scratch;
+  std::string_view text;
+  while (true) {
+    auto more = r.next_key(first, text, scratch);
+    if (!more) return status_of(more);
+    if (!*more) break;
+    auto key = KeyCodec<K>::parse(text);
+    if (!key) return r.error(key.error());
+    if (auto s = r.colon(); !s) return s;
+    V value{};
+    if (auto s = CodecOr<C, V>::read(r, value); !s) return s;
+    put(std::move(*key), std::move(value));
+  }
+  return r.end_object();
+}
+
 /// A map whose keys have a KeyCodec, as a JSON object; a repeated key keeps its last value.
 template <class C = void>
 struct MapOf {
@@ -190,23 +213,8 @@ struct MapOf {
   static Status read(Reader& r, Map& v) {
     using K = typename Map::key_type;
     using V = typename Map::mapped_type;
-    if (auto s = r.begin_object("a map"); !s) return s;
-    v.clear();
-    bool first = true;
-    std::string scratch;
-    std::string_view text;
-    while (true) {
-      auto more = r.next_key(first, text, scratch);
-      if (!more) return status_of(more);
-      if (!*more) break;
-      auto key = KeyCodec<K>::parse(text);
-      if (!key) return r.error(key.error());
-      if (auto s = r.colon(); !s) return s;
-      V value{};
-      if (auto s = CodecOr<C, V>::read(r, value); !s) return s;
-      v.insert_or_assign(std::move(*key), std::move(value));
-    }
-    return r.end_object();
+    return read_map_members<C, K, V>(
+        r, v, [&](K&& key, V&& value) { v.insert_or_assign(std::move(key), std::move(value)); });
   }
 };
 
@@ -225,37 +233,23 @@ struct OrderedMapOf {
   }
   template <class K, class V>
   static Status read(Reader& r, std::vector<std::pair<K, V>>& v) {
-    if (auto s = r.begin_object("a map"); !s) return s;
-    v.clear();
     // Keys in ascending order need no search; the index is built at the first key out of order.
     std::map<K, std::size_t> index;
-    bool first = true;
-    std::string scratch;
-    std::string_view text;
-    while (true) {
-      auto more = r.next_key(first, text, scratch);
-      if (!more) return status_of(more);
-      if (!*more) break;
-      auto key = KeyCodec<K>::parse(text);
-      if (!key) return r.error(key.error());
-      if (auto s = r.colon(); !s) return s;
-      V value{};
-      if (auto s = CodecOr<C, V>::read(r, value); !s) return s;
-      if (index.empty() && !v.empty() && !(v.back().first < *key)) {
+    return read_map_members<C, K, V>(r, v, [&](K&& key, V&& value) {
+      if (index.empty() && !v.empty() && !(v.back().first < key)) {
         for (std::size_t i = 0; i < v.size(); ++i) index.emplace(v[i].first, i);
       }
       if (index.empty()) {
-        v.emplace_back(std::move(*key), std::move(value));
-        continue;
+        v.emplace_back(std::move(key), std::move(value));
+        return;
       }
-      const auto [at, inserted] = index.try_emplace(*key, v.size());
+      const auto [at, inserted] = index.try_emplace(key, v.size());
       if (inserted) {
-        v.emplace_back(std::move(*key), std::move(value));
+        v.emplace_back(std::move(key), std::move(value));
       } else {
         v[at->second].second = std::move(value);
       }
-    }
-    return r.end_object();
+    });
   }
 };
 

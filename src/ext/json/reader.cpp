@@ -26,6 +26,42 @@ int hex_value(char c) {
 constexpr std::string_view kControlCharacter =
     "control character (\\u0000-\\u001F) found while parsing a string";
 
+// The position of the first byte at or after `p` that ends a plain run of string text: a
+// quote, a backslash or a control character. Locals, since a byte read through a char
+// pointer could alias the member position.
+std::size_t plain_end(std::string_view text, std::size_t p) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  while (p < size) {
+    const auto c = static_cast<unsigned char>(data[p]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    ++p;
+  }
+  return p;
+}
+
+// The byte a one-letter escape stands for; 0 for a letter that is no such escape.
+char simple_escape(char e) {
+  switch (e) {
+    case '"':
+    case '\\':
+    case '/':
+      return e;
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 std::string Expected::text() const {
@@ -246,19 +282,7 @@ Status Reader::scan_string(std::string_view& out, std::string& scratch, bool dec
   std::size_t run = pos_;  // start of the bytes not yet copied to scratch
   bool copied = false;
   while (true) {
-    // Find the next byte that needs attention; locals, since a byte read through a char
-    // pointer could alias the member position.
-    {
-      const char* const data = text_.data();
-      const std::size_t size = text_.size();
-      std::size_t p = pos_;
-      while (p < size) {
-        const auto c = static_cast<unsigned char>(data[p]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        ++p;
-      }
-      pos_ = p;
-    }
+    pos_ = plain_end(text_, pos_);
     if (pos_ >= text_.size()) return error("EOF while parsing a string");
     const char c = text_[pos_];
     if (c == '"') {
@@ -281,55 +305,39 @@ Status Reader::scan_string(std::string_view& out, std::string& scratch, bool dec
       scratch.append(text_, run, pos_ - run);
     }
     ++pos_;
-    if (pos_ >= text_.size()) return error("EOF while parsing a string");
-    const char e = text_[pos_++];
-    char simple = 0;
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/':
-        simple = e;
-        break;
-      case 'b':
-        simple = '\b';
-        break;
-      case 'f':
-        simple = '\f';
-        break;
-      case 'n':
-        simple = '\n';
-        break;
-      case 'r':
-        simple = '\r';
-        break;
-      case 't':
-        simple = '\t';
-        break;
-      case 'u': {
-        uint16_t unit = 0;
-        if (auto s = hex_escape(unit); !s) return s;
-        if (!decode) break;
-        uint32_t cp = unit;
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return error("lone leading surrogate in hex escape");
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-          for (const char expected : {'\\', 'u'}) {
-            if (pos_ >= text_.size()) return error("EOF while parsing a string");
-            if (text_[pos_++] != expected) return error("unexpected end of hex escape");
-          }
-          uint16_t low = 0;
-          if (auto s = hex_escape(low); !s) return s;
-          if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape");
-          cp = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (low - 0xDC00u);
-        }
-        append_utf8(scratch, cp);
-        break;
-      }
-      default:
-        return error("invalid escape");
-    }
-    if (decode && simple != 0) scratch += simple;
+    if (auto s = escape(scratch, decode); !s) return s;
     run = pos_;
   }
+}
+
+Status Reader::escape(std::string& scratch, bool decode) {
+  if (pos_ >= text_.size()) return error("EOF while parsing a string");
+  const char e = text_[pos_++];
+  if (e == 'u') return unicode_escape(scratch, decode);
+  const char simple = simple_escape(e);
+  if (simple == 0) return error("invalid escape");
+  if (decode) scratch += simple;
+  return {};
+}
+
+Status Reader::unicode_escape(std::string& scratch, bool decode) {
+  uint16_t unit = 0;
+  if (auto s = hex_escape(unit); !s) return s;
+  if (!decode) return {};
+  uint32_t cp = unit;
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return error("lone leading surrogate in hex escape");
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    for (const char expected : {'\\', 'u'}) {
+      if (pos_ >= text_.size()) return error("EOF while parsing a string");
+      if (text_[pos_++] != expected) return error("unexpected end of hex escape");
+    }
+    uint16_t low = 0;
+    if (auto s = hex_escape(low); !s) return s;
+    if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape");
+    cp = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (low - 0xDC00u);
+  }
+  append_utf8(scratch, cp);
+  return {};
 }
 
 Status Reader::read_null(const Expected& expected) {
@@ -495,90 +503,99 @@ Status Reader::skip_value() {
   // The open containers, innermost last: a byte per level keeps even absurd depths cheap.
   std::string open;
   std::string scratch;
-  std::string_view ignored;
-  // Reads the key and colon of an object member; the byte after "{" or "," is `c`.
-  const auto member_key = [&](int c) -> Status {
-    if (c == '"') {
-      advance();
-      if (auto s = scan_string(ignored, scratch, false); !s) return s;
-      return colon();
-    }
-    if (c == -1) return error_at_next("EOF while parsing an object");
-    return error_at_next("key must be a string");
-  };
   while (true) {
-    // One value, or the opening of a non-empty container.
-    const int c = peek();
     bool opened = false;
-    switch (c) {
-      case -1:
-        return error_at_next("EOF while parsing a value");
-      case 'n':
-      case 't':
-      case 'f':
-        advance();
-        if (auto s = ident(c == 'n' ? "ull" : c == 't' ? "rue" : "alse"); !s) return s;
-        break;
-      case '"':
-        advance();
-        if (auto s = scan_string(ignored, scratch, false); !s) return s;
-        break;
-      case '[': {
-        advance();
-        const int d = peek();
-        if (d == ']') {
-          advance();
-        } else if (d == -1) {
-          return error_at_next("EOF while parsing a list");
-        } else {
-          open += '[';
-          opened = true;
-        }
-        break;
-      }
-      case '{': {
-        advance();
-        const int d = peek();
-        if (d == '}') {
-          advance();
-        } else {
-          if (auto s = member_key(d); !s) return s;
-          open += '{';
-          opened = true;
-        }
-        break;
-      }
-      default: {
-        if (c != '-' && !is_digit(static_cast<char>(c))) return error_at_next("expected value");
-        NumberToken token{};
-        if (auto s = scan_number(token); !s) return s;
-        break;
-      }
-    }
+    if (auto s = skip_scalar_or_open(open, scratch, opened); !s) return s;
     if (opened) continue;
-    // A value is complete: close containers until one continues with another element.
-    while (true) {
-      if (open.empty()) return {};
-      const bool list = open.back() == '[';
-      const int d = peek();
-      if (d == (list ? ']' : '}')) {
-        advance();
-        open.pop_back();
-        continue;
-      }
-      if (d == -1) {
-        return error_at_next(list ? "EOF while parsing a list" : "EOF while parsing an object");
-      }
-      if (d != ',') return error_at_next(list ? "expected `,` or `]`" : "expected `,` or `}`");
+    bool done = false;
+    if (auto s = skip_closings(open, scratch, done); !s) return s;
+    if (done) return {};
+  }
+}
+
+Status Reader::skip_member_key(int c, std::string& scratch) {
+  if (c == '"') {
+    advance();
+    std::string_view ignored;
+    if (auto s = scan_string(ignored, scratch, false); !s) return s;
+    return colon();
+  }
+  if (c == -1) return error_at_next("EOF while parsing an object");
+  return error_at_next("key must be a string");
+}
+
+Status Reader::skip_scalar_or_open(std::string& open, std::string& scratch, bool& opened) {
+  const int c = peek();
+  switch (c) {
+    case -1:
+      return error_at_next("EOF while parsing a value");
+    case 'n':
+    case 't':
+    case 'f':
       advance();
-      const int e = peek();
-      if (e == (list ? ']' : '}')) return error_at_next("trailing comma");
-      if (!list) {
-        if (e == -1) return error_at_next("EOF while parsing a value");
-        if (auto s = member_key(e); !s) return s;
-      }
-      break;
+      return ident(c == 'n' ? "ull" : c == 't' ? "rue" : "alse");
+    case '"': {
+      advance();
+      std::string_view ignored;
+      return scan_string(ignored, scratch, false);
     }
+    case '[': {
+      advance();
+      const int d = peek();
+      if (d == ']') {
+        advance();
+        return {};
+      }
+      if (d == -1) return error_at_next("EOF while parsing a list");
+      open += '[';
+      opened = true;
+      return {};
+    }
+    case '{': {
+      advance();
+      const int d = peek();
+      if (d == '}') {
+        advance();
+        return {};
+      }
+      if (auto s = skip_member_key(d, scratch); !s) return s;
+      open += '{';
+      opened = true;
+      return {};
+    }
+    default: {
+      if (c != '-' && !is_digit(static_cast<char>(c))) return error_at_next("expected value");
+      NumberToken token{};
+      return scan_number(token);
+    }
+  }
+}
+
+Status Reader::skip_closings(std::string& open, std::string& scratch, bool& done) {
+  while (true) {
+    if (open.empty()) {
+      done = true;
+      return {};
+    }
+    const bool list = open.back() == '[';
+    const int d = peek();
+    if (d == (list ? ']' : '}')) {
+      advance();
+      open.pop_back();
+      continue;
+    }
+    if (d == -1) {
+      return error_at_next(list ? "EOF while parsing a list" : "EOF while parsing an object");
+    }
+    if (d != ',') return error_at_next(list ? "expected `,` or `]`" : "expected `,` or `}`");
+    advance();
+    const int e = peek();
+    if (e == (list ? ']' : '}')) return error_at_next("trailing comma");
+    if (!list) {
+      if (e == -1) return error_at_next("EOF while parsing a value");
+      if (auto s = skip_member_key(e, scratch); !s) return s;
+    }
+    return {};
   }
 }
 

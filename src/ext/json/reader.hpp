@@ -172,7 +172,16 @@ class Reader {
   Status scan_number(NumberToken& token);
   Status number_value(const NumberToken& token, double& out) const;
   Status scan_string(std::string_view& out, std::string& scratch, bool decode);
+  // Reads the escape after a backslash, appending what it stands for when `decode`.
+  Status escape(std::string& scratch, bool decode);
+  Status unicode_escape(std::string& scratch, bool decode);
   Status hex_escape(uint16_t& out);
+  // The steps of skip_value: the key and colon of a member whose first byte is `c`; one
+  // scalar or the opening of a non-empty container; the closings after a complete value
+  // (`done` once no container is left open).
+  Status skip_member_key(int c, std::string& scratch);
+  Status skip_scalar_or_open(std::string& open, std::string& scratch, bool& opened);
+  Status skip_closings(std::string& open, std::string& scratch, bool& done);
   Status enter();
 
   // A remembered value: the text it was read from and the depth left when it was read.

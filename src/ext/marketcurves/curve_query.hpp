@@ -8,41 +8,9 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "marketcurves/log_linear_view.hpp"
 
 namespace korb::curves {
-
-class Nodes;
-
-/// The first derivatives of a curve figure as a short combination of node values: the figure
-/// moves by `weight[i]` per unit of the value of node `index[i]` of `nodes`, for i < `count`.
-/// `nodes` is null for a figure without derivatives.
-struct NodeTerms {
-  const Nodes* nodes = nullptr;
-  std::array<std::size_t, 2> index{};
-  std::array<double, 2> weight{};
-  std::size_t count = 0;
-};
-
-/// A curve figure as a float with its node terms.
-struct TermsValue {
-  double value = 0.0;
-  NodeTerms terms;
-};
-
-/// A stretch of dates on which a curve's forward rate is one constant: `forward_rate(a, b)` is
-/// `rate` (up to rounding) for every a < b from the queried date up to `end`.
-struct ConstantRate {
-  Date end;     ///< the last date of the stretch (Date::max() when it never ends)
-  Number rate;  ///< of the kind of the curve's numbers
-};
-
-/// A stretch of constant forward rate (see ConstantRate) with the rate as a float and its node
-/// terms.
-struct ConstantRateTerms {
-  Date end;
-  double rate = 0.0;
-  NodeTerms terms;
-};
 
 /// The interface every curve answers: discount factors, zero rates and forward rates.
 class CurveQuery {
@@ -54,25 +22,19 @@ class CurveQuery {
   virtual Number zero_rate(Date start, Date end) const = 0;
   /// Returns the forward rate between two dates (the zero rate for every curve type).
   virtual Number forward_rate(Date start, Date end) const = 0;
+  /// Returns the curve's log-linear view when its discount factor is the log-linear
+  /// interpolation of node discount factors (see LogLinearView); nothing otherwise. Pricing code
+  /// that asks for many discount factors or stretches of constant rate in one call reads them
+  /// from the view, through a LogLinearCursor.
+  virtual std::optional<LogLinearView> log_linear_view() const { return std::nullopt; }
   /// Returns the stretch of constant forward rate that starts at `date`, when the curve knows
-  /// one (a log-linear discount curve or a flat forward curve that counts actual days);
-  /// nothing otherwise. A walk over consecutive dates may then take the stretch in one piece.
+  /// one (a curve with a log-linear view whose convention counts actual days, or a flat forward
+  /// curve that counts actual days); nothing otherwise. A walk over consecutive dates may then
+  /// take the stretch in one piece.
   virtual std::optional<ConstantRate> constant_rate_from(Date date) const {
-    (void)date;
-    return std::nullopt;
-  }
-  /// The figures of discount_factor and constant_rate_from as floats with node terms, offered
-  /// by curves of first-order dual nodes on one variable set whose figures depend on at most two
-  /// nodes (a log-linear discount curve): the value has the bits of the Number form's real part,
-  /// and the Number form's gradient is the weighted sum of the nodes' gradients. Nothing
-  /// otherwise; a sum over many figures can then collect their derivatives node by node.
-  virtual std::optional<TermsValue> discount_factor_terms(Date date) const {
-    (void)date;
-    return std::nullopt;
-  }
-  virtual std::optional<ConstantRateTerms> constant_rate_terms(Date date) const {
-    (void)date;
-    return std::nullopt;
+    const std::optional<LogLinearView> view = log_linear_view();
+    if (!view) return std::nullopt;
+    return LogLinearCursor(*view).constant_rate(date);
   }
   /// Returns a deep copy of this curve.
   virtual std::unique_ptr<CurveQuery> clone() const = 0;

@@ -201,23 +201,20 @@ double extract_f64(const Number& x) { return autodiff::real(x); }
 
 }  // namespace fitted
 
-FittedBondCurve FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
-                                     const std::vector<double>& market_prices, Date settlement,
-                                     const FittedModel& model, DayCountConvention convention,
-                                     Date base_date,
-                                     const std::optional<std::vector<double>>& weights,
-                                     const std::optional<std::vector<double>>& initial_params,
-                                     std::optional<std::size_t> max_iter,
-                                     std::optional<double> func_tol, std::string id) {
+Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
+                                             const std::vector<double>& market_prices,
+                                             const FitTerms& terms) {
+  const auto& [settlement, model, convention, base_date, weights, initial_params, max_iter,
+               func_tol, id] = terms;
   const std::size_t n = bonds.size();
   if (market_prices.size() != n) {
-    internal_error("bonds and market_prices must have same length (" + std::to_string(n) +
-                   " bonds, " + std::to_string(market_prices.size()) + " market_prices)");
+    return unexpected("bonds and market_prices must have same length (" + std::to_string(n) +
+                      " bonds, " + std::to_string(market_prices.size()) + " market_prices)");
   }
-  if (n == 0) internal_error("Must provide at least one bond");
+  if (n == 0) return unexpected("Must provide at least one bond");
   if (weights && weights->size() != n) {
-    internal_error("weights must match number of bonds (" + std::to_string(weights->size()) +
-                   " weights, " + std::to_string(n) + " bonds)");
+    return unexpected("weights must match number of bonds (" + std::to_string(weights->size()) +
+                      " weights, " + std::to_string(n) + " bonds)");
   }
   const std::size_t iterations_max = max_iter.value_or(200);
   const double tol = func_tol.value_or(1e-10);
@@ -245,13 +242,13 @@ FittedBondCurve FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
   const std::size_t p = x.size();
   for (std::size_t k = 0; k < iterations_max; ++k) {
     f = residuals(problem, x, market_prices, w, r);
-    out.iterations = k + 1;
+    out.iterations_ = k + 1;
     double lambda_next = lambda;
     if (k == 0 || !(f >= prev)) {
       if (k > 0) lambda_next = lambda * 0.5;
       x_best = x;
       if (f < tol || std::abs(prev - f) < tol) {
-        out.converged = true;
+        out.converged_ = true;
         break;
       }
       j_best = jacobian(problem, x);
@@ -270,17 +267,17 @@ FittedBondCurve FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
     prev = f;
   }
 
-  out.curve = fitted::build_candidate(x_best, model, convention, base_date, maturity_dates);
-  pricer.prices(as_query(out.curve), out.pricing_errors);
+  out.curve_ = fitted::build_candidate(x_best, model, convention, base_date, maturity_dates);
+  pricer.prices(as_query(out.curve_), out.pricing_errors_);
   double squares = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    out.pricing_errors[i] -= market_prices[i];
-    squares += out.pricing_errors[i] * out.pricing_errors[i];
+    out.pricing_errors_[i] -= market_prices[i];
+    squares += out.pricing_errors_[i] * out.pricing_errors_[i];
   }
-  out.rmse = std::sqrt(squares / static_cast<double>(n));
-  out.objective = f;
-  out.id = std::move(id);
-  out.base_date = base_date;
+  out.rmse_ = std::sqrt(squares / static_cast<double>(n));
+  out.objective_ = f;
+  out.id_ = id;
+  out.base_date_ = base_date;
   return out;
 }
 
@@ -295,13 +292,13 @@ autodiff::Matrix FittedBondCurve::compute_jacobian(const std::vector<double>& x,
 }
 
 Number FittedBondCurve::discount_factor(Date date) const {
-  return as_query(curve).discount_factor(date);
+  return as_query(curve_).discount_factor(date);
 }
 
 Number FittedBondCurve::zero_rate(Date start, Date end) const {
-  return as_query(curve).zero_rate(start, end);
+  return as_query(curve_).zero_rate(start, end);
 }
 
-const CurveQuery& FittedBondCurve::model_curve() const { return as_query(curve); }
+const CurveQuery& FittedBondCurve::model_curve() const { return as_query(curve_); }
 
 }  // namespace korb::curves

@@ -14,6 +14,7 @@
 #include "autodiff/linalg.hpp"
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "instruments/credit/bond.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/nelson_siegel.hpp"
@@ -58,23 +59,33 @@ std::size_t parameter_count(const FittedModel& model, std::size_t bonds);
 /// The fitted model curve, of plain float parameters.
 using FittedCurveInner = std::variant<NelsonSiegel, NelsonSiegelSvensson, SmithWilson>;
 
+/// The choices of a fit besides its bonds and their prices.
+struct FitTerms {
+  Date settlement;  ///< of the bonds' clean prices
+  FittedModel model;
+  calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
+  Date base_date;  ///< of the model curve
+  /// Default to the inverse years to maturity scaled to average 1.
+  std::optional<std::vector<double>> weights;
+  /// Default to a start vector built from approximate yields (0.03 per bond for Smith-Wilson).
+  std::optional<std::vector<double>> initial_params;
+  std::optional<std::size_t> max_iter;  ///< 200 when none is given
+  std::optional<double> func_tol;       ///< 1e-10 when none is given
+  std::string id;
+};
+
 /// A curve fitted to the clean prices of a set of bonds by a Levenberg-Marquardt search over
 /// the parameters of a model; answers every query through the fitted model.
 class FittedBondCurve final : public CurveQuery {
  public:
-  /// Fits `model` to `market_prices` (clean, in the units of `credit::price`) of `bonds`
-  /// settling on `settlement`. Weights default to the inverse years to maturity scaled to
-  /// average 1; the start vector to one built from approximate yields (0.03 per bond for
-  /// Smith-Wilson); `max_iter` to 200 and `func_tol` to 1e-10. Unequal counts of bonds and
-  /// prices or weights, no bonds and the errors of the candidate curves are the internal error;
-  /// failing to converge is not.
-  static FittedBondCurve fit(const std::vector<instruments::credit::BondInstrument>& bonds,
-                             const std::vector<double>& market_prices, Date settlement,
-                             const FittedModel& model, calendar::DayCountConvention convention,
-                             Date base_date, const std::optional<std::vector<double>>& weights,
-                             const std::optional<std::vector<double>>& initial_params,
-                             std::optional<std::size_t> max_iter, std::optional<double> func_tol,
-                             std::string id);
+  FittedBondCurve() = default;
+
+  /// Fits the model of `terms` to `market_prices` (clean, in the units of `credit::price`) of
+  /// `bonds`. Unequal counts of bonds and prices or weights and no bonds are the error; the
+  /// errors of the candidate curves are the internal error; failing to converge is neither.
+  static Result<FittedBondCurve> fit(const std::vector<instruments::credit::BondInstrument>& bonds,
+                                     const std::vector<double>& market_prices,
+                                     const FitTerms& terms);
 
   /// Returns the n x p central-difference Jacobian (step 1e-6) of the bonds' clean prices with
   /// respect to the parameters `x`.
@@ -96,14 +107,30 @@ class FittedBondCurve final : public CurveQuery {
   /// Returns the fitted model as a curve.
   const CurveQuery& model_curve() const;
 
-  FittedCurveInner curve;              ///< the model at the final parameters, id "fitted"
-  std::vector<double> pricing_errors;  ///< model minus market clean price, per bond
-  std::size_t iterations = 0;          ///< iterations run, the converging one included
-  double objective = 0.0;              ///< weighted sum of squared errors at the final parameters
-  double rmse = 0.0;                   ///< root mean square of the unweighted pricing errors
-  bool converged = false;              ///< true only when a tolerance test stopped the search
-  std::string id;
-  Date base_date;
+  /// Returns the model at the final parameters, id "fitted".
+  const FittedCurveInner& curve() const { return curve_; }
+  /// Returns the model minus the market clean price, per bond.
+  const std::vector<double>& pricing_errors() const { return pricing_errors_; }
+  /// Returns the iterations run, the converging one included.
+  std::size_t iterations() const { return iterations_; }
+  /// Returns the weighted sum of squared errors at the final parameters.
+  double objective() const { return objective_; }
+  /// Returns the root mean square of the unweighted pricing errors.
+  double rmse() const { return rmse_; }
+  /// Returns true only when a tolerance test stopped the search.
+  bool converged() const { return converged_; }
+  const std::string& id() const { return id_; }
+  Date base_date() const { return base_date_; }
+
+ private:
+  FittedCurveInner curve_;
+  std::vector<double> pricing_errors_;
+  std::size_t iterations_ = 0;
+  double objective_ = 0.0;
+  double rmse_ = 0.0;
+  bool converged_ = false;
+  std::string id_;
+  Date base_date_;
 };
 
 namespace fitted {

@@ -42,8 +42,8 @@ Number IRImpliedCurve::zero_rate(Date start, Date end) const {
   return -log(b / a) / f;
 }
 
-std::optional<ConstantRate> IRImpliedCurve::constant_rate_from(Date date) const {
-  return log_linear_constant_rate(nodes_, convention_, date);
+std::optional<LogLinearView> IRImpliedCurve::log_linear_view() const {
+  return LogLinearView::of(nodes_, calendar::actual_days_basis(convention_));
 }
 
 }  // namespace korb::curves

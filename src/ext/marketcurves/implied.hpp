@@ -32,7 +32,8 @@ class IRImpliedCurve final : public CurveQuery {
   /// Returns -ln(DF(end) / DF(start)) / dcf(start, end); equal dates give NaN.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
-  std::optional<ConstantRate> constant_rate_from(Date date) const override;
+  /// Returns the view of the sampled nodes.
+  std::optional<LogLinearView> log_linear_view() const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<IRImpliedCurve>(*this);
   }

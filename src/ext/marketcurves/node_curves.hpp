@@ -71,25 +71,6 @@ Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
 Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConvention convention,
                                              numerical::Compounding compounding);
 
-/// Returns the stretch of constant forward rate from `date` of a log-linear interpolation of
-/// discount factors on `nodes` whose forward rates count actual days on `convention`: the
-/// logarithm of the discount factor is linear in the day number between two nodes (and before
-/// the first), and flat after the last node. Nothing when the convention does not count actual
-/// days or the nodes are fewer than two or not strictly increasing.
-std::optional<ConstantRate> log_linear_constant_rate(const Nodes& nodes,
-                                                     calendar::DayCountConvention convention,
-                                                     Date date);
-
-/// The same stretch with the rate as a float and its node terms, for nodes that are first-order
-/// duals on one variable set; nothing otherwise.
-std::optional<ConstantRateTerms> log_linear_constant_rate_terms(
-    const Nodes& nodes, calendar::DayCountConvention convention, Date date);
-
-/// Returns the log-linear interpolation of discount factors on `nodes` at `date` as a float with
-/// its node terms, for at least two nodes that are first-order duals on one variable set in
-/// strictly increasing date order; nothing otherwise.
-std::optional<TermsValue> log_linear_discount_factor_terms(const Nodes& nodes, Date date);
-
 /// The fields and invariants shared by the node curves: nodes in strictly ascending date order
 /// and an interpolator whose tables belong to exactly these nodes. The fields are read through
 /// accessors; node values change only through `set_values` of the concrete curve, which
@@ -156,9 +137,8 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
-  std::optional<ConstantRate> constant_rate_from(Date date) const override;
-  std::optional<TermsValue> discount_factor_terms(Date date) const override;
-  std::optional<ConstantRateTerms> constant_rate_terms(Date date) const override;
+  /// Returns the view of the nodes when the scheme is log-linear; nothing otherwise.
+  std::optional<LogLinearView> log_linear_view() const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<DiscountCurve>(*this);
   }
@@ -196,13 +176,5 @@ class LineCurve final : public CurveQuery, public NodeCurve {
  private:
   explicit LineCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)) {}
 };
-
-/// Returns the value of a curve result that cannot fail for the caller's input, else throws
-/// the internal error with its message.
-template <class T>
-T value_or_internal(Result<T> result) {
-  if (!result) internal_error(result.error());
-  return std::move(result).value();
-}
 
 }  // namespace korb::curves

@@ -34,11 +34,6 @@ int64_t middle_successor(double e, double dx_next) {
   return t + (r >= 0.5) - (r <= -0.5);
 }
 
-[[noreturn]] void too_large(std::size_t level, int64_t nodes) {
-  internal_error("Hull-White tree too large: level " + std::to_string(level) + " needs " +
-                 std::to_string(nodes) + " nodes");
-}
-
 // The branching of the nodes of one level over one step: middle successors, probabilities and
 // exp(-x_j dt).
 struct Branching {
@@ -65,9 +60,17 @@ struct Branching {
     ratio_down = 1.0 / ratio_up;
   }
 
-  void node(int64_t j, int64_t& k, std::array<double, 3>& p) const {
+  // The expected position of node j after the step.
+  double expected(int64_t j) const {
     const double x = static_cast<double>(j) * dx;
-    const double e = x * drift;
+    return x * drift;
+  }
+
+  // The middle successor of node j.
+  int64_t successor(int64_t j) const { return middle_successor(expected(j), dx_next); }
+
+  void node(int64_t j, int64_t& k, std::array<double, 3>& p) const {
+    const double e = expected(j);
     k = middle_successor(e, dx_next);
     if (variance < 1e-30) {
       p = {0.0, 1.0, 0.0};
@@ -108,11 +111,15 @@ struct Branching {
 
 bool near(double a, double b, double window) { return std::abs(a - b) < window; }
 
-}  // namespace
+// The tree's time points: 0.0, then the year fraction of each event date after the base date,
+// ascending, each once within 1e-10 years; and the curve's discount factor at each one's date.
+struct TimePoints {
+  std::vector<double> times;
+  std::vector<double> discount_factors;
+};
 
-HullWhiteTree HullWhiteTree::build(const curves::CurveQuery& curve, Date base,
-                                   std::span<const Date> event_dates, double a, double sigma,
-                                   calendar::DayCountConvention convention) {
+TimePoints time_points(const curves::CurveQuery& curve, Date base,
+                       std::span<const Date> event_dates, calendar::DayCountConvention convention) {
   std::vector<std::pair<double, Date>> events;
   events.reserve(event_dates.size());
   for (Date d : event_dates) {
@@ -121,83 +128,115 @@ HullWhiteTree HullWhiteTree::build(const curves::CurveQuery& curve, Date base,
   }
   std::stable_sort(events.begin(), events.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
+  TimePoints out;
+  out.times.reserve(events.size() + 1);
+  out.discount_factors.reserve(events.size() + 1);
+  out.times.push_back(0.0);
+  out.discount_factors.push_back(autodiff::real(curve.discount_factor(base)));
+  for (const auto& [t, d] : events) {
+    if (out.times.size() > 1 && std::abs(t - out.times.back()) < 1e-10) continue;
+    out.times.push_back(t);
+    out.discount_factors.push_back(autodiff::real(curve.discount_factor(d)));
+  }
+  return out;
+}
 
+// The levels of a tree at `times`, each spanning the middle successors of the level before and
+// one node beyond them on either side, at its offset in the per-node arrays. Middle successors
+// never fall as the node index grows, so a level's end nodes (and node 0, which a NaN product
+// sends to 0) bound them: the tree's size is known, and a tree too large refused, before any
+// node is built.
+Result<std::vector<TreeLevel>> tree_levels(const std::vector<double>& times, double a,
+                                           double sigma) {
+  std::vector<TreeLevel> levels;
+  levels.reserve(times.size());
+  levels.push_back(TreeLevel{1.0, 0, 0, 0});
+  int64_t total = 1;
+  for (std::size_t i = 0; i + 1 < times.size(); ++i) {
+    const TreeLevel level = levels.back();
+    const Branching b(level.dx, times[i + 1] - times[i], a, sigma);
+    int64_t k_min = std::min(b.successor(level.j_min), b.successor(level.j_max));
+    int64_t k_max = std::max(b.successor(level.j_min), b.successor(level.j_max));
+    if (level.j_min <= 0 && level.j_max >= 0) {
+      k_min = std::min(k_min, b.successor(0));
+      k_max = std::max(k_max, b.successor(0));
+    }
+    const int64_t nodes = k_max - k_min + 3;
+    total += nodes;
+    if (nodes > kMaxLevelNodes) {
+      return unexpected("Hull-White tree too large: level " + std::to_string(i + 1) + " needs " +
+                        std::to_string(nodes) + " nodes, more than " +
+                        std::to_string(kMaxLevelNodes));
+    }
+    if (total > kMaxTreeNodes) {
+      return unexpected("Hull-White tree too large: " + std::to_string(total) + " nodes by level " +
+                        std::to_string(i + 1) + " of " + std::to_string(times.size() - 1) +
+                        ", more than " + std::to_string(kMaxTreeNodes));
+    }
+    levels.push_back(TreeLevel{b.dx_next, k_min - 1, k_max + 1, level.offset + level.size()});
+  }
+  return levels;
+}
+
+}  // namespace
+
+Result<HullWhiteTree> HullWhiteTree::build(const curves::CurveQuery& curve, Date base,
+                                           std::span<const Date> event_dates, double a,
+                                           double sigma, calendar::DayCountConvention convention) {
+  TimePoints points = time_points(curve, base, event_dates, convention);
+  Result<std::vector<TreeLevel>> levels = tree_levels(points.times, a, sigma);
+  if (!levels) return unexpected(levels.error());
   HullWhiteTree tree;
   tree.a_ = a;
   tree.sigma_ = sigma;
-  tree.times_.reserve(events.size() + 1);
-  tree.discount_factors_.reserve(events.size() + 1);
-  tree.times_.push_back(0.0);
-  tree.discount_factors_.push_back(autodiff::real(curve.discount_factor(base)));
-  for (const auto& [t, d] : events) {
-    if (tree.times_.size() > 1 && std::abs(t - tree.times_.back()) < 1e-10) continue;
-    tree.times_.push_back(t);
-    tree.discount_factors_.push_back(autodiff::real(curve.discount_factor(d)));
-  }
-
-  const std::size_t n_steps = tree.times_.size() - 1;
-  // Levels usually widen by two nodes a step until mean reversion holds them.
-  const std::size_t expected_nodes = std::min<std::size_t>((n_steps + 1) * (n_steps + 1), 1 << 16);
-  tree.levels_.reserve(n_steps + 1);
-  tree.shifts_.reserve(n_steps);
-  tree.state_prices_.reserve(expected_nodes);
-  tree.successors_.reserve(expected_nodes);
-  tree.probabilities_.reserve(expected_nodes);
-  tree.node_discounts_.reserve(expected_nodes);
-  tree.levels_.push_back(TreeLevel{1.0, 0, 0, 0});
-  tree.state_prices_.push_back(1.0);
-  int64_t total_nodes = 1;
-
-  for (std::size_t i = 0; i < n_steps; ++i) {
-    const double dt = tree.times_[i + 1] - tree.times_[i];
-    const TreeLevel level = tree.levels_[i];
-    const Branching b(level.dx, dt, a, sigma);
-    const double dx_next = b.dx_next;
-    const std::size_t width = level.size();
-    const std::size_t off = level.offset;
-
-    tree.successors_.resize(off + width);
-    tree.probabilities_.resize(off + width);
-    tree.node_discounts_.resize(off + width);
-    int64_t* succ = tree.successors_.data() + off;
-    std::array<double, 3>* prob = tree.probabilities_.data() + off;
-    b.discounts(level.j_min, level.j_max, tree.node_discounts_.data() + off);
-    int64_t k_min = std::numeric_limits<int64_t>::max();
-    int64_t k_max = std::numeric_limits<int64_t>::min();
-    for (std::size_t n = 0; n < width; ++n) {
-      b.node(level.j_min + static_cast<int64_t>(n), succ[n], prob[n]);
-      k_min = std::min(k_min, succ[n]);
-      k_max = std::max(k_max, succ[n]);
-    }
-    const int64_t j_min_next = k_min - 1, j_max_next = k_max + 1;
-    const int64_t nodes_next = j_max_next - j_min_next + 1;
-    total_nodes += nodes_next;
-    if (nodes_next > kMaxLevelNodes || total_nodes > kMaxTreeNodes) too_large(i + 1, nodes_next);
-
-    double s = 0.0;
-    for (std::size_t n = 0; n < width; ++n)
-      s += tree.state_prices_[off + n] * tree.node_discounts_[off + n];
-    const double p_next = tree.discount_factors_[i + 1];
-    const double alpha = dt > 1e-30 && s > 0.0 && p_next > 0.0 ? std::log(s / p_next) / dt : 0.0;
-    const double shift_discount = std::exp(-alpha * dt);
-
-    const std::size_t off_next = tree.state_prices_.size();
-    const auto count = static_cast<std::size_t>(nodes_next);
-    tree.state_prices_.resize(off_next + count, 0.0);
-    const double* q = tree.state_prices_.data() + off;
-    double* q_next = tree.state_prices_.data() + off_next;
-    for (std::size_t n = 0; n < width; ++n) {
-      const double w = q[n] * (tree.node_discounts_[off + n] * shift_discount);
-      const auto mid = static_cast<std::size_t>(tree.successors_[off + n] - j_min_next);
-      const auto& p = tree.probabilities_[off + n];
-      q_next[checked_index(mid - 1, count)] += p[0] * w;
-      q_next[checked_index(mid, count)] += p[1] * w;
-      q_next[checked_index(mid + 1, count)] += p[2] * w;
-    }
-    tree.levels_.push_back(TreeLevel{dx_next, j_min_next, j_max_next, off_next});
-    tree.shifts_.push_back(alpha);
-  }
+  tree.times_ = std::move(points.times);
+  tree.discount_factors_ = std::move(points.discount_factors);
+  tree.levels_ = std::move(*levels);
+  // Every level has its state prices; the levels before the last their branching.
+  const TreeLevel& last = tree.levels_.back();
+  tree.state_prices_.assign(last.offset + last.size(), 0.0);
+  tree.state_prices_[0] = 1.0;
+  tree.successors_.resize(last.offset);
+  tree.probabilities_.resize(last.offset);
+  tree.node_discounts_.resize(last.offset);
+  tree.shifts_.reserve(tree.n_steps());
+  for (std::size_t i = 0; i < tree.n_steps(); ++i) tree.fit_step(i);
   return tree;
+}
+
+void HullWhiteTree::fit_step(std::size_t i) {
+  const double dt = times_[i + 1] - times_[i];
+  const TreeLevel& level = levels_[i];
+  const TreeLevel& next = levels_[i + 1];
+  const Branching b(level.dx, dt, a_, sigma_);
+  const std::size_t width = level.size();
+  const std::size_t off = level.offset;
+  int64_t* succ = successors_.data() + off;
+  std::array<double, 3>* prob = probabilities_.data() + off;
+  const double* disc = node_discounts_.data() + off;
+  b.discounts(level.j_min, level.j_max, node_discounts_.data() + off);
+  for (std::size_t n = 0; n < width; ++n)
+    b.node(level.j_min + static_cast<int64_t>(n), succ[n], prob[n]);
+
+  // The drift that reprices the curve's discount factor at the next time point.
+  const double* q = state_prices_.data() + off;
+  double s = 0.0;
+  for (std::size_t n = 0; n < width; ++n) s += q[n] * disc[n];
+  const double p_next = discount_factors_[i + 1];
+  const double alpha = dt > 1e-30 && s > 0.0 && p_next > 0.0 ? std::log(s / p_next) / dt : 0.0;
+  const double shift_discount = std::exp(-alpha * dt);
+
+  const std::size_t count = next.size();
+  double* q_next = state_prices_.data() + next.offset;
+  for (std::size_t n = 0; n < width; ++n) {
+    const double w = q[n] * (disc[n] * shift_discount);
+    const auto mid = static_cast<std::size_t>(succ[n] - next.j_min);
+    const auto& p = prob[n];
+    q_next[checked_index(mid - 1, count)] += p[0] * w;
+    q_next[checked_index(mid, count)] += p[1] * w;
+    q_next[checked_index(mid + 1, count)] += p[2] * w;
+  }
+  shifts_.push_back(alpha);
 }
 
 std::span<const double> HullWhiteTree::state_prices(std::size_t level) const {

@@ -9,6 +9,7 @@
 
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::models {
@@ -30,9 +31,10 @@ struct TimedAmount {
   double amount;
 };
 
-/// The largest level and the largest tree (in nodes) that a build accepts.
+/// The largest level and the largest tree (in nodes) that a build accepts: some 48 bytes a node,
+/// so at most about 480 MB for a tree.
 inline constexpr int64_t kMaxLevelNodes = 1'000'000;
-inline constexpr int64_t kMaxTreeNodes = 50'000'000;
+inline constexpr int64_t kMaxTreeNodes = 10'000'000;
 
 /// A one-factor Hull-White short-rate model r = x + alpha(t) on a recombining trinomial tree
 /// whose time points are the event dates, fitted so that it reprices the curve's discount
@@ -43,11 +45,11 @@ class HullWhiteTree {
   /// Builds the tree of `a` (mean reversion) and `sigma` (short-rate volatility), decimals per
   /// year, at the year fractions of `event_dates` from `base`. Dates on or before `base` or
   /// whose year fraction fails drop out, as do dates within 1e-10 years of an earlier kept one.
-  /// A level above kMaxLevelNodes nodes or a tree above kMaxTreeNodes nodes is the internal
-  /// error.
-  static HullWhiteTree build(const curves::CurveQuery& curve, Date base,
-                             std::span<const Date> event_dates, double a, double sigma,
-                             calendar::DayCountConvention convention);
+  /// A level above kMaxLevelNodes nodes or a tree above kMaxTreeNodes nodes is the error, found
+  /// from the time points before any node is built.
+  static Result<HullWhiteTree> build(const curves::CurveQuery& curve, Date base,
+                                     std::span<const Date> event_dates, double a, double sigma,
+                                     calendar::DayCountConvention convention);
 
   /// Returns the time points in years, 0.0 first, strictly increasing.
   const std::vector<double>& times() const { return times_; }
@@ -81,6 +83,9 @@ class HullWhiteTree {
                         std::span<const TimedAmount> puts, double spread) const;
 
  private:
+  // Fills the branching of level i, the drift of step i and the state prices of level i + 1.
+  void fit_step(std::size_t i);
+
   std::vector<double> times_;
   std::vector<TreeLevel> levels_;
   std::vector<double> shifts_;

@@ -42,4 +42,8 @@ double rate_from_df(double df, double time, Compounding c) {
   return NAN;
 }
 
+double convert_rate(double rate, double time, Compounding from, Compounding to) {
+  return rate_from_df(discount_factor(rate, time, from), time, to);
+}
+
 }  // namespace korb::numerical

@@ -21,5 +21,8 @@ std::string_view to_string(Compounding compounding);
 double discount_factor(double rate, double time, Compounding c);
 /// Returns the rate (decimal) that gives the discount factor `df` over `time` years.
 double rate_from_df(double df, double time, Compounding c);
+/// Returns the rate compounded as `to` with the discount factor over `time` years that `rate`
+/// compounded as `from` gives.
+double convert_rate(double rate, double time, Compounding from, Compounding to);
 
 }  // namespace korb::numerical

@@ -338,6 +338,161 @@ double compute_condition_number(const std::vector<std::vector<double>>& rows, st
   return std::sqrt(hi / lo);
 }
 
+namespace {
+
+// What the passes of one solve share: the variables, the buffers reused from pass to pass and
+// the damping of Levenberg-Marquardt.
+struct Workspace {
+  autodiff::VarsPtr vars;
+  std::vector<std::size_t> offsets;  // each curve's first variable
+  std::size_t u = 0;                 // curve unknowns
+  std::size_t columns = 0;           // curve unknowns, then FX rates
+  Evaluation kept;                   // the residuals and Jacobian of the current pass
+  Evaluation tried;                  // the residuals of a trial step
+  std::vector<double> normal;        // the normal equations
+  std::vector<double> step;
+  double lambda = 0.0;
+};
+
+// What a step reads of its pass.
+struct Pass {
+  std::uint64_t k;
+  double f;                      // the pass's objective
+  double previous;               // the objective of the pass before; infinity at the first
+  const std::vector<double>& v;  // the unknowns' values, on which the pass priced
+};
+
+// Prices every instrument on dual nodes (and dual FX rates) of the solve's variables into the
+// workspace; returns the objective.
+double price_pass(Solver& s, Workspace& w) {
+  for (std::size_t c = 0; c < s.curves.size(); ++c)
+    write_dual_nodes(s.curves[c], w.vars, w.offsets[c]);
+  if (s.fx_rates) make_dual_fx_rates(*s.fx_rates, w.vars, w.u);
+  evaluate(s, &w.vars, w.columns, w.kept);
+  return objective_of(w.kept.residuals, s.weights);
+}
+
+// The status of a pass that meets a tolerance, none otherwise.
+std::optional<std::string> converged_status(const Solver& s, const Pass& pass) {
+  if (pass.f < s.func_tol) {
+    return "Converged: objective " + format_exp(pass.f, 2) + " < func_tol " +
+           format_exp(s.func_tol, 2);
+  }
+  if (pass.k > 0 && std::abs(pass.previous - pass.f) < s.grad_tol) {
+    return "Converged: improvement " + format_exp(std::abs(pass.previous - pass.f), 2) +
+           " < grad_tol " + format_exp(s.grad_tol, 2);
+  }
+  return std::nullopt;
+}
+
+// Moves the nodes' real parts by the solution of the pass's normal equations, `damping` added
+// to their diagonal when given.
+void normal_step(Solver& s, Workspace& w, const Pass& pass, std::optional<double> damping) {
+  normal_equations(w.kept.jacobian, s.weights, w.kept.residuals, w.u, w.normal, w.step);
+  if (damping) {
+    for (std::size_t i = 0; i < w.u; ++i) w.normal[i * w.u + i] += *damping;
+  }
+  autodiff::dsolve_f64_in_place(w.normal, w.step);
+  // The nodes stay the duals of this pass with their real parts moved, which the next pass
+  // prices as they stand.
+  apply_delta_to_reals(s.curves, pass.v, w.step);
+}
+
+// Each algorithm's step from the pass's point: it moves the unknowns, or returns the status that
+// ends the solve where it cannot step.
+std::optional<std::string> take_step(const LevenbergMarquardt& lm, Solver& s, Workspace& w,
+                                     const Pass& pass) {
+  if (pass.k > 0) w.lambda *= pass.f >= pass.previous ? lm.ini_lambda[2] : lm.ini_lambda[1];
+  normal_step(s, w, pass, w.lambda);
+  return std::nullopt;
+}
+
+std::optional<std::string> take_step(const GaussNewton&, Solver& s, Workspace& w,
+                                     const Pass& pass) {
+  const double cond = compute_condition_number(w.kept.jacobian, w.u);
+  if (cond > 1e14) {
+    return "Gauss-Newton: J^T*J is singular or near-singular (condition number: " +
+           format_exp(cond, 2) + "). Consider using LevenbergMarquardt instead.";
+  }
+  normal_step(s, w, pass, std::nullopt);
+  return std::nullopt;
+}
+
+// A step down the gradient, halved until the objective falls by the Armijo margin.
+std::optional<std::string> take_step(const GradientDescent& gd, Solver& s, Workspace& w,
+                                     const Pass& pass) {
+  const std::vector<double> q = gradient(w.kept.jacobian, s.weights, w.kept.residuals, w.u);
+  double norm2 = 0.0;
+  for (double x : q) norm2 += x * x;
+  if (norm2 < 1e-30) {
+    restore_values(s.curves, pass.v);
+    return std::nullopt;
+  }
+  w.step.assign(w.u, 0.0);
+  double t = gd.learning_rate;
+  for (int trial = 0; trial < 20; ++trial) {
+    for (std::size_t a = 0; a < w.u; ++a) w.step[a] = -t * q[a];
+    apply_delta(s.curves, pass.v, w.step);
+    evaluate(s, nullptr, w.columns, w.tried);
+    const double trial_f = objective_of(w.tried.residuals, s.weights);
+    restore_values(s.curves, pass.v);
+    if (trial_f <= pass.f - 1e-4 * t * norm2) break;
+    t *= 0.5;
+  }
+  // After the 20th rejection t is learning_rate x 2^-20, taken untested.
+  for (std::size_t a = 0; a < w.u; ++a) w.step[a] = -t * q[a];
+  apply_delta(s.curves, pass.v, w.step);
+  return std::nullopt;
+}
+
+// A fatal error inside a pass (a bad curve index, short weights) leaves float nodes behind, as
+// every other way out of the passes does.
+struct FloatNodesOnUnwind {
+  std::vector<CurveRef>& curves;
+  int exceptions = std::uncaught_exceptions();
+  ~FloatNodesOnUnwind() {
+    if (std::uncaught_exceptions() <= exceptions) return;
+    try {
+      restore_values(curves, collect_var_values(curves));
+    } catch (...) {
+      // The error already on its way out is the one to report.
+    }
+  }
+};
+
+// Runs the passes until a tolerance or the algorithm ends them, or max_iter passes ran; records
+// the ending in `result` and returns the objective of the last pass (infinity without any).
+double run_passes(Solver& s, Workspace& w, SolverResult& result) {
+  FloatNodesOnUnwind guard{s.curves};
+  double previous = kInfinity;
+  for (std::uint64_t k = 0; k < s.max_iter; ++k) {
+    const double f = price_pass(s, w);
+    const std::vector<double> v = collect_var_values(s.curves);
+    const Pass pass{k, f, previous, v};
+    std::optional<std::string> ending = converged_status(s, pass);
+    result.converged = ending.has_value();
+    if (!ending) {
+      ending = std::visit([&](const auto& a) { return take_step(a, s, w, pass); }, s.algorithm);
+    }
+    if (ending) {
+      result.status = std::move(*ending);
+      result.iterations = k + 1;
+      restore_values(s.curves, v);
+      return f;
+    }
+    previous = f;
+  }
+  // The last step leaves float nodes behind, as every other way out of the passes does.
+  restore_values(s.curves, collect_var_values(s.curves));
+  result.converged = false;
+  result.iterations = s.max_iter;
+  result.status = "Max iterations (" + std::to_string(s.max_iter) +
+                  ") reached, objective = " + format_exp(previous, 2);
+  return previous;
+}
+
+}  // namespace
+
 SolverResult Solver::iterate() {
   const auto start = std::chrono::steady_clock::now();
   for (Solver& pre : pre_solvers) static_cast<void>(pre.iterate());
@@ -355,123 +510,20 @@ SolverResult Solver::iterate() {
   if (weights.empty()) weights.assign(n, 1.0);
   apply_initial_guess(curves, instruments);
 
-  const autodiff::VarsPtr vars = build_var_names();
-  const std::size_t p = fx_rates ? fx_rates->pairs().size() : 0;
-  const std::size_t columns = u + p;
-  const std::vector<std::size_t> offsets = variable_offsets(curves);
+  Workspace w;
+  w.vars = build_var_names();
+  w.offsets = variable_offsets(curves);
+  w.u = u;
+  w.columns = u + (fx_rates ? fx_rates->pairs().size() : 0);
+  w.kept = {std::vector<double>(n, 0.0), Matrix(n, std::vector<double>(w.columns, 0.0))};
+  w.normal.resize(u * u);
+  w.step.resize(u);
+  if (const auto* lm = std::get_if<LevenbergMarquardt>(&algorithm)) w.lambda = lm->ini_lambda[0];
 
-  const auto* lm = std::get_if<LevenbergMarquardt>(&algorithm);
-  double lambda = lm != nullptr ? lm->ini_lambda[0] : 0.0;
-  double previous = kInfinity;
-  Evaluation kept{std::vector<double>(n, 0.0), Matrix(n, std::vector<double>(columns, 0.0))};
-  Evaluation tried;  // the residuals of a trial step
-  // The normal equations and the step, reused from pass to pass.
-  std::vector<double> normal(u * u);
-  std::vector<double> step(u);
-  bool ended = false;
-  // A fatal error inside a pass (a bad curve index, short weights) leaves float nodes behind,
-  // as every other way out of the passes does.
-  struct FloatNodesOnUnwind {
-    std::vector<CurveRef>& curves;
-    int exceptions = std::uncaught_exceptions();
-    ~FloatNodesOnUnwind() {
-      if (std::uncaught_exceptions() <= exceptions) return;
-      try {
-        restore_values(curves, collect_var_values(curves));
-      } catch (...) {
-        // The error already on its way out is the one to report.
-      }
-    }
-  } guard{curves};
-
-  for (std::uint64_t k = 0; k < max_iter; ++k) {
-    for (std::size_t c = 0; c < curves.size(); ++c) write_dual_nodes(curves[c], vars, offsets[c]);
-    if (fx_rates) make_dual_fx_rates(*fx_rates, vars, u);
-    evaluate(*this, &vars, columns, kept);
-    const double f = objective_of(kept.residuals, weights);
-
-    bool done = false;
-    if (f < func_tol) {
-      result.status =
-          "Converged: objective " + format_exp(f, 2) + " < func_tol " + format_exp(func_tol, 2);
-      done = true;
-    } else if (k > 0 && std::abs(previous - f) < grad_tol) {
-      result.status = "Converged: improvement " + format_exp(std::abs(previous - f), 2) +
-                      " < grad_tol " + format_exp(grad_tol, 2);
-      done = true;
-    }
-    const std::vector<double> v = collect_var_values(curves);
-    if (done) {
-      result.converged = true;
-      previous = f;
-      result.iterations = k + 1;
-      restore_values(curves, v);
-      ended = true;
-      break;
-    }
-
-    if (std::holds_alternative<GradientDescent>(algorithm)) {
-      const double rate = std::get<GradientDescent>(algorithm).learning_rate;
-      std::vector<double> q = gradient(kept.jacobian, weights, kept.residuals, u);
-      double norm2 = 0.0;
-      for (double x : q) norm2 += x * x;
-      step.assign(u, 0.0);
-      if (norm2 < 1e-30) {
-        restore_values(curves, v);
-      } else {
-        double t = rate;
-        for (int trial = 0; trial < 20; ++trial) {
-          for (std::size_t a = 0; a < u; ++a) step[a] = -t * q[a];
-          apply_delta(curves, v, step);
-          evaluate(*this, nullptr, columns, tried);
-          const double trial_f = objective_of(tried.residuals, weights);
-          restore_values(curves, v);
-          if (trial_f <= f - 1e-4 * t * norm2) break;
-          t *= 0.5;
-        }
-        // After the 20th rejection t is learning_rate x 2^-20, taken untested.
-        for (std::size_t a = 0; a < u; ++a) step[a] = -t * q[a];
-        apply_delta(curves, v, step);
-      }
-    } else {
-      if (std::holds_alternative<GaussNewton>(algorithm)) {
-        const double cond = compute_condition_number(kept.jacobian, u);
-        if (cond > 1e14) {
-          result.status = "Gauss-Newton: J^T*J is singular or near-singular (condition number: " +
-                          format_exp(cond, 2) + "). Consider using LevenbergMarquardt instead.";
-          result.converged = false;
-          previous = f;
-          result.iterations = k + 1;
-          restore_values(curves, v);
-          ended = true;
-          break;
-        }
-      }
-      normal_equations(kept.jacobian, weights, kept.residuals, u, normal, step);
-      if (lm != nullptr) {
-        if (k > 0) lambda *= f >= previous ? lm->ini_lambda[2] : lm->ini_lambda[1];
-        for (std::size_t i = 0; i < u; ++i) normal[i * u + i] += lambda;
-      }
-      autodiff::dsolve_f64_in_place(normal, step);
-      // The nodes stay the duals of this pass with their real parts moved, which the next pass
-      // prices as they stand.
-      apply_delta_to_reals(curves, v, step);
-    }
-    previous = f;
-  }
-
-  if (!ended) {
-    // The last step leaves float nodes behind, as every other way out of the passes does.
-    restore_values(curves, collect_var_values(curves));
-    result.converged = false;
-    result.iterations = max_iter;
-    result.status = "Max iterations (" + std::to_string(max_iter) +
-                    ") reached, objective = " + format_exp(previous, 2);
-  }
-  result.objective = previous;
-  result.condition_number = compute_condition_number(kept.jacobian, columns);
-  result.residuals = std::move(kept.residuals);
-  result.jacobian = std::move(kept.jacobian);
+  result.objective = run_passes(*this, w, result);
+  result.condition_number = compute_condition_number(w.kept.jacobian, w.columns);
+  result.residuals = std::move(w.kept.residuals);
+  result.jacobian = std::move(w.kept.jacobian);
   result.time_seconds = seconds_since(start);
   return result;
 }

@@ -36,27 +36,33 @@ using korb::test::internal_message;
 // A 5 % semi-annual bond from 2025-03-10 to 2027-01-15: a short first period, then three
 // regular ones.
 BondInstrument fixed_bond(int32_t ex_div_days = 0) {
-  return new_fixed_rate(ymd(2025, 3, 10), ymd(2027, 1, 15), Frequency::SemiAnnual, 1, ex_div_days,
-                        0.05, 100.0, weekends(), "USD", kActAct, kActAct, Adjuster::Following);
+  return value_or_internal(
+      build_bond({ymd(2025, 3, 10), ymd(2027, 1, 15), Frequency::SemiAnnual, 1, ex_div_days, 100.0,
+                  weekends(), "USD", kActAct, kActAct, Adjuster::Following},
+                 FixedRateBondTerms{0.05}));
 }
 
 BondInstrument frn(double spread = 0.005) {
-  return new_float_rate_note(ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Quarterly, 1, 0, spread,
-                             100.0, weekends(), "EUR", kAct365F, kAct365F, Adjuster::Following);
+  return value_or_internal(
+      build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Quarterly, 1, 0, 100.0, weekends(),
+                  "EUR", kAct365F, kAct365F, Adjuster::Following},
+                 FloatRateNoteTerms{spread}));
 }
 
 BondInstrument sub_period_frn() {
-  return new_sub_period_frn(ymd(2025, 1, 15), ymd(2026, 1, 15), Frequency::SemiAnnual,
-                            Frequency::Quarterly, 1, 0, 0.001, 100.0, weekends(), "EUR", kAct365F,
-                            kAct365F, Adjuster::Following);
+  return value_or_internal(
+      build_bond({ymd(2025, 1, 15), ymd(2026, 1, 15), Frequency::SemiAnnual, 1, 0, 100.0,
+                  weekends(), "EUR", kAct365F, kAct365F, Adjuster::Following},
+                 SubPeriodFRNTerms{Frequency::Quarterly, 0.001}));
 }
 
 BondInstrument capped(std::optional<double> cap, std::optional<double> floor,
                       std::optional<Frequency> fixing_frequency = std::nullopt,
                       models::VolModel model = models::VolModel::Black76) {
-  return new_capped_floored(ymd(2025, 1, 15), ymd(2026, 1, 15), Frequency::Quarterly,
-                            fixing_frequency, cap, floor, 0.005, 0.2, model, 1, 0, 100.0,
-                            weekends(), "EUR", kAct365F, kAct365F, Adjuster::Following);
+  return value_or_internal(
+      build_bond({ymd(2025, 1, 15), ymd(2026, 1, 15), Frequency::Quarterly, 1, 0, 100.0, weekends(),
+                  "EUR", kAct365F, kAct365F, Adjuster::Following},
+                 CappedFlooredTerms{fixing_frequency, cap, floor, 0.005, 0.2, model}));
 }
 
 template <class Data>
@@ -93,39 +99,46 @@ TEST(BondConstruction, ScheduleFailuresCarryEachConstructorsContext) {
   } cases[] = {
       {"Failed to generate bond schedule",
        [&] {
-         new_fixed_rate(e, t, Frequency::Annual, 1, 0, 0.05, 100, cal, "USD", kActAct, kActAct,
-                        Adjuster::Actual);
+         value_or_internal(build_bond(
+             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
+             FixedRateBondTerms{0.05}));
        }},
       {"Failed to generate FRN schedule",
        [&] {
-         new_float_rate_note(e, t, Frequency::Annual, 1, 0, 0.0, 100, cal, "USD", kActAct, kActAct,
-                             Adjuster::Actual);
+         value_or_internal(build_bond(
+             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
+             FloatRateNoteTerms{0.0}));
        }},
       {"Failed to generate step-up bond schedule",
        [&] {
-         new_step_up(e, t, {}, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct,
-                     Adjuster::Actual);
+         value_or_internal(build_bond(
+             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
+             StepUpBondTerms{}));
        }},
       {"Failed to generate amortizing bond schedule",
        [&] {
-         new_amortizing(e, t, {}, Frequency::Annual, 1, 0, 0.05, 100, cal, "USD", kActAct, kActAct,
-                        Adjuster::Actual);
+         value_or_internal(build_bond(
+             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
+             AmortizingBondTerms{{}, 0.05}));
        }},
       {"Failed to generate PIK bond schedule",
        [&] {
-         new_pik(e, t, Frequency::Annual, 1, 0, 0.05, 1.0, 100, cal, "USD", kActAct, kActAct,
-                 Adjuster::Actual);
+         value_or_internal(build_bond(
+             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
+             PIKBondTerms{0.05, 1.0}));
        }},
       {"Failed to generate coupon schedule",
        [&] {
-         new_sub_period_frn(e, t, Frequency::Annual, Frequency::Quarterly, 1, 0, 0.0, 100, cal,
-                            "USD", kActAct, kActAct, Adjuster::Actual);
+         value_or_internal(build_bond(
+             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
+             SubPeriodFRNTerms{Frequency::Quarterly, 0.0}));
        }},
       {"Failed to generate capped/floored coupon schedule",
        [&] {
-         new_capped_floored(e, t, Frequency::Annual, std::nullopt, 0.05, std::nullopt, 0.0, 0.2,
-                            models::VolModel::Black76, 1, 0, 100, cal, "USD", kActAct, kActAct,
-                            Adjuster::Actual);
+         value_or_internal(build_bond(
+             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
+             CappedFlooredTerms{std::nullopt, 0.05, std::nullopt, 0.0, 0.2,
+                                models::VolModel::Black76}));
        }},
   };
   for (const Case& c : cases) {
@@ -133,19 +146,22 @@ TEST(BondConstruction, ScheduleFailuresCarryEachConstructorsContext) {
     EXPECT_EQ(internal_message(c.build), std::string(c.context) + q);
   }
   // The missing cap and floor is reported before the dates are looked at.
-  EXPECT_EQ(internal_message([&] {
-              new_capped_floored(e, t, Frequency::Annual, std::nullopt, std::nullopt, std::nullopt,
-                                 0.0, 0.2, models::VolModel::Black76, 1, 0, 100, cal, "USD",
-                                 kActAct, kActAct, Adjuster::Actual);
-            }),
-            "CappedFloored requires at least one of cap_rate or floor_rate");
+  EXPECT_EQ(
+      internal_message([&] {
+        value_or_internal(build_bond(
+            {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
+            CappedFlooredTerms{std::nullopt, std::nullopt, std::nullopt, 0.0, 0.2,
+                               models::VolModel::Black76}));
+      }),
+      "CappedFloored requires at least one of cap_rate or floor_rate");
 }
 
 TEST(BondConstruction, YearFractionsNeedingOptionsFail) {
   EXPECT_EQ(internal_message([] {
-              new_fixed_rate(ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Annual, 1, 0, 0.05, 100,
-                             weekends(), "USD", DayCountConvention::Bus252, kActAct,
-                             Adjuster::Actual);
+              value_or_internal(build_bond(
+                  {ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Annual, 1, 0, 100, weekends(),
+                   "USD", DayCountConvention::Bus252, kActAct, Adjuster::Actual},
+                  FixedRateBondTerms{0.05}));
             }),
             "Bus252 requires a calendar in DcfOptions");
 }
@@ -153,8 +169,9 @@ TEST(BondConstruction, YearFractionsNeedingOptionsFail) {
 TEST(BondConstruction, ZeroCouponFrequencyAndWeekendTermination) {
   // 2026-01-10 is a Saturday: the last period ends and pays on Monday, termination stays.
   const BondInstrument b =
-      new_fixed_rate(ymd(2025, 1, 6), ymd(2026, 1, 10), Frequency::ZeroCoupon, 1, 0, 0.05, 100,
-                     weekends(), "USD", kActAct, kActAct, Adjuster::Following);
+      value_or_internal(build_bond({ymd(2025, 1, 6), ymd(2026, 1, 10), Frequency::ZeroCoupon, 1, 0,
+                                    100, weekends(), "USD", kActAct, kActAct, Adjuster::Following},
+                                   FixedRateBondTerms{0.05}));
   const auto& periods = data<FixedRateBondData>(b).periods;
   ASSERT_EQ(periods.size(), 1u);
   EXPECT_EQ(periods[0].start, ymd(2025, 1, 6));
@@ -165,10 +182,11 @@ TEST(BondConstruction, ZeroCouponFrequencyAndWeekendTermination) {
 
 TEST(BondConstruction, StepUpTakesTheLastRateDatedOnOrBeforeTheStart) {
   // Periods start 2025-01-06, 2025-07-06 (Sunday: Following gives the 7th), 2026-01-06, 2026-07-06.
-  const BondInstrument b = new_step_up(
-      ymd(2025, 1, 6), ymd(2027, 1, 6),
-      {{ymd(2026, 1, 6), 0.04}, {ymd(2025, 3, 1), 0.03}, {ymd(2026, 1, 6), 0.045}},
-      Frequency::SemiAnnual, 1, 0, 100, weekends(), "USD", kActAct, kActAct, Adjuster::Following);
+  const BondInstrument b = value_or_internal(build_bond(
+      {ymd(2025, 1, 6), ymd(2027, 1, 6), Frequency::SemiAnnual, 1, 0, 100, weekends(), "USD",
+       kActAct, kActAct, Adjuster::Following},
+      StepUpBondTerms{
+          {{ymd(2026, 1, 6), 0.04}, {ymd(2025, 3, 1), 0.03}, {ymd(2026, 1, 6), 0.045}}}));
   const auto& periods = data<StepUpBondData>(b).periods;
   ASSERT_EQ(periods.size(), 4u);
   EXPECT_EQ(periods[0].coupon_rate, 0.0);
@@ -178,13 +196,14 @@ TEST(BondConstruction, StepUpTakesTheLastRateDatedOnOrBeforeTheStart) {
 }
 
 TEST(BondConstruction, AmortizingRepaysOnPeriodEndsOnly) {
-  const BondInstrument b = new_amortizing(ymd(2025, 1, 6), ymd(2026, 1, 6),
-                                          {{ymd(2025, 10, 6), 10.0},
-                                           {ymd(2025, 4, 6), 99.0},
-                                           {ymd(2025, 7, 7), 20.0},
-                                           {ymd(2025, 10, 6), 5.0}},
-                                          Frequency::Quarterly, 1, 0, 0.04, 100, weekends(), "USD",
-                                          kAct365F, kAct365F, Adjuster::Following);
+  const BondInstrument b = value_or_internal(
+      build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Quarterly, 1, 0, 100, weekends(),
+                  "USD", kAct365F, kAct365F, Adjuster::Following},
+                 AmortizingBondTerms{{{ymd(2025, 10, 6), 10.0},
+                                      {ymd(2025, 4, 6), 99.0},
+                                      {ymd(2025, 7, 7), 20.0},
+                                      {ymd(2025, 10, 6), 5.0}},
+                                     0.04}));
   const auto& d = data<AmortizingBondData>(b);
   ASSERT_EQ(d.periods.size(), 4u);
   // 2025-04-06 is a Sunday: the period ends on the 7th, so the 99.0 is never repaid.
@@ -202,9 +221,10 @@ TEST(BondConstruction, AmortizingRepaysOnPeriodEndsOnly) {
 TEST(BondConstruction, PikNotionalGrowsByTheCapitalisedCoupon) {
   for (double fraction : {0.0, 0.5, 1.0}) {
     SCOPED_TRACE(fraction);
-    const BondInstrument b =
-        new_pik(ymd(2025, 1, 6), ymd(2027, 1, 6), Frequency::SemiAnnual, 1, 0, 0.08, fraction, 100,
-                weekends(), "USD", kAct365F, kAct365F, Adjuster::Following);
+    const BondInstrument b = value_or_internal(
+        build_bond({ymd(2025, 1, 6), ymd(2027, 1, 6), Frequency::SemiAnnual, 1, 0, 100, weekends(),
+                    "USD", kAct365F, kAct365F, Adjuster::Following},
+                   PIKBondTerms{0.08, fraction}));
     const auto& d = data<PIKBondData>(b);
     double n = 100.0;
     for (const auto& p : d.periods) {
@@ -303,17 +323,19 @@ TEST(BondCashflows, CappedFlooredValuesOptionsOnlyBeforeThePeriodStarts) {
 }
 
 TEST(BondCashflows, AmortizingPikBillAndZeroCouponFlows) {
-  const BondInstrument a = new_amortizing(
-      ymd(2025, 1, 6), ymd(2026, 1, 6), {{ymd(2025, 7, 7), 40.0}}, Frequency::SemiAnnual, 1, 0,
-      0.04, 100, weekends(), "USD", kAct365F, kAct365F, Adjuster::Following);
+  const BondInstrument a = value_or_internal(
+      build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::SemiAnnual, 1, 0, 100, weekends(),
+                  "USD", kAct365F, kAct365F, Adjuster::Following},
+                 AmortizingBondTerms{{{ymd(2025, 7, 7), 40.0}}, 0.04}));
   const auto af = bond_cashflows(a.variant, a.effective, a.termination, nullptr, 100.0);
   ASSERT_EQ(af.size(), 4u);
   EXPECT_EQ(af[1].kind, BondCashflowKind::Principal);
   EXPECT_EQ(f64(af[1].amount), 40.0);
   EXPECT_EQ(f64(af[3].amount), 60.0);
-  const BondInstrument p =
-      new_pik(ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::SemiAnnual, 1, 0, 0.08, 1.0, 100,
-              weekends(), "USD", kAct365F, kAct365F, Adjuster::Following);
+  const BondInstrument p = value_or_internal(
+      build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::SemiAnnual, 1, 0, 100, weekends(),
+                  "USD", kAct365F, kAct365F, Adjuster::Following},
+                 PIKBondTerms{0.08, 1.0}));
   const auto pf = bond_cashflows(p.variant, p.effective, p.termination, nullptr, 100.0);
   ASSERT_EQ(pf.size(), 1u);
   EXPECT_EQ(f64(pf[0].amount), data<PIKBondData>(p).final_notional);
@@ -335,9 +357,10 @@ TEST(BondCashflows, FindPeriodIndexAndNotionalSchedule) {
   EXPECT_EQ(find_period_index(bill.variant, ymd(2025, 6, 1)), std::nullopt);
   using Schedule = std::vector<std::pair<Date, double>>;
   EXPECT_EQ(notional_schedule(b), (Schedule{{b.effective, 100.0}}));
-  const BondInstrument a = new_amortizing(
-      ymd(2025, 1, 6), ymd(2026, 1, 6), {{ymd(2025, 7, 7), 40.0}}, Frequency::SemiAnnual, 1, 0,
-      0.04, 100, weekends(), "USD", kAct365F, kAct365F, Adjuster::Following);
+  const BondInstrument a = value_or_internal(
+      build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::SemiAnnual, 1, 0, 100, weekends(),
+                  "USD", kAct365F, kAct365F, Adjuster::Following},
+                 AmortizingBondTerms{{{ymd(2025, 7, 7), 40.0}}, 0.04}));
   EXPECT_EQ(notional_schedule(a),
             (Schedule{{ymd(2025, 1, 6), 100.0}, {ymd(2025, 7, 7), 60.0}, {ymd(2026, 1, 6), 60.0}}));
 }
@@ -430,9 +453,10 @@ TEST(BondTable, RowsPerKind) {
   }
 
   // PIK with fraction 1: only unpaid accrual rows, never discounted, then the final notional.
-  const BondInstrument p =
-      new_pik(ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::SemiAnnual, 1, 0, 0.08, 1.0, 100,
-              weekends(), "USD", kAct365F, kAct365F, Adjuster::Following);
+  const BondInstrument p = value_or_internal(
+      build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::SemiAnnual, 1, 0, 100, weekends(),
+                  "USD", kAct365F, kAct365F, Adjuster::Following},
+                 PIKBondTerms{0.08, 1.0}));
   const auto pr = cashflows(p, &curve);
   ASSERT_EQ(pr.size(), 3u);
   EXPECT_EQ(pr[0].period_type, "PIKAccrual");
@@ -464,9 +488,10 @@ TEST(BondTable, RowsPerKind) {
 }
 
 TEST(BondTable, AmortizingRowsAndRedemption) {
-  const BondInstrument a = new_amortizing(
-      ymd(2025, 1, 6), ymd(2026, 1, 6), {{ymd(2025, 7, 7), 40.0}}, Frequency::SemiAnnual, 1, 0,
-      0.04, 100, weekends(), "USD", kAct365F, kAct365F, Adjuster::Following);
+  const BondInstrument a = value_or_internal(
+      build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::SemiAnnual, 1, 0, 100, weekends(),
+                  "USD", kAct365F, kAct365F, Adjuster::Following},
+                 AmortizingBondTerms{{{ymd(2025, 7, 7), 40.0}}, 0.04}));
   const auto rows = cashflows(a, nullptr);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].period_type, "Amortizing");
@@ -592,6 +617,14 @@ template <class Kind>
 constexpr bool kAnswersFloats = requires(const Kind& k) {
   floats(k);
 };
+template <class Kind>
+constexpr bool kAnswersRedeemed = requires(const Kind& k) {
+  redeemed(k, 1.0);
+};
+template <class Kind>
+constexpr bool kAnswersFixedCoupons = requires(const Kind* k) {
+  pays_fixed_coupons(k);
+};
 struct NewKind {};
 
 // One bond of each kind, in variant order.
@@ -600,18 +633,36 @@ std::vector<BondInstrument> one_of_each_kind() {
   const Date t = ymd(2027, 1, 6);
   const auto dc = kAct365F;
   const auto adj = Adjuster::Following;
-  return {
-      fixed_bond(),
-      new_bill(e, ymd(2025, 12, 15), 1, 100.0, weekends(), "USD", dc),
-      frn(),
-      new_zero_coupon(e, t, Frequency::Annual, 1, 91.0, 100.0, weekends(), "USD", dc),
-      new_step_up(e, t, {{e, 0.03}, {ymd(2026, 1, 6), 0.04}}, Frequency::SemiAnnual, 1, 0, 100.0,
-                  weekends(), "USD", dc, dc, adj),
-      new_amortizing(e, t, {{ymd(2026, 1, 6), 25.0}}, Frequency::SemiAnnual, 1, 0, 0.04, 100.0,
-                     weekends(), "USD", dc, dc, adj),
-      new_pik(e, t, Frequency::SemiAnnual, 1, 0, 0.08, 0.5, 100.0, weekends(), "USD", dc, dc, adj),
-      sub_period_frn(),
-      capped(0.06, 0.01)};
+  return {fixed_bond(),
+          value_or_internal(build_bond({.effective = e,
+                                        .termination = ymd(2025, 12, 15),
+                                        .settlement_days = 1,
+                                        .face_value = 100.0,
+                                        .calendar = weekends(),
+                                        .currency = "USD",
+                                        .convention = dc},
+                                       BillTerms{})),
+          frn(),
+          value_or_internal(build_bond({.effective = e,
+                                        .termination = t,
+                                        .frequency = Frequency::Annual,
+                                        .settlement_days = 1,
+                                        .face_value = 100.0,
+                                        .calendar = weekends(),
+                                        .currency = "USD",
+                                        .convention = dc},
+                                       ZeroCouponBondTerms{91.0})),
+          value_or_internal(
+              build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, weekends(), "USD", dc, dc, adj},
+                         StepUpBondTerms{{{e, 0.03}, {ymd(2026, 1, 6), 0.04}}})),
+          value_or_internal(
+              build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, weekends(), "USD", dc, dc, adj},
+                         AmortizingBondTerms{{{ymd(2026, 1, 6), 25.0}}, 0.04})),
+          value_or_internal(
+              build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, weekends(), "USD", dc, dc, adj},
+                         PIKBondTerms{0.08, 0.5})),
+          sub_period_frn(),
+          capped(0.06, 0.01)};
 }
 
 TEST(BondKinds, FloatingKindsAndNoDefaultForANewKind) {
@@ -624,8 +675,10 @@ TEST(BondKinds, FloatingKindsAndNoDefaultForANewKind) {
     EXPECT_EQ(is_floating(bonds[i].variant), floating[i]);
   }
   // A kind without its own overload meets the deleted catch-all instead of a default answer.
-  static_assert(!kAnswersFloats<NewKind>);
-  static_assert(kAnswersFloats<FixedRateBondData>);
+  static_assert(!kAnswersFloats<NewKind> && !kAnswersRedeemed<NewKind> &&
+                !kAnswersFixedCoupons<NewKind>);
+  static_assert(kAnswersFloats<FixedRateBondData> && kAnswersRedeemed<FixedRateBondData> &&
+                kAnswersFixedCoupons<FixedRateBondData>);
 }
 
 TEST(BondPricing, SettledBondPricesEveryKindAsTheFlowsOnTheCurve) {
@@ -683,11 +736,21 @@ TEST(BondPricing, CutOffCountsAFlowOnItInValueButDropsItsRow) {
 TEST(BondConstruction, BillAndZeroCouponTakeFixedTerms) {
   const Date e = ymd(2025, 1, 6);
   const Date t = ymd(2025, 12, 15);
-  const BondInstrument bill =
-      new_bill(e, t, 2, 1000.0, weekends(), "EUR", DayCountConvention::Act360);
+  // Ex-dividend days, the accrual convention and the modifier given are not theirs to take.
+  const BondTerms terms{e,
+                        t,
+                        Frequency::Quarterly,
+                        2,
+                        3,
+                        1000.0,
+                        weekends(),
+                        "EUR",
+                        DayCountConvention::Act360,
+                        kAct365F,
+                        Adjuster::ModifiedFollowing};
+  const BondInstrument bill = build_bond(terms, BillTerms{}).value();
   EXPECT_EQ(bill.variant, BondVariant(BillData{t, 1000.0}));
-  const BondInstrument zero = new_zero_coupon(e, t, Frequency::Quarterly, 2, 97.5, 1000.0,
-                                              weekends(), "EUR", DayCountConvention::Act360);
+  const BondInstrument zero = build_bond(terms, ZeroCouponBondTerms{97.5}).value();
   EXPECT_EQ(zero.variant, BondVariant(ZeroCouponBondData{97.5, Frequency::Quarterly}));
   for (const BondInstrument* b : {&bill, &zero}) {
     EXPECT_EQ(b->effective, e);
@@ -705,8 +768,9 @@ TEST(BondConstruction, BillAndZeroCouponTakeFixedTerms) {
   // A floating-rate note fixes 2 business days ahead unless told otherwise.
   EXPECT_EQ(data<FloatRateNoteData>(frn()).fixing_lag, 2);
   const BondInstrument lagged =
-      new_float_rate_note(e, t, Frequency::Quarterly, 1, 0, 0.0, 100.0, weekends(), "EUR", kAct365F,
-                          kAct365F, Adjuster::Following, 0);
+      value_or_internal(build_bond({e, t, Frequency::Quarterly, 1, 0, 100.0, weekends(), "EUR",
+                                    kAct365F, kAct365F, Adjuster::Following},
+                                   FloatRateNoteTerms{0.0, 0}));
   EXPECT_EQ(data<FloatRateNoteData>(lagged).fixing_lag, 0);
 }
 

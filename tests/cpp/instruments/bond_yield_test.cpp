@@ -48,8 +48,9 @@ TEST(BondYield, ClosedFormAgreesWithTheFlowSum) {
     const Frequency f = frequencies[trial % 4];
     const DayCountConvention dc = conventions[trial % 3];
     const BondInstrument bond =
-        new_fixed_rate(effective, termination, f, 1, 0, unit(rng) * 0.12, 100.0, weekends(), "USD",
-                       dc, dc, trial % 2 ? Adjuster::Following : Adjuster::Actual);
+        value_or_internal(build_bond({effective, termination, f, 1, 0, 100.0, weekends(), "USD", dc,
+                                      dc, trial % 2 ? Adjuster::Following : Adjuster::Actual},
+                                     FixedRateBondTerms{unit(rng) * 0.12}));
     const Date s = effective.add_days(
         static_cast<int64_t>(unit(rng) * (termination.ordinal() - effective.ordinal())));
     for (const YieldConvention convention : yields) {
@@ -69,9 +70,10 @@ TEST(BondYield, ClosedFormAgreesWithTheFlowSum) {
 
 TEST(BondYield, ClosedFormIsCloserToTheExactSum) {
   // A 30-year monthly bond at 7%: the exact value in long double, summed flow by flow.
-  const BondInstrument bond = new_fixed_rate(
-      ymd(2025, 1, 15), ymd(2055, 1, 15), Frequency::Monthly, 1, 0, 0.07, 100.0, weekends(), "USD",
-      DayCountConvention::Thirty360, DayCountConvention::Thirty360, Adjuster::Actual);
+  const BondInstrument bond = value_or_internal(build_bond(
+      {ymd(2025, 1, 15), ymd(2055, 1, 15), Frequency::Monthly, 1, 0, 100.0, weekends(), "USD",
+       DayCountConvention::Thirty360, DayCountConvention::Thirty360, Adjuster::Actual},
+      FixedRateBondTerms{0.07}));
   const Date s = ymd(2025, 1, 15);
   const double y = 0.0713;
   long double exact = 0.0L;

@@ -20,10 +20,11 @@ using cashflows::testing::ymd;
 const Date kBase = ymd(2025, 1, 2);
 
 BondInstrument annual_bond(double coupon, int years) {
-  return new_fixed_rate(kBase, ymd(2025 + years, 1, 2), calendar::Frequency::Annual, 0, 0, coupon,
-                        100.0, calendar::BusinessCalendar::weekends_only(), "USD",
-                        DayCountConvention::Act365F, DayCountConvention::Act365F,
-                        calendar::Adjuster::Actual);
+  return value_or_internal(
+      build_bond({kBase, ymd(2025 + years, 1, 2), calendar::Frequency::Annual, 0, 0, 100.0,
+                  calendar::BusinessCalendar::weekends_only(), "USD", DayCountConvention::Act365F,
+                  DayCountConvention::Act365F, calendar::Adjuster::Actual},
+                 FixedRateBondTerms{coupon}));
 }
 
 TEST(CallableBond, CallScheduleIsSortedAndSomeEntryIsRequired) {
@@ -49,14 +50,15 @@ TEST(CallableBond, CalledHolderReceivesTheCouponOfTheCallDate) {
       make_curve({kBase, kBase.add_days(365), kBase.add_days(730)}, {1.0, 0.97, 0.94});
   const auto callable =
       build_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 100.0}}, {}).value();
-  const auto tree = build_tree(callable, curve, 0.03, 0.0);
+  const auto tree = build_tree(callable, curve, 0.03, 0.0).value();
   EXPECT_NEAR(price_with_tree(callable, tree, 0.0), 105.0 * 0.97, 1e-12);
   // A call that never binds leaves the straight bond's curve price.
   const auto high =
       build_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 150.0}}, {}).value();
   const double straight = autodiff::real(raw_pv(high.bond, curve, kBase, std::nullopt));
   EXPECT_NEAR(straight, 5.0 * 0.97 + 105.0 * 0.94, 1e-12);
-  EXPECT_NEAR(price_with_tree(high, build_tree(high, curve, 0.03, 0.0), 0.0), straight, 1e-12);
+  EXPECT_NEAR(price_with_tree(high, build_tree(high, curve, 0.03, 0.0).value(), 0.0), straight,
+              1e-12);
   // As an Instrument the options play no part.
   const PricingCurves c{curve, curve};
   EXPECT_EQ(real(npv(Instrument(callable), c)), straight);
@@ -69,7 +71,7 @@ TEST(CallableBond, SpreadSearchAndRiskMeasures) {
   std::vector<std::pair<Date, double>> calls;
   for (int y = 2028; y <= 2034; ++y) calls.push_back({ymd(y, 1, 2), 100.0});
   const auto cb = build_callable_bond(annual_bond(0.05, 10), calls, {}).value();
-  const auto tree = build_tree(cb, curve, 0.03, 0.01);
+  const auto tree = build_tree(cb, curve, 0.03, 0.01).value();
   for (double s : {-0.01, 0.0, 0.0125}) {
     const double p = price_with_tree(cb, tree, s);
     const Result<double> oas = option_adjusted_spread(cb, curve, p, 0.03, 0.01);
@@ -78,8 +80,8 @@ TEST(CallableBond, SpreadSearchAndRiskMeasures) {
   }
   EXPECT_EQ(option_adjusted_spread(cb, curve, 500.0, 0.03, 0.01).error(),
             "No sign change in bracket: f(a) and f(b) have the same sign");
-  EXPECT_GT(effective_duration(cb, curve, 0.03, 0.01, 0.0, 1e-4), 0.0);
-  EXPECT_LT(vega(cb, curve, 0.03, 0.01, 0.0, 1e-4), 0.0);  // the issuer's option gains
+  EXPECT_GT(effective_duration(cb, curve, 0.03, 0.01, 0.0, 1e-4).value(), 0.0);
+  EXPECT_LT(vega(cb, curve, 0.03, 0.01, 0.0, 1e-4).value(), 0.0);  // the issuer's option gains
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ CreditDefaultSwap five_year(double fixed_rate, double notional = 1e7) {
   CdsTerms t;
   t.fixed_rate = fixed_rate;
   t.notional = notional;
-  return build_cds(schedule, t);
+  return build_cds(schedule, t).value();
 }
 
 double f64(const Number& x) { return std::get<double>(x); }
@@ -95,7 +95,7 @@ TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
     for (bool accrued : {true, false}) {
       CdsTerms t;
       t.premium_accrued = accrued;
-      const auto cds = build_cds(schedule, t);
+      const auto cds = build_cds(schedule, t).value();
       SCOPED_TRACE(end.to_string());
       for (auto op : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk})
         EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, opaque_disc, opaque_credit)));

@@ -209,14 +209,29 @@ curves::DiscountCurve dual_curve(double r, const std::string& prefix, std::size_
   return curves::DiscountCurve::from_fields(std::move(f)).value();
 }
 
+// A curve of float nodes on the dates of dual_curve whose zero rate rises from `r` by 0.4 % a
+// node, so its forward rates differ from period to period.
+curves::DiscountCurve float_curve(double r) {
+  const std::vector<Date> dates = node_dates();
+  std::vector<double> values;
+  for (std::size_t i = 0; i < dates.size(); ++i)
+    values.push_back(std::exp(-(r + 0.004 * static_cast<double>(i)) *
+                              (dates[i].ordinal() - dates[0].ordinal()) / 360.0));
+  curves::NodeCurveFields f;
+  f.nodes = curves::Nodes(dates, values);
+  f.interpolator = curves::LogLinear{};
+  return curves::DiscountCurve::from_fields(std::move(f)).value();
+}
+
 // The leg sums whose derivatives are collected node by node give the values of the Number
 // sums bit for bit and their gradients to 1e-12 of the largest element: unit and dense node
 // gradients, discounting and forecasting on different variable sets, every fixing method
 // (those without a closed form take the Number sums), spreads, payment lags, fixed and float
-// coupons on different dates, and periods beyond the last node.
+// coupons on different dates, periods beyond the last node, and curves of float nodes, alone
+// (summed as floats) or beside curves of dual nodes.
 TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
   const curves::DiscountCurve unit = dual_curve(0.03, "u", 5), dense = dual_curve(0.035, "d", 3),
-                              other = dual_curve(0.04, "o", 5);
+                              other = dual_curve(0.04, "o", 5), flat = float_curve(0.032);
   struct Case {
     const curves::DiscountCurve* disc;
     const curves::DiscountCurve* forecast;
@@ -235,8 +250,15 @@ TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
        cashflows::SpreadMethod::NoneSimple, -0.1, std::nullopt, ymd(2031, 2, 5)},
       {&unit, &dense, cashflows::fixing::RFRLookback{2}, cashflows::SpreadMethod::NoneSimple, 0.1,
        std::nullopt, ymd(2028, 2, 5)},
+      {&flat, &flat, cashflows::fixing::RFRObservationShift{2},
+       cashflows::SpreadMethod::ISDACompounding, 0.25, 2, ymd(2036, 8, 5)},
+      {&flat, &unit, cashflows::fixing::RFRPaymentDelay{}, cashflows::SpreadMethod::NoneSimple, 0.0,
+       std::nullopt, ymd(2031, 2, 5)},
+      {&dense, &flat, cashflows::fixing::RFRPaymentDelayAverage{},
+       cashflows::SpreadMethod::NoneSimple, 0.1, std::nullopt, ymd(2029, 5, 5)},
   };
-  auto expect_same = [](const Number& fast, const Number& reference) {
+  auto expect_same = [](const char* figure, const Number& fast, const Number& reference) {
+    SCOPED_TRACE(figure);
     ASSERT_EQ(fast.index(), reference.index());
     EXPECT_EQ(autodiff::real(fast), autodiff::real(reference));
     const Dual* ref = std::get_if<Dual>(&reference);
@@ -267,16 +289,16 @@ TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
     }
     const rates::InterestRateSwap irs{l.fixed_leg, l.float_leg, {}, {}, {}};
     const NumberForms disc(*c.disc), forecast(*c.forecast);
-    expect_same(rates::fixed_coupons_npv(l.fixed_leg, *c.disc),
+    expect_same("fixed coupons", rates::fixed_coupons_npv(l.fixed_leg, *c.disc),
                 rates::fixed_coupons_npv(l.fixed_leg, disc));
-    expect_same(rates::fixed_annuity(l.fixed_leg, *c.disc),
+    expect_same("fixed annuity", rates::fixed_annuity(l.fixed_leg, *c.disc),
                 rates::fixed_annuity(l.fixed_leg, disc));
-    expect_same(rates::float_annuity(l.float_leg, *c.disc),
+    expect_same("float annuity", rates::float_annuity(l.float_leg, *c.disc),
                 rates::float_annuity(l.float_leg, disc));
-    expect_same(rates::float_coupons_npv(l.float_leg, *c.disc, *c.forecast),
+    expect_same("float coupons", rates::float_coupons_npv(l.float_leg, *c.disc, *c.forecast),
                 rates::float_coupons_npv(l.float_leg, disc, forecast));
-    expect_same(rates::npv(irs, *c.disc, *c.forecast), rates::npv(irs, disc, forecast));
-    expect_same(rates::rate(irs, *c.disc, *c.forecast), rates::rate(irs, disc, forecast));
+    expect_same("npv", rates::npv(irs, *c.disc, *c.forecast), rates::npv(irs, disc, forecast));
+    expect_same("rate", rates::rate(irs, *c.disc, *c.forecast), rates::rate(irs, disc, forecast));
   }
 }
 

@@ -31,32 +31,40 @@ std::vector<BondInstrument> one_bond_per_kind() {
   const auto dc = DayCountConvention::Act365F;
   const auto adj = Adjuster::ModifiedFollowing;
   std::vector<BondInstrument> bonds;
-  bonds.push_back(new_fixed_rate(e, t, Frequency::SemiAnnual, 2, 5, 0.0425, 1000.0, cal, "usd", dc,
-                                 DayCountConvention::ActActISDA, adj));
+  bonds.push_back(value_or_internal(build_bond({e, t, Frequency::SemiAnnual, 2, 5, 1000.0, cal,
+                                                "usd", dc, DayCountConvention::ActActISDA, adj},
+                                               FixedRateBondTerms{0.0425})));
   bonds.push_back(BondInstrument{BillData{t, 99.0}, e, t, 1, 0, cal, "USD", dc, dc, 100.0,
                                  Adjuster::Following, ymd(2025, 6, 1)});
-  BondInstrument frn =
-      new_float_rate_note(e, t, Frequency::Quarterly, 1, 0, 0.0015, 100.0, cal, "EUR", dc, dc, adj);
+  BondInstrument frn = value_or_internal(
+      build_bond({e, t, Frequency::Quarterly, 1, 0, 100.0, cal, "EUR", dc, dc, adj},
+                 FloatRateNoteTerms{0.0015}));
   set_fixings(frn, {{ymd(2025, 1, 13), 0.031}});
   bonds.push_back(frn);
   bonds.push_back(BondInstrument{ZeroCouponBondData{82.5, Frequency::Annual}, e, t, 1, 0, cal,
                                  "USD", dc, dc, 100.0, Adjuster::Actual, e});
-  bonds.push_back(new_step_up(e, t, {{e, 0.02}, {ymd(2026, 1, 15), 0.035}}, Frequency::Annual, 1, 3,
-                              100.0, cal, "USD", dc, dc, adj));
-  bonds.push_back(new_amortizing(e, t, {{ymd(2026, 1, 15), 25.0}}, Frequency::SemiAnnual, 1, 0,
-                                 0.05, 100.0, cal, "USD", dc, dc, adj));
   bonds.push_back(
-      new_pik(e, t, Frequency::SemiAnnual, 1, 0, 0.09, 0.5, 100.0, cal, "USD", dc, dc, adj));
-  BondInstrument sub = new_sub_period_frn(e, t, Frequency::SemiAnnual, Frequency::Quarterly, 1, 0,
-                                          0.002, 100.0, cal, "USD", dc, dc, adj);
+      value_or_internal(build_bond({e, t, Frequency::Annual, 1, 3, 100.0, cal, "USD", dc, dc, adj},
+                                   StepUpBondTerms{{{e, 0.02}, {ymd(2026, 1, 15), 0.035}}})));
+  bonds.push_back(value_or_internal(
+      build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, cal, "USD", dc, dc, adj},
+                 AmortizingBondTerms{{{ymd(2026, 1, 15), 25.0}}, 0.05})));
+  bonds.push_back(value_or_internal(
+      build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, cal, "USD", dc, dc, adj},
+                 PIKBondTerms{0.09, 0.5})));
+  BondInstrument sub = value_or_internal(
+      build_bond({e, t, Frequency::SemiAnnual, 1, 0, 100.0, cal, "USD", dc, dc, adj},
+                 SubPeriodFRNTerms{Frequency::Quarterly, 0.002}));
   set_fixings(sub, {{ymd(2025, 1, 14), 0.0275}});
   bonds.push_back(sub);
-  bonds.push_back(new_capped_floored(e, t, Frequency::Quarterly, Frequency::Monthly, 0.06, 0.01,
-                                     0.003, 0.0125, models::VolModel::Bachelier, 1, 0, 100.0, cal,
-                                     "USD", dc, dc, adj));
-  bonds.push_back(new_capped_floored(e, t, Frequency::Quarterly, std::nullopt, std::nullopt, 0.01,
-                                     0.003, 0.25, models::VolModel::Black76, 1, 0, 100.0, cal,
-                                     "USD", dc, dc, adj));
+  bonds.push_back(value_or_internal(
+      build_bond({e, t, Frequency::Quarterly, 1, 0, 100.0, cal, "USD", dc, dc, adj},
+                 CappedFlooredTerms{Frequency::Monthly, 0.06, 0.01, 0.003, 0.0125,
+                                    models::VolModel::Bachelier})));
+  bonds.push_back(value_or_internal(
+      build_bond({e, t, Frequency::Quarterly, 1, 0, 100.0, cal, "USD", dc, dc, adj},
+                 CappedFlooredTerms{std::nullopt, std::nullopt, 0.01, 0.003, 0.25,
+                                    models::VolModel::Black76})));
   return bonds;
 }
 

@@ -34,7 +34,7 @@ CreditDefaultSwap one_period_cds() {
   t.notional = 2.5e6;
   t.fixed_rate = 62.5;
   t.currency = "eur";
-  return instruments::credit::build_cds(schedule, t);
+  return instruments::credit::build_cds(schedule, t).value();
 }
 
 TEST(CreditDefaultSwapDocument, WritesEveryCopyAndReadsItBack) {
@@ -82,10 +82,11 @@ TEST(CreditDefaultSwapDocument, Messages) {
 using instruments::credit::CallableBondInstrument;
 
 CallableBondInstrument callable(std::optional<instruments::credit::ExerciseSchedule> puts) {
-  const auto bond = instruments::credit::new_fixed_rate(
-      d(2025, 1, 2), d(2030, 1, 2), calendar::Frequency::Annual, 0, 0, 0.05, 100.0,
-      calendar::BusinessCalendar::weekends_only(), "USD", calendar::DayCountConvention::Act365F,
-      calendar::DayCountConvention::Act365F, calendar::Adjuster::Actual);
+  const auto bond = value_or_internal(instruments::credit::build_bond(
+      {d(2025, 1, 2), d(2030, 1, 2), calendar::Frequency::Annual, 0, 0, 100.0,
+       calendar::BusinessCalendar::weekends_only(), "USD", calendar::DayCountConvention::Act365F,
+       calendar::DayCountConvention::Act365F, calendar::Adjuster::Actual},
+      instruments::credit::FixedRateBondTerms{0.05}));
   return instruments::credit::build_callable_bond(bond, {{d(2027, 1, 2), 100.5}}, std::move(puts))
       .value();
 }

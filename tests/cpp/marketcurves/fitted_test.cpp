@@ -19,15 +19,17 @@ const Date kSettle = ymd(2024, 1, 15);
 const DayCountConvention kDc = DayCountConvention::Act365F;
 
 BondInstrument fixed(Date termination, double coupon, double face = 100.0) {
-  return instruments::credit::new_fixed_rate(ymd(2023, 7, 15), termination, Frequency::SemiAnnual,
-                                             1, 0, coupon, face, BusinessCalendar::weekends_only(),
-                                             "USD", kDc, kDc, Adjuster::Actual);
+  return value_or_internal(instruments::credit::build_bond(
+      {ymd(2023, 7, 15), termination, Frequency::SemiAnnual, 1, 0, face,
+       BusinessCalendar::weekends_only(), "USD", kDc, kDc, Adjuster::Actual},
+      instruments::credit::FixedRateBondTerms{coupon}));
 }
 
 BondInstrument frn(Date termination) {
-  return instruments::credit::new_float_rate_note(
-      ymd(2023, 10, 15), termination, Frequency::Quarterly, 1, 0, 0.002, 100.0,
-      BusinessCalendar::weekends_only(), "EUR", kDc, kDc, Adjuster::Actual);
+  return value_or_internal(instruments::credit::build_bond(
+      {ymd(2023, 10, 15), termination, Frequency::Quarterly, 1, 0, 100.0,
+       BusinessCalendar::weekends_only(), "EUR", kDc, kDc, Adjuster::Actual},
+      instruments::credit::FloatRateNoteTerms{0.002}));
 }
 
 // Ten fixed bonds maturing every year from 2025 to 2034.
@@ -55,17 +57,17 @@ NelsonSiegel true_curve() {
 FittedBondCurve fit(const Bonds& bonds, const V& prices, FittedModel model = {},
                     std::optional<V> weights = {}, std::optional<V> x0 = {},
                     std::optional<std::size_t> max_iter = {}) {
-  return FittedBondCurve::fit(bonds, prices, kSettle, model, kDc, kSettle, weights, x0, max_iter,
-                              {}, "fit");
+  return value_or_internal(FittedBondCurve::fit(
+      bonds, prices, {kSettle, model, kDc, kSettle, weights, x0, max_iter, {}, "fit"}));
 }
 
 TEST(FittedBondCurve, PerfectStartConvergesAtFirstIteration) {
   const Bonds bonds = ladder();
   const FittedBondCurve c = fit(bonds, prices_on(bonds, true_curve()), {}, {}, kTrue);
-  EXPECT_TRUE(c.converged);
-  EXPECT_EQ(c.iterations, 1u);
-  EXPECT_LT(c.objective, 1e-10);
-  const auto& ns = std::get<NelsonSiegel>(c.curve);
+  EXPECT_TRUE(c.converged());
+  EXPECT_EQ(c.iterations(), 1u);
+  EXPECT_LT(c.objective(), 1e-10);
+  const auto& ns = std::get<NelsonSiegel>(c.curve());
   EXPECT_EQ(ns.id(), "fitted");
   EXPECT_NEAR(autodiff::real(ns.tau()), 2.5, 1e-15);
 }
@@ -77,16 +79,16 @@ TEST(FittedBondCurve, EveryModelRepricesItsBonds) {
                                 fitted::SmithWilsonModel{0.042, 0.1}};
   for (const FittedModel& m : models) {
     const FittedBondCurve c = fit(bonds, market, m);
-    EXPECT_TRUE(c.converged) << m.index();
-    EXPECT_LT(c.rmse, 1e-4) << m.index();
+    EXPECT_TRUE(c.converged()) << m.index();
+    EXPECT_LT(c.rmse(), 1e-4) << m.index();
     // The statistics describe the returned curve: its prices minus the market's.
     const V model = prices_on(bonds, c);
     double squares = 0.0;
     for (std::size_t i = 0; i < bonds.size(); ++i) {
-      EXPECT_EQ(c.pricing_errors[i], model[i] - market[i]);
-      squares += c.pricing_errors[i] * c.pricing_errors[i];
+      EXPECT_EQ(c.pricing_errors()[i], model[i] - market[i]);
+      squares += c.pricing_errors()[i] * c.pricing_errors()[i];
     }
-    EXPECT_DOUBLE_EQ(c.rmse, std::sqrt(squares / bonds.size()));
+    EXPECT_DOUBLE_EQ(c.rmse(), std::sqrt(squares / bonds.size()));
   }
   // The Nelson-Siegel fit finds the curve the prices came from.
   const FittedBondCurve c = fit(bonds, market);
@@ -105,23 +107,23 @@ TEST(FittedBondCurve, FloatingBondsPriceOnTheCandidate) {
   const FittedBondCurve c = fit(bonds, market);
   const V model = prices_on(bonds, c);
   for (std::size_t i = 0; i < bonds.size(); ++i)
-    EXPECT_EQ(c.pricing_errors[i], model[i] - market[i]);
-  EXPECT_LT(c.rmse, 1e-3);
+    EXPECT_EQ(c.pricing_errors()[i], model[i] - market[i]);
+  EXPECT_LT(c.rmse(), 1e-3);
 }
 
 TEST(FittedBondCurve, NoIterationKeepsTheStart) {
   // One bond: coupon 5 %, price 98, four years (1461 days) to maturity.
   const Bonds bonds{fixed(kSettle.add_days(1461), 0.05)};
   const FittedBondCurve c = fit(bonds, {98.0}, {}, {}, {}, 0);
-  EXPECT_EQ(c.iterations, 0u);
-  EXPECT_FALSE(c.converged);
-  EXPECT_EQ(c.objective, std::numeric_limits<double>::max());
-  const auto& ns = std::get<NelsonSiegel>(c.curve);
+  EXPECT_EQ(c.iterations(), 0u);
+  EXPECT_FALSE(c.converged());
+  EXPECT_EQ(c.objective(), std::numeric_limits<double>::max());
+  const auto& ns = std::get<NelsonSiegel>(c.curve());
   EXPECT_NEAR(autodiff::real(ns.beta0()), (2.0 / 4.0 + 5.0) / 99.0, 1e-15);
   EXPECT_EQ(autodiff::real(ns.beta1()), 0.0);
   EXPECT_EQ(autodiff::real(ns.beta2()), 0.0);
   EXPECT_NEAR(autodiff::real(ns.tau()), 1.5, 1e-15);
-  EXPECT_NEAR(c.pricing_errors[0], prices_on(bonds, c)[0] - 98.0, 1e-12);
+  EXPECT_NEAR(c.pricing_errors()[0], prices_on(bonds, c)[0] - 98.0, 1e-12);
 }
 
 TEST(FittedBondCurve, DefaultWeightsFavourShortBonds) {
@@ -130,12 +132,12 @@ TEST(FittedBondCurve, DefaultWeightsFavourShortBonds) {
   const Bonds bonds{fixed(kSettle.add_days(1461), 0.05), fixed(kSettle.add_days(2922), 0.05)};
   const V market{90.0, 120.0};
   const FittedBondCurve c = fit(bonds, market, {}, {}, {}, 1);
-  EXPECT_EQ(c.iterations, 1u);
-  EXPECT_FALSE(c.converged);
-  const double e0 = c.pricing_errors[0], e1 = c.pricing_errors[1];
-  EXPECT_NEAR(c.objective, 4.0 / 3.0 * e0 * e0 + 2.0 / 3.0 * e1 * e1, 1e-9 * c.objective);
+  EXPECT_EQ(c.iterations(), 1u);
+  EXPECT_FALSE(c.converged());
+  const double e0 = c.pricing_errors()[0], e1 = c.pricing_errors()[1];
+  EXPECT_NEAR(c.objective(), 4.0 / 3.0 * e0 * e0 + 2.0 / 3.0 * e1 * e1, 1e-9 * c.objective());
   const FittedBondCurve even = fit(bonds, market, {}, V{1.0, 1.0}, {}, 1);
-  EXPECT_NEAR(even.objective, e0 * e0 + e1 * e1, 1e-9 * even.objective);
+  EXPECT_NEAR(even.objective(), e0 * e0 + e1 * e1, 1e-9 * even.objective());
 }
 
 TEST(FittedBondCurve, Errors) {
@@ -179,9 +181,9 @@ TEST(FittedBondCurve, SameMaturitySmithWilsonIsNotFinite) {
   const Bonds bonds{fixed(ymd(2027, 1, 15), 0.03), fixed(ymd(2027, 1, 15), 0.04)};
   const FittedBondCurve c =
       fit(bonds, {99.0, 101.0}, fitted::SmithWilsonModel{0.042, 0.1}, {}, {}, 5);
-  EXPECT_FALSE(c.converged);
-  EXPECT_EQ(c.iterations, 5u);
-  EXPECT_FALSE(std::isfinite(c.rmse));
+  EXPECT_FALSE(c.converged());
+  EXPECT_EQ(c.iterations(), 5u);
+  EXPECT_FALSE(std::isfinite(c.rmse()));
   EXPECT_FALSE(std::isfinite(autodiff::real(c.discount_factor(ymd(2026, 1, 1)))));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -44,7 +45,7 @@ TEST(HullWhiteTree, ZeroVolatilityReproducesTheCurve) {
   const auto curve = kinked_curve();
   const auto dates = semi_annual_dates(10);
   const auto tree =
-      HullWhiteTree::build(curve, kBase, dates, 0.03, 0.0, DayCountConvention::Act365F);
+      HullWhiteTree::build(curve, kBase, dates, 0.03, 0.0, DayCountConvention::Act365F).value();
   ASSERT_EQ(tree.times().size(), dates.size() + 1);
   for (std::size_t i = 1; i < tree.times().size(); ++i) {
     SCOPED_TRACE(i);
@@ -64,7 +65,7 @@ TEST(HullWhiteTree, RepricesZeroCouponBonds) {
   for (double a : {0.03, 0.0, -0.02}) {
     SCOPED_TRACE(a);
     const auto tree =
-        HullWhiteTree::build(curve, kBase, dates, a, 0.01, DayCountConvention::Act365F);
+        HullWhiteTree::build(curve, kBase, dates, a, 0.01, DayCountConvention::Act365F).value();
     for (std::size_t i = 1; i < tree.times().size(); ++i) {
       SCOPED_TRACE(i);
       EXPECT_NEAR(zero_coupon(tree, tree.times()[i]), tree.discount_factors()[i], 1e-12);
@@ -130,7 +131,7 @@ TEST(HullWhiteTree, FactoredDiscountsAgreeWithTheLiteralFormulas) {
   dates.push_back(ymd(2027, 3, 3));
   for (double sigma : {0.01, 0.03}) {
     const auto tree =
-        HullWhiteTree::build(curve, kBase, dates, 0.03, sigma, DayCountConvention::Act365F);
+        HullWhiteTree::build(curve, kBase, dates, 0.03, sigma, DayCountConvention::Act365F).value();
     const LiteralTree literal(tree);
     for (std::size_t i = 0; i < tree.n_steps(); ++i) {
       EXPECT_NEAR(tree.shifts()[i], literal.shifts[i], 1e-12 * std::abs(literal.shifts[i]));
@@ -152,7 +153,7 @@ TEST(HullWhiteTree, TimePointsFromEventDates) {
   const std::vector<Date> dates = {ymd(2026, 1, 31), ymd(2026, 1, 30), kBase, ymd(2024, 5, 1),
                                    ymd(2025, 7, 2)};
   const auto tree =
-      HullWhiteTree::build(curve, kBase, dates, 0.03, 0.01, DayCountConvention::ThirtyE360);
+      HullWhiteTree::build(curve, kBase, dates, 0.03, 0.01, DayCountConvention::ThirtyE360).value();
   ASSERT_EQ(tree.times().size(), 3u);
   EXPECT_EQ(tree.times()[0], 0.0);
   EXPECT_DOUBLE_EQ(tree.times()[1], 0.5);
@@ -161,7 +162,7 @@ TEST(HullWhiteTree, TimePointsFromEventDates) {
   EXPECT_EQ(tree.shifts().size(), 2u);
 
   const auto empty =
-      HullWhiteTree::build(curve, kBase, {}, 0.03, 0.01, DayCountConvention::Act365F);
+      HullWhiteTree::build(curve, kBase, {}, 0.03, 0.01, DayCountConvention::Act365F).value();
   EXPECT_EQ(empty.n_steps(), 0u);
   EXPECT_EQ(zero_coupon(empty, 0.0), 0.0);
 }
@@ -172,7 +173,7 @@ TEST(HullWhiteTree, CalledHolderReceivesTheCouponOfTheCallDate) {
       make_curve({kBase, kBase.add_days(365), kBase.add_days(730)}, {1.0, 0.97, 0.94});
   const std::vector<Date> dates = {kBase.add_days(365), kBase.add_days(730)};
   const auto tree =
-      HullWhiteTree::build(curve, kBase, dates, 0.03, 0.0, DayCountConvention::Act365F);
+      HullWhiteTree::build(curve, kBase, dates, 0.03, 0.0, DayCountConvention::Act365F).value();
   const std::vector<TimedAmount> coupons = {{1.0, 5.0}, {2.0, 5.0}};
   const std::vector<TimedAmount> principal = {{2.0, 100.0}};
   const std::vector<TimedAmount> call = {{1.0, 100.0}};
@@ -195,25 +196,54 @@ TEST(HullWhiteTree, CalledHolderReceivesTheCouponOfTheCallDate) {
             tree.price_callable(coupons, principal, {}, {}, 0.0));
 }
 
+TEST(HullWhiteTree, LevelsSpanTheSuccessorsOfTheLevelBefore) {
+  // The levels are laid out before the nodes are built; the nodes' middle successors must fall
+  // one node inside each end of the next level, as a level is defined.
+  const auto curve = kinked_curve();
+  std::vector<Date> dates = semi_annual_dates(10);
+  dates.insert(dates.begin(), {ymd(2025, 1, 3), ymd(2025, 1, 10), ymd(2025, 2, 2)});
+  for (const double a : {-0.5, 0.0, 1e-11, 0.03, 1.0, 25.0}) {
+    for (const double sigma : {0.0, 1e-16, 0.01, 0.5}) {
+      SCOPED_TRACE(testing::Message() << "a " << a << " sigma " << sigma);
+      const auto tree =
+          HullWhiteTree::build(curve, kBase, dates, a, sigma, DayCountConvention::Act365F).value();
+      for (std::size_t i = 0; i < tree.n_steps(); ++i) {
+        const auto k = tree.successors(i);
+        const TreeLevel& next = tree.levels()[i + 1];
+        EXPECT_EQ(*std::min_element(k.begin(), k.end()) - 1, next.j_min) << i;
+        EXPECT_EQ(*std::max_element(k.begin(), k.end()) + 1, next.j_max) << i;
+      }
+    }
+  }
+}
+
 TEST(HullWhiteTree, OversizedTreesAreRefused) {
   const auto curve = kinked_curve();
   const auto dates = semi_annual_dates(10);
-  try {
-    (void)HullWhiteTree::build(curve, kBase, dates, -40.0, 0.01, DayCountConvention::Act365F);
-    FAIL();
-  } catch (const InternalError& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("Hull-White tree too large: level ")) << e.what();
-  }
+  const Result<HullWhiteTree> wide =
+      HullWhiteTree::build(curve, kBase, dates, -40.0, 0.01, DayCountConvention::Act365F);
+  ASSERT_FALSE(wide);
+  EXPECT_TRUE(wide.error().starts_with("Hull-White tree too large: level ")) << wide.error();
+  EXPECT_TRUE(wide.error().ends_with(" nodes, more than 1000000")) << wide.error();
   // A volatility so small that the one-day step has no variance (spacing 1.0) while the next
   // step has some: its spacing is some 1e-15 and the nodes' indices run to about 1e15.
   const std::vector<Date> odd = {ymd(2030, 1, 2), ymd(2030, 1, 3), ymd(2035, 1, 2)};
-  EXPECT_THROW(
-      (void)HullWhiteTree::build(curve, kBase, odd, 0.0, 1e-15, DayCountConvention::Act365F),
-      InternalError);
+  EXPECT_FALSE(HullWhiteTree::build(curve, kBase, odd, 0.0, 1e-15, DayCountConvention::Act365F));
+  // Thirty years of daily dates: the levels widen to some 12,000 nodes under a mean reversion of
+  // 3%, some 100 million in all.
+  std::vector<Date> daily;
+  for (int32_t d = kBase.ordinal() + 1; d <= ymd(2055, 1, 2).ordinal(); ++d)
+    daily.push_back(Date::from_ordinal(d));
+  const Result<HullWhiteTree> long_daily =
+      HullWhiteTree::build(curve, kBase, daily, 0.03, 0.01, DayCountConvention::Act365F);
+  ASSERT_FALSE(long_daily);
+  EXPECT_TRUE(long_daily.error().starts_with("Hull-White tree too large: 1000"))
+      << long_daily.error();
+  EXPECT_TRUE(long_daily.error().ends_with(" of 10957, more than 10000000")) << long_daily.error();
   // NaN parameters build a tree without undefined behaviour.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const auto tree =
-      HullWhiteTree::build(curve, kBase, dates, nan, nan, DayCountConvention::Act365F);
+      HullWhiteTree::build(curve, kBase, dates, nan, nan, DayCountConvention::Act365F).value();
   EXPECT_EQ(tree.n_steps(), dates.size());
 }
 

@@ -4,11 +4,30 @@
 // Alignment of two dual operands before a position-by-position combination, and the scaling
 // or negation of an array.
 
+#include <utility>
 #include <vector>
 
 #include "autodiff/dual.hpp"
 
 namespace korb::autodiff::detail {
+
+/// Brings two values of one kind onto one common set: the larger one's when one set holds the
+/// other, else the union of both.
+template <class D>
+std::pair<D, D> union_pair(const D& a, const D& b, VarsRelation rel) {
+  switch (rel) {
+    case VarsRelation::Superset:
+      return {a, to_new_vars(b, a.vars)};
+    case VarsRelation::Subset:
+      return {to_new_vars(a, b.vars), b};
+    case VarsRelation::SameObject:
+    case VarsRelation::Equal:
+    case VarsRelation::Different:
+      break;
+  }
+  VarsPtr u = union_vars(*a.vars, *b.vars);
+  return {to_new_vars(a, u), to_new_vars(b, u)};
+}
 
 /// Applies `kernel(a, b)` (which builds a result on a's set) after aligning the operands.
 template <class D, class Kernel>

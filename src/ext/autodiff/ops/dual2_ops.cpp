@@ -59,18 +59,7 @@ Dual2 to_new_vars(const Dual2& x, const VarsPtr& target) {
 }
 
 std::pair<Dual2, Dual2> to_union_vars(const Dual2& a, const Dual2& b, VarsRelation rel) {
-  switch (rel) {
-    case VarsRelation::Superset:
-      return {a, to_new_vars(b, a.vars)};
-    case VarsRelation::Subset:
-      return {to_new_vars(a, b.vars), b};
-    case VarsRelation::SameObject:
-    case VarsRelation::Equal:
-    case VarsRelation::Different:
-      break;
-  }
-  VarsPtr u = union_vars(*a.vars, *b.vars);
-  return {to_new_vars(a, u), to_new_vars(b, u)};
+  return detail::union_pair(a, b, rel);
 }
 
 namespace {

@@ -43,18 +43,7 @@ Dual to_new_vars(const Dual& x, const VarsPtr& target) {
 }
 
 std::pair<Dual, Dual> to_union_vars(const Dual& a, const Dual& b, VarsRelation rel) {
-  switch (rel) {
-    case VarsRelation::Superset:
-      return {a, to_new_vars(b, a.vars)};
-    case VarsRelation::Subset:
-      return {to_new_vars(a, b.vars), b};
-    case VarsRelation::SameObject:
-    case VarsRelation::Equal:
-    case VarsRelation::Different:
-      break;
-  }
-  VarsPtr u = union_vars(*a.vars, *b.vars);
-  return {to_new_vars(a, u), to_new_vars(b, u)};
+  return detail::union_pair(a, b, rel);
 }
 
 std::vector<double> outer(const std::vector<double>& u, const std::vector<double>& v) {

@@ -23,6 +23,7 @@
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "models/black.hpp"
 
@@ -235,72 +236,87 @@ struct BondCashflow {
   BondCashflowKind kind;
 };
 
-// ---- construction: every failure is the internal error ------------------------------------
+// ---- construction --------------------------------------------------------------------------
 
-/// Builds a fixed-rate bond of annual `coupon` (decimal).
-BondInstrument new_fixed_rate(Date effective, Date termination, Frequency frequency,
-                              int32_t settlement_days, int32_t ex_div_days, double coupon,
-                              double face_value, BusinessCalendar calendar, std::string currency,
-                              DayCountConvention convention, DayCountConvention accrued_convention,
-                              Adjuster modifier);
-/// Builds a floating-rate note with no fixings, fixed `fixing_lag` business days before each
-/// period start (2 when none is given).
-BondInstrument new_float_rate_note(Date effective, Date termination, Frequency frequency,
-                                   int32_t settlement_days, int32_t ex_div_days, double spread,
-                                   double face_value, BusinessCalendar calendar,
-                                   std::string currency, DayCountConvention convention,
-                                   DayCountConvention accrued_convention, Adjuster modifier,
-                                   std::optional<int32_t> fixing_lag = std::nullopt);
-/// Builds a discount bill redeeming `face_value` at `termination`: no schedule, no ex-dividend
-/// days, accrual under `convention`, business days rolled Following.
-BondInstrument new_bill(Date effective, Date termination, int32_t settlement_days,
-                        double face_value, BusinessCalendar calendar, std::string currency,
-                        DayCountConvention convention);
-/// Builds a zero-coupon bond issued at `issue_price` whose yield compounds at `frequency`: no
-/// schedule, no ex-dividend days, accrual under `convention`, dates left unadjusted.
-BondInstrument new_zero_coupon(Date effective, Date termination, Frequency frequency,
-                               int32_t settlement_days, double issue_price, double face_value,
-                               BusinessCalendar calendar, std::string currency,
-                               DayCountConvention convention);
-/// Builds a step-up bond; each period takes the rate of the last (date, rate) pair dated on or
-/// before its start, 0.0 when none is.
-BondInstrument new_step_up(Date effective, Date termination,
-                           std::vector<std::pair<Date, double>> coupon_schedule,
-                           Frequency frequency, int32_t settlement_days, int32_t ex_div_days,
-                           double face_value, BusinessCalendar calendar, std::string currency,
-                           DayCountConvention convention, DayCountConvention accrued_convention,
-                           Adjuster modifier);
-/// Builds an amortizing bond; each (date, amount) pair is repaid at the period ending on that
-/// date, and amounts dated on no period end stay in the final redemption.
-BondInstrument new_amortizing(Date effective, Date termination,
-                              std::vector<std::pair<Date, double>> amortization_schedule,
-                              Frequency frequency, int32_t settlement_days, int32_t ex_div_days,
-                              double coupon, double face_value, BusinessCalendar calendar,
-                              std::string currency, DayCountConvention convention,
-                              DayCountConvention accrued_convention, Adjuster modifier);
-/// Builds a PIK bond that capitalises `pik_fraction` of each coupon.
-BondInstrument new_pik(Date effective, Date termination, Frequency frequency,
-                       int32_t settlement_days, int32_t ex_div_days, double coupon,
-                       double pik_fraction, double face_value, BusinessCalendar calendar,
-                       std::string currency, DayCountConvention convention,
-                       DayCountConvention accrued_convention, Adjuster modifier);
-/// Builds a floating-rate note whose periods compound sub-periods at `fixing_frequency`.
-BondInstrument new_sub_period_frn(Date effective, Date termination, Frequency frequency,
-                                  Frequency fixing_frequency, int32_t settlement_days,
-                                  int32_t ex_div_days, double spread, double face_value,
-                                  BusinessCalendar calendar, std::string currency,
-                                  DayCountConvention convention,
-                                  DayCountConvention accrued_convention, Adjuster modifier);
-/// Builds a capped and/or floored note; sub-periods exist when `fixing_frequency` is given and
-/// differs from `frequency`; at least one of the cap and the floor must be given.
-BondInstrument new_capped_floored(Date effective, Date termination, Frequency frequency,
-                                  std::optional<Frequency> fixing_frequency,
-                                  std::optional<double> cap_rate, std::optional<double> floor_rate,
-                                  double spread, double vol, VolModel vol_model,
-                                  int32_t settlement_days, int32_t ex_div_days, double face_value,
-                                  BusinessCalendar calendar, std::string currency,
-                                  DayCountConvention convention,
-                                  DayCountConvention accrued_convention, Adjuster modifier);
+/// The terms every bond kind shares. The bill and the zero-coupon bond have no schedule: they
+/// take no ex-dividend days, accrue under `convention` and fix their own modifier, and the bill
+/// ignores `frequency`.
+struct BondTerms {
+  Date effective;
+  Date termination;
+  Frequency frequency = Frequency::SemiAnnual;
+  int32_t settlement_days = 1;
+  int32_t ex_div_days = 0;
+  double face_value = 100.0;
+  BusinessCalendar calendar;
+  std::string currency;
+  DayCountConvention convention = DayCountConvention::ActActISDA;  ///< Of every period's dcf.
+  DayCountConvention accrued_convention = DayCountConvention::ActActISDA;
+  Adjuster modifier = Adjuster::Actual;  ///< Rolls the schedule's dates.
+};
+
+/// A fixed-rate bond's own terms.
+struct FixedRateBondTerms {
+  double coupon = 0.0;  ///< Annual coupon, decimal.
+};
+/// A discount bill's own terms: none; it redeems the face value at termination, business days
+/// rolled Following.
+struct BillTerms {};
+/// A floating-rate note's own terms.
+struct FloatRateNoteTerms {
+  double spread = 0.0;                ///< Decimal.
+  std::optional<int32_t> fixing_lag;  ///< Business days before each period start; 2 if none.
+};
+/// A zero-coupon bond's own terms; its yield compounds at the common `frequency`, its dates are
+/// left unadjusted.
+struct ZeroCouponBondTerms {
+  double issue_price = 0.0;
+};
+/// A step-up bond's own terms.
+struct StepUpBondTerms {
+  /// (date, decimal rate) pairs in any order; each period takes the rate of the last pair dated
+  /// on or before its start, 0.0 when none is.
+  std::vector<std::pair<Date, double>> coupon_schedule;
+};
+/// An amortizing bond's own terms.
+struct AmortizingBondTerms {
+  /// (date, amount) pairs in any order; each is repaid at the period ending on its date, and
+  /// amounts dated on no period end stay in the final redemption.
+  std::vector<std::pair<Date, double>> amortization_schedule;
+  double coupon = 0.0;  ///< Annual coupon, decimal.
+};
+/// A PIK bond's own terms.
+struct PIKBondTerms {
+  double coupon = 0.0;        ///< Annual coupon, decimal.
+  double pik_fraction = 1.0;  ///< The part of each coupon capitalised.
+};
+/// A sub-period floating-rate note's own terms.
+struct SubPeriodFRNTerms {
+  Frequency fixing_frequency = Frequency::Quarterly;  ///< Of the compounded sub-periods.
+  double spread = 0.0;                                ///< Decimal.
+};
+/// A capped and/or floored note's own terms; at least one of the cap and the floor is given.
+struct CappedFlooredTerms {
+  /// Sub-periods exist when given and different from the common `frequency`.
+  std::optional<Frequency> fixing_frequency;
+  std::optional<double> cap_rate;    ///< Decimal.
+  std::optional<double> floor_rate;  ///< Decimal.
+  double spread = 0.0;               ///< Decimal.
+  double vol = 0.0;
+  VolModel vol_model = VolModel::Black76;
+};
+
+/// Builds a bond of one kind from the common terms and the kind's own. A bad kind term is the
+/// error; a schedule that cannot be generated is the internal error.
+Result<BondInstrument> build_bond(const BondTerms& terms, const FixedRateBondTerms& kind);
+Result<BondInstrument> build_bond(const BondTerms& terms, const BillTerms& kind);
+Result<BondInstrument> build_bond(const BondTerms& terms, const FloatRateNoteTerms& kind);
+Result<BondInstrument> build_bond(const BondTerms& terms, const ZeroCouponBondTerms& kind);
+Result<BondInstrument> build_bond(const BondTerms& terms, const StepUpBondTerms& kind);
+Result<BondInstrument> build_bond(const BondTerms& terms, const AmortizingBondTerms& kind);
+Result<BondInstrument> build_bond(const BondTerms& terms, const PIKBondTerms& kind);
+Result<BondInstrument> build_bond(const BondTerms& terms, const SubPeriodFRNTerms& kind);
+Result<BondInstrument> build_bond(const BondTerms& terms, const CappedFlooredTerms& kind);
 
 // ---- cash flows, fixings, periods ----------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 #include "instruments/credit/bond_rates.hpp"
 
 namespace korb::instruments::credit {
@@ -79,12 +80,7 @@ bool is_ex_dividend(const BondInstrument& bond, Date settlement) {
     if (p == nullptr) return false;
     return settlement >= detail::fixing_date(p->end, bond.ex_div_days, bond.calendar);
   };
-  return std::visit(
-      Overloaded{[&](const FixedRateBondData& d) { return test(d); },
-                 [&](const StepUpBondData& d) { return test(d); },
-                 [&](const AmortizingBondData& d) { return test(d); },
-                 [&](const PIKBondData& d) { return test(d); }, [](const auto&) { return false; }},
-      bond.variant);
+  return with_fixed_coupons(bond.variant, false, test);
 }
 
 double accrued_interest(const BondInstrument& bond, Date s) {

@@ -9,6 +9,7 @@
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 #include "instruments/credit/bond_rates.hpp"
 
 namespace korb::instruments::credit {
@@ -188,10 +189,7 @@ class FlowBuilder {
 namespace detail {
 
 double redemption_amount(const BondVariant& variant, double face_value) {
-  return std::visit(Overloaded{[](const AmortizingBondData& d) { return d.final_redemption; },
-                               [](const PIKBondData& d) { return d.final_notional; },
-                               [&](const auto&) { return face_value; }},
-                    variant);
+  return std::visit([&](const auto& kind) { return redeemed(kind, face_value); }, variant);
 }
 
 std::size_t period_count(const BondVariant& variant) {

@@ -53,15 +53,23 @@ std::vector<SubPeriod> sub_periods_of(const char* context, Date start, Date end,
   return out;
 }
 
-BondInstrument common(BondVariant variant, Date effective, Date termination,
-                      int32_t settlement_days, int32_t ex_div_days, double face_value,
-                      BusinessCalendar calendar, std::string currency,
-                      DayCountConvention convention, DayCountConvention accrued_convention,
-                      Adjuster modifier) {
-  return BondInstrument{std::move(variant),  effective,   termination,
-                        settlement_days,     ex_div_days, std::move(calendar),
-                        std::move(currency), convention,  accrued_convention,
-                        face_value,          modifier,    effective};
+BondInstrument common(BondVariant variant, const BondTerms& t) {
+  return BondInstrument{std::move(variant),   t.effective,  t.termination, t.settlement_days,
+                        t.ex_div_days,        t.calendar,   t.currency,    t.convention,
+                        t.accrued_convention, t.face_value, t.modifier,    t.effective};
+}
+
+// A bond without a schedule: no ex-dividend days, accrual under the period convention, dates
+// rolled by `modifier`.
+BondInstrument unscheduled(BondVariant variant, const BondTerms& t, Adjuster modifier) {
+  return BondInstrument{
+      std::move(variant), t.effective,  t.termination, t.settlement_days, 0,        t.calendar,
+      t.currency,         t.convention, t.convention,  t.face_value,      modifier, t.effective};
+}
+
+// The adjusted dates of the bond's own schedule.
+std::vector<Date> bond_dates(const char* context, const BondTerms& t) {
+  return schedule_dates(context, t.effective, t.termination, t.frequency, t.calendar, t.modifier);
 }
 
 void sort_by_date(std::vector<std::pair<Date, double>>& pairs) {
@@ -71,93 +79,60 @@ void sort_by_date(std::vector<std::pair<Date, double>>& pairs) {
 
 }  // namespace
 
-BondInstrument new_fixed_rate(Date effective, Date termination, Frequency frequency,
-                              int32_t settlement_days, int32_t ex_div_days, double coupon,
-                              double face_value, BusinessCalendar calendar, std::string currency,
-                              DayCountConvention convention, DayCountConvention accrued_convention,
-                              Adjuster modifier) {
-  const std::vector<Date> dates = schedule_dates("Failed to generate bond schedule", effective,
-                                                 termination, frequency, calendar, modifier);
-  FixedRateBondData data{coupon, frequency, {}};
+Result<BondInstrument> build_bond(const BondTerms& t, const FixedRateBondTerms& kind) {
+  const std::vector<Date> dates = bond_dates("Failed to generate bond schedule", t);
+  const double coupon = kind.coupon;
+  FixedRateBondData data{coupon, t.frequency, {}};
   data.periods.reserve(dates.size());
-  for_each_period(dates, convention, [&](Date s, Date e, double dcf) {
+  for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
     data.periods.push_back(BondCouponPeriod{s, e, e, dcf});
   });
-  return common(std::move(data), effective, termination, settlement_days, ex_div_days, face_value,
-                std::move(calendar), std::move(currency), convention, accrued_convention, modifier);
+  return common(std::move(data), t);
 }
 
-BondInstrument new_float_rate_note(Date effective, Date termination, Frequency frequency,
-                                   int32_t settlement_days, int32_t ex_div_days, double spread,
-                                   double face_value, BusinessCalendar calendar,
-                                   std::string currency, DayCountConvention convention,
-                                   DayCountConvention accrued_convention, Adjuster modifier,
-                                   std::optional<int32_t> fixing_lag) {
-  const std::vector<Date> dates = schedule_dates("Failed to generate FRN schedule", effective,
-                                                 termination, frequency, calendar, modifier);
-  FloatRateNoteData data{spread, frequency, {}, fixing_lag.value_or(2)};
+Result<BondInstrument> build_bond(const BondTerms& t, const BillTerms&) {
+  return unscheduled(BillData{t.termination, t.face_value}, t, Adjuster::Following);
+}
+
+Result<BondInstrument> build_bond(const BondTerms& t, const FloatRateNoteTerms& kind) {
+  const std::vector<Date> dates = bond_dates("Failed to generate FRN schedule", t);
+  FloatRateNoteData data{kind.spread, t.frequency, {}, kind.fixing_lag.value_or(2)};
   data.periods.reserve(dates.size());
-  for_each_period(dates, convention, [&](Date s, Date e, double dcf) {
+  for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
     data.periods.push_back(BondFloatPeriod{s, e, e, dcf, std::nullopt});
   });
-  return common(std::move(data), effective, termination, settlement_days, ex_div_days, face_value,
-                std::move(calendar), std::move(currency), convention, accrued_convention, modifier);
+  return common(std::move(data), t);
 }
 
-BondInstrument new_bill(Date effective, Date termination, int32_t settlement_days,
-                        double face_value, BusinessCalendar calendar, std::string currency,
-                        DayCountConvention convention) {
-  return common(BillData{termination, face_value}, effective, termination, settlement_days, 0,
-                face_value, std::move(calendar), std::move(currency), convention, convention,
-                Adjuster::Following);
+Result<BondInstrument> build_bond(const BondTerms& t, const ZeroCouponBondTerms& kind) {
+  return unscheduled(ZeroCouponBondData{kind.issue_price, t.frequency}, t, Adjuster::Actual);
 }
 
-BondInstrument new_zero_coupon(Date effective, Date termination, Frequency frequency,
-                               int32_t settlement_days, double issue_price, double face_value,
-                               BusinessCalendar calendar, std::string currency,
-                               DayCountConvention convention) {
-  return common(ZeroCouponBondData{issue_price, frequency}, effective, termination, settlement_days,
-                0, face_value, std::move(calendar), std::move(currency), convention, convention,
-                Adjuster::Actual);
-}
-
-BondInstrument new_step_up(Date effective, Date termination,
-                           std::vector<std::pair<Date, double>> coupon_schedule,
-                           Frequency frequency, int32_t settlement_days, int32_t ex_div_days,
-                           double face_value, BusinessCalendar calendar, std::string currency,
-                           DayCountConvention convention, DayCountConvention accrued_convention,
-                           Adjuster modifier) {
-  const std::vector<Date> dates =
-      schedule_dates("Failed to generate step-up bond schedule", effective, termination, frequency,
-                     calendar, modifier);
+Result<BondInstrument> build_bond(const BondTerms& t, const StepUpBondTerms& kind) {
+  const std::vector<Date> dates = bond_dates("Failed to generate step-up bond schedule", t);
+  std::vector<std::pair<Date, double>> coupon_schedule = kind.coupon_schedule;
   sort_by_date(coupon_schedule);
-  StepUpBondData data{frequency, {}};
+  StepUpBondData data{t.frequency, {}};
   data.periods.reserve(dates.size());
-  for_each_period(dates, convention, [&](Date s, Date e, double dcf) {
+  for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
     // The last pair dated on or before the start: the one before the first pair dated after it.
     const auto after = std::upper_bound(coupon_schedule.begin(), coupon_schedule.end(), s,
                                         [](Date d, const auto& p) { return d < p.first; });
     const double rate = after == coupon_schedule.begin() ? 0.0 : std::prev(after)->second;
     data.periods.push_back(StepUpCouponPeriod{s, e, e, dcf, rate});
   });
-  return common(std::move(data), effective, termination, settlement_days, ex_div_days, face_value,
-                std::move(calendar), std::move(currency), convention, accrued_convention, modifier);
+  return common(std::move(data), t);
 }
 
-BondInstrument new_amortizing(Date effective, Date termination,
-                              std::vector<std::pair<Date, double>> amortization_schedule,
-                              Frequency frequency, int32_t settlement_days, int32_t ex_div_days,
-                              double coupon, double face_value, BusinessCalendar calendar,
-                              std::string currency, DayCountConvention convention,
-                              DayCountConvention accrued_convention, Adjuster modifier) {
-  const std::vector<Date> dates =
-      schedule_dates("Failed to generate amortizing bond schedule", effective, termination,
-                     frequency, calendar, modifier);
+Result<BondInstrument> build_bond(const BondTerms& t, const AmortizingBondTerms& kind) {
+  const std::vector<Date> dates = bond_dates("Failed to generate amortizing bond schedule", t);
+  std::vector<std::pair<Date, double>> amortization_schedule = kind.amortization_schedule;
   sort_by_date(amortization_schedule);
-  AmortizingBondData data{coupon, frequency, {}, 0.0};
+  const double coupon = kind.coupon;
+  AmortizingBondData data{coupon, t.frequency, {}, 0.0};
   data.periods.reserve(dates.size());
-  double outstanding = face_value;
-  for_each_period(dates, convention, [&](Date s, Date e, double dcf) {
+  double outstanding = t.face_value;
+  for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
     // The sum starts at negative zero, so a period without repayment holds -0.0.
     double repayment = -0.0;
     const auto [first, last] = std::equal_range(
@@ -168,77 +143,57 @@ BondInstrument new_amortizing(Date effective, Date termination,
     outstanding -= repayment;
   });
   data.final_redemption = outstanding;
-  return common(std::move(data), effective, termination, settlement_days, ex_div_days, face_value,
-                std::move(calendar), std::move(currency), convention, accrued_convention, modifier);
+  return common(std::move(data), t);
 }
 
-BondInstrument new_pik(Date effective, Date termination, Frequency frequency,
-                       int32_t settlement_days, int32_t ex_div_days, double coupon,
-                       double pik_fraction, double face_value, BusinessCalendar calendar,
-                       std::string currency, DayCountConvention convention,
-                       DayCountConvention accrued_convention, Adjuster modifier) {
-  const std::vector<Date> dates = schedule_dates("Failed to generate PIK bond schedule", effective,
-                                                 termination, frequency, calendar, modifier);
-  PIKBondData data{coupon, frequency, pik_fraction, {}, 0.0};
+Result<BondInstrument> build_bond(const BondTerms& t, const PIKBondTerms& kind) {
+  const std::vector<Date> dates = bond_dates("Failed to generate PIK bond schedule", t);
+  const double coupon = kind.coupon;
+  const double pik_fraction = kind.pik_fraction;
+  PIKBondData data{coupon, t.frequency, pik_fraction, {}, 0.0};
   data.periods.reserve(dates.size());
-  double notional = face_value;
-  for_each_period(dates, convention, [&](Date s, Date e, double dcf) {
+  double notional = t.face_value;
+  for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
     data.periods.push_back(PIKCouponPeriod{s, e, e, dcf, notional, coupon, pik_fraction});
     notional = ((coupon * notional) * dcf) * pik_fraction + notional;
   });
   data.final_notional = notional;
-  return common(std::move(data), effective, termination, settlement_days, ex_div_days, face_value,
-                std::move(calendar), std::move(currency), convention, accrued_convention, modifier);
+  return common(std::move(data), t);
 }
 
-BondInstrument new_sub_period_frn(Date effective, Date termination, Frequency frequency,
-                                  Frequency fixing_frequency, int32_t settlement_days,
-                                  int32_t ex_div_days, double spread, double face_value,
-                                  BusinessCalendar calendar, std::string currency,
-                                  DayCountConvention convention,
-                                  DayCountConvention accrued_convention, Adjuster modifier) {
-  const std::vector<Date> dates = schedule_dates("Failed to generate coupon schedule", effective,
-                                                 termination, frequency, calendar, modifier);
-  SubPeriodFRNData data{spread, frequency, fixing_frequency, {}};
+Result<BondInstrument> build_bond(const BondTerms& t, const SubPeriodFRNTerms& kind) {
+  const std::vector<Date> dates = bond_dates("Failed to generate coupon schedule", t);
+  SubPeriodFRNData data{kind.spread, t.frequency, kind.fixing_frequency, {}};
   data.periods.reserve(dates.size());
-  for_each_period(dates, convention, [&](Date s, Date e, double) {
-    data.periods.push_back(
-        SubPeriodCouponPeriod{s, e, e,
-                              sub_periods_of("Failed to generate sub-period schedule", s, e,
-                                             fixing_frequency, calendar, modifier, convention)});
+  for_each_period(dates, t.convention, [&](Date s, Date e, double) {
+    data.periods.push_back(SubPeriodCouponPeriod{
+        s, e, e,
+        sub_periods_of("Failed to generate sub-period schedule", s, e, kind.fixing_frequency,
+                       t.calendar, t.modifier, t.convention)});
   });
-  return common(std::move(data), effective, termination, settlement_days, ex_div_days, face_value,
-                std::move(calendar), std::move(currency), convention, accrued_convention, modifier);
+  return common(std::move(data), t);
 }
 
-BondInstrument new_capped_floored(Date effective, Date termination, Frequency frequency,
-                                  std::optional<Frequency> fixing_frequency,
-                                  std::optional<double> cap_rate, std::optional<double> floor_rate,
-                                  double spread, double vol, VolModel vol_model,
-                                  int32_t settlement_days, int32_t ex_div_days, double face_value,
-                                  BusinessCalendar calendar, std::string currency,
-                                  DayCountConvention convention,
-                                  DayCountConvention accrued_convention, Adjuster modifier) {
-  if (!cap_rate && !floor_rate) {
-    internal_error("CappedFloored requires at least one of cap_rate or floor_rate");
+Result<BondInstrument> build_bond(const BondTerms& t, const CappedFlooredTerms& kind) {
+  if (!kind.cap_rate && !kind.floor_rate) {
+    return unexpected("CappedFloored requires at least one of cap_rate or floor_rate");
   }
   const std::vector<Date> dates =
-      schedule_dates("Failed to generate capped/floored coupon schedule", effective, termination,
-                     frequency, calendar, modifier);
-  const bool with_sub_periods = fixing_frequency && *fixing_frequency != frequency;
-  CappedFlooredData data{spread,     frequency, fixing_frequency, cap_rate,
-                         floor_rate, vol,       vol_model,        {}};
+      bond_dates("Failed to generate capped/floored coupon schedule", t);
+  const std::optional<Frequency>& fixing_frequency = kind.fixing_frequency;
+  const bool with_sub_periods = fixing_frequency && *fixing_frequency != t.frequency;
+  CappedFlooredData data{kind.spread,     t.frequency, fixing_frequency, kind.cap_rate,
+                         kind.floor_rate, kind.vol,    kind.vol_model,   {}};
   data.periods.reserve(dates.size());
-  for_each_period(dates, convention, [&](Date s, Date e, double dcf) {
+  for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
     CappedFlooredCouponPeriod p{s, e, e, dcf, std::nullopt, std::nullopt};
     if (with_sub_periods) {
       p.sub_periods = sub_periods_of("Failed to generate sub-period schedule for capped/floored", s,
-                                     e, *fixing_frequency, calendar, modifier, convention);
+                                     e, *fixing_frequency, t.calendar, t.modifier, t.convention);
     }
     data.periods.push_back(std::move(p));
   });
-  return common(std::move(data), effective, termination, settlement_days, ex_div_days, face_value,
-                std::move(calendar), std::move(currency), convention, accrued_convention, modifier);
+  return common(std::move(data), t);
 }
 
 }  // namespace korb::instruments::credit

@@ -41,43 +41,40 @@ template <class Flow>
 bool for_each_yield_flow(const BondInstrument& bond, Date s, Flow&& flow) {
   const double face = bond.face_value;
   const Date end = bond.termination;
-  return std::visit(
-      Overloaded{[&](const FixedRateBondData& d) {
-                   const double f = periods_per_year(d.frequency);
-                   return walk_yield_periods(bond, d.periods, s, [&](const auto& p, double n) {
-                     flow(n, d.coupon * face / f);
-                     if (p.end == end) flow(n, face);
-                   });
-                 },
-                 [&](const StepUpBondData& d) {
-                   const double f = periods_per_year(d.frequency);
-                   return walk_yield_periods(bond, d.periods, s, [&](const auto& p, double n) {
-                     flow(n, p.coupon_rate * face / f);
-                     if (p.end == end) flow(n, face);
-                   });
-                 },
-                 [&](const AmortizingBondData& d) {
-                   const double f = periods_per_year(d.frequency);
-                   return walk_yield_periods(bond, d.periods, s, [&](const auto& p, double n) {
-                     flow(n, p.coupon_rate * p.notional / f);
-                     if (p.principal_repayment > 0.0) flow(n, p.principal_repayment);
-                     if (p.end == end) flow(n, d.final_redemption);
-                   });
-                 },
-                 [&](const PIKBondData& d) {
-                   const double f = periods_per_year(d.frequency);
-                   return walk_yield_periods(bond, d.periods, s, [&](const auto& p, double n) {
-                     const double cash = (1.0 - p.pik_fraction) * p.coupon_rate * p.notional / f;
-                     if (cash > 0.0) flow(n, cash);
-                     if (p.end == end) flow(n, d.final_notional);
-                   });
-                 },
-                 [](const BillData&) { return false; },
-                 [](const ZeroCouponBondData&) { return false; },
-                 [](const FloatRateNoteData&) { return false; },
-                 [](const SubPeriodFRNData&) { return false; },
-                 [](const CappedFlooredData&) { return false; }},
-      bond.variant);
+  return with_fixed_coupons(
+      bond.variant, false,
+      Overloaded{
+          [&](const FixedRateBondData& d) {
+            const double f = periods_per_year(d.frequency);
+            return walk_yield_periods(bond, d.periods, s, [&](const auto& p, double n) {
+              flow(n, d.coupon * face / f);
+              if (p.end == end) flow(n, face);
+            });
+          },
+          [&](const StepUpBondData& d) {
+            const double f = periods_per_year(d.frequency);
+            return walk_yield_periods(bond, d.periods, s, [&](const auto& p, double n) {
+              flow(n, p.coupon_rate * face / f);
+              if (p.end == end) flow(n, face);
+            });
+          },
+          [&](const AmortizingBondData& d) {
+            const double f = periods_per_year(d.frequency);
+            return walk_yield_periods(bond, d.periods, s, [&](const auto& p, double n) {
+              flow(n, p.coupon_rate * p.notional / f);
+              if (p.principal_repayment > 0.0) flow(n, p.principal_repayment);
+              if (p.end == end) flow(n, d.final_redemption);
+            });
+          },
+          [&](const PIKBondData& d) {
+            const double f = periods_per_year(d.frequency);
+            return walk_yield_periods(bond, d.periods, s, [&](const auto& p, double n) {
+              const double cash = (1.0 - p.pik_fraction) * p.coupon_rate * p.notional / f;
+              if (cash > 0.0) flow(n, cash);
+              if (p.end == end) flow(n, d.final_notional);
+            });
+          },
+      });
 }
 
 }  // namespace korb::instruments::credit::detail

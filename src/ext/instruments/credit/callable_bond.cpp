@@ -68,18 +68,38 @@ TreeInputs tree_inputs(const CallableBondInstrument& cb) {
   return in;
 }
 
-models::HullWhiteTree tree_of(const CallableBondInstrument& cb, const std::vector<Date>& events,
-                              const CurveQuery& curve, double a, double sigma) {
+Result<models::HullWhiteTree> tree_of(const CallableBondInstrument& cb,
+                                      const std::vector<Date>& events, const CurveQuery& curve,
+                                      double a, double sigma) {
   return models::HullWhiteTree::build(curve, cb.bond.effective, events, a, sigma,
                                       cb.bond.convention);
+}
+
+// The prices at oas, oas + bump and oas - bump on one tree.
+struct BumpedPrices {
+  double p0;
+  double pu;
+  double pd;
+};
+
+Result<BumpedPrices> bumped_prices(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                   double a, double sigma, double oas, double bump) {
+  const TreeInputs in = tree_inputs(cb);
+  const Result<models::HullWhiteTree> tree = tree_of(cb, in.events, curve, a, sigma);
+  if (!tree) return unexpected(tree.error());
+  const TreeFlows& flows = in.flows;
+  const double p0 = price_with_tree(flows, *tree, oas);
+  const double pu = price_with_tree(flows, *tree, oas + bump);
+  const double pd = price_with_tree(flows, *tree, oas - bump);
+  return BumpedPrices{p0, pu, pd};
 }
 
 }  // namespace
 
 TreeFlows tree_flows(const CallableBondInstrument& cb) { return tree_inputs(cb).flows; }
 
-models::HullWhiteTree build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
-                                 double a, double sigma) {
+Result<models::HullWhiteTree> build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                         double a, double sigma) {
   return tree_of(cb, tree_inputs(cb).events, curve, a, sigma);
 }
 
@@ -92,49 +112,51 @@ double price_with_tree(const CallableBondInstrument& cb, const models::HullWhite
   return price_with_tree(tree_flows(cb), tree, spread);
 }
 
-double tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
-                  double spread) {
+Result<double> tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
+                          double sigma, double spread) {
   const TreeInputs in = tree_inputs(cb);
-  return price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma), spread);
+  const Result<models::HullWhiteTree> tree = tree_of(cb, in.events, curve, a, sigma);
+  if (!tree) return unexpected(tree.error());
+  return price_with_tree(in.flows, *tree, spread);
 }
 
-double effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
-                          double sigma, double oas, double bump) {
-  const TreeInputs in = tree_inputs(cb);
-  const auto tree = tree_of(cb, in.events, curve, a, sigma);
-  const TreeFlows& flows = in.flows;
-  const double p0 = price_with_tree(flows, tree, oas);
-  const double pu = price_with_tree(flows, tree, oas + bump);
-  const double pd = price_with_tree(flows, tree, oas - bump);
-  return (pd - pu) / (2.0 * bump * p0);
+Result<double> effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                  double a, double sigma, double oas, double bump) {
+  const Result<BumpedPrices> p = bumped_prices(cb, curve, a, sigma, oas, bump);
+  if (!p) return unexpected(p.error());
+  return (p->pd - p->pu) / (2.0 * bump * p->p0);
 }
 
-double effective_convexity(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
-                           double sigma, double oas, double bump) {
-  const TreeInputs in = tree_inputs(cb);
-  const auto tree = tree_of(cb, in.events, curve, a, sigma);
-  const TreeFlows& flows = in.flows;
-  const double p0 = price_with_tree(flows, tree, oas);
-  const double pu = price_with_tree(flows, tree, oas + bump);
-  const double pd = price_with_tree(flows, tree, oas - bump);
-  return (pu + pd - 2.0 * p0) / (bump * bump * p0);
+Result<double> effective_convexity(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                   double a, double sigma, double oas, double bump) {
+  const Result<BumpedPrices> p = bumped_prices(cb, curve, a, sigma, oas, bump);
+  if (!p) return unexpected(p.error());
+  return (p->pu + p->pd - 2.0 * p->p0) / (bump * bump * p->p0);
 }
 
-double vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
-            double oas, double bump) {
+Result<double> vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
+                    double sigma, double oas, double bump) {
   const TreeInputs in = tree_inputs(cb);
-  const double pu = price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma + bump), oas);
-  const double pd = price_with_tree(in.flows, tree_of(cb, in.events, curve, a, sigma - bump), oas);
-  return (pu - pd) / (2.0 * bump);
+  const auto price_at = [&](double volatility) -> Result<double> {
+    const Result<models::HullWhiteTree> tree = tree_of(cb, in.events, curve, a, volatility);
+    if (!tree) return unexpected(tree.error());
+    return price_with_tree(in.flows, *tree, oas);
+  };
+  const Result<double> pu = price_at(sigma + bump);
+  if (!pu) return pu;
+  const Result<double> pd = price_at(sigma - bump);
+  if (!pd) return pd;
+  return (*pu - *pd) / (2.0 * bump);
 }
 
 Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,
                                       double market_price, double a, double sigma) {
   const TreeInputs in = tree_inputs(cb);
-  const auto tree = tree_of(cb, in.events, curve, a, sigma);
+  const Result<models::HullWhiteTree> tree = tree_of(cb, in.events, curve, a, sigma);
+  if (!tree) return unexpected(tree.error());
   return numerical::brent(
-      [&](double s) { return price_with_tree(in.flows, tree, s) - market_price; }, -0.2, 0.2, 1e-10,
-      100);
+      [&](double s) { return price_with_tree(in.flows, *tree, s) - market_price; }, -0.2, 0.2,
+      1e-10, 100);
 }
 
 }  // namespace korb::instruments::credit

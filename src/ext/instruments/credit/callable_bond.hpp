@@ -43,29 +43,31 @@ struct TreeFlows {
 /// forecast curve, so an unfixed floating coupon is the internal error) and the schedules.
 TreeFlows tree_flows(const CallableBondInstrument& cb);
 
-/// Builds the tree of the bond's event dates from its effective date on `curve`.
-models::HullWhiteTree build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
-                                 double a, double sigma);
+/// Builds the tree of the bond's event dates from its effective date on `curve`; a tree too
+/// large to build is the error.
+Result<models::HullWhiteTree> build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                         double a, double sigma);
 
 /// Returns the price of the bond with its options on `tree`, short rates raised by `spread`.
 double price_with_tree(const TreeFlows& flows, const models::HullWhiteTree& tree, double spread);
 double price_with_tree(const CallableBondInstrument& cb, const models::HullWhiteTree& tree,
                        double spread);
 
+/// The measures below build their trees with `build_tree` and return its error.
 /// Returns the price with the options on a tree of (curve, a, sigma) at `spread`.
-double tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
-                  double spread);
+Result<double> tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
+                          double sigma, double spread);
 /// Returns (Pd - Pu) / (2 bump P0) with the prices at oas, oas + bump and oas - bump.
-double effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
-                          double sigma, double oas, double bump);
+Result<double> effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                  double a, double sigma, double oas, double bump);
 /// Returns (Pu + Pd - 2 P0) / (bump^2 P0).
-double effective_convexity(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
-                           double sigma, double oas, double bump);
+Result<double> effective_convexity(const CallableBondInstrument& cb, const CurveQuery& curve,
+                                   double a, double sigma, double oas, double bump);
 /// Returns the price change per unit of sigma, from trees at sigma + bump and sigma - bump.
-double vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a, double sigma,
-            double oas, double bump);
+Result<double> vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
+                    double sigma, double oas, double bump);
 /// Returns the spread in [-0.2, 0.2] at which the tree price equals `market_price`, by Brent's
-/// method to 1e-10 in at most 100 iterations; its failure message otherwise.
+/// method to 1e-10 in at most 100 iterations; its failure message (or the tree's) otherwise.
 Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,
                                       double market_price, double a, double sigma);
 

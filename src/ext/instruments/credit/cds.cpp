@@ -13,8 +13,6 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
-#include "marketcurves/interpolation/simple.hpp"
-#include "marketcurves/node_curves.hpp"
 
 namespace korb::instruments::credit {
 
@@ -29,29 +27,20 @@ struct CurveFactors {
   Number q(Date d) const { return credit.discount_factor(d); }
 };
 
-// The discount factors of a log-linear discount curve of float nodes as plain floats, by the
-// curve's own formula (index_left, the weight, log_linear_from_logs), so the bits are the
-// curve's; the node interval is kept from one query to the next and the last few answers are
-// remembered, since a swap asks for most dates twice.
-class LogLinearFactors {
+// The factors of a curve with a log-linear view of float nodes, as plain floats read through the
+// view (so the bits are the curve's); the last few answers are remembered, since the sums ask
+// for most dates twice.
+class ViewFactors {
  public:
-  static std::optional<LogLinearFactors> of(const CurveQuery& curve) {
-    const auto* dc = dynamic_cast<const curves::DiscountCurve*>(&curve);
-    if (dc == nullptr || !std::holds_alternative<curves::LogLinear>(dc->interpolator()))
-      return std::nullopt;
-    const auto* y = std::get_if<std::vector<double>>(&dc->nodes().values());
-    const std::vector<double>& x = dc->nodes().day_numbers();
-    const std::vector<double>& ln = dc->nodes().log_values();
-    if (y == nullptr || x.size() < 2 || y->size() != x.size() || ln.size() != x.size())
-      return std::nullopt;
-    return LogLinearFactors(x, ln, y->back());
+  explicit ViewFactors(curves::LogLinearView view) : cursor_(view) {
+    keys_.fill(std::numeric_limits<int32_t>::min());
   }
 
   double operator()(Date date) {
     const int32_t key = date.ordinal();
     for (std::size_t i = 0; i < kMemo; ++i)
       if (keys_[i] == key) return values_[i];
-    const double v = compute(static_cast<double>(key));
+    const double v = cursor_.value(date);
     keys_[next_] = key;
     values_[next_] = v;
     next_ = (next_ + 1) % kMemo;
@@ -60,42 +49,33 @@ class LogLinearFactors {
 
  private:
   static constexpr std::size_t kMemo = 4;
-
-  LogLinearFactors(const std::vector<double>& x, const std::vector<double>& ln, double last)
-      : x_(x), ln_(ln), last_(last) {
-    keys_.fill(std::numeric_limits<int32_t>::min());
-  }
-
-  double compute(double d) {
-    const std::size_t n = x_.size();
-    if (!(d < x_[n - 1])) return last_;
-    if (!(x_[lo_] < d && d <= x_[lo_ + 1])) lo_ = curves::index_left(x_, d);
-    const double w = (d - x_[lo_]) / (x_[lo_ + 1] - x_[lo_]);
-    return curves::log_linear_from_logs(ln_[lo_], ln_[lo_ + 1], w);
-  }
-
-  std::span<const double> x_;
-  std::span<const double> ln_;
-  double last_;
-  std::size_t lo_ = 0;
+  curves::LogLinearCursor cursor_;
   std::array<int32_t, kMemo> keys_;
   std::array<double, kMemo> values_{};
   std::size_t next_ = 0;
 };
 
+// Discount and survival factors read through the curves' log-linear views, as floats.
 struct FloatFactors {
   using Value = double;
-  mutable LogLinearFactors disc;
-  mutable LogLinearFactors credit;
+  mutable ViewFactors disc;
+  mutable ViewFactors credit;
   double df(Date d) const { return disc(d); }
   double q(Date d) const { return credit(d); }
 };
 
+// The float view of a curve: its log-linear view when the nodes are floats.
+std::optional<curves::LogLinearView> float_view(const CurveQuery& curve) {
+  std::optional<curves::LogLinearView> view = curve.log_linear_view();
+  if (!view || !view->float_values()) return std::nullopt;
+  return view;
+}
+
 // Calls f with the fastest factors the curves allow and returns its result as a Number.
 template <class F>
 Number with_factors(const CurveQuery& disc, const CurveQuery& credit, F&& f) {
-  if (auto d = LogLinearFactors::of(disc)) {
-    if (auto c = LogLinearFactors::of(credit)) return f(FloatFactors{*d, *c});
+  if (auto d = float_view(disc)) {
+    if (auto c = float_view(credit)) return f(FloatFactors{ViewFactors(*d), ViewFactors(*c)});
   }
   return f(CurveFactors{disc, credit});
 }
@@ -172,7 +152,7 @@ Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months
       calendar::StubInference::ShortFront, calendar::ScheduleRule::Cds));
 }
 
-CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {
+Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {
   CreditDefaultSwap cds;
   cds.premium_leg = cashflows::CreditPremiumLeg{
       cashflows::build_credit_premium_periods(schedule, t.notional, t.convention, t.premium_accrued,

@@ -57,7 +57,7 @@ Result<calendar::Schedule> cds_schedule(Date effective, Date termination,
 Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months);
 
 /// Builds both legs on `schedule`, one premium and one protection period per schedule period.
-CreditDefaultSwap build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
+Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
 
 /// Returns the value: protection received minus premiums paid, for a positive notional.
 Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);

@@ -21,44 +21,119 @@ cashflows::Amortization negated(cashflows::Amortization a) {
   return a;
 }
 
-// The sum of one figure over the periods with its derivatives collected node by node, when the
-// curves offer node terms for every period; nothing otherwise, and the Number sum runs. The
-// value is summed in the Number sum's order from 0.0.
+// The discount curve of a leg read through its log-linear view, when the view offers node
+// terms: each figure of the leg is then summed as a float with its derivatives collected node by
+// node; on any other curve, as Numbers. The choice is made once per leg.
+std::optional<curves::LogLinearCursor> terms_cursor(const CurveQuery& curve) {
+  const std::optional<curves::LogLinearView> view = curve.log_linear_view();
+  if (!view || !view->has_terms()) return std::nullopt;
+  return curves::LogLinearCursor(*view);
+}
+
+// The sum of one figure over the periods from 0.0 in period order, as a float with its
+// derivatives collected node by node: term(p, df, gradient) gives the period's value from the
+// discount factor at its payment date, or nothing when the figure has no node terms there (the
+// sum then gives nothing).
 template <class Periods, class Term>
-std::optional<Number> sum_by_nodes(const Periods& periods, Term term) {
-  if (periods.empty()) return std::nullopt;
+std::optional<Number> sum_by_nodes(const Periods& periods, curves::LogLinearCursor& disc,
+                                   Term term) {
   curves::NodeGradient gradient;
   double sum = 0.0;
   for (const auto& p : periods) {
-    const std::optional<double> v = term(p, gradient);
+    const std::optional<double> v = term(p, disc.value_terms(p.payment), gradient);
     if (!v) return std::nullopt;
     sum = sum + *v;
   }
   return gradient.result(sum);
 }
 
-// A sum of Numbers from 0.0 in order, kept as a float while every term is one (the Number sum
-// gives the same float).
-class LegSum {
- public:
-  void add(double x) {
-    if (sum_) {
-      *sum_ = std::move(*sum_) + Number(x);
-    } else {
-      value_ = value_ + x;
+// The sum of one figure over the periods from 0.0 in period order, in Number arithmetic.
+template <class Periods, class Figure>
+Number sum_of_numbers(const Periods& periods, Figure figure) {
+  Number sum = 0.0;
+  for (const auto& p : periods) sum = std::move(sum) + figure(p);
+  return sum;
+}
+
+// A fixed-leg figure: `term` with node terms from the discount curve's view, else `figure`.
+template <class Periods, class Term, class Figure>
+Number discounted_sum(const Periods& periods, const CurveQuery& disc, Term term, Figure figure) {
+  if (std::optional<curves::LogLinearCursor> cursor = terms_cursor(disc)) {
+    return *sum_by_nodes(periods, *cursor, [&](const auto& p, const auto& df, auto& gradient) {
+      return std::optional<double>(term(p, df, gradient));
+    });
+  }
+  return sum_of_numbers(periods, figure);
+}
+
+// The fixed coupons' value.
+Number fixed_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+  return discounted_sum(
+      leg.periods, disc,
+      [](const auto& p, const auto& df, auto& gradient) { return npv_terms(p, df, gradient); },
+      [&](const auto& p) { return npv(p, disc); });
+}
+
+// True when the overnight coupons take the node-by-node sum: the discount curve offers node
+// terms, the forecast curve stretches with node terms, both of float nodes (the sums are plain
+// floats) or both of duals (a float curve beside a dual one is summed as Numbers), and every
+// period's rate has its closed form.
+bool float_leg_by_nodes(const cashflows::FloatLeg& leg, const curves::LogLinearCursor& disc,
+                        const cashflows::ForecastWalk& walk) {
+  const curves::LogLinearView* rates = walk.view();
+  if (rates == nullptr || !rates->has_terms() || rates->basis() == 0.0 ||
+      rates->float_values() != disc.view().float_values())
+    return false;
+  return std::all_of(leg.periods.begin(), leg.periods.end(), [](const cashflows::FloatPeriod& p) {
+    return cashflows::has_closed_form(p.fixing_method, p.convention);
+  });
+}
+
+// The overnight coupons' value.
+Number float_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
+                 const CurveQuery& forecast) {
+  cashflows::ForecastWalk walk(forecast);
+  std::optional<curves::LogLinearCursor> cursor = terms_cursor(disc);
+  if (cursor && float_leg_by_nodes(leg, *cursor, walk)) {
+    // Nothing only where a daily factor is not positive: the Number sum, which walks such a
+    // period day by day, then runs.
+    cashflows::RateTerms scratch;
+    if (std::optional<Number> sum =
+            sum_by_nodes(leg.periods, *cursor, [&](const auto& p, const auto& df, auto& gradient) {
+              return npv_terms(p, walk, df, nullptr, gradient, scratch);
+            }))
+      return std::move(*sum);
+  }
+  return sum_of_numbers(leg.periods, [&](const cashflows::FloatPeriod& p) {
+    return cashflows::npv_at(p, walk, disc.discount_factor(p.payment), nullptr);
+  });
+}
+
+// Both legs' coupons in Number arithmetic, on a discount curve without node terms: the legs are
+// walked together, period by period, so that a payment date both legs have at one index is
+// asked of the curve once (a factor of dual numbers is costly); each leg is summed in its own
+// order from 0.0, as the legs' own figures sum it.
+Number coupons_as_numbers(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
+                          const CurveQuery& disc, const CurveQuery& forecast) {
+  const std::vector<cashflows::FixedPeriod>& fp = fixed.periods;
+  const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
+  cashflows::ForecastWalk walk(forecast);
+  Number fixed_sum = 0.0, float_sum = 0.0;
+  for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
+    std::optional<Number> df;
+    if (i < fp.size()) {
+      df = disc.discount_factor(fp[i].payment);
+      const bool shared = i < lp.size() && lp[i].payment == fp[i].payment;
+      fixed_sum = std::move(fixed_sum) + npv_at(fp[i], shared ? *df : std::move(*df));
+      if (!shared) df.reset();
+    }
+    if (i < lp.size()) {
+      Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
+      float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], walk, std::move(d), nullptr);
     }
   }
-  void add(Number&& x) {
-    if (const double* v = std::get_if<double>(&x)) return add(*v);
-    if (!sum_) sum_ = Number(value_);
-    *sum_ = std::move(*sum_) + std::move(x);
-  }
-  Number result() && { return sum_ ? std::move(*sum_) : Number(value_); }
-
- private:
-  double value_ = 0.0;
-  std::optional<Number> sum_;
-};
+  return std::move(fixed_sum) + std::move(float_sum);
+}
 
 }  // namespace
 
@@ -75,140 +150,43 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
   return legs;
 }
 
-namespace {
-
-std::optional<Number> fixed_coupons_by_nodes(const cashflows::FixedLeg& leg,
-                                             const CurveQuery& disc) {
-  return sum_by_nodes(leg.periods,
-                      [&](const auto& p, auto& gradient) { return npv_terms(p, disc, gradient); });
-}
-
-}  // namespace
-
 Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
-  if (std::optional<Number> sum = fixed_coupons_by_nodes(leg, disc)) return std::move(*sum);
-  Number sum = 0.0;
-  for (const cashflows::FixedPeriod& p : leg.periods) sum = std::move(sum) + npv(p, disc);
-  return sum;
+  return fixed_npv(leg, disc);
 }
 
 Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
                          const CurveQuery& forecast) {
-  cashflows::RateTerms scratch;
-  cashflows::ForecastWalk walk(forecast);
-  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
-        return npv_dual_curve_terms(p, walk, disc, nullptr, gradient, scratch);
-      }))
-    return std::move(*sum);
-  Number sum = 0.0;
-  for (const cashflows::FloatPeriod& p : leg.periods)
-    sum = std::move(sum) + cashflows::npv_at(p, walk, disc.discount_factor(p.payment), nullptr);
-  return sum;
+  return float_npv(leg, disc, forecast);
 }
 
 Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
                         const CurveQuery& disc, const CurveQuery& forecast) {
-  // A discount curve that offers node terms takes each leg's node-by-node sum; on any other,
-  // neither leg's runs, and the Number sums below are the legs' own.
-  if (std::optional<Number> sum = fixed_coupons_by_nodes(fixed, disc))
-    return std::move(*sum) + float_coupons_npv(floating, disc, forecast);
-  const std::vector<cashflows::FixedPeriod>& fp = fixed.periods;
-  const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
-  LegSum fixed_sum;
-  LegSum float_sum;
-  cashflows::ForecastWalk walk(forecast);
-  for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
-    std::optional<Number> df;
-    if (i < fp.size()) {
-      df = disc.discount_factor(fp[i].payment);
-      const bool shared = i < lp.size() && lp[i].payment == fp[i].payment;
-      if (const double* x = std::get_if<double>(&*df)) {
-        fixed_sum.add(*x * cashflows::cashflow(fp[i]));
-      } else {
-        fixed_sum.add(cashflows::npv_at(fp[i], shared ? *df : std::move(*df)));
-      }
-      if (!shared) df.reset();
-    }
-    if (i < lp.size()) {
-      Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
-      float_sum.add(cashflows::npv_at(lp[i], walk, std::move(d), nullptr));
-    }
-  }
-  return std::move(fixed_sum).result() + std::move(float_sum).result();
+  // Without node terms from the discount curve neither leg takes the node-by-node sum.
+  if (!terms_cursor(disc)) return coupons_as_numbers(fixed, floating, disc, forecast);
+  Number f = fixed_npv(fixed, disc);
+  return std::move(f) + float_npv(floating, disc, forecast);
 }
 
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
-  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
-        return analytic_delta_terms(p, disc, gradient);
-      }))
-    return std::move(*sum);
-  Number sum = 0.0;
-  for (const cashflows::FixedPeriod& p : leg.periods)
-    sum = std::move(sum) + analytic_delta(p, disc);
-  return sum;
+  return discounted_sum(
+      leg.periods, disc,
+      [](const auto& p, const auto& df, auto& gradient) {
+        return analytic_delta_terms(p, df, gradient);
+      },
+      [&](const auto& p) { return analytic_delta(p, disc); });
 }
 
 Number float_annuity(const cashflows::FloatLeg& leg, const CurveQuery& disc) {
-  if (std::optional<Number> sum = sum_by_nodes(leg.periods, [&](const auto& p, auto& gradient) {
-        return analytic_delta_terms(p, disc, gradient);
-      }))
-    return std::move(*sum);
-  Number sum = 0.0;
-  for (const cashflows::FloatPeriod& p : leg.periods)
-    sum = std::move(sum) + analytic_delta(p, disc);
-  return sum;
+  return discounted_sum(
+      leg.periods, disc,
+      [](const auto& p, const auto& df, auto& gradient) {
+        return analytic_delta_terms(p, df, gradient);
+      },
+      [&](const auto& p) { return analytic_delta(p, disc); });
 }
-
-namespace {
-
-// The float coupons' value and the fixed annuity of par_rate, each summed as the node-by-node
-// sums do, with one discount factor query for a payment date of both legs; nothing when a curve
-// offers no node terms.
-std::optional<std::pair<Number, Number>> par_rate_sums_by_nodes(const cashflows::FixedLeg& fixed,
-                                                                const cashflows::FloatLeg& floating,
-                                                                const CurveQuery& disc,
-                                                                const CurveQuery& forecast) {
-  if (fixed.periods.empty() || floating.periods.empty()) return std::nullopt;
-  curves::NodeGradient float_gradient, fixed_gradient;
-  cashflows::RateTerms scratch;
-  cashflows::ForecastWalk walk(forecast);
-  std::vector<std::pair<Date, curves::TermsValue>> dfs;
-  dfs.reserve(floating.periods.size());
-  double f = 0.0;
-  for (const cashflows::FloatPeriod& p : floating.periods) {
-    if (dfs.empty() || dfs.back().first != p.payment) {
-      std::optional<curves::TermsValue> df = disc.discount_factor_terms(p.payment);
-      if (!df) return std::nullopt;
-      dfs.emplace_back(p.payment, *df);
-    }
-    const std::optional<double> v =
-        npv_dual_curve_terms(p, walk, dfs.back().second, nullptr, float_gradient, scratch);
-    if (!v) return std::nullopt;
-    f = f + *v;
-  }
-  // The payment dates of both legs ascend as a rule; a date not met is asked of the curve.
-  std::size_t at = 0;
-  double a = 0.0;
-  for (const cashflows::FixedPeriod& p : fixed.periods) {
-    while (at < dfs.size() && dfs[at].first < p.payment) ++at;
-    std::optional<curves::TermsValue> df;
-    if (at < dfs.size() && dfs[at].first == p.payment) {
-      df = dfs[at].second;
-    } else {
-      df = disc.discount_factor_terms(p.payment);
-      if (!df) return std::nullopt;
-    }
-    a = a + analytic_delta_terms(p, *df, fixed_gradient);
-  }
-  return std::pair{float_gradient.result(f), fixed_gradient.result(a)};
-}
-
-}  // namespace
 
 Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
                 const CurveQuery& disc, const CurveQuery& forecast) {
-  if (auto sums = par_rate_sums_by_nodes(fixed, floating, disc, forecast))
-    return std::move(sums->first) / (std::move(sums->second) * -100.0);
   Number f = float_coupons_npv(floating, disc, forecast);
   Number a = fixed_annuity(fixed, disc);
   return std::move(f) / (std::move(a) * -100.0);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Documents of the solver: its curves by kind, its instrument entries, its algorithm and the
-// solver itself with its pre-solvers nested to any depth.
+// solver itself with its pre-solvers nested up to solver::kMaxPreSolverDepth deep.
 #pragma once
 
 #include "json/codec.hpp"
@@ -75,7 +75,8 @@ constexpr auto json_record(Tag<solver::InstrumentEntry>) {
 }
 
 /// A solver; "algorithm" left out means Levenberg-Marquardt with (1.0, 0.5, 2.0), at every
-/// depth of the pre-solvers, and "fx_rates" may be left out or null.
+/// depth of the pre-solvers, and "fx_rates" may be left out or null. Pre-solvers nested deeper
+/// than solver::kMaxPreSolverDepth are refused.
 template <>
 struct Codec<solver::Solver> {
   static void write(Writer& w, const solver::Solver& v);

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "autodiff/chain_rules.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
+#include "marketcurves/log_linear_view.hpp"
 
 namespace korb::curves {
 
@@ -34,30 +34,12 @@ Number simple_value(SimpleScheme scheme, const Nodes& nodes, double d) {
 Number last_value(const Nodes& nodes) { return nodes.get_value_at_index(nodes.size() - 1); }
 
 Number value_at(const LogLinear&, const Nodes& nodes, double d) {
-  const auto& x = nodes.day_numbers();
-  const std::size_t n = x.size();
-  // The common case of every discount factor: float nodes, logarithms prebuilt.
-  if (const auto* y = std::get_if<std::vector<double>>(&nodes.values())) {
-    const auto& ln_y = nodes.log_values();
-    if (n >= 2 && d < x[n - 1]) {
-      const std::size_t lo = index_left(x, d);
-      const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
-      return log_linear_from_logs(ln_y[lo], ln_y[lo + 1], w);
-    }
-    if (n >= 2) return (*y)[n - 1];
-  }
-  // Dual nodes on one set object, as curves of dual nodes mostly are.
-  if (const auto* y = std::get_if<std::vector<Dual>>(&nodes.values());
-      y != nullptr && n >= 2 && y->size() == n && d < x[n - 1]) {
-    const std::size_t lo = index_left(x, d);
-    const Dual& a = (*y)[lo];
-    const Dual& b = (*y)[lo + 1];
-    if (a.vars == b.vars && a.dual.size() == a.vars->size() && b.dual.size() == a.dual.size()) {
-      const double w = (d - x[lo]) / (x[lo + 1] - x[lo]);
-      const std::vector<double>& ln = nodes.log_values();
-      if (ln.size() == n) return autodiff::log_linear_dual(a, b, ln[lo], ln[lo + 1], w);
-      return autodiff::log_linear_dual(a, b, std::log(a.real), std::log(b.real), w);
-    }
+  // Float nodes, and dual nodes on one set object as curves of dual nodes mostly are, through
+  // the view; the others through the scheme's Number arithmetic.
+  if (const std::optional<LogLinearView> view = LogLinearView::of(nodes, 0.0)) {
+    LogLinearCursor cursor(*view);
+    if (view->float_values()) return cursor.value_at(d);
+    if (std::optional<Number> v = cursor.number_value(d)) return std::move(*v);
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);
 }

@@ -120,29 +120,31 @@ FittedBondCurve make_fitted(const Arguments& a) {
                       " entries, more than the " + std::to_string(parameters) +
                       " parameters of model '" + model_name(fitted_model) + "'");
   }
-  return FittedBondCurve::fit(native, prices, settle, fitted_model, dc, base.value_or(settle), w,
-                              x0, iterations, tol, std::move(name));
+  // The fit's refusals reach Python as the internal error, as its candidates' errors do.
+  return value_or_internal(FittedBondCurve::fit(
+      native, prices,
+      {settle, fitted_model, dc, base.value_or(settle), w, x0, iterations, tol, std::move(name)}));
 }
 
 std::string fitted_repr(const FittedBondCurve& c) {
-  return std::string("FittedBondCurve(model='") + model_name(c.curve) +
-         "', rmse=" + format_fixed(c.rmse, 6) + ", converged=" + (c.converged ? "true" : "false") +
-         ")";
+  return std::string("FittedBondCurve(model='") + model_name(c.curve()) +
+         "', rmse=" + format_fixed(c.rmse(), 6) +
+         ", converged=" + (c.converged() ? "true" : "false") + ")";
 }
 
-double fitted_rmse(const FittedBondCurve& c) { return c.rmse; }
-bool fitted_converged(const FittedBondCurve& c) { return c.converged; }
-PyObject* fitted_iterations(const FittedBondCurve& c) { return PyLong_FromSize_t(c.iterations); }
-double fitted_objective(const FittedBondCurve& c) { return c.objective; }
+double fitted_rmse(const FittedBondCurve& c) { return c.rmse(); }
+bool fitted_converged(const FittedBondCurve& c) { return c.converged(); }
+PyObject* fitted_iterations(const FittedBondCurve& c) { return PyLong_FromSize_t(c.iterations()); }
+double fitted_objective(const FittedBondCurve& c) { return c.objective(); }
 
 nb::object pricing_errors(const FittedBondCurve& c, const Arguments&) {
   nb::list out;
-  for (double e : c.pricing_errors) out.append(nb::float_(e));
+  for (double e : c.pricing_errors()) out.append(nb::float_(e));
   return out;
 }
 
 nb::object inner_curve(const FittedBondCurve& c, const Arguments&) {
-  return std::visit([](const auto& inner) { return nb::steal(new_instance(inner)); }, c.curve);
+  return std::visit([](const auto& inner) { return nb::steal(new_instance(inner)); }, c.curve());
 }
 
 }  // namespace

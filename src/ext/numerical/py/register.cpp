@@ -155,7 +155,7 @@ double convert_rate(const Arguments& a) {
   const std::string to = a.as_str("to_compounding");
   const Compounding from_rule = value_or_raise(parse_compounding(from));
   const Compounding to_rule = value_or_raise(parse_compounding(to));
-  return rate_from_df(discount_factor(rate, time, from_rule), time, to_rule);
+  return numerical::convert_rate(rate, time, from_rule, to_rule);
 }
 
 // The line that describes a compounding argument.

@@ -119,57 +119,49 @@ const T& required_argument(const std::optional<T>& value, const char* message) {
 
 PyBondInstrument make_bond(const Arguments& args) {
   BondArguments a = read_arguments(args);
-  const DayCountConvention convention = parse_day_count(a.convention);
-  const DayCountConvention accrued =
-      a.accrued_convention ? parse_day_count(*a.accrued_convention) : convention;
-  const Frequency frequency = parse_frequency(a.frequency);
-  const Adjuster modifier = parse_adjuster(a.modifier);
-  BusinessCalendar cal = build_calendar(a.calendar);
+  BondTerms t;
+  t.effective = a.effective;
+  t.termination = a.termination;
+  t.settlement_days = a.settlement_days;
+  t.ex_div_days = a.ex_div_days;
+  t.face_value = a.face_value;
+  t.convention = parse_day_count(a.convention);
+  t.accrued_convention =
+      a.accrued_convention ? parse_day_count(*a.accrued_convention) : t.convention;
+  t.frequency = parse_frequency(a.frequency);
+  t.modifier = parse_adjuster(a.modifier);
+  t.calendar = build_calendar(a.calendar);
+  t.currency = std::move(a.currency);
   const Kind kind = value_or_raise(parse_bond_kind(a.variant));
 
+  // A refused kind term is an internal error here, as the bond's construction errors are.
+  const auto built = [&](const auto& kind_terms) {
+    return PyBondInstrument{value_or_internal(build_bond(t, kind_terms))};
+  };
   switch (kind) {
     case Kind::FixedRate:
-      return {new_fixed_rate(a.effective, a.termination, frequency, a.settlement_days,
-                             a.ex_div_days, a.coupon, a.face_value, std::move(cal),
-                             std::move(a.currency), convention, accrued, modifier)};
+      return built(FixedRateBondTerms{a.coupon});
     case Kind::Bill:
-      return {new_bill(a.effective, a.termination, a.settlement_days, a.face_value, std::move(cal),
-                       std::move(a.currency), convention)};
+      return built(BillTerms{});
     case Kind::FloatRateNote:
-      return {new_float_rate_note(a.effective, a.termination, frequency, a.settlement_days,
-                                  a.ex_div_days, a.spread, a.face_value, std::move(cal),
-                                  std::move(a.currency), convention, accrued, modifier,
-                                  a.fixing_lag)};
-    case Kind::ZeroCoupon: {
-      const double issue_price =
-          required_argument(a.issue_price, "issue_price is required for zero_coupon_bond variant");
-      return {new_zero_coupon(a.effective, a.termination, frequency, a.settlement_days, issue_price,
-                              a.face_value, std::move(cal), std::move(a.currency), convention)};
-    }
-    case Kind::StepUp: {
-      auto rates =
-          required_argument(a.coupon_rates, "coupon_rates is required for step_up_bond variant");
-      return {new_step_up(a.effective, a.termination, std::move(rates), frequency,
-                          a.settlement_days, a.ex_div_days, a.face_value, std::move(cal),
-                          std::move(a.currency), convention, accrued, modifier)};
-    }
-    case Kind::Amortizing: {
-      auto schedule = required_argument(
-          a.amortization_schedule, "amortization_schedule is required for amortizing_bond variant");
-      return {new_amortizing(a.effective, a.termination, std::move(schedule), frequency,
-                             a.settlement_days, a.ex_div_days, a.coupon, a.face_value,
-                             std::move(cal), std::move(a.currency), convention, accrued, modifier)};
-    }
+      return built(FloatRateNoteTerms{a.spread, a.fixing_lag});
+    case Kind::ZeroCoupon:
+      return built(ZeroCouponBondTerms{required_argument(
+          a.issue_price, "issue_price is required for zero_coupon_bond variant")});
+    case Kind::StepUp:
+      return built(StepUpBondTerms{
+          required_argument(a.coupon_rates, "coupon_rates is required for step_up_bond variant")});
+    case Kind::Amortizing:
+      return built(AmortizingBondTerms{
+          required_argument(a.amortization_schedule,
+                            "amortization_schedule is required for amortizing_bond variant"),
+          a.coupon});
     case Kind::PIK:
-      return {new_pik(a.effective, a.termination, frequency, a.settlement_days, a.ex_div_days,
-                      a.coupon, a.pik_fraction.value_or(1.0), a.face_value, std::move(cal),
-                      std::move(a.currency), convention, accrued, modifier)};
+      return built(PIKBondTerms{a.coupon, a.pik_fraction.value_or(1.0)});
     case Kind::SubPeriodFRN: {
       const Frequency fixing = parse_frequency(required_argument(
           a.fixing_frequency, "fixing_frequency is required for sub_period_frn variant"));
-      return {new_sub_period_frn(a.effective, a.termination, frequency, fixing, a.settlement_days,
-                                 a.ex_div_days, a.spread, a.face_value, std::move(cal),
-                                 std::move(a.currency), convention, accrued, modifier)};
+      return built(SubPeriodFRNTerms{fixing, a.spread});
     }
     case Kind::CappedFloored: {
       std::optional<Frequency> fixing;
@@ -177,10 +169,7 @@ PyBondInstrument make_bond(const Arguments& args) {
       const double vol = required_argument(a.vol, "vol is required for capped_floored variant");
       const VolModel vol_model = value_or_raise(
           models::parse_vol_model(a.vol_model.value_or("black76"), models::VolModelNames::Bond));
-      return {new_capped_floored(a.effective, a.termination, frequency, fixing, a.cap_rate,
-                                 a.floor_rate, a.spread, vol, vol_model, a.settlement_days,
-                                 a.ex_div_days, a.face_value, std::move(cal), std::move(a.currency),
-                                 convention, accrued, modifier)};
+      return built(CappedFlooredTerms{fixing, a.cap_rate, a.floor_rate, a.spread, vol, vol_model});
     }
   }
   internal_error("unhandled bond kind");

@@ -81,7 +81,7 @@ double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
   const double sigma = a.as_float("sigma");
   const double spread = a.as_float("spread");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  return tree_price(self.callable, c.disc, alpha, sigma, spread);
+  return value_or_raise(tree_price(self.callable, c.disc, alpha, sigma, spread));
 }
 
 double callable_oas(const PyCallableBond& self, const Arguments& a) {
@@ -92,15 +92,15 @@ double callable_oas(const PyCallableBond& self, const Arguments& a) {
   return value_or_raise(option_adjusted_spread(self.callable, c.disc, market_price, alpha, sigma));
 }
 
-template <double (*Measure)(const CallableBondInstrument&, const CurveQuery&, double, double,
-                            double, double)>
+template <Result<double> (*Measure)(const CallableBondInstrument&, const CurveQuery&, double,
+                                    double, double, double)>
 double risk(const PyCallableBond& self, const Arguments& a) {
   const double alpha = a.as_float("a");
   const double sigma = a.as_float("sigma");
   const double oas = a.as_float("oas");
   const double bump = a.as_float("bump");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  return Measure(self.callable, c.disc, alpha, sigma, oas, bump);
+  return value_or_raise(Measure(self.callable, c.disc, alpha, sigma, oas, bump));
 }
 
 std::string callable_repr(const PyCallableBond& self) {

@@ -66,7 +66,7 @@ PyCDS make_cds(const Arguments& a) {
   } else {
     raise_value_error("Either (effective, termination) or (trade_date, tenor) must be provided");
   }
-  return PyCDS{build_cds(*schedule, t)};
+  return PyCDS{value_or_raise(build_cds(*schedule, t))};
 }
 
 constexpr Param kTwoCurves[] = {required("disc_curve"), required("credit_curve")};

@@ -1,0 +1,133 @@
+// The log-linear view of a curve: which curves offer it, and that its figures read through a
+// cursor in any date order are the curve's own, their node terms the curve's derivatives.
+
+#include "marketcurves/log_linear_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "marketcurves/curve_test_support.hpp"
+#include "marketcurves/implied.hpp"
+#include "marketcurves/node_curves.hpp"
+#include "marketcurves/node_gradient.hpp"
+
+namespace korb::curves {
+namespace {
+
+using calendar::DayCountConvention;
+using test::node_curve;
+using test::V;
+using test::ymd;
+
+const std::vector<Date> kDates{ymd(2025, 1, 2), ymd(2025, 4, 2), ymd(2025, 7, 2), ymd(2026, 1, 2),
+                               ymd(2027, 1, 4), ymd(2030, 1, 2), ymd(2035, 1, 2), ymd(2045, 1, 3)};
+const V kValues{1.0, 0.991, 0.9825, 0.966, 0.93, 0.84, 0.7, 0.45};
+
+Nodes dual_nodes(const V& values) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < values.size(); ++i) names.push_back("v" + std::to_string(i));
+  const autodiff::VarsPtr vars = autodiff::VarSet::from_names(names);
+  std::vector<Dual> duals;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::vector<double> g(values.size(), 0.0);
+    g[i] = 1.0;
+    duals.push_back(Dual{vars, g, values[i]});
+  }
+  return Nodes(kDates, duals);
+}
+
+// Dates from a week before the first node to a year after the last, every 11 days, shuffled:
+// a cursor must give the same answers whatever the previous query was.
+std::vector<Date> shuffled_dates() {
+  std::vector<Date> dates;
+  for (Date d = kDates.front().add_days(-7); d < kDates.back().add_days(365); d = d.add_days(11))
+    dates.push_back(d);
+  dates.push_back(kDates[3]);
+  std::mt19937 rng(7);
+  std::shuffle(dates.begin(), dates.end(), rng);
+  return dates;
+}
+
+uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+
+TEST(LogLinearView, OfferedByLogLinearDiscountCurvesAndTheSampledCurveOnly) {
+  const Nodes floats(kDates, kValues);
+  EXPECT_TRUE(node_curve<DiscountCurve>(floats).log_linear_view().has_value());
+  EXPECT_TRUE(node_curve<DiscountCurve>(dual_nodes(kValues)).log_linear_view()->has_terms());
+  EXPECT_TRUE(node_curve<DiscountCurve>(floats).log_linear_view()->has_terms());
+  EXPECT_FALSE(node_curve<DiscountCurve>(floats, DayCountConvention::Act365F, Linear{})
+                   .log_linear_view()
+                   .has_value());
+  EXPECT_FALSE(node_curve<LineCurve>(floats).log_linear_view().has_value());
+  const IRImpliedCurve implied =
+      IRImpliedCurve::from_curve(node_curve<DiscountCurve>(floats), kDates[0], {"1Y", "5Y"},
+                                 calendar::BusinessCalendar::weekends_only(),
+                                 DayCountConvention::Act360)
+          .value();
+  EXPECT_TRUE(implied.log_linear_view().has_value());
+  // A convention that does not count actual days has discount factors but no stretches.
+  const DiscountCurve thirty = node_curve<DiscountCurve>(floats, DayCountConvention::Thirty360);
+  EXPECT_FALSE(LogLinearCursor(*thirty.log_linear_view()).constant_rate(kDates[2]).has_value());
+  EXPECT_FALSE(thirty.constant_rate_from(kDates[2]).has_value());
+}
+
+TEST(LogLinearView, CursorGivesTheCurvesDiscountFactorsInAnyOrder) {
+  const DiscountCurve curve = node_curve<DiscountCurve>(Nodes(kDates, kValues));
+  LogLinearCursor cursor(*curve.log_linear_view());
+  for (Date d : shuffled_dates()) {
+    SCOPED_TRACE(d.to_string());
+    const double expected = std::get<double>(curve.discount_factor(d));
+    EXPECT_EQ(bits(cursor.value(d)), bits(expected));
+    EXPECT_EQ(bits(cursor.value_terms(d).value), bits(expected));
+    EXPECT_EQ(cursor.value_terms(d).terms.nodes, nullptr);
+  }
+}
+
+TEST(LogLinearView, NodeTermsAreTheDualCurvesDerivatives) {
+  const DiscountCurve curve = node_curve<DiscountCurve>(dual_nodes(kValues));
+  LogLinearCursor cursor(*curve.log_linear_view());
+  for (Date d : shuffled_dates()) {
+    SCOPED_TRACE(d.to_string());
+    const Dual expected = std::get<Dual>(curve.discount_factor(d));
+    const TermsValue v = cursor.value_terms(d);
+    EXPECT_EQ(bits(v.value), bits(expected.real));
+    NodeGradient g;
+    g.add(v.terms, 1.0);
+    const Dual got = std::get<Dual>(g.result(v.value));
+    for (std::size_t i = 0; i < expected.dual.size(); ++i)
+      EXPECT_NEAR(got.dual[i], expected.dual[i], 1e-15) << "node " << i;
+  }
+}
+
+TEST(LogLinearView, StretchesWithTermsAreTheNumberStretches) {
+  const DiscountCurve curve = node_curve<DiscountCurve>(dual_nodes(kValues));
+  LogLinearCursor cursor(*curve.log_linear_view());
+  for (Date d : shuffled_dates()) {
+    SCOPED_TRACE(d.to_string());
+    const ConstantRate dense = *curve.constant_rate_from(d);
+    const ConstantRateTerms terms = *cursor.constant_rate_terms(d);
+    EXPECT_EQ(terms.end, dense.end);
+    // The stretch holds from d to the next node date after it (the second node before the
+    // first: the first interval extends back), or for ever after the last.
+    auto next = std::upper_bound(kDates.begin(), kDates.end(), d);
+    if (next == kDates.begin()) ++next;
+    EXPECT_EQ(dense.end, next == kDates.end() ? Date::max() : *next);
+    const Dual& rate = std::get<Dual>(dense.rate);
+    EXPECT_EQ(bits(terms.rate), bits(rate.real));
+    NodeGradient g;
+    g.add(terms.terms, 1.0);
+    const Number got = g.result(terms.rate);
+    for (std::size_t i = 0; i < rate.dual.size(); ++i)
+      EXPECT_NEAR(std::get<Dual>(got).dual[i], rate.dual[i], 1e-15 * 365.0) << "node " << i;
+  }
+}
+
+}  // namespace
+}  // namespace korb::curves
