@@ -87,4 +87,8 @@ std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const 
   return rows;
 }
 
+Number spread(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  return rate(swap, disc, forecast);
+}
+
 }  // namespace korb::instruments::rates
