@@ -183,4 +183,36 @@ std::vector<CashflowRow> cashflows(const CustomLeg& leg, const CurveQuery* curve
   return sorted_by_payment(std::move(rows));
 }
 
+namespace {
+
+// The periods' deltas summed from the float 0.0, the running total on the left.
+template <class Periods>
+Number sum_of_deltas(const Periods& periods, const CurveQuery& curve) {
+  Number total = 0.0;
+  for (const auto& p : periods) total = std::move(total) + analytic_delta(p, curve);
+  return total;
+}
+
+}  // namespace
+
+Number analytic_delta(const FixedLeg& leg, const CurveQuery& curve) {
+  return sum_of_deltas(leg.periods, curve);
+}
+
+Number analytic_delta(const FloatLeg& leg, const CurveQuery& curve) {
+  return sum_of_deltas(leg.periods, curve);
+}
+
+Number analytic_delta(const CustomLeg& leg, const CurveQuery& curve) {
+  return sum_of_deltas(leg.periods, curve);
+}
+
+Number analytic_delta(const ZeroFixedLeg& leg, const CurveQuery& curve) {
+  return analytic_delta(leg.period, curve);
+}
+
+Number analytic_delta(const ZeroFloatLeg& leg, const CurveQuery& curve) {
+  return analytic_delta(leg.period, curve);
+}
+
 }  // namespace korb::cashflows

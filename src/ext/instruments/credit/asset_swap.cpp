@@ -62,6 +62,8 @@ Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   return excess_value(asw, curve) / (a * asw.bond.face_value);
 }
 
+Number spread(const AssetSwapInstrument& asw, const CurveQuery& curve) { return rate(asw, curve); }
+
 double asw_spread(const BondInstrument& bond, const CurveQuery& curve,
                   std::optional<AswSpreadMethod> method, std::optional<Date> settlement,
                   double clean) {

@@ -68,4 +68,8 @@ Date pillar_date(const SingleBasisSwap& swap) {
   internal_error("SBS has no periods");
 }
 
+Number spread(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  return rate(swap, disc, forecast);
+}
+
 }  // namespace korb::instruments::rates

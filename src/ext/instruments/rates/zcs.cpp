@@ -81,4 +81,8 @@ std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const 
   return cashflows::merged_by_payment(std::move(rows), std::move(float_rows));
 }
 
+Number spread(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  return rate(swap, disc, forecast);
+}
+
 }  // namespace korb::instruments::rates

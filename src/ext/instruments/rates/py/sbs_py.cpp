@@ -71,6 +71,11 @@ Number sbs_rate(const PySingleBasisSwap& s, const Arguments& a) {
   return rate(s.swap, *c.disc, *c.forecast);
 }
 
+Number sbs_spread(const PySingleBasisSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return spread(s.swap, *c.disc, *c.forecast);
+}
+
 nb::object sbs_cashflows(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
@@ -100,8 +105,7 @@ void register_sbs(nb::handle module) {
       .doc_style(DocStyle::Plain)
       .method<kNpvParams, sbs_npv>()
       .method<kRateParams, sbs_rate>()
-      // The spread of a basis swap is its par basis spread.
-      .method<kSpreadParams, sbs_rate>()
+      .method<kSpreadParams, sbs_spread>()
       .method<kCashflowsParams, sbs_cashflows>()
       .method<kLeg1NpvParams, sbs_leg1_npv>()
       .method<kLeg2NpvParams, sbs_leg2_npv>()

@@ -55,6 +55,11 @@ Number zcs_rate(const PyZeroCouponSwap& s, const Arguments& a) {
   return rate(s.swap, *c.disc, *c.forecast);
 }
 
+Number zcs_spread(const PyZeroCouponSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  return spread(s.swap, *c.disc, *c.forecast);
+}
+
 nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
@@ -84,8 +89,7 @@ void register_zcs(nb::handle module) {
       .doc_style(DocStyle::Plain)
       .method<kNpvParams, zcs_npv>()
       .method<kRateParams, zcs_rate>()
-      // The spread of a zero-coupon swap is its par fixed rate.
-      .method<kSpreadParams, zcs_rate>()
+      .method<kSpreadParams, zcs_spread>()
       .method<kCashflowsParams, zcs_cashflows>()
       .method<kFixedLegNpvParams, zcs_fixed_leg_npv>()
       .method<kFloatLegNpvParams, zcs_float_leg_npv>()
