@@ -107,6 +107,15 @@ Number npv(const ZeroFloatLeg& leg, const CurveQuery& curve, const Fixings* fixi
 /// Returns the sum of the periods' values; a credit period in the leg is the internal error.
 Number npv(const CustomLeg& leg, const CurveQuery& curve, const Fixings* fixings);
 
+/// Returns the sum of the coupon periods' analytic deltas on `curve`, from the float 0.0 in
+/// leg order; the notional exchanges take no part.
+Number analytic_delta(const FixedLeg& leg, const CurveQuery& curve);
+Number analytic_delta(const FloatLeg& leg, const CurveQuery& curve);
+Number analytic_delta(const CustomLeg& leg, const CurveQuery& curve);
+/// Returns the analytic delta of the leg's one period.
+Number analytic_delta(const ZeroFixedLeg& leg, const CurveQuery& curve);
+Number analytic_delta(const ZeroFloatLeg& leg, const CurveQuery& curve);
+
 /// Returns the rows of the coupons then the exchanges, stably sorted by payment date; `curve`
 /// may be null.
 std::vector<CashflowRow> cashflows(const FixedLeg& leg, const CurveQuery* curve);

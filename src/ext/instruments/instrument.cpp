@@ -131,9 +131,9 @@ Number rate_of(const fx::NDXCSKind& x, const PricingCurves& c) {
 }
 
 Date pillar_of(const fx::CrossCurrencySwap& x) { return fx::pillar_date(x); }
-Date pillar_of(const fx::FXForwardInstrument& x) { return x.delivery; }
+Date pillar_of(const fx::FXForwardInstrument& x) { return fx::pillar_date(x); }
 Date pillar_of(const credit::AssetSwapInstrument& x) { return x.bond.termination; }
-Date pillar_of(const fx::NDFKind& x) { return x.record.delivery; }
+Date pillar_of(const fx::NDFKind& x) { return fx::pillar_date(x.record); }
 Date pillar_of(const fx::NDIRSKind& x) {
   return swap_pillar_date(x.record.fixed_leg, x.record.float_leg);
 }

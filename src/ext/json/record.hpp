@@ -113,80 +113,94 @@ void write_record(Writer& w, const R& value, const RecordLayout<R, F...>& layout
   w.end_object();
 }
 
+namespace detail {
+
+/// Reads the object form of a record (the reader stands at its `{`).
+template <class R, class... F>
+Status read_record_object(Reader& r, R& out, const RecordLayout<R, F...>& layout) {
+  constexpr std::size_t n = sizeof...(F);
+  if (auto s = r.begin_object("a map"); !s) return s;
+  const std::array<std::string_view, n> keys = field_keys(layout);
+  std::array<bool, n> seen{};
+  bool first = true;
+  std::string scratch;
+  std::string_view key;
+  // Documents written here hold the fields in declared order: the field after the last one
+  // read is tried first.
+  std::size_t next = 0;
+  while (true) {
+    auto more = r.next_key(first, key, scratch);
+    if (!more) return status_of(more);
+    if (!*more) break;
+    std::size_t index = next < n && keys[next] == key ? next : n;
+    for (std::size_t i = 0; index == n && i < n; ++i) {
+      if (keys[i] == key) index = i;
+    }
+    if (index == n) {
+      if (auto s = r.colon(); !s) return s;
+      if (auto s = r.skip_value(); !s) return s;
+      continue;
+    }
+    if (seen[index]) return r.error("duplicate field `" + std::string(key) + "`");
+    seen[index] = true;
+    next = index + 1;
+    if (auto s = r.colon(); !s) return s;
+    auto read = each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
+      if (i != index) return {};
+      return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
+    });
+    if (!read) return read;
+  }
+  if (auto s = r.end_object(); !s) return s;
+  return each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
+    if (seen[i]) return {};
+    if (field.presence == Presence::kRequired) {
+      return r.error("missing field `" + std::string(field.key) + "`");
+    }
+    apply_absent(out, field);
+    return {};
+  });
+}
+
+/// Reads the array form of a record (the reader stands at its `[`); `label` names it in the
+/// length message.
+template <class R, class... F>
+Status read_record_array(Reader& r, R& out, const RecordLayout<R, F...>& layout,
+                         const Expected& label) {
+  constexpr std::size_t n = sizeof...(F);
+  if (auto s = r.begin_array("a sequence"); !s) return s;
+  bool first = true;
+  bool ended = false;
+  std::size_t count = 0;
+  auto read = each_field(layout.fields, [&](const auto& field, std::size_t) -> Status {
+    if (!ended) {
+      auto more = r.next_element(first);
+      if (!more) return status_of(more);
+      if (*more) {
+        ++count;
+        return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
+      }
+      ended = true;
+    }
+    if (field.presence != Presence::kDefaulted) {
+      return r.invalid_length(count, Expected(label.prefix, label.name, label.variant, n));
+    }
+    apply_absent(out, field);
+    return {};
+  });
+  if (!read) return read;
+  return r.end_array();
+}
+
+}  // namespace detail
+
 /// Reads a record in the object or the array form into `out`; messages name it as `label`
 /// ("struct " and the layout's name, or "struct variant " and the enum and variant names).
 template <class R, class... F>
 Status read_record(Reader& r, R& out, const RecordLayout<R, F...>& layout, const Expected& label) {
-  constexpr std::size_t n = sizeof...(F);
   const int c = r.peek();
-  if (c == '{') {
-    if (auto s = r.begin_object("a map"); !s) return s;
-    const std::array<std::string_view, n> keys = detail::field_keys(layout);
-    std::array<bool, n> seen{};
-    bool first = true;
-    std::string scratch;
-    std::string_view key;
-    // Documents written here hold the fields in declared order: the field after the last one
-    // read is tried first.
-    std::size_t next = 0;
-    while (true) {
-      auto more = r.next_key(first, key, scratch);
-      if (!more) return status_of(more);
-      if (!*more) break;
-      std::size_t index = next < n && keys[next] == key ? next : n;
-      for (std::size_t i = 0; index == n && i < n; ++i) {
-        if (keys[i] == key) index = i;
-      }
-      if (index == n) {
-        if (auto s = r.colon(); !s) return s;
-        if (auto s = r.skip_value(); !s) return s;
-        continue;
-      }
-      if (seen[index]) return r.error("duplicate field `" + std::string(key) + "`");
-      seen[index] = true;
-      next = index + 1;
-      if (auto s = r.colon(); !s) return s;
-      auto read =
-          detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
-            if (i != index) return {};
-            return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
-          });
-      if (!read) return read;
-    }
-    if (auto s = r.end_object(); !s) return s;
-    return detail::each_field(layout.fields, [&](const auto& field, std::size_t i) -> Status {
-      if (seen[i]) return {};
-      if (field.presence == Presence::kRequired) {
-        return r.error("missing field `" + std::string(field.key) + "`");
-      }
-      detail::apply_absent(out, field);
-      return {};
-    });
-  }
-  if (c == '[') {
-    if (auto s = r.begin_array("a sequence"); !s) return s;
-    bool first = true;
-    bool ended = false;
-    std::size_t count = 0;
-    auto read = detail::each_field(layout.fields, [&](const auto& field, std::size_t) -> Status {
-      if (!ended) {
-        auto more = r.next_element(first);
-        if (!more) return status_of(more);
-        if (*more) {
-          ++count;
-          return std::remove_cvref_t<decltype(field)>::Form::read(r, out.*field.member);
-        }
-        ended = true;
-      }
-      if (field.presence != Presence::kDefaulted) {
-        return r.invalid_length(count, Expected(label.prefix, label.name, label.variant, n));
-      }
-      detail::apply_absent(out, field);
-      return {};
-    });
-    if (!read) return read;
-    return r.end_array();
-  }
+  if (c == '{') return detail::read_record_object(r, out, layout);
+  if (c == '[') return detail::read_record_array(r, out, layout, label);
   return r.invalid_type(label);
 }
 

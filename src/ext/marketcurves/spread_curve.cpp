@@ -16,6 +16,18 @@ Result<SpreadCurve> SpreadCurve::from_fields(SpreadCurveFields fields) {
   return SpreadCurve(std::move(fields));
 }
 
+Result<SpreadCurve> SpreadCurve::build(CurveContainer base, Nodes spread_nodes,
+                                       InterpolationScheme interpolation, SpreadMode mode,
+                                       calendar::DayCountConvention convention, std::string id) {
+  NodeCurveSetup setup;
+  setup.interpolation = interpolation;
+  setup.convention = convention;
+  setup.id = id + "_spread";
+  Result<LineCurve> spread = LineCurve::build(std::move(spread_nodes), std::move(setup));
+  if (!spread) return unexpected(spread.error());
+  return from_fields({std::move(base), std::move(*spread), mode, convention, std::move(id)});
+}
+
 Number SpreadCurve::discount_factor(Date date) const {
   const LineCurve& spread = fields_.spread;
   Number b = curves::discount_factor(fields_.base, date);

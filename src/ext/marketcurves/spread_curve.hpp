@@ -41,6 +41,12 @@ class SpreadCurve final : public CurveQuery {
 
   /// Makes a curve of its fields; a spread curve without nodes is the error.
   static Result<SpreadCurve> from_fields(SpreadCurveFields fields);
+  /// Builds a curve on `base` whose spread line curve has `spread_nodes` (in any order),
+  /// interpolated by `interpolation`, under `convention`, with the id `id` followed by
+  /// "_spread"; the errors of the line curve and of from_fields.
+  static Result<SpreadCurve> build(CurveContainer base, Nodes spread_nodes,
+                                   InterpolationScheme interpolation, SpreadMode mode,
+                                   calendar::DayCountConvention convention, std::string id);
 
   const CurveContainer& base() const { return fields_.base; }
   const LineCurve& spread() const { return fields_.spread; }

@@ -19,6 +19,7 @@
 #include "instruments/rates/sbs.hpp"
 #include "instruments/rates/swap_legs.hpp"
 #include "instruments/rates/zcs.hpp"
+#include "test_support.hpp"
 
 namespace korb::instruments {
 namespace {
@@ -153,12 +154,8 @@ TEST(Instrument, BasisSwapPillarIsTheLaterLegEnd) {
   sbs.leg2.periods.clear();
   EXPECT_EQ(pillar_date(Instrument(sbs)), ymd(2026, 1, 9));
   sbs.leg1.periods.clear();
-  try {
-    (void)pillar_date(Instrument(sbs));
-    FAIL();
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), "SBS has no periods");
-  }
+  korb::test::expect_internal_error([&] { (void)pillar_date(Instrument(sbs)); },
+                                    "SBS has no periods");
 }
 
 TEST(Instrument, PillarDateFallsBackToTheFixedLegThenFails) {

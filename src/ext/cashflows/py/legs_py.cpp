@@ -128,15 +128,6 @@ PyCustomLeg make_custom_leg(const Arguments& a) {
 
 // ---- methods --------------------------------------------------------------------------------
 
-// The coupons' analytic deltas summed from the float 0.0, the running total on the left; the
-// notional exchanges take no part.
-template <class Periods>
-Number sum_of_deltas(const Periods& periods, const CurveQuery& curve) {
-  Number total = 0.0;
-  for (const auto& p : periods) total = std::move(total) + analytic_delta(p, curve);
-  return total;
-}
-
 // The methods of one leg class, for a leg type whose pricing takes fixings or not.
 template <class W, bool kFixings>
 struct LegMethods {
@@ -151,11 +142,7 @@ struct LegMethods {
 
   static Number analytic_delta(const W& w, const Arguments& a) {
     const PricingArgs in = read_pricing_args(a);
-    if constexpr (requires { w.value.periods; }) {
-      return sum_of_deltas(w.value.periods, *in.curve);
-    } else {
-      return cashflows::analytic_delta(w.value.period, *in.curve);
-    }
+    return cashflows::analytic_delta(w.value, *in.curve);
   }
 
   static nb::object cashflows(const W& w, const Arguments& a) {

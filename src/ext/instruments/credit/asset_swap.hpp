@@ -52,6 +52,8 @@ Number npv(const AssetSwapInstrument& asw, const CurveQuery& curve);
 /// Returns the asset-swap spread (decimal): the bond's curve value less the reference value,
 /// over the annuity times the face value; 0.0 for a degenerate annuity.
 Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve);
+/// Returns the spread of an asset swap: its asset-swap spread, as `rate`.
+Number spread(const AssetSwapInstrument& asw, const CurveQuery& curve);
 
 /// Returns the par/par or market-value asset-swap spread of a bond at the clean price `clean`;
 /// no method (a text that names none) gives 0.0.

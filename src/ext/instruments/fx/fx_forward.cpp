@@ -118,4 +118,6 @@ std::vector<CashflowRow> ndf_cashflows(const FXForwardInstrument& f, const Curve
   return rows;
 }
 
+Date pillar_date(const FXForwardInstrument& f) { return f.delivery; }
+
 }  // namespace korb::instruments::fx

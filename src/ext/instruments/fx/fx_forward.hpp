@@ -60,6 +60,8 @@ Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const Cu
 /// A record without settlement currency is the internal error.
 Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                const FXRates& fx_rates);
+/// Returns the date that a forward fixes in a calibration: its delivery.
+Date pillar_date(const FXForwardInstrument& f);
 /// Returns the FX forward's rows "FXForward_Domestic" and "FXForward_Foreign", in this order.
 std::vector<cashflows::CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
                                               const CurveQuery& forecast, const FXRates& fx_rates);

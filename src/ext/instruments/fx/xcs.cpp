@@ -136,9 +136,9 @@ Result<CrossCurrencySwap> build_xcs(const XCSTerms& t) {
                     : XCSLeg(cashflows::build_float_leg(
                           *schedule, t.spread, t.leg1_notional, t.convention, t.fixing_method,
                           simple, t.leg1_currency, std::nullopt, cashflows::amortization::None{}));
-  XCSLeg leg2 = cashflows::build_float_leg(*schedule, 0.0, -t.leg2_notional, t.leg2_convention,
-                                           t.fixing_method, simple, t.leg2_currency, std::nullopt,
-                                           cashflows::amortization::None{});
+  XCSLeg leg2 = cashflows::build_float_leg(
+      *schedule, 0.0, -t.leg2_notional, t.leg2_convention.value_or(t.convention), t.fixing_method,
+      simple, t.leg2_currency, std::nullopt, cashflows::amortization::None{});
   return CrossCurrencySwap{
       std::move(leg1), std::move(leg2), t.leg1_currency,   t.leg2_currency, t.notional_exchange,
       t.leg1_notional, t.leg2_notional, t.initial_fx_rate, t.mtm_leg,       {},
@@ -189,14 +189,8 @@ Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric) {
 std::vector<CashflowRow> cashflows(const CrossCurrencySwap& s, const CurveQuery* leg1_disc,
                                    const CurveQuery* leg1_forecast, const CurveQuery* leg2_disc,
                                    const CurveQuery* leg2_forecast) {
-  std::vector<CashflowRow> rows = leg_rows(s.leg1, leg1_disc, leg1_forecast);
-  std::vector<CashflowRow> rows2 = leg_rows(s.leg2, leg2_disc, leg2_forecast);
-  rows.insert(rows.end(), std::make_move_iterator(rows2.begin()),
-              std::make_move_iterator(rows2.end()));
-  std::stable_sort(rows.begin(), rows.end(), [](const CashflowRow& a, const CashflowRow& b) {
-    return a.payment < b.payment;
-  });
-  return rows;
+  return cashflows::merged_by_payment(leg_rows(s.leg1, leg1_disc, leg1_forecast),
+                                      leg_rows(s.leg2, leg2_disc, leg2_forecast));
 }
 
 Number fx_for_date(const CrossCurrencySwap& s, Date date, const Number& spot,
@@ -226,6 +220,8 @@ Number ndxcs_rate(const CrossCurrencySwap& s, const XCSCurves& c) {
   if (!leg2_nd) a = std::move(a) / spot;
   return std::move(p) / (std::move(a) * -100.0);
 }
+
+Number ndxcs_spread(const CrossCurrencySwap& s, const XCSCurves& c) { return ndxcs_rate(s, c); }
 
 std::vector<CashflowRow> ndxcs_cashflows(const CrossCurrencySwap& s, const CurveQuery* leg1_disc,
                                          const CurveQuery* leg1_forecast,

@@ -75,7 +75,8 @@ struct XCSTerms {
   std::optional<double> fixed_rate;  ///< Given: leg 1 is fixed at this rate; else overnight.
   bool notional_exchange = true;
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
-  calendar::DayCountConvention leg2_convention = calendar::DayCountConvention::Act360;
+  /// Leg 2's day count; absent, leg 1's `convention`.
+  std::optional<calendar::DayCountConvention> leg2_convention;
   cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
   double spread = 0.0;  ///< Leg 1's spread when it is an overnight leg.
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
@@ -139,6 +140,8 @@ Number ndxcs_npv(const CrossCurrencySwap& s, const XCSCurves& c);
 /// Returns the change of the non-deliverable leg's coupon rate, in percent, that brings
 /// `ndxcs_npv` to zero.
 Number ndxcs_rate(const CrossCurrencySwap& s, const XCSCurves& c);
+/// Returns the spread of a non-deliverable cross-currency swap: its par rate, as `ndxcs_rate`.
+Number ndxcs_spread(const CrossCurrencySwap& s, const XCSCurves& c);
 /// Returns the rows of `cashflows`; when both discount curves and the FX rates are given, the
 /// non-deliverable leg's rows carry their amount converted into the settlement currency, the
 /// FX rate and the settlement label ("???" without a settlement currency).

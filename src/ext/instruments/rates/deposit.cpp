@@ -45,4 +45,6 @@ cashflows::CashflowRow to_cashflow_row(const DepositInstrument& deposit, const C
   return row;
 }
 
+double spread(const DepositInstrument&) { return 0.0; }
+
 }  // namespace korb::instruments::rates

@@ -28,6 +28,9 @@ struct DepositInstrument {
 Number rate_from_curve(const DepositInstrument& deposit, const CurveQuery& disc);
 /// Returns (1 - D x (rate x dcf + 1)) x notional.
 Number npv(const DepositInstrument& deposit, const CurveQuery& disc);
+/// Returns the deposit's spread over its curve: 0.0, since a deposit pays its own rate alone;
+/// no curve is read.
+double spread(const DepositInstrument& deposit);
 /// Returns the one "Deposit" row: the interest alone as the cashflow, paid at `end`; `curve`
 /// may be null.
 cashflows::CashflowRow to_cashflow_row(const DepositInstrument& deposit, const CurveQuery* curve);

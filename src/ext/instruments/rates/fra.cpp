@@ -33,4 +33,6 @@ std::vector<cashflows::CashflowRow> cashflows(const ForwardRateAgreement& fra,
   return rows;
 }
 
+double spread(const ForwardRateAgreement& fra) { return fra.float_period.spread; }
+
 }  // namespace korb::instruments::rates

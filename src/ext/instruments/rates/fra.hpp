@@ -45,6 +45,9 @@ Number npv(const ForwardRateAgreement& fra, const CurveQuery& disc, const CurveQ
 /// Returns the forecast curve's forward rate over the overnight period, a decimal; the fixed
 /// rate plays no part.
 Number rate(const ForwardRateAgreement& fra, const CurveQuery& forecast);
+/// Returns the spread that the overnight period pays over the overnight rate, in percent: none
+/// is set when an agreement is built, so 0.0; no curve is read.
+double spread(const ForwardRateAgreement& fra);
 /// Returns the "Fixed" row on `disc`, then the "Float" row on `forecast`, with an empty
 /// currency; either curve may be null.
 std::vector<cashflows::CashflowRow> cashflows(const ForwardRateAgreement& fra,

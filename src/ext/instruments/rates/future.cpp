@@ -48,4 +48,6 @@ cashflows::CashflowRow to_cashflow_row(const IRFutureInstrument& f, const CurveQ
   return row;
 }
 
+double spread(const IRFutureInstrument&) { return 0.0; }
+
 }  // namespace korb::instruments::rates

@@ -43,6 +43,10 @@ Number npv(const IRFutureInstrument& future, const CurveQuery& forecast);
 /// Returns the forecast curve's forward rate over the period, a decimal: no quote or convexity
 /// adjustment is applied.
 Number rate(const IRFutureInstrument& future, const CurveQuery& forecast);
+/// Returns the future's spread over its curve: 0.0, since the quote sets the rate that settles
+/// against the forward rate (the convexity adjustment shows only in the cashflow row); no
+/// curve is read.
+double spread(const IRFutureInstrument& future);
 /// Returns the one "IRFuture" row: undiscounted (df 1.0, no npv), its cashflow the value, NaN
 /// without a curve; `forecast` may be null.
 cashflows::CashflowRow to_cashflow_row(const IRFutureInstrument& future,

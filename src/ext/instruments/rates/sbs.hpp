@@ -63,6 +63,8 @@ Number leg2_npv(const SingleBasisSwap& swap, const CurveQuery& disc, const Curve
 Number npv(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the change of `leg2`'s spread, in percent, that brings the value to zero.
 Number rate(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
+/// Returns the spread of a basis swap: its par basis spread, as `rate`.
+Number spread(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the rows of `leg1` then `leg2`, stably sorted by payment date, every row on
 /// `forecast` when given, else on `disc` (either may be null).
 std::vector<cashflows::CashflowRow> cashflows(const SingleBasisSwap& swap, const CurveQuery* disc,

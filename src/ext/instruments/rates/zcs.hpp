@@ -55,6 +55,8 @@ Number npv(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery&
 /// Returns the fixed rate in percent (compounded annually over the fixed year fraction) at
 /// which `npv` is zero.
 Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
+/// Returns the spread of a zero-coupon swap: its par fixed rate, as `rate`.
+Number spread(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the fixed leg's rows on `disc`, then the float leg's with its amount forecast on
 /// `forecast` and, as in npv, discounted on `disc`, stably sorted by payment date; either curve
 /// may be null (the float rows then take no discount factor from `disc`).

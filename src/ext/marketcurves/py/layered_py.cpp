@@ -47,13 +47,9 @@ SpreadCurve make_spread_curve(const Arguments& a) {
   const SpreadMode mode = value_or_raise(parse_spread_mode(mode_text));
   const auto convention = parse_day_count(convention_text);
   Nodes nodes = parse_nodes(a.object("spread_nodes"));
-  NodeCurveSetup spread;
-  spread.interpolation = parse_interpolation(interpolation);
-  spread.convention = convention;
-  spread.id = id + "_spread";
-  LineCurve spread_curve = value_or_raise(LineCurve::build(std::move(nodes), std::move(spread)));
-  return value_or_raise(SpreadCurve::from_fields(
-      {std::move(base), std::move(spread_curve), mode, convention, std::move(id)}));
+  const InterpolationScheme scheme = parse_interpolation(interpolation);
+  return value_or_raise(SpreadCurve::build(std::move(base), std::move(nodes), scheme, mode,
+                                           convention, std::move(id)));
 }
 
 // Bumps in the dict's order; a date given twice (as a date and a datetime) keeps its first

@@ -53,6 +53,10 @@ Number asw_rate(const PyAssetSwap& self, const Arguments& a) {
   return rate(self.asw, disc_of(parse_curves(a.object("curves"))));
 }
 
+Number asw_spread(const PyAssetSwap& self, const Arguments& a) {
+  return spread(self.asw, disc_of(parse_curves(a.object("curves"))));
+}
+
 nb::object asw_cashflows(const PyAssetSwap& self, const Arguments& a) {
   const CurvePair c = parse_curves(a.object("curves"));
   return cashflows::py::rows_into_py_list(cashflows(self.asw.bond, c.disc.get()));
@@ -73,7 +77,7 @@ void register_asset_swap(nb::handle module) {
       .doc_style(DocStyle::Plain)
       .method<kNpvParams, asw_npv>()
       .method<kRateParams, asw_rate>()
-      .method<kSpreadParams, asw_rate>()
+      .method<kSpreadParams, asw_spread>()
       .method<kCashflowsParams, asw_cashflows>()
       .method<kAnalyticDeltaParams, asw_analytic_delta>()
       .final()

@@ -95,7 +95,7 @@ nb::object ndf_rows(const PyNDFInstrument& w, const Arguments& a) {
       priced(w.forward, a, [](const auto&... x) { return ndf_cashflows(x...); }));
 }
 
-Date ndf_pillar_date(const PyNDFInstrument& w, const Arguments&) { return w.forward.delivery; }
+Date ndf_pillar_date(const PyNDFInstrument& w, const Arguments&) { return pillar_date(w.forward); }
 
 std::string forward_repr(const PyFXForwardInst& w) {
   return "FXForward(pair='" + w.forward.pair.to_string() +

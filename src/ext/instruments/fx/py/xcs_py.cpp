@@ -105,24 +105,22 @@ XCSTerms read_terms(const Arguments& a, XCSOptions& o) {
   return t;
 }
 
-// Parses the option texts in their order and builds the swap.
-XCSTerms parse_options(XCSTerms t, const XCSOptions& o,
-                       const calendar::BusinessCalendar& calendar) {
+// Parses the option texts in their order.
+XCSTerms parse_options(XCSTerms t, const XCSOptions& o) {
   t.frequency = parse_frequency(o.frequency);
   t.convention = parse_day_count(o.convention);
-  t.leg2_convention = o.leg2_convention ? parse_day_count(*o.leg2_convention) : t.convention;
+  if (o.leg2_convention) t.leg2_convention = parse_day_count(*o.leg2_convention);
   t.fixing_method = parse_fixing_method(o.fixing_method);
   t.modifier = parse_adjuster(o.modifier);
   t.stub = parse_stub(o.stub);
-  t.calendar = calendar;
+  t.calendar = build_calendar(o.calendar);
   return t;
 }
 
 PyXCS make_xcs(const Arguments& a) {
   XCSOptions o;
   XCSTerms t = read_terms(a, o);
-  return {value_or_raise(
-      build_xcs(parse_options(std::move(t), o, calendar::BusinessCalendar::weekends_only())))};
+  return {value_or_raise(build_xcs(parse_options(std::move(t), o)))};
 }
 
 PyNDXCSInstrument make_ndxcs(const Arguments& a) {
@@ -132,8 +130,8 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
   const uint8_t nd_leg = a.as_int<uint8_t>("nd_leg");
   o.calendar = a.optional_str("calendar");
   std::optional<std::map<Date, double>> fixings = a.optional("nd_fx_fixings", read_fixings);
-  return {value_or_raise(build_ndxcs(parse_options(std::move(t), o, build_calendar(o.calendar)),
-                                     settlement, nd_leg, std::move(fixings)))};
+  return {value_or_raise(
+      build_ndxcs(parse_options(std::move(t), o), settlement, nd_leg, std::move(fixings)))};
 }
 
 // The curves of a pricing call, read in argument order after the FX rates (and the metric).
@@ -185,6 +183,12 @@ Number ndxcs_par(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
   return ndxcs_rate(w.swap, view(c, fx_rates));
+}
+
+Number ndxcs_par_spread(const PyNDXCSInstrument& w, const Arguments& a) {
+  const korb::fx::FXRates& fx_rates = fx_rates_of(a);
+  const LegCurves c = curves_of(a);
+  return ndxcs_spread(w.swap, view(c, fx_rates));
 }
 
 nb::object ndxcs_rows(const PyNDXCSInstrument& w, const Arguments& a) {
@@ -242,7 +246,7 @@ void register_ndxcs(nb::handle module) {
       .init<kNDXCSParams, make_ndxcs>()
       .method<kNpv, ndxcs_value>()
       .method<kRate, ndxcs_par>()
-      .method<kSpread, ndxcs_par>()
+      .method<kSpread, ndxcs_par_spread>()
       .method<kNDXCSCashflows, ndxcs_rows>()
       .method<kPillarDate, ndxcs_pillar_date>()
       .repr<ndxcs_repr>()

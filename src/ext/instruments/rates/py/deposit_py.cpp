@@ -42,10 +42,10 @@ Number deposit_rate(const PyDeposit& p, const Arguments& a) {
   return rate_from_curve(p.deposit, *curves_of(a).disc);
 }
 
-double deposit_spread(const PyDeposit&, const Arguments& a) {
+double deposit_spread(const PyDeposit& p, const Arguments& a) {
   // The curves are still read, so that a bad argument raises as elsewhere.
   const CurvePair c = curves_of(a);
-  return 0.0;
+  return spread(p.deposit);
 }
 
 nb::object deposit_cashflows(const PyDeposit& p, const Arguments& a) {

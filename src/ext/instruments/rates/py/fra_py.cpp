@@ -49,10 +49,10 @@ Number fra_rate(const PyForwardRateAgreement& f, const Arguments& a) {
   return rate(f.fra, *curves_of(a).forecast);
 }
 
-double fra_spread(const PyForwardRateAgreement&, const Arguments& a) {
+double fra_spread(const PyForwardRateAgreement& f, const Arguments& a) {
   // The curves are still read, so that a bad argument raises as elsewhere.
   const CurvePair c = curves_of(a);
-  return 0.0;
+  return spread(f.fra);
 }
 
 nb::object fra_cashflows(const PyForwardRateAgreement& f, const Arguments& a) {

@@ -52,10 +52,10 @@ Number future_rate(const PyIRFuture& f, const Arguments& a) {
   return rate(f.future, *curves_of(a).forecast);
 }
 
-double future_spread(const PyIRFuture&, const Arguments& a) {
+double future_spread(const PyIRFuture& f, const Arguments& a) {
   // The curves are still read, so that a bad argument raises as elsewhere.
   const CurvePair c = curves_of(a);
-  return 0.0;
+  return spread(f.future);
 }
 
 nb::object future_cashflows(const PyIRFuture& f, const Arguments& a) {
