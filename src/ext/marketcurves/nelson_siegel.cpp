@@ -46,19 +46,18 @@ Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
       return unexpected("tau must be positive, got " + format_plain(*f));
     return unexpected("tau must be positive");
   }
-  return NelsonSiegel(std::move(fields));
+  return Result<NelsonSiegel>(std::in_place, FactoryKey<NelsonSiegel>(), std::move(fields));
 }
 
 Result<NelsonSiegel> NelsonSiegel::from_fields(NelsonSiegelFields fields) {
-  return NelsonSiegel(std::move(fields));
+  return Result<NelsonSiegel>(std::in_place, FactoryKey<NelsonSiegel>(), std::move(fields));
 }
 
 Number NelsonSiegel::discount_factor(Date date) const {
-  const NelsonSiegelFields& c = fields_;
-  const double t = curve_dcf(c.convention, c.base_date, date);
+  const double t = curve_dcf(fields_.convention, fields_.base_date, date);
   if (std::abs(t) < kTimeGuard) return 1.0;
-  Shape s = shape(t, c.tau);
-  Number y = (c.beta0 + c.beta1 * s.f1) + c.beta2 * s.f2;
+  Shape s = shape(t, fields_.tau);
+  Number y = (fields_.beta0 + fields_.beta1 * s.f1) + fields_.beta2 * s.f2;
   return exp(std::move(y) * (-t));
 }
 
@@ -69,20 +68,22 @@ Number NelsonSiegel::zero_rate(Date start, Date end) const {
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::build(NelsonSiegelSvenssonFields fields) {
   if (!positive(fields.tau1)) return unexpected("tau1 must be positive");
   if (!positive(fields.tau2)) return unexpected("tau2 must be positive");
-  return NelsonSiegelSvensson(std::move(fields));
+  return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),
+                                      std::move(fields));
 }
 
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::from_fields(NelsonSiegelSvenssonFields fields) {
-  return NelsonSiegelSvensson(std::move(fields));
+  return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),
+                                      std::move(fields));
 }
 
 Number NelsonSiegelSvensson::discount_factor(Date date) const {
-  const NelsonSiegelSvenssonFields& c = fields_;
-  const double t = curve_dcf(c.convention, c.base_date, date);
+  const double t = curve_dcf(fields_.convention, fields_.base_date, date);
   if (std::abs(t) < kTimeGuard) return 1.0;
-  Shape s1 = shape(t, c.tau1);
-  Shape s2 = shape(t, c.tau2);
-  Number y = ((c.beta0 + c.beta1 * s1.f1) + c.beta2 * s1.f2) + c.beta3 * s2.f2;
+  Shape s1 = shape(t, fields_.tau1);
+  Shape s2 = shape(t, fields_.tau2);
+  Number y =
+      ((fields_.beta0 + fields_.beta1 * s1.f1) + fields_.beta2 * s1.f2) + fields_.beta3 * s2.f2;
   return exp(std::move(y) * (-t));
 }
 

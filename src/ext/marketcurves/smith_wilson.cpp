@@ -17,8 +17,12 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
   }
   if (dates.empty()) return unexpected("Must provide at least one market point");
   if (!(setup.alpha > 0.0)) return unexpected("alpha must be positive");
-  SmithWilson c(SmithWilsonFields{
-      setup.ufr, setup.alpha, {}, {}, setup.convention, setup.base_date, std::move(setup.id)});
+  // The curve is built in its place in the result, then its maturities and weights are filled.
+  Result<SmithWilson> out(
+      std::in_place, FactoryKey<SmithWilson>(),
+      SmithWilsonFields{
+          setup.ufr, setup.alpha, {}, {}, setup.convention, setup.base_date, std::move(setup.id)});
+  SmithWilson& c = *out;
   const std::size_t n = dates.size();
   std::vector<double>& maturities = c.fields_.maturities;
   maturities.reserve(n);
@@ -32,7 +36,7 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
     b[i] = p - std::exp(-setup.ufr * t);
   }
   c.fields_.zeta = autodiff::dsolve_f64(a, b);
-  return c;
+  return out;
 }
 
 Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
@@ -43,7 +47,7 @@ Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
                       ", expected one zeta for each of the " +
                       std::to_string(fields.maturities.size()) + " maturities");
   }
-  return SmithWilson(std::move(fields));
+  return Result<SmithWilson>(std::in_place, FactoryKey<SmithWilson>(), std::move(fields));
 }
 
 double SmithWilson::wilson(double t, double u) const {
