@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "calendar/schedule.hpp"
@@ -81,9 +83,17 @@ class Opaque final : public curves::CurveQuery {
   const curves::CurveQuery& c_;
 };
 
+// Every figure on log-linear curves (walked through their log-linear views) is the one on the
+// same curves hidden behind Opaque (every factor asked of the curve), to the bit.
+void expect_curve_bits(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
+                       const curves::CurveQuery& credit) {
+  const Opaque od(disc), oc(credit);
+  for (auto op : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk})
+    EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, od, oc)));
+}
+
 TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
   const auto disc = flat(0.03), credit = flat(0.02);
-  const Opaque opaque_disc(disc), opaque_credit(credit);
   // Periods before the first node, across nodes and past the last node (2035-01-02).
   for (const Date end : {ymd(2026, 3, 20), ymd(2030, 3, 20), ymd(2036, 9, 22)}) {
     const auto schedule =
@@ -95,11 +105,56 @@ TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
     for (bool accrued : {true, false}) {
       CdsTerms t;
       t.premium_accrued = accrued;
-      const auto cds = build_cds(schedule, t).value();
       SCOPED_TRACE(end.to_string());
-      for (auto op : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk})
-        EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, opaque_disc, opaque_credit)));
+      expect_curve_bits(build_cds(schedule, t).value(), disc, credit);
     }
+  }
+}
+
+// Random curves (nodes from a day to eight years apart, rates from -1 % to 8 %, hazards up to
+// 15 %) and swaps (one month to fifteen years, every frequency, starting before the first node
+// or ending past the last, periods out of order): the walk along the views gives the curves' bits.
+TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBitsOnRandomCases) {
+  std::mt19937_64 rng(20241220);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto curve = [&](double lo, double hi) {
+    std::vector<Date> dates{ymd(2020, 1, 2).add_days(static_cast<int64_t>(unit(rng) * 2000))};
+    std::vector<double> values{std::exp(0.05 * (unit(rng) - 0.5))};
+    double log_value = std::log(values.back());
+    const int n = 2 + static_cast<int>(unit(rng) * 14);
+    const double spread_days = unit(rng) < 0.3 ? 30.0 : 1500.0;
+    for (int k = 1; k < n; ++k) {
+      const auto gap = 1 + static_cast<int64_t>(unit(rng) * (k % 4 == 0 ? 3000.0 : spread_days));
+      log_value -= (lo + (hi - lo) * unit(rng)) * static_cast<double>(gap) / 365.0;
+      dates.push_back(dates.back().add_days(gap));
+      values.push_back(std::exp(log_value));
+    }
+    return make_curve(dates, values);
+  };
+  const calendar::Frequency frequencies[] = {
+      calendar::Frequency::Monthly, calendar::Frequency::Quarterly, calendar::Frequency::SemiAnnual,
+      calendar::Frequency::Annual, calendar::Frequency::ZeroCoupon};
+  for (int trial = 0; trial < 400; ++trial) {
+    const auto disc = curve(-0.01, 0.08), credit = curve(0.0, 0.15);
+    const Date effective = ymd(2019, 1, 2).add_days(static_cast<int64_t>(unit(rng) * 4000));
+    const Date termination = effective.add_days(30 + static_cast<int64_t>(unit(rng) * 5500));
+    const auto schedule = calendar::Schedule::try_new(
+        effective, termination, frequencies[rng() % 5], calendar::BusinessCalendar::weekends_only(),
+        calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt, std::nullopt,
+        calendar::StubInference::ShortFront);
+    if (!schedule) continue;
+    CdsTerms t;
+    t.premium_accrued = rng() % 4 != 0;
+    t.fixed_rate = 1.0 + 999.0 * unit(rng);
+    t.recovery_rate = 0.9 * unit(rng);
+    t.notional = (rng() % 2 ? 1.0 : -1.0) * 1e7 * (0.1 + unit(rng));
+    SCOPED_TRACE(trial);
+    auto cds = build_cds(*schedule, t).value();
+    expect_curve_bits(cds, disc, credit);
+    // Periods out of order, and legs of different lengths.
+    std::reverse(cds.premium_leg.periods.begin(), cds.premium_leg.periods.end());
+    if (!cds.protection_leg.periods.empty()) cds.protection_leg.periods.pop_back();
+    expect_curve_bits(cds, disc, credit);
   }
 }
 
