@@ -29,16 +29,13 @@ struct Closed {
   double f;  // periods per year of a zero-coupon bond's yield (1 for a bill)
 };
 
-// The closed-form kinds: a bill or a zero-coupon bond.
+// The closed-form kinds: those without periods (a bill or a zero-coupon bond), whose one flow
+// is the face value at termination.
 std::optional<Closed> closed_form(const BondInstrument& bond, Date s) {
-  if (std::holds_alternative<BillData>(bond.variant)) {
-    return Closed{true, detail::accrual_dcf(bond, s, bond.termination), 1.0};
-  }
-  if (const auto* z = std::get_if<ZeroCouponBondData>(&bond.variant)) {
-    return Closed{false, detail::accrual_dcf(bond, s, bond.termination),
-                  periods_per_year(z->frequency)};
-  }
-  return std::nullopt;
+  if (has_periods(bond.variant)) return std::nullopt;
+  return Closed{std::holds_alternative<BillData>(bond.variant),
+                detail::accrual_dcf(bond, s, bond.termination),
+                detail::yield_frequency(bond.variant)};
 }
 
 }  // namespace
