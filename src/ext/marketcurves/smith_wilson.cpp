@@ -54,9 +54,9 @@ double SmithWilson::wilson(double t, double u) const {
   // fmin and fmax take the other operand when one is NaN.
   const double m = std::fmin(t, u);
   const double big = std::fmax(t, u);
-  const double ufr = fields_.ufr;
-  const double alpha = fields_.alpha;
-  return std::exp(-ufr * (t + u)) * (alpha * m - std::exp(-alpha * big) * std::sinh(alpha * m));
+  const SmithWilsonFields& f = fields_;
+  return std::exp(-f.ufr * (t + u)) *
+         (f.alpha * m - std::exp(-f.alpha * big) * std::sinh(f.alpha * m));
 }
 
 double SmithWilson::discount_factor_at(double t) const {

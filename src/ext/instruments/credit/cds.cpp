@@ -56,9 +56,7 @@ class FactorWalk {
     const int32_t day = date.ordinal();
     if (day == last_day_) return last_value_;
     if (day == mark_day_) return mark_value_;
-    last_day_ = day;
-    last_value_ = cursor_.value_at(static_cast<double>(day));
-    return last_value_;
+    return read(day);
   }
 
   /// Remembers the factor at `date` beside the last one, for a caller that comes back to it.
@@ -70,6 +68,13 @@ class FactorWalk {
  private:
   static constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
 
+  // Kept out of line, so that the call above inlines into the sums.
+  [[gnu::noinline]] double read(int32_t day) {
+    last_day_ = day;
+    last_value_ = cursor_.value_at(static_cast<double>(day));
+    return last_value_;
+  }
+
   curves::LogLinearCursor cursor_;
   int32_t last_day_ = kNoDay;
   double last_value_ = 0.0;
@@ -77,10 +82,106 @@ class FactorWalk {
   double mark_value_ = 0.0;
 };
 
-// Discount and survival factors walked along the curves' log-linear views, as floats.
+// The factors of a curve with a log-linear view of float nodes, as plain floats, for dates asked
+// in mostly ascending order. Within one interval of the curve the factor is g^k times the
+// factor at an anchor date, k days later, g = exp(log slope per day); the powers of g come from
+// two tables, g^j and g^(32 j) for j < 32 and j < 16, built with products when a second date
+// falls in the interval. The anchor is the first date asked in the interval, or one 512 days
+// earlier at most; it is read through the view's formula (so its bits are the curve's), and a
+// factor from the tables differs from the curve's by about 1e-13 relative at most.
+class PowerWalk {
+ public:
+  explicit PowerWalk(curves::LogLinearView view)
+      : cursor_(view), x_(view.day_numbers()), ln_(view.nodes().log_values()) {}
+
+  double operator()(Date date) {
+    const int32_t day = date.ordinal();
+    const auto k = static_cast<uint32_t>(day - anchor_);
+    if (k < reach_) return anchor_value_ * (high_[k >> 5] * low_[k & 31]);
+    return restart(day);
+  }
+
+ private:
+  static constexpr uint32_t kTableReach = 512;  // 32 x 16 days
+  static constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
+
+  // Reads the factor at `day` through the view and anchors there; the tables are built at the
+  // second date of an interval, so that an interval asked once costs one exponential. Kept out
+  // of line, so that the call above inlines into the sums.
+  [[gnu::noinline]] double restart(int32_t day) {
+    const double d = static_cast<double>(day);
+    const std::size_t n = x_.size();
+    const bool same = interval_ != kNone && low_day_ < day && day <= high_day_;
+    if (!same) {
+      interval_ = kNone;
+      tables_ = false;
+      if (!(d < x_[n - 1])) {
+        // Flat after the last node: the last node's value, whatever the day.
+        anchor_ = day;
+        anchor_value_ = cursor_.value_at(d);
+        low_.fill(1.0);
+        high_.fill(1.0);
+        reach_ = kTableReach;
+        return anchor_value_;
+      }
+      interval_ = cursor_.interval(d);
+      low_day_ = interval_ == 0 ? kNoDay : static_cast<int32_t>(x_[interval_]);
+      // The last node itself reads flat.
+      high_day_ = static_cast<int32_t>(x_[interval_ + 1]) - (interval_ + 2 == n ? 1 : 0);
+    } else if (!tables_) {
+      build_tables();
+    }
+    const std::size_t lo = interval_;
+    const double w = (d - x_[lo]) / (x_[lo + 1] - x_[lo]);
+    anchor_ = day;
+    anchor_value_ = curves::log_linear_from_logs(ln_[lo], ln_[lo + 1], w);
+    reach_ = tables_ ? std::min(kTableReach, static_cast<uint32_t>(high_day_ - day) + 1) : 1;
+    return anchor_value_;
+  }
+
+  [[gnu::noinline]] void build_tables() {
+    const std::size_t lo = interval_;
+    const double g = std::exp((ln_[lo + 1] - ln_[lo]) / (x_[lo + 1] - x_[lo]));
+    low_[0] = 1.0;
+    low_[1] = g;
+    for (std::size_t j = 2; j < low_.size(); j += 2) {
+      low_[j] = low_[j / 2] * low_[j / 2];
+      low_[j + 1] = low_[j] * g;
+    }
+    high_[0] = 1.0;
+    high_[1] = low_[31] * g;
+    for (std::size_t j = 2; j < high_.size(); j += 2) {
+      high_[j] = high_[j / 2] * high_[j / 2];
+      high_[j + 1] = high_[j] * high_[1];
+    }
+    tables_ = true;
+  }
+
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+  curves::LogLinearCursor cursor_;
+  std::span<const double> x_;
+  std::span<const double> ln_;
+  // The anchor and the days after it that the tables reach (0 before the first date).
+  int32_t anchor_ = 0;
+  uint32_t reach_ = 0;
+  double anchor_value_ = 0.0;
+  std::array<double, 32> low_{1.0};  // g^0 = 1 before any table
+  std::array<double, 16> high_{1.0};
+  // The interval of the anchor: low_day_ < day <= high_day_, and whether its tables are built.
+  std::size_t interval_ = kNone;
+  int32_t low_day_ = 0;
+  int32_t high_day_ = 0;
+  bool tables_ = false;
+};
+
+// Discount and survival factors walked along the curves' log-linear views, as floats. The
+// protection is a sum of differences of survival factors, small beside the factors themselves,
+// which would magnify any change in their last bits: the survival factors are the curve's own.
+// The discount factors only multiply, and come from the tables of a PowerWalk.
 struct FloatFactors {
   using Value = double;
-  mutable FactorWalk disc;
+  mutable PowerWalk disc;
   mutable FactorWalk credit;
   double df(Date d) const { return disc(d); }
   double q(Date d) const { return credit(d); }
@@ -132,7 +233,7 @@ Number with_sums(const CreditDefaultSwap& cds, const CurveQuery& disc, const Cur
                  unsigned want, F&& f) {
   if (auto d = float_view(disc)) {
     if (auto c = float_view(credit))
-      return f(sums(cds, FloatFactors{FactorWalk(*d), FactorWalk(*c)}, want));
+      return f(sums(cds, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
   }
   return f(sums(cds, CurveFactors{disc, credit}, want));
 }
