@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/cashflow_row.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "cashflows/year_fraction.hpp"
@@ -111,6 +113,20 @@ CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve) {
     row.npv = *row.df * amount;
   }
   return row;
+}
+
+std::vector<CashflowRow> sorted_by_payment(std::vector<CashflowRow> rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const CashflowRow& a, const CashflowRow& b) {
+    return a.payment < b.payment;
+  });
+  return rows;
+}
+
+std::vector<CashflowRow> merged_by_payment(std::vector<CashflowRow> first,
+                                           std::vector<CashflowRow> second) {
+  first.insert(first.end(), std::make_move_iterator(second.begin()),
+               std::make_move_iterator(second.end()));
+  return sorted_by_payment(std::move(first));
 }
 
 }  // namespace korb::cashflows

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "autodiff/number.hpp"
 #include "cashflows/periods.hpp"
@@ -48,5 +49,12 @@ CashflowRow to_cashflow_row(const IborPeriod& p, const CurveQuery* curve, const 
                             const std::string& currency);
 /// Returns the row of a single amount, in the period's own currency.
 CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve);
+
+/// Returns the rows in payment order; rows of one payment date keep their order.
+std::vector<CashflowRow> sorted_by_payment(std::vector<CashflowRow> rows);
+/// Returns the rows of `first` followed by those of `second`, in payment order; rows of one
+/// payment date keep that order.
+std::vector<CashflowRow> merged_by_payment(std::vector<CashflowRow> first,
+                                           std::vector<CashflowRow> second);
 
 }  // namespace korb::cashflows

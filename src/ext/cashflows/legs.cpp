@@ -50,13 +50,6 @@ std::vector<CashflowPeriod> zero_leg_exchanges(Date start, Date end, double noti
   return generate_notional_exchanges(dates, notionals, currency);
 }
 
-std::vector<CashflowRow> sorted(std::vector<CashflowRow> rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const CashflowRow& a, const CashflowRow& b) {
-    return a.payment < b.payment;
-  });
-  return rows;
-}
-
 }  // namespace
 
 FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,
@@ -151,7 +144,7 @@ std::vector<CashflowRow> cashflows(const FixedLeg& leg, const CurveQuery* curve)
   rows.reserve(leg.periods.size() + leg.cashflow_periods.size());
   for (const FixedPeriod& p : leg.periods) rows.push_back(to_cashflow_row(p, curve, leg.currency));
   add_exchange_rows(rows, leg.cashflow_periods, curve);
-  return sorted(std::move(rows));
+  return sorted_by_payment(std::move(rows));
 }
 
 std::vector<CashflowRow> cashflows(const FloatLeg& leg, const CurveQuery* curve,
@@ -161,7 +154,7 @@ std::vector<CashflowRow> cashflows(const FloatLeg& leg, const CurveQuery* curve,
   for (const FloatPeriod& p : leg.periods)
     rows.push_back(to_cashflow_row(p, curve, fixings, leg.currency));
   add_exchange_rows(rows, leg.cashflow_periods, curve);
-  return sorted(std::move(rows));
+  return sorted_by_payment(std::move(rows));
 }
 
 std::vector<CashflowRow> cashflows(const ZeroFixedLeg& leg, const CurveQuery* curve) {
@@ -169,7 +162,7 @@ std::vector<CashflowRow> cashflows(const ZeroFixedLeg& leg, const CurveQuery* cu
   rows.reserve(1 + leg.cashflow_periods.size());
   rows.push_back(to_cashflow_row(leg.period, curve, leg.currency));
   add_exchange_rows(rows, leg.cashflow_periods, curve);
-  return sorted(std::move(rows));
+  return sorted_by_payment(std::move(rows));
 }
 
 std::vector<CashflowRow> cashflows(const ZeroFloatLeg& leg, const CurveQuery* curve,
@@ -178,7 +171,7 @@ std::vector<CashflowRow> cashflows(const ZeroFloatLeg& leg, const CurveQuery* cu
   rows.reserve(1 + leg.cashflow_periods.size());
   rows.push_back(to_cashflow_row(leg.period, curve, fixings, leg.currency));
   add_exchange_rows(rows, leg.cashflow_periods, curve);
-  return sorted(std::move(rows));
+  return sorted_by_payment(std::move(rows));
 }
 
 std::vector<CashflowRow> cashflows(const CustomLeg& leg, const CurveQuery* curve,
@@ -187,7 +180,7 @@ std::vector<CashflowRow> cashflows(const CustomLeg& leg, const CurveQuery* curve
   rows.reserve(leg.periods.size());
   for (const Period& p : leg.periods)
     rows.push_back(to_cashflow_row(p, curve, fixings, leg.currency));
-  return sorted(std::move(rows));
+  return sorted_by_payment(std::move(rows));
 }
 
 namespace {

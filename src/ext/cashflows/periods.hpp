@@ -21,19 +21,25 @@ namespace korb::cashflows {
 
 using curves::CurveQuery;
 
-/// A fixed-rate coupon accrued from `start` to `end` and paid on `payment`.
-struct FixedPeriod {
+/// Whether a coupon is one period of a schedule or one coupon over the whole term, the two
+/// kinds of the fixed and of the overnight-rate coupon records below.
+enum class CouponSpan { Period, WholeTerm };
+
+/// The terms of a fixed-rate coupon accrued from `start` to `end` and paid on `payment`.
+template <CouponSpan Span>
+struct FixedCoupon {
   Date start;
   Date end;
   Date payment;
   double notional;
   double fixed_rate;  ///< Percent per year.
   calendar::DayCountConvention convention;
-  bool operator==(const FixedPeriod&) const = default;
+  bool operator==(const FixedCoupon&) const = default;
 };
 
-/// An overnight-rate coupon whose rate is compounded or averaged from daily rates.
-struct FloatPeriod {
+/// The terms of an overnight-rate coupon whose rate is compounded or averaged from daily rates.
+template <CouponSpan Span>
+struct FloatCoupon {
   Date start;
   Date end;
   Date payment;
@@ -43,8 +49,17 @@ struct FloatPeriod {
   FixingMethod fixing_method;
   SpreadMethod spread_method;
   calendar::BusinessCalendar calendar;  ///< The business days of the overnight walk.
-  bool operator==(const FloatPeriod&) const = default;
+  bool operator==(const FloatCoupon&) const = default;
 };
+
+/// A fixed-rate coupon of a schedule.
+using FixedPeriod = FixedCoupon<CouponSpan::Period>;
+/// An overnight-rate coupon of a schedule.
+using FloatPeriod = FloatCoupon<CouponSpan::Period>;
+/// One fixed coupon compounded annually over the whole term.
+using ZeroFixedPeriod = FixedCoupon<CouponSpan::WholeTerm>;
+/// One overnight-rate coupon over the whole term, simple in the period's overnight rate.
+using ZeroFloatPeriod = FloatCoupon<CouponSpan::WholeTerm>;
 
 /// A term-rate coupon fixed `fixing_lag` business days before `start`.
 struct IborPeriod {
@@ -57,31 +72,6 @@ struct IborPeriod {
   calendar::DayCountConvention convention;
   int32_t fixing_lag;  ///< Business days from the fixing date to `start`.
   bool operator==(const IborPeriod&) const = default;
-};
-
-/// One fixed coupon compounded annually over the whole term.
-struct ZeroFixedPeriod {
-  Date start;
-  Date end;
-  Date payment;
-  double notional;
-  double fixed_rate;  ///< Percent per year.
-  calendar::DayCountConvention convention;
-  bool operator==(const ZeroFixedPeriod&) const = default;
-};
-
-/// One overnight-rate coupon over the whole term, simple in the period's overnight rate.
-struct ZeroFloatPeriod {
-  Date start;
-  Date end;
-  Date payment;
-  double notional;
-  double spread;  ///< Percent per year.
-  calendar::DayCountConvention convention;
-  FixingMethod fixing_method;
-  SpreadMethod spread_method;
-  calendar::BusinessCalendar calendar;
-  bool operator==(const ZeroFloatPeriod&) const = default;
 };
 
 /// A single amount paid on `payment`; a positive amount is paid.

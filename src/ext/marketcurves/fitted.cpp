@@ -8,6 +8,7 @@
 
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
@@ -93,11 +94,8 @@ double residuals(const Problem& problem, const std::vector<double>& x,
 }
 
 double coupon_of(const BondInstrument& bond) {
-  using namespace instruments::credit;
-  if (const auto* d = std::get_if<FixedRateBondData>(&bond.variant)) return d->coupon;
-  if (const auto* d = std::get_if<StepUpBondData>(&bond.variant))
-    return d->periods.empty() ? 0.0 : d->periods.front().coupon_rate;
-  return 0.0;
+  return std::visit([](const auto& kind) { return instruments::credit::start_coupon(kind); },
+                    bond.variant);
 }
 
 std::vector<double> initial_parameters(const FittedModel& model,

@@ -625,6 +625,16 @@ template <class Kind>
 constexpr bool kAnswersFixedCoupons = requires(const Kind* k) {
   pays_fixed_coupons(k);
 };
+template <class Kind>
+constexpr bool kAnswersPeriods = requires(const Kind* k) {
+  has_periods(k);
+  varies_notional(k);
+};
+template <class Kind>
+constexpr bool kAnswersCoupons = requires(const Kind& k) {
+  yield_periods_per_year(k);
+  start_coupon(k);
+};
 struct NewKind {};
 
 // One bond of each kind, in variant order.
@@ -668,17 +678,22 @@ std::vector<BondInstrument> one_of_each_kind() {
 TEST(BondKinds, FloatingKindsAndNoDefaultForANewKind) {
   const std::vector<BondInstrument> bonds = one_of_each_kind();
   const bool floating[] = {false, false, true, false, false, false, false, true, true};
+  // Only a bill and a zero-coupon bond lack dated periods.
+  const bool dated[] = {true, false, true, false, true, true, true, true, true};
   ASSERT_EQ(bonds.size(), std::variant_size_v<BondVariant>);
   for (std::size_t i = 0; i < bonds.size(); ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(bonds[i].variant.index(), i);
     EXPECT_EQ(is_floating(bonds[i].variant), floating[i]);
+    EXPECT_EQ(has_periods(bonds[i].variant), dated[i]);
   }
   // A kind without its own overload meets the deleted catch-all instead of a default answer.
   static_assert(!kAnswersFloats<NewKind> && !kAnswersRedeemed<NewKind> &&
-                !kAnswersFixedCoupons<NewKind>);
+                !kAnswersFixedCoupons<NewKind> && !kAnswersPeriods<NewKind> &&
+                !kAnswersCoupons<NewKind>);
   static_assert(kAnswersFloats<FixedRateBondData> && kAnswersRedeemed<FixedRateBondData> &&
-                kAnswersFixedCoupons<FixedRateBondData>);
+                kAnswersFixedCoupons<FixedRateBondData> && kAnswersPeriods<FixedRateBondData> &&
+                kAnswersCoupons<FixedRateBondData>);
 }
 
 TEST(BondPricing, SettledBondPricesEveryKindAsTheFlowsOnTheCurve) {

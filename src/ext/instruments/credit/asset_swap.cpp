@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/internal_error.hpp"
-#include "core/overloaded.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 
 namespace korb::instruments::credit {
 
@@ -36,26 +36,17 @@ Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwa
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   const BondInstrument& b = asw.bond;
   Number sum = 0.0;
-  const auto per_period = [&](const auto& d) {
-    for (const auto& p : d.periods) sum = std::move(sum) + curve.discount_factor(p.payment) * p.dcf;
-  };
-  const auto single = [&] {
+  const bool periods =
+      for_each_accrual_period(b.variant, b.face_value, [&](Date payment, double dcf, double) {
+        sum = std::move(sum) + curve.discount_factor(payment) * dcf;
+      });
+  if (!periods) {
+    // A bill or a zero-coupon bond: one period from effective to termination.
     const Result<double> f =
         calendar::dcf(b.convention, b.effective, b.termination, calendar::DcfOptions{});
     const double tau = f ? *f : 1.0;
     sum = std::move(sum) + curve.discount_factor(b.termination) * tau;
-  };
-  std::visit(
-      Overloaded{[&](const BillData&) { single(); }, [&](const ZeroCouponBondData&) { single(); },
-                 [&](const SubPeriodFRNData& d) {
-                   for (const auto& p : d.periods) {
-                     double dcf = 0.0;
-                     for (const SubPeriod& sp : p.sub_periods) dcf += sp.dcf;
-                     sum = std::move(sum) + curve.discount_factor(p.payment) * dcf;
-                   }
-                 },
-                 [&](const auto& d) { per_period(d); }},
-      b.variant);
+  }
   return sum;
 }
 

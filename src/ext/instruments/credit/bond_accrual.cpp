@@ -58,19 +58,18 @@ int64_t accrued_days(const BondInstrument& bond, Date settlement) {
     return calendar::day_count(bond.accrued_convention, start, end, bond.calendar,
                                bond.termination);
   };
-  return std::visit(Overloaded{[](const BillData&) -> int64_t { return 0; },
-                               [&](const ZeroCouponBondData&) -> int64_t {
-                                 if (settlement > bond.effective && settlement < bond.termination) {
-                                   return count(bond.effective, settlement);
-                                 }
-                                 return 0;
-                               },
-                               [&](const auto& d) -> int64_t {
-                                 const auto* p = current_period(d, bond.variant, settlement);
-                                 if (p == nullptr) return 0;
-                                 return count(p->start, std::min(settlement, p->end));
-                               }},
-                    bond.variant);
+  // A zero-coupon bond accrues over its whole term; a bill never accrues.
+  if (std::holds_alternative<ZeroCouponBondData>(bond.variant)) {
+    if (settlement > bond.effective && settlement < bond.termination) {
+      return count(bond.effective, settlement);
+    }
+    return 0;
+  }
+  return with_periods(bond.variant, int64_t{0}, [&](const auto& d) -> int64_t {
+    const auto* p = current_period(d, bond.variant, settlement);
+    if (p == nullptr) return 0;
+    return count(p->start, std::min(settlement, p->end));
+  });
 }
 
 bool is_ex_dividend(const BondInstrument& bond, Date settlement) {

@@ -193,10 +193,7 @@ double redemption_amount(const BondVariant& variant, double face_value) {
 }
 
 std::size_t period_count(const BondVariant& variant) {
-  return std::visit(Overloaded{[](const BillData&) -> std::size_t { return 0; },
-                               [](const ZeroCouponBondData&) -> std::size_t { return 0; },
-                               [](const auto& d) -> std::size_t { return d.periods.size(); }},
-                    variant);
+  return with_periods(variant, std::size_t{0}, [](const auto& d) { return d.periods.size(); });
 }
 
 }  // namespace detail
@@ -215,44 +212,37 @@ std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of,
 }
 
 std::optional<std::size_t> find_period_index(const BondVariant& variant, Date date) {
-  return std::visit(
-      Overloaded{
-          [](const BillData&) -> std::optional<std::size_t> { return std::nullopt; },
-          [](const ZeroCouponBondData&) -> std::optional<std::size_t> { return std::nullopt; },
-          [&](const auto& d) -> std::optional<std::size_t> {
-            // Bisection for the number of leading periods that end on or before the date,
-            // written out so that periods read out of order stay well defined.
-            std::size_t lo = 0;
-            std::size_t hi = d.periods.size();
-            while (lo < hi) {
-              const std::size_t mid = lo + (hi - lo) / 2;
-              if (d.periods[mid].end <= date) {
-                lo = mid + 1;
-              } else {
-                hi = mid;
-              }
-            }
-            if (lo < d.periods.size() && d.periods[lo].start <= date) return lo;
-            return std::nullopt;
-          }},
-      variant);
+  using Index = std::optional<std::size_t>;
+  return with_periods(variant, Index{}, [&](const auto& d) -> Index {
+    // Bisection for the number of leading periods that end on or before the date, written out
+    // so that periods read out of order stay well defined.
+    std::size_t lo = 0;
+    std::size_t hi = d.periods.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (d.periods[mid].end <= date) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo < d.periods.size() && d.periods[lo].start <= date) return lo;
+    return std::nullopt;
+  });
 }
 
 std::vector<std::pair<Date, double>> notional_schedule(const BondInstrument& bond) {
-  const auto with_periods = [&](const auto& d, double last) {
-    std::vector<std::pair<Date, double>> out;
-    out.reserve(d.periods.size() + 1);
-    for (const auto& p : d.periods) out.emplace_back(p.start, p.notional);
-    out.emplace_back(bond.termination, last);
-    return out;
-  };
-  return std::visit(
-      Overloaded{[&](const AmortizingBondData& d) { return with_periods(d, d.final_redemption); },
-                 [&](const PIKBondData& d) { return with_periods(d, d.final_notional); },
-                 [&](const auto&) {
-                   return std::vector<std::pair<Date, double>>{{bond.effective, bond.face_value}};
-                 }},
-      bond.variant);
+  using Schedule = std::vector<std::pair<Date, double>>;
+  // A kind accruing on its face value has that one notional from the effective date on.
+  return with_period_notionals(bond.variant, Schedule{{bond.effective, bond.face_value}},
+                               [&](const auto& d) {
+                                 Schedule out;
+                                 out.reserve(d.periods.size() + 1);
+                                 for (const auto& p : d.periods)
+                                   out.emplace_back(p.start, p.notional);
+                                 out.emplace_back(bond.termination, redeemed(d, bond.face_value));
+                                 return out;
+                               });
 }
 
 void set_fixings(BondInstrument& bond, const cashflows::Fixings& fixings) {
@@ -286,7 +276,9 @@ void set_fixings(BondInstrument& bond, const cashflows::Fixings& fixings) {
                             }
                           }
                         },
-                        [](auto&) {}},
+                        // The fixed kinds have nothing to fix.
+                        [](FixedRateBondData&) {}, [](BillData&) {}, [](ZeroCouponBondData&) {},
+                        [](StepUpBondData&) {}, [](AmortizingBondData&) {}, [](PIKBondData&) {}},
              bond.variant);
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/internal_error.hpp"
-#include "core/overloaded.hpp"
 #include "instruments/credit/bond_analytics.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 #include "instruments/credit/bond_rates.hpp"
 #include "instruments/credit/bond_yield_flows.hpp"
 
@@ -82,35 +82,15 @@ double cs01(const BondInstrument& bond, const CurveQuery& curve) {
 Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve) {
   const double face = bond.face_value;
   Number sum = 0.0;
-  const auto add = [&](Date payment, double factor) {
-    sum = std::move(sum) + curve.discount_factor(payment) * factor;
-  };
-  const auto on_face = [&](const auto& d) {
-    for (const auto& p : d.periods) add(p.payment, p.dcf * -face / 10000.0);
-  };
-  const auto on_notional = [&](const auto& d) {
-    for (const auto& p : d.periods) add(p.payment, p.dcf * p.notional / -10000.0);
-  };
-  const auto single = [&] {
+  const bool periods =
+      for_each_accrual_period(bond.variant, face, [&](Date payment, double dcf, double notional) {
+        sum = std::move(sum) + curve.discount_factor(payment) * (dcf * notional / -10000.0);
+      });
+  if (!periods) {
+    // A bill or a zero-coupon bond: one period from effective to termination.
     const double tau = detail::convention_dcf(bond, bond.effective, bond.termination);
     sum = std::move(sum) + curve.discount_factor(bond.termination) * tau * face / -10000.0;
-  };
-  std::visit(
-      Overloaded{[&](const FixedRateBondData& d) { on_face(d); },
-                 [&](const FloatRateNoteData& d) { on_face(d); },
-                 [&](const StepUpBondData& d) { on_face(d); },
-                 [&](const CappedFlooredData& d) { on_face(d); },
-                 [&](const AmortizingBondData& d) { on_notional(d); },
-                 [&](const PIKBondData& d) { on_notional(d); }, [&](const BillData&) { single(); },
-                 [&](const ZeroCouponBondData&) { single(); },
-                 [&](const SubPeriodFRNData& d) {
-                   for (const auto& p : d.periods) {
-                     double dcf = 0.0;
-                     for (const SubPeriod& sp : p.sub_periods) dcf += sp.dcf;
-                     add(p.payment, dcf * -face / 10000.0);
-                   }
-                 }},
-      bond.variant);
+  }
   return sum;
 }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "cashflows/year_fraction.hpp"
-#include "core/overloaded.hpp"
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 #include "instruments/credit/bond_rates.hpp"
 
 namespace korb::instruments::credit {
@@ -73,8 +73,7 @@ class RowBuilder {
   }
   void operator()(const SubPeriodFRNData& d) const {
     for (const auto& p : d.periods) {
-      double dcf = 0.0;
-      for (const SubPeriod& s : p.sub_periods) dcf += s.dcf;
+      const double dcf = accrual_fraction(p);
       const double r = compounded_sub_period_rate(p.sub_periods, curve_, d.spread);
       row("SubPeriodFloat", p, face_, r, d.spread, dcf, (face_ * r) * dcf);
     }
@@ -143,12 +142,11 @@ std::vector<CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery*
   out.reserve(2 * detail::period_count(bond.variant) + 1);
   const RowBuilder builder(bond, curve, out);
   std::visit(builder, bond.variant);
-  std::visit(
-      Overloaded{[](const BillData&) {}, [](const ZeroCouponBondData&) {},
-                 [&](const auto&) {
-                   builder.redemption(detail::redemption_amount(bond.variant, bond.face_value));
-                 }},
-      bond.variant);
+  // A bill and a zero-coupon bond pay their face value in their one row; the kinds with coupon
+  // periods redeem in a row of their own.
+  if (has_periods(bond.variant)) {
+    builder.redemption(detail::redemption_amount(bond.variant, bond.face_value));
+  }
   return out;
 }
 

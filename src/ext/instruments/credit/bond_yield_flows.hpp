@@ -17,9 +17,7 @@ namespace korb::instruments::credit::detail {
 
 /// Returns the periods per year of the kind's frequency; 1 for a bill.
 inline double yield_frequency(const BondVariant& v) {
-  return std::visit(Overloaded{[](const BillData&) { return 1.0; },
-                               [](const auto& d) { return periods_per_year(d.frequency); }},
-                    v);
+  return std::visit([](const auto& kind) { return yield_periods_per_year(kind); }, v);
 }
 
 /// Calls `period(p, n)` for the first period ending after `s` and every later one, n = k + u the

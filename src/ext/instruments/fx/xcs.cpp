@@ -189,14 +189,8 @@ Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric) {
 std::vector<CashflowRow> cashflows(const CrossCurrencySwap& s, const CurveQuery* leg1_disc,
                                    const CurveQuery* leg1_forecast, const CurveQuery* leg2_disc,
                                    const CurveQuery* leg2_forecast) {
-  std::vector<CashflowRow> rows = leg_rows(s.leg1, leg1_disc, leg1_forecast);
-  std::vector<CashflowRow> rows2 = leg_rows(s.leg2, leg2_disc, leg2_forecast);
-  rows.insert(rows.end(), std::make_move_iterator(rows2.begin()),
-              std::make_move_iterator(rows2.end()));
-  std::stable_sort(rows.begin(), rows.end(), [](const CashflowRow& a, const CashflowRow& b) {
-    return a.payment < b.payment;
-  });
-  return rows;
+  return cashflows::merged_by_payment(leg_rows(s.leg1, leg1_disc, leg1_forecast),
+                                      leg_rows(s.leg2, leg2_disc, leg2_forecast));
 }
 
 Number fx_for_date(const CrossCurrencySwap& s, Date date, const Number& spot,

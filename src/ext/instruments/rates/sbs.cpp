@@ -55,15 +55,8 @@ Number rate(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuer
 std::vector<cashflows::CashflowRow> cashflows(const SingleBasisSwap& swap, const CurveQuery* disc,
                                               const CurveQuery* forecast) {
   const CurveQuery* curve = forecast != nullptr ? forecast : disc;
-  std::vector<cashflows::CashflowRow> rows = cashflows::cashflows(swap.leg1, curve, nullptr);
-  std::vector<cashflows::CashflowRow> second = cashflows::cashflows(swap.leg2, curve, nullptr);
-  rows.insert(rows.end(), std::make_move_iterator(second.begin()),
-              std::make_move_iterator(second.end()));
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const cashflows::CashflowRow& a, const cashflows::CashflowRow& b) {
-                     return a.payment < b.payment;
-                   });
-  return rows;
+  return cashflows::merged_by_payment(cashflows::cashflows(swap.leg1, curve, nullptr),
+                                      cashflows::cashflows(swap.leg2, curve, nullptr));
 }
 
 Date pillar_date(const SingleBasisSwap& swap) {

@@ -201,17 +201,9 @@ std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg&
                                                       const cashflows::FloatLeg& floating,
                                                       const CurveQuery* disc,
                                                       const CurveQuery* forecast) {
-  std::vector<cashflows::CashflowRow> rows = cashflows::cashflows(fixed, disc);
   const CurveQuery* float_curve = disc != nullptr && forecast != nullptr ? forecast : nullptr;
-  std::vector<cashflows::CashflowRow> float_rows =
-      cashflows::cashflows(floating, float_curve, nullptr);
-  rows.insert(rows.end(), std::make_move_iterator(float_rows.begin()),
-              std::make_move_iterator(float_rows.end()));
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const cashflows::CashflowRow& a, const cashflows::CashflowRow& b) {
-                     return a.payment < b.payment;
-                   });
-  return rows;
+  return cashflows::merged_by_payment(cashflows::cashflows(fixed, disc),
+                                      cashflows::cashflows(floating, float_curve, nullptr));
 }
 
 Date swap_pillar_date(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating) {

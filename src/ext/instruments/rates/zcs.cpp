@@ -78,13 +78,7 @@ std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const 
       row.npv = row.cashflow * *row.df;
     }
   }
-  rows.insert(rows.end(), std::make_move_iterator(float_rows.begin()),
-              std::make_move_iterator(float_rows.end()));
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const cashflows::CashflowRow& a, const cashflows::CashflowRow& b) {
-                     return a.payment < b.payment;
-                   });
-  return rows;
+  return cashflows::merged_by_payment(std::move(rows), std::move(float_rows));
 }
 
 Number spread(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
