@@ -15,7 +15,8 @@
 namespace korb::cashflows {
 
 /// The forecast curve of the overnight periods of one leg, read through its log-linear view
-/// when it has one, whose cursor keeps the stretches of constant rate that the rates have met:
+/// when it has one, with the last two stretches of constant rate that the rates have met: a
+/// walk over the days asks for each many times and steps across a node back and forth, and
 /// periods taken in date order share the stretch at their common date, so each stretch is
 /// found once. It borrows the curve for one pricing call.
 class ForecastWalk {
@@ -29,19 +30,44 @@ class ForecastWalk {
   /// Returns the stretch of constant rate that holds at `date`, its rate a Number; null when
   /// the curve has none there.
   const curves::ConstantRate* stretch(Date date) {
-    return cursor_ ? cursor_->stretch(date) : nullptr;
+    if (!cursor_) return nullptr;
+    return kept(dense_, date, [this](Date d) { return cursor_->constant_rate(d); });
   }
   /// Returns the same stretch with the rate as a float and its node terms; null when the curve
   /// offers none.
   const curves::ConstantRateTerms* stretch_terms(Date date) {
-    return cursor_ ? cursor_->stretch_terms(date) : nullptr;
+    if (!cursor_) return nullptr;
+    return kept(terms_, date, [this](Date d) { return cursor_->constant_rate_terms(d); });
   }
   /// Returns the count of stretches found on the curve so far (each kept one counts once).
-  std::size_t stretches_found() const { return cursor_ ? cursor_->stretches_found() : 0; }
+  std::size_t stretches_found() const { return found_; }
 
  private:
+  // The last two stretches found, each with the date it was found from: a stretch found from
+  // date f holds for every date from f up to its end.
+  template <class Stretch>
+  struct Kept {
+    Date from[2];
+    std::optional<Stretch> stretch[2];
+    int next = 0;
+  };
+  template <class Stretch, class Find>
+  const Stretch* kept(Kept<Stretch>& k, Date date, Find find) {
+    for (int i = 0; i < 2; ++i)
+      if (k.stretch[i] && k.from[i] <= date && date < k.stretch[i]->end) return &*k.stretch[i];
+    const int slot = k.next;
+    k.next ^= 1;
+    k.from[slot] = date;
+    k.stretch[slot] = find(date);
+    ++found_;
+    return k.stretch[slot] ? &*k.stretch[slot] : nullptr;
+  }
+
   const curves::CurveQuery* curve_;
   std::optional<curves::LogLinearCursor> cursor_;
+  Kept<curves::ConstantRate> dense_;
+  Kept<curves::ConstantRateTerms> terms_;
+  std::size_t found_ = 0;
 };
 
 /// Returns the rate of an overnight-rate accrual period as a decimal per year, spread included:

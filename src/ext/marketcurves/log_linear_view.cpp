@@ -141,27 +141,4 @@ std::optional<ConstantRateTerms> LogLinearCursor::constant_rate_terms(Date date)
   return view_.constant_rate_terms(d, interval(d + 0.5));
 }
 
-template <class Stretch, class Find>
-const Stretch* LogLinearCursor::kept(Kept<Stretch>& k, Date date, Find find) {
-  const double d = static_cast<double>(date.ordinal());
-  // The interval of the days from `date` on, as constant_rate finds it.
-  const std::size_t piece = view_.piece(d, interval(d + 0.5));
-  for (int i = 0; i < 2; ++i)
-    if (k.piece[i] == piece) return k.stretch[i] ? &*k.stretch[i] : nullptr;
-  const int slot = k.next;
-  k.next ^= 1;
-  k.piece[slot] = piece;
-  k.stretch[slot] = find(date);
-  ++found_;
-  return k.stretch[slot] ? &*k.stretch[slot] : nullptr;
-}
-
-const ConstantRate* LogLinearCursor::stretch(Date date) {
-  return kept(dense_, date, [this](Date d) { return constant_rate(d); });
-}
-
-const ConstantRateTerms* LogLinearCursor::stretch_terms(Date date) {
-  return kept(terms_, date, [this](Date d) { return constant_rate_terms(d); });
-}
-
 }  // namespace korb::curves

@@ -118,14 +118,6 @@ class LogLinearView {
   TermsValue value_terms(double d, std::size_t lo) const;
   std::optional<ConstantRate> constant_rate(double d, std::size_t lo) const;
   std::optional<ConstantRateTerms> constant_rate_terms(double d, std::size_t lo) const;
-  // The piece of the curve that holds the stretch from day number `d`, `lo` its interval from
-  // the cursor: lo, n - 1 after the last node, n before the first node of flat forwards.
-  std::size_t piece(double d, std::size_t lo) const {
-    const std::size_t n = x_.size();
-    if (d >= x_[n - 1]) return n - 1;
-    return flat_forwards() && d < x_[0] ? n : lo;
-  }
-
   bool flat_forwards() const { return !integrals_.empty(); }
   double flat_forward_value(double d, std::size_t lo) const;
   std::optional<ConstantRate> flat_forward_rate(double d, std::size_t lo) const;
@@ -159,9 +151,7 @@ class LogLinearView {
 
 /// A log-linear view with the interval of its previous query: a search starts there, since a
 /// pricing call asks for dates in mostly ascending order and consecutive dates mostly fall in
-/// one interval. It keeps the stretches of constant rate of the last two pieces of the curve
-/// that it met, since a walk over the days asks for each many times and steps across a node
-/// back and forth. It borrows the curve's nodes for one pricing call.
+/// one interval. It borrows the curve's nodes for one pricing call.
 class LogLinearCursor {
  public:
   explicit LogLinearCursor(LogLinearView view) : view_(view) {}
@@ -194,32 +184,10 @@ class LogLinearCursor {
   std::optional<ConstantRate> constant_rate(Date date);
   /// Returns the stretch with node terms; nothing unless the view has terms.
   std::optional<ConstantRateTerms> constant_rate_terms(Date date);
-  /// Returns the stretch of constant rate that holds at `date`, as constant_rate finds it, kept
-  /// while it is one of the last two met; null when there is none.
-  const ConstantRate* stretch(Date date);
-  /// Returns the stretch with node terms that holds at `date`, kept as by stretch; null when
-  /// there is none.
-  const ConstantRateTerms* stretch_terms(Date date);
-  /// Returns the count of stretches that were not kept when asked for.
-  std::size_t stretches_found() const { return found_; }
 
  private:
-  // The stretches of the last two pieces met, by piece.
-  template <class Stretch>
-  struct Kept {
-    std::size_t piece[2] = {kNoPiece, kNoPiece};
-    std::optional<Stretch> stretch[2];
-    int next = 0;
-  };
-  static constexpr std::size_t kNoPiece = static_cast<std::size_t>(-1);
-  template <class Stretch, class Find>
-  const Stretch* kept(Kept<Stretch>& k, Date date, Find find);
-
   LogLinearView view_;
   std::size_t lo_ = 0;
-  Kept<ConstantRate> dense_;
-  Kept<ConstantRateTerms> terms_;
-  std::size_t found_ = 0;
 };
 
 }  // namespace korb::curves
