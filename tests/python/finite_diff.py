@@ -7,6 +7,15 @@ import numpy as np
 from korb._korb_ext import autodiff, curves
 
 
+def central_difference(f, values, i, h):
+    """(f(*up) - f(*down)) / (2 h): the derivative of f to its argument i at `values`, from
+    `values` with entry i moved up and down by `h`."""
+    up, down = list(values), list(values)
+    up[i] += h
+    down[i] -= h
+    return (f(*up) - f(*down)) / (2 * h)
+
+
 def check_derivatives(f, point, dual_cls, rel=1e-6, h=1e-5):
     """Evaluates f on duals seeded at `point` and compares gradient (and, for Dual2, the
     second-derivative matrix) with central differences of f on floats."""

@@ -7,6 +7,7 @@ import pytest
 import QuantLib as ql
 
 from curve_helpers import flat
+from finite_diff import central_difference
 from korb._korb_ext import autodiff, curves, instruments
 
 B = instruments.PyBondInstrument
@@ -187,15 +188,14 @@ def test_curve_price_node_gradient_matches_finite_differences():
                                                                  autodiff.Dual)
     assert all(isinstance(m, float) for m in (bond.dv01(c), bond.cs01(c), bond.duration(c),
                                               bond.convexity(c), bond.z_spread(c, 100.0)))
-    base = {d: v for d, v in zip(*nodes_of(flat_curve()))}
+    dates, values = nodes_of(flat_curve())
     grad = dict(zip(price.vars, price.gradient()))
-    h = 1e-6
-    for i, d in enumerate(list(base)[1:], start=1):
-        up, down = dict(base), dict(base)
-        up[d] += h
-        down[d] -= h
-        fd = (bond.price(curves.DiscountCurve(up, convention="act365f")) -
-              bond.price(curves.DiscountCurve(down, convention="act365f"))) / (2 * h)
+
+    def price_on(*v):
+        return bond.price(curves.DiscountCurve(dict(zip(dates, v)), convention="act365f"))
+
+    for i in range(1, len(dates)):
+        fd = central_difference(price_on, values, i, 1e-6)
         assert grad.get(f"v{i}", 0.0) == pytest.approx(fd, rel=1e-6, abs=1e-6)
 
 

@@ -8,7 +8,7 @@ import QuantLib as ql
 import curve_helpers
 from conftest import internal_error
 from curve_helpers import BASE, NODE_DATES, RATES, sloped
-from finite_diff import check_node_derivatives
+from finite_diff import central_difference, check_node_derivatives
 from korb._korb_ext import autodiff, calendar, curves
 from korb._korb_ext import instruments as I
 
@@ -381,12 +381,9 @@ def test_bucket_delta(inst):
     by_name = dict(zip(dual.vars, dual.gradient()))
     expected = [by_name.get(label, 0.0) for label in ic.tenor_labels()]
     assert frame["delta"].to_list() == pytest.approx(expected, rel=1e-12, abs=1e-6)
-    h = 1e-7
     for i in (2, 4):
-        up, dn = list(values), list(values)
-        up[i] += h
-        dn[i] -= h
-        assert frame["delta"][i] == pytest.approx((price(*up) - price(*dn)) / (2 * h), rel=1e-5)
+        assert frame["delta"][i] == pytest.approx(central_difference(price, values, i, 1e-7),
+                                                  rel=1e-5)
     assert [ic.discount_factor(d) for d in dates] == values
 
 

@@ -8,7 +8,7 @@ import pytest
 
 import curve_helpers
 from curve_helpers import BASE, NODE_DATES, RATES, sloped
-from finite_diff import check_node_derivatives
+from finite_diff import central_difference, check_node_derivatives
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -352,10 +352,6 @@ def test_bucket_delta_of_the_new_kinds(inst):
     def price(*v):
         return inst.npv(curves.DiscountCurve(dict(zip(dates, v)), convention="act360"))
 
-    h = 1e-7
     for i in range(1, len(dates)):
-        up, dn = list(values), list(values)
-        up[i] += h
-        dn[i] -= h
-        assert frame["delta"][i] == pytest.approx((price(*up) - price(*dn)) / (2 * h),
+        assert frame["delta"][i] == pytest.approx(central_difference(price, values, i, 1e-7),
                                                   rel=1e-5, abs=1e-3)

@@ -129,24 +129,44 @@ V annuity(const CreditPremiumPeriod& p, Df&& df, Q&& q, double dcf) {
   return a;
 }
 
-template <class V, class Df, class Q>
-V protection(const CreditProtectionPeriod& p, Df&& df, Q&& q, double recovery_rate) {
-  // Steps of 90 calendar days from `start`, the last one ending at `end`; walked without
-  // building the grid.
-  V s = 0.0;
+/// Calls step(a, b, mid) for each protection step of `p`: steps of 90 calendar days from
+/// `start`, the last one ending at `end`, walked without building the grid; `mid` is `a` plus
+/// half the days of the step, truncated toward zero.
+template <class Step>
+void protection_steps(const CreditProtectionPeriod& p, Step&& step) {
   Date a = p.start;
   while (true) {
-    const Date step = a.add_days(90);
-    const Date b = step < p.end ? step : p.end;
+    const Date next = a.add_days(90);
+    const Date b = next < p.end ? next : p.end;
+    const auto half = static_cast<int64_t>(static_cast<double>(days_between(a, b)) / 2.0);
+    step(a, b, a.add_days(half));
+    if (!(next < p.end)) break;
+    a = next;
+  }
+}
+
+/// Adds to the sum `s` of a period's steps the default probability over one step, from the
+/// survival `qa` at its start and `qb` at its end, discounted at its midpoint.
+template <class V>
+V add_protection_step(V s, V qa, V qb, const V& df_mid) {
+  return std::move(s) + (std::move(qa) - std::move(qb)) * df_mid;
+}
+
+/// Returns the protection of a period from the sum of its steps.
+template <class V>
+V protection_of_steps(V s, const CreditProtectionPeriod& p, double recovery_rate) {
+  return std::move(s) * ((-(1.0 - recovery_rate)) * p.notional);
+}
+
+template <class V, class Df, class Q>
+V protection(const CreditProtectionPeriod& p, Df&& df, Q&& q, double recovery_rate) {
+  V s = 0.0;
+  protection_steps(p, [&](Date a, Date b, Date mid) {
     V qa = q(a);
     V qb = q(b);
-    // Half the days, truncated toward zero.
-    const auto half = static_cast<int64_t>(static_cast<double>(days_between(a, b)) / 2.0);
-    s = std::move(s) + (std::move(qa) - std::move(qb)) * df(a.add_days(half));
-    if (!(step < p.end)) break;
-    a = step;
-  }
-  return std::move(s) * ((-(1.0 - recovery_rate)) * p.notional);
+    s = add_protection_step<V>(std::move(s), std::move(qa), std::move(qb), df(mid));
+  });
+  return protection_of_steps<V>(std::move(s), p, recovery_rate);
 }
 
 }  // namespace credit_formulas

@@ -15,20 +15,24 @@ Date payment_date(Date end, std::optional<int32_t> lag, const calendar::Business
   return calendar::add_business_days(end, *lag, cal);
 }
 
-// Calls make(start, end, payment, notional) for each period of the schedule.
-template <class Make>
-std::vector<CashflowPeriod> for_each_period(const ScheduleView& schedule,
-                                            const std::vector<double>& notionals,
-                                            std::optional<int32_t> payment_lag,
-                                            const std::string& currency, Make make) {
+// Builds a leg of one coupon per schedule period, `make(start, end, payment, notional)` giving
+// each, with the notional exchanges of the amortized notionals.
+template <class Leg, class Make>
+Leg build_leg(const ScheduleView& schedule, double notional, Amortization amortization,
+              std::optional<int32_t> payment_lag, std::string currency, Make make) {
   const std::size_t n = schedule.n_periods();
+  const std::vector<double> notionals = notional_schedule(amortization, n, notional);
+  Leg leg;
+  leg.periods.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Date start = schedule.adjusted(i);
     const Date end = schedule.adjusted(i + 1);
-    make(start, end, payment_date(end, payment_lag, *schedule.calendar),
-         notionals[checked_index(i, notionals.size())]);
+    leg.periods.push_back(make(start, end, payment_date(end, payment_lag, *schedule.calendar),
+                               notionals[checked_index(i, notionals.size())]));
   }
-  return generate_notional_exchanges(schedule.adjusted_dates, notionals, currency);
+  leg.cashflow_periods = generate_notional_exchanges(schedule.adjusted_dates, notionals, currency);
+  leg.currency = std::move(currency);
+  return leg;
 }
 
 Number add_exchanges(Number sum, const std::vector<CashflowPeriod>& exchanges,
@@ -55,33 +59,22 @@ std::vector<CashflowPeriod> zero_leg_exchanges(Date start, Date end, double noti
 FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,
                          calendar::DayCountConvention convention, std::string currency,
                          std::optional<int32_t> payment_lag, Amortization amortization) {
-  FixedLeg leg;
-  const std::vector<double> notionals =
-      notional_schedule(amortization, schedule.n_periods(), notional);
-  leg.periods.reserve(schedule.n_periods());
-  leg.cashflow_periods = for_each_period(
-      schedule, notionals, payment_lag, currency, [&](Date s, Date e, Date p, double n) {
-        leg.periods.push_back(FixedPeriod{s, e, p, n, fixed_rate, convention});
-      });
-  leg.currency = std::move(currency);
-  return leg;
+  return build_leg<FixedLeg>(schedule, notional, std::move(amortization), payment_lag,
+                             std::move(currency), [&](Date s, Date e, Date p, double n) {
+                               return FixedPeriod{s, e, p, n, fixed_rate, convention};
+                             });
 }
 
 FloatLeg build_float_leg(const ScheduleView& schedule, double spread, double notional,
                          calendar::DayCountConvention convention, FixingMethod fixing_method,
                          SpreadMethod spread_method, std::string currency,
                          std::optional<int32_t> payment_lag, Amortization amortization) {
-  FloatLeg leg;
-  const std::vector<double> notionals =
-      notional_schedule(amortization, schedule.n_periods(), notional);
-  leg.periods.reserve(schedule.n_periods());
-  leg.cashflow_periods = for_each_period(
-      schedule, notionals, payment_lag, currency, [&](Date s, Date e, Date p, double n) {
-        leg.periods.push_back(FloatPeriod{s, e, p, n, spread, convention, fixing_method,
-                                          spread_method, *schedule.calendar});
+  return build_leg<FloatLeg>(
+      schedule, notional, std::move(amortization), payment_lag, std::move(currency),
+      [&](Date s, Date e, Date p, double n) {
+        return FloatPeriod{
+            s, e, p, n, spread, convention, fixing_method, spread_method, *schedule.calendar};
       });
-  leg.currency = std::move(currency);
-  return leg;
 }
 
 ZeroFixedLeg build_zero_fixed_leg(Date start, Date end, Date payment, double fixed_rate,
@@ -109,11 +102,7 @@ Number npv(const FixedLeg& leg, const CurveQuery& curve) {
 }
 
 Number npv(const FloatLeg& leg, const CurveQuery& curve, const Fixings* fixings) {
-  Number sum = 0.0;
-  ForecastWalk forecast(curve);
-  for (const FloatPeriod& p : leg.periods)
-    sum = std::move(sum) + npv_at(p, forecast, curve.discount_factor(p.payment), fixings);
-  return add_exchanges(std::move(sum), leg.cashflow_periods, curve);
+  return npv_dual_curve(leg, curve, curve, fixings);
 }
 
 Number npv_dual_curve(const FloatLeg& leg, const CurveQuery& forecast_curve,

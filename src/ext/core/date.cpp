@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/date_messages.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb {
@@ -57,14 +58,14 @@ Result<int64_t> read_number(std::string_view text, std::size_t& pos, std::size_t
     ++n;
   }
   if (n >= min_digits) return value;
-  if (pos == text.size()) return unexpected("premature end of input");
-  return unexpected("input contains invalid characters");
+  if (pos == text.size()) return unexpected(date_message::kTooShort);
+  return unexpected(date_message::kInvalid);
 }
 
 }  // namespace
 
 Result<Date> Date::try_from_ymd(int64_t year, int64_t month, int64_t day) {
-  if (!valid_ymd(year, month, day)) return unexpected("input is out of range");
+  if (!valid_ymd(year, month, day)) return unexpected(date_message::kOutOfRange);
   return Date(static_cast<int32_t>(days_from_civil(year, month, day) + kUnixEpochOrdinal));
 }
 
@@ -86,8 +87,8 @@ Result<Date> Date::parse(std::string_view text) {
   int64_t fields[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     if (i > 0) {
-      if (pos == text.size()) return unexpected("premature end of input");
-      if (text[pos] != '-') return unexpected("input contains invalid characters");
+      if (pos == text.size()) return unexpected(date_message::kTooShort);
+      if (text[pos] != '-') return unexpected(date_message::kInvalid);
       ++pos;
     }
     // Nine year digits at most keep the value far from overflow; such a year is out of range.
@@ -95,7 +96,7 @@ Result<Date> Date::parse(std::string_view text) {
     if (!number) return unexpected(number.error());
     fields[i] = *number;
   }
-  if (pos != text.size()) return unexpected("trailing input");
+  if (pos != text.size()) return unexpected(date_message::kTooLong);
   return try_from_ymd(fields[0], fields[1], fields[2]);
 }
 

@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/date_messages.hpp"
+
 namespace korb {
 namespace {
 
-constexpr const char* kOutOfRange = "input is out of range";
+using date_message::kInvalid;
+using date_message::kOutOfRange;
+using date_message::kTooLong;
+using date_message::kTooShort;
 constexpr const char* kImpossible = "no possible date and time matching input";
 constexpr const char* kNotEnough = "input is not enough for unique date and time";
-constexpr const char* kInvalid = "input contains invalid characters";
-constexpr const char* kTooShort = "premature end of input";
-constexpr const char* kTooLong = "trailing input";
 constexpr const char* kBadFormat = "bad or unsupported format string";
 
 enum Field : std::size_t {
@@ -134,18 +136,10 @@ class Scan {
       case 'a':
       case 'A':
         return name(kWeekdayNames, kWeekday, 0);
-      case 'u': {
-        int64_t v = 0;
-        if (const char* e = digits(1, v)) return e;
-        if (v < 1 || v > 7) return kOutOfRange;
-        return set(kWeekday, v - 1);
-      }
-      case 'w': {
-        int64_t v = 0;
-        if (const char* e = digits(1, v)) return e;
-        if (v > 6) return kOutOfRange;
-        return set(kWeekday, (v + 6) % 7);
-      }
+      case 'u':
+        return weekday_digit(1, 7);
+      case 'w':
+        return weekday_digit(0, 6);
       case 'H':
         return number(kHour, 2, 0, 23);
       case 'M':
@@ -206,6 +200,14 @@ class Scan {
     if (const char* e = digits(width, v)) return e;
     if (v < lo || v > hi) return kOutOfRange;
     return set(f, v);
+  }
+
+  // One digit of a weekday counted from Monday = 1, Sunday being 7 (lo 1, hi 7) or 0 (lo 0, hi 6).
+  const char* weekday_digit(int64_t lo, int64_t hi) {
+    int64_t v = 0;
+    if (const char* e = digits(1, v)) return e;
+    if (v < lo || v > hi) return kOutOfRange;
+    return set(kWeekday, (v + 6) % 7);
   }
 
   // Four digits, or a sign and up to nine; the range is tested when the date is built.

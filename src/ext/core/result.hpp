@@ -15,12 +15,25 @@ struct Error {
 /// Returns an Error holding the given message, for `return unexpected(...)`.
 inline Error unexpected(std::string message) { return Error{std::move(message)}; }
 
+/// Lets the members of `C` alone call a constructor that takes it: a factory returning a Result
+/// builds its class in place in the result through such a constructor, which is public to the
+/// result yet closed to everyone else.
+template <class C>
+class FactoryKey {
+  friend C;
+  FactoryKey() = default;
+};
+
 /// Holds either a value or the message of an expected failure (bad input, no convergence).
 template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : data_(std::in_place_index<1>, std::move(error)) {}
+  /// Builds the value in its place from `args` (no move of a finished value).
+  template <class... Args>
+  explicit Result(std::in_place_t, Args&&... args)
+      : data_(std::in_place_index<0>, std::forward<Args>(args)...) {}
 
   bool has_value() const { return data_.index() == 0; }
   explicit operator bool() const { return has_value(); }

@@ -24,7 +24,7 @@
 namespace korb::json {
 
 /// Names a type for the document hooks found by argument-dependent lookup (`json_record`,
-/// `json_unit_enum`, `json_tagged_enum`).
+/// `json_tagged_enum`).
 template <class T>
 struct Tag {};
 

@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/date_messages.hpp"
+
 namespace korb::json {
 
 namespace {
 
-constexpr std::string_view kOutOfRange = "input is out of range";
-constexpr std::string_view kInvalid = "input contains invalid characters";
-constexpr std::string_view kTooShort = "premature end of input";
-constexpr std::string_view kTooLong = "trailing input";
+using date_message::kInvalid;
+using date_message::kOutOfRange;
+using date_message::kTooLong;
+using date_message::kTooShort;
 
 /// Returns the length of the Unicode white space character at the start of `s`, or 0.
 std::size_t space_length(std::string_view s) {

@@ -18,31 +18,6 @@ namespace korb::json {
 /// The payload kind of an enum variant: none, one value, or named fields.
 enum class VariantKind { kUnit, kNewtype, kStruct };
 
-/// A variant of an enum without payloads and its name.
-template <class E>
-struct UnitVariant {
-  E value;
-  std::string_view name;
-};
-
-/// The document of an enum whose variants have no payload: its name and its variants in tag
-/// order.
-template <class E, std::size_t N>
-struct UnitEnumLayout {
-  std::string_view name;
-  std::array<UnitVariant<E>, N> variants;
-};
-
-/// Declares an enum's document; return it from `json_unit_enum(json::Tag<E>)` beside the type:
-///   constexpr auto json_unit_enum(json::Tag<Frequency>) {
-///     return json::unit_enum<Frequency>("Frequency", {{Frequency::Daily, "Daily"}, ...});
-///   }
-template <class E, std::size_t N>
-constexpr UnitEnumLayout<E, N> unit_enum(std::string_view name,
-                                         const UnitVariant<E> (&variants)[N]) {
-  return {name, std::to_array(variants)};
-}
-
 /// A variant of a `std::variant` sum type: its name, payload kind, the index of its
 /// alternative, and how its payload is written and read.
 template <class V>
@@ -176,35 +151,6 @@ constexpr VariantEntry<V> struct_variant(std::string_view name) {
           }};
 }
 
-/// Writes the name of `value`, which must be one of `layout`'s variants.
-template <class E, std::size_t N>
-void write_unit_enum(Writer& w, E value, const UnitEnumLayout<E, N>& layout) {
-  for (const auto& v : layout.variants) {
-    if (v.value == value) return w.string(v.name);
-  }
-  internal_error("enum value without a name in the document of " + std::string(layout.name));
-}
-
-/// Reads an enum without payloads: "Name" or {"Name": null}.
-template <class E, std::size_t N>
-Status read_unit_enum(Reader& r, E& out, const UnitEnumLayout<E, N>& layout) {
-  std::array<std::string_view, N> names;
-  std::array<VariantKind, N> kinds;
-  for (std::size_t i = 0; i < N; ++i) {
-    names[i] = layout.variants[i].name;
-    kinds[i] = VariantKind::kUnit;
-  }
-  std::size_t index = 0;
-  bool braced = false;
-  if (auto s = detail::read_variant_head(r, names.data(), kinds.data(), N, index, braced); !s) {
-    return s;
-  }
-  out = layout.variants[index].value;
-  if (!braced) return {};
-  if (auto s = r.read_null("unit"); !s) return s;
-  return detail::close_variant(r);
-}
-
 /// Writes a sum type: a unit variant as its bare name, any other as {"Name": payload}.
 template <class V, std::size_t N>
 void write_tagged_enum(Writer& w, const V& value, const TaggedEnumLayout<V, N>& layout) {
@@ -243,15 +189,6 @@ Status read_tagged_enum(Reader& r, V& out, const TaggedEnumLayout<V, N>& layout)
   }
   return braced ? detail::close_variant(r) : Status{};
 }
-
-/// The codec of every enum that declares `json_unit_enum(json::Tag<E>)`.
-template <class E>
-requires requires { json_unit_enum(Tag<E>{}); }
-struct Codec<E> {
-  static constexpr auto layout = json_unit_enum(Tag<E>{});
-  static void write(Writer& w, E v) { write_unit_enum(w, v, layout); }
-  static Status read(Reader& r, E& v) { return read_unit_enum(r, v, layout); }
-};
 
 /// The codec of every enum whose names file gives its tags (`json_tags(EnumTags<E>)`): the bare
 /// tag, also read from {"Tag": null}.

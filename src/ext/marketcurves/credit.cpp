@@ -9,13 +9,15 @@ namespace korb::curves {
 
 Result<CreditImpliedCurve> CreditImpliedCurve::build(CreditCurveFields fields) {
   fields.nodes.sort_keys();
-  return CreditImpliedCurve(std::move(fields));
+  return Result<CreditImpliedCurve>(std::in_place, FactoryKey<CreditImpliedCurve>(),
+                                    std::move(fields));
 }
 
 Result<CreditImpliedCurve> CreditImpliedCurve::from_fields(CreditCurveFields fields) {
   if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
     return unexpected(ascending.error());
-  return CreditImpliedCurve(std::move(fields));
+  return Result<CreditImpliedCurve>(std::in_place, FactoryKey<CreditImpliedCurve>(),
+                                    std::move(fields));
 }
 
 Number CreditImpliedCurve::survival_probability(Date date) const {

@@ -59,9 +59,11 @@ class CreditImpliedCurve final : public CurveQuery {
     return std::make_unique<CreditImpliedCurve>(*this);
   }
 
- private:
-  explicit CreditImpliedCurve(CreditCurveFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  CreditImpliedCurve(FactoryKey<CreditImpliedCurve>, CreditCurveFields&& fields)
+      : fields_(std::move(fields)) {}
 
+ private:
   CreditCurveFields fields_;
 };
 

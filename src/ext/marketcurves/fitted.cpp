@@ -137,6 +137,14 @@ std::vector<double> default_weights(const std::vector<double>& years) {
   return w;
 }
 
+// The candidate held by a model curve's result, moved once into its alternative; a failed
+// result is the internal error.
+template <class Curve>
+FittedCurveInner candidate_of(Result<Curve> built) {
+  if (!built) internal_error(built.error());
+  return FittedCurveInner(std::in_place_type<Curve>, std::move(*built));
+}
+
 }  // namespace
 
 namespace fitted {
@@ -156,17 +164,17 @@ FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel
   // index the form reads.
   if (std::holds_alternative<NelsonSiegelModel>(model)) {
     const double tau = std::exp(at(3));
-    return value_or_internal(
+    return candidate_of(
         NelsonSiegel::build({at(0), at(1), at(2), tau, convention, base_date, "fitted"}));
   }
   if (std::holds_alternative<NelsonSiegelSvenssonModel>(model)) {
     const double tau2 = std::exp(at(5));
     const double tau1 = std::exp(at(4));
-    return value_or_internal(NelsonSiegelSvensson::build(
+    return candidate_of(NelsonSiegelSvensson::build(
         {at(0), at(1), at(2), at(3), tau1, tau2, convention, base_date, "fitted"}));
   }
   const auto& sw = std::get<SmithWilsonModel>(model);
-  return value_or_internal(
+  return candidate_of(
       SmithWilson::build(maturity_dates, x, {sw.ufr, sw.alpha, convention, base_date, "fitted"}));
 }
 

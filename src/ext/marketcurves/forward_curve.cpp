@@ -97,17 +97,17 @@ Result<ForwardCurve> ForwardCurve::from_fields(NodeCurveFields fields) {
 }
 
 void ForwardCurve::set_values(const std::vector<double>& values) {
-  replace_values(values);
+  NodeCurve::set_values(values);
   rebuild_integrals();
 }
 
 void ForwardCurve::set_values(Nodes::Values values) {
-  replace_values(std::move(values));
+  NodeCurve::set_values(std::move(values));
   rebuild_integrals();
 }
 
 void ForwardCurve::set_real_parts(std::span<const double> reals) {
-  replace_real_parts(reals);
+  NodeCurve::set_real_parts(reals);
   rebuild_integrals();
 }
 

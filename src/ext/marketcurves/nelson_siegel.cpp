@@ -29,6 +29,15 @@ Shape shape(double t, const Number& decay) {
   return {std::move(f1), std::move(f2)};
 }
 
+// Returns exp(-y t) at the curve time t of `date`, y = yield(t) the zero yield; 1 within the
+// time guard of the base date.
+template <class Fields, class Yield>
+Number parametric_discount_factor(const Fields& f, Date date, Yield&& yield) {
+  const double t = curve_dcf(f.convention, f.base_date, date);
+  if (std::abs(t) < kTimeGuard) return 1.0;
+  return exp(yield(t) * (-t));
+}
+
 template <class Curve>
 Number parametric_zero_rate(const Curve& c, Date start, Date end) {
   const double dt = curve_dcf(c.convention(), start, end);
@@ -46,20 +55,18 @@ Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
       return unexpected("tau must be positive, got " + format_plain(*f));
     return unexpected("tau must be positive");
   }
-  return NelsonSiegel(std::move(fields));
+  return Result<NelsonSiegel>(std::in_place, FactoryKey<NelsonSiegel>(), std::move(fields));
 }
 
 Result<NelsonSiegel> NelsonSiegel::from_fields(NelsonSiegelFields fields) {
-  return NelsonSiegel(std::move(fields));
+  return Result<NelsonSiegel>(std::in_place, FactoryKey<NelsonSiegel>(), std::move(fields));
 }
 
 Number NelsonSiegel::discount_factor(Date date) const {
-  const NelsonSiegelFields& c = fields_;
-  const double t = curve_dcf(c.convention, c.base_date, date);
-  if (std::abs(t) < kTimeGuard) return 1.0;
-  Shape s = shape(t, c.tau);
-  Number y = (c.beta0 + c.beta1 * s.f1) + c.beta2 * s.f2;
-  return exp(std::move(y) * (-t));
+  return parametric_discount_factor(fields_, date, [&](double t) {
+    const Shape s = shape(t, fields_.tau);
+    return (fields_.beta0 + fields_.beta1 * s.f1) + fields_.beta2 * s.f2;
+  });
 }
 
 Number NelsonSiegel::zero_rate(Date start, Date end) const {
@@ -69,21 +76,22 @@ Number NelsonSiegel::zero_rate(Date start, Date end) const {
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::build(NelsonSiegelSvenssonFields fields) {
   if (!positive(fields.tau1)) return unexpected("tau1 must be positive");
   if (!positive(fields.tau2)) return unexpected("tau2 must be positive");
-  return NelsonSiegelSvensson(std::move(fields));
+  return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),
+                                      std::move(fields));
 }
 
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::from_fields(NelsonSiegelSvenssonFields fields) {
-  return NelsonSiegelSvensson(std::move(fields));
+  return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),
+                                      std::move(fields));
 }
 
 Number NelsonSiegelSvensson::discount_factor(Date date) const {
-  const NelsonSiegelSvenssonFields& c = fields_;
-  const double t = curve_dcf(c.convention, c.base_date, date);
-  if (std::abs(t) < kTimeGuard) return 1.0;
-  Shape s1 = shape(t, c.tau1);
-  Shape s2 = shape(t, c.tau2);
-  Number y = ((c.beta0 + c.beta1 * s1.f1) + c.beta2 * s1.f2) + c.beta3 * s2.f2;
-  return exp(std::move(y) * (-t));
+  return parametric_discount_factor(fields_, date, [&](double t) {
+    const Shape s1 = shape(t, fields_.tau1);
+    const Shape s2 = shape(t, fields_.tau2);
+    return ((fields_.beta0 + fields_.beta1 * s1.f1) + fields_.beta2 * s1.f2) +
+           fields_.beta3 * s2.f2;
+  });
 }
 
 Number NelsonSiegelSvensson::zero_rate(Date start, Date end) const {

@@ -58,9 +58,11 @@ class NelsonSiegel final : public CurveQuery {
     return std::make_unique<NelsonSiegel>(*this);
   }
 
- private:
-  explicit NelsonSiegel(NelsonSiegelFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  NelsonSiegel(FactoryKey<NelsonSiegel>, NelsonSiegelFields&& fields)
+      : fields_(std::move(fields)) {}
 
+ private:
   NelsonSiegelFields fields_;
 };
 
@@ -111,9 +113,11 @@ class NelsonSiegelSvensson final : public CurveQuery {
     return std::make_unique<NelsonSiegelSvensson>(*this);
   }
 
- private:
-  explicit NelsonSiegelSvensson(NelsonSiegelSvenssonFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  NelsonSiegelSvensson(FactoryKey<NelsonSiegelSvensson>, NelsonSiegelSvenssonFields&& fields)
+      : fields_(std::move(fields)) {}
 
+ private:
   NelsonSiegelSvenssonFields fields_;
 };
 

@@ -59,17 +59,17 @@ Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
   return fields;
 }
 
-void NodeCurve::replace_values(const std::vector<double>& values) {
+void NodeCurve::set_values(const std::vector<double>& values) {
   fields_.nodes.set_values_as_f64(values);
   fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
 }
 
-void NodeCurve::replace_values(Nodes::Values values) {
+void NodeCurve::set_values(Nodes::Values values) {
   fields_.nodes.set_values(std::move(values));
   fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
 }
 
-void NodeCurve::replace_real_parts(std::span<const double> reals) {
+void NodeCurve::set_real_parts(std::span<const double> reals) {
   fields_.nodes.set_real_parts(reals);
   fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
 }

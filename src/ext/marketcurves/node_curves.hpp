@@ -95,13 +95,13 @@ class NodeCurve {
   static NodeCurveFields fields_of(Nodes nodes, NodeCurveSetup setup, bool log_values);
   /// Checks the node dates and builds the interpolator's tables from the nodes.
   static Result<NodeCurveFields> checked(NodeCurveFields fields);
-  /// Replaces the node values on the same dates (the internal error on a length mismatch) and
+  /// Sets the node values on the same dates (the internal error on a length mismatch) and
   /// rebuilds the interpolator's tables; nothing is sorted or checked again.
-  void replace_values(const std::vector<double>& values);
-  void replace_values(Nodes::Values values);
-  /// Replaces the real parts of the node values, the derivatives kept, and rebuilds the
-  /// interpolator's tables.
-  void replace_real_parts(std::span<const double> reals);
+  void set_values(const std::vector<double>& values);
+  void set_values(Nodes::Values values);
+  /// Sets the real parts of the node values, each dual keeping its derivatives, and rebuilds
+  /// the interpolator's tables.
+  void set_real_parts(std::span<const double> reals);
 
   NodeCurveFields fields_;
 };
@@ -125,12 +125,10 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
   /// spline takes its knots from the node dates).
   static Result<DiscountCurve> from_fields(NodeCurveFields fields);
 
-  /// Sets the node values (the dates kept) and rebuilds the interpolator's tables.
-  void set_values(const std::vector<double>& values) { replace_values(values); }
-  void set_values(Nodes::Values values) { replace_values(std::move(values)); }
-  /// Sets the real parts of the node values, each dual keeping its derivatives, and rebuilds
-  /// the interpolator's tables.
-  void set_real_parts(std::span<const double> reals) { replace_real_parts(reals); }
+  /// Sets the node values (the dates kept) or their real parts (each dual keeping its
+  /// derivatives) and rebuilds the interpolator's tables.
+  using NodeCurve::set_real_parts;
+  using NodeCurve::set_values;
   /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
   DiscountCurve with_values(Nodes::Values values) const;
 
@@ -159,12 +157,10 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   /// Makes a curve of stored fields as they stand; see `DiscountCurve::from_fields`.
   static Result<LineCurve> from_fields(NodeCurveFields fields);
 
-  /// Sets the node values (the dates kept) and rebuilds the interpolator's tables.
-  void set_values(const std::vector<double>& values) { replace_values(values); }
-  void set_values(Nodes::Values values) { replace_values(std::move(values)); }
-  /// Sets the real parts of the node values, each dual keeping its derivatives, and rebuilds
-  /// the interpolator's tables.
-  void set_real_parts(std::span<const double> reals) { replace_real_parts(reals); }
+  /// Sets the node values (the dates kept) or their real parts (each dual keeping its
+  /// derivatives) and rebuilds the interpolator's tables.
+  using NodeCurve::set_real_parts;
+  using NodeCurve::set_values;
   /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
   LineCurve with_values(Nodes::Values values) const;
 

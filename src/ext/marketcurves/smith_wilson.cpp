@@ -17,8 +17,12 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
   }
   if (dates.empty()) return unexpected("Must provide at least one market point");
   if (!(setup.alpha > 0.0)) return unexpected("alpha must be positive");
-  SmithWilson c(SmithWilsonFields{
-      setup.ufr, setup.alpha, {}, {}, setup.convention, setup.base_date, std::move(setup.id)});
+  // The curve is built in its place in the result, then its maturities and weights are filled.
+  Result<SmithWilson> out(
+      std::in_place, FactoryKey<SmithWilson>(),
+      SmithWilsonFields{
+          setup.ufr, setup.alpha, {}, {}, setup.convention, setup.base_date, std::move(setup.id)});
+  SmithWilson& c = *out;
   const std::size_t n = dates.size();
   std::vector<double>& maturities = c.fields_.maturities;
   maturities.reserve(n);
@@ -32,7 +36,7 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
     b[i] = p - std::exp(-setup.ufr * t);
   }
   c.fields_.zeta = autodiff::dsolve_f64(a, b);
-  return c;
+  return out;
 }
 
 Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
@@ -43,16 +47,16 @@ Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
                       ", expected one zeta for each of the " +
                       std::to_string(fields.maturities.size()) + " maturities");
   }
-  return SmithWilson(std::move(fields));
+  return Result<SmithWilson>(std::in_place, FactoryKey<SmithWilson>(), std::move(fields));
 }
 
 double SmithWilson::wilson(double t, double u) const {
   // fmin and fmax take the other operand when one is NaN.
   const double m = std::fmin(t, u);
   const double big = std::fmax(t, u);
-  const double ufr = fields_.ufr;
-  const double alpha = fields_.alpha;
-  return std::exp(-ufr * (t + u)) * (alpha * m - std::exp(-alpha * big) * std::sinh(alpha * m));
+  const SmithWilsonFields& f = fields_;
+  return std::exp(-f.ufr * (t + u)) *
+         (f.alpha * m - std::exp(-f.alpha * big) * std::sinh(f.alpha * m));
 }
 
 double SmithWilson::discount_factor_at(double t) const {

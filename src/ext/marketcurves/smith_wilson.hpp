@@ -73,9 +73,10 @@ class SmithWilson final : public CurveQuery {
   /// Returns the Wilson kernel W(t, u) of this curve's ufr and alpha.
   double wilson(double t, double u) const;
 
- private:
-  explicit SmithWilson(SmithWilsonFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  SmithWilson(FactoryKey<SmithWilson>, SmithWilsonFields&& fields) : fields_(std::move(fields)) {}
 
+ private:
   SmithWilsonFields fields_;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "autodiff/number.hpp"
+#include "core/internal_error.hpp"
 
 namespace korb::py {
 
@@ -52,6 +53,25 @@ nb::object read_sequence(nb::handle h, const char* name);
 /// code that changes the sequence.
 template <class F>
 void for_each_item(nb::handle seq, F f) {
+#if !defined(Py_LIMITED_API)
+  // An exact list or tuple is read in place, its length read again on every step: the same
+  // items as the generic protocol below gives, without its calls.
+  PyObject* s = seq.ptr();
+  if (PyList_CheckExact(s)) {
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(s); ++i) {
+      const nb::object item = nb::borrow(PyList_GET_ITEM(s, i));
+      f(nb::handle(item));
+    }
+    return;
+  }
+  if (PyTuple_CheckExact(s)) {
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(s); ++i) {
+      const nb::object item = nb::borrow(PyTuple_GET_ITEM(s, i));
+      f(nb::handle(item));
+    }
+    return;
+  }
+#endif
   for (Py_ssize_t i = 0;; ++i) {
     const Py_ssize_t n = PySequence_Size(seq.ptr());
     if (n < 0) throw nb::python_error();
@@ -90,15 +110,26 @@ void for_each_dict_item(nb::handle items, F f) {
 /// run by `f`) raises RuntimeError, as Python's own iteration of a dict does.
 template <class F>
 void for_each_dict_entry(nb::handle dict, F f) {
-  const Py_ssize_t size = PyDict_Size(dict.ptr());
+  PyObject* d = dict.ptr();
+  if (!PyDict_Check(d)) [[unlikely]]
+    internal_error("for_each_dict_entry: not a dict");
+  // The size of a dict (a subclass included) is a field where the API allows reading it.
+  const auto size_of = [d] {
+#if !defined(Py_LIMITED_API)
+    return PyDict_GET_SIZE(d);
+#else
+    return PyDict_Size(d);
+#endif
+  };
+  const Py_ssize_t size = size_of();
   Py_ssize_t pos = 0;
   PyObject* key = nullptr;
   PyObject* value = nullptr;
-  while (PyDict_Next(dict.ptr(), &pos, &key, &value)) {
+  while (PyDict_Next(d, &pos, &key, &value)) {
     const nb::object k = nb::borrow(key);
     const nb::object v = nb::borrow(value);
     f(nb::handle(k), nb::handle(v));
-    if (PyDict_Size(dict.ptr()) != size) [[unlikely]]
+    if (size_of() != size) [[unlikely]]
       raise_dict_changed_size();
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/internal_error.hpp"
+#include "test_support.hpp"
 
 namespace korb::autodiff {
 namespace {
@@ -70,18 +71,10 @@ TEST(Number, MixingDualKindsIsAnInternalError) {
   };
   for (const auto& c : ops) {
     SCOPED_TRACE(c.sym);
-    try {
-      c.op(d, q);
-      ADD_FAILURE();
-    } catch (const InternalError& e) {
-      EXPECT_EQ(e.message(), std::string("Cannot mix dual types: Dual ") + c.sym + " Dual2");
-    }
-    try {
-      c.op(q, d);
-      ADD_FAILURE();
-    } catch (const InternalError& e) {
-      EXPECT_EQ(e.message(), std::string("Cannot mix dual types: Dual2 ") + c.sym + " Dual");
-    }
+    test::expect_internal_error([&] { (void)c.op(d, q); },
+                                std::string("Cannot mix dual types: Dual ") + c.sym + " Dual2");
+    test::expect_internal_error([&] { (void)c.op(q, d); },
+                                std::string("Cannot mix dual types: Dual2 ") + c.sym + " Dual");
   }
   EXPECT_THROW(Number(x_at(1.0)) + Number(Dual2::variable("x", 1.0)), InternalError);
 }

@@ -4,17 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace korb {
 namespace {
-
-constexpr const char* kOutOfRange = "input is out of range";
-constexpr const char* kImpossible = "no possible date and time matching input";
-constexpr const char* kNotEnough = "input is not enough for unique date and time";
-constexpr const char* kInvalid = "input contains invalid characters";
-constexpr const char* kTooShort = "premature end of input";
-constexpr const char* kTooLong = "trailing input";
-constexpr const char* kBadFormat = "bad or unsupported format string";
 
 TEST(ParseDate, Accepted) {
   struct Case {
@@ -58,50 +51,55 @@ TEST(ParseDate, Accepted) {
 }
 
 TEST(ParseDate, FailureDescriptions) {
-  struct Case {
+  // Each message with the texts and patterns that give it.
+  struct Rejected {
     const char* text;
     const char* pattern;
-    const char* error;
   };
-  const Case cases[] = {
-      {"2025-13-01", "%Y-%m-%d", kOutOfRange},
-      {"2025-02-30", "%Y-%m-%d", kOutOfRange},
-      {"2025-00-10", "%Y-%m-%d", kOutOfRange},
-      {"2025-01-32", "%Y-%m-%d", kOutOfRange},
-      {"0000-01-01", "%Y-%m-%d", kOutOfRange},
-      {"-0001-01-01", "%Y-%m-%d", kOutOfRange},
-      {"+10000-01-01", "%Y-%m-%d", kOutOfRange},
-      {"2025 366", "%Y %j", kOutOfRange},
-      {"8 2025-01-31", "%u %F", kOutOfRange},
-      {"2025-01-31 24:00:00", "%F %T", kOutOfRange},
-      // The month is out of range before the trailing text is reached.
-      {"2025-13-01x", "%Y-%m-%d", kOutOfRange},
-      {"Thu 2025-01-31", "%a %F", kImpossible},
-      {"2025-01-31 2025-02-01", "%F %F", kImpossible},
-      {"2025 32 2025-01-31", "%Y %j %F", kImpossible},
-      {"2024-01-01 23", "%F %y", kImpossible},
-      {"2025-01", "%Y-%m", kNotEnough},
-      {"01-31", "%m-%d", kNotEnough},
-      {"2025", "%Y", kNotEnough},
-      {"2025/12/25", "%Y-%m-%d", kInvalid},
-      {"25-x-01", "%y-%m-%d", kInvalid},
-      {"31 Foo 2025", "%d %b %Y", kInvalid},
-      {"2025-12", "%Y-%m-%d", kTooShort},
-      {"2025-12-", "%Y-%m-%d", kTooShort},
-      {"", "%Y-%m-%d", kTooShort},
-      {"31 Se", "%d %b", kTooShort},
-      {"2025-12-25x", "%Y-%m-%d", kTooLong},
-      {"2025-12-255", "%Y-%m-%d", kTooLong},
-      {"2025-12-25", "%Y-%m-%d%", kBadFormat},
-      {"2025-12-25", "%Y-%m-%Q", kBadFormat},
-      // Faults are met from left to right: the bad specifier comes after a bad character.
-      {"2025/12/25", "%Y-%m-%Q", kInvalid},
+  struct Group {
+    const char* message;
+    std::vector<Rejected> inputs;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " | " + c.pattern);
-    const Result<Date> r = parse_date(c.text, c.pattern);
-    ASSERT_FALSE(r.has_value()) << r->to_string();
-    EXPECT_EQ(r.error(), c.error);
+  const Group groups[] = {
+      {"input is out of range",
+       {{"2025-13-01", "%Y-%m-%d"},
+        {"2025-02-30", "%Y-%m-%d"},
+        {"2025-00-10", "%Y-%m-%d"},
+        {"2025-01-32", "%Y-%m-%d"},
+        {"0000-01-01", "%Y-%m-%d"},
+        {"-0001-01-01", "%Y-%m-%d"},
+        {"+10000-01-01", "%Y-%m-%d"},
+        {"2025 366", "%Y %j"},
+        {"8 2025-01-31", "%u %F"},
+        {"2025-01-31 24:00:00", "%F %T"},
+        // The month is out of range before the trailing text is reached.
+        {"2025-13-01x", "%Y-%m-%d"}}},
+      {"no possible date and time matching input",
+       {{"Thu 2025-01-31", "%a %F"},
+        {"2025-01-31 2025-02-01", "%F %F"},
+        {"2025 32 2025-01-31", "%Y %j %F"},
+        {"2024-01-01 23", "%F %y"}}},
+      {"input is not enough for unique date and time",
+       {{"2025-01", "%Y-%m"}, {"01-31", "%m-%d"}, {"2025", "%Y"}}},
+      {"input contains invalid characters",
+       {{"2025/12/25", "%Y-%m-%d"},
+        {"25-x-01", "%y-%m-%d"},
+        {"31 Foo 2025", "%d %b %Y"},
+        // Faults are met from left to right: the bad specifier comes after a bad character.
+        {"2025/12/25", "%Y-%m-%Q"}}},
+      {"premature end of input",
+       {{"2025-12", "%Y-%m-%d"}, {"2025-12-", "%Y-%m-%d"}, {"", "%Y-%m-%d"}, {"31 Se", "%d %b"}}},
+      {"trailing input", {{"2025-12-25x", "%Y-%m-%d"}, {"2025-12-255", "%Y-%m-%d"}}},
+      {"bad or unsupported format string",
+       {{"2025-12-25", "%Y-%m-%d%"}, {"2025-12-25", "%Y-%m-%Q"}}},
+  };
+  for (const Group& g : groups) {
+    for (const Rejected& c : g.inputs) {
+      SCOPED_TRACE(std::string(c.text) + " | " + c.pattern);
+      const Result<Date> r = parse_date(c.text, c.pattern);
+      ASSERT_FALSE(r.has_value()) << r->to_string();
+      EXPECT_EQ(r.error(), g.message);
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cashflows/fixtures.hpp"
-#include "core/internal_error.hpp"
+#include "test_support.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -114,12 +114,9 @@ TEST(CreditBuilders, OnePeriodPerScheduleInterval) {
   EXPECT_TRUE(build_credit_protection_periods(single, 1e6, kAct360, 0.4).empty());
 
   const ScheduleView short_adjusted{dates, std::span(dates).first(2), &cal};
-  try {
-    (void)build_credit_protection_periods(short_adjusted, 1e6, kAct360, 0.4);
-    ADD_FAILURE() << "expected an internal error";
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), "index out of bounds: the len is 2 but the index is 2");
-  }
+  korb::test::expect_internal_error(
+      [&] { (void)build_credit_protection_periods(short_adjusted, 1e6, kAct360, 0.4); },
+      "index out of bounds: the len is 2 but the index is 2");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "cashflows/fixtures.hpp"
 #include "cashflows/period.hpp"
 #include "cashflows/rfr_rate.hpp"
-#include "core/internal_error.hpp"
+#include "test_support.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -129,12 +129,8 @@ TEST(Periods, Bus252FailsEveryOperation) {
     for (std::size_t op = 0; op < operations.size(); ++op) {
       if (std::holds_alternative<CreditPremiumPeriod>(p) && op == 1) continue;  // no dcf: 0.0
       SCOPED_TRACE("kind " + std::to_string(p.index()) + " operation " + std::to_string(op));
-      try {
-        operations[op](p);
-        ADD_FAILURE() << "expected an internal error";
-      } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(), "Bus252 requires a calendar in DcfOptions");
-      }
+      korb::test::expect_internal_error([&] { operations[op](p); },
+                                        "Bus252 requires a calendar in DcfOptions");
     }
   }
 }
@@ -203,12 +199,8 @@ TEST(PeriodSum, CreditKindsAndZeros) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    try {
-      (void)npv(c.period, curve, nullptr, nullptr);
-      ADD_FAILURE() << "expected an internal error";
-    } catch (const InternalError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    korb::test::expect_internal_error([&] { (void)npv(c.period, curve, nullptr, nullptr); },
+                                      c.message);
     EXPECT_EQ(real(npv(c.period, curve, nullptr, &credit)), c.own);
     const CashflowRow row = to_cashflow_row(c.period, &curve, nullptr, "USD");
     EXPECT_FALSE(row.df || row.npv);

@@ -20,9 +20,9 @@
 #include "autodiff/dual.hpp"
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/fixtures.hpp"
-#include "core/internal_error.hpp"
 #include "marketcurves/forward_curve.hpp"
 #include "marketcurves/node_gradient.hpp"
+#include "test_support.hpp"
 
 namespace korb::cashflows {
 namespace {
@@ -233,12 +233,9 @@ TEST(RfrRate, EmptyAndReversedPeriods) {
   for (const FixingMethod& m :
        {FixingMethod{fx::RFRLockout{2}}, FixingMethod{fx::RFRLookoutAverage{0}}}) {
     for (Date end : {d, before}) {
-      try {
-        (void)rate_of(m, d, end, curve, nullptr);
-        ADD_FAILURE() << "lockout on an empty period must fail";
-      } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(), "index out of bounds: the len is 0 but the index is 0");
-      }
+      // A lockout on an empty period fails.
+      korb::test::expect_internal_error([&] { (void)rate_of(m, d, end, curve, nullptr); },
+                                        "index out of bounds: the len is 0 but the index is 0");
     }
   }
 }
@@ -258,13 +255,12 @@ TEST(RfrRate, DayCountFailuresAreInternalErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    try {
-      (void)rate_of(fx::RFRPaymentDelay{}, c.start, c.end, curve, nullptr, 0.0,
-                    SpreadMethod::NoneSimple, c.conv);
-      ADD_FAILURE() << "expected an internal error";
-    } catch (const InternalError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    korb::test::expect_internal_error(
+        [&] {
+          (void)rate_of(fx::RFRPaymentDelay{}, c.start, c.end, curve, nullptr, 0.0,
+                        SpreadMethod::NoneSimple, c.conv);
+        },
+        c.message);
   }
 }
 

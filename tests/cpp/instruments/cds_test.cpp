@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "calendar/schedule.hpp"
@@ -81,9 +83,41 @@ class Opaque final : public curves::CurveQuery {
   const curves::CurveQuery& c_;
 };
 
-TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
+// Figures on log-linear curves (walked through their log-linear views) against the same
+// figures on the curves hidden behind Opaque (every factor asked of the curve): they agree to
+// 1e-12 of their scale, and `worst` is the largest gap seen in those units.
+struct Agreement {
+  double worst = 0.0;
+  void add(double fast, double literal, double scale) {
+    EXPECT_LE(std::abs(fast - literal), 1e-12 * scale) << fast << " vs " << literal;
+    if (scale > 0.0) worst = std::max(worst, std::abs(fast - literal) / scale);
+  }
+};
+
+void expect_agreement(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
+                      const curves::CurveQuery& credit, Agreement& a) {
+  const Opaque od(disc), oc(credit);
+  // The scale of the value is that of its legs, of which it is the difference.
+  const double risk = f64(analytic_rec_risk(cds, od, oc));
+  const double protection = std::abs(risk * (1.0 - cds.protection_leg.recovery_rate));
+  const double value = f64(npv(cds, od, oc));
+  const double legs = std::abs(value) + 2.0 * protection;
+  a.add(f64(npv(cds, disc, credit)), value, legs);
+  a.add(f64(upfront(cds, disc, credit)), f64(upfront(cds, od, oc)),
+        legs / std::abs(cds.notional) * 100.0);
+  const double par = f64(rate(cds, od, oc));
+  a.add(f64(rate(cds, disc, credit)), par, std::abs(par));
+  a.add(f64(spread(cds, disc, credit)), f64(spread(cds, od, oc)),
+        std::abs(par) + std::abs(cds.fixed_rate));
+  const double upfront_spread = f64(to_upfront_spread(cds, od, oc));
+  a.add(f64(to_upfront_spread(cds, disc, credit)), upfront_spread,
+        std::abs(upfront_spread) + 2.0 * legs * 1e4);
+  a.add(f64(analytic_rec_risk(cds, disc, credit)), risk, std::abs(risk));
+}
+
+TEST(CreditDefaultSwap, LogLinearFastPathAgreesWithTheCurves) {
   const auto disc = flat(0.03), credit = flat(0.02);
-  const Opaque opaque_disc(disc), opaque_credit(credit);
+  Agreement a;
   // Periods before the first node, across nodes and past the last node (2035-01-02).
   for (const Date end : {ymd(2026, 3, 20), ymd(2030, 3, 20), ymd(2036, 9, 22)}) {
     const auto schedule =
@@ -95,12 +129,62 @@ TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
     for (bool accrued : {true, false}) {
       CdsTerms t;
       t.premium_accrued = accrued;
-      const auto cds = build_cds(schedule, t).value();
       SCOPED_TRACE(end.to_string());
-      for (auto op : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk})
-        EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, opaque_disc, opaque_credit)));
+      expect_agreement(build_cds(schedule, t).value(), disc, credit, a);
     }
   }
+}
+
+// Random curves (nodes from a day to eight years apart, rates from -1 % to 8 %, hazards up to
+// 15 %) and swaps (one month to fifteen years, every frequency, starting before the first node
+// or ending past the last, periods out of order): the walk along the views agrees with the
+// curves to 1e-12.
+TEST(CreditDefaultSwap, LogLinearFastPathAgreesWithTheCurvesOnRandomCases) {
+  std::mt19937_64 rng(20241220);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto curve = [&](double lo, double hi) {
+    std::vector<Date> dates{ymd(2020, 1, 2).add_days(static_cast<int64_t>(unit(rng) * 2000))};
+    std::vector<double> values{std::exp(0.05 * (unit(rng) - 0.5))};
+    double log_value = std::log(values.back());
+    const int n = 2 + static_cast<int>(unit(rng) * 14);
+    const double spread_days = unit(rng) < 0.3 ? 30.0 : 1500.0;
+    for (int k = 1; k < n; ++k) {
+      const auto gap = 1 + static_cast<int64_t>(unit(rng) * (k % 4 == 0 ? 3000.0 : spread_days));
+      log_value -= (lo + (hi - lo) * unit(rng)) * static_cast<double>(gap) / 365.0;
+      dates.push_back(dates.back().add_days(gap));
+      values.push_back(std::exp(log_value));
+    }
+    return make_curve(dates, values);
+  };
+  const calendar::Frequency frequencies[] = {
+      calendar::Frequency::Monthly, calendar::Frequency::Quarterly, calendar::Frequency::SemiAnnual,
+      calendar::Frequency::Annual, calendar::Frequency::ZeroCoupon};
+  Agreement a;
+  for (int trial = 0; trial < 400; ++trial) {
+    const auto disc = curve(-0.01, 0.08), credit = curve(0.0, 0.15);
+    const Date effective = ymd(2019, 1, 2).add_days(static_cast<int64_t>(unit(rng) * 4000));
+    const Date termination = effective.add_days(30 + static_cast<int64_t>(unit(rng) * 5500));
+    const auto schedule = calendar::Schedule::try_new(
+        effective, termination, frequencies[rng() % 5], calendar::BusinessCalendar::weekends_only(),
+        calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt, std::nullopt,
+        calendar::StubInference::ShortFront);
+    if (!schedule) continue;
+    CdsTerms t;
+    t.premium_accrued = rng() % 4 != 0;
+    t.fixed_rate = 1.0 + 999.0 * unit(rng);
+    t.recovery_rate = 0.9 * unit(rng);
+    t.notional = (rng() % 2 ? 1.0 : -1.0) * 1e7 * (0.1 + unit(rng));
+    SCOPED_TRACE(trial);
+    auto cds = build_cds(*schedule, t).value();
+    expect_agreement(cds, disc, credit, a);
+    // Periods out of order, and legs of different lengths.
+    std::reverse(cds.premium_leg.periods.begin(), cds.premium_leg.periods.end());
+    if (!cds.protection_leg.periods.empty()) cds.protection_leg.periods.pop_back();
+    expect_agreement(cds, disc, credit, a);
+  }
+  // The discount factors are not the curve's to the bit: a test that saw no difference would
+  // check nothing.
+  EXPECT_GT(a.worst, 0.0);
 }
 
 TEST(CreditDefaultSwap, DualCurvesCarryGradientsThroughEveryValue) {

@@ -20,6 +20,7 @@
 #include "instruments/rates/swap_legs.hpp"
 #include "instruments/rates/zcs.hpp"
 #include "marketcurves/forward_curve.hpp"
+#include "test_support.hpp"
 
 namespace korb::instruments {
 namespace {
@@ -154,12 +155,8 @@ TEST(Instrument, BasisSwapPillarIsTheLaterLegEnd) {
   sbs.leg2.periods.clear();
   EXPECT_EQ(pillar_date(Instrument(sbs)), ymd(2026, 1, 9));
   sbs.leg1.periods.clear();
-  try {
-    (void)pillar_date(Instrument(sbs));
-    FAIL();
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), "SBS has no periods");
-  }
+  korb::test::expect_internal_error([&] { (void)pillar_date(Instrument(sbs)); },
+                                    "SBS has no periods");
 }
 
 TEST(Instrument, PillarDateFallsBackToTheFixedLegThenFails) {

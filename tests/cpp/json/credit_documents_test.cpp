@@ -9,9 +9,9 @@
 #include <string>
 
 #include "calendar/schedule.hpp"
-#include "core/internal_error.hpp"
 #include "json/json_test_support.hpp"
 #include "marketcurves/node_curves.hpp"
+#include "test_support.hpp"
 
 namespace korb::json {
 namespace {
@@ -171,12 +171,8 @@ TEST(AssetSwapDocument, RoundTripsBothTypesAndReadsAbsentOptionsAsNull) {
                          curves::NodeCurveFields{curves::Nodes({d(2025, 1, 2), d(2031, 1, 2)},
                                                                std::vector<double>{1.0, 0.8})})
                          .value();
-  try {
-    (void)instruments::credit::npv(*no_price, curve);
-    FAIL();
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), "dirty_price is required for MarketValue (non-par) asset swap");
-  }
+  korb::test::expect_internal_error([&] { (void)instruments::credit::npv(*no_price, curve); },
+                                    "dirty_price is required for MarketValue (non-par) asset swap");
   // A non-finite price is written as null and reads back as absent.
   AssetSwapInstrument nan_price = mv;
   nan_price.dirty_price = std::numeric_limits<double>::infinity();

@@ -15,6 +15,7 @@ namespace {
 using test::expect_messages;
 using test::MessageCase;
 using test::outcome;
+using test::quote;
 using test::read_ok;
 
 using curves::DiscountCurve;
@@ -26,13 +27,6 @@ using curves::Nodes;
 constexpr const char* kEur =
     R"({"nodes":{"2024-01-01":1.0,"2025-01-01":0.95},"interpolator":"log_linear",)"
     R"("convention":"Act360","modifier":"ModifiedFollowing","calendar":null,"id":"eur"})";
-
-std::string quote(std::string_view name) {
-  std::string out = "\"";
-  out += name;
-  out += '"';
-  return out;
-}
 
 Date d(int y, int m, int day) { return Date::from_ymd(y, m, day); }
 

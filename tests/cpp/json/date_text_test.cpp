@@ -9,11 +9,6 @@
 namespace korb::json {
 namespace {
 
-constexpr const char* kOutOfRange = "input is out of range";
-constexpr const char* kInvalid = "input contains invalid characters";
-constexpr const char* kTooShort = "premature end of input";
-constexpr const char* kTooLong = "trailing input";
-
 TEST(DateText, Grammar) {
   struct Case {
     const char* text;
@@ -33,31 +28,31 @@ TEST(DateText, Grammar) {
       {"-0001-12-31", {-1, 12, 31}, nullptr},
       {"2024-02-29", {2024, 2, 29}, nullptr},
       {"0000-12-31", {0, 12, 31}, nullptr},
-      {"2024-1x-05", {}, kInvalid},
-      {"2024-01-0 ", {}, kOutOfRange},
+      {"2024-1x-05", {}, "input contains invalid characters"},
+      {"2024-01-0 ", {}, "input is out of range"},
       {"2000-02-29", {2000, 2, 29}, nullptr},
-      {"2024-13-01", {}, kOutOfRange},
-      {"2024-00-10", {}, kOutOfRange},
-      {"2024-13-xx", {}, kOutOfRange},  // the month is checked as soon as it is read
-      {"2024-01-00", {}, kOutOfRange},
-      {"2024-04-31", {}, kOutOfRange},
-      {"2023-02-29", {}, kOutOfRange},
-      {"1900-02-29", {}, kOutOfRange},
-      {"+2147483648-01-01", {}, kOutOfRange},
-      {"+99999999999999999999-01-01", {}, kOutOfRange},
-      {"2024-01-05T00:00", {}, kTooLong},
-      {"2024-1-123", {}, kTooLong},
-      {"20245-01-01", {}, kInvalid},
-      {"2024-123-01", {}, kInvalid},
-      {"2024/01/05", {}, kInvalid},
-      {"x2024-01-05", {}, kInvalid},
-      {"+-1-01-01", {}, kInvalid},
-      {"2024-01-x", {}, kInvalid},
-      {"", {}, kTooShort},
-      {"+", {}, kTooShort},
-      {"2024", {}, kTooShort},
-      {"2024-01", {}, kTooShort},
-      {"2024-01-", {}, kTooShort},
+      {"2024-13-01", {}, "input is out of range"},
+      {"2024-00-10", {}, "input is out of range"},
+      {"2024-13-xx", {}, "input is out of range"},  // the month is checked as soon as it is read
+      {"2024-01-00", {}, "input is out of range"},
+      {"2024-04-31", {}, "input is out of range"},
+      {"2023-02-29", {}, "input is out of range"},
+      {"1900-02-29", {}, "input is out of range"},
+      {"+2147483648-01-01", {}, "input is out of range"},
+      {"+99999999999999999999-01-01", {}, "input is out of range"},
+      {"2024-01-05T00:00", {}, "trailing input"},
+      {"2024-1-123", {}, "trailing input"},
+      {"20245-01-01", {}, "input contains invalid characters"},
+      {"2024-123-01", {}, "input contains invalid characters"},
+      {"2024/01/05", {}, "input contains invalid characters"},
+      {"x2024-01-05", {}, "input contains invalid characters"},
+      {"+-1-01-01", {}, "input contains invalid characters"},
+      {"2024-01-x", {}, "input contains invalid characters"},
+      {"", {}, "premature end of input"},
+      {"+", {}, "premature end of input"},
+      {"2024", {}, "premature end of input"},
+      {"2024-01", {}, "premature end of input"},
+      {"2024-01-", {}, "premature end of input"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Helpers of the document tests: the outcome of a read, and a read that must succeed.
+// Helpers of the document tests: a quoted name, the outcome of a read, and a read that must
+// succeed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,14 @@
 #include "json/codec.hpp"
 
 namespace korb::json::test {
+
+/// Returns `text` between double quotes: the JSON string of a text without escapes.
+inline std::string quote(std::string_view text) {
+  std::string out = "\"";
+  out += text;
+  out += '"';
+  return out;
+}
 
 /// Returns the message of reading `text` as a `T`, or "ok".
 template <class T>

@@ -123,47 +123,35 @@ TEST(CalendarDocument, Messages) {
   expect_messages<BusinessCalendar>(cases);
 }
 
-std::string quote(std::string_view name) {
-  std::string out = "\"";
-  out += name;
-  out += '"';
-  return out;
-}
-
+// Expects `values` written as `document` (the JSON array of their tags, in order) and read back
+// from it, and each tag also read from its braced form {"Tag":null}.
 template <class E>
-void expect_names_round_trip(std::initializer_list<std::pair<E, const char*>> names) {
-  for (const auto& [value, name] : names) {
-    SCOPED_TRACE(name);
-    const std::string quoted = quote(name);
-    EXPECT_EQ(to_json(value), quoted);
-    EXPECT_EQ(read_ok<E>(quoted), value);
-    EXPECT_EQ(read_ok<E>("{\"" + std::string(name) + "\":null}"), value);
+void expect_tags(const std::vector<E>& values, std::string_view document) {
+  EXPECT_EQ(to_json(values), document);
+  EXPECT_EQ(read_ok<std::vector<E>>(document), values);
+  for (const E value : values) {
+    const std::string tag = to_json(value);
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(read_ok<E>(tag), value);
+    EXPECT_EQ(read_ok<E>("{" + tag + ":null}"), value);
   }
 }
 
 TEST(ConventionDocuments, VariantNames) {
-  expect_names_round_trip<Adjuster>({{Adjuster::Actual, "Actual"},
-                                     {Adjuster::Following, "Following"},
-                                     {Adjuster::ModifiedFollowing, "ModifiedFollowing"},
-                                     {Adjuster::Preceding, "Preceding"},
-                                     {Adjuster::ModifiedPreceding, "ModifiedPreceding"}});
-  expect_names_round_trip<Frequency>({{Frequency::Daily, "Daily"},
-                                      {Frequency::Monthly, "Monthly"},
-                                      {Frequency::Quarterly, "Quarterly"},
-                                      {Frequency::SemiAnnual, "SemiAnnual"},
-                                      {Frequency::Annual, "Annual"},
-                                      {Frequency::ZeroCoupon, "ZeroCoupon"}});
-  expect_names_round_trip<DayCountConvention>(
-      {{DayCountConvention::Act360, "Act360"},
-       {DayCountConvention::Act365F, "Act365F"},
-       {DayCountConvention::Act365_25, "Act365_25"},
-       {DayCountConvention::Act364, "Act364"},
-       {DayCountConvention::ActActISDA, "ActActISDA"},
-       {DayCountConvention::Thirty360, "Thirty360"},
-       {DayCountConvention::ThirtyE360, "ThirtyE360"},
-       {DayCountConvention::ThirtyE360ISDA, "ThirtyE360ISDA"},
-       {DayCountConvention::Bus252, "Bus252"},
-       {DayCountConvention::One, "One"}});
+  expect_tags<Adjuster>({Adjuster::Actual, Adjuster::Following, Adjuster::ModifiedFollowing,
+                         Adjuster::Preceding, Adjuster::ModifiedPreceding},
+                        R"(["Actual","Following","ModifiedFollowing","Preceding",)"
+                        R"("ModifiedPreceding"])");
+  expect_tags<Frequency>({Frequency::Daily, Frequency::Monthly, Frequency::Quarterly,
+                          Frequency::SemiAnnual, Frequency::Annual, Frequency::ZeroCoupon},
+                         R"(["Daily","Monthly","Quarterly","SemiAnnual","Annual","ZeroCoupon"])");
+  expect_tags<DayCountConvention>(
+      {DayCountConvention::Act360, DayCountConvention::Act365F, DayCountConvention::Act365_25,
+       DayCountConvention::Act364, DayCountConvention::ActActISDA, DayCountConvention::Thirty360,
+       DayCountConvention::ThirtyE360, DayCountConvention::ThirtyE360ISDA,
+       DayCountConvention::Bus252, DayCountConvention::One},
+      R"(["Act360","Act365F","Act365_25","Act364","ActActISDA","Thirty360","ThirtyE360",)"
+      R"("ThirtyE360ISDA","Bus252","One"])");
 }
 
 TEST(ConventionDocuments, Messages) {

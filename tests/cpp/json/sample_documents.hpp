@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -18,27 +19,26 @@ namespace korb::json::samples {
 
 enum class Modifier { Actual, Following, ModifiedFollowing, Preceding, ModifiedPreceding };
 
-constexpr auto json_unit_enum(Tag<Modifier>) {
-  return unit_enum<Modifier>("Adjuster", {{Modifier::Actual, "Actual"},
-                                          {Modifier::Following, "Following"},
-                                          {Modifier::ModifiedFollowing, "ModifiedFollowing"},
-                                          {Modifier::Preceding, "Preceding"},
-                                          {Modifier::ModifiedPreceding, "ModifiedPreceding"}});
-}
+constexpr JsonTag<Modifier> kModifierTags[] = {{Modifier::Actual, "Actual"},
+                                               {Modifier::Following, "Following"},
+                                               {Modifier::ModifiedFollowing, "ModifiedFollowing"},
+                                               {Modifier::Preceding, "Preceding"},
+                                               {Modifier::ModifiedPreceding, "ModifiedPreceding"}};
+inline std::span<const JsonTag<Modifier>> json_tags(EnumTags<Modifier>) { return kModifierTags; }
 
 enum class Convention { Act360, Act365F };
 
-constexpr auto json_unit_enum(Tag<Convention>) {
-  return unit_enum<Convention>("DayCountConvention",
-                               {{Convention::Act360, "Act360"}, {Convention::Act365F, "Act365F"}});
+constexpr JsonTag<Convention> kConventionTags[] = {{Convention::Act360, "Act360"},
+                                                   {Convention::Act365F, "Act365F"}};
+inline std::span<const JsonTag<Convention>> json_tags(EnumTags<Convention>) {
+  return kConventionTags;
 }
 
 enum class Endpoint { NotAKnot, Natural };
 
-constexpr auto json_unit_enum(Tag<Endpoint>) {
-  return unit_enum<Endpoint>("SplineEndpoint",
-                             {{Endpoint::NotAKnot, "NotAKnot"}, {Endpoint::Natural, "Natural"}});
-}
+constexpr JsonTag<Endpoint> kEndpointTags[] = {{Endpoint::NotAKnot, "NotAKnot"},
+                                               {Endpoint::Natural, "Natural"}};
+inline std::span<const JsonTag<Endpoint>> json_tags(EnumTags<Endpoint>) { return kEndpointTags; }
 
 /// A calendar-like record: a set of dates and a small integer.
 struct Calendar {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/internal_error.hpp"
+#include "test_support.hpp"
 
 namespace korb::autodiff {
 namespace {
@@ -143,14 +144,7 @@ TEST(Dsolve, WrongShapesAreInternalErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    auto expect_message = [&](auto&& solve) {
-      try {
-        solve();
-        ADD_FAILURE() << "no error";
-      } catch (const InternalError& e) {
-        EXPECT_EQ(e.message(), c.message);
-      }
-    };
+    auto expect_message = [&](auto&& solve) { test::expect_internal_error(solve, c.message); };
     expect_message([&] { (void)dsolve_f64(c.a, std::vector<double>(c.n_b, 1.0)); });
     expect_message([&] { (void)fdsolve(c.a, std::vector<Dual>(c.n_b, Dual::variable("x", 1.0))); });
     expect_message(
@@ -181,12 +175,7 @@ TEST(Dsolve, InPlaceIsTheCopyingSolve) {
     }
   }
   std::vector<double> a(5, 1.0), b(2, 1.0);
-  try {
-    dsolve_f64_in_place(a, b);
-    ADD_FAILURE() << "no error";
-  } catch (const InternalError& e) {
-    EXPECT_EQ(e.message(), "Matrix must be square");
-  }
+  test::expect_internal_error([&] { dsolve_f64_in_place(a, b); }, "Matrix must be square");
 }
 
 // Band solves against the dense solve of the same matrix, bit for bit: random bands with and

@@ -29,16 +29,13 @@ struct Closed {
   double f;  // periods per year of a zero-coupon bond's yield (1 for a bill)
 };
 
-// The closed-form kinds: a bill or a zero-coupon bond.
+// The closed-form kinds: those without periods (a bill or a zero-coupon bond), whose one flow
+// is the face value at termination.
 std::optional<Closed> closed_form(const BondInstrument& bond, Date s) {
-  if (std::holds_alternative<BillData>(bond.variant)) {
-    return Closed{true, detail::accrual_dcf(bond, s, bond.termination), 1.0};
-  }
-  if (const auto* z = std::get_if<ZeroCouponBondData>(&bond.variant)) {
-    return Closed{false, detail::accrual_dcf(bond, s, bond.termination),
-                  periods_per_year(z->frequency)};
-  }
-  return std::nullopt;
+  if (has_periods(bond.variant)) return std::nullopt;
+  return Closed{std::holds_alternative<BillData>(bond.variant),
+                detail::accrual_dcf(bond, s, bond.termination),
+                detail::yield_frequency(bond.variant)};
 }
 
 }  // namespace
@@ -184,6 +181,33 @@ double ytm(const BondInstrument& bond, Date s, YieldConvention convention, doubl
   return 0.0;
 }
 
+namespace {
+
+// The yield value of the coupon kinds' flows and their sum weighted by `weight(n)`, n the time
+// in coupon periods.
+struct WeightedValue {
+  double pv = 0.0;
+  double weighted = 0.0;
+};
+
+// Sums the flows after `s` at the yield `y` compounded `f` times a year; none when no flow is
+// left or their value is below 1e-12 in size.
+template <class Weight>
+std::optional<WeightedValue> weighted_value(const BondInstrument& bond, Date s,
+                                            std::optional<Compounding> c, double y, double f,
+                                            Weight&& weight) {
+  WeightedValue sum;
+  const bool any = detail::for_each_yield_flow(bond, s, [&](double n, double amount) {
+    const double v = amount * df_of(c, y, n, f);
+    sum.pv += v;
+    sum.weighted += weight(n) * v;
+  });
+  if (!any || std::abs(sum.pv) < 1e-12) return std::nullopt;
+  return sum;
+}
+
+}  // namespace
+
 double duration_from_ytm(const BondInstrument& bond, Date s, DurationMetric metric,
                          YieldConvention convention, double y) {
   const bool macaulay = metric == DurationMetric::Macaulay;
@@ -192,17 +216,11 @@ double duration_from_ytm(const BondInstrument& bond, Date s, DurationMetric metr
     return z->is_bill ? z->t / (1.0 + y * z->t) : z->t / (1.0 + y / z->f);
   }
   if (is_floating(bond.variant)) return 0.0;
-  const std::optional<Compounding> c = compounding_of(convention);
   const double f = detail::yield_frequency(bond.variant);
-  double pv = 0.0;
-  double weighted = 0.0;
-  const bool any = detail::for_each_yield_flow(bond, s, [&](double n, double amount) {
-    const double v = amount * df_of(c, y, n, f);
-    pv += v;
-    weighted += (n / f) * v;
-  });
-  if (!any || std::abs(pv) < 1e-12) return 0.0;
-  const double d = weighted / pv;
+  const std::optional<WeightedValue> sum =
+      weighted_value(bond, s, compounding_of(convention), y, f, [&](double n) { return n / f; });
+  if (!sum) return 0.0;
+  const double d = sum->weighted / sum->pv;
   return macaulay ? d : d / (1.0 + y / f);
 }
 
@@ -218,20 +236,16 @@ double convexity_from_ytm(const BondInstrument& bond, Date s, YieldConvention co
     return n * (n + 1.0) / (g * g * (z->f * z->f));
   }
   if (is_floating(bond.variant)) return 0.0;
-  const std::optional<Compounding> c = compounding_of(convention);
   const double f = detail::yield_frequency(bond.variant);
-  double pv = 0.0;
-  double weighted = 0.0;
-  const bool any = detail::for_each_yield_flow(bond, s, [&](double n, double amount) {
-    const double v = amount * df_of(c, y, n, f);
-    const double t = n / f;
-    pv += v;
-    weighted += (continuous ? t * t : n * (n + 1.0)) * v;
-  });
-  if (!any || std::abs(pv) < 1e-12) return 0.0;
-  if (continuous) return weighted / pv;
+  const std::optional<WeightedValue> sum =
+      weighted_value(bond, s, compounding_of(convention), y, f, [&](double n) {
+        const double t = n / f;
+        return continuous ? t * t : n * (n + 1.0);
+      });
+  if (!sum) return 0.0;
+  if (continuous) return sum->weighted / sum->pv;
   const double g = 1.0 + y / f;
-  return weighted / (g * g * (f * f) * pv);
+  return sum->weighted / (g * g * (f * f) * sum->pv);
 }
 
 }  // namespace korb::instruments::credit

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
@@ -18,71 +20,10 @@ namespace korb::instruments::credit {
 
 namespace {
 
-// Discount and survival factors read from the curves, as Numbers.
-struct CurveFactors {
-  using Value = Number;
-  const CurveQuery& disc;
-  const CurveQuery& credit;
-  Number df(Date d) const { return disc.discount_factor(d); }
-  Number q(Date d) const { return credit.discount_factor(d); }
-};
-
-// The factors of a curve with a log-linear view of float nodes, as plain floats read through the
-// view (so the bits are the curve's); the last few answers are remembered, since the sums ask
-// for most dates twice.
-class ViewFactors {
- public:
-  explicit ViewFactors(curves::LogLinearView view) : cursor_(view) {
-    keys_.fill(std::numeric_limits<int32_t>::min());
-  }
-
-  double operator()(Date date) {
-    const int32_t key = date.ordinal();
-    for (std::size_t i = 0; i < kMemo; ++i)
-      if (keys_[i] == key) return values_[i];
-    const double v = cursor_.value(date);
-    keys_[next_] = key;
-    values_[next_] = v;
-    next_ = (next_ + 1) % kMemo;
-    return v;
-  }
-
- private:
-  static constexpr std::size_t kMemo = 4;
-  curves::LogLinearCursor cursor_;
-  std::array<int32_t, kMemo> keys_;
-  std::array<double, kMemo> values_{};
-  std::size_t next_ = 0;
-};
-
-// Discount and survival factors read through the curves' log-linear views, as floats.
-struct FloatFactors {
-  using Value = double;
-  mutable ViewFactors disc;
-  mutable ViewFactors credit;
-  double df(Date d) const { return disc(d); }
-  double q(Date d) const { return credit(d); }
-};
-
-// The float view of a curve: its log-linear view when the nodes are floats.
-std::optional<curves::LogLinearView> float_view(const CurveQuery& curve) {
-  std::optional<curves::LogLinearView> view = curve.log_linear_view();
-  if (!view || !view->float_values()) return std::nullopt;
-  return view;
-}
-
-// Calls f with the fastest factors the curves allow and returns its result as a Number.
-template <class F>
-Number with_factors(const CurveQuery& disc, const CurveQuery& credit, F&& f) {
-  if (auto d = float_view(disc)) {
-    if (auto c = float_view(credit)) return f(FloatFactors{ViewFactors(*d), ViewFactors(*c)});
-  }
-  return f(CurveFactors{disc, credit});
-}
+namespace formulas = cashflows::credit_formulas;
 
 // The sums of the swap: premiums at the premium leg's rate, the risky annuity and the
-// protection, each over its periods in order from the float 0.0. They are walked together,
-// period by period, so that the dates the sums share are looked up once.
+// protection, each over its periods in order from the float 0.0.
 template <class V>
 struct Sums {
   V premium = 0.0;
@@ -92,10 +33,167 @@ struct Sums {
 
 enum Want : unsigned { kPremium = 1, kAnnuity = 2, kProtection = 4 };
 
+// Discount and survival factors read from the curves, as Numbers; every factor is the curve's
+// own.
+struct CurveFactors {
+  using Value = Number;
+  const CurveQuery& disc;
+  const CurveQuery& credit;
+  Number df(Date d) const { return disc.discount_factor(d); }
+  Number q(Date d) const { return credit.discount_factor(d); }
+  void period_start(Date) const {}
+};
+
+// The factors of a curve with a log-linear view of float nodes, as plain floats read through the
+// view (so the bits are the curve's). The sums ask for most dates twice in a row, and come back
+// to the start of a period after its protection: the last date and one marked date are
+// remembered.
+class FactorWalk {
+ public:
+  explicit FactorWalk(curves::LogLinearView view) : cursor_(view) {}
+
+  double operator()(Date date) {
+    const int32_t day = date.ordinal();
+    if (day == last_day_) return last_value_;
+    if (day == mark_day_) return mark_value_;
+    return read(day);
+  }
+
+  /// Remembers the factor at `date` beside the last one, for a caller that comes back to it.
+  void mark(Date date) {
+    mark_value_ = (*this)(date);
+    mark_day_ = date.ordinal();
+  }
+
+ private:
+  static constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
+
+  // Kept out of line, so that the call above inlines into the sums.
+  [[gnu::noinline]] double read(int32_t day) {
+    last_day_ = day;
+    last_value_ = cursor_.value_at(static_cast<double>(day));
+    return last_value_;
+  }
+
+  curves::LogLinearCursor cursor_;
+  int32_t last_day_ = kNoDay;
+  double last_value_ = 0.0;
+  int32_t mark_day_ = kNoDay;
+  double mark_value_ = 0.0;
+};
+
+// The factors of a curve with a log-linear view of float nodes, as plain floats, for dates asked
+// in mostly ascending order. Within one interval of the curve the factor is g^k times the
+// factor at an anchor date, k days later, g = exp(log slope per day); the powers of g come from
+// two tables, g^j and g^(32 j) for j < 32 and j < 16, built with products when a second date
+// falls in the interval. The anchor is the first date asked in the interval, or one 512 days
+// earlier at most; it is read through the view's formula (so its bits are the curve's), and a
+// factor from the tables differs from the curve's by about 1e-13 relative at most.
+class PowerWalk {
+ public:
+  explicit PowerWalk(curves::LogLinearView view)
+      : cursor_(view), x_(view.day_numbers()), ln_(view.nodes().log_values()) {}
+
+  double operator()(Date date) {
+    const int32_t day = date.ordinal();
+    const auto k = static_cast<uint32_t>(day - anchor_);
+    if (k < reach_) return anchor_value_ * (high_[k >> 5] * low_[k & 31]);
+    return restart(day);
+  }
+
+ private:
+  static constexpr uint32_t kTableReach = 512;  // 32 x 16 days
+  static constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
+
+  // Reads the factor at `day` through the view and anchors there; the tables are built at the
+  // second date of an interval, so that an interval asked once costs one exponential. Kept out
+  // of line, so that the call above inlines into the sums.
+  [[gnu::noinline]] double restart(int32_t day) {
+    const double d = static_cast<double>(day);
+    const std::size_t n = x_.size();
+    const bool same = interval_ != kNone && low_day_ < day && day <= high_day_;
+    if (!same) {
+      interval_ = kNone;
+      tables_ = false;
+      if (!(d < x_[n - 1])) {
+        // Flat after the last node: the last node's value, whatever the day.
+        anchor_ = day;
+        anchor_value_ = cursor_.value_at(d);
+        low_.fill(1.0);
+        high_.fill(1.0);
+        reach_ = kTableReach;
+        return anchor_value_;
+      }
+      interval_ = cursor_.interval(d);
+      low_day_ = interval_ == 0 ? kNoDay : static_cast<int32_t>(x_[interval_]);
+      // The last node itself reads flat.
+      high_day_ = static_cast<int32_t>(x_[interval_ + 1]) - (interval_ + 2 == n ? 1 : 0);
+    } else if (!tables_) {
+      build_tables();
+    }
+    const std::size_t lo = interval_;
+    const double w = (d - x_[lo]) / (x_[lo + 1] - x_[lo]);
+    anchor_ = day;
+    anchor_value_ = curves::log_linear_from_logs(ln_[lo], ln_[lo + 1], w);
+    reach_ = tables_ ? std::min(kTableReach, static_cast<uint32_t>(high_day_ - day) + 1) : 1;
+    return anchor_value_;
+  }
+
+  [[gnu::noinline]] void build_tables() {
+    const std::size_t lo = interval_;
+    const double g = std::exp((ln_[lo + 1] - ln_[lo]) / (x_[lo + 1] - x_[lo]));
+    low_[0] = 1.0;
+    low_[1] = g;
+    for (std::size_t j = 2; j < low_.size(); j += 2) {
+      low_[j] = low_[j / 2] * low_[j / 2];
+      low_[j + 1] = low_[j] * g;
+    }
+    high_[0] = 1.0;
+    high_[1] = low_[31] * g;
+    for (std::size_t j = 2; j < high_.size(); j += 2) {
+      high_[j] = high_[j / 2] * high_[j / 2];
+      high_[j + 1] = high_[j] * high_[1];
+    }
+    tables_ = true;
+  }
+
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+  curves::LogLinearCursor cursor_;
+  std::span<const double> x_;
+  std::span<const double> ln_;
+  // The anchor and the days after it that the tables reach (0 before the first date).
+  int32_t anchor_ = 0;
+  uint32_t reach_ = 0;
+  double anchor_value_ = 0.0;
+  std::array<double, 32> low_{1.0};  // g^0 = 1 before any table
+  std::array<double, 16> high_{1.0};
+  // The interval of the anchor: low_day_ < day <= high_day_, and whether its tables are built.
+  std::size_t interval_ = kNone;
+  int32_t low_day_ = 0;
+  int32_t high_day_ = 0;
+  bool tables_ = false;
+};
+
+// Discount and survival factors walked along the curves' log-linear views, as floats. The
+// protection is a sum of differences of survival factors, small beside the factors themselves,
+// which would magnify any change in their last bits: the survival factors are the curve's own.
+// The discount factors only multiply, and come from the tables of a PowerWalk.
+struct FloatFactors {
+  using Value = double;
+  mutable PowerWalk disc;
+  mutable FactorWalk credit;
+  double df(Date d) const { return disc(d); }
+  double q(Date d) const { return credit(d); }
+  // The protection walks past the start of its period; the premium comes back to it.
+  void period_start(Date d) const { credit.mark(d); }
+};
+
+// The sums of the swap, walking the periods in order: for each, the protection (whose dates
+// rise through the period), then the premium.
 template <class S>
 Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned want) {
   using V = typename S::Value;
-  namespace formulas = cashflows::credit_formulas;
   const auto df = [&](Date d) { return f.df(d); };
   const auto q = [&](Date d) { return f.q(d); };
   Sums<V> out;
@@ -103,6 +201,12 @@ Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned 
   const auto& protection = cds.protection_leg.periods;
   const std::size_t n = std::max(premium.size(), protection.size());
   for (std::size_t i = 0; i < n; ++i) {
+    if (i < protection.size() && (want & kProtection)) {
+      f.period_start(protection[i].start);
+      out.protection =
+          std::move(out.protection) +
+          formulas::protection<V>(protection[i], df, q, cds.protection_leg.recovery_rate);
+    }
     if (i < premium.size() && (want & (kPremium | kAnnuity))) {
       const auto& p = premium[i];
       const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
@@ -112,12 +216,26 @@ Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned 
       if (want & kAnnuity)
         out.annuity = std::move(out.annuity) + formulas::annuity<V>(p, df, q, dcf);
     }
-    if (i < protection.size() && (want & kProtection))
-      out.protection =
-          std::move(out.protection) +
-          formulas::protection<V>(protection[i], df, q, cds.protection_leg.recovery_rate);
   }
   return out;
+}
+
+// The float view of a curve: its log-linear view when the nodes are floats.
+std::optional<curves::LogLinearView> float_view(const CurveQuery& curve) {
+  std::optional<curves::LogLinearView> view = curve.log_linear_view();
+  if (!view || !view->float_values()) return std::nullopt;
+  return view;
+}
+
+// Returns f(sums) with the fastest factors the curves allow, as a Number.
+template <class F>
+Number with_sums(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit,
+                 unsigned want, F&& f) {
+  if (auto d = float_view(disc)) {
+    if (auto c = float_view(credit))
+      return f(sums(cds, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
+  }
+  return f(sums(cds, CurveFactors{disc, credit}, want));
 }
 
 template <class V>
@@ -170,15 +288,12 @@ Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const Cd
 }
 
 Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  return with_factors(disc, credit, [&](const auto& f) -> Number {
-    auto s = sums(cds, f, kPremium | kProtection);
-    return std::move(s.premium) + (-s.protection);
-  });
+  return with_sums(cds, disc, credit, kPremium | kProtection,
+                   [](auto&& s) -> Number { return std::move(s.premium) + (-s.protection); });
 }
 
 Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  return with_factors(disc, credit, [&](const auto& f) -> Number {
-    auto s = sums(cds, f, kAnnuity | kProtection);
+  return with_sums(cds, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
     return par_spread(cds, s.protection, std::move(s.annuity));
   });
 }
@@ -193,8 +308,7 @@ Number upfront(const CreditDefaultSwap& cds, const CurveQuery& disc, const Curve
 
 Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
                          const CurveQuery& credit) {
-  return with_factors(disc, credit, [&](const auto& f) -> Number {
-    auto s = sums(cds, f, kAnnuity | kProtection);
+  return with_sums(cds, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
     auto r = par_spread(cds, s.protection, s.annuity) - cds.fixed_rate;
     return std::move(r) * (std::move(s.annuity) * cds.notional);
   });
@@ -202,8 +316,8 @@ Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
 
 Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
                          const CurveQuery& credit) {
-  return with_factors(disc, credit, [&](const auto& f) -> Number {
-    return sums(cds, f, kProtection).protection / (cds.recovery_rate - 1.0);
+  return with_sums(cds, disc, credit, kProtection, [&](auto&& s) -> Number {
+    return std::move(s.protection) / (cds.recovery_rate - 1.0);
   });
 }
 

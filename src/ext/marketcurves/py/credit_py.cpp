@@ -30,10 +30,10 @@ CreditImpliedCurve make_credit_curve(const Arguments& a) {
   const std::string dc_text = a.as_str("convention");
   const double recovery = a.as_float("recovery_rate");
   std::string name = a.as_str("id");
-  Nodes parsed = parse_nodes(a.object("nodes"));
-  const auto dc = parse_day_count(dc_text);
-  return value_or_raise(
-      CreditImpliedCurve::build({std::move(parsed), dc, recovery, std::move(name)}));
+  // A braced list is evaluated from left to right: the nodes are read before the day count is
+  // parsed, each field built in its place.
+  return value_or_raise(CreditImpliedCurve::build(
+      {parse_nodes(a.object("nodes")), parse_day_count(dc_text), recovery, std::move(name)}));
 }
 
 Number survival_probability(const CreditImpliedCurve& c, const Arguments& a) {

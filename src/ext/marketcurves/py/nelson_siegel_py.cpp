@@ -55,12 +55,12 @@ Tail read_tail(const Arguments& a) {
 template <class Curve, std::size_t... I>
 Curve build_parametric(const Arguments& a, std::index_sequence<I...>) {
   Tail t = read_tail(a);
-  // A braced list is evaluated from left to right: the parameters are read in order.
-  Number params[] = {parse_number(a.object(a.table().names[I]))...};
-  const auto dc = parse_day_count(t.convention);
   using Fields = std::decay_t<decltype(std::declval<Curve>().fields())>;
+  // A braced list is evaluated from left to right: the parameters are read in order, then the
+  // day count is parsed; each field is built in its place.
   return value_or_internal(
-      Curve::build(Fields{std::move(params[I])..., dc, t.base_date, std::move(t.id)}));
+      Curve::build(Fields{parse_number(a.object(a.table().names[I]))...,
+                          parse_day_count(t.convention), t.base_date, std::move(t.id)}));
 }
 
 template <class Curve, std::size_t N>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/py/readers.hpp"
 
+#include <algorithm>
+
 #include "autodiff/py/dual_py.hpp"
 #include "calendar/tenor.hpp"
 #include "json/documents/layered_documents.hpp"
@@ -40,6 +42,21 @@ struct NodeValueList {
   std::vector<Dual> d;
   std::vector<Dual2> d2;
 
+  // Makes room for `n` values of the list's kind.
+  void reserve(std::size_t n) {
+    switch (kind) {
+      case NodeKind::Float:
+        f.reserve(n);
+        break;
+      case NodeKind::Dual:
+        d.reserve(n);
+        break;
+      case NodeKind::Dual2:
+        d2.reserve(n);
+        break;
+    }
+  }
+
   // `read_float` reads a float node and raises the caller's own error for anything else.
   template <class ReadFloat>
   void push(nb::handle v, ReadFloat read_float) {
@@ -70,11 +87,18 @@ struct NodeValueList {
 };
 
 Nodes parse_dict(nb::handle dict) {
-  if (PyDict_Size(dict.ptr()) == 0) raise_value_error("nodes dict must not be empty");
+  const Py_ssize_t size = PyDict_Size(dict.ptr());
+  if (size == 0) raise_value_error("nodes dict must not be empty");
+  // Room for every entry up front (a dict that changes size while it is read raises).
+  const auto n = static_cast<std::size_t>(std::max<Py_ssize_t>(size, 0));
   std::vector<Date> dates;
+  dates.reserve(n);
   std::optional<NodeValueList> values;
   for_each_dict_entry(dict, [&](nb::handle key, nb::handle v) {
-    if (!values) values.emplace(NodeValueList{kind_of(v), {}, {}, {}});
+    if (!values) {
+      values.emplace(NodeValueList{kind_of(v), {}, {}, {}});
+      values->reserve(n);
+    }
     dates.push_back(read_date(key, "nodes"));
     values->push(v, [](nb::handle x) {
       if (as_dual(x) || as_dual2(x)) raise_value_error("Node value must be float, Dual, or Dual2");

@@ -61,34 +61,16 @@ PySingleBasisSwap make_sbs(const Arguments& a) {
   return {value_or_raise(build_single_basis_swap(t))};
 }
 
-Number sbs_npv(const PySingleBasisSwap& s, const Arguments& a) {
+// Reads the curves and returns op(swap, disc, forecast).
+template <Number (*Op)(const SingleBasisSwap&, const CurveQuery&, const CurveQuery&)>
+Number on_curves(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
-  return npv(s.swap, *c.disc, *c.forecast);
-}
-
-Number sbs_rate(const PySingleBasisSwap& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return rate(s.swap, *c.disc, *c.forecast);
-}
-
-Number sbs_spread(const PySingleBasisSwap& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return spread(s.swap, *c.disc, *c.forecast);
+  return Op(s.swap, *c.disc, *c.forecast);
 }
 
 nb::object sbs_cashflows(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
-}
-
-Number sbs_leg1_npv(const PySingleBasisSwap& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return leg1_npv(s.swap, *c.disc, *c.forecast);
-}
-
-Number sbs_leg2_npv(const PySingleBasisSwap& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return leg2_npv(s.swap, *c.disc, *c.forecast);
 }
 
 std::string sbs_repr(const PySingleBasisSwap&) { return "SingleBasisSwap(...)"; }
@@ -103,12 +85,12 @@ void register_sbs(nb::handle module) {
       .init<kSbsParams, make_sbs>()
       .repr<sbs_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, sbs_npv>()
-      .method<kRateParams, sbs_rate>()
-      .method<kSpreadParams, sbs_spread>()
+      .method<kNpvParams, on_curves<npv>>()
+      .method<kRateParams, on_curves<rate>>()
+      .method<kSpreadParams, on_curves<spread>>()
       .method<kCashflowsParams, sbs_cashflows>()
-      .method<kLeg1NpvParams, sbs_leg1_npv>()
-      .method<kLeg2NpvParams, sbs_leg2_npv>()
+      .method<kLeg1NpvParams, on_curves<leg1_npv>>()
+      .method<kLeg2NpvParams, on_curves<leg2_npv>>()
       .finish();
 }
 

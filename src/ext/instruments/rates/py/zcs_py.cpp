@@ -45,19 +45,11 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
   return {value_or_raise(build_zero_coupon_swap(t))};
 }
 
-Number zcs_npv(const PyZeroCouponSwap& s, const Arguments& a) {
+// Reads the curves and returns op(swap, disc, forecast).
+template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
+Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
-  return npv(s.swap, *c.disc, *c.forecast);
-}
-
-Number zcs_rate(const PyZeroCouponSwap& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return rate(s.swap, *c.disc, *c.forecast);
-}
-
-Number zcs_spread(const PyZeroCouponSwap& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return spread(s.swap, *c.disc, *c.forecast);
+  return Op(s.swap, *c.disc, *c.forecast);
 }
 
 nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
@@ -68,11 +60,6 @@ nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
 Number zcs_fixed_leg_npv(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   return fixed_leg_npv(s.swap, *c.disc);
-}
-
-Number zcs_float_leg_npv(const PyZeroCouponSwap& s, const Arguments& a) {
-  const CurvePair c = curves_of(a);
-  return float_leg_npv(s.swap, *c.disc, *c.forecast);
 }
 
 std::string zcs_repr(const PyZeroCouponSwap&) { return "ZeroCouponSwap(...)"; }
@@ -87,12 +74,12 @@ void register_zcs(nb::handle module) {
       .init<kZcsParams, make_zcs>()
       .repr<zcs_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, zcs_npv>()
-      .method<kRateParams, zcs_rate>()
-      .method<kSpreadParams, zcs_spread>()
+      .method<kNpvParams, on_curves<npv>>()
+      .method<kRateParams, on_curves<rate>>()
+      .method<kSpreadParams, on_curves<spread>>()
       .method<kCashflowsParams, zcs_cashflows>()
       .method<kFixedLegNpvParams, zcs_fixed_leg_npv>()
-      .method<kFloatLegNpvParams, zcs_float_leg_npv>()
+      .method<kFloatLegNpvParams, on_curves<float_leg_npv>>()
       .finish();
 }
 
