@@ -85,14 +85,19 @@ class FactorWalk {
 // The factors of a curve with a log-linear view of float nodes, as plain floats, for dates asked
 // in mostly ascending order. Within one interval of the curve the factor is g^k times the
 // factor at an anchor date, k days later, g = exp(log slope per day); the powers of g come from
-// two tables, g^j and g^(32 j) for j < 32 and j < 16, built with products when a second date
-// falls in the interval. The anchor is the first date asked in the interval, or one 512 days
-// earlier at most; it is read through the view's formula (so its bits are the curve's), and a
-// factor from the tables differs from the curve's by about 1e-13 relative at most.
+// two tables, g^j and g^(32 j) for j < 32 and j < 16, built with products. The anchor is the
+// interval's first node (its value needs no exponential) when the date is within 512 days of
+// it; otherwise the date itself, read through the view's formula, with the tables built when a
+// second date falls in the interval. A factor from the tables differs from the curve's by
+// about 1e-13 relative at most.
 class PowerWalk {
  public:
+  /// Takes the view of float nodes.
   explicit PowerWalk(curves::LogLinearView view)
-      : cursor_(view), x_(view.day_numbers()), ln_(view.nodes().log_values()) {}
+      : cursor_(view),
+        x_(view.day_numbers()),
+        ln_(view.nodes().log_values()),
+        y_(std::get<std::vector<double>>(view.nodes().values())) {}
 
   double operator()(Date date) {
     const int32_t day = date.ordinal();
@@ -125,9 +130,19 @@ class PowerWalk {
         return anchor_value_;
       }
       interval_ = cursor_.interval(d);
-      low_day_ = interval_ == 0 ? kNoDay : static_cast<int32_t>(x_[interval_]);
+      const auto node_day = static_cast<int32_t>(x_[interval_]);
+      low_day_ = interval_ == 0 ? kNoDay : node_day;
       // The last node itself reads flat.
       high_day_ = static_cast<int32_t>(x_[interval_ + 1]) - (interval_ + 2 == n ? 1 : 0);
+      if (node_day < day && static_cast<uint32_t>(day - node_day) < kTableReach) {
+        // Anchored at the interval's first node, whose value needs no exponential.
+        build_tables();
+        anchor_ = node_day;
+        anchor_value_ = y_[interval_];
+        reach_ = std::min(kTableReach, static_cast<uint32_t>(high_day_ - node_day) + 1);
+        const auto k = static_cast<uint32_t>(day - node_day);
+        return anchor_value_ * (high_[k >> 5] * low_[k & 31]);
+      }
     } else if (!tables_) {
       build_tables();
     }
@@ -162,6 +177,7 @@ class PowerWalk {
   curves::LogLinearCursor cursor_;
   std::span<const double> x_;
   std::span<const double> ln_;
+  std::span<const double> y_;
   // The anchor and the days after it that the tables reach (0 before the first date).
   int32_t anchor_ = 0;
   uint32_t reach_ = 0;
