@@ -37,15 +37,17 @@ Date adjusted(Date d) {
   return cal.is_business_day(d) ? d : cal.next_business_day(d);
 }
 
-// A curve that answers through the Number forms of `inner` alone, without node terms.
+// A curve that answers through the Number forms of `inner` alone: its view without node terms.
 class NumberForms final : public curves::CurveQuery {
  public:
   explicit NumberForms(const curves::CurveQuery& inner) : inner_(inner) {}
   Number discount_factor(Date d) const override { return inner_.discount_factor(d); }
   Number zero_rate(Date a, Date b) const override { return inner_.zero_rate(a, b); }
   Number forward_rate(Date a, Date b) const override { return inner_.forward_rate(a, b); }
-  std::optional<curves::ConstantRate> constant_rate_from(Date d) const override {
-    return inner_.constant_rate_from(d);
+  std::optional<curves::LogLinearView> log_linear_view() const override {
+    const std::optional<curves::LogLinearView> view = inner_.log_linear_view();
+    if (!view) return std::nullopt;
+    return view->without_node_terms();
   }
   std::unique_ptr<curves::CurveQuery> clone() const override {
     return std::make_unique<NumberForms>(inner_);

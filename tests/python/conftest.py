@@ -5,6 +5,8 @@ import json
 
 import pytest
 
+from korb._korb_ext import autodiff
+
 
 def is_internal_error(exc):
     """Whether `exc` is the module's internal error: a BaseException that is not an Exception."""
@@ -17,6 +19,11 @@ def internal_error(match=None):
     with pytest.raises(BaseException, match=match) as info:
         yield info
     assert is_internal_error(info.value), repr(info.value)
+
+
+def real(x):
+    """The real part of a Dual or Dual2; any other value as it is."""
+    return x.real if isinstance(x, (autodiff.Dual, autodiff.Dual2)) else x
 
 
 def message(cls, text):

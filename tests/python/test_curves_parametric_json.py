@@ -5,7 +5,7 @@ from datetime import date, timedelta
 
 import pytest
 
-from conftest import internal_error, message
+from conftest import internal_error, message, real
 from korb._korb_ext import autodiff, curves, fx
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -19,10 +19,6 @@ QUERY_DATES = [B - timedelta(5), B, D0 - timedelta(1), D0, date(2025, 3, 7), dat
 
 def bits(x):
     return struct.pack("<d", x)
-
-
-def real(x):
-    return x.real if isinstance(x, (Dual, Dual2)) else x
 
 
 def spline_curve(dfs, convention):

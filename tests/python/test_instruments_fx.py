@@ -4,7 +4,7 @@ from datetime import date
 import pytest
 import QuantLib as ql
 
-from conftest import internal_error
+from conftest import internal_error, real
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import instruments as I
@@ -33,10 +33,6 @@ EUR_FC, USD_FC, BRL_FC = curve(0.027), curve(0.047), curve(0.115)
 
 def rates(spots=None):
     return fx.FXRates(spots or {"eurusd": 1.1, "usdbrl": 5.3}, BASE)
-
-
-def real(x):
-    return x.real if isinstance(x, (Dual, Dual2)) else x
 
 
 def grad(x, name):

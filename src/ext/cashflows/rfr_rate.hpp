@@ -14,40 +14,11 @@
 
 namespace korb::cashflows {
 
-namespace detail {
-/// The curve's stretches of constant rate met by a walk, each asked of the curve once: a
-/// stretch found from date f holds for every date from f up to its end. Two are kept, the one a
-/// step leaves and the one it enters.
-template <class Stretch>
-class StretchCache {
- public:
-  /// Returns the stretch that holds at `date`, from `ask(date)` unless kept; null when there is
-  /// none.
-  template <class Ask>
-  const Stretch* at(Date date, Ask&& ask) {
-    for (Slot& s : slots_)
-      if (s.stretch && s.from <= date && date < s.stretch->end) return &*s.stretch;
-    Slot& s = slots_[next_];
-    next_ ^= 1;
-    s.from = date;
-    s.stretch = ask(date);
-    return s.stretch ? &*s.stretch : nullptr;
-  }
-
- private:
-  struct Slot {
-    Date from;
-    std::optional<Stretch> stretch;
-  };
-  Slot slots_[2];
-  int next_ = 0;
-};
-}  // namespace detail
-
-/// The forecast curve of the overnight periods of one leg with the stretches of constant rate
-/// that their rates have met: periods taken in date order share the stretch at their common
-/// date, so each stretch is asked of the curve once. A curve with a log-linear view is read
-/// through it. It borrows the curve for one pricing call.
+/// The forecast curve of the overnight periods of one leg, read through its log-linear view
+/// when it has one, with the last two stretches of constant rate that the rates have met: a
+/// walk over the days asks for each many times and steps across a node back and forth, and
+/// periods taken in date order share the stretch at their common date, so each stretch is
+/// found once. It borrows the curve for one pricing call.
 class ForecastWalk {
  public:
   explicit ForecastWalk(const curves::CurveQuery& curve) : curve_(&curve) {
@@ -59,22 +30,44 @@ class ForecastWalk {
   /// Returns the stretch of constant rate that holds at `date`, its rate a Number; null when
   /// the curve has none there.
   const curves::ConstantRate* stretch(Date date) {
-    return dense_.at(date, [this](Date d) {
-      return cursor_ ? cursor_->constant_rate(d) : curve_->constant_rate_from(d);
-    });
+    if (!cursor_) return nullptr;
+    return kept(dense_, date, [this](Date d) { return cursor_->constant_rate(d); });
   }
   /// Returns the same stretch with the rate as a float and its node terms; null when the curve
   /// offers none.
   const curves::ConstantRateTerms* stretch_terms(Date date) {
     if (!cursor_) return nullptr;
-    return terms_.at(date, [this](Date d) { return cursor_->constant_rate_terms(d); });
+    return kept(terms_, date, [this](Date d) { return cursor_->constant_rate_terms(d); });
   }
+  /// Returns the count of stretches found on the curve so far (each kept one counts once).
+  std::size_t stretches_found() const { return found_; }
 
  private:
+  // The last two stretches found, each with the date it was found from: a stretch found from
+  // date f holds for every date from f up to its end.
+  template <class Stretch>
+  struct Kept {
+    Date from[2];
+    std::optional<Stretch> stretch[2];
+    int next = 0;
+  };
+  template <class Stretch, class Find>
+  const Stretch* kept(Kept<Stretch>& k, Date date, Find find) {
+    for (int i = 0; i < 2; ++i)
+      if (k.stretch[i] && k.from[i] <= date && date < k.stretch[i]->end) return &*k.stretch[i];
+    const int slot = k.next;
+    k.next ^= 1;
+    k.from[slot] = date;
+    k.stretch[slot] = find(date);
+    ++found_;
+    return k.stretch[slot] ? &*k.stretch[slot] : nullptr;
+  }
+
   const curves::CurveQuery* curve_;
   std::optional<curves::LogLinearCursor> cursor_;
-  detail::StretchCache<curves::ConstantRate> dense_;
-  detail::StretchCache<curves::ConstantRateTerms> terms_;
+  Kept<curves::ConstantRate> dense_;
+  Kept<curves::ConstantRateTerms> terms_;
+  std::size_t found_ = 0;
 };
 
 /// Returns the rate of an overnight-rate accrual period as a decimal per year, spread included:

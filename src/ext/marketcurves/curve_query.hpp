@@ -22,20 +22,12 @@ class CurveQuery {
   virtual Number zero_rate(Date start, Date end) const = 0;
   /// Returns the forward rate between two dates (the zero rate for every curve type).
   virtual Number forward_rate(Date start, Date end) const = 0;
-  /// Returns the curve's log-linear view when its discount factor is the log-linear
-  /// interpolation of node discount factors (see LogLinearView); nothing otherwise. Pricing code
-  /// that asks for many discount factors or stretches of constant rate in one call reads them
-  /// from the view, through a LogLinearCursor.
+  /// Returns the curve's log-linear view when the logarithm of its discount factor is linear in
+  /// the day number between its nodes (log-linear node discount factors, or flat forwards; see
+  /// LogLinearView); nothing otherwise. Pricing code that asks for many discount factors or
+  /// stretches of constant rate in one call reads them from the view, through a
+  /// LogLinearCursor.
   virtual std::optional<LogLinearView> log_linear_view() const { return std::nullopt; }
-  /// Returns the stretch of constant forward rate that starts at `date`, when the curve knows
-  /// one (a curve with a log-linear view whose convention counts actual days, or a flat forward
-  /// curve that counts actual days); nothing otherwise. A walk over consecutive dates may then
-  /// take the stretch in one piece.
-  virtual std::optional<ConstantRate> constant_rate_from(Date date) const {
-    const std::optional<LogLinearView> view = log_linear_view();
-    if (!view) return std::nullopt;
-    return LogLinearCursor(*view).constant_rate(date);
-  }
   /// Returns a deep copy of this curve.
   virtual std::unique_ptr<CurveQuery> clone() const = 0;
 };

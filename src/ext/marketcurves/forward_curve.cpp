@@ -239,19 +239,10 @@ Number ForwardCurve::zero_rate(Date start, Date end) const {
   return -log(b / a) / tau;
 }
 
-std::optional<ConstantRate> ForwardCurve::constant_rate_from(Date date) const {
-  const double basis = calendar::actual_days_basis(fields_.convention);
-  const std::size_t n = fields_.nodes.size();
-  if (!std::holds_alternative<FlatForward>(fields_.interpolator) || basis == 0.0 || n < 2)
-    return std::nullopt;
-  if (!fields_.nodes.strictly_increasing()) return std::nullopt;
-  const std::vector<double>& x = fields_.nodes.day_numbers();
-  const double d = static_cast<double>(date.ordinal());
-  // Before the first node the discount factor is 1.
-  if (d < x[0]) return ConstantRate{fields_.nodes.date(0), 0.0};
-  const std::size_t i = d >= x[n - 1] ? n - 1 : index_left(x, d + 0.5);
-  const Date end = i + 1 < n ? fields_.nodes.date(i + 1) : Date::max();
-  return ConstantRate{end, fields_.nodes.get_value_at_index(i) * basis};
+std::optional<LogLinearView> ForwardCurve::log_linear_view() const {
+  if (!std::holds_alternative<FlatForward>(fields_.interpolator)) return std::nullopt;
+  return LogLinearView::of_flat_forwards(fields_.nodes, integrals_,
+                                         calendar::actual_days_basis(fields_.convention));
 }
 
 }  // namespace korb::curves

@@ -50,10 +50,12 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
-  /// A flat-forward curve counting actual days has the node's forward (per day, times the
-  /// convention's days per year) from each node date to the next, the last one for ever after,
-  /// and 0 before the first node.
-  std::optional<ConstantRate> constant_rate_from(Date date) const override;
+  /// A flat-forward curve has the view of its forwards and integrals (see
+  /// LogLinearView::of_flat_forwards): its stretches of constant rate, when the convention
+  /// counts actual days, are the node's forward (per day, times the convention's days per
+  /// year) from each node date to the next, the last one for ever after, and 0 before the
+  /// first node.
+  std::optional<LogLinearView> log_linear_view() const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<ForwardCurve>(*this);
   }

@@ -13,8 +13,28 @@ void LogLinearView::no_float_value() { internal_error("second-order nodes have n
 
 void LogLinearView::tables_differ() { internal_error("node tables differ in length"); }
 
+double LogLinearView::flat_forward_value(double d, std::size_t lo) const {
+  const auto* f = std::get_if<std::vector<double>>(&nodes_->values());
+  if (f == nullptr) no_float_value();
+  const std::size_t n = x_.size();
+  if (d <= x_[0]) return 1.0;
+  const std::size_t i = d >= x_[n - 1] ? n - 1 : lo;
+  return std::exp(-(integrals_[i] + (d - x_[i]) * (*f)[i]));
+}
+
+std::optional<ConstantRate> LogLinearView::flat_forward_rate(double d, std::size_t lo) const {
+  const std::size_t n = x_.size();
+  // Before the first node the discount factor is 1.
+  if (d < x_[0]) return ConstantRate{nodes_->date(0), 0.0};
+  const std::size_t i = d >= x_[n - 1] ? n - 1 : lo;
+  const Date end = i + 1 < n ? nodes_->date(i + 1) : Date::max();
+  // The forward per day, times the days per year.
+  return ConstantRate{end, nodes_->get_value_at_index(i) * basis_};
+}
+
 std::optional<Number> LogLinearView::number_value(double d, std::size_t lo) const {
   if (nodes_->kind() == 0) return value(d, lo);
+  if (flat_forwards()) return std::nullopt;
   const auto* y = std::get_if<std::vector<Dual>>(&nodes_->values());
   if (y == nullptr || !(d < x_[x_.size() - 1])) return std::nullopt;
   // Dual nodes on one set object, as curves of dual nodes mostly are.
@@ -53,6 +73,7 @@ TermsValue LogLinearView::value_terms(double d, std::size_t lo) const {
 
 std::optional<ConstantRate> LogLinearView::constant_rate(double d, std::size_t lo) const {
   if (basis_ == 0.0) return std::nullopt;
+  if (flat_forwards()) return flat_forward_rate(d, lo);
   const std::size_t n = x_.size();
   const Nodes::Values& values = nodes_->values();
   const auto* duals = std::get_if<std::vector<Dual>>(&values);
@@ -82,6 +103,11 @@ std::optional<ConstantRate> LogLinearView::constant_rate(double d, std::size_t l
 std::optional<ConstantRateTerms> LogLinearView::constant_rate_terms(double d,
                                                                     std::size_t lo) const {
   if (basis_ == 0.0) return std::nullopt;
+  if (flat_forwards()) {
+    // Offered for float forwards only: no derivatives.
+    const std::optional<ConstantRate> r = flat_forward_rate(d, lo);
+    return ConstantRateTerms{r->end, autodiff::real(r->rate), NodeTerms{}};
+  }
   const auto* duals = std::get_if<std::vector<Dual>>(&nodes_->values());
   NodeTerms terms;
   terms.nodes = duals != nullptr ? nodes_ : nullptr;

@@ -50,10 +50,14 @@ struct ConstantRateTerms {
   NodeTerms terms;
 };
 
-/// The log-linear interpolation of node values on strictly increasing dates: the logarithm of
-/// the value is linear in the day number between two nodes (and before the first), and the value
-/// is flat after the last node. It borrows the nodes of the curve that gave it; figures are
-/// asked of it through a LogLinearCursor, which finds the interval of each date.
+/// A curve's discount factor whose logarithm is linear in the day number between nodes on
+/// strictly increasing dates, in one of two forms:
+/// - the log-linear interpolation of node values (discount factors): linear also before the
+///   first node, flat after the last;
+/// - the integral of flat forwards per calendar day (see of_flat_forwards): 1 on and before the
+///   first node, the last forward running on after the last.
+/// It borrows the nodes of the curve that gave it; figures are asked of it through a
+/// LogLinearCursor, which finds the interval of each date.
 class LogLinearView {
  public:
   /// Returns the view of at least two nodes on strictly increasing dates; nothing otherwise.
@@ -65,7 +69,28 @@ class LogLinearView {
     // Second-order nodes keep no logarithms.
     if (nodes.day_numbers().size() != n || (nodes.kind() != 2 && nodes.log_values().size() != n))
       tables_differ();
-    return LogLinearView(nodes, basis);
+    return LogLinearView(nodes, basis, {}, nodes.kind() == 0 || nodes.duals_on_one_set());
+  }
+  /// Returns the view of a curve of forwards per calendar day on at least two nodes on strictly
+  /// increasing dates, each forward flat from its node to the next (the last for ever after):
+  /// the discount factor at day number d is exp(-(I_i + (d - x_i) f_i)), i the node at or
+  /// before d and `integrals` the integrals I of the forward at the nodes, one per node, as the
+  /// curve computes them; 1 on and before the first node. Nothing otherwise. Float values and
+  /// node terms come with float forwards only (a curve of dual forwards integrates them
+  /// otherwise); the stretches of constant rate with any forwards.
+  static std::optional<LogLinearView> of_flat_forwards(const Nodes& forwards,
+                                                       std::span<const double> integrals,
+                                                       double basis) {
+    const std::size_t n = forwards.size();
+    if (n < 2 || !forwards.strictly_increasing() || integrals.size() != n) return std::nullopt;
+    if (forwards.day_numbers().size() != n) tables_differ();
+    return LogLinearView(forwards, basis, integrals, forwards.kind() == 0);
+  }
+  /// Returns this view without node terms: its users then take every figure as a Number.
+  LogLinearView without_node_terms() const {
+    LogLinearView out = *this;
+    out.terms_ = false;
+    return out;
   }
 
   const Nodes& nodes() const { return *nodes_; }
@@ -74,8 +99,8 @@ class LogLinearView {
   /// Returns true when the node values are floats.
   bool float_values() const { return nodes_->kind() == 0; }
   /// Returns true when the figures with node terms are offered: for float nodes (whose terms
-  /// are empty) and for first-order dual nodes on one variable set.
-  bool has_terms() const { return nodes_->kind() == 0 || nodes_->duals_on_one_set(); }
+  /// are empty) and for first-order dual discount factors on one variable set.
+  bool has_terms() const { return terms_; }
 
  private:
   friend class LogLinearCursor;
@@ -83,6 +108,7 @@ class LogLinearView {
   // The figures of LogLinearCursor at day number `d` in interval `lo`, as the cursor finds it.
   double value(double d, std::size_t lo) const {
     const std::size_t n = x_.size();
+    if (flat_forwards()) return flat_forward_value(d, lo);
     if (!(d < x_[n - 1])) return last_;
     if (ln_.size() != n) no_float_value();
     const double w = (d - x_[lo]) / (x_[lo + 1] - x_[lo]);
@@ -92,13 +118,18 @@ class LogLinearView {
   TermsValue value_terms(double d, std::size_t lo) const;
   std::optional<ConstantRate> constant_rate(double d, std::size_t lo) const;
   std::optional<ConstantRateTerms> constant_rate_terms(double d, std::size_t lo) const;
+  bool flat_forwards() const { return !integrals_.empty(); }
+  double flat_forward_value(double d, std::size_t lo) const;
+  std::optional<ConstantRate> flat_forward_rate(double d, std::size_t lo) const;
 
-  LogLinearView(const Nodes& nodes, double basis)
+  LogLinearView(const Nodes& nodes, double basis, std::span<const double> integrals, bool terms)
       : nodes_(&nodes),
         x_(nodes.day_numbers()),
         ln_(nodes.log_values()),
+        integrals_(integrals),
         last_(last_real(nodes.values())),
-        basis_(basis) {}
+        basis_(basis),
+        terms_(terms) {}
   static double last_real(const Nodes::Values& values) {
     if (const auto* y = std::get_if<std::vector<double>>(&values)) return y->back();
     if (const auto* y = std::get_if<std::vector<Dual>>(&values)) return y->back().real;
@@ -112,8 +143,10 @@ class LogLinearView {
   const Nodes* nodes_;
   std::span<const double> x_;
   std::span<const double> ln_;
+  std::span<const double> integrals_;  // the integrals at the nodes of flat forwards, else empty
   double last_;  // the last node's value or real part (NaN for second-order nodes)
   double basis_;
+  bool terms_;
 };
 
 /// A log-linear view with the interval of its previous query: a search starts there, since a

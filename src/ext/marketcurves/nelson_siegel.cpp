@@ -29,6 +29,15 @@ Shape shape(double t, const Number& decay) {
   return {std::move(f1), std::move(f2)};
 }
 
+// Returns exp(-y t) at the curve time t of `date`, y = yield(t) the zero yield; 1 within the
+// time guard of the base date.
+template <class Fields, class Yield>
+Number parametric_discount_factor(const Fields& f, Date date, Yield&& yield) {
+  const double t = curve_dcf(f.convention, f.base_date, date);
+  if (std::abs(t) < kTimeGuard) return 1.0;
+  return exp(yield(t) * (-t));
+}
+
 template <class Curve>
 Number parametric_zero_rate(const Curve& c, Date start, Date end) {
   const double dt = curve_dcf(c.convention(), start, end);
@@ -54,11 +63,10 @@ Result<NelsonSiegel> NelsonSiegel::from_fields(NelsonSiegelFields fields) {
 }
 
 Number NelsonSiegel::discount_factor(Date date) const {
-  const double t = curve_dcf(fields_.convention, fields_.base_date, date);
-  if (std::abs(t) < kTimeGuard) return 1.0;
-  Shape s = shape(t, fields_.tau);
-  Number y = (fields_.beta0 + fields_.beta1 * s.f1) + fields_.beta2 * s.f2;
-  return exp(std::move(y) * (-t));
+  return parametric_discount_factor(fields_, date, [&](double t) {
+    const Shape s = shape(t, fields_.tau);
+    return (fields_.beta0 + fields_.beta1 * s.f1) + fields_.beta2 * s.f2;
+  });
 }
 
 Number NelsonSiegel::zero_rate(Date start, Date end) const {
@@ -78,13 +86,12 @@ Result<NelsonSiegelSvensson> NelsonSiegelSvensson::from_fields(NelsonSiegelSvens
 }
 
 Number NelsonSiegelSvensson::discount_factor(Date date) const {
-  const double t = curve_dcf(fields_.convention, fields_.base_date, date);
-  if (std::abs(t) < kTimeGuard) return 1.0;
-  Shape s1 = shape(t, fields_.tau1);
-  Shape s2 = shape(t, fields_.tau2);
-  Number y =
-      ((fields_.beta0 + fields_.beta1 * s1.f1) + fields_.beta2 * s1.f2) + fields_.beta3 * s2.f2;
-  return exp(std::move(y) * (-t));
+  return parametric_discount_factor(fields_, date, [&](double t) {
+    const Shape s1 = shape(t, fields_.tau1);
+    const Shape s2 = shape(t, fields_.tau2);
+    return ((fields_.beta0 + fields_.beta1 * s1.f1) + fields_.beta2 * s1.f2) +
+           fields_.beta3 * s2.f2;
+  });
 }
 
 Number NelsonSiegelSvensson::zero_rate(Date start, Date end) const {

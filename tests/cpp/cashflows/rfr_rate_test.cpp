@@ -278,7 +278,8 @@ void expect_close_gradient(const Number& fast, const Number& literal) {
   }
 }
 
-// A curve that answers every query of `inner` and counts its forward-rate queries.
+// A curve that answers every query of `inner`, its log-linear view too, and counts its
+// forward-rate queries.
 class CountingCurve final : public curves::CurveQuery {
  public:
   explicit CountingCurve(const curves::CurveQuery& inner) : inner_(inner) {}
@@ -288,15 +289,13 @@ class CountingCurve final : public curves::CurveQuery {
     ++queries;
     return inner_.forward_rate(a, b);
   }
-  std::optional<curves::ConstantRate> constant_rate_from(Date d) const override {
-    ++stretches;
-    return inner_.constant_rate_from(d);
+  std::optional<curves::LogLinearView> log_linear_view() const override {
+    return inner_.log_linear_view();
   }
   std::unique_ptr<curves::CurveQuery> clone() const override {
     return std::make_unique<CountingCurve>(inner_);
   }
   mutable int queries = 0;
-  mutable int stretches = 0;
 
  private:
   const curves::CurveQuery& inner_;
@@ -320,12 +319,17 @@ curves::ForwardCurve flat_forward_curve(int kind, DayCountConvention conv) {
   return curves::ForwardCurve::from_fields(std::move(f)).value();
 }
 
+// The stretch of constant rate of `curve` from `d`, which the curve must have.
+curves::ConstantRate stretch_at(const curves::CurveQuery& curve, Date d) {
+  return *curves::LogLinearCursor(*curve.log_linear_view()).constant_rate(d);
+}
+
 // The forward rate over [a, b] in long double: the day-weighted mean of the curve's stretch
 // rates, which is what -ln(DF(b) / DF(a)) / t is without rounding.
 long double exact_curve_rate(const curves::CurveQuery& curve, Date a, Date b) {
   long double sum = 0.0L;
   for (Date d = a; d < b;) {
-    const curves::ConstantRate st = *curve.constant_rate_from(d);
+    const curves::ConstantRate st = stretch_at(curve, d);
     const Date e = std::min(st.end, b);
     sum += static_cast<long double>(autodiff::real(st.rate)) * days_between(d, e);
     d = e;
@@ -458,13 +462,13 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
     SCOPED_TRACE(::testing::Message() << "trial " << trial << " " << start.to_string() << " "
                                       << end.to_string() << " method " << m.index());
     const Fixings* f = c.fixings_or_null();
-    const CountingCurve counted(*float_curve);
-    const Number fast = rfr_rate(m, start, end, conv, counted, f, spread, sm, cal);
+    ForecastWalk walk(*float_curve);
+    const Number fast = rfr_rate(m, start, end, conv, walk, f, spread, sm, cal);
     const Number literal =
         detail::rfr_rate_reference(m, start, end, conv, *float_curve, f, spread, sm, cal);
     ASSERT_EQ(fast.index(), literal.index());
     const double a = autodiff::real(fast), b = autodiff::real(literal);
-    if (counted.stretches == 0) {
+    if (walk.stretches_found() == 0) {
       EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b));
     } else {
       ++closed;
@@ -481,7 +485,7 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
     const Number fast_d = rfr_rate(m, start, end, conv, *dual_curve, f, spread, sm, cal);
     const Number literal_d =
         detail::rfr_rate_reference(m, start, end, conv, *dual_curve, f, spread, sm, cal);
-    if (counted.stretches != 0) EXPECT_NEAR(autodiff::real(fast_d), a, 1e-14 * std::abs(a));
+    if (walk.stretches_found() != 0) EXPECT_NEAR(autodiff::real(fast_d), a, 1e-14 * std::abs(a));
     expect_close_gradient(fast_d, literal_d);
     // With node terms: the Number form's value, its gradient collected node by node.
     RateTerms terms;
@@ -536,7 +540,7 @@ ExactDual2 exact_second_order(const FixingMethod& m, Date start, Date end, DayCo
       r.value = static_cast<long double>(fixings->at(d) / 100.0);
     } else {
       for (Date a = d; a < nx;) {
-        const curves::ConstantRate st = *curve.constant_rate_from(a);
+        const curves::ConstantRate st = stretch_at(curve, a);
         const Date b = std::min(st.end, nx);
         const long double share =
             static_cast<long double>(days_between(a, b)) / days_between(d, nx);
@@ -669,11 +673,12 @@ TEST(RfrRate, SecondOrderClosedFormAgreesWithTheLiteralWalk) {
                  << " method " << m.index() << " curve " << c.curve);
     const Fixings* f = c.fixings_or_null();
     const CountingCurve counted(curve);
-    const Number fast = rfr_rate(m, start, end, conv, counted, f, spread, sm, cal);
+    ForecastWalk walk(counted);
+    const Number fast = rfr_rate(m, start, end, conv, walk, f, spread, sm, cal);
     const Number literal =
         detail::rfr_rate_reference(m, start, end, conv, curve, f, spread, sm, cal);
     ASSERT_EQ(fast.index(), literal.index());
-    if (counted.stretches == 0) {
+    if (walk.stretches_found() == 0) {
       // The literal walk itself.
       const double a = autodiff::real(fast), b = autodiff::real(literal);
       EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b));
@@ -726,15 +731,16 @@ TEST(RfrRate, ClosedFormCostsAHandfulOfQueriesPerNodeInterval) {
         FixingMethod{fx::RFRPaymentDelayAverage{}}}) {
     for (SpreadMethod sm : {SpreadMethod::NoneSimple, SpreadMethod::ISDACompounding}) {
       const CountingCurve counted(dual_curve);
+      ForecastWalk walk(counted);
       const Date start = ymd(2024, 12, 2), end = ymd(2028, 3, 1);
-      const Number fast = rfr_rate(m, start, end, kAct360, counted, nullptr, 0.3, sm, weekends());
+      const Number fast = rfr_rate(m, start, end, kAct360, walk, nullptr, 0.3, sm, weekends());
       const Number literal = detail::rfr_rate_reference(m, start, end, kAct360, dual_curve, nullptr,
                                                         0.3, sm, weekends());
       EXPECT_NEAR(autodiff::real(fast), autodiff::real(literal),
                   1e-12 * std::abs(autodiff::real(literal)));
       expect_close_gradient(fast, literal);
       // Nine nodes: ten stretches, and at most one step across each node.
-      EXPECT_LE(counted.stretches, 10);
+      EXPECT_LE(walk.stretches_found(), 10u);
       EXPECT_LE(counted.queries, 9);
     }
   }
@@ -765,18 +771,17 @@ TEST(RfrRate, PeriodsShareOneWalk) {
       std::shuffle(shuffled.begin(), shuffled.end(), rng);
       Fixings fixings{{ymd(2025, 3, 3), 4.1}, {ymd(2025, 6, 2), 3.9}};
       for (const auto* order : {&periods, &shuffled}) {
-        const CountingCurve counted(float_curve);
-        ForecastWalk walk(counted), dual_walk(dual_curve), terms_walk(dual_curve);
-        int alone = 0;
+        ForecastWalk walk(float_curve), dual_walk(dual_curve), terms_walk(dual_curve);
+        std::size_t alone = 0;
         for (const auto& [start, end] : *order) {
           SCOPED_TRACE(::testing::Message()
                        << start.to_string() << " " << end.to_string() << " method " << m.index());
           const Number shared =
               rfr_rate(m, start, end, kAct360, walk, &fixings, 0.2, SpreadMethod::NoneSimple, cal);
-          const CountingCurve own_curve(float_curve);
-          const Number own = rfr_rate(m, start, end, kAct360, own_curve, &fixings, 0.2,
+          ForecastWalk own_walk(float_curve);
+          const Number own = rfr_rate(m, start, end, kAct360, own_walk, &fixings, 0.2,
                                       SpreadMethod::NoneSimple, cal);
-          alone += own_curve.stretches;
+          alone += own_walk.stretches_found();
           EXPECT_EQ(std::bit_cast<uint64_t>(autodiff::real(shared)),
                     std::bit_cast<uint64_t>(autodiff::real(own)));
           const Number shared_d = rfr_rate(m, start, end, kAct360, dual_walk, nullptr, 0.2,
@@ -806,7 +811,7 @@ TEST(RfrRate, PeriodsShareOneWalk) {
           }
         }
         // In date order the closed-form walks share their stretches.
-        if (order == &periods && m.index() != 2) EXPECT_LT(counted.stretches, alone);
+        if (order == &periods && m.index() != 2) EXPECT_LT(walk.stretches_found(), alone);
       }
     }
   }
@@ -880,13 +885,12 @@ TEST(RfrRate, OtherCurvesTakeTheLiteralWalk) {
                                                           SpreadMethod::NoneSimple, weekends())));
     EXPECT_EQ(counted.queries, weekends().bus_day_count(start, end));
   }
-  // A period convention that does not count actual days walks literally. (The counting curve
-  // holds a reference: the curve it counts must outlive it.)
+  // A period convention that does not count actual days walks literally.
   const curves::DiscountCurve base = test_curve(0);
-  const CountingCurve counted(base);
-  (void)rate_of(fx::RFRPaymentDelay{}, start, end, counted, nullptr, 0.0, SpreadMethod::NoneSimple,
-                DayCountConvention::Thirty360);
-  EXPECT_EQ(counted.stretches, 0);
+  ForecastWalk walk(base);
+  (void)rfr_rate(fx::RFRPaymentDelay{}, start, end, DayCountConvention::Thirty360, walk, nullptr,
+                 0.0, SpreadMethod::NoneSimple, weekends());
+  EXPECT_EQ(walk.stretches_found(), 0u);
 }
 
 // Cross-checks with QuantLib 1.44 on the same curve (tools/gen_cashflow_cases.py).

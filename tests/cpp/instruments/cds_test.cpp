@@ -83,17 +83,41 @@ class Opaque final : public curves::CurveQuery {
   const curves::CurveQuery& c_;
 };
 
-// Every figure on log-linear curves (walked through their log-linear views) is the one on the
-// same curves hidden behind Opaque (every factor asked of the curve), to the bit.
-void expect_curve_bits(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
-                       const curves::CurveQuery& credit) {
+// Figures on log-linear curves (walked through their log-linear views) against the same
+// figures on the curves hidden behind Opaque (every factor asked of the curve): they agree to
+// 1e-12 of their scale, and `worst` is the largest gap seen in those units.
+struct Agreement {
+  double worst = 0.0;
+  void add(double fast, double literal, double scale) {
+    EXPECT_LE(std::abs(fast - literal), 1e-12 * scale) << fast << " vs " << literal;
+    if (scale > 0.0) worst = std::max(worst, std::abs(fast - literal) / scale);
+  }
+};
+
+void expect_agreement(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
+                      const curves::CurveQuery& credit, Agreement& a) {
   const Opaque od(disc), oc(credit);
-  for (auto op : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk})
-    EXPECT_EQ(f64(op(cds, disc, credit)), f64(op(cds, od, oc)));
+  // The scale of the value is that of its legs, of which it is the difference.
+  const double risk = f64(analytic_rec_risk(cds, od, oc));
+  const double protection = std::abs(risk * (1.0 - cds.protection_leg.recovery_rate));
+  const double value = f64(npv(cds, od, oc));
+  const double legs = std::abs(value) + 2.0 * protection;
+  a.add(f64(npv(cds, disc, credit)), value, legs);
+  a.add(f64(upfront(cds, disc, credit)), f64(upfront(cds, od, oc)),
+        legs / std::abs(cds.notional) * 100.0);
+  const double par = f64(rate(cds, od, oc));
+  a.add(f64(rate(cds, disc, credit)), par, std::abs(par));
+  a.add(f64(spread(cds, disc, credit)), f64(spread(cds, od, oc)),
+        std::abs(par) + std::abs(cds.fixed_rate));
+  const double upfront_spread = f64(to_upfront_spread(cds, od, oc));
+  a.add(f64(to_upfront_spread(cds, disc, credit)), upfront_spread,
+        std::abs(upfront_spread) + 2.0 * legs * 1e4);
+  a.add(f64(analytic_rec_risk(cds, disc, credit)), risk, std::abs(risk));
 }
 
-TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
+TEST(CreditDefaultSwap, LogLinearFastPathAgreesWithTheCurves) {
   const auto disc = flat(0.03), credit = flat(0.02);
+  Agreement a;
   // Periods before the first node, across nodes and past the last node (2035-01-02).
   for (const Date end : {ymd(2026, 3, 20), ymd(2030, 3, 20), ymd(2036, 9, 22)}) {
     const auto schedule =
@@ -106,15 +130,16 @@ TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBits) {
       CdsTerms t;
       t.premium_accrued = accrued;
       SCOPED_TRACE(end.to_string());
-      expect_curve_bits(build_cds(schedule, t).value(), disc, credit);
+      expect_agreement(build_cds(schedule, t).value(), disc, credit, a);
     }
   }
 }
 
 // Random curves (nodes from a day to eight years apart, rates from -1 % to 8 %, hazards up to
 // 15 %) and swaps (one month to fifteen years, every frequency, starting before the first node
-// or ending past the last, periods out of order): the walk along the views gives the curves' bits.
-TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBitsOnRandomCases) {
+// or ending past the last, periods out of order): the walk along the views agrees with the
+// curves to 1e-12.
+TEST(CreditDefaultSwap, LogLinearFastPathAgreesWithTheCurvesOnRandomCases) {
   std::mt19937_64 rng(20241220);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const auto curve = [&](double lo, double hi) {
@@ -134,6 +159,7 @@ TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBitsOnRandomCases) {
   const calendar::Frequency frequencies[] = {
       calendar::Frequency::Monthly, calendar::Frequency::Quarterly, calendar::Frequency::SemiAnnual,
       calendar::Frequency::Annual, calendar::Frequency::ZeroCoupon};
+  Agreement a;
   for (int trial = 0; trial < 400; ++trial) {
     const auto disc = curve(-0.01, 0.08), credit = curve(0.0, 0.15);
     const Date effective = ymd(2019, 1, 2).add_days(static_cast<int64_t>(unit(rng) * 4000));
@@ -150,12 +176,15 @@ TEST(CreditDefaultSwap, LogLinearFastPathGivesTheCurvesOwnBitsOnRandomCases) {
     t.notional = (rng() % 2 ? 1.0 : -1.0) * 1e7 * (0.1 + unit(rng));
     SCOPED_TRACE(trial);
     auto cds = build_cds(*schedule, t).value();
-    expect_curve_bits(cds, disc, credit);
+    expect_agreement(cds, disc, credit, a);
     // Periods out of order, and legs of different lengths.
     std::reverse(cds.premium_leg.periods.begin(), cds.premium_leg.periods.end());
     if (!cds.protection_leg.periods.empty()) cds.protection_leg.periods.pop_back();
-    expect_curve_bits(cds, disc, credit);
+    expect_agreement(cds, disc, credit, a);
   }
+  // The discount factors are not the curve's to the bit: a test that saw no difference would
+  // check nothing.
+  EXPECT_GT(a.worst, 0.0);
 }
 
 TEST(CreditDefaultSwap, DualCurvesCarryGradientsThroughEveryValue) {

@@ -19,6 +19,7 @@
 #include "instruments/rates/sbs.hpp"
 #include "instruments/rates/swap_legs.hpp"
 #include "instruments/rates/zcs.hpp"
+#include "marketcurves/forward_curve.hpp"
 #include "test_support.hpp"
 
 namespace korb::instruments {
@@ -167,15 +168,17 @@ TEST(Instrument, PillarDateFallsBackToTheFixedLegThenFails) {
   EXPECT_THROW(pillar_date(Instrument(ois)), InternalError);
 }
 
-// A curve that answers through the Number forms of `inner` alone, without node terms.
+// A curve that answers through the Number forms of `inner` alone: its view without node terms.
 class NumberForms final : public curves::CurveQuery {
  public:
   explicit NumberForms(const curves::CurveQuery& inner) : inner_(inner) {}
   Number discount_factor(Date d) const override { return inner_.discount_factor(d); }
   Number zero_rate(Date a, Date b) const override { return inner_.zero_rate(a, b); }
   Number forward_rate(Date a, Date b) const override { return inner_.forward_rate(a, b); }
-  std::optional<curves::ConstantRate> constant_rate_from(Date d) const override {
-    return inner_.constant_rate_from(d);
+  std::optional<curves::LogLinearView> log_linear_view() const override {
+    const std::optional<curves::LogLinearView> view = inner_.log_linear_view();
+    if (!view) return std::nullopt;
+    return view->without_node_terms();
   }
   std::unique_ptr<curves::CurveQuery> clone() const override {
     return std::make_unique<NumberForms>(inner_);
@@ -220,18 +223,41 @@ curves::DiscountCurve float_curve(double r) {
   return curves::DiscountCurve::from_fields(std::move(f)).value();
 }
 
+// A flat-forward curve on the dates of dual_curve whose forwards per day rise from `r` / 360 by
+// 0.2 % a year a node; of float forwards, or of duals on the set `prefix`0.. with unit gradients.
+curves::ForwardCurve flat_forward_curve(double r, const std::string& prefix = "") {
+  const std::vector<Date> dates = node_dates();
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < dates.size(); ++i) names.push_back(prefix + std::to_string(i));
+  const autodiff::VarsPtr vars = autodiff::VarSet::from_distinct(names);
+  std::vector<double> values;
+  std::vector<Dual> duals;
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    values.push_back((r + 0.002 * static_cast<double>(i)) / 360.0);
+    std::vector<double> g(dates.size(), 0.0);
+    g[i] = 1.0;
+    duals.push_back(Dual{vars, g, values.back()});
+  }
+  curves::NodeCurveFields f;
+  f.nodes = prefix.empty() ? curves::Nodes(dates, values) : curves::Nodes(dates, duals);
+  f.interpolator = curves::FlatForward{};
+  return curves::ForwardCurve::from_fields(std::move(f)).value();
+}
+
 // The leg sums whose derivatives are collected node by node give the values of the Number
 // sums bit for bit and their gradients to 1e-12 of the largest element: unit and dense node
 // gradients, discounting and forecasting on different variable sets, every fixing method
 // (those without a closed form take the Number sums), spreads, payment lags, fixed and float
 // coupons on different dates, periods beyond the last node, and curves of float nodes, alone
-// (summed as floats) or beside curves of dual nodes.
+// (summed as floats) or beside curves of dual nodes, and flat-forward curves.
 TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
   const curves::DiscountCurve unit = dual_curve(0.03, "u", 5), dense = dual_curve(0.035, "d", 3),
                               other = dual_curve(0.04, "o", 5), flat = float_curve(0.032);
+  const curves::ForwardCurve forwards = flat_forward_curve(0.031),
+                             dual_forwards = flat_forward_curve(0.029, "f");
   struct Case {
-    const curves::DiscountCurve* disc;
-    const curves::DiscountCurve* forecast;
+    const curves::CurveQuery* disc;
+    const curves::CurveQuery* forecast;
     cashflows::FixingMethod method;
     cashflows::SpreadMethod spread_method;
     double spread;
@@ -253,6 +279,12 @@ TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
        std::nullopt, ymd(2031, 2, 5)},
       {&dense, &flat, cashflows::fixing::RFRPaymentDelayAverage{},
        cashflows::SpreadMethod::NoneSimple, 0.1, std::nullopt, ymd(2029, 5, 5)},
+      {&forwards, &forwards, cashflows::fixing::RFRPaymentDelay{},
+       cashflows::SpreadMethod::NoneSimple, 0.1, std::nullopt, ymd(2033, 2, 5)},
+      {&flat, &forwards, cashflows::fixing::RFRObservationShift{2},
+       cashflows::SpreadMethod::ISDACompounding, 0.25, 2, ymd(2036, 8, 5)},
+      {&unit, &dual_forwards, cashflows::fixing::RFRPaymentDelayAverage{},
+       cashflows::SpreadMethod::NoneSimple, 0.0, std::nullopt, ymd(2030, 2, 5)},
   };
   auto expect_same = [](const char* figure, const Number& fast, const Number& reference) {
     SCOPED_TRACE(figure);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "marketcurves/curve_test_support.hpp"
+#include "marketcurves/forward_curve.hpp"
 #include "marketcurves/implied.hpp"
 #include "marketcurves/node_curves.hpp"
 #include "marketcurves/node_gradient.hpp"
@@ -75,7 +76,6 @@ TEST(LogLinearView, OfferedByLogLinearDiscountCurvesAndTheSampledCurveOnly) {
   // A convention that does not count actual days has discount factors but no stretches.
   const DiscountCurve thirty = node_curve<DiscountCurve>(floats, DayCountConvention::Thirty360);
   EXPECT_FALSE(LogLinearCursor(*thirty.log_linear_view()).constant_rate(kDates[2]).has_value());
-  EXPECT_FALSE(thirty.constant_rate_from(kDates[2]).has_value());
 }
 
 TEST(LogLinearView, CursorGivesTheCurvesDiscountFactorsInAnyOrder) {
@@ -108,10 +108,10 @@ TEST(LogLinearView, NodeTermsAreTheDualCurvesDerivatives) {
 
 TEST(LogLinearView, StretchesWithTermsAreTheNumberStretches) {
   const DiscountCurve curve = node_curve<DiscountCurve>(dual_nodes(kValues));
-  LogLinearCursor cursor(*curve.log_linear_view());
+  LogLinearCursor cursor(*curve.log_linear_view()), dense_cursor(*curve.log_linear_view());
   for (Date d : shuffled_dates()) {
     SCOPED_TRACE(d.to_string());
-    const ConstantRate dense = *curve.constant_rate_from(d);
+    const ConstantRate dense = *dense_cursor.constant_rate(d);
     const ConstantRateTerms terms = *cursor.constant_rate_terms(d);
     EXPECT_EQ(terms.end, dense.end);
     // The stretch holds from d to the next node date after it (the second node before the
@@ -127,6 +127,78 @@ TEST(LogLinearView, StretchesWithTermsAreTheNumberStretches) {
     for (std::size_t i = 0; i < rate.dual.size(); ++i)
       EXPECT_NEAR(std::get<Dual>(got).dual[i], rate.dual[i], 1e-15 * 365.0) << "node " << i;
   }
+}
+
+// Forwards per calendar day of about 3 %, one per node of kDates.
+V daily_forwards() {
+  V fwd{0.028, 0.031, 0.0295, 0.033, 0.027, 0.035, 0.030, 0.032};
+  for (double& f : fwd) f /= 365.0;
+  return fwd;
+}
+
+// The dates of shuffled_dates and every node date.
+std::vector<Date> dates_and_nodes() {
+  std::vector<Date> dates = shuffled_dates();
+  dates.insert(dates.end(), kDates.begin(), kDates.end());
+  return dates;
+}
+
+// A flat-forward curve gives the view of its integrals: its own discount factors bit for bit,
+// and stretches whose rate is the curve's forward rate over any night inside them (0 before the
+// first node, the last forward for ever after the last), ending at the next node date.
+TEST(LogLinearView, FlatForwardCurvesGiveTheirDiscountFactorsAndForwards) {
+  const V fwd = daily_forwards();
+  const ForwardCurve curve =
+      node_curve<ForwardCurve>(Nodes(kDates, fwd), DayCountConvention::Act365F, FlatForward{});
+  const std::optional<LogLinearView> view = curve.log_linear_view();
+  ASSERT_TRUE(view.has_value());
+  EXPECT_TRUE(view->float_values() && view->has_terms());
+  LogLinearCursor cursor(*view);
+  for (Date d : dates_and_nodes()) {
+    SCOPED_TRACE(d.to_string());
+    const double df = std::get<double>(curve.discount_factor(d));
+    EXPECT_EQ(bits(cursor.value(d)), bits(df));
+    EXPECT_EQ(bits(cursor.value_terms(d).value), bits(df));
+    const ConstantRate st = *cursor.constant_rate(d);
+    const auto next = std::upper_bound(kDates.begin(), kDates.end(), d);
+    EXPECT_EQ(st.end, next == kDates.end() ? Date::max() : *next);
+    const double night = std::get<double>(curve.forward_rate(d, d.add_days(1)));
+    EXPECT_NEAR(std::get<double>(st.rate), night, 1e-12);
+    const ConstantRateTerms terms = *cursor.constant_rate_terms(d);
+    EXPECT_EQ(bits(terms.rate), bits(std::get<double>(st.rate)));
+    EXPECT_EQ(terms.terms.nodes, nullptr);
+  }
+  EXPECT_EQ(std::get<double>(cursor.constant_rate(kDates[0].add_days(-3))->rate), 0.0);
+  EXPECT_EQ(std::get<double>(cursor.constant_rate(kDates.back())->rate), fwd.back() * 365.0);
+}
+
+// Dual forwards give stretches whose rates carry the forward's derivatives (the curve's own
+// forward rate over a night), but neither float discount factors nor node terms, since the curve
+// integrates dual forwards its own way; other schemes give no view.
+TEST(LogLinearView, DualForwardsGiveStretchesOnly) {
+  const ForwardCurve curve = node_curve<ForwardCurve>(dual_nodes(daily_forwards()),
+                                                      DayCountConvention::Act365F, FlatForward{});
+  const std::optional<LogLinearView> view = curve.log_linear_view();
+  ASSERT_TRUE(view.has_value());
+  EXPECT_FALSE(view->float_values() || view->has_terms());
+  LogLinearCursor cursor(*view);
+  for (Date d : dates_and_nodes()) {
+    SCOPED_TRACE(d.to_string());
+    EXPECT_FALSE(cursor.number_value(static_cast<double>(d.ordinal())).has_value());
+    EXPECT_FALSE(cursor.constant_rate_terms(d).has_value());
+    const Number rate = cursor.constant_rate(d)->rate;
+    const Number night = curve.forward_rate(d, d.add_days(1));
+    EXPECT_NEAR(autodiff::real(rate), autodiff::real(night), 1e-12);
+    if (d < kDates[0]) continue;  // 0.0 as a float, and a night of discount factors 1
+    const Dual& r = std::get<Dual>(rate);
+    const Dual n = autodiff::to_new_vars(std::get<Dual>(night), r.vars);
+    for (std::size_t i = 0; i < r.dual.size(); ++i)
+      EXPECT_NEAR(r.dual[i], n.dual[i], 1e-9 * 365.0) << "node " << i;
+  }
+  EXPECT_FALSE(node_curve<ForwardCurve>(Nodes(kDates, daily_forwards()),
+                                        DayCountConvention::Act365F, Linear{})
+                   .log_linear_view()
+                   .has_value());
 }
 
 }  // namespace

@@ -44,20 +44,32 @@ struct CurveFactors {
   void period_start(Date) const {}
 };
 
-// The factors of a curve with a log-linear view of float nodes, as plain floats read through the
-// view (so the bits are the curve's). The sums ask for most dates twice in a row, and come back
-// to the start of a period after its protection: the last date and one marked date are
-// remembered.
+// The factors of a curve with a log-linear view of float nodes, as plain floats from the view's
+// formula (so the bits are the curve's), in the interval of the previous date or the next one,
+// else read through the view. The sums ask for most dates twice in a row, and come back to the
+// start of a period after its protection: the last date and one marked date are remembered.
 class FactorWalk {
  public:
-  explicit FactorWalk(curves::LogLinearView view) : cursor_(view) {}
+  /// Takes the view of float nodes.
+  explicit FactorWalk(curves::LogLinearView view)
+      : cursor_(view), x_(view.day_numbers()), ln_(view.nodes().log_values()) {}
 
   double operator()(Date date) {
     const int32_t day = date.ordinal();
     if (day == last_day_) return last_value_;
     if (day == mark_day_) return mark_value_;
     last_day_ = day;
-    last_value_ = cursor_.value_at(static_cast<double>(day));
+    const double d = static_cast<double>(day);
+    const std::size_t n = x_.size();
+    // The view's formula in the interval found last, or the next one; the view itself after
+    // the last node, before the first and further away.
+    if (!(d < x_[n - 1])) return last_value_ = read(d);
+    if (!(x_[lo_] < d && d <= x_[lo_ + 1])) {
+      if (!(lo_ + 2 < n && x_[lo_ + 1] < d && d <= x_[lo_ + 2])) return last_value_ = read(d);
+      ++lo_;
+    }
+    last_value_ = curves::log_linear_from_logs(ln_[lo_], ln_[lo_ + 1],
+                                               (d - x_[lo_]) / (x_[lo_ + 1] - x_[lo_]));
     return last_value_;
   }
 
@@ -70,17 +82,141 @@ class FactorWalk {
  private:
   static constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
 
+  // Reads the factor through the view; a date strictly inside the nodes makes its interval the
+  // walk's. Kept out of line, so that the call above inlines into the sums.
+  [[gnu::noinline]] double read(double d) {
+    const double v = cursor_.value_at(d);
+    if (x_[0] < d && d < x_[x_.size() - 1]) lo_ = cursor_.interval(d);
+    return v;
+  }
+
   curves::LogLinearCursor cursor_;
+  std::span<const double> x_;
+  std::span<const double> ln_;
+  // An interval of the nodes, lo_ < n - 1, in which the formula applies.
+  std::size_t lo_ = 0;
   int32_t last_day_ = kNoDay;
   double last_value_ = 0.0;
   int32_t mark_day_ = kNoDay;
   double mark_value_ = 0.0;
 };
 
-// Discount and survival factors walked along the curves' log-linear views, as floats.
+// The factors of a curve with a log-linear view of float nodes, as plain floats, for dates asked
+// in mostly ascending order. Within one interval of the curve the factor is g^k times the
+// factor at an anchor date, k days later, g = exp(log slope per day); the powers of g come from
+// two tables, g^j and g^(32 j) for j < 32 and j < 16, built with products. The anchor is the
+// interval's first node (its value needs no exponential) when the date is within 512 days of
+// it; otherwise the date itself, read through the view's formula, with the tables built when a
+// second date falls in the interval. A factor from the tables differs from the curve's by
+// about 1e-13 relative at most.
+class PowerWalk {
+ public:
+  /// Takes the view of float nodes.
+  explicit PowerWalk(curves::LogLinearView view)
+      : cursor_(view),
+        x_(view.day_numbers()),
+        ln_(view.nodes().log_values()),
+        y_(std::get<std::vector<double>>(view.nodes().values())) {}
+
+  double operator()(Date date) {
+    const int32_t day = date.ordinal();
+    const auto k = static_cast<uint32_t>(day - anchor_);
+    if (k < reach_) return anchor_value_ * (high_[k >> 5] * low_[k & 31]);
+    return restart(day);
+  }
+
+ private:
+  static constexpr uint32_t kTableReach = 512;  // 32 x 16 days
+  static constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
+
+  // Reads the factor at `day` through the view and anchors there; the tables are built at the
+  // second date of an interval, so that an interval asked once costs one exponential. Kept out
+  // of line, so that the call above inlines into the sums.
+  [[gnu::noinline]] double restart(int32_t day) {
+    const double d = static_cast<double>(day);
+    const std::size_t n = x_.size();
+    const bool same = interval_ != kNone && low_day_ < day && day <= high_day_;
+    if (!same) {
+      interval_ = kNone;
+      tables_ = false;
+      if (!(d < x_[n - 1])) {
+        // Flat after the last node: the last node's value, whatever the day.
+        anchor_ = day;
+        anchor_value_ = cursor_.value_at(d);
+        low_.fill(1.0);
+        high_.fill(1.0);
+        reach_ = kTableReach;
+        return anchor_value_;
+      }
+      interval_ = cursor_.interval(d);
+      const auto node_day = static_cast<int32_t>(x_[interval_]);
+      low_day_ = interval_ == 0 ? kNoDay : node_day;
+      // The last node itself reads flat.
+      high_day_ = static_cast<int32_t>(x_[interval_ + 1]) - (interval_ + 2 == n ? 1 : 0);
+      if (node_day < day && static_cast<uint32_t>(day - node_day) < kTableReach) {
+        // Anchored at the interval's first node, whose value needs no exponential.
+        build_tables();
+        anchor_ = node_day;
+        anchor_value_ = y_[interval_];
+        reach_ = std::min(kTableReach, static_cast<uint32_t>(high_day_ - node_day) + 1);
+        const auto k = static_cast<uint32_t>(day - node_day);
+        return anchor_value_ * (high_[k >> 5] * low_[k & 31]);
+      }
+    } else if (!tables_) {
+      build_tables();
+    }
+    const std::size_t lo = interval_;
+    const double w = (d - x_[lo]) / (x_[lo + 1] - x_[lo]);
+    anchor_ = day;
+    anchor_value_ = curves::log_linear_from_logs(ln_[lo], ln_[lo + 1], w);
+    reach_ = tables_ ? std::min(kTableReach, static_cast<uint32_t>(high_day_ - day) + 1) : 1;
+    return anchor_value_;
+  }
+
+  [[gnu::noinline]] void build_tables() {
+    const std::size_t lo = interval_;
+    const double g = std::exp((ln_[lo + 1] - ln_[lo]) / (x_[lo + 1] - x_[lo]));
+    low_[0] = 1.0;
+    low_[1] = g;
+    for (std::size_t j = 2; j < low_.size(); j += 2) {
+      low_[j] = low_[j / 2] * low_[j / 2];
+      low_[j + 1] = low_[j] * g;
+    }
+    high_[0] = 1.0;
+    high_[1] = low_[31] * g;
+    for (std::size_t j = 2; j < high_.size(); j += 2) {
+      high_[j] = high_[j / 2] * high_[j / 2];
+      high_[j + 1] = high_[j] * high_[1];
+    }
+    tables_ = true;
+  }
+
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+  curves::LogLinearCursor cursor_;
+  std::span<const double> x_;
+  std::span<const double> ln_;
+  std::span<const double> y_;
+  // The anchor and the days after it that the tables reach (0 before the first date).
+  int32_t anchor_ = 0;
+  uint32_t reach_ = 0;
+  double anchor_value_ = 0.0;
+  std::array<double, 32> low_{1.0};  // g^0 = 1 before any table
+  std::array<double, 16> high_{1.0};
+  // The interval of the anchor: low_day_ < day <= high_day_, and whether its tables are built.
+  std::size_t interval_ = kNone;
+  int32_t low_day_ = 0;
+  int32_t high_day_ = 0;
+  bool tables_ = false;
+};
+
+// Discount and survival factors walked along the curves' log-linear views, as floats. The
+// protection is a sum of differences of survival factors, small beside the factors themselves,
+// which would magnify any change in their last bits: the survival factors are the curve's own.
+// The discount factors only multiply, and come from the tables of a PowerWalk.
 struct FloatFactors {
   using Value = double;
-  mutable FactorWalk disc;
+  mutable PowerWalk disc;
   mutable FactorWalk credit;
   double df(Date d) const { return disc(d); }
   double q(Date d) const { return credit(d); }
@@ -132,7 +268,7 @@ Number with_sums(const CreditDefaultSwap& cds, const CurveQuery& disc, const Cur
                  unsigned want, F&& f) {
   if (auto d = float_view(disc)) {
     if (auto c = float_view(credit))
-      return f(sums(cds, FloatFactors{FactorWalk(*d), FactorWalk(*c)}, want));
+      return f(sums(cds, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
   }
   return f(sums(cds, CurveFactors{disc, credit}, want));
 }
