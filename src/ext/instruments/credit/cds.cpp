@@ -44,19 +44,33 @@ struct CurveFactors {
   void period_start(Date) const {}
 };
 
-// The factors of a curve with a log-linear view of float nodes, as plain floats read through the
-// view (so the bits are the curve's). The sums ask for most dates twice in a row, and come back
-// to the start of a period after its protection: the last date and one marked date are
-// remembered.
+// The factors of a curve with a log-linear view of float nodes, as plain floats from the view's
+// formula (so the bits are the curve's), in the interval of the previous date or the next one,
+// else read through the view. The sums ask for most dates twice in a row, and come back to the
+// start of a period after its protection: the last date and one marked date are remembered.
 class FactorWalk {
  public:
-  explicit FactorWalk(curves::LogLinearView view) : cursor_(view) {}
+  /// Takes the view of float nodes.
+  explicit FactorWalk(curves::LogLinearView view)
+      : cursor_(view), x_(view.day_numbers()), ln_(view.nodes().log_values()) {}
 
   double operator()(Date date) {
     const int32_t day = date.ordinal();
     if (day == last_day_) return last_value_;
     if (day == mark_day_) return mark_value_;
-    return read(day);
+    last_day_ = day;
+    const double d = static_cast<double>(day);
+    const std::size_t n = x_.size();
+    // The view's formula in the interval found last, or the next one; the view itself after
+    // the last node, before the first and further away.
+    if (!(d < x_[n - 1])) return last_value_ = read(d);
+    if (!(x_[lo_] < d && d <= x_[lo_ + 1])) {
+      if (!(lo_ + 2 < n && x_[lo_ + 1] < d && d <= x_[lo_ + 2])) return last_value_ = read(d);
+      ++lo_;
+    }
+    last_value_ = curves::log_linear_from_logs(ln_[lo_], ln_[lo_ + 1],
+                                               (d - x_[lo_]) / (x_[lo_ + 1] - x_[lo_]));
+    return last_value_;
   }
 
   /// Remembers the factor at `date` beside the last one, for a caller that comes back to it.
@@ -68,14 +82,19 @@ class FactorWalk {
  private:
   static constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
 
-  // Kept out of line, so that the call above inlines into the sums.
-  [[gnu::noinline]] double read(int32_t day) {
-    last_day_ = day;
-    last_value_ = cursor_.value_at(static_cast<double>(day));
-    return last_value_;
+  // Reads the factor through the view; a date strictly inside the nodes makes its interval the
+  // walk's. Kept out of line, so that the call above inlines into the sums.
+  [[gnu::noinline]] double read(double d) {
+    const double v = cursor_.value_at(d);
+    if (x_[0] < d && d < x_[x_.size() - 1]) lo_ = cursor_.interval(d);
+    return v;
   }
 
   curves::LogLinearCursor cursor_;
+  std::span<const double> x_;
+  std::span<const double> ln_;
+  // An interval of the nodes, lo_ < n - 1, in which the formula applies.
+  std::size_t lo_ = 0;
   int32_t last_day_ = kNoDay;
   double last_value_ = 0.0;
   int32_t mark_day_ = kNoDay;
