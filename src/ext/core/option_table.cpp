@@ -37,4 +37,36 @@ std::string normalise_option(std::string_view text, Normalise rule) {
   return std::string(text);
 }
 
+bool is_normalised(std::string_view text, Normalise rule) {
+  if (rule == Normalise::Exact) return true;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool lower = c >= 'a' && c <= 'z';
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool blank = c == ' ' || c == '-';
+    bool kept = true;
+    switch (rule) {
+      case Normalise::Exact:
+        break;
+      case Normalise::Lower:
+        kept = c < 0x80 && !upper;
+        break;
+      case Normalise::Upper:
+        kept = c < 0x80 && !lower;
+        break;
+      case Normalise::UpperAscii:
+        kept = !lower;
+        break;
+      case Normalise::LowerBlanksToUnderscore:
+        kept = c < 0x80 && !upper && !blank;
+        break;
+      case Normalise::LowerDropSeparators:
+        kept = c < 0x80 && !upper && !blank && c != '_';
+        break;
+    }
+    if (!kept) return false;
+  }
+  return true;
+}
+
 }  // namespace korb

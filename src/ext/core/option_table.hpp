@@ -49,6 +49,9 @@ struct OptionTable {
 /// Applies a normalisation; case changes follow full Unicode case mapping wherever it can
 /// produce an accepted (ASCII) form.
 std::string normalise_option(std::string_view text, Normalise rule);
+/// Whether `normalise_option` leaves `text` as it is: ASCII text holding nothing the rule
+/// changes (any text for `Exact`).
+bool is_normalised(std::string_view text, Normalise rule);
 
 /// The message of a text no form matches: the text as passed between `prefix` and `suffix`.
 struct OptionMessage {
@@ -64,7 +67,13 @@ struct OptionMessage {
 template <class E>
 Result<E> parse_option(const OptionTable<E>& table, std::string_view text,
                        const OptionMessage& message) {
-  const std::string key = normalise_option(text, table.normalise);
+  // Text already in its normal form, the usual case, is looked up as it is.
+  std::string normalised;
+  std::string_view key = text;
+  if (!is_normalised(text, table.normalise)) {
+    normalised = normalise_option(text, table.normalise);
+    key = normalised;
+  }
   for (const auto& [form, value] : table.forms)
     if (form == key) return value;
   return unexpected(message(text));

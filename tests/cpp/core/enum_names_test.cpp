@@ -19,6 +19,7 @@
 #include "cashflows/amortization.hpp"
 #include "cashflows/compounding_style.hpp"
 #include "cashflows/fixing_method.hpp"
+#include "core/option_table.hpp"
 #include "instruments/credit/asset_swap.hpp"
 #include "instruments/credit/bond_kind.hpp"
 #include "instruments/credit/bond_options.hpp"
@@ -377,6 +378,40 @@ TEST(EnumNames, CashflowsAndInstruments) {
   expect_canonical<XCSMetric>({XCSMetric::Leg1, XCSMetric::Leg2}, [](std::string_view t) {
     return instruments::fx::parse_xcs_metric(t);
   });
+}
+
+// Text the lookup takes as it is must be text the rule would not change: every ASCII text of up
+// to two characters, longer mixed ones and non-ASCII letters whose case mapping is ASCII.
+TEST(OptionTable, TextTakenAsItIsIsItsNormalForm) {
+  std::vector<std::string> texts;
+  for (int a = 0; a < 128; ++a) {
+    texts.emplace_back(1, static_cast<char>(a));
+    for (int b = 0; b < 128; ++b) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+  }
+  for (const char* t : {"act365f", "Act365F", "ACT365F", "act_365-f", "act 365f", "30e/360", "",
+                        "\u00DF", "stra\u00DFe", "\u212A", "\u0130", "\uFB01x", "ACT\u0131"})
+    texts.emplace_back(t);
+  const Normalise rules[] = {Normalise::Exact,
+                             Normalise::Lower,
+                             Normalise::Upper,
+                             Normalise::UpperAscii,
+                             Normalise::LowerBlanksToUnderscore,
+                             Normalise::LowerDropSeparators};
+  for (const Normalise rule : rules) {
+    for (const std::string& t : texts) {
+      if (is_normalised(t, rule)) {
+        EXPECT_EQ(normalise_option(t, rule), t) << t;
+      }
+    }
+  }
+  // The usual texts are taken as they are; non-ASCII text always goes through the case mapping.
+  EXPECT_TRUE(is_normalised("act365f", Normalise::Lower));
+  EXPECT_TRUE(is_normalised("log_linear", Normalise::LowerBlanksToUnderscore));
+  EXPECT_TRUE(is_normalised("NS", Normalise::Upper));
+  EXPECT_FALSE(is_normalised("Act365F", Normalise::Lower));
+  EXPECT_FALSE(is_normalised("log-linear", Normalise::LowerBlanksToUnderscore));
+  EXPECT_FALSE(is_normalised("\u212A", Normalise::Lower));
+  EXPECT_FALSE(is_normalised("\u00DF", Normalise::Upper));
 }
 
 }  // namespace

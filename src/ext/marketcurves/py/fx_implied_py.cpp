@@ -45,8 +45,7 @@ FXImpliedCurve make_fx_implied(const Arguments& a) {
   c.collateral_curve = a.read("collateral_curve", read_discount_curve);
   c.cashflow_curve = a.read("cashflow_curve", read_discount_curve);
   std::optional<std::string> id = a.optional_str("id");
-  c.id = id ? std::move(*id) : "proxy_" + c.cashflow_ccy + "_" + c.collateral_ccy;
-  return value_or_raise(FXImpliedCurve::from_fields(std::move(c)));
+  return value_or_raise(FXImpliedCurve::build(std::move(c), std::move(id)));
 }
 
 std::string fx_implied_repr(const FXImpliedCurve& c) {
