@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
   const auto cds = instruments::credit::build_cds(schedule, {}).value();
   std::printf("5Y CDS npv          %8.1f ns\n",
               ns_per_call([&] { keep(instruments::credit::npv(cds, disc, credit)); }, reps));
+  const instruments::credit::PreparedCds prepared(cds);
+  std::printf("5Y CDS npv prepared %8.1f ns\n",
+              ns_per_call([&] { keep(prepared.npv(disc, credit)); }, reps));
   std::printf("5Y CDS par spread   %8.1f ns\n",
               ns_per_call([&] { keep(instruments::credit::rate(cds, disc, credit)); }, reps));
 

@@ -95,6 +95,21 @@ struct Agreement {
   }
 };
 
+// The swap prepared gives each figure of the swap itself, to the bit.
+void expect_prepared_same(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
+                          const curves::CurveQuery& credit) {
+  const PreparedCds prepared(cds);
+  EXPECT_EQ(prepared.swap(), cds);
+  EXPECT_EQ(f64(prepared.npv(disc, credit)), f64(npv(cds, disc, credit)));
+  EXPECT_EQ(f64(prepared.rate(disc, credit)), f64(rate(cds, disc, credit)));
+  EXPECT_EQ(f64(prepared.spread(disc, credit)), f64(spread(cds, disc, credit)));
+  EXPECT_EQ(f64(prepared.upfront(disc, credit)), f64(upfront(cds, disc, credit)));
+  EXPECT_EQ(f64(prepared.to_upfront_spread(disc, credit)),
+            f64(to_upfront_spread(cds, disc, credit)));
+  EXPECT_EQ(f64(prepared.analytic_rec_risk(disc, credit)),
+            f64(analytic_rec_risk(cds, disc, credit)));
+}
+
 void expect_agreement(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
                       const curves::CurveQuery& credit, Agreement& a) {
   const Opaque od(disc), oc(credit);
@@ -114,6 +129,8 @@ void expect_agreement(const CreditDefaultSwap& cds, const curves::CurveQuery& di
   a.add(f64(to_upfront_spread(cds, disc, credit)), upfront_spread,
         std::abs(upfront_spread) + 2.0 * legs * 1e4);
   a.add(f64(analytic_rec_risk(cds, disc, credit)), risk, std::abs(risk));
+  expect_prepared_same(cds, disc, credit);
+  expect_prepared_same(cds, od, oc);
 }
 
 TEST(CreditDefaultSwap, LogLinearFastPathAgreesWithTheCurves) {
@@ -209,6 +226,26 @@ TEST(CreditDefaultSwap, FlatForwardCurvesGiveTheirOwnFactors) {
     EXPECT_EQ(f64(op(cds, curve, curve)), f64(op(cds, opaque, opaque)));
     EXPECT_EQ(f64(op(cds, flat(0.03), curve)), f64(op(cds, flat(0.03), opaque)));
   }
+}
+
+// Swaps whose dates are not prepared (a day count other than actual days, protection steps
+// that would pass the last date of the calendar) are walked, with the same figures.
+TEST(CreditDefaultSwap, UnpreparedSwapsGiveTheirOwnFigures) {
+  const auto disc = flat(0.03), credit = flat(0.02);
+  auto thirty = five_year(100.0);
+  for (auto& p : thirty.premium_leg.periods) p.convention = calendar::DayCountConvention::Thirty360;
+  EXPECT_FALSE(PreparedCds(thirty).prepared());
+  expect_prepared_same(thirty, disc, credit);
+  EXPECT_NE(f64(npv(thirty, disc, credit)), f64(npv(five_year(100.0), disc, credit)));
+  EXPECT_TRUE(PreparedCds(five_year(100.0)).prepared());
+
+  // Steps of 90 days that end on the period's end, 5 days before the last date.
+  auto late = five_year(100.0);
+  auto& period = late.protection_leg.periods.back();
+  period.end = Date::max().add_days(-5);
+  period.start = period.end.add_days(-180);
+  EXPECT_FALSE(PreparedCds(late).prepared());
+  expect_prepared_same(late, disc, credit);
 }
 
 TEST(CreditDefaultSwap, DualCurvesCarryGradientsThroughEveryValue) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "calendar/date_arithmetic.hpp"
@@ -228,10 +229,34 @@ struct FloatFactors {
   void period_start(Date d) const { credit.mark(d); }
 };
 
+// The protection steps and premium year fractions of a swap, computed as the sums walk them.
+struct WalkedDates {
+  const CreditDefaultSwap& cds;
+  template <class Step>
+  void steps(std::size_t i, Step&& step) const {
+    formulas::protection_steps(cds.protection_leg.periods[i], step);
+  }
+  double dcf(std::size_t i) const {
+    const auto& p = cds.premium_leg.periods[i];
+    return cashflows::year_fraction(p.convention, p.start, p.end);
+  }
+};
+
+// The protection steps and premium year fractions of a prepared swap, read from its tables.
+struct PreparedDates {
+  const PreparedCds& prepared;
+  template <class Step>
+  void steps(std::size_t i, Step&& step) const {
+    for (const PreparedCds::Step& s : prepared.steps(i)) step(s.a, s.b, s.mid);
+  }
+  double dcf(std::size_t i) const { return prepared.dcf(i); }
+};
+
 // The sums of the swap, walking the periods in order: for each, the protection (whose dates
 // rise through the period), then the premium.
-template <class S>
-Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned want) {
+template <class S, class D>
+Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const D& dates, const S& f,
+                             unsigned want) {
   using V = typename S::Value;
   const auto df = [&](Date d) { return f.df(d); };
   const auto q = [&](Date d) { return f.q(d); };
@@ -243,12 +268,13 @@ Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned 
     if (i < protection.size() && (want & kProtection)) {
       f.period_start(protection[i].start);
       out.protection =
-          std::move(out.protection) +
-          formulas::protection<V>(protection[i], df, q, cds.protection_leg.recovery_rate);
+          std::move(out.protection) + formulas::protection_on_steps<V>(
+                                          protection[i], [&](auto&& step) { dates.steps(i, step); },
+                                          df, q, cds.protection_leg.recovery_rate);
     }
     if (i < premium.size() && (want & (kPremium | kAnnuity))) {
       const auto& p = premium[i];
-      const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+      const double dcf = dates.dcf(i);
       if (want & kPremium)
         out.premium = std::move(out.premium) +
                       formulas::premium<V>(p, df, q, cds.premium_leg.fixed_rate, dcf);
@@ -266,15 +292,29 @@ std::optional<curves::LogLinearView> float_view(const CurveQuery& curve) {
   return view;
 }
 
-// Returns f(sums) with the fastest factors the curves allow, as a Number.
+// Returns f(sums) over `dates` with the fastest factors the curves allow, as a Number.
+template <class D, class F>
+Number with_sums(const CreditDefaultSwap& cds, const D& dates, const CurveQuery& disc,
+                 const CurveQuery& credit, unsigned want, F&& f) {
+  if (auto d = float_view(disc)) {
+    if (auto c = float_view(credit))
+      return f(sums(cds, dates, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
+  }
+  return f(sums(cds, dates, CurveFactors{disc, credit}, want));
+}
+
 template <class F>
 Number with_sums(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit,
                  unsigned want, F&& f) {
-  if (auto d = float_view(disc)) {
-    if (auto c = float_view(credit))
-      return f(sums(cds, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
-  }
-  return f(sums(cds, CurveFactors{disc, credit}, want));
+  return with_sums(cds, WalkedDates{cds}, disc, credit, want, std::forward<F>(f));
+}
+
+// The prepared dates when the swap has them, else those of the walk.
+template <class F>
+Number with_sums(const PreparedCds& cds, const CurveQuery& disc, const CurveQuery& credit,
+                 unsigned want, F&& f) {
+  if (cds.prepared()) return with_sums(cds.swap(), PreparedDates{cds}, disc, credit, want, f);
+  return with_sums(cds.swap(), WalkedDates{cds.swap()}, disc, credit, want, f);
 }
 
 template <class V>
@@ -326,38 +366,113 @@ Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const Cd
   return cds;
 }
 
-Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
+namespace {
+
+const CreditDefaultSwap& swap_of(const CreditDefaultSwap& cds) { return cds; }
+const CreditDefaultSwap& swap_of(const PreparedCds& cds) { return cds.swap(); }
+
+// The figures of a swap or a prepared swap.
+template <class C>
+Number npv_of(const C& cds, const CurveQuery& disc, const CurveQuery& credit) {
   return with_sums(cds, disc, credit, kPremium | kProtection,
                    [](auto&& s) -> Number { return std::move(s.premium) + (-s.protection); });
 }
 
-Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
+template <class C>
+Number rate_of(const C& cds, const CurveQuery& disc, const CurveQuery& credit) {
   return with_sums(cds, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
-    return par_spread(cds, s.protection, std::move(s.annuity));
+    return par_spread(swap_of(cds), s.protection, std::move(s.annuity));
   });
 }
 
+template <class C>
+Number spread_of(const C& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return rate_of(cds, disc, credit) - swap_of(cds).fixed_rate;
+}
+
+template <class C>
+Number upfront_of(const C& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return (npv_of(cds, disc, credit) / swap_of(cds).notional) * 100.0;
+}
+
+template <class C>
+Number to_upfront_spread_of(const C& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  const CreditDefaultSwap& swap = swap_of(cds);
+  return with_sums(cds, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
+    auto r = par_spread(swap, s.protection, s.annuity) - swap.fixed_rate;
+    return std::move(r) * (std::move(s.annuity) * swap.notional);
+  });
+}
+
+template <class C>
+Number analytic_rec_risk_of(const C& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return with_sums(cds, disc, credit, kProtection, [&](auto&& s) -> Number {
+    return std::move(s.protection) / (swap_of(cds).recovery_rate - 1.0);
+  });
+}
+
+}  // namespace
+
+PreparedCds::PreparedCds(CreditDefaultSwap cds) : cds_(std::move(cds)) {
+  // Only dates whose steps stay in the calendar and actual-day year fractions are prepared;
+  // any other swap is walked as it is valued, with its own errors then.
+  const auto& protection = cds_.protection_leg.periods;
+  const auto& premium = cds_.premium_leg.periods;
+  for (const auto& p : protection) {
+    const int64_t last = std::max(p.start.ordinal(), p.end.ordinal());
+    if (!Date::is_valid_ordinal(last + 90)) return;
+  }
+  for (const auto& p : premium)
+    if (calendar::actual_days_basis(p.convention) == 0.0) return;
+  first_step_.reserve(protection.size() + 1);
+  for (const auto& p : protection) {
+    first_step_.push_back(steps_.size());
+    formulas::protection_steps(p, [&](Date a, Date b, Date mid) { steps_.push_back({a, b, mid}); });
+  }
+  first_step_.push_back(steps_.size());
+  dcf_.reserve(premium.size());
+  for (const auto& p : premium)
+    dcf_.push_back(cashflows::year_fraction(p.convention, p.start, p.end));
+}
+
+Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return npv_of(cds, disc, credit);
+}
+Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
+  return rate_of(cds, disc, credit);
+}
 Number spread(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  return rate(cds, disc, credit) - cds.fixed_rate;
+  return spread_of(cds, disc, credit);
 }
-
 Number upfront(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  return (npv(cds, disc, credit) / cds.notional) * 100.0;
+  return upfront_of(cds, disc, credit);
 }
-
 Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
                          const CurveQuery& credit) {
-  return with_sums(cds, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
-    auto r = par_spread(cds, s.protection, s.annuity) - cds.fixed_rate;
-    return std::move(r) * (std::move(s.annuity) * cds.notional);
-  });
+  return to_upfront_spread_of(cds, disc, credit);
 }
-
 Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
                          const CurveQuery& credit) {
-  return with_sums(cds, disc, credit, kProtection, [&](auto&& s) -> Number {
-    return std::move(s.protection) / (cds.recovery_rate - 1.0);
-  });
+  return analytic_rec_risk_of(cds, disc, credit);
+}
+
+Number PreparedCds::npv(const CurveQuery& disc, const CurveQuery& credit) const {
+  return npv_of(*this, disc, credit);
+}
+Number PreparedCds::rate(const CurveQuery& disc, const CurveQuery& credit) const {
+  return rate_of(*this, disc, credit);
+}
+Number PreparedCds::spread(const CurveQuery& disc, const CurveQuery& credit) const {
+  return spread_of(*this, disc, credit);
+}
+Number PreparedCds::upfront(const CurveQuery& disc, const CurveQuery& credit) const {
+  return upfront_of(*this, disc, credit);
+}
+Number PreparedCds::to_upfront_spread(const CurveQuery& disc, const CurveQuery& credit) const {
+  return to_upfront_spread_of(*this, disc, credit);
+}
+Number PreparedCds::analytic_rec_risk(const CurveQuery& disc, const CurveQuery& credit) const {
+  return analytic_rec_risk_of(*this, disc, credit);
 }
 
 double accrued(const CreditDefaultSwap& cds, Date today) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,47 @@ Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months
 
 /// Builds both legs on `schedule`, one premium and one protection period per schedule period.
 Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
+
+/// A swap with the dates of its protection steps and the day counts of its premium periods
+/// taken once, for a caller that values one swap many times. The swap is kept inside and never
+/// changes, so the dates always match it; values from it are those of the swap itself.
+class PreparedCds {
+ public:
+  /// One protection step: survival from `a` to `b`, discounted at `mid`.
+  struct Step {
+    Date a;
+    Date b;
+    Date mid;
+  };
+
+  explicit PreparedCds(CreditDefaultSwap cds);
+  const CreditDefaultSwap& swap() const { return cds_; }
+  /// Returns true when the dates are prepared: every step stays in the calendar and every
+  /// premium period counts actual days (the figures walk the swap otherwise).
+  bool prepared() const { return !first_step_.empty(); }
+  /// Returns the protection steps of period `i` (see credit_formulas::protection_steps).
+  std::span<const Step> steps(std::size_t i) const {
+    return std::span<const Step>(steps_).subspan(first_step_[i],
+                                                 first_step_[i + 1] - first_step_[i]);
+  }
+  /// Returns the year fraction of premium period `i`.
+  double dcf(std::size_t i) const { return dcf_[i]; }
+
+  /// The figures of the swap (see the functions of the same names below), with the prepared
+  /// dates.
+  Number npv(const CurveQuery& disc, const CurveQuery& credit) const;
+  Number rate(const CurveQuery& disc, const CurveQuery& credit) const;
+  Number spread(const CurveQuery& disc, const CurveQuery& credit) const;
+  Number upfront(const CurveQuery& disc, const CurveQuery& credit) const;
+  Number to_upfront_spread(const CurveQuery& disc, const CurveQuery& credit) const;
+  Number analytic_rec_risk(const CurveQuery& disc, const CurveQuery& credit) const;
+
+ private:
+  CreditDefaultSwap cds_;
+  std::vector<Step> steps_;
+  std::vector<std::size_t> first_step_;  // one per protection period, and the end
+  std::vector<double> dcf_;              // one per premium period
+};
 
 /// Returns the value: protection received minus premiums paid, for a positive notional.
 Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);

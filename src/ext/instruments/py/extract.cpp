@@ -40,7 +40,7 @@ std::optional<Instrument> try_extract_instrument(nb::handle h) {
   if (const auto* x = instance_of<PyDeposit>(h)) return Instrument(x->deposit);
   if (const auto* x = instance_of<PyIRFuture>(h)) return Instrument(x->future);
   if (const auto* x = instance_of<credit::py::PyBondInstrument>(h)) return Instrument(x->bond);
-  if (const auto* x = instance_of<credit::py::PyCDS>(h)) return Instrument(x->cds);
+  if (const auto* x = instance_of<credit::py::PyCDS>(h)) return Instrument(x->cds());
   if (const auto* x = instance_of<PyNDXCSInstrument>(h)) return Instrument(fx::NDXCSKind{x->swap});
   if (const auto* x = instance_of<PyXCS>(h)) return Instrument(x->swap);
   if (const auto* x = instance_of<PyFXForwardInst>(h)) return Instrument(x->forward);

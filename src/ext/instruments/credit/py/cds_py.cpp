@@ -66,7 +66,7 @@ PyCDS make_cds(const Arguments& a) {
   } else {
     raise_value_error("Either (effective, termination) or (trade_date, tenor) must be provided");
   }
-  return PyCDS{value_or_raise(build_cds(*schedule, t))};
+  return PyCDS{PreparedCds(value_or_raise(build_cds(*schedule, t)))};
 }
 
 constexpr Param kTwoCurves[] = {required("disc_curve"), required("credit_curve")};
@@ -83,32 +83,32 @@ constexpr Params kEadParams{"ead", std::array<Param, 0>{}};
 
 // Reads the two curves, the discount curve first, and returns op(swap, disc, credit). The
 // curves are only read during the call, so they are borrowed rather than copied.
-template <Number (*Op)(const CreditDefaultSwap&, const CurveQuery&, const CurveQuery&)>
+template <Number (PreparedCds::*Op)(const CurveQuery&, const CurveQuery&) const>
 Number priced(const PyCDS& self, const Arguments& a) {
   const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
   const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
-  return Op(self.cds, disc, credit);
+  return (self.prepared.*Op)(disc, credit);
 }
 
 nb::object cds_cashflows(const PyCDS& self, const Arguments& a) {
   const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
   const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
-  return cashflows::py::rows_into_py_list(cashflows(self.cds, disc, credit));
+  return cashflows::py::rows_into_py_list(cashflows(self.cds(), disc, credit));
 }
 
 double cds_accrued(const PyCDS& self, const Arguments& a) {
-  return accrued(self.cds, a.as_date("today"));
+  return accrued(self.cds(), a.as_date("today"));
 }
 
 double cds_jtd(const PyCDS& self, const Arguments& a) {
-  return jump_to_default(self.cds, a.as_date("today"));
+  return jump_to_default(self.cds(), a.as_date("today"));
 }
 
-double cds_ead(const PyCDS& self, const Arguments&) { return exposure_at_default(self.cds); }
+double cds_ead(const PyCDS& self, const Arguments&) { return exposure_at_default(self.cds()); }
 
 std::string cds_repr(const PyCDS& self) {
-  return "CreditDefaultSwap(notional=" + format_plain(self.cds.notional) +
-         ", fixed_rate=" + format_plain(self.cds.fixed_rate) + "bp)";
+  return "CreditDefaultSwap(notional=" + format_plain(self.cds().notional) +
+         ", fixed_rate=" + format_plain(self.cds().fixed_rate) + "bp)";
 }
 
 }  // namespace
@@ -118,17 +118,19 @@ void register_cds(nb::handle module) {
                       "A credit default swap: premiums in basis points against protection on "
                       "the loss given default; a positive notional buys protection.")
       .init<kCdsParams, make_cds>()
-      .method<kNpvParams, priced<npv>>("Value in currency: protection less premiums.")
-      .method<kRateParams, priced<rate>>("Par spread in basis points.")
-      .method<kSpreadParams, priced<spread>>("Par spread over the fixed rate, basis points.")
+      .method<kNpvParams, priced<&PreparedCds::npv>>("Value in currency: protection less premiums.")
+      .method<kRateParams, priced<&PreparedCds::rate>>("Par spread in basis points.")
+      .method<kSpreadParams, priced<&PreparedCds::spread>>(
+          "Par spread over the fixed rate, basis points.")
       .method<kCashflowsParams, cds_cashflows>()
       .method<kAccruedParams, cds_accrued>("Premium accrued on `today`, currency.")
-      .method<kRecRiskParams, priced<analytic_rec_risk>>(
+      .method<kRecRiskParams, priced<&PreparedCds::analytic_rec_risk>>(
           "Fall of the value per unit rise of the recovery rate.")
       .method<kJtdParams, cds_jtd>("Jump to default: (1 - recovery) x notional - accrued.")
       .method<kEadParams, cds_ead>("Exposure at default: (1 - recovery) x notional.")
-      .method<kUpfrontParams, priced<upfront>>("Value as a percentage of the notional.")
-      .method<kUpfrontSpreadParams, priced<to_upfront_spread>>(
+      .method<kUpfrontParams, priced<&PreparedCds::upfront>>(
+          "Value as a percentage of the notional.")
+      .method<kUpfrontSpreadParams, priced<&PreparedCds::to_upfront_spread>>(
           "(par spread - fixed rate) in bp x risky annuity x notional.")
       .repr<cds_repr>()
       .finish();

@@ -7,9 +7,11 @@
 
 namespace korb::instruments::credit::py {
 
-/// The Python class CreditDefaultSwap: one swap, never changed after construction.
+/// The Python class CreditDefaultSwap: one swap, never changed after construction, with its
+/// dates prepared for valuation.
 struct PyCDS {
-  CreditDefaultSwap cds;
+  PreparedCds prepared;
+  const CreditDefaultSwap& cds() const { return prepared.swap(); }
 };
 
 /// Adds the class CreditDefaultSwap to the `instruments` submodule.
