@@ -210,8 +210,9 @@ double extract_f64(const Number& x) { return autodiff::real(x); }
 Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
                                              const std::vector<double>& market_prices,
                                              const FitTerms& terms) {
-  const auto& [settlement, model, convention, base_date, weights, initial_params, max_iter,
+  const auto& [settlement, model, convention, base_date_given, weights, initial_params, max_iter,
                func_tol, id] = terms;
+  const Date base_date = base_date_given.value_or(settlement);
   const std::size_t n = bonds.size();
   if (market_prices.size() != n) {
     return unexpected("bonds and market_prices must have same length (" + std::to_string(n) +

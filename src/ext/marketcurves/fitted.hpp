@@ -64,7 +64,8 @@ struct FitTerms {
   Date settlement;  ///< of the bonds' clean prices
   FittedModel model;
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
-  Date base_date;  ///< of the model curve
+  /// Of the model curve; the settlement date when none is given.
+  std::optional<Date> base_date;
   /// Default to the inverse years to maturity scaled to average 1.
   std::optional<std::vector<double>> weights;
   /// Default to a start vector built from approximate yields (0.03 per bond for Smith-Wilson).

@@ -198,6 +198,22 @@ TEST(FittedBondCurve, QueriesFollowTheModel) {
   EXPECT_EQ(autodiff::real(copy->discount_factor(b)), autodiff::real(c.discount_factor(b)));
 }
 
+TEST(FittedBondCurve, BaseDateDefaultsToSettlement) {
+  const Bonds bonds = ladder();
+  const V market = prices_on(bonds, true_curve());
+  auto fit_from = [&](std::optional<Date> base) {
+    return value_or_internal(
+        FittedBondCurve::fit(bonds, market, {kSettle, {}, kDc, base, {}, kTrue, 0, {}, "fit"}));
+  };
+  const FittedBondCurve unset = fit_from(std::nullopt);
+  const FittedBondCurve earlier = fit_from(ymd(2023, 1, 16));
+  EXPECT_EQ(unset.base_date(), kSettle);
+  EXPECT_EQ(earlier.base_date(), ymd(2023, 1, 16));
+  // The model's discount factor is one at its base date.
+  EXPECT_EQ(autodiff::real(unset.discount_factor(kSettle)), 1.0);
+  EXPECT_NE(autodiff::real(earlier.discount_factor(kSettle)), 1.0);
+}
+
 TEST(FittedBondCurve, JacobianAndStep) {
   const Bonds bonds = ladder();
   std::vector<Date> dates;

@@ -122,8 +122,7 @@ FittedBondCurve make_fitted(const Arguments& a) {
   }
   // The fit's refusals reach Python as the internal error, as its candidates' errors do.
   return value_or_internal(FittedBondCurve::fit(
-      native, prices,
-      {settle, fitted_model, dc, base.value_or(settle), w, x0, iterations, tol, std::move(name)}));
+      native, prices, {settle, fitted_model, dc, base, w, x0, iterations, tol, std::move(name)}));
 }
 
 std::string fitted_repr(const FittedBondCurve& c) {
