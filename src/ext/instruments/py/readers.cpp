@@ -71,9 +71,13 @@ bool given(nb::handle h) { return h.is_valid() && !h.is_none(); }
 
 }  // namespace
 
+Result<FixingMethod> fixing_method_of(const std::string& text) {
+  return cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed,
+                                        cashflows::FixingMethodMessage::Bare);
+}
+
 FixingMethod parse_fixing_method(const std::string& text) {
-  return value_or_raise(cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed,
-                                                       cashflows::FixingMethodMessage::Bare));
+  return value_or_raise(fixing_method_of(text));
 }
 
 CompoundingStyle parse_compounding_style(const std::string& text) {

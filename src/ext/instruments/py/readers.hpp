@@ -37,6 +37,8 @@ calendar::StubInference parse_stub(const std::string& text);
 /// Reads an overnight fixing method such as "rfr_lockout_3" (spaces and hyphens count as
 /// underscores).
 cashflows::FixingMethod parse_fixing_method(const std::string& text);
+/// As parse_fixing_method, the failure returned.
+Result<cashflows::FixingMethod> fixing_method_of(const std::string& text);
 
 /// Reads a compounding style: "standard", "spread_exclusive" or "simple_average" in any letter
 /// case, blanks counting as underscores.
