@@ -4,7 +4,7 @@
 namespace korb::curves {
 
 Result<FXImpliedCurve> FXImpliedCurve::from_fields(FXImpliedCurveFields fields) {
-  return FXImpliedCurve(std::move(fields));
+  return Result<FXImpliedCurve>(std::in_place, FactoryKey<FXImpliedCurve>(), std::move(fields));
 }
 
 Number FXImpliedCurve::discount_factor(Date date) const {

@@ -54,9 +54,11 @@ class FXImpliedCurve final : public CurveQuery {
     return std::make_unique<FXImpliedCurve>(*this);
   }
 
- private:
-  explicit FXImpliedCurve(FXImpliedCurveFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  FXImpliedCurve(FactoryKey<FXImpliedCurve>, FXImpliedCurveFields&& fields)
+      : fields_(std::move(fields)) {}
 
+ private:
   FXImpliedCurveFields fields_;
 };
 
