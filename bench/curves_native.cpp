@@ -78,7 +78,8 @@ int main() {
     g[i] = 1.0;
     duals.push_back(Dual{vars, g, dfs[i]});
   }
-  for (const char* scheme : {"log_linear", "natural_cubic"}) {
+  for (curves::InterpolationScheme scheme :
+       {curves::InterpolationScheme::LogLinear, curves::InterpolationScheme::NaturalCubic}) {
     curves::NodeCurveSetup setup;
     setup.interpolation = scheme;
     curves::DiscountCurve c = curves::DiscountCurve::build(f.nodes, setup).value();
@@ -97,7 +98,8 @@ int main() {
     std::printf(
         "node update, 35 nodes, %-13s floats %7.1f ns   duals %7.1f ns   new curve on new "
         "nodes %7.1f ns   floats / new %.2f\n",
-        scheme, floats_ns, duals_ns, fresh_ns, floats_ns / fresh_ns);
+        std::string(curves::to_string(scheme)).c_str(), floats_ns, duals_ns, fresh_ns,
+        floats_ns / fresh_ns);
   }
   return 0;
 }

@@ -83,6 +83,13 @@ Result<Date> Tenor::add_to(Date date, const BusinessCalendar* calendar) const {
   return date;
 }
 
+Result<Date> Tenor::add_adjusted(Date date, const BusinessCalendar* calendar,
+                                 Adjuster modifier) const {
+  Result<Date> moved = add_to(date, calendar);
+  if (moved && calendar != nullptr) return adjust(modifier, *moved, *calendar);
+  return moved;
+}
+
 std::string_view to_string(TenorUnit unit) {
   for (const Name& n : kUnits) {
     if (n.value == unit) return n.text;

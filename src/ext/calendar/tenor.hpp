@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calendar/adjuster.hpp"
 #include "calendar/business_calendar.hpp"
 #include "core/date.hpp"
 #include "core/result.hpp"
@@ -29,6 +30,9 @@ struct Tenor {
   /// Returns `date` moved by this tenor without adjustment; business days need `calendar`
   /// (otherwise the error "Business day tenor requires a calendar").
   Result<Date> add_to(Date date, const BusinessCalendar* calendar) const;
+  /// Returns `date` moved by this tenor as add_to does, then adjusted by `modifier` on
+  /// `calendar` when one is given.
+  Result<Date> add_adjusted(Date date, const BusinessCalendar* calendar, Adjuster modifier) const;
 
   bool operator==(const Tenor&) const = default;
 };

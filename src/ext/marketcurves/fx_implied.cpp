@@ -7,6 +7,13 @@ Result<FXImpliedCurve> FXImpliedCurve::from_fields(FXImpliedCurveFields fields) 
   return Result<FXImpliedCurve>(std::in_place, FactoryKey<FXImpliedCurve>(), std::move(fields));
 }
 
+Result<FXImpliedCurve> FXImpliedCurve::build(FXImpliedCurveFields&& fields,
+                                             std::optional<std::string> id) {
+  fields.id = id ? std::move(*id) : "proxy_" + fields.cashflow_ccy + "_" + fields.collateral_ccy;
+  // As `from_fields`, which checks nothing, without moving the fields into its parameter.
+  return Result<FXImpliedCurve>(std::in_place, FactoryKey<FXImpliedCurve>(), std::move(fields));
+}
+
 Number FXImpliedCurve::discount_factor(Date date) const {
   const FXImpliedCurveFields& f = fields_;
   const DiscountCurve& cashflow_curve = f.cashflow_curve;

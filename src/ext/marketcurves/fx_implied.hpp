@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "marketcurves/fx/rates.hpp"
@@ -30,6 +31,9 @@ class FXImpliedCurve final : public CurveQuery {
   /// Makes a curve of its fields as they stand; no currency text is tested (a bad code or no
   /// FX path fails when a discount factor is asked).
   static Result<FXImpliedCurve> from_fields(FXImpliedCurveFields fields);
+  /// Makes a curve of `fields` whose id is `id` when given, else "proxy_", the cash-flow
+  /// currency, "_" and the collateral currency (the id in `fields` is not read).
+  static Result<FXImpliedCurve> build(FXImpliedCurveFields&& fields, std::optional<std::string> id);
 
   const std::string& cashflow_ccy() const { return fields_.cashflow_ccy; }
   const std::string& collateral_ccy() const { return fields_.collateral_ccy; }

@@ -98,6 +98,9 @@ class LogLinearView {
   double basis() const { return basis_; }
   /// Returns true when the node values are floats.
   bool float_values() const { return nodes_->kind() == 0; }
+  /// Returns true for the view of flat forwards (see of_flat_forwards), whose nodes are
+  /// forwards rather than the discount factors that are interpolated.
+  bool flat_forwards() const { return !integrals_.empty(); }
   /// Returns true when the figures with node terms are offered: for float nodes (whose terms
   /// are empty) and for first-order dual discount factors on one variable set.
   bool has_terms() const { return terms_; }
@@ -118,7 +121,6 @@ class LogLinearView {
   TermsValue value_terms(double d, std::size_t lo) const;
   std::optional<ConstantRate> constant_rate(double d, std::size_t lo) const;
   std::optional<ConstantRateTerms> constant_rate_terms(double d, std::size_t lo) const;
-  bool flat_forwards() const { return !integrals_.empty(); }
   double flat_forward_value(double d, std::size_t lo) const;
   std::optional<ConstantRate> flat_forward_rate(double d, std::size_t lo) const;
 

@@ -208,6 +208,16 @@ TEST(Tenor, ParseAndAdd) {
   // 12·years and 7·weeks are formed without overflow; the date range ends the call.
   EXPECT_THROW((void)(Tenor{INT32_MAX, TenorUnit::Years}.add_to(start, nullptr)), InternalError);
   EXPECT_THROW((void)(Tenor{INT32_MIN, TenorUnit::Weeks}.add_to(start, nullptr)), InternalError);
+  // Adjusted on a calendar when one is given: 2025-05-31 is a Saturday, and modified following
+  // stays in May; without a calendar the date is left as it falls.
+  const Tenor four_months{4, TenorUnit::Months};
+  EXPECT_EQ(*four_months.add_adjusted(start, &kWeekends, Adjuster::ModifiedFollowing),
+            d(2025, 5, 30));
+  EXPECT_EQ(*four_months.add_adjusted(start, &kWeekends, Adjuster::Following), d(2025, 6, 2));
+  EXPECT_EQ(*four_months.add_adjusted(start, nullptr, Adjuster::Following), d(2025, 5, 31));
+  EXPECT_EQ(
+      (Tenor{3, TenorUnit::BusinessDays}.add_adjusted(start, nullptr, Adjuster::Following).error()),
+      "Business day tenor requires a calendar");
 }
 
 TEST(Parsers, FrequencyAndAdjusterNames) {

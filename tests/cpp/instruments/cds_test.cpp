@@ -13,6 +13,7 @@
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/instrument.hpp"
+#include "marketcurves/forward_curve.hpp"
 
 namespace korb::instruments::credit {
 namespace {
@@ -185,6 +186,29 @@ TEST(CreditDefaultSwap, LogLinearFastPathAgreesWithTheCurvesOnRandomCases) {
   // The discount factors are not the curve's to the bit: a test that saw no difference would
   // check nothing.
   EXPECT_GT(a.worst, 0.0);
+}
+
+// A curve of flat forwards also has a log-linear view, whose nodes are forwards: the swap
+// reads its discount factors from the curve.
+TEST(CreditDefaultSwap, FlatForwardCurvesGiveTheirOwnFactors) {
+  std::vector<Date> dates;
+  std::vector<double> forwards;
+  for (int y = 0; y <= 10; ++y) {
+    dates.push_back(ymd(2025 + y, 1, 2));
+    forwards.push_back((0.02 + 0.003 * (y % 4)) / 365.0);
+  }
+  curves::NodeCurveFields f;
+  f.nodes = curves::Nodes(dates, forwards);
+  f.interpolator = curves::FlatForward{};
+  f.convention = calendar::DayCountConvention::Act365F;
+  const auto curve = curves::ForwardCurve::from_fields(std::move(f)).value();
+  ASSERT_TRUE(curve.log_linear_view().has_value());
+  const auto cds = five_year(100.0);
+  const Opaque opaque(curve);
+  for (auto op : {npv, rate, analytic_rec_risk}) {
+    EXPECT_EQ(f64(op(cds, curve, curve)), f64(op(cds, opaque, opaque)));
+    EXPECT_EQ(f64(op(cds, flat(0.03), curve)), f64(op(cds, flat(0.03), opaque)));
+  }
 }
 
 TEST(CreditDefaultSwap, DualCurvesCarryGradientsThroughEveryValue) {

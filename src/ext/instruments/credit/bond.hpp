@@ -251,7 +251,8 @@ struct BondTerms {
   BusinessCalendar calendar;
   std::string currency;
   DayCountConvention convention = DayCountConvention::ActActISDA;  ///< Of every period's dcf.
-  DayCountConvention accrued_convention = DayCountConvention::ActActISDA;
+  /// Of accrued interest on a scheduled bond; absent, `convention`.
+  std::optional<DayCountConvention> accrued_convention;
   Adjuster modifier = Adjuster::Actual;  ///< Rolls the schedule's dates.
 };
 

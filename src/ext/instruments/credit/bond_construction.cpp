@@ -54,9 +54,11 @@ std::vector<SubPeriod> sub_periods_of(const char* context, Date start, Date end,
 }
 
 BondInstrument common(BondVariant variant, const BondTerms& t) {
-  return BondInstrument{std::move(variant),   t.effective,  t.termination, t.settlement_days,
-                        t.ex_div_days,        t.calendar,   t.currency,    t.convention,
-                        t.accrued_convention, t.face_value, t.modifier,    t.effective};
+  return BondInstrument{
+      std::move(variant), t.effective,   t.termination,
+      t.settlement_days,  t.ex_div_days, t.calendar,
+      t.currency,         t.convention,  t.accrued_convention.value_or(t.convention),
+      t.face_value,       t.modifier,    t.effective};
 }
 
 // A bond without a schedule: no ex-dividend days, accrual under the period convention, dates

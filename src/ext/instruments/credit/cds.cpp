@@ -59,17 +59,7 @@ class FactorWalk {
     if (day == last_day_) return last_value_;
     if (day == mark_day_) return mark_value_;
     last_day_ = day;
-    const double d = static_cast<double>(day);
-    const std::size_t n = x_.size();
-    // The view's formula in the interval found last, or the next one; the view itself after
-    // the last node, before the first and further away.
-    if (!(d < x_[n - 1])) return last_value_ = read(d);
-    if (!(x_[lo_] < d && d <= x_[lo_ + 1])) {
-      if (!(lo_ + 2 < n && x_[lo_ + 1] < d && d <= x_[lo_ + 2])) return last_value_ = read(d);
-      ++lo_;
-    }
-    last_value_ = curves::log_linear_from_logs(ln_[lo_], ln_[lo_ + 1],
-                                               (d - x_[lo_]) / (x_[lo_ + 1] - x_[lo_]));
+    last_value_ = value(static_cast<double>(day));
     return last_value_;
   }
 
@@ -82,9 +72,23 @@ class FactorWalk {
  private:
   static constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
 
+  // The view's formula in the interval found last, or the next one; the view itself after the
+  // last node, before the first and further away. Kept out of line, so that the call above
+  // inlines into the sums.
+  [[gnu::noinline]] double value(double d) {
+    const std::size_t n = x_.size();
+    if (!(d < x_[n - 1])) return read(d);
+    if (!(x_[lo_] < d && d <= x_[lo_ + 1])) {
+      if (!(lo_ + 2 < n && x_[lo_ + 1] < d && d <= x_[lo_ + 2])) return read(d);
+      ++lo_;
+    }
+    return curves::log_linear_from_logs(ln_[lo_], ln_[lo_ + 1],
+                                        (d - x_[lo_]) / (x_[lo_ + 1] - x_[lo_]));
+  }
+
   // Reads the factor through the view; a date strictly inside the nodes makes its interval the
-  // walk's. Kept out of line, so that the call above inlines into the sums.
-  [[gnu::noinline]] double read(double d) {
+  // walk's.
+  double read(double d) {
     const double v = cursor_.value_at(d);
     if (x_[0] < d && d < x_[x_.size() - 1]) lo_ = cursor_.interval(d);
     return v;
@@ -255,10 +259,10 @@ Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned 
   return out;
 }
 
-// The float view of a curve: its log-linear view when the nodes are floats.
+// The float view of a curve: its log-linear view when it interpolates float discount factors.
 std::optional<curves::LogLinearView> float_view(const CurveQuery& curve) {
   std::optional<curves::LogLinearView> view = curve.log_linear_view();
-  if (!view || !view->float_values()) return std::nullopt;
+  if (!view || !view->float_values() || view->flat_forwards()) return std::nullopt;
   return view;
 }
 

@@ -46,27 +46,20 @@ std::map<std::string, Date> read_settlements(const Arguments& a) {
   return out;
 }
 
-// The id given, else "proxy_{cashflow}_{collateral}".
-std::string curve_id(const Arguments& a, const std::string& cashflow_ccy,
-                     const std::string& collateral_ccy) {
-  std::optional<std::string> id = a.optional_str("id");
-  return id ? std::move(*id) : "proxy_" + cashflow_ccy + "_" + collateral_ccy;
-}
-
 FXImpliedCurve make_fx_implied(const Arguments& a) {
   const std::string cashflow_ccy = a.as_str("cashflow_ccy");
   const std::string collateral_ccy = a.as_str("collateral_ccy");
   // A braced list is evaluated from left to right: the arguments are read in signature order,
-  // each field built in its place.
-  return value_or_raise(FXImpliedCurve::from_fields({
-      cashflow_ccy,
-      collateral_ccy,
-      a.read("fx_rates", fx::py::read_fx_rates),
-      read_settlements(a),
-      a.read("collateral_curve", read_discount_curve),
-      a.read("cashflow_curve", read_discount_curve),
-      curve_id(a, cashflow_ccy, collateral_ccy),
-  }));
+  // each field built in its place; the id, read last, is set by `build`.
+  FXImpliedCurveFields fields{cashflow_ccy,
+                              collateral_ccy,
+                              a.read("fx_rates", fx::py::read_fx_rates),
+                              read_settlements(a),
+                              a.read("collateral_curve", read_discount_curve),
+                              a.read("cashflow_curve", read_discount_curve),
+                              {}};
+  std::optional<std::string> id = a.optional_str("id");
+  return value_or_raise(FXImpliedCurve::build(std::move(fields), std::move(id)));
 }
 
 std::string fx_implied_repr(const FXImpliedCurve& c) {

@@ -181,8 +181,7 @@ Date parse_date_or_tenor(nb::handle value, Date base, const calendar::BusinessCa
   if (!PyUnicode_Check(value.ptr()))
     raise_value_error("Expected a date or a tenor string (e.g. '1Y', '6M')");
   const calendar::Tenor tenor = value_or_raise(calendar::Tenor::parse(read_str(value, "tenor")));
-  const Date date = value_or_raise(tenor.add_to(base, cal));
-  return cal != nullptr ? calendar::adjust(modifier, date, *cal) : date;
+  return value_or_raise(tenor.add_adjusted(base, cal, modifier));
 }
 
 CurveContainer parse_curve_container_json(const std::string& text) {

@@ -126,8 +126,7 @@ PyBondInstrument make_bond(const Arguments& args) {
   t.ex_div_days = a.ex_div_days;
   t.face_value = a.face_value;
   t.convention = parse_day_count(a.convention);
-  t.accrued_convention =
-      a.accrued_convention ? parse_day_count(*a.accrued_convention) : t.convention;
+  if (a.accrued_convention) t.accrued_convention = parse_day_count(*a.accrued_convention);
   t.frequency = parse_frequency(a.frequency);
   t.modifier = parse_adjuster(a.modifier);
   t.calendar = build_calendar(a.calendar);
@@ -156,8 +155,11 @@ PyBondInstrument make_bond(const Arguments& args) {
           required_argument(a.amortization_schedule,
                             "amortization_schedule is required for amortizing_bond variant"),
           a.coupon});
-    case Kind::PIK:
-      return built(PIKBondTerms{a.coupon, a.pik_fraction.value_or(1.0)});
+    case Kind::PIK: {
+      PIKBondTerms pik{a.coupon};
+      if (a.pik_fraction) pik.pik_fraction = *a.pik_fraction;
+      return built(pik);
+    }
     case Kind::SubPeriodFRN: {
       const Frequency fixing = parse_frequency(required_argument(
           a.fixing_frequency, "fixing_frequency is required for sub_period_frn variant"));
@@ -167,9 +169,11 @@ PyBondInstrument make_bond(const Arguments& args) {
       std::optional<Frequency> fixing;
       if (a.fixing_frequency) fixing = parse_frequency(*a.fixing_frequency);
       const double vol = required_argument(a.vol, "vol is required for capped_floored variant");
-      const VolModel vol_model = value_or_raise(
-          models::parse_vol_model(a.vol_model.value_or("black76"), models::VolModelNames::Bond));
-      return built(CappedFlooredTerms{fixing, a.cap_rate, a.floor_rate, a.spread, vol, vol_model});
+      CappedFlooredTerms capped{fixing, a.cap_rate, a.floor_rate, a.spread, vol};
+      if (a.vol_model)
+        capped.vol_model =
+            value_or_raise(models::parse_vol_model(*a.vol_model, models::VolModelNames::Bond));
+      return built(capped);
     }
   }
   internal_error("unhandled bond kind");
