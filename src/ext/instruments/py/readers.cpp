@@ -47,19 +47,23 @@ constexpr const char* kNotACurve =
 
 }  // namespace
 
-Adjuster parse_adjuster(const std::string& text) {
-  return value_or_raise(calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments,
-                                                 calendar::AdjusterMessage::Bare));
+Result<Adjuster> adjuster_of(const std::string& text) {
+  return calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments,
+                                  calendar::AdjusterMessage::Bare);
 }
+
+Adjuster parse_adjuster(const std::string& text) { return value_or_raise(adjuster_of(text)); }
 
 DayCountConvention parse_day_count(const std::string& text) {
   return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
                                                   calendar::DayCountMessage::Bare));
 }
 
-Frequency parse_frequency(const std::string& text) {
-  return value_or_raise(calendar::parse_frequency(text, calendar::FrequencyAliases::Instruments));
+Result<Frequency> frequency_of(const std::string& text) {
+  return calendar::parse_frequency(text, calendar::FrequencyAliases::Instruments);
 }
+
+Frequency parse_frequency(const std::string& text) { return value_or_raise(frequency_of(text)); }
 
 StubInference parse_stub(const std::string& text) {
   return calendar::parse_stub_inference_or_short_front(text);

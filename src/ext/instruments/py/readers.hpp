@@ -31,6 +31,9 @@ namespace nb = nanobind;
 calendar::Adjuster parse_adjuster(const std::string& text);
 calendar::DayCountConvention parse_day_count(const std::string& text);
 calendar::Frequency parse_frequency(const std::string& text);
+/// As parse_adjuster and parse_frequency, the failure returned.
+Result<calendar::Adjuster> adjuster_of(const std::string& text);
+Result<calendar::Frequency> frequency_of(const std::string& text);
 /// Never fails: unknown texts give the short front stub.
 calendar::StubInference parse_stub(const std::string& text);
 
