@@ -7,6 +7,7 @@
 
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
+#include "instruments/rates/swap_legs.hpp"
 #include "marketcurves/composite.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fitted.hpp"
@@ -37,10 +38,6 @@ using cashflows::CompoundingStyle;
 
 constexpr const char* kNotAnAmortization =
     "amortization must be None, a string, or a list of notionals";
-constexpr const char* kBothAmortizationStyles =
-    "Cannot specify both 'amortization' and 'fixed_amortization'/'float_amortization'. Use one "
-    "style.";
-
 constexpr const char* kNotACurve =
     "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, CompositeCurve, "
     "FXImpliedCurve, NelsonSiegel, NelsonSiegelSvensson, SmithWilson, or FittedBondCurve";
@@ -116,17 +113,21 @@ Amortization parse_amortization(nb::handle h) {
 
 LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
                                              nb::handle floating) {
-  if (given(fixed) || given(floating)) {
-    if (given(amortization)) raise_value_error(kBothAmortizationStyles);
-    LegAmortization out{cashflows::amortization::None{}, cashflows::amortization::None{}};
-    if (given(fixed)) out.fixed = parse_amortization(fixed);
-    if (given(floating)) out.floating = parse_amortization(floating);
-    return out;
+  LegAmortization out{cashflows::amortization::None{}, cashflows::amortization::None{}};
+  switch (value_or_raise(
+      rates::amortization_style(given(amortization), given(fixed) || given(floating)))) {
+    case rates::AmortizationStyle::None:
+      break;
+    case rates::AmortizationStyle::BothLegs:
+      out.fixed = parse_amortization(amortization);
+      out.floating = out.fixed;
+      break;
+    case rates::AmortizationStyle::PerLeg:
+      if (given(fixed)) out.fixed = parse_amortization(fixed);
+      if (given(floating)) out.floating = parse_amortization(floating);
+      break;
   }
-  if (!given(amortization))
-    return {cashflows::amortization::None{}, cashflows::amortization::None{}};
-  Amortization both = parse_amortization(amortization);
-  return {both, both};
+  return out;
 }
 
 std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char* name) {
