@@ -31,4 +31,13 @@ OvernightMethods overnight_methods(CompoundingStyle style, std::optional<int32_t
   internal_error("unhandled compounding style");
 }
 
+Result<OvernightMethods> overnight_swap_methods(std::optional<CompoundingStyle> style,
+                                                const Result<FixingMethod>& named,
+                                                std::optional<int32_t> lockout,
+                                                std::optional<int32_t> lookback) {
+  if (style) return overnight_methods(*style, lockout, lookback);
+  if (!named) return unexpected(named.error());
+  return OvernightMethods{*named, SpreadMethod::NoneSimple};
+}
+
 }  // namespace korb::cashflows

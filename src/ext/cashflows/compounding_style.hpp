@@ -36,4 +36,12 @@ struct OvernightMethods {
 OvernightMethods overnight_methods(CompoundingStyle style, std::optional<int32_t> lockout,
                                    std::optional<int32_t> lookback);
 
+/// Returns the methods of an overnight swap's float leg: those of a given compounding style,
+/// which wins and leaves `named` unread; else the named fixing method, its failure included,
+/// with the spread added once.
+Result<OvernightMethods> overnight_swap_methods(std::optional<CompoundingStyle> style,
+                                                const Result<FixingMethod>& named,
+                                                std::optional<int32_t> lockout,
+                                                std::optional<int32_t> lookback);
+
 }  // namespace korb::cashflows

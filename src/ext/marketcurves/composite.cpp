@@ -16,7 +16,7 @@ double lenient_dcf(calendar::DayCountConvention convention, Date start, Date end
 }  // namespace
 
 Result<CompositeCurve> CompositeCurve::from_fields(CompositeCurveFields fields) {
-  return CompositeCurve(std::move(fields));
+  return Result<CompositeCurve>(std::in_place, FactoryKey<CompositeCurve>(), std::move(fields));
 }
 
 Number CompositeCurve::discount_factor(Date date) const {

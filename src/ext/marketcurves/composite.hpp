@@ -46,9 +46,11 @@ class CompositeCurve final : public CurveQuery {
     return std::visit([](const auto& members) { return members.size(); }, fields_.curves);
   }
 
- private:
-  explicit CompositeCurve(CompositeCurveFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  CompositeCurve(FactoryKey<CompositeCurve>, CompositeCurveFields&& fields)
+      : fields_(std::move(fields)) {}
 
+ private:
   CompositeCurveFields fields_;
 };
 

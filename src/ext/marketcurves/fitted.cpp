@@ -156,6 +156,32 @@ std::size_t parameter_count(const FittedModel& model, std::size_t bonds) {
                     model);
 }
 
+Result<FittedModel> model_of(FittedModelKind kind, std::optional<double> ufr,
+                             std::optional<double> alpha) {
+  switch (kind) {
+    case FittedModelKind::NelsonSiegel:
+      return FittedModel{NelsonSiegelModel{}};
+    case FittedModelKind::NelsonSiegelSvensson:
+      return FittedModel{NelsonSiegelSvenssonModel{}};
+    case FittedModelKind::SmithWilson:
+      if (!ufr) return unexpected("ufr is required for SmithWilson model");
+      if (!alpha) return unexpected("alpha is required for SmithWilson model");
+      return FittedModel{SmithWilsonModel{*ufr, *alpha}};
+  }
+  internal_error("unhandled fitted model kind");
+}
+
+Result<void> check_initial_params(const FittedModel& model, std::size_t bonds,
+                                  const std::optional<std::vector<double>>& initial_params) {
+  const std::size_t parameters = parameter_count(model, bonds);
+  if (!initial_params || initial_params->size() <= parameters) return {};
+  static_assert(std::variant_size_v<FittedModel> == 3);
+  const auto kind = static_cast<FittedModelKind>(model.index());
+  return unexpected("initial_params has " + std::to_string(initial_params->size()) +
+                    " entries, more than the " + std::to_string(parameters) +
+                    " parameters of model '" + std::string(to_string(kind)) + "'");
+}
+
 FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel& model,
                                  DayCountConvention convention, Date base_date,
                                  const std::vector<Date>& maturity_dates) {
@@ -210,8 +236,9 @@ double extract_f64(const Number& x) { return autodiff::real(x); }
 Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
                                              const std::vector<double>& market_prices,
                                              const FitTerms& terms) {
-  const auto& [settlement, model, convention, base_date, weights, initial_params, max_iter,
+  const auto& [settlement, model, convention, base_date_given, weights, initial_params, max_iter,
                func_tol, id] = terms;
+  const Date base_date = base_date_given.value_or(settlement);
   const std::size_t n = bonds.size();
   if (market_prices.size() != n) {
     return unexpected("bonds and market_prices must have same length (" + std::to_string(n) +

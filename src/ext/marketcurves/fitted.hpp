@@ -54,6 +54,16 @@ namespace fitted {
 /// Returns the length of the model's parameter vector: 4, 6, or one per bond for Smith-Wilson.
 std::size_t parameter_count(const FittedModel& model, std::size_t bonds);
 
+/// Returns the model of a kind. Smith-Wilson requires its ultimate forward rate, then its
+/// alpha ("ufr is required for SmithWilson model"); the other kinds never read them.
+Result<FittedModel> model_of(FittedModelKind kind, std::optional<double> ufr,
+                             std::optional<double> alpha);
+
+/// Refuses a start vector longer than the model's parameters for `bonds` bonds: its extra
+/// entries would be searched in vain.
+Result<void> check_initial_params(const FittedModel& model, std::size_t bonds,
+                                  const std::optional<std::vector<double>>& initial_params);
+
 }  // namespace fitted
 
 /// The fitted model curve, of plain float parameters.
@@ -64,7 +74,8 @@ struct FitTerms {
   Date settlement;  ///< of the bonds' clean prices
   FittedModel model;
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
-  Date base_date;  ///< of the model curve
+  /// Of the model curve; the settlement date when none is given.
+  std::optional<Date> base_date;
   /// Default to the inverse years to maturity scaled to average 1.
   std::optional<std::vector<double>> weights;
   /// Default to a start vector built from approximate yields (0.03 per bond for Smith-Wilson).

@@ -4,13 +4,14 @@
 namespace korb::curves {
 
 Result<FXImpliedCurve> FXImpliedCurve::from_fields(FXImpliedCurveFields fields) {
-  return FXImpliedCurve(std::move(fields));
+  return Result<FXImpliedCurve>(std::in_place, FactoryKey<FXImpliedCurve>(), std::move(fields));
 }
 
-Result<FXImpliedCurve> FXImpliedCurve::build(FXImpliedCurveFields fields,
+Result<FXImpliedCurve> FXImpliedCurve::build(FXImpliedCurveFields&& fields,
                                              std::optional<std::string> id) {
   fields.id = id ? std::move(*id) : "proxy_" + fields.cashflow_ccy + "_" + fields.collateral_ccy;
-  return from_fields(std::move(fields));
+  // As `from_fields`, which checks nothing, without moving the fields into its parameter.
+  return Result<FXImpliedCurve>(std::in_place, FactoryKey<FXImpliedCurve>(), std::move(fields));
 }
 
 Number FXImpliedCurve::discount_factor(Date date) const {

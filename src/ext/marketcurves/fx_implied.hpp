@@ -33,7 +33,7 @@ class FXImpliedCurve final : public CurveQuery {
   static Result<FXImpliedCurve> from_fields(FXImpliedCurveFields fields);
   /// Makes a curve of `fields` whose id is `id` when given, else "proxy_", the cash-flow
   /// currency, "_" and the collateral currency (the id in `fields` is not read).
-  static Result<FXImpliedCurve> build(FXImpliedCurveFields fields, std::optional<std::string> id);
+  static Result<FXImpliedCurve> build(FXImpliedCurveFields&& fields, std::optional<std::string> id);
 
   const std::string& cashflow_ccy() const { return fields_.cashflow_ccy; }
   const std::string& collateral_ccy() const { return fields_.collateral_ccy; }
@@ -58,9 +58,11 @@ class FXImpliedCurve final : public CurveQuery {
     return std::make_unique<FXImpliedCurve>(*this);
   }
 
- private:
-  explicit FXImpliedCurve(FXImpliedCurveFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  FXImpliedCurve(FactoryKey<FXImpliedCurve>, FXImpliedCurveFields&& fields)
+      : fields_(std::move(fields)) {}
 
+ private:
   FXImpliedCurveFields fields_;
 };
 

@@ -28,6 +28,12 @@ Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
   return rebuild_interpolator(plain_interpolator(scheme), nodes);
 }
 
+Result<numerical::Compounding> node_compounding(DiscountNodeType type,
+                                                const Result<numerical::Compounding>& given) {
+  if (type == DiscountNodeType::DiscountFactors) return numerical::Compounding::Continuous;
+  return given;
+}
+
 Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConvention convention,
                                              numerical::Compounding compounding) {
   if (nodes.kind() != 0)

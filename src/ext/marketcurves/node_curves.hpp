@@ -53,6 +53,10 @@ enum class DiscountNodeType { DiscountFactors, ZeroRates };
 Result<DiscountNodeType> parse_discount_node_type(std::string_view text);
 /// Returns the canonical name of a node type ("df", "zero").
 std::string_view to_string(DiscountNodeType type);
+/// Returns the compounding the nodes of `type` are read under: `given` for zero rates, its
+/// failure included; continuous for discount factors, which never read `given`.
+Result<numerical::Compounding> node_compounding(DiscountNodeType type,
+                                                const Result<numerical::Compounding>& given);
 
 /// Returns the curve year fraction (no calendar, no termination date); a failure is the
 /// internal error carrying the day-count message.

@@ -13,7 +13,7 @@ constexpr const char* kNoSpreadNodes = "spread curve has no spread nodes";
 
 Result<SpreadCurve> SpreadCurve::from_fields(SpreadCurveFields fields) {
   if (fields.spread.nodes().empty()) return unexpected(kNoSpreadNodes);
-  return SpreadCurve(std::move(fields));
+  return Result<SpreadCurve>(std::in_place, FactoryKey<SpreadCurve>(), std::move(fields));
 }
 
 Result<SpreadCurve> SpreadCurve::build(CurveContainer base, Nodes spread_nodes,

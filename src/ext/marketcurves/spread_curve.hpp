@@ -64,9 +64,10 @@ class SpreadCurve final : public CurveQuery {
     return std::make_unique<SpreadCurve>(*this);
   }
 
- private:
-  explicit SpreadCurve(SpreadCurveFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  SpreadCurve(FactoryKey<SpreadCurve>, SpreadCurveFields&& fields) : fields_(std::move(fields)) {}
 
+ private:
   SpreadCurveFields fields_;
 };
 

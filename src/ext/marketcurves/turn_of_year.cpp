@@ -6,7 +6,7 @@
 namespace korb::curves {
 
 Result<TurnOfYearCurve> TurnOfYearCurve::from_fields(TurnOfYearFields fields) {
-  return TurnOfYearCurve(std::move(fields));
+  return Result<TurnOfYearCurve>(std::in_place, FactoryKey<TurnOfYearCurve>(), std::move(fields));
 }
 
 Date TurnOfYearCurve::turn_end(Date turn) const {

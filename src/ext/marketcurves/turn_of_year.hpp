@@ -52,9 +52,11 @@ class TurnOfYearCurve final : public CurveQuery {
   /// the calendar, or without one the first later weekday other than Saturday and Sunday.
   Date turn_end(Date turn) const;
 
- private:
-  explicit TurnOfYearCurve(TurnOfYearFields fields) : fields_(std::move(fields)) {}
+  /// Made by the factories alone, in place in their result.
+  TurnOfYearCurve(FactoryKey<TurnOfYearCurve>, TurnOfYearFields&& fields)
+      : fields_(std::move(fields)) {}
 
+ private:
   TurnOfYearFields fields_;
 };
 

@@ -17,6 +17,8 @@
 
 namespace korb::solver {
 
+std::string default_label(std::size_t position) { return "inst_" + std::to_string(position); }
+
 namespace {
 
 using Matrix = std::vector<std::vector<double>>;

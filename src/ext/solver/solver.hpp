@@ -31,6 +31,10 @@ struct InstrumentEntry {
   std::optional<std::size_t> leg2_forecast_curve_idx;
 };
 
+/// Returns the label of the entry at `position` (counted from 0) when none is given: "inst_"
+/// and the position.
+std::string default_label(std::size_t position);
+
 /// Returns the entry's instrument rate on the curves at its positions (the discount curve also
 /// forecasting when no forecast position is given), with the FX rates when not null.
 Number entry_rate(const InstrumentEntry& e, const std::vector<CurveRef>& curves,

@@ -9,6 +9,7 @@
 
 #include "calendar/date_arithmetic.hpp"
 #include "calendar/schedule.hpp"
+#include "cashflows/compounding_style.hpp"
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
 #include "test_support.hpp"
@@ -152,6 +153,28 @@ TEST(Legs, BuiltFromASchedule) {
   const auto prem = build_credit_premium_periods(*schedule, 1e6, kAct360, false, 100, 0.4);
   ASSERT_EQ(prem.size(), 8u);
   EXPECT_EQ(prem.back().payment, quarterly(9).back());
+}
+
+TEST(Legs, OvernightSwapMethodsPreferTheCompoundingStyle) {
+  const Result<FixingMethod> lockout = FixingMethod{fixing::RFRLockout{2}};
+  const Result<FixingMethod> unknown = unexpected("unknown fixing method");
+  // A style wins over the named method, which is then not read, failure or not.
+  for (const Result<FixingMethod>* named : {&lockout, &unknown}) {
+    const auto m = overnight_swap_methods(CompoundingStyle::SimpleAverage, *named, {}, 3);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->fixing_method, FixingMethod{fixing::RFRLookbackAverage{3}});
+    EXPECT_EQ(m->spread_method, SpreadMethod::NoneSimple);
+  }
+  const auto standard = overnight_swap_methods(CompoundingStyle::Standard, unknown, 1, 3);
+  ASSERT_TRUE(standard.has_value());
+  EXPECT_EQ(standard->fixing_method, FixingMethod{fixing::RFRLockout{1}});
+  EXPECT_EQ(standard->spread_method, SpreadMethod::ISDACompounding);
+  // Without a style the named method stands, lockout and lookback unread.
+  const auto named = overnight_swap_methods(std::nullopt, lockout, 5, 3);
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(named->fixing_method, FixingMethod{fixing::RFRLockout{2}});
+  EXPECT_EQ(named->spread_method, SpreadMethod::NoneSimple);
+  EXPECT_EQ(overnight_swap_methods(std::nullopt, unknown, {}, {}).error(), "unknown fixing method");
 }
 
 TEST(Legs, TablesWithoutCurveAndStableOrder) {

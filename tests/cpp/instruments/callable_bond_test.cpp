@@ -8,7 +8,9 @@
 
 #include "cashflows/fixtures.hpp"
 #include "core/internal_error.hpp"
+#include "instruments/credit/asset_swap.hpp"
 #include "instruments/instrument.hpp"
+#include "test_support.hpp"
 
 namespace korb::instruments::credit {
 namespace {
@@ -41,7 +43,23 @@ TEST(CallableBond, CallScheduleIsSortedAndSomeEntryIsRequired) {
   for (const auto& puts : {std::optional<ExerciseSchedule>{}, std::optional(ExerciseSchedule{})}) {
     EXPECT_EQ(build_callable_bond(annual_bond(0.05, 3), {}, puts).error(),
               "CallableBondInstrument requires at least one call or put entry");
+    EXPECT_EQ(
+        build_callable_bond(annual_bond(0.05, 3), {}, puts, CallableBondMessage::Arguments).error(),
+        "call_schedule or put_schedule must not be empty");
   }
+}
+
+TEST(AssetSwap, MarketValueNeedsADirtyPrice) {
+  EXPECT_EQ(build_asset_swap(annual_bond(0.05, 3), {AssetSwapType::MarketValue, {}, 0.01}).error(),
+            "dirty_price is required for non_par (market_value) asset swap");
+  const auto par = build_asset_swap(annual_bond(0.05, 3), {AssetSwapType::Par, {}, 0.01});
+  ASSERT_TRUE(par.has_value());
+  // Pricing a swap that lacks its dirty price (as a stored document may) is the internal error.
+  AssetSwapInstrument unpriced = *par;
+  unpriced.asw_type = AssetSwapType::MarketValue;
+  const auto curve = make_curve({kBase, kBase.add_days(3650)}, {1.0, 0.7});
+  korb::test::expect_internal_error([&] { (void)npv(unpriced, curve); },
+                                    "dirty_price is required for MarketValue (non-par) asset swap");
 }
 
 TEST(CallableBond, CalledHolderReceivesTheCouponOfTheCallDate) {

@@ -331,6 +331,16 @@ TEST(SwapLegs, DerivativesCollectedByNodeMatchTheNumberSums) {
   }
 }
 
+TEST(SwapLegs, AmortizationForBothLegsOrPerLegNeverBoth) {
+  using rates::AmortizationStyle;
+  EXPECT_EQ(rates::amortization_style(false, false).value(), AmortizationStyle::None);
+  EXPECT_EQ(rates::amortization_style(true, false).value(), AmortizationStyle::BothLegs);
+  EXPECT_EQ(rates::amortization_style(false, true).value(), AmortizationStyle::PerLeg);
+  EXPECT_EQ(rates::amortization_style(true, true).error(),
+            "Cannot specify both 'amortization' and 'fixed_amortization'/'float_amortization'. "
+            "Use one style.");
+}
+
 TEST(BucketDelta, DiscountCurveStandInAnswersLikeTheImpliedCurve) {
   const auto source = curve(0.035);
   const auto ic =

@@ -198,6 +198,43 @@ TEST(FittedBondCurve, QueriesFollowTheModel) {
   EXPECT_EQ(autodiff::real(copy->discount_factor(b)), autodiff::real(c.discount_factor(b)));
 }
 
+TEST(FittedBondCurve, BaseDateDefaultsToSettlement) {
+  const Bonds bonds = ladder();
+  const V market = prices_on(bonds, true_curve());
+  auto fit_from = [&](std::optional<Date> base) {
+    return value_or_internal(
+        FittedBondCurve::fit(bonds, market, {kSettle, {}, kDc, base, {}, kTrue, 0, {}, "fit"}));
+  };
+  const FittedBondCurve unset = fit_from(std::nullopt);
+  const FittedBondCurve earlier = fit_from(ymd(2023, 1, 16));
+  EXPECT_EQ(unset.base_date(), kSettle);
+  EXPECT_EQ(earlier.base_date(), ymd(2023, 1, 16));
+  // The model's discount factor is one at its base date.
+  EXPECT_EQ(autodiff::real(unset.discount_factor(kSettle)), 1.0);
+  EXPECT_NE(autodiff::real(earlier.discount_factor(kSettle)), 1.0);
+}
+
+TEST(FittedBondCurve, ModelArgumentsAndStartLength) {
+  EXPECT_EQ(fitted::model_of(FittedModelKind::SmithWilson, {}, 0.1).error(),
+            "ufr is required for SmithWilson model");
+  EXPECT_EQ(fitted::model_of(FittedModelKind::SmithWilson, {}, {}).error(),
+            "ufr is required for SmithWilson model");
+  EXPECT_EQ(fitted::model_of(FittedModelKind::SmithWilson, 0.04, {}).error(),
+            "alpha is required for SmithWilson model");
+  const auto sw = fitted::model_of(FittedModelKind::SmithWilson, 0.04, 0.2).value();
+  EXPECT_EQ(std::get<fitted::SmithWilsonModel>(sw).ufr, 0.04);
+  EXPECT_EQ(std::get<fitted::SmithWilsonModel>(sw).alpha, 0.2);
+  EXPECT_EQ(fitted::model_of(FittedModelKind::NelsonSiegelSvensson, {}, {}).value().index(), 1u);
+
+  const FittedModel ns = fitted::NelsonSiegelModel{};
+  EXPECT_TRUE(fitted::check_initial_params(ns, 2, std::nullopt).has_value());
+  EXPECT_TRUE(fitted::check_initial_params(ns, 2, V(4, 0.0)).has_value());
+  EXPECT_EQ(fitted::check_initial_params(ns, 2, V(5, 0.0)).error(),
+            "initial_params has 5 entries, more than the 4 parameters of model 'NS'");
+  EXPECT_EQ(fitted::check_initial_params(sw, 2, V(3, 0.0)).error(),
+            "initial_params has 3 entries, more than the 2 parameters of model 'SW'");
+}
+
 TEST(FittedBondCurve, JacobianAndStep) {
   const Bonds bonds = ladder();
   std::vector<Date> dates;

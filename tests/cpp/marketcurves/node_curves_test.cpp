@@ -86,6 +86,19 @@ TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndFailsOnTooFewSplineNodes
   EXPECT_NE(internal_message([&] { (void)LineCurve::build(floats, spline); }), "");
 }
 
+TEST(DiscountCurveBuild, OnlyZeroRatesReadTheirCompounding) {
+  const Result<numerical::Compounding> unknown = numerical::parse_compounding("weekly");
+  const Result<numerical::Compounding> annual = numerical::Compounding::Annual;
+  EXPECT_EQ(node_compounding(DiscountNodeType::DiscountFactors, unknown).value(),
+            numerical::Compounding::Continuous);
+  EXPECT_EQ(node_compounding(DiscountNodeType::DiscountFactors, annual).value(),
+            numerical::Compounding::Continuous);
+  EXPECT_EQ(node_compounding(DiscountNodeType::ZeroRates, annual).value(),
+            numerical::Compounding::Annual);
+  EXPECT_EQ(node_compounding(DiscountNodeType::ZeroRates, unknown).error(),
+            "Unknown compounding convention: 'weekly'");
+}
+
 TEST(NodeCurveFromFields, RefusesNodeDatesOutOfOrderAndBuildsTheTables) {
   NodeCurveFields f;
   f.nodes = Nodes({D1, D0}, V{0.97, 1.0});

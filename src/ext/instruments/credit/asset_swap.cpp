@@ -14,22 +14,22 @@ namespace korb::instruments::credit {
 
 namespace {
 
-constexpr const char* kNoDirtyPrice =
-    "dirty_price is required for MarketValue (non-par) asset swap";
-
 /// The bond's curve value at its effective date less the reference value.
 Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   const BondInstrument& b = asw.bond;
   Number v = dirty_price(b, curve, b.effective);
   if (asw.asw_type == AssetSwapType::Par) return std::move(v) - b.face_value;
-  if (!asw.dirty_price) internal_error(kNoDirtyPrice);
+  // A swap read from a document may lack the price its building requires.
+  if (!asw.dirty_price)
+    internal_error("dirty_price is required for MarketValue (non-par) asset swap");
   return std::move(v) - *asw.dirty_price;
 }
 
 }  // namespace
 
 Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& t) {
-  if (t.asw_type == AssetSwapType::MarketValue && !t.dirty_price) return unexpected(kNoDirtyPrice);
+  if (t.asw_type == AssetSwapType::MarketValue && !t.dirty_price)
+    return unexpected("dirty_price is required for non_par (market_value) asset swap");
   return AssetSwapInstrument{std::move(bond), t.asw_type, t.dirty_price, t.fixed_spread};
 }
 

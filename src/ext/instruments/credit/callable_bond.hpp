@@ -26,10 +26,16 @@ struct CallableBondInstrument {
   bool operator==(const CallableBondInstrument&) const = default;
 };
 
+/// How a callable bond without exercise entries is refused: in the words of the arguments
+/// ("call_schedule or put_schedule must not be empty") or of the instrument
+/// ("CallableBondInstrument requires at least one call or put entry").
+enum class CallableBondMessage { Arguments, Instrument };
+
 /// Builds the instrument: the call schedule sorted by date (stable), the put schedule as given.
-/// No call and no put entry is the error.
-Result<CallableBondInstrument> build_callable_bond(BondInstrument bond, ExerciseSchedule calls,
-                                                   std::optional<ExerciseSchedule> puts);
+/// No call and no put entry is the error, worded by `message`.
+Result<CallableBondInstrument> build_callable_bond(
+    BondInstrument bond, ExerciseSchedule calls, std::optional<ExerciseSchedule> puts,
+    CallableBondMessage message = CallableBondMessage::Instrument);
 
 /// The bond's flows and exercise prices as times in years from its effective date.
 struct TreeFlows {

@@ -7,6 +7,7 @@
 
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
+#include "instruments/rates/swap_legs.hpp"
 #include "marketcurves/composite.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fitted.hpp"
@@ -37,29 +38,29 @@ using cashflows::CompoundingStyle;
 
 constexpr const char* kNotAnAmortization =
     "amortization must be None, a string, or a list of notionals";
-constexpr const char* kBothAmortizationStyles =
-    "Cannot specify both 'amortization' and 'fixed_amortization'/'float_amortization'. Use one "
-    "style.";
-
 constexpr const char* kNotACurve =
     "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, CompositeCurve, "
     "FXImpliedCurve, NelsonSiegel, NelsonSiegelSvensson, SmithWilson, or FittedBondCurve";
 
 }  // namespace
 
-Adjuster parse_adjuster(const std::string& text) {
-  return value_or_raise(calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments,
-                                                 calendar::AdjusterMessage::Bare));
+Result<Adjuster> adjuster_of(const std::string& text) {
+  return calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments,
+                                  calendar::AdjusterMessage::Bare);
 }
+
+Adjuster parse_adjuster(const std::string& text) { return value_or_raise(adjuster_of(text)); }
 
 DayCountConvention parse_day_count(const std::string& text) {
   return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
                                                   calendar::DayCountMessage::Bare));
 }
 
-Frequency parse_frequency(const std::string& text) {
-  return value_or_raise(calendar::parse_frequency(text, calendar::FrequencyAliases::Instruments));
+Result<Frequency> frequency_of(const std::string& text) {
+  return calendar::parse_frequency(text, calendar::FrequencyAliases::Instruments);
 }
+
+Frequency parse_frequency(const std::string& text) { return value_or_raise(frequency_of(text)); }
 
 StubInference parse_stub(const std::string& text) {
   return calendar::parse_stub_inference_or_short_front(text);
@@ -71,9 +72,13 @@ bool given(nb::handle h) { return h.is_valid() && !h.is_none(); }
 
 }  // namespace
 
+Result<FixingMethod> fixing_method_of(const std::string& text) {
+  return cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed,
+                                        cashflows::FixingMethodMessage::Bare);
+}
+
 FixingMethod parse_fixing_method(const std::string& text) {
-  return value_or_raise(cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed,
-                                                       cashflows::FixingMethodMessage::Bare));
+  return value_or_raise(fixing_method_of(text));
 }
 
 CompoundingStyle parse_compounding_style(const std::string& text) {
@@ -108,17 +113,21 @@ Amortization parse_amortization(nb::handle h) {
 
 LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
                                              nb::handle floating) {
-  if (given(fixed) || given(floating)) {
-    if (given(amortization)) raise_value_error(kBothAmortizationStyles);
-    LegAmortization out{cashflows::amortization::None{}, cashflows::amortization::None{}};
-    if (given(fixed)) out.fixed = parse_amortization(fixed);
-    if (given(floating)) out.floating = parse_amortization(floating);
-    return out;
+  LegAmortization out{cashflows::amortization::None{}, cashflows::amortization::None{}};
+  switch (value_or_raise(
+      rates::amortization_style(given(amortization), given(fixed) || given(floating)))) {
+    case rates::AmortizationStyle::None:
+      break;
+    case rates::AmortizationStyle::BothLegs:
+      out.fixed = parse_amortization(amortization);
+      out.floating = out.fixed;
+      break;
+    case rates::AmortizationStyle::PerLeg:
+      if (given(fixed)) out.fixed = parse_amortization(fixed);
+      if (given(floating)) out.floating = parse_amortization(floating);
+      break;
   }
-  if (!given(amortization))
-    return {cashflows::amortization::None{}, cashflows::amortization::None{}};
-  Amortization both = parse_amortization(amortization);
-  return {both, both};
+  return out;
 }
 
 std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char* name) {

@@ -31,12 +31,17 @@ namespace nb = nanobind;
 calendar::Adjuster parse_adjuster(const std::string& text);
 calendar::DayCountConvention parse_day_count(const std::string& text);
 calendar::Frequency parse_frequency(const std::string& text);
+/// As parse_adjuster and parse_frequency, the failure returned.
+Result<calendar::Adjuster> adjuster_of(const std::string& text);
+Result<calendar::Frequency> frequency_of(const std::string& text);
 /// Never fails: unknown texts give the short front stub.
 calendar::StubInference parse_stub(const std::string& text);
 
 /// Reads an overnight fixing method such as "rfr_lockout_3" (spaces and hyphens count as
 /// underscores).
 cashflows::FixingMethod parse_fixing_method(const std::string& text);
+/// As parse_fixing_method, the failure returned.
+Result<cashflows::FixingMethod> fixing_method_of(const std::string& text);
 
 /// Reads a compounding style: "standard", "spread_exclusive" or "simple_average" in any letter
 /// case, blanks counting as underscores.

@@ -212,4 +212,14 @@ Date swap_pillar_date(const cashflows::FixedLeg& fixed, const cashflows::FloatLe
   internal_error("swap has no periods");
 }
 
+Result<AmortizationStyle> amortization_style(bool both_legs, bool per_leg) {
+  if (per_leg && both_legs) {
+    return unexpected(
+        "Cannot specify both 'amortization' and 'fixed_amortization'/'float_amortization'. Use "
+        "one style.");
+  }
+  if (per_leg) return AmortizationStyle::PerLeg;
+  return both_legs ? AmortizationStyle::BothLegs : AmortizationStyle::None;
+}
+
 }  // namespace korb::instruments::rates

@@ -57,6 +57,12 @@ struct SwapLegs {
   cashflows::FloatLeg float_leg;
 };
 
+/// Which amortization a swap is given: none, one for both legs, or one per leg.
+enum class AmortizationStyle { None, BothLegs, PerLeg };
+/// Returns the style of the amortization arguments given; one for both legs and one per leg
+/// exclude each other.
+Result<AmortizationStyle> amortization_style(bool both_legs, bool per_leg);
+
 /// Builds the schedule and both legs; a schedule failure is "Schedule error: " and its message.
 /// Amortization amounts and notional lists are given as for the fixed leg (positive for a
 /// positive notional); the float leg takes them negated, with its notional.

@@ -94,36 +94,17 @@ FittedBondCurve make_fitted(const Arguments& a) {
   const auto alpha = a.optional_float("alpha");
   std::string name = a.as_str("id");
 
-  FittedModel fitted_model;
-  switch (value_or_raise(parse_fitted_model_kind(model_text))) {
-    case FittedModelKind::NelsonSiegel:
-      fitted_model = fitted::NelsonSiegelModel{};
-      break;
-    case FittedModelKind::NelsonSiegelSvensson:
-      fitted_model = fitted::NelsonSiegelSvenssonModel{};
-      break;
-    case FittedModelKind::SmithWilson:
-      if (!u) raise_value_error("ufr is required for SmithWilson model");
-      if (!alpha) raise_value_error("alpha is required for SmithWilson model");
-      fitted_model = fitted::SmithWilsonModel{*u, *alpha};
-      break;
-  }
+  const FittedModel fitted_model = value_or_raise(
+      fitted::model_of(value_or_raise(parse_fitted_model_kind(model_text)), u, alpha));
 
   std::vector<BondInstrument> native;
   for_each_item(bond_items,
                 [&](nb::handle item) { native.push_back(extract_bond_instrument(item)); });
   const auto dc = parse_day_count(dc_text);
-  // A longer start vector would be searched whole, its extra entries in vain.
-  const std::size_t parameters = fitted::parameter_count(fitted_model, native.size());
-  if (x0 && x0->size() > parameters) {
-    raise_value_error("initial_params has " + std::to_string(x0->size()) +
-                      " entries, more than the " + std::to_string(parameters) +
-                      " parameters of model '" + model_name(fitted_model) + "'");
-  }
+  value_or_raise(fitted::check_initial_params(fitted_model, native.size(), x0));
   // The fit's refusals reach Python as the internal error, as its candidates' errors do.
   return value_or_internal(FittedBondCurve::fit(
-      native, prices,
-      {settle, fitted_model, dc, base.value_or(settle), w, x0, iterations, tol, std::move(name)}));
+      native, prices, {settle, fitted_model, dc, base, w, x0, iterations, tol, std::move(name)}));
 }
 
 std::string fitted_repr(const FittedBondCurve& c) {

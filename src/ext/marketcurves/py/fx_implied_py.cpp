@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Python class FXImpliedCurve.
 
+#include <map>
+#include <optional>
+#include <string>
+
 #include "json/documents/implied_documents.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx/py/fx_py.hpp"
@@ -35,17 +39,27 @@ const DiscountCurve& read_discount_curve(nb::handle h, const char* name) {
   return *c;
 }
 
-FXImpliedCurve make_fx_implied(const Arguments& a) {
-  FXImpliedCurveFields c;
-  c.cashflow_ccy = a.as_str("cashflow_ccy");
-  c.collateral_ccy = a.as_str("collateral_ccy");
-  c.fx_rates = a.read("fx_rates", fx::py::read_fx_rates);
+std::map<std::string, Date> read_settlements(const Arguments& a) {
+  std::map<std::string, Date> out;
   auto settlements = read_dict(a.object("fx_settlements"), "fx_settlements", read_str, read_date);
-  for (auto& [code, date] : settlements) c.fx_settlements.insert_or_assign(std::move(code), date);
-  c.collateral_curve = a.read("collateral_curve", read_discount_curve);
-  c.cashflow_curve = a.read("cashflow_curve", read_discount_curve);
+  for (auto& [code, date] : settlements) out.insert_or_assign(std::move(code), date);
+  return out;
+}
+
+FXImpliedCurve make_fx_implied(const Arguments& a) {
+  const std::string cashflow_ccy = a.as_str("cashflow_ccy");
+  const std::string collateral_ccy = a.as_str("collateral_ccy");
+  // A braced list is evaluated from left to right: the arguments are read in signature order,
+  // each field built in its place; the id, read last, is set by `build`.
+  FXImpliedCurveFields fields{cashflow_ccy,
+                              collateral_ccy,
+                              a.read("fx_rates", fx::py::read_fx_rates),
+                              read_settlements(a),
+                              a.read("collateral_curve", read_discount_curve),
+                              a.read("cashflow_curve", read_discount_curve),
+                              {}};
   std::optional<std::string> id = a.optional_str("id");
-  return value_or_raise(FXImpliedCurve::build(std::move(c), std::move(id)));
+  return value_or_raise(FXImpliedCurve::build(std::move(fields), std::move(id)));
 }
 
 std::string fx_implied_repr(const FXImpliedCurve& c) {

@@ -44,11 +44,8 @@ DiscountCurve make_discount_curve(const Arguments& a) {
   const std::string compounding = a.as_str("compounding");
   ParsedCurve p = parse_node_curve(a, std::move(c));
   const DiscountNodeType type = value_or_raise(parse_discount_node_type(node_type));
-  // The compounding of zero rates only; discount factors ignore it.
   const numerical::Compounding rule =
-      type == DiscountNodeType::ZeroRates
-          ? value_or_raise(numerical::parse_compounding(compounding))
-          : numerical::Compounding::Continuous;
+      value_or_raise(node_compounding(type, numerical::parse_compounding(compounding)));
   return value_or_raise(DiscountCurve::build(std::move(p.nodes), std::move(p.setup), type, rule));
 }
 

@@ -67,8 +67,6 @@ nb::object dict_item(nb::handle dict, const char* key) {
   return nb::borrow(v);
 }
 
-std::string default_label(std::size_t position) { return "inst_" + std::to_string(position); }
-
 InstrumentEntry entry_of(nb::handle instrument, double target, std::size_t position) {
   InstrumentEntry e{instruments::py::extract_instrument(instrument), target};
   e.label = default_label(position);

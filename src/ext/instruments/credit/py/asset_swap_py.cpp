@@ -37,9 +37,6 @@ PyAssetSwap make_asset_swap(const Arguments& a) {
   const std::optional<double> dirty_price = a.optional_float("dirty_price");
   const std::optional<double> spread = a.optional_float("spread");
   const AssetSwapType asw_type = value_or_raise(parse_asset_swap_type(type));
-  if (asw_type == AssetSwapType::MarketValue && !dirty_price) {
-    raise_value_error("dirty_price is required for non_par (market_value) asset swap");
-  }
   return {value_or_raise(build_asset_swap(bond, {asw_type, dirty_price, spread}))};
 }
 

@@ -54,10 +54,8 @@ PyCallableBond make_callable(const Arguments& a) {
   const BondInstrument& bond = a.read("bond", read_bond);
   ExerciseSchedule calls = a.read("call_schedule", read_schedule);
   std::optional<ExerciseSchedule> puts = a.optional("put_schedule", read_schedule);
-  if (calls.empty() && (!puts || puts->empty()))
-    raise_value_error("call_schedule or put_schedule must not be empty");
-  return PyCallableBond{
-      value_or_raise(build_callable_bond(bond, std::move(calls), std::move(puts)))};
+  return PyCallableBond{value_or_raise(build_callable_bond(bond, std::move(calls), std::move(puts),
+                                                           CallableBondMessage::Arguments))};
 }
 
 Number callable_npv(const PyCallableBond& self, const Arguments& a) {

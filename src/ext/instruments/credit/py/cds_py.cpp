@@ -10,6 +10,7 @@
 #include "calendar/tenor.hpp"
 #include "cashflows/py/rows_py.hpp"
 #include "core/format.hpp"
+#include "instruments/credit/cds_dates.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/errors.hpp"
@@ -49,22 +50,17 @@ PyCDS make_cds(const Arguments& a) {
 
   t.convention = instruments::py::parse_day_count(convention);
   std::optional<calendar::Schedule> schedule;
-  if (trade_date) {
-    if (effective || termination)
-      raise_value_error("Cannot specify both trade_date and effective/termination");
-    if (!tenor) raise_value_error("When trade_date is provided, tenor must also be provided");
-    const int32_t months = value_or_raise(calendar::cds_tenor_months(*tenor));
-    schedule = value_or_raise(standard_cds_schedule(*trade_date, months));
-  } else if (tenor) {
-    raise_value_error(
-        "When tenor is provided for CDS trade_date construction, trade_date must also be provided");
-  } else if (effective && termination) {
-    const calendar::Frequency f = instruments::py::parse_frequency(frequency);
-    const calendar::Adjuster adjuster = instruments::py::parse_adjuster(modifier);
-    const calendar::StubInference s = instruments::py::parse_stub(stub);
-    schedule = value_or_raise(cds_schedule(*effective, *termination, f, adjuster, s));
-  } else {
-    raise_value_error("Either (effective, termination) or (trade_date, tenor) must be provided");
+  {
+    // The options each way of giving the dates reads; the core chooses the way.
+    CdsDates dates{effective,
+                   termination,
+                   trade_date,
+                   std::nullopt,
+                   instruments::py::frequency_of(frequency),
+                   instruments::py::adjuster_of(modifier),
+                   instruments::py::parse_stub(stub)};
+    if (tenor) dates.tenor_months = calendar::cds_tenor_months(*tenor);
+    schedule = value_or_raise(cds_schedule_of(dates));
   }
   return PyCDS{PreparedCds(value_or_raise(build_cds(*schedule, t)))};
 }

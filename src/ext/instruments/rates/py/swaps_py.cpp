@@ -105,14 +105,12 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
   const std::optional<int32_t> lookback = a.optional_int<int32_t>("lookback");
   const std::string fixing_method = s.fixing_method;
   SwapTerms t = parse_swap_terms(a, std::move(s), false);
-  if (compounding) {
-    auto methods =
-        cashflows::overnight_methods(parse_compounding_style(*compounding), lockout, lookback);
-    t.fixing_method = std::move(methods.fixing_method);
-    t.spread_method = methods.spread_method;
-  } else {
-    t.fixing_method = parse_fixing_method(fixing_method);
-  }
+  std::optional<cashflows::CompoundingStyle> style;
+  if (compounding) style = parse_compounding_style(*compounding);
+  auto methods = value_or_raise(
+      cashflows::overnight_swap_methods(style, fixing_method_of(fixing_method), lockout, lookback));
+  t.fixing_method = std::move(methods.fixing_method);
+  t.spread_method = methods.spread_method;
   SwapLegs legs = value_or_raise(build_swap_legs(t));
   return {OvernightIndexedSwap{std::move(legs.fixed_leg), std::move(legs.float_leg)}};
 }
