@@ -174,8 +174,13 @@ V protection_on_steps(const CreditProtectionPeriod& p, Steps&& steps, Df&& df, Q
 
 template <class V, class Df, class Q>
 V protection(const CreditProtectionPeriod& p, Df&& df, Q&& q, double recovery_rate) {
-  return protection_on_steps<V>(
-      p, [&](auto&& step) { protection_steps(p, step); }, df, q, recovery_rate);
+  V s = 0.0;
+  protection_steps(p, [&](Date a, Date b, Date mid) {
+    V qa = q(a);
+    V qb = q(b);
+    s = add_protection_step<V>(std::move(s), std::move(qa), std::move(qb), df(mid));
+  });
+  return protection_of_steps<V>(std::move(s), p, recovery_rate);
 }
 
 }  // namespace credit_formulas

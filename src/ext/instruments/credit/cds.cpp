@@ -229,31 +229,54 @@ struct FloatFactors {
   void period_start(Date d) const { credit.mark(d); }
 };
 
-// The protection steps and premium year fractions of a swap, computed as the sums walk them.
-struct WalkedDates {
-  const CreditDefaultSwap& cds;
-  template <class Step>
-  void steps(std::size_t i, Step&& step) const {
-    formulas::protection_steps(cds.protection_leg.periods[i], step);
-  }
-  double dcf(std::size_t i) const {
-    const auto& p = cds.premium_leg.periods[i];
-    return cashflows::year_fraction(p.convention, p.start, p.end);
-  }
-};
-
 // The protection steps and premium year fractions of a prepared swap, read from its tables.
 struct PreparedDates {
   const PreparedCds& prepared;
-  template <class Step>
-  void steps(std::size_t i, Step&& step) const {
-    for (const PreparedCds::Step& s : prepared.steps(i)) step(s.a, s.b, s.mid);
+  template <class V, class Df, class Q>
+  V protection(std::size_t i, Df&& df, Q&& q) const {
+    const auto& leg = prepared.swap().protection_leg;
+    return formulas::protection_on_steps<V>(
+        leg.periods[i],
+        [&](auto&& step) {
+          for (const PreparedCds::Step& s : prepared.steps(i)) step(s.a, s.b, s.mid);
+        },
+        df, q, leg.recovery_rate);
   }
   double dcf(std::size_t i) const { return prepared.dcf(i); }
 };
 
 // The sums of the swap, walking the periods in order: for each, the protection (whose dates
 // rise through the period), then the premium.
+template <class S>
+Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const S& f, unsigned want) {
+  using V = typename S::Value;
+  const auto df = [&](Date d) { return f.df(d); };
+  const auto q = [&](Date d) { return f.q(d); };
+  Sums<V> out;
+  const auto& premium = cds.premium_leg.periods;
+  const auto& protection = cds.protection_leg.periods;
+  const std::size_t n = std::max(premium.size(), protection.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < protection.size() && (want & kProtection)) {
+      f.period_start(protection[i].start);
+      out.protection =
+          std::move(out.protection) +
+          formulas::protection<V>(protection[i], df, q, cds.protection_leg.recovery_rate);
+    }
+    if (i < premium.size() && (want & (kPremium | kAnnuity))) {
+      const auto& p = premium[i];
+      const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+      if (want & kPremium)
+        out.premium = std::move(out.premium) +
+                      formulas::premium<V>(p, df, q, cds.premium_leg.fixed_rate, dcf);
+      if (want & kAnnuity)
+        out.annuity = std::move(out.annuity) + formulas::annuity<V>(p, df, q, dcf);
+    }
+  }
+  return out;
+}
+
+// The sums of a prepared swap, walking its periods as `sums` does with the prepared dates.
 template <class S, class D>
 Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const D& dates, const S& f,
                              unsigned want) {
@@ -267,10 +290,7 @@ Sums<typename S::Value> sums(const CreditDefaultSwap& cds, const D& dates, const
   for (std::size_t i = 0; i < n; ++i) {
     if (i < protection.size() && (want & kProtection)) {
       f.period_start(protection[i].start);
-      out.protection =
-          std::move(out.protection) + formulas::protection_on_steps<V>(
-                                          protection[i], [&](auto&& step) { dates.steps(i, step); },
-                                          df, q, cds.protection_leg.recovery_rate);
+      out.protection = std::move(out.protection) + dates.template protection<V>(i, df, q);
     }
     if (i < premium.size() && (want & (kPremium | kAnnuity))) {
       const auto& p = premium[i];
@@ -306,7 +326,11 @@ Number with_sums(const CreditDefaultSwap& cds, const D& dates, const CurveQuery&
 template <class F>
 Number with_sums(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit,
                  unsigned want, F&& f) {
-  return with_sums(cds, WalkedDates{cds}, disc, credit, want, std::forward<F>(f));
+  if (auto d = float_view(disc)) {
+    if (auto c = float_view(credit))
+      return f(sums(cds, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
+  }
+  return f(sums(cds, CurveFactors{disc, credit}, want));
 }
 
 // The prepared dates when the swap has them, else those of the walk.
@@ -314,7 +338,7 @@ template <class F>
 Number with_sums(const PreparedCds& cds, const CurveQuery& disc, const CurveQuery& credit,
                  unsigned want, F&& f) {
   if (cds.prepared()) return with_sums(cds.swap(), PreparedDates{cds}, disc, credit, want, f);
-  return with_sums(cds.swap(), WalkedDates{cds.swap()}, disc, credit, want, f);
+  return with_sums(cds.swap(), disc, credit, want, f);
 }
 
 template <class V>
