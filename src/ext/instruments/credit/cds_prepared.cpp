@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+// The figures of a prepared swap: the sums walk the protection steps and premium year fractions
+// taken once, in the order and with the operations of the swap's own sums.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "calendar/day_count.hpp"
+#include "cashflows/year_fraction.hpp"
+#include "instruments/credit/cds.hpp"
+#include "instruments/credit/cds_sums.hpp"
+
+namespace korb::instruments::credit {
+
+using namespace cds_sums;
+
+namespace {
+
+// A source of discount factors that remembers the last date asked: a premium period paid at
+// its end asks for that date twice in a row.
+template <class S>
+class LastDiscount {
+ public:
+  using V = typename S::Value;
+  explicit LastDiscount(const S& f) : f_(f) {}
+  V operator()(Date d) {
+    if (d.ordinal() != day_) {
+      day_ = d.ordinal();
+      value_ = f_.df(d);
+    }
+    return value_;
+  }
+
+ private:
+  const S& f_;
+  int32_t day_ = std::numeric_limits<int32_t>::min();
+  V value_ = 0.0;
+};
+
+// The sums of a prepared swap, walking its periods as `sums` walks the swap's.
+template <class S>
+Sums<typename S::Value> prepared_sums(const PreparedCds& prepared, const S& f, unsigned want) {
+  using V = typename S::Value;
+  const CreditDefaultSwap& cds = prepared.swap();
+  const auto df = [&](Date d) { return f.df(d); };
+  const auto q = [&](Date d) { return f.q(d); };
+  Sums<V> out;
+  const auto& premium = cds.premium_leg.periods;
+  const auto& protection = cds.protection_leg.periods;
+  const std::size_t n = std::max(premium.size(), protection.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < protection.size() && (want & kProtection)) {
+      f.period_start(protection[i].start);
+      out.protection =
+          std::move(out.protection) +
+          formulas::protection_on_steps<V>(
+              protection[i],
+              [&](auto&& step) {
+                for (const PreparedCds::Step& s : prepared.steps(i)) step(s.a, s.b, s.mid);
+              },
+              df, q, cds.protection_leg.recovery_rate);
+    }
+    if (i < premium.size() && (want & (kPremium | kAnnuity))) {
+      const auto& p = premium[i];
+      const double dcf = prepared.dcf(i);
+      LastDiscount<S> last(f);
+      if (want & kPremium)
+        out.premium = std::move(out.premium) +
+                      formulas::premium<V>(p, last, q, cds.premium_leg.fixed_rate, dcf);
+      if (want & kAnnuity)
+        out.annuity = std::move(out.annuity) + formulas::annuity<V>(p, last, q, dcf);
+    }
+  }
+  return out;
+}
+
+// Returns f(sums) with the fastest factors the curves allow, as a Number: the prepared dates
+// when the swap has them, else the swap's own walk.
+template <class F>
+Number with_prepared_sums(const PreparedCds& cds, const CurveQuery& disc,
+                          const CurveQuery& credit, unsigned want, F&& f) {
+  if (!cds.prepared()) return with_sums(cds.swap(), disc, credit, want, f);
+  if (auto d = float_view(disc)) {
+    if (auto c = float_view(credit))
+      return f(prepared_sums(cds, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
+  }
+  return f(prepared_sums(cds, CurveFactors{disc, credit}, want));
+}
+
+}  // namespace
+
+PreparedCds::PreparedCds(CreditDefaultSwap cds) : cds_(std::move(cds)) {
+  // Only dates whose steps stay in the calendar and actual-day year fractions are prepared;
+  // any other swap is walked as it is valued, with its own errors then.
+  const auto& protection = cds_.protection_leg.periods;
+  const auto& premium = cds_.premium_leg.periods;
+  for (const auto& p : protection) {
+    const int64_t last = std::max(p.start.ordinal(), p.end.ordinal());
+    if (!Date::is_valid_ordinal(last + 90)) return;
+  }
+  for (const auto& p : premium)
+    if (calendar::actual_days_basis(p.convention) == 0.0) return;
+  first_step_.reserve(protection.size() + 1);
+  for (const auto& p : protection) {
+    first_step_.push_back(steps_.size());
+    formulas::protection_steps(p, [&](Date a, Date b, Date mid) { steps_.push_back({a, b, mid}); });
+  }
+  first_step_.push_back(steps_.size());
+  dcf_.reserve(premium.size());
+  for (const auto& p : premium)
+    dcf_.push_back(cashflows::year_fraction(p.convention, p.start, p.end));
+}
+
+Number PreparedCds::npv(const CurveQuery& disc, const CurveQuery& credit) const {
+  return with_prepared_sums(*this, disc, credit, kPremium | kProtection,
+                            [](auto&& s) -> Number { return std::move(s.premium) + (-s.protection); });
+}
+
+Number PreparedCds::rate(const CurveQuery& disc, const CurveQuery& credit) const {
+  return with_prepared_sums(*this, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
+    return par_spread(cds_, s.protection, std::move(s.annuity));
+  });
+}
+
+Number PreparedCds::spread(const CurveQuery& disc, const CurveQuery& credit) const {
+  return rate(disc, credit) - cds_.fixed_rate;
+}
+
+Number PreparedCds::upfront(const CurveQuery& disc, const CurveQuery& credit) const {
+  return (npv(disc, credit) / cds_.notional) * 100.0;
+}
+
+Number PreparedCds::to_upfront_spread(const CurveQuery& disc, const CurveQuery& credit) const {
+  return with_prepared_sums(*this, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
+    auto r = par_spread(cds_, s.protection, s.annuity) - cds_.fixed_rate;
+    return std::move(r) * (std::move(s.annuity) * cds_.notional);
+  });
+}
+
+Number PreparedCds::analytic_rec_risk(const CurveQuery& disc, const CurveQuery& credit) const {
+  return with_prepared_sums(*this, disc, credit, kProtection, [&](auto&& s) -> Number {
+    return std::move(s.protection) / (cds_.recovery_rate - 1.0);
+  });
+}
+
+}  // namespace korb::instruments::credit
