@@ -66,11 +66,19 @@ Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const Cd
 /// changes, so the dates always match it; values from it are those of the swap itself.
 class PreparedCds {
  public:
-  /// One protection step: survival from `a` to `b`, discounted at `mid`.
+  /// One protection step: survival from `a` to `b`, discounted at `mid`; the survival dates
+  /// are also at `a_index` and `b_index` in survival_dates().
   struct Step {
     Date a;
     Date b;
     Date mid;
+    uint32_t a_index = 0;
+    uint32_t b_index = 0;
+  };
+  /// The survival dates of a premium period, as indices in survival_dates().
+  struct PremiumDates {
+    uint32_t start_index = 0;
+    uint32_t end_index = 0;
   };
 
   explicit PreparedCds(CreditDefaultSwap cds);
@@ -85,6 +93,10 @@ class PreparedCds {
   }
   /// Returns the year fraction of premium period `i`.
   double dcf(std::size_t i) const { return dcf_[i]; }
+  /// Returns the survival dates of premium period `i`.
+  PremiumDates premium_dates(std::size_t i) const { return premium_dates_[i]; }
+  /// Returns every date at which the figures read a survival factor, ascending, each once.
+  std::span<const Date> survival_dates() const { return survival_dates_; }
 
   /// The figures of the swap (see the functions of the same names below), with the prepared
   /// dates.
@@ -100,6 +112,8 @@ class PreparedCds {
   std::vector<Step> steps_;
   std::vector<std::size_t> first_step_;  // one per protection period, and the end
   std::vector<double> dcf_;              // one per premium period
+  std::vector<PremiumDates> premium_dates_;
+  std::vector<Date> survival_dates_;
 };
 
 /// Returns the value: protection received minus premiums paid, for a positive notional.

@@ -2,6 +2,7 @@
 // The figures of a prepared swap: the sums walk the protection steps and premium year fractions
 // taken once, in the order and with the operations of the swap's own sums.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -19,21 +20,20 @@ namespace {
 
 // A source of discount factors that remembers the last date asked: a premium period paid at
 // its end asks for that date twice in a row.
-template <class S>
+template <class V, class Df>
 class LastDiscount {
  public:
-  using V = typename S::Value;
-  explicit LastDiscount(const S& f) : f_(f) {}
+  explicit LastDiscount(const Df& df) : df_(df) {}
   V operator()(Date d) {
     if (d.ordinal() != day_) {
       day_ = d.ordinal();
-      value_ = f_.df(d);
+      value_ = df_(d);
     }
     return value_;
   }
 
  private:
-  const S& f_;
+  const Df& df_;
   int32_t day_ = std::numeric_limits<int32_t>::min();
   V value_ = 0.0;
 };
@@ -53,18 +53,18 @@ Sums<typename S::Value> prepared_sums(const PreparedCds& prepared, const S& f, u
     if (i < protection.size() && (want & kProtection)) {
       f.period_start(protection[i].start);
       out.protection =
-          std::move(out.protection) +
-          formulas::protection_on_steps<V>(
-              protection[i],
-              [&](auto&& step) {
-                for (const PreparedCds::Step& s : prepared.steps(i)) step(s.a, s.b, s.mid);
-              },
-              df, q, cds.protection_leg.recovery_rate);
+          std::move(out.protection) + formulas::protection_on_steps<V>(
+                                          protection[i],
+                                          [&](auto&& step) {
+                                            for (const PreparedCds::Step& s : prepared.steps(i))
+                                              step(s.a, s.b, s.mid);
+                                          },
+                                          df, q, cds.protection_leg.recovery_rate);
     }
     if (i < premium.size() && (want & (kPremium | kAnnuity))) {
       const auto& p = premium[i];
       const double dcf = prepared.dcf(i);
-      LastDiscount<S> last(f);
+      LastDiscount<V, decltype(df)> last(df);
       if (want & kPremium)
         out.premium = std::move(out.premium) +
                       formulas::premium<V>(p, last, q, cds.premium_leg.fixed_rate, dcf);
@@ -75,15 +75,82 @@ Sums<typename S::Value> prepared_sums(const PreparedCds& prepared, const S& f, u
   return out;
 }
 
+// The most survival dates that the float sums read into a table on the stack; a longer swap is
+// walked as the curves' own sums walk it.
+constexpr std::size_t kSurvivalTable = 256;
+
+// Writes to `out` the factors of a log-linear view of float nodes at ascending `dates`: the
+// view's formula in the interval of each date, found by walking forward, and the view's own
+// reading on and after the last node and on and before the first (the bits are the curve's).
+void read_ascending(curves::LogLinearView view, std::span<const Date> dates, double* out) {
+  const std::span<const double> x = view.day_numbers();
+  const std::span<const double> ln = view.nodes().log_values();
+  const std::size_t n = x.size();
+  curves::LogLinearCursor cursor(view);
+  std::size_t lo = 0;  // x[lo] < d for every date past the first node
+  for (std::size_t j = 0; j < dates.size(); ++j) {
+    const auto d = static_cast<double>(dates[j].ordinal());
+    if (!(x[0] < d && d < x[n - 1])) {
+      out[j] = cursor.value_at(d);
+      continue;
+    }
+    while (!(d <= x[lo + 1])) ++lo;
+    out[j] = curves::log_linear_from_logs(ln[lo], ln[lo + 1], (d - x[lo]) / (x[lo + 1] - x[lo]));
+  }
+}
+
+// The sums of a prepared swap on float views, as `prepared_sums` makes them with FloatFactors:
+// every survival factor is read once, in ascending order, into a table, so that the sums only
+// look them up.
+Sums<double> float_sums(const PreparedCds& prepared, curves::LogLinearView disc,
+                        curves::LogLinearView credit, unsigned want) {
+  const CreditDefaultSwap& cds = prepared.swap();
+  const std::span<const Date> dates = prepared.survival_dates();
+  std::array<double, kSurvivalTable> q;
+  read_ascending(credit, dates, q.data());
+  PowerWalk discount(disc);
+  const auto df = [&](Date d) { return discount(d); };
+  Sums<double> out;
+  const auto& premium = cds.premium_leg.periods;
+  const auto& protection = cds.protection_leg.periods;
+  const std::size_t n = std::max(premium.size(), protection.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < protection.size() && (want & kProtection)) {
+      double s = 0.0;
+      for (const PreparedCds::Step& step : prepared.steps(i))
+        s = formulas::add_protection_step<double>(s, q[step.a_index], q[step.b_index],
+                                                  df(step.mid));
+      out.protection = out.protection + formulas::protection_of_steps<double>(
+                                            s, protection[i], cds.protection_leg.recovery_rate);
+    }
+    if (i < premium.size() && (want & (kPremium | kAnnuity))) {
+      const auto& p = premium[i];
+      const double dcf = prepared.dcf(i);
+      const PreparedCds::PremiumDates at = prepared.premium_dates(i);
+      // The formulas ask for the survival at the period's end and at its start only.
+      const auto q_at = [&](Date d) { return d == p.end ? q[at.end_index] : q[at.start_index]; };
+      LastDiscount<double, decltype(df)> last(df);
+      if (want & kPremium)
+        out.premium =
+            out.premium + formulas::premium<double>(p, last, q_at, cds.premium_leg.fixed_rate, dcf);
+      if (want & kAnnuity)
+        out.annuity = out.annuity + formulas::annuity<double>(p, last, q_at, dcf);
+    }
+  }
+  return out;
+}
+
 // Returns f(sums) with the fastest factors the curves allow, as a Number: the prepared dates
 // when the swap has them, else the swap's own walk.
 template <class F>
-Number with_prepared_sums(const PreparedCds& cds, const CurveQuery& disc,
-                          const CurveQuery& credit, unsigned want, F&& f) {
+Number with_prepared_sums(const PreparedCds& cds, const CurveQuery& disc, const CurveQuery& credit,
+                          unsigned want, F&& f) {
   if (!cds.prepared()) return with_sums(cds.swap(), disc, credit, want, f);
   if (auto d = float_view(disc)) {
-    if (auto c = float_view(credit))
+    if (auto c = float_view(credit)) {
+      if (cds.survival_dates().size() <= kSurvivalTable) return f(float_sums(cds, *d, *c, want));
       return f(prepared_sums(cds, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
+    }
   }
   return f(prepared_sums(cds, CurveFactors{disc, credit}, want));
 }
@@ -110,11 +177,35 @@ PreparedCds::PreparedCds(CreditDefaultSwap cds) : cds_(std::move(cds)) {
   dcf_.reserve(premium.size());
   for (const auto& p : premium)
     dcf_.push_back(cashflows::year_fraction(p.convention, p.start, p.end));
+
+  for (const Step& s : steps_) {
+    survival_dates_.push_back(s.a);
+    survival_dates_.push_back(s.b);
+  }
+  for (const auto& p : premium) {
+    survival_dates_.push_back(p.start);
+    survival_dates_.push_back(p.end);
+  }
+  std::sort(survival_dates_.begin(), survival_dates_.end());
+  survival_dates_.erase(std::unique(survival_dates_.begin(), survival_dates_.end()),
+                        survival_dates_.end());
+  const auto index = [&](Date d) {
+    return static_cast<uint32_t>(
+        std::lower_bound(survival_dates_.begin(), survival_dates_.end(), d) -
+        survival_dates_.begin());
+  };
+  for (Step& s : steps_) {
+    s.a_index = index(s.a);
+    s.b_index = index(s.b);
+  }
+  premium_dates_.reserve(premium.size());
+  for (const auto& p : premium) premium_dates_.push_back({index(p.start), index(p.end)});
 }
 
 Number PreparedCds::npv(const CurveQuery& disc, const CurveQuery& credit) const {
-  return with_prepared_sums(*this, disc, credit, kPremium | kProtection,
-                            [](auto&& s) -> Number { return std::move(s.premium) + (-s.protection); });
+  return with_prepared_sums(*this, disc, credit, kPremium | kProtection, [](auto&& s) -> Number {
+    return std::move(s.premium) + (-s.protection);
+  });
 }
 
 Number PreparedCds::rate(const CurveQuery& disc, const CurveQuery& credit) const {
