@@ -248,6 +248,24 @@ TEST(CreditDefaultSwap, UnpreparedSwapsGiveTheirOwnFigures) {
   expect_prepared_same(late, disc, credit);
 }
 
+// Short and long monthly swaps, with few or several hundred survival dates, past the curves'
+// last node: the prepared figures are those of the swap.
+TEST(CreditDefaultSwap, PreparedSwapsOfEveryLengthGiveTheirOwnFigures) {
+  const auto disc = flat(0.03), credit = flat(0.02);
+  for (const int years : {1, 10, 21, 22, 30}) {
+    const auto schedule =
+        calendar::Schedule::try_new(
+            ymd(2025, 3, 20), ymd(2025 + years, 3, 20), calendar::Frequency::Monthly,
+            calendar::BusinessCalendar::weekends_only(), calendar::Adjuster::ModifiedFollowing,
+            std::nullopt, std::nullopt, std::nullopt, calendar::StubInference::ShortFront)
+            .value();
+    const auto cds = build_cds(schedule, {}).value();
+    SCOPED_TRACE(years);
+    EXPECT_TRUE(PreparedCds(cds).prepared());
+    expect_prepared_same(cds, disc, credit);
+  }
+}
+
 TEST(CreditDefaultSwap, DualCurvesCarryGradientsThroughEveryValue) {
   const auto disc = flat(0.03, 1), credit = flat(0.02, 1);
   const auto cds = five_year(100.0);
