@@ -158,20 +158,6 @@ V protection_of_steps(V s, const CreditProtectionPeriod& p, double recovery_rate
   return std::move(s) * ((-(1.0 - recovery_rate)) * p.notional);
 }
 
-/// Returns the protection of `p` over the steps that `steps(step)` walks (each a call
-/// step(a, b, mid), as protection_steps makes them).
-template <class V, class Steps, class Df, class Q>
-V protection_on_steps(const CreditProtectionPeriod& p, Steps&& steps, Df&& df, Q&& q,
-                      double recovery_rate) {
-  V s = 0.0;
-  steps([&](Date a, Date b, Date mid) {
-    V qa = q(a);
-    V qb = q(b);
-    s = add_protection_step<V>(std::move(s), std::move(qa), std::move(qb), df(mid));
-  });
-  return protection_of_steps<V>(std::move(s), p, recovery_rate);
-}
-
 template <class V, class Df, class Q>
 V protection(const CreditProtectionPeriod& p, Df&& df, Q&& q, double recovery_rate) {
   V s = 0.0;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The figures of a prepared swap: the sums walk the protection steps and premium year fractions
-// taken once, in the order and with the operations of the swap's own sums.
+// The figures of a prepared swap: on float log-linear curves the sums run over the protection
+// steps, year fractions and survival dates taken once, with the operations and in the order of
+// the swap's own sums, so that the figures are the swap's; on any other curve they are the
+// swap's own sums.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "calendar/day_count.hpp"
@@ -38,45 +41,8 @@ class LastDiscount {
   V value_ = 0.0;
 };
 
-// The sums of a prepared swap, walking its periods as `sums` walks the swap's.
-template <class S>
-Sums<typename S::Value> prepared_sums(const PreparedCds& prepared, const S& f, unsigned want) {
-  using V = typename S::Value;
-  const CreditDefaultSwap& cds = prepared.swap();
-  const auto df = [&](Date d) { return f.df(d); };
-  const auto q = [&](Date d) { return f.q(d); };
-  Sums<V> out;
-  const auto& premium = cds.premium_leg.periods;
-  const auto& protection = cds.protection_leg.periods;
-  const std::size_t n = std::max(premium.size(), protection.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i < protection.size() && (want & kProtection)) {
-      f.period_start(protection[i].start);
-      out.protection =
-          std::move(out.protection) + formulas::protection_on_steps<V>(
-                                          protection[i],
-                                          [&](auto&& step) {
-                                            for (const PreparedCds::Step& s : prepared.steps(i))
-                                              step(s.a, s.b, s.mid);
-                                          },
-                                          df, q, cds.protection_leg.recovery_rate);
-    }
-    if (i < premium.size() && (want & (kPremium | kAnnuity))) {
-      const auto& p = premium[i];
-      const double dcf = prepared.dcf(i);
-      LastDiscount<V, decltype(df)> last(df);
-      if (want & kPremium)
-        out.premium = std::move(out.premium) +
-                      formulas::premium<V>(p, last, q, cds.premium_leg.fixed_rate, dcf);
-      if (want & kAnnuity)
-        out.annuity = std::move(out.annuity) + formulas::annuity<V>(p, last, q, dcf);
-    }
-  }
-  return out;
-}
-
 // The most survival dates that the float sums read into a table on the stack; a longer swap is
-// walked as the curves' own sums walk it.
+// valued as the swap itself.
 constexpr std::size_t kSurvivalTable = 256;
 
 // Writes to `out` the factors of a log-linear view of float nodes at ascending `dates`: the
@@ -99,7 +65,7 @@ void read_ascending(curves::LogLinearView view, std::span<const Date> dates, dou
   }
 }
 
-// The sums of a prepared swap on float views, as `prepared_sums` makes them with FloatFactors:
+// The sums of a prepared swap on float views, with the figures of `sums` on FloatFactors:
 // every survival factor is read once, in ascending order, into a table, so that the sums only
 // look them up.
 Sums<double> float_sums(const PreparedCds& prepared, curves::LogLinearView disc,
@@ -140,19 +106,17 @@ Sums<double> float_sums(const PreparedCds& prepared, curves::LogLinearView disc,
   return out;
 }
 
-// Returns f(sums) with the fastest factors the curves allow, as a Number: the prepared dates
-// when the swap has them, else the swap's own walk.
+// Returns f(sums) as a Number: from the prepared tables on float views of both curves when the
+// swap has them, else as the swap itself makes them.
 template <class F>
 Number with_prepared_sums(const PreparedCds& cds, const CurveQuery& disc, const CurveQuery& credit,
                           unsigned want, F&& f) {
-  if (!cds.prepared()) return with_sums(cds.swap(), disc, credit, want, f);
-  if (auto d = float_view(disc)) {
-    if (auto c = float_view(credit)) {
-      if (cds.survival_dates().size() <= kSurvivalTable) return f(float_sums(cds, *d, *c, want));
-      return f(prepared_sums(cds, FloatFactors{PowerWalk(*d), FactorWalk(*c)}, want));
+  if (cds.prepared() && cds.survival_dates().size() <= kSurvivalTable) {
+    if (auto d = float_view(disc)) {
+      if (auto c = float_view(credit)) return f(float_sums(cds, *d, *c, want));
     }
   }
-  return f(prepared_sums(cds, CurveFactors{disc, credit}, want));
+  return with_sums(cds.swap(), disc, credit, want, f);
 }
 
 }  // namespace
