@@ -142,6 +142,8 @@ class PowerWalk {
     const std::size_t n = x_.size();
     const bool same = interval_ != kNone && low_day_ < day && day <= high_day_;
     if (!same) {
+      // The next interval after the last one, as the dates mostly rise; else a search.
+      const std::size_t next = interval_ + 1;
       interval_ = kNone;
       tables_ = false;
       if (!(d < x_[n - 1])) {
@@ -153,7 +155,9 @@ class PowerWalk {
         reach_ = kTableReach;
         return anchor_value_;
       }
-      interval_ = cursor_.interval(d);
+      interval_ = next != 0 && next + 1 < n && x_[next] < d && d <= x_[next + 1]
+                      ? next
+                      : cursor_.interval(d);
       const auto node_day = static_cast<int32_t>(x_[interval_]);
       low_day_ = interval_ == 0 ? kNoDay : node_day;
       // The last node itself reads flat.
