@@ -7,7 +7,7 @@
 namespace korb::calendar {
 namespace {
 
-// Lower case without blanks, "_" or "-".
+// Lower case without blanks, "_" or "-"; a miss lists the names with "_".
 const OptionTable<StubInference> kStubs{
     Normalise::LowerDropSeparators,
     {{"shortfront", StubInference::ShortFront},
@@ -15,7 +15,8 @@ const OptionTable<StubInference> kStubs{
      {"shortback", StubInference::ShortBack},
      {"longback", StubInference::LongBack}},
     "Unknown stub inference: '",
-    "'. Use: 'short_front', 'long_front', 'short_back', 'long_back'"};
+    "'",
+    {"short_front", "long_front", "short_back", "long_back"}};
 
 }  // namespace
 

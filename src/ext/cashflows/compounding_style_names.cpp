@@ -13,7 +13,7 @@ const OptionTable<CompoundingStyle> kNames{
      {"spread_exclusive", CompoundingStyle::SpreadExclusive},
      {"simple_average", CompoundingStyle::SimpleAverage}},
     "Unknown compounding_method: '",
-    "'. Use: 'standard', 'spread_exclusive', 'simple_average'."};
+    "'"};
 
 }  // namespace
 

@@ -14,7 +14,7 @@ const OptionTable<AlgorithmKind> kNames{
      {"gauss_newton", AlgorithmKind::GaussNewton},
      {"gradient_descent", AlgorithmKind::GradientDescent}},
     "Unknown algorithm: '",
-    "'. Use 'levenberg_marquardt', 'gauss_newton', or 'gradient_descent'"};
+    "'"};
 
 }  // namespace
 

@@ -7,6 +7,20 @@
 namespace korb::instruments::credit {
 namespace {
 
+// The canonical names, which a miss lists.
+const OptionTable<BondKind> kCanonical{Normalise::Exact,
+                                       {{"fixed_rate_bond", BondKind::FixedRate},
+                                        {"bill", BondKind::Bill},
+                                        {"float_rate_note", BondKind::FloatRateNote},
+                                        {"zero_coupon_bond", BondKind::ZeroCoupon},
+                                        {"step_up_bond", BondKind::StepUp},
+                                        {"amortizing_bond", BondKind::Amortizing},
+                                        {"pik_bond", BondKind::PIK},
+                                        {"sub_period_frn", BondKind::SubPeriodFRN},
+                                        {"capped_floored", BondKind::CappedFloored}},
+                                       "",
+                                       ""};
+
 // After lower-casing without blanks, "_" or "-". "zerocoupon" names a bill; only
 // "zerocouponbond" names the zero-coupon bond.
 const OptionTable<BondKind> kKinds{
@@ -32,22 +46,8 @@ const OptionTable<BondKind> kKinds{
      {"cappedfloored", BondKind::CappedFloored},
      {"cappedfloatratenote", BondKind::CappedFloored}},
     "Unknown bond variant: '",
-    "'. Use: 'fixed_rate_bond', 'bill', 'float_rate_note', 'zero_coupon_bond', 'step_up_bond', "
-    "'amortizing_bond', 'pik_bond', 'sub_period_frn', 'capped_floored'."};
-
-// The canonical names, as the message lists them.
-const OptionTable<BondKind> kCanonical{Normalise::Exact,
-                                       {{"fixed_rate_bond", BondKind::FixedRate},
-                                        {"bill", BondKind::Bill},
-                                        {"float_rate_note", BondKind::FloatRateNote},
-                                        {"zero_coupon_bond", BondKind::ZeroCoupon},
-                                        {"step_up_bond", BondKind::StepUp},
-                                        {"amortizing_bond", BondKind::Amortizing},
-                                        {"pik_bond", BondKind::PIK},
-                                        {"sub_period_frn", BondKind::SubPeriodFRN},
-                                        {"capped_floored", BondKind::CappedFloored}},
-                                       "",
-                                       ""};
+    "'",
+    listed_names(kCanonical)};
 
 }  // namespace
 
