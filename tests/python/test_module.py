@@ -74,3 +74,15 @@ def test_a_subclass_runs_its_own_init():
 
     solver = Tagged([], [])
     assert solver.tag == "mine" and repr(solver) == "Solver(curves=0, instruments=0)"
+
+
+def test_package_version_and_license_come_from_the_distribution():
+    import importlib.metadata
+    import pydoc
+
+    import korb
+    meta = importlib.metadata.metadata("korb")
+    assert korb.__version__ == meta["Version"] == importlib.metadata.version("korb")
+    assert "VERSION\n    " + korb.__version__ in pydoc.plain(pydoc.render_doc(korb))
+    assert meta["License-Expression"] == "MIT"
+    assert "LICENSE" in (meta.get_all("License-File") or [])

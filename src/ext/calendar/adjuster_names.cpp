@@ -30,9 +30,8 @@ const Forms kInstrumentForms{{"f", Adjuster::Following}, {"p", Adjuster::Precedi
 
 // A miss lists the canonical names only.
 const OptionTable<Adjuster> kCalendar{Normalise::Lower, kCalendarForms, "Unknown adjuster: '", "'"};
-const OptionTable<Adjuster> kInstruments{Normalise::Lower,
-                                         join_forms(kCalendarForms, kInstrumentForms),
-                                         "Unknown adjuster: '", "'"};
+const OptionTable<Adjuster> kInstruments{
+    Normalise::Lower, join_forms(kCalendarForms, kInstrumentForms), "Unknown adjuster: '", "'"};
 
 }  // namespace
 

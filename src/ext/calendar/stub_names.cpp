@@ -8,15 +8,14 @@ namespace korb::calendar {
 namespace {
 
 // Lower case without blanks, "_" or "-"; a miss lists the names with "_".
-const OptionTable<StubInference> kStubs{
-    Normalise::LowerDropSeparators,
-    {{"shortfront", StubInference::ShortFront},
-     {"longfront", StubInference::LongFront},
-     {"shortback", StubInference::ShortBack},
-     {"longback", StubInference::LongBack}},
-    "Unknown stub inference: '",
-    "'",
-    {"short_front", "long_front", "short_back", "long_back"}};
+const OptionTable<StubInference> kStubs{Normalise::LowerDropSeparators,
+                                        {{"shortfront", StubInference::ShortFront},
+                                         {"longfront", StubInference::LongFront},
+                                         {"shortback", StubInference::ShortBack},
+                                         {"longback", StubInference::LongBack}},
+                                        "Unknown stub inference: '",
+                                        "'",
+                                        {"short_front", "long_front", "short_back", "long_back"}};
 
 }  // namespace
 

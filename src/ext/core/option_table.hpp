@@ -75,8 +75,8 @@ struct OptionMessage {
 
 /// Returns `prefix` + `text` + `suffix`, then ". Use: " with each name quoted, then `note`.
 std::string unknown_option_message(std::string_view prefix, std::string_view text,
-                                   std::string_view suffix,
-                                   std::span<const std::string_view> names, std::string_view note);
+                                   std::string_view suffix, std::span<const std::string_view> names,
+                                   std::string_view note);
 
 /// Returns the names a miss of `table` lists: its own list, else the first form of each value.
 template <class E>

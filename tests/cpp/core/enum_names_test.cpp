@@ -429,7 +429,8 @@ TEST(OptionTable, MissListsTheAcceptedNames) {
                              "'",
                              {"first_one", "second_one"},
                              "; or none"};
-  EXPECT_EQ(parse_option(named, "x").error(), "Unknown e: 'x'. Use: 'first_one', 'second_one'; or none");
+  EXPECT_EQ(parse_option(named, "x").error(),
+            "Unknown e: 'x'. Use: 'first_one', 'second_one'; or none");
   EXPECT_EQ(*parse_option(named, "Second_One"), E::B);
   const OptionTable<E> stated{
       Normalise::Exact, {{"a", E::A}}, "e must be 'a', got '", "'", {}, {}, NameList::InMessage};
