@@ -110,12 +110,13 @@ def test_sbs_spread_raised_by_its_rate_prices_to_zero(curves_arg):
     assert abs(SBS(e, t, spread=0.05 + r, **kw).npv(curves_arg)) < 1e-6
 
 
-def test_sbs_cashflows_put_every_row_on_the_forecast_curve():
+def test_sbs_cashflows_forecast_on_the_first_curve_and_discount_on_the_second():
     e, t = date(2025, 2, 3), date(2027, 2, 3)
     s = SBS(e, t, spread=0.1)
     rows = s.cashflows([S1, C2])
     assert len(rows) == 8 + 4 + 4
-    assert all(r.df == S1.discount_factor(r.payment) for r in rows)
+    assert all(r.df == C2.discount_factor(r.payment) for r in rows)
+    assert [r.rate for r in rows] == [r.rate for r in s.cashflows(S1)]
     assert [r.payment for r in rows] == sorted(r.payment for r in rows)
     ex = [(r.payment, r.notional) for r in rows if r.period_type == "Cashflow"]
     assert ex == [(e, -1e6), (e, 1e6), (t, 1e6), (t, -1e6)]

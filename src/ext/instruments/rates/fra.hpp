@@ -48,8 +48,9 @@ Number rate(const ForwardRateAgreement& fra, const CurveQuery& forecast);
 /// Returns the spread that the overnight period pays over the overnight rate, in percent: none
 /// is set when an agreement is built, so 0.0; no curve is read.
 double spread(const ForwardRateAgreement& fra);
-/// Returns the "Fixed" row on `disc`, then the "Float" row on `forecast`, with an empty
-/// currency; either curve may be null.
+/// Returns the "Fixed" row on `disc`, then the "Float" row with its rate on `forecast` and, as
+/// in npv, discounted on `disc` (on `forecast` when `disc` is null), with an empty currency;
+/// either curve may be null.
 std::vector<cashflows::CashflowRow> cashflows(const ForwardRateAgreement& fra,
                                               const CurveQuery* disc, const CurveQuery* forecast);
 

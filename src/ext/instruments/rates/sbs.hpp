@@ -65,8 +65,9 @@ Number npv(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery
 Number rate(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the spread of a basis swap: its par basis spread, as `rate`.
 Number spread(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
-/// Returns the rows of `leg1` then `leg2`, stably sorted by payment date, every row on
-/// `forecast` when given, else on `disc` (either may be null).
+/// Returns the rows of `leg1` then `leg2`, stably sorted by payment date, with rates on
+/// `forecast` and discounted on `disc` as in the value; either may be null, the other then
+/// serving both roles.
 std::vector<cashflows::CashflowRow> cashflows(const SingleBasisSwap& swap, const CurveQuery* disc,
                                               const CurveQuery* forecast);
 /// Returns the later of the two legs' last period ends; a swap without periods is the internal

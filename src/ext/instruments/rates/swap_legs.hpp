@@ -89,8 +89,8 @@ Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& flo
 /// Returns the par spread in percent, value / (B x -100), B the overnight annuity.
 Number par_spread(Number value, const cashflows::FloatLeg& floating, const CurveQuery& disc);
 
-/// Returns the fixed rows on `disc`, then the overnight rows on `forecast` alone (without a
-/// curve unless both are given), stably sorted by payment date.
+/// Returns the fixed rows on `disc`, then the overnight rows with rates on `forecast` and
+/// discounted on `disc` (without a curve unless both are given), stably sorted by payment date.
 std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg& fixed,
                                                       const cashflows::FloatLeg& floating,
                                                       const CurveQuery* disc,

@@ -59,7 +59,7 @@ Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery
 Number spread(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the fixed leg's rows on `disc`, then the float leg's with its amount forecast on
 /// `forecast` and, as in npv, discounted on `disc`, stably sorted by payment date; either curve
-/// may be null (the float rows then take no discount factor from `disc`).
+/// may be null (without `disc` the float rows are discounted on `forecast`).
 std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const CurveQuery* disc,
                                               const CurveQuery* forecast);
 
