@@ -45,7 +45,7 @@ ONE_CURRENCY = {
         E, T, "q", 3.0, 5e6, fixing_method="rfr_lockout_3"),
     "sbs": lambda: I.PySingleBasisSwap(E, T, "q", "s", 5e6, 0.1),
     "zcs": lambda: I.PyZeroCouponSwap(E, T, 3.0, 5e6),
-    "fra": lambda: I.PyForwardRateAgreement(date(2025, 7, 2), date(2026, 1, 2), 3.5),
+    "fra": lambda: I.PyForwardRateAgreement(date(2025, 7, 2), date(2026, 1, 2), fixed_rate=3.5),
 }
 
 
