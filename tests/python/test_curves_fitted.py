@@ -41,9 +41,8 @@ def test_class_shape():
         '(bonds, clean_prices, settlement, model="NS", *, convention="act365f", base_date=None, '
         'weights=None, initial_params=None, max_iter=None, func_tol=None, ufr=None, alpha=None, '
         'id="")')
-    assert FBC.pricing_errors.__doc__ == "pricing_errors($self)"
-    assert FBC.curve.__doc__ == ("curve($self)\n\nReturn the inner fitted curve as a Python object "
-                                 "(NelsonSiegel, NelsonSiegelSvensson, or SmithWilson).")
+    assert FBC.pricing_errors.__doc__.startswith("pricing_errors($self)\n\n")
+    assert FBC.curve.__doc__.startswith("curve($self)\n\n")
     for name in ("shift", "translate", "roll", "to_json", "from_json"):
         assert not hasattr(FBC, name)
     with pytest.raises(TypeError):

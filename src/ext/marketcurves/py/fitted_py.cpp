@@ -136,17 +136,22 @@ nb::object inner_curve(const FittedBondCurve& c, const Arguments&) {
 
 void register_fitted_bond_curve(nb::handle module) {
   using Curve = FittedBondCurve;
-  ClassBuilder<Curve> cls(module, "FittedBondCurve");
+  ClassBuilder<Curve> cls(
+      module, "FittedBondCurve",
+      "A curve fitted by Levenberg-Marquardt to the `clean_prices` of `bonds` at `settlement`\n"
+      "(currency for each bond's face value), on the model \"NS\", \"NSS\" or \"SW\" (which\n"
+      "needs `ufr`, a decimal, and `alpha`); `weights` default to inverse years to maturity.");
   cls.final().doc_style(DocStyle::Plain).init<kFittedParams, make_fitted>();
   add_date_queries(cls)
-      .getter<fitted_rmse>("rmse")
-      .getter<fitted_converged>("converged")
-      .getter<fitted_iterations>("iterations")
-      .getter<fitted_objective>("objective")
-      .method<kPricingErrorsParams, pricing_errors>()
+      .getter<fitted_rmse>("rmse", "The root mean square of the unweighted pricing errors.")
+      .getter<fitted_converged>("converged", "Whether a tolerance test stopped the search.")
+      .getter<fitted_iterations>("iterations", "The iterations run.")
+      .getter<fitted_objective>("objective",
+                                "The weighted sum of squared pricing errors at the fit.")
+      .method<kPricingErrorsParams, pricing_errors>(
+          "The model clean price minus the market clean price, per bond in the given order.")
       .method<kCurveParams, inner_curve>(
-          "Return the inner fitted curve as a Python object (NelsonSiegel, NelsonSiegelSvensson, "
-          "or SmithWilson).")
+          "The fitted model as a new NelsonSiegel, NelsonSiegelSvensson or SmithWilson curve.")
       .repr<fitted_repr>()
       .finish();
 }
