@@ -100,7 +100,7 @@ Amortization parse_amortization(nb::handle h) {
   if (!PySequence_Check(h.ptr())) raise_value_error(kNotAnAmortization);
   const Py_ssize_t n = PySequence_Size(h.ptr());
   if (n < 0) {
-    PyErr_Clear();
+    korb::py::clear_conversion_error();
     raise_value_error(kNotAnAmortization);
   }
   std::vector<double> notionals;
