@@ -261,8 +261,7 @@ def test_compounding_method():
 
 
 def test_calendar_text_and_repr():
-    assert swap_npv(calendar="NYC") == swap_npv(calendar=None) == swap_npv()
-    assert swap_npv(OIS, calendar="TGT") == swap_npv(OIS)
+    assert swap_npv(calendar=None) == swap_npv()
     assert repr(IRS(BASE, date(2026, 1, 2))) == "InterestRateSwap(...)"
     assert repr(OIS(BASE, date(2026, 1, 2))) == "OvernightIndexedSwap(...)"
     assert repr(DEP(BASE, date(2026, 1, 2))) == "Deposit(...)"

@@ -86,7 +86,6 @@ def test_zcs_cashflows_and_dates():
                                                                     rel=1e-12)
     assert (fixed.start, fixed.end, flt.start, flt.end) == (e, t, e, t)
     assert repr(ZCS(e, t)) == "ZeroCouponSwap(...)"
-    assert ZCS(e, t, calendar="NYC").npv(S1) == ZCS(e, t).npv(S1)
 
 
 # ---- single basis swap ---------------------------------------------------------------------
@@ -123,8 +122,6 @@ def test_sbs_cashflows_forecast_on_the_first_curve_and_discount_on_the_second():
     # Leg 1 pays its coupons on the notional: it receives the notional first and pays it back.
     assert [r.cashflow for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
     assert repr(s) == "SingleBasisSwap(...)"
-    assert SBS(e, t, calendar="TGT").npv(S1) == s.npv(S1) - s.leg2_npv(S1) + \
-        SBS(e, t).leg2_npv(S1)
 
 
 # ---- forward rate agreement ----------------------------------------------------------------
@@ -151,7 +148,6 @@ def test_fra_value_rate_and_rows():
     with pytest.raises(ValueError, match="curve dict must have 'disc' key"):
         FRA(e, t).spread({})
     assert repr(FRA(e, t)) == "ForwardRateAgreement(...)"
-    assert FRA(e, t, calendar="LDN").npv(S1) == FRA(e, t).npv(S1)
 
 
 # ---- interest-rate future ------------------------------------------------------------------

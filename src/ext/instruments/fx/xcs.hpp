@@ -13,6 +13,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
@@ -82,7 +83,7 @@ struct XCSTerms {
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
   calendar::StubInference stub = calendar::StubInference::ShortFront;
   std::optional<uint8_t> mtm_leg;
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
 };
 
 /// Builds a deliverable swap on one schedule: leg 1 fixed or overnight on +leg1_notional, leg 2

@@ -6,6 +6,7 @@
 #include "autodiff/number.hpp"
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "cashflows/periods.hpp"
@@ -33,7 +34,7 @@ struct FraTerms {
   double fixed_rate = 0.0;  ///< Percent.
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
   cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
 };
 
 /// Builds both periods from `effective` to `termination`, paid at `termination`.

@@ -11,6 +11,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
@@ -43,7 +44,7 @@ struct BasisSwapTerms {
   calendar::DayCountConvention leg2_convention = calendar::DayCountConvention::Act360;
   cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
   cashflows::FixingMethod leg2_fixing_method = cashflows::fixing::RFRPaymentDelay{};
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
   std::optional<int32_t> payment_lag;
   std::string currency = "USD";
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;

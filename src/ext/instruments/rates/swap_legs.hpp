@@ -16,6 +16,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/amortization.hpp"
 #include "cashflows/cashflow_row.hpp"
@@ -41,7 +42,7 @@ struct SwapTerms {
   cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
   cashflows::SpreadMethod spread_method = cashflows::SpreadMethod::NoneSimple;
   double spread = 0.0;  ///< Percent.
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
   std::optional<int32_t> payment_lag;
   std::string currency = "USD";
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
