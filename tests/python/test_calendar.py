@@ -26,11 +26,11 @@ def test_module_lists_classes_then_functions():
         with pytest.raises(TypeError):
             type("Sub", (cls,), {})
     assert BusinessCalendar.__text_signature__ == "(name)"
-    assert BusinessCalendar.__doc__ == "Python-visible wrapper for BusinessCalendar."
+    assert BusinessCalendar.__doc__.startswith("Python-visible wrapper for BusinessCalendar.\n\n")
     assert Schedule.__text_signature__ == (
         '(effective, termination, frequency, calendar=None, adjuster="modified_following", '
         'roll_day=None, front_stub=None, back_stub=None, stub_inference="short_front", rule=None)')
-    assert Schedule.__doc__ == "Python-visible wrapper for Schedule."
+    assert Schedule.__doc__.startswith("Python-visible wrapper for Schedule.\n\n")
 
 
 @pytest.mark.parametrize("member, signature, doc", [

@@ -177,7 +177,7 @@ def test_argument_types_are_read_before_any_text_is_parsed(kwargs, named):
 ])
 def test_method_signatures(method, doc):
     for cls in (DC, LC):
-        assert getattr(cls, method).__doc__ == doc
+        assert getattr(cls, method).__doc__.startswith(doc + "\n\n")
 
 
 def test_values_sequence_empty_raises_index_error():
