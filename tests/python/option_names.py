@@ -18,6 +18,8 @@ COMPOUNDINGS = "'continuous', 'annual', 'semi_annual', 'quarterly', 'daily', 'si
 SCHEMES = ("'log_linear', 'linear', 'linear_zero_rate', 'flat_forward', 'flat_backward', 'spline', "
            "'natural_cubic', 'log_cubic', 'hermite', 'monotone_cubic', 'convex_monotone'")
 DOCUMENT_SCHEMES = SCHEMES.replace(" 'spline',", "")
+CALENDARS = ("'NYC', 'LDN', 'TGT', 'TYO', 'SYD', 'ZUR', 'STK', 'OSL', 'TRO', 'FED', 'WLG', 'MUM', "
+             "'MEX', 'BJS', 'NSW', 'SAO', 'SEL', 'TAI', 'MNL', 'JAK'")
 
 
 def unknown(what, text, names):

@@ -5,7 +5,7 @@ import QuantLib as ql
 
 import korb._korb_ext as k
 from korb._korb_ext import calendar as C
-from option_names import DAY_COUNT_NAMES, unknown
+from option_names import CALENDARS, DAY_COUNT_NAMES, unknown
 
 D = dt.date
 BusinessCalendar, Schedule = C.BusinessCalendar, C.Schedule
@@ -102,7 +102,7 @@ def test_named_calendars():
 def test_unknown_calendar_name_quotes_the_text(name):
     with pytest.raises(ValueError) as e:
         BusinessCalendar(name)
-    assert str(e.value) == f"Unknown calendar name: {name}"
+    assert str(e.value) == f"Unknown calendar name: {name}. Use: {CALENDARS}"
 
 
 def test_new_custom():
