@@ -11,6 +11,7 @@ GTEST  := build/.gtest-installed
 PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars
 TEST_PACKAGES := pytest QuantLib
 CLANG_FORMAT := build/.clang-format-installed
+LOCALES := build/.locales-installed
 
 .PHONY: all build demo test test-python test-cpp bench sanitize clean fuzz format format-check
 
@@ -34,6 +35,17 @@ $(GTEST):
 	fi
 	touch $@
 
+# The locale sources from Debian, from which the tests compile a decimal-comma locale; where
+# they cannot be installed those tests are skipped.
+$(LOCALES):
+	@mkdir -p build
+	@if [ ! -e /usr/share/i18n/locales/de_DE ]; then \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  ($$SUDO apt-get update -qq && $$SUDO apt-get install -y -qq locales >/dev/null) || \
+	    echo "locales not installed: the decimal-comma tests will be skipped"; \
+	fi
+	touch $@
+
 build: $(DEPS)
 	$(VPY) -m pip install --quiet --disable-pip-version-check --no-build-isolation --no-deps \
 	  --config-settings=build-dir=build/py .
@@ -41,7 +53,7 @@ build: $(DEPS)
 demo: build
 	$(VPY) examples/demo.py
 
-test-python: build $(TEST_DEPS)
+test-python: build $(TEST_DEPS) $(LOCALES)
 	$(VPY) -m pytest -q tests/python
 
 test-cpp: $(DEPS) $(GTEST)

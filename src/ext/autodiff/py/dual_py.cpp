@@ -184,14 +184,14 @@ bool valid_modulus(PyObject* m) {
   if (PyFloat_Check(m) || !PyIndex_Check(m)) return false;
   PyObject* i = PyNumber_Index(m);
   if (i == nullptr) {
-    PyErr_Clear();
+    clear_conversion_error();
     return false;
   }
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(i, &overflow);
   Py_DECREF(i);
   if (v == -1 && PyErr_Occurred()) {
-    PyErr_Clear();
+    clear_conversion_error();
     return false;
   }
   return overflow == 0 && v >= 0 && v <= 4294967295LL;

@@ -52,7 +52,7 @@ const PyBondInstrument* bond_object(nb::handle h) { return ready_instance_if<PyB
 BondInstrument extract_bond_instrument(nb::handle h) {
   PyObject* inner = PyObject_GetAttrString(h.ptr(), "_inner");
   if (inner == nullptr) {
-    PyErr_Clear();
+    clear_conversion_error();
   } else {
     const nb::object owned = nb::steal(inner);
     if (const PyBondInstrument* b = bond_object(owned)) return b->bond;
@@ -103,8 +103,12 @@ FittedBondCurve make_fitted(const Arguments& a) {
   const auto dc = parse_day_count(dc_text);
   value_or_raise(fitted::check_initial_params(fitted_model, native.size(), x0));
   // The fit's refusals reach Python as the internal error, as its candidates' errors do.
-  return value_or_internal(FittedBondCurve::fit(
-      native, prices, {settle, fitted_model, dc, base, w, x0, iterations, tol, std::move(name)}));
+  SignalCheck signals;
+  Result<FittedBondCurve> fitted = FittedBondCurve::fit(
+      native, prices, {settle, fitted_model, dc, base, w, x0, iterations, tol, std::move(name)},
+      StopCheck(signals));
+  signals.raise_if_stopped();
+  return value_or_internal(std::move(fitted));
 }
 
 std::string fitted_repr(const FittedBondCurve& c) {

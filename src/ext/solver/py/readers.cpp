@@ -11,6 +11,7 @@
 
 namespace korb::solver::py {
 
+using korb::py::clear_conversion_error;
 using korb::py::raise_value_error;
 
 namespace {
@@ -20,12 +21,6 @@ std::optional<CurveRef> copy_if(nb::handle h) {
   const Curve* curve = korb::py::instance_if<Curve>(h);
   if (curve == nullptr) return std::nullopt;
   return CurveRef(*curve);
-}
-
-// Clears a conversion error, unless it is one no caller may swallow.
-void clear_conversion_error() {
-  if (korb::py::fatal_error_pending()) throw nb::python_error();
-  PyErr_Clear();
 }
 
 // A non-negative integer (through __index__), or nothing for anything else, None included.

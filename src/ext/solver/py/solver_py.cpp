@@ -104,13 +104,21 @@ Solver new_solver(const SolverArgs& a) {
   for_each_list_item(a.instruments, [&](nb::handle item, std::size_t i) {
     s.instruments.push_back(read_instrument_entry(item, i));
   });
-  if (a.weights) s.weights = *a.weights;
+  if (a.weights) {
+    value_or_raise(check_weight_count(a.weights->size(), s.instruments.size()));
+    s.weights = *a.weights;
+  }
   if (a.pre_solvers) {
+    // Counted before each copy, so that a list naming large solvers many times is refused
+    // before it is copied.
+    std::size_t held = 0;
     for_each_list_item(*a.pre_solvers, [&](nb::handle item, std::size_t) {
       const PySolver* pre = instance_if<PySolver>(item);
       if (pre == nullptr)
         raise_argument_error(
             "pre_solvers", "'" + py_type_name(item) + "' object cannot be converted to 'PySolver'");
+      held += solver_count(pre->solver, kMaxPreSolverCount - held);
+      if (held > kMaxPreSolverCount) raise_value_error(too_many_pre_solvers().message);
       s.pre_solvers.push_back(pre->solver);
     });
     value_or_raise(check_nesting(s));
@@ -167,7 +175,10 @@ nb::object list_of(const std::vector<InstrumentEntry>& entries, F f) {
 
 PyObject* solver_iterate(PySolver& s, const Arguments&) {
   value_or_raise(check_layout(s.solver));
-  return new_instance(PySolverResult{s.solver.iterate()});
+  SignalCheck signals;
+  SolverResult result = s.solver.iterate(StopCheck(signals));
+  signals.raise_if_stopped();
+  return new_instance(PySolverResult{std::move(result)});
 }
 
 nb::object solver_get_curve(const PySolver& s, const Arguments& a) {
