@@ -98,11 +98,11 @@ def test_class_signature_methods_and_slots(name):
     cls = getattr(cf, name)
     assert cls.__module__ == "korb._korb_ext.cashflows" and cls.__name__ == name
     assert cls.__text_signature__ == SIGNATURES[name]
-    assert not cls.__doc__
+    assert cls.__doc__ and not cls.__doc__.startswith(name + "(")
     for sig in METHODS[name]:
         method = getattr(cls, sig.split("(")[0])
         assert method.__text_signature__ == sig[sig.index("("):]
-        assert not method.__doc__
+        assert method.__doc__ and not method.__doc__.startswith(sig)
     public = [m for m in vars(cls) if not m.startswith("_")]
     assert [m for m in public if callable(getattr(cls, m))] == [s.split("(")[0] for s in METHODS[name]]
     assert "__dict__" not in dir(cls) and "__weakref__" not in dir(cls)
@@ -748,7 +748,7 @@ ROW_COLUMNS = ["period_type", "start", "end", "payment", "currency", "notional",
 
 def test_cashflow_row_columns():
     assert [n for n in vars(cf.CashflowRow) if not n.startswith("_")] == ROW_COLUMNS
-    assert all(getattr(cf.CashflowRow, n).__doc__ == "" for n in ROW_COLUMNS)
+    assert all(getattr(cf.CashflowRow, n).__doc__ for n in ROW_COLUMNS)
     leg = cf.CustomLeg([cf.FixedPeriod(date(2026, 3, 15), date(2026, 6, 15), date(2026, 6, 15),
                                        1e6, 4.0)])
     (row,) = leg.cashflows()

@@ -261,8 +261,7 @@ def test_compounding_method():
 
 
 def test_calendar_text_and_repr():
-    assert swap_npv(calendar="NYC") == swap_npv(calendar=None) == swap_npv()
-    assert swap_npv(OIS, calendar="TGT") == swap_npv(OIS)
+    assert swap_npv(calendar=None) == swap_npv()
     assert repr(IRS(BASE, date(2026, 1, 2))) == "InterestRateSwap(...)"
     assert repr(OIS(BASE, date(2026, 1, 2))) == "OvernightIndexedSwap(...)"
     assert repr(DEP(BASE, date(2026, 1, 2))) == "Deposit(...)"
@@ -414,14 +413,14 @@ def test_swap_cashflows(cls):
     assert kinds.count("Fixed") == kinds.count("Float") == 2 and kinds.count("Cashflow") == 4
     payments = [r.payment for r in rows]
     assert payments == sorted(payments)
-    # On a shared date the fixed leg's rows come first; float rows discount on the forecast curve.
+    # On a shared date the fixed leg's rows come first; every row discounts on the discount curve.
     first_coupon_date = rows[kinds.index("Fixed")].payment
     same_day = [r.period_type for r in rows if r.payment == first_coupon_date]
     assert same_day == ["Fixed", "Float"]
     fixed = next(r for r in rows if r.period_type == "Fixed")
     floating = next(r for r in rows if r.period_type == "Float")
     assert fixed.df == C.discount_factor(fixed.payment)
-    assert floating.df == S.discount_factor(floating.payment)
+    assert floating.df == C.discount_factor(floating.payment)
     exchanges = [r.notional for r in rows if r.period_type == "Cashflow"]
     assert sorted(exchanges) == [-1e6, -1e6, 1e6, 1e6]
     assert all(r.npv is not None for r in rows)

@@ -86,7 +86,6 @@ def test_zcs_cashflows_and_dates():
                                                                     rel=1e-12)
     assert (fixed.start, fixed.end, flt.start, flt.end) == (e, t, e, t)
     assert repr(ZCS(e, t)) == "ZeroCouponSwap(...)"
-    assert ZCS(e, t, calendar="NYC").npv(S1) == ZCS(e, t).npv(S1)
 
 
 # ---- single basis swap ---------------------------------------------------------------------
@@ -110,20 +109,19 @@ def test_sbs_spread_raised_by_its_rate_prices_to_zero(curves_arg):
     assert abs(SBS(e, t, spread=0.05 + r, **kw).npv(curves_arg)) < 1e-6
 
 
-def test_sbs_cashflows_put_every_row_on_the_forecast_curve():
+def test_sbs_cashflows_forecast_on_the_first_curve_and_discount_on_the_second():
     e, t = date(2025, 2, 3), date(2027, 2, 3)
     s = SBS(e, t, spread=0.1)
     rows = s.cashflows([S1, C2])
     assert len(rows) == 8 + 4 + 4
-    assert all(r.df == S1.discount_factor(r.payment) for r in rows)
+    assert all(r.df == C2.discount_factor(r.payment) for r in rows)
+    assert [r.rate for r in rows] == [r.rate for r in s.cashflows(S1)]
     assert [r.payment for r in rows] == sorted(r.payment for r in rows)
     ex = [(r.payment, r.notional) for r in rows if r.period_type == "Cashflow"]
     assert ex == [(e, -1e6), (e, 1e6), (t, 1e6), (t, -1e6)]
     # Leg 1 pays its coupons on the notional: it receives the notional first and pays it back.
     assert [r.cashflow for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
     assert repr(s) == "SingleBasisSwap(...)"
-    assert SBS(e, t, calendar="TGT").npv(S1) == s.npv(S1) - s.leg2_npv(S1) + \
-        SBS(e, t).leg2_npv(S1)
 
 
 # ---- forward rate agreement ----------------------------------------------------------------
@@ -150,7 +148,6 @@ def test_fra_value_rate_and_rows():
     with pytest.raises(ValueError, match="curve dict must have 'disc' key"):
         FRA(e, t).spread({})
     assert repr(FRA(e, t)) == "ForwardRateAgreement(...)"
-    assert FRA(e, t, calendar="LDN").npv(S1) == FRA(e, t).npv(S1)
 
 
 # ---- interest-rate future ------------------------------------------------------------------

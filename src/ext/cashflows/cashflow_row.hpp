@@ -41,9 +41,20 @@ CashflowRow to_cashflow_row(const ZeroFixedPeriod& p, const CurveQuery* curve,
 /// Returns the row of an overnight-rate coupon; without a curve no rate is computed.
 CashflowRow to_cashflow_row(const FloatPeriod& p, const CurveQuery* curve, const Fixings* fixings,
                             const std::string& currency);
+/// Returns the row of an overnight-rate coupon as a two-curve value prices it: the rate forecast
+/// on `forecast`, the amount discounted on `disc` (on `forecast` when `disc` is null); without
+/// `forecast` no rate is computed.
+CashflowRow to_cashflow_row(const FloatPeriod& p, const CurveQuery* forecast,
+                            const CurveQuery* disc, const Fixings* fixings,
+                            const std::string& currency);
 /// Returns the row of a zero-coupon overnight-rate period, typed "Float".
 CashflowRow to_cashflow_row(const ZeroFloatPeriod& p, const CurveQuery* curve,
                             const Fixings* fixings, const std::string& currency);
+/// Returns the row of a zero-coupon overnight-rate period with its rate forecast on `forecast`
+/// and its amount discounted on `disc` (on `forecast` when `disc` is null).
+CashflowRow to_cashflow_row(const ZeroFloatPeriod& p, const CurveQuery* forecast,
+                            const CurveQuery* disc, const Fixings* fixings,
+                            const std::string& currency);
 /// Returns the row of a term-rate coupon, typed "Float".
 CashflowRow to_cashflow_row(const IborPeriod& p, const CurveQuery* curve, const Fixings* fixings,
                             const std::string& currency);

@@ -20,6 +20,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "core/date.hpp"
@@ -249,7 +250,7 @@ struct BondTerms {
   int32_t settlement_days = 1;
   int32_t ex_div_days = 0;
   double face_value = 100.0;
-  BusinessCalendar calendar;
+  BusinessCalendar calendar = calendar::default_instrument_calendar();
   std::string currency;
   DayCountConvention convention = DayCountConvention::ActActISDA;  ///< Of every period's dcf.
   /// Of accrued interest on a scheduled bond; absent, `convention`.

@@ -64,7 +64,7 @@ struct BondArguments {
   std::string frequency;
   int32_t settlement_days;
   int32_t ex_div_days;
-  std::optional<std::string> calendar;
+  CalendarArgument calendar;
   std::string currency;
   std::string convention;
   std::optional<std::string> accrued_convention;
@@ -92,7 +92,7 @@ BondArguments read_arguments(const Arguments& a) {
       a.as_str("frequency"),
       a.as_int<int32_t>("settlement_days"),
       a.as_int<int32_t>("ex_div_days"),
-      a.optional_str("calendar"),
+      read_calendar_argument(a.object("calendar"), "calendar"),
       a.as_str("currency"),
       a.as_str("convention"),
       a.optional_str("accrued_convention"),
@@ -397,7 +397,11 @@ BondInstrument read_bond(nb::handle h, const char* name) {
 }
 
 void register_bond(nb::handle module) {
-  ClassBuilder<PyBondInstrument>(module, "PyBondInstrument")
+  const std::string doc =
+      std::string(
+          "A bond; coupons, spreads and yields decimals, prices per 100 of face value.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PyBondInstrument>(module, "PyBondInstrument", doc.c_str())
       .init<kBondParams, make_bond>()
       .repr<bond_repr>()
       .doc_style(DocStyle::Plain)

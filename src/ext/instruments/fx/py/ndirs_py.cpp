@@ -61,7 +61,7 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
   t.currency = a.as_str("currency");
   s.modifier = a.as_str("modifier");
   s.stub = a.as_str("stub");
-  s.calendar = a.optional_str("calendar");
+  s.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   std::optional<std::map<Date, double>> fixings = a.optional("fx_fixings", read_fixings);
 
@@ -119,14 +119,15 @@ std::string ndirs_repr(const PyNDIRSInstrument& w) {
 }  // namespace
 
 void register_ndirs(nb::handle module) {
-  ClassBuilder<PyNDIRSInstrument>(
-      module, "NDIRS",
-      "A non-deliverable interest-rate swap: fixed against overnight coupons in `currency`, each "
-      "divided by the FX rate of `pair` (settlement currency first) for its payment date and "
-      "discounted in the settlement currency; rates and spreads in percent.\n\n"
-      "Warning: schedules use a weekend-only calendar and year fractions take no calendar, so a "
-      "'bus252' day count builds but pricing raises the internal error \"Bus252 requires a "
-      "calendar in DcfOptions\".")
+  const std::string doc =
+      std::string(
+          "A non-deliverable interest-rate swap: fixed against overnight coupons in `currency`, "
+          "each divided by the FX rate of `pair` (settlement currency first) for its payment "
+          "date and discounted in the settlement currency; rates and spreads in percent.\n\n") +
+      kCalendarDoc +
+      "\n\nWarning: year fractions take no calendar, so a 'bus252' day count builds but "
+      "pricing raises the internal error \"Bus252 requires a calendar in DcfOptions\".";
+  ClassBuilder<PyNDIRSInstrument>(module, "NDIRS", doc.c_str())
       .init<kNDIRSParams, make_ndirs>()
       .method<kNpv, ndirs_value>()
       .method<kRate, ndirs_par>()

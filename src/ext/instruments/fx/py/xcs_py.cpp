@@ -18,11 +18,13 @@ namespace korb::instruments::fx::py {
 namespace nb = nanobind;
 using namespace korb::py;
 using instruments::py::build_calendar;
+using instruments::py::CalendarArgument;
 using instruments::py::parse_adjuster;
 using instruments::py::parse_day_count;
 using instruments::py::parse_fixing_method;
 using instruments::py::parse_frequency;
 using instruments::py::parse_stub;
+using instruments::py::read_calendar_argument;
 
 namespace {
 
@@ -79,7 +81,8 @@ constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
 // The texts of the shared arguments, parsed once all arguments are converted.
 struct XCSOptions {
   std::string frequency, convention, fixing_method, modifier, stub;
-  std::optional<std::string> leg2_convention, calendar;
+  std::optional<std::string> leg2_convention;
+  CalendarArgument calendar;
 };
 
 // Converts the shared arguments in signature order.
@@ -128,7 +131,7 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
   XCSTerms t = read_terms(a, o);
   const std::string settlement = a.as_str("settlement_currency");
   const uint8_t nd_leg = a.as_int<uint8_t>("nd_leg");
-  o.calendar = a.optional_str("calendar");
+  o.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   std::optional<std::map<Date, double>> fixings = a.optional("nd_fx_fixings", read_fixings);
   return {value_or_raise(
       build_ndxcs(parse_options(std::move(t), o), settlement, nd_leg, std::move(fixings)))};
@@ -213,9 +216,8 @@ std::string ndxcs_repr(const PyNDXCSInstrument& w) {
 }
 
 constexpr const char* kBus252Note =
-    "Warning: schedules use a weekend-only calendar and year fractions take no calendar, so a "
-    "'bus252' day count builds but pricing raises the internal error \"Bus252 requires a "
-    "calendar in DcfOptions\".";
+    "Warning: year fractions take no calendar, so a 'bus252' day count builds but pricing "
+    "raises the internal error \"Bus252 requires a calendar in DcfOptions\".";
 
 }  // namespace
 
@@ -224,7 +226,8 @@ void register_xcs(nb::handle module) {
       std::string(
           "A cross-currency swap: leg 1 (fixed when fixed_rate is given, else "
           "overnight) against an overnight leg 2, valued in the leg-1 currency; spreads "
-          "and fixed rates in percent, rate() in basis points.\n\n") +
+          "and fixed rates in percent, rate() in basis points; schedules on Saturday and "
+          "Sunday only.\n\n") +
       kBus252Note;
   ClassBuilder<PyXCS>(module, "CrossCurrencySwap", doc.c_str())
       .init<kXCSParams, make_xcs>()
@@ -241,7 +244,7 @@ void register_ndxcs(nb::handle module) {
           "A non-deliverable cross-currency swap: the flows of leg nd_leg (2: leg 2, "
           "else leg 1) are converted at the FX fixing or forward of their payment date; "
           "rate() and spread() in percent.\n\n") +
-      kBus252Note;
+      instruments::py::kCalendarDoc + "\n\n" + kBus252Note;
   ClassBuilder<PyNDXCSInstrument>(module, "NDXCS", doc.c_str())
       .init<kNDXCSParams, make_ndxcs>()
       .method<kNpv, ndxcs_value>()

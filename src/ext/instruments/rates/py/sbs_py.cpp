@@ -44,7 +44,7 @@ PySingleBasisSwap make_sbs(const Arguments& a) {
   const std::string leg2_convention = a.as_str("leg2_convention");
   const std::string fixing_method = a.as_str("fixing_method");
   const std::string leg2_fixing_method = a.as_str("leg2_fixing_method");
-  const std::optional<std::string> calendar = a.optional_str("calendar");
+  const CalendarArgument calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   t.currency = a.as_str("currency");
   const std::string modifier = a.as_str("modifier");
@@ -78,10 +78,12 @@ std::string sbs_repr(const PySingleBasisSwap&) { return "SingleBasisSwap(...)"; 
 }  // namespace
 
 void register_sbs(nb::handle module) {
-  ClassBuilder<PySingleBasisSwap>(
-      module, "PySingleBasisSwap",
-      "A single basis swap of two overnight legs, the spread on the second; rates and spreads "
-      "in percent.")
+  const std::string doc =
+      std::string(
+          "A single basis swap of two overnight legs, the spread on the second; rates and "
+          "spreads in percent.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PySingleBasisSwap>(module, "PySingleBasisSwap", doc.c_str())
       .init<kSbsParams, make_sbs>()
       .repr<sbs_repr>()
       .doc_style(DocStyle::Plain)

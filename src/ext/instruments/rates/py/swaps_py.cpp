@@ -84,7 +84,7 @@ constexpr Params kOisParams{
 SwapArgs read_swap_args(const Arguments& a) {
   SwapArgs s = read_leading_swap_args(a);
   SwapTerms& t = s.terms;
-  s.calendar = a.optional_str("calendar");
+  s.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   t.currency = a.as_str("currency");
   s.modifier = a.as_str("modifier");
@@ -170,16 +170,18 @@ ClassBuilder<Py>& add_swap_methods(ClassBuilder<Py>& cls) {
 }  // namespace
 
 void register_swaps(nb::handle module) {
-  ClassBuilder<PyInterestRateSwap> cls(
-      module, "PyInterestRateSwap",
-      "A fixed-for-overnight interest-rate swap; rates and spreads in percent.");
+  const std::string doc =
+      std::string("A fixed-for-overnight interest-rate swap; rates and spreads in percent.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PyInterestRateSwap> cls(module, "PyInterestRateSwap", doc.c_str());
   cls.init<kIrsParams, make_irs>().repr<irs_repr>();
   add_swap_methods(cls).finish();
 }
 
 void register_ois(nb::handle module) {
-  ClassBuilder<PyOvernightIndexedSwap> cls(
-      module, "PyOvernightIndexedSwap", "An overnight indexed swap; rates and spreads in percent.");
+  const std::string doc =
+      std::string("An overnight indexed swap; rates and spreads in percent.\n\n") + kCalendarDoc;
+  ClassBuilder<PyOvernightIndexedSwap> cls(module, "PyOvernightIndexedSwap", doc.c_str());
   cls.init<kOisParams, make_ois>().repr<ois_repr>();
   add_swap_methods(cls).finish();
 }

@@ -36,7 +36,7 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
   const std::string float_convention = a.as_str("float_convention");
   const std::string fixing_method = a.as_str("fixing_method");
   t.spread = a.as_float("spread");
-  const std::optional<std::string> calendar = a.optional_str("calendar");
+  const CalendarArgument calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.currency = a.as_str("currency");
   t.fixed_convention = parse_day_count(convention);
   t.float_convention = parse_day_count(float_convention);
@@ -67,10 +67,12 @@ std::string zcs_repr(const PyZeroCouponSwap&) { return "ZeroCouponSwap(...)"; }
 }  // namespace
 
 void register_zcs(nb::handle module) {
-  ClassBuilder<PyZeroCouponSwap>(
-      module, "PyZeroCouponSwap",
-      "A zero-coupon swap: one compounded fixed amount against one compounded overnight "
-      "amount, both paid at termination; rates and spreads in percent.")
+  const std::string doc =
+      std::string(
+          "A zero-coupon swap: one compounded fixed amount against one compounded overnight "
+          "amount, both paid at termination; rates and spreads in percent.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PyZeroCouponSwap>(module, "PyZeroCouponSwap", doc.c_str())
       .init<kZcsParams, make_zcs>()
       .repr<zcs_repr>()
       .doc_style(DocStyle::Plain)
