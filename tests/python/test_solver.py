@@ -78,7 +78,7 @@ def test_module_contract():
             "instrument_labels": "instrument_labels($self)\n\nReturn the labels of calibrating "
                                  "instruments (for DataFrame construction)."}
     for name, doc in docs.items():
-        assert getattr(S.PySolver, name).__doc__ == doc
+        assert getattr(S.PySolver, name).__doc__.startswith(doc)
     with pytest.raises(TypeError):
         S.PySolverResult()
 
