@@ -26,10 +26,10 @@ namespace korb::curves {
 /// checks it and builds the interpolator's tables.
 struct NodeCurveFields {
   Nodes nodes;
-  Interpolator interpolator;
+  Interpolator interpolator{};
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
-  std::optional<calendar::BusinessCalendar> calendar;
+  std::optional<calendar::BusinessCalendar> calendar{};
   std::string id = "curve";
 };
 

@@ -25,11 +25,11 @@ struct InstrumentEntry {
   instruments::Instrument instrument;
   double target = 0.0;
   std::size_t disc_curve_idx = 0;
-  std::optional<std::size_t> forecast_curve_idx;  ///< absent: the discount curve forecasts
-  std::string label;
+  std::optional<std::size_t> forecast_curve_idx{};  ///< absent: the discount curve forecasts
+  std::string label{};
   std::string currency = "USD";
-  std::optional<std::size_t> leg2_disc_curve_idx;
-  std::optional<std::size_t> leg2_forecast_curve_idx;
+  std::optional<std::size_t> leg2_disc_curve_idx{};
+  std::optional<std::size_t> leg2_forecast_curve_idx{};
 };
 
 /// Returns the label of the entry at `position` (counted from 0) when none is given: "inst_"

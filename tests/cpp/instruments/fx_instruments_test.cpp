@@ -223,7 +223,9 @@ TEST(NDXCS, FixingsReplaceTheForwardOnTheirDateOnly) {
     }
     ++converted;
     EXPECT_EQ(*row.settlement_currency_label, "???");
-    if (row.payment == paid) EXPECT_EQ(*row.fx_rate, fwd * 1.01);
+    if (row.payment == paid) {
+      EXPECT_EQ(*row.fx_rate, fwd * 1.01);
+    }
     EXPECT_DOUBLE_EQ(f64(*row.settlement_amount), f64(row.cashflow) / *row.fx_rate);
   }
   EXPECT_EQ(converted, 12 + 2);

@@ -15,10 +15,12 @@ DiscountCurve three_node_discount() {
   return node_curve<DiscountCurve>(Nodes({D0, D1, D2}, V{1.0, 0.98, 0.95}));
 }
 
-// The curve of a transform that must succeed.
+// The curve of a transform that must succeed (a failure is the internal error). Read by
+// reference: moving the curve out of the result trips GCC 12's -Wmaybe-uninitialized.
 template <class Curve>
-Curve ok(Result<Curve> curve) {
-  return value_or_internal(std::move(curve));
+Curve ok(const Result<Curve>& curve) {
+  if (!curve) internal_error(curve.error());
+  return curve.value();
 }
 
 V float_values(const Nodes& n) {

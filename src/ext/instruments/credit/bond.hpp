@@ -218,13 +218,13 @@ struct BondInstrument {
   Date termination;             ///< Maturity, unadjusted: the final redemption is dated here.
   int32_t settlement_days = 1;  ///< Also the fixing lag of sub-period and capped/floored coupons.
   int32_t ex_div_days = 0;
-  BusinessCalendar calendar;
-  std::string currency;
+  BusinessCalendar calendar{};
+  std::string currency{};
   DayCountConvention convention = DayCountConvention::ActActISDA;  ///< Of every period's dcf.
   DayCountConvention accrued_convention = DayCountConvention::ActActISDA;
   double face_value = 100.0;
   Adjuster modifier = Adjuster::Actual;
-  Date eval_date;
+  Date eval_date{};
   bool operator==(const BondInstrument&) const = default;
 };
 
@@ -254,7 +254,7 @@ struct BondTerms {
   std::string currency;
   DayCountConvention convention = DayCountConvention::ActActISDA;  ///< Of every period's dcf.
   /// Of accrued interest on a scheduled bond; absent, `convention`.
-  std::optional<DayCountConvention> accrued_convention;
+  std::optional<DayCountConvention> accrued_convention{};
   Adjuster modifier = Adjuster::Actual;  ///< Rolls the schedule's dates.
 };
 
@@ -267,8 +267,8 @@ struct FixedRateBondTerms {
 struct BillTerms {};
 /// A floating-rate note's own terms.
 struct FloatRateNoteTerms {
-  double spread = 0.0;                ///< Decimal.
-  std::optional<int32_t> fixing_lag;  ///< Business days before each period start; 2 if none.
+  double spread = 0.0;                  ///< Decimal.
+  std::optional<int32_t> fixing_lag{};  ///< Business days before each period start; 2 if none.
 };
 /// A zero-coupon bond's own terms; its yield compounds at the common `frequency`, its dates are
 /// left unadjusted.

@@ -29,10 +29,10 @@ struct FXForwardInstrument {
   double notional = 0.0;  ///< Units of the pair's first currency.
   Date delivery{};
   std::string currency;  ///< Stored as given; no computation reads it.
-  std::optional<std::string> settlement_currency;
-  std::optional<double> contracted_rate;  ///< K; absent counts as 0.0.
-  std::optional<double> fx_fixing;
-  std::optional<double> leg2_fx_fixing;  ///< Stored and persisted only.
+  std::optional<std::string> settlement_currency{};
+  std::optional<double> contracted_rate{};  ///< K; absent counts as 0.0.
+  std::optional<double> fx_fixing{};
+  std::optional<double> leg2_fx_fixing{};  ///< Stored and persisted only.
   bool operator==(const FXForwardInstrument&) const = default;
 };
 

@@ -64,7 +64,8 @@ nb::object dict_item(nb::handle dict, const char* key) {
 }
 
 InstrumentEntry entry_of(nb::handle instrument, double target, std::size_t position) {
-  InstrumentEntry e{instruments::py::extract_instrument(instrument), target};
+  InstrumentEntry e{.instrument = instruments::py::extract_instrument(instrument),
+                    .target = target};
   e.label = default_label(position);
   return e;
 }

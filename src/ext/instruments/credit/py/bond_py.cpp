@@ -187,8 +187,8 @@ constexpr Params kSetFixingsParams{"set_fixings", {required("fixings")}};
 constexpr Params kSetEvalDateParams{"set_eval_date", {required("date")}};
 constexpr Params kCashflowsParams{
     "cashflows", {required("curves"), with_bool("future_only", false), with_none("eval_date")}};
-constexpr Params kNotionalScheduleParams{"notional_schedule", std::array<Param, 0>{}};
-constexpr Params kSubPeriodScheduleParams{"sub_period_schedule", std::array<Param, 0>{}};
+constexpr Params kNotionalScheduleParams{"notional_schedule"};
+constexpr Params kSubPeriodScheduleParams{"sub_period_schedule"};
 
 constexpr Params kPriceParams{"price", {required("curves"), with_none("settlement")}};
 constexpr Params kDirtyPriceParams{

@@ -75,7 +75,7 @@ constexpr Params kUpfrontParams{"upfront", kTwoCurves};
 constexpr Params kUpfrontSpreadParams{"to_upfront_spread", kTwoCurves};
 constexpr Params kAccruedParams{"accrued", {required("today")}};
 constexpr Params kJtdParams{"jtd", {required("today")}};
-constexpr Params kEadParams{"ead", std::array<Param, 0>{}};
+constexpr Params kEadParams{"ead"};
 
 // Reads the two curves, the discount curve first, and returns op(swap, disc, credit). The
 // curves are only read during the call, so they are borrowed rather than copied.

@@ -32,7 +32,7 @@ constexpr Params kRate{"rate", kPricing};
 constexpr Params kNpv{"npv", kPricing};
 constexpr Params kSpread{"spread", kPricing};
 constexpr Params kCashflows{"cashflows", kPricing};
-constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+constexpr Params kPillarDate{"pillar_date"};
 
 // The constructors convert every argument in signature order, then parse the pair text.
 PyFXForwardInst make_forward(const Arguments& a) {

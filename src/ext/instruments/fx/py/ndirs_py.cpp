@@ -51,7 +51,7 @@ constexpr Params kNpv{"npv", kPricing};
 constexpr Params kRate{"rate", kPricing};
 constexpr Params kSpread{"spread", kPricing};
 constexpr Params kCashflows{"cashflows", kPricing};
-constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+constexpr Params kPillarDate{"pillar_date"};
 
 PyNDIRSInstrument make_ndirs(const Arguments& a) {
   rates::py::SwapArgs s = rates::py::read_leading_swap_args(a);

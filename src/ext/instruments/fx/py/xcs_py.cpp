@@ -76,7 +76,7 @@ constexpr Params kRate{"rate", kPricing};
 constexpr Params kSpread{"spread", kPricing};
 constexpr Params kXCSCashflows{"cashflows", kLegCurves};
 constexpr Params kNDXCSCashflows{"cashflows", kPricing};
-constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+constexpr Params kPillarDate{"pillar_date"};
 
 // The texts of the shared arguments, parsed once all arguments are converted.
 struct XCSOptions {
