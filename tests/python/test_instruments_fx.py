@@ -9,6 +9,7 @@ from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
+from option_names import ADJUSTERS, DAY_COUNT_NAMES, FREQUENCIES, INSTRUMENT_FIXING_METHODS, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 BASE = date(2025, 1, 2)
@@ -52,16 +53,16 @@ def test_fx_forward_is_covered_interest_parity_and_matches_quantlib():
     t = ql.Date(DELIVERY.day, DELIVERY.month, DELIVERY.year)
     assert f.real == pytest.approx(1.1 * qd.discount(t) / qf.discount(t), rel=1e-13)
     assert f.vars == ["fx_eurusd", "fx_usdbrl"] and grad(f, "fx_eurusd") == pytest.approx(pd / pf)
-    assert real(fwd.npv(EUR, USD, rates())) == pd * -1e6 + pf * 1e6
-    assert real(fwd.npv(EUR, EUR, rates())) == 0.0
+    # Struck at today's forward, the forward is worth nothing on any curves.
+    for other in (USD, EUR):
+        assert abs(real(fwd.npv(EUR, other, rates()))) <= 1e-6
     # The spot through a chain of quotes: gbp/usd and eur/usd give eur/gbp.
     cross = I.FXForward("eurgbp", 1.0, DELIVERY).rate(EUR, USD, rates({"eurusd": 1.1,
                                                                         "gbpusd": 1.25}))
     assert cross.real == pytest.approx(1.1 / 1.25 * pd / pf, rel=1e-15)
 
 
-@pytest.mark.parametrize("cls,method", [(I.FXForward, "rate"), (I.FXForward, "npv"),
-                                        (I.NDF, "npv"), (I.NDF, "spread")])
+@pytest.mark.parametrize("cls,method", [(I.FXForward, "rate"), (I.NDF, "npv"), (I.NDF, "spread")])
 def test_derivatives_to_both_curves_and_the_spot(cls, method):
     args = ("eurusd", 1e6, DELIVERY) + (("usd", 1.12) if cls is I.NDF else ())
     inst = cls(*args)
@@ -83,10 +84,50 @@ def test_derivatives_to_both_curves_and_the_spot(cls, method):
     up = real(getattr(inst, method)(EUR, USD, rates({"eurusd": 1.1 + h, "usdbrl": 5.3})))
     down = real(getattr(inst, method)(EUR, USD, rates({"eurusd": 1.1 - h, "usdbrl": 5.3})))
     value = getattr(inst, method)(EUR, USD, rates())
-    if not isinstance(value, Dual):  # the FX forward's value does not read the FX rates
-        assert up == down
-        return
     assert grad(value, "fx_eurusd") == pytest.approx((up - down) / (2 * h), rel=1e-6, abs=1e-6)
+
+
+@pytest.mark.parametrize("pair, spots, notional", [
+    ("eurusd", {"eurusd": 1.1, "usdbrl": 5.3}, 1e6),
+    ("eurusd", {"eurusd": 1.1, "usdbrl": 5.3}, -2.5e7),
+    ("usdbrl", {"eurusd": 1.1, "usdbrl": 5.3}, 1e7),
+    ("eurgbp", {"eurusd": 1.1, "gbpusd": 1.25}, 3e6),  # the spot through two quotes
+])
+def test_fx_forward_value_is_its_rows_in_the_second_currency(pair, spots, notional):
+    fwd = I.FXForward(pair, notional, DELIVERY)
+    r = rates(spots)
+    spot = r.rate(pair)
+    pd = real(EUR.discount_factor(DELIVERY))
+    value = fwd.npv(EUR, USD, r)
+    assert abs(value.real) <= 1e-6 * abs(notional)
+    # The table, its first-currency row converted at spot, gives the value.
+    rows = fwd.cashflows(EUR, USD, r)
+    assert real(rows[1].npv) + real(rows[0].npv) * spot.real == pytest.approx(
+        value.real, abs=1e-6 * abs(notional))
+    # The spot delta: -N x P_d per unit of the pair's spot, through its quotes.
+    for name in spot.vars:
+        assert grad(value, name) == pytest.approx(-notional * pd * grad(spot, name), rel=1e-13)
+    if pair == "eurusd":
+        assert grad(value, "fx_eurusd") == pytest.approx(-notional * pd, rel=1e-14)
+
+    # The curve sensitivities against the forward struck at today's forward, repriced on bumped
+    # curves: that is -P_f / P_d times an NDF struck there and settled in the second currency.
+    strike = I.NDF(pair, notional, DELIVERY, pair[3:], fwd.rate(EUR, USD, r).real)
+    points = dfs(0.025)[1:5] + dfs(0.045)[1:5]
+
+    def f(*v):
+        kind = type(v[0])
+        one = kind.new_multi_py(1.0, []) if kind is Dual else 1.0
+        v = [x if kind is Dual else float(x) for x in v]
+        d = curves.DiscountCurve(dict(zip(DATES[:5], [one, *v[:4]])), convention="act360")
+        g = curves.DiscountCurve(dict(zip(DATES[:5], [one, *v[4:]])), convention="act360")
+        if kind is Dual:
+            return fwd.npv(d, g, r)
+        ratio = real(g.discount_factor(DELIVERY)) / real(d.discount_factor(DELIVERY))
+        return -ratio * real(strike.npv(d, g, r))
+
+    check_derivatives(f, points, Dual, rel=1e-5, h=1e-5)
+    assert abs(real(strike.npv(EUR, USD, r))) <= 1e-6 * abs(notional)
 
 
 @pytest.mark.parametrize("fixing", [None, 1.15])
@@ -248,11 +289,12 @@ def test_cross_currency_construction():
         I.CrossCurrencySwap(d0, d1, mtm_leg=256)
     with pytest.raises(OverflowError):
         I.NDXCS(d0, d1, nd_leg=-1)
-    for kwargs, message in [({"frequency": "x"}, "Unknown frequency: 'x'. Use: 'd', 'm', 'q', "
-                                                 "'s', 'a', 'z'."),
-                            ({"leg2_convention": "nope"}, "Unknown day count convention: 'nope'."),
-                            ({"fixing_method": "ibor"}, "Unknown fixing method: 'ibor'."),
-                            ({"modifier": "x"}, "Unknown adjuster: 'x'.")]:
+    for kwargs, message in [
+            ({"frequency": "x"}, unknown("frequency", "x", FREQUENCIES)),
+            ({"leg2_convention": "nope"}, unknown("day count convention", "nope", DAY_COUNT_NAMES)),
+            ({"fixing_method": "ibor"},
+             unknown("fixing method", "ibor", INSTRUMENT_FIXING_METHODS)),
+            ({"modifier": "x"}, unknown("adjuster", "x", ADJUSTERS))]:
         with pytest.raises(ValueError) as info:
             I.CrossCurrencySwap(d0, d1, **kwargs)
         assert str(info.value) == message

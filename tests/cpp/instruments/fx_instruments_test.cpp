@@ -19,6 +19,7 @@ namespace {
 
 using cashflows::testing::make_curve;
 using cashflows::testing::ymd;
+using korb::test::d_of;
 using korb::test::internal_message;
 
 double f64(const Number& x) { return autodiff::real(x); }
@@ -49,12 +50,16 @@ TEST(FXForward, CoveredInterestParityAndValue) {
   const Date t = f.delivery;
   const double pd = f64(eur.discount_factor(t)), pf = f64(usd.discount_factor(t));
   EXPECT_EQ(f64(rate(f, eur, usd, fx)), (1.1 * pd) / pf);
-  EXPECT_EQ(f64(npv(f, eur, usd, fx)), pd * -1e6 + pf * 1e6);
-  EXPECT_EQ(f64(npv(f, eur, eur, fx)), 0.0);
   EXPECT_DOUBLE_EQ(f64(rate(f, eur, eur, fx)), 1.1);
+  // Struck at today's forward, the forward is worth nothing in dollars; its value moves with
+  // the spot by -N x P_d.
   const auto d99 = cashflows::testing::df_at(ymd(2025, 1, 2), t, 0.99);
   const auto d98 = cashflows::testing::df_at(ymd(2025, 1, 2), t, 0.98);
-  EXPECT_NEAR(f64(npv(f, d99, d98, fx)), -10000.0, 1e-8);
+  for (const auto* other : {&usd, &eur, &d98}) {
+    EXPECT_NEAR(f64(npv(f, eur, *other, fx)), 0.0, 1e-9);
+    EXPECT_NEAR(d_of(npv(f, eur, *other, fx), "fx_eurusd"), -1e6 * pd, 1e-8);
+  }
+  EXPECT_NEAR(d_of(npv(f, d99, d98, fx), "fx_eurusd"), -990000.0, 1e-8);
 }
 
 TEST(NDF, SettlementCurrencyRulesFoldCase) {

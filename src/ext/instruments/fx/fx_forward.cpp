@@ -55,10 +55,16 @@ Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQue
 }
 
 Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
-           const FXRates&) {
+           const FXRates& fx_rates) {
+  Number spot = fx_rates.rate(f.pair);
   Number p_d = disc.discount_factor(f.delivery);
   Number p_f = forecast.discount_factor(f.delivery);
-  return std::move(p_d) * -f.notional + std::move(p_f) * f.notional;
+  // The real part of `rate`: the forward is struck at today's forward rate.
+  const double fbar = (real(spot) * real(p_d)) / real(p_f);
+  // The rows of `cashflows`, the first currency's converted at spot.
+  Number received = std::move(p_f) * (f.notional * fbar);
+  Number paid = std::move(p_d) * -f.notional;
+  return std::move(received) + std::move(paid) * std::move(spot);
 }
 
 Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,

@@ -48,7 +48,10 @@ struct NDFKind {
 /// Returns the forward FX rate at delivery: (spot x P_disc) / P_forecast.
 Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
             const FXRates& fx_rates);
-/// Returns the FX forward's value P_disc x (-N) + P_forecast x N; the FX rates take no part.
+/// Returns the FX forward's value in the pair's second currency: its two rows with the first
+/// currency's converted at spot, P_forecast x (N x F) - P_disc x N x spot, F the real part of
+/// `rate` (the forward struck at today's forward). Its real part is zero; its gradient carries
+/// the spot delta -N x P_disc and both curves' sensitivities.
 Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
            const FXRates& fx_rates);
 /// Returns the contracted rate less the forward rate (never the fixing).

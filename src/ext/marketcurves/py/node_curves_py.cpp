@@ -55,8 +55,9 @@ LineCurve make_line_curve(const Arguments& a) {
 }
 
 // The transforms of one curve type, each giving a new object of the receiver's class.
-template <class Curve, Curve (*Shift)(const Curve&, double),
-          Curve (*Translate)(const Curve&, int64_t), Curve (*Roll)(const Curve&, int64_t)>
+template <class Curve, Result<Curve> (*Shift)(const Curve&, double),
+          Result<Curve> (*Translate)(const Curve&, int64_t),
+          Result<Curve> (*Roll)(const Curve&, int64_t)>
 struct Transforms {
   static constexpr auto shift = shift_method<Curve, Shift>;
   static constexpr auto translate = days_method<Curve, Translate>;
