@@ -142,20 +142,27 @@ void register_ndf(nb::handle module) {
       module, "NDF",
       "A non-deliverable FX forward: (fixing - contracted_rate) x notional settled in\n"
       "`settlement_currency` at `delivery`, rates in units of the pair's second currency per\n"
-      "unit of its first; the fixing is `fx_fixing` when given, else the forward. Its two curves\n"
-      "discount the pair's first currency (`disc_curve`) and second currency (`forecast_curve`).")
+      "unit of its first; the fixing is `fx_fixing` when given, else the forward. A positive\n"
+      "notional buys the first currency at contracted_rate. Its two curves discount the pair's\n"
+      "first currency (`disc_curve`) and second currency (`forecast_curve`); a third\n"
+      "settlement currency has no curve here and is discounted on `disc_curve`.")
       .init<kNDFParams, make_ndf>()
       .method<kRate, forward_rate<PyNDFInstrument>>(kForwardRateDoc)
       .method<kNpv, ndf_value>(
-          "The value in the settlement currency, discounted on `disc_curve`: (fixing -\n"
-          "contracted_rate) x notional, divided by the fixing when the first currency settles;\n"
-          "a third currency takes the forward, converted from the second at `fx_fixing` or else\n"
-          "at spot. Positive when the fixing is above the contracted rate.")
+          "The value in the settlement currency: (fixing - contracted_rate) x notional,\n"
+          "discounted on `forecast_curve` when the pair's second currency settles, divided by\n"
+          "the fixing and discounted on `disc_curve` when its first settles; a third currency\n"
+          "takes the forward, converted from the second at `fx_fixing` or else at spot, and is\n"
+          "discounted on `disc_curve` (it has no curve of its own here). Positive when the\n"
+          "fixing is above the contracted rate.")
       .method<kSpread, ndf_spread_of>(
           "The contracted rate less the forward rate (never the fixing), in rate units.")
       .method<kCashflows, ndf_rows>(
-          "The rows \"NDF_Domestic\" (-notional of the first currency) and \"NDF_Foreign\"\n"
-          "(notional x contracted_rate of the second).")
+          "The holder's rows \"NDF_Domestic\" (+notional of the first currency, on\n"
+          "`disc_curve`) and \"NDF_Foreign\" (-notional x contracted_rate of the second, on\n"
+          "`forecast_curve`). Without `fx_fixing`, converted at spot they add up to `npv`\n"
+          "settled in either pair currency; with a fixing they still show the forward exchange\n"
+          "and do not add up to `npv`.")
       .method<kPillarDate, ndf_pillar_date>("The delivery date.")
       .repr<ndf_repr>()
       .finish();
