@@ -5,6 +5,7 @@ import QuantLib as ql
 
 import korb._korb_ext as k
 from korb._korb_ext import calendar as C
+from option_names import CALENDARS, DAY_COUNT_NAMES, unknown
 
 D = dt.date
 BusinessCalendar, Schedule = C.BusinessCalendar, C.Schedule
@@ -101,7 +102,7 @@ def test_named_calendars():
 def test_unknown_calendar_name_quotes_the_text(name):
     with pytest.raises(ValueError) as e:
         BusinessCalendar(name)
-    assert str(e.value) == f"Unknown calendar name: {name}"
+    assert str(e.value) == f"Unknown calendar name: {name}. Use: {CALENDARS}"
 
 
 def test_new_custom():
@@ -311,8 +312,8 @@ def test_roll_day_forms(text, expected):
     ("roll_day", "4294967295", "Roll day must be between 1 and 31"),
     *[("roll_day", t, f"Unknown roll day: '{t}'. Use: 'eom', 'imm', or a day number 1-31")
       for t in ("-1", " 5", "abc", "", "+", "4294967296", "5 ", "1.0")],
-    ("rule", "CDS", "Unknown schedule rule: 'CDS'. Use: 'standard' or 'cds'"),
-    ("rule", "Standard", "Unknown schedule rule: 'Standard'. Use: 'standard' or 'cds'"),
+    ("rule", "CDS", "Unknown schedule rule: 'CDS'. Use: 'standard', 'cds'"),
+    ("rule", "Standard", "Unknown schedule rule: 'Standard'. Use: 'standard', 'cds'"),
 ])
 def test_option_messages(option, text, message):
     args = {"effective": D(2025, 1, 15), "termination": D(2025, 7, 15), "frequency": "Q",
@@ -399,9 +400,7 @@ def test_dcf_convention_forms(texts, expected):
 def test_dcf_refuses_unknown_conventions(text):
     with pytest.raises(ValueError) as e:
         C.dcf(text, START, END)
-    assert str(e.value) == (
-        f"Unknown day count convention: '{text}'. Use: 'act360', 'act365f', 'actactisda', "
-        "'30/360', '30e/360', '30e/360isda', 'bus252', 'one'")
+    assert str(e.value) == unknown("day count convention", text, DAY_COUNT_NAMES)
 
 
 def test_dcf_options():

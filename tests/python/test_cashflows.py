@@ -7,6 +7,7 @@ import QuantLib as ql
 from conftest import internal_error
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, calendar, cashflows as cf, curves
+from option_names import CASHFLOW_FIXING_METHODS, DAY_COUNT_NAMES, unknown
 
 BusinessCalendar, Schedule = calendar.BusinessCalendar, calendar.Schedule
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -134,8 +135,7 @@ def test_day_count_names(text, dcf):
 @pytest.mark.parametrize("text", ["ACT/360", "actual/360", "act365", "thirtye360isda",
                                   "business252", "30/360 us", ""])
 def test_unknown_day_counts_quote_the_text(text):
-    msg = (f"Unknown day count convention: '{text}'. Use: 'act360', 'act365f', 'actactisda', "
-           "'30/360', etc.")
+    msg = unknown("day count convention", text, DAY_COUNT_NAMES)
     with pytest.raises(ValueError) as e:
         cf.FixedLeg(quarterly(), 4.0, 1e6, convention=text)
     assert str(e.value) == msg
@@ -190,8 +190,7 @@ def test_fixing_method_aliases(text, same_as):
                                   "rfr_lookback_2147483648", "rfr_lookback_ 2", "rfr_lookback2",
                                   "rfr_lockout_average_x", "payment_delay", ""])
 def test_unknown_fixing_methods_quote_the_text(text):
-    msg = (f"Unknown fixing method: '{text}'. Use: 'rfr_payment_delay', 'rfr_observation_shift', "
-           "'rfr_lockout', 'rfr_lookback' (with optional _N suffix and _average variant)")
+    msg = unknown("fixing method", text, CASHFLOW_FIXING_METHODS)
     with pytest.raises(ValueError) as e:
         cf.ZeroFloatLeg(S, E, E, 1e6, WEEKENDS, fixing_method=text)
     assert str(e.value) == msg

@@ -9,6 +9,7 @@ from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
+from option_names import ADJUSTERS, DAY_COUNT_NAMES, FREQUENCIES, INSTRUMENT_FIXING_METHODS, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 BASE = date(2025, 1, 2)
@@ -288,11 +289,12 @@ def test_cross_currency_construction():
         I.CrossCurrencySwap(d0, d1, mtm_leg=256)
     with pytest.raises(OverflowError):
         I.NDXCS(d0, d1, nd_leg=-1)
-    for kwargs, message in [({"frequency": "x"}, "Unknown frequency: 'x'. Use: 'd', 'm', 'q', "
-                                                 "'s', 'a', 'z'."),
-                            ({"leg2_convention": "nope"}, "Unknown day count convention: 'nope'."),
-                            ({"fixing_method": "ibor"}, "Unknown fixing method: 'ibor'."),
-                            ({"modifier": "x"}, "Unknown adjuster: 'x'.")]:
+    for kwargs, message in [
+            ({"frequency": "x"}, unknown("frequency", "x", FREQUENCIES)),
+            ({"leg2_convention": "nope"}, unknown("day count convention", "nope", DAY_COUNT_NAMES)),
+            ({"fixing_method": "ibor"},
+             unknown("fixing method", "ibor", INSTRUMENT_FIXING_METHODS)),
+            ({"modifier": "x"}, unknown("adjuster", "x", ADJUSTERS))]:
         with pytest.raises(ValueError) as info:
             I.CrossCurrencySwap(d0, d1, **kwargs)
         assert str(info.value) == message

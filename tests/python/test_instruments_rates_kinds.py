@@ -13,6 +13,7 @@ from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
 from conftest import internal_error
+from option_names import ADJUSTERS, FREQUENCIES, INSTRUMENT_FIXING_METHODS, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 ZCS, SBS = I.PyZeroCouponSwap, I.PySingleBasisSwap
@@ -191,7 +192,8 @@ def test_future_at_the_curve_rate_and_curve_roles():
     assert g.npv([c, C2]) == g.npv(c) == g.npv({"disc": C2, "forecast": c})
     assert g.rate((c, C2)) == F
     assert repr(g) == "IRFuture(...)"
-    with pytest.raises(ValueError, match=r"Unknown quote_convention: 'Yield'. Use: 'price', 'rate'."):
+    with pytest.raises(ValueError,
+                       match=r"^Unknown quote_convention: 'Yield'\. Use: 'price', 'rate'$"):
         FUT(e, t, quote_convention="Yield")
     with pytest.raises(ValueError, match="Unknown day count convention: 'x'."):
         FUT(e, t, convention="x", quote_convention="Yield")
@@ -211,10 +213,11 @@ E, T = date(2025, 1, 2), date(2027, 1, 4)
     (lambda: ZCS(E, T, fixing_method="rfr_lockout_average_3"),
      "Unknown fixing method: 'rfr_lockout_average_3'."),
     (lambda: SBS(E, T, leg2_frequency="w", convention="x"),
-     "Unknown frequency: 'w'. Use: 'd', 'm', 'q', 's', 'a', 'z'."),
-    (lambda: SBS(E, T, leg2_fixing_method="x", modifier="y"), "Unknown fixing method: 'x'."),
+     unknown("frequency", "w", FREQUENCIES)),
+    (lambda: SBS(E, T, leg2_fixing_method="x", modifier="y"),
+     unknown("fixing method", "x", INSTRUMENT_FIXING_METHODS)),
     (lambda: SBS(E, T, modifier="Modified Following"),
-     "Unknown adjuster: 'Modified Following'."),
+     unknown("adjuster", "Modified Following", ADJUSTERS)),
     (lambda: SBS(T, E), "Schedule error: "),
     (lambda: FRA(E, T, convention="x", fixing_method="y"), "Unknown day count convention: 'x'."),
     (lambda: FRA(E, T, fixing_method="y"), "Unknown fixing method: 'y'."),

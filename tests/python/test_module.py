@@ -107,3 +107,15 @@ def test_conversions_let_interrupts_and_memory_errors_through(call, exc):
         call(RaisingFloat(exc))
     with pytest.raises((TypeError, ValueError)):
         call(RaisingFloat(ArithmeticError))
+
+
+def test_package_version_and_license_come_from_the_distribution():
+    import importlib.metadata
+    import pydoc
+
+    import korb
+    meta = importlib.metadata.metadata("korb")
+    assert korb.__version__ == meta["Version"] == importlib.metadata.version("korb")
+    assert "VERSION\n    " + korb.__version__ in pydoc.plain(pydoc.render_doc(korb))
+    assert meta["License-Expression"] == "MIT"
+    assert "LICENSE" in (meta.get_all("License-File") or [])

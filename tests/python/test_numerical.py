@@ -7,6 +7,7 @@ import pytest
 import QuantLib as ql
 
 from korb._korb_ext import autodiff, numerical as n
+from option_names import COMPOUNDINGS, unknown
 
 NAMES = ["continuous", "annual", "semi_annual", "quarterly", "daily", "simple"]
 NOT_CONVERGED_NAN = r"did not converge after 200 iterations \(\|f\(b\)\|=NaN\)"
@@ -243,7 +244,7 @@ def test_periodic_compounding_is_accurate_over_many_periods(name, m):
 
 @pytest.mark.parametrize("name", ["Annual", "semi-annual", "semiannual", "", " annual", "daily\0"])
 def test_unknown_compounding_names(name):
-    message = f"Unknown compounding convention: '{name}'"
+    message = unknown("compounding convention", name, COMPOUNDINGS)
     for call in (lambda: n.discount_factor(0.05, 1.0, name),
                  lambda: n.rate_from_df(0.95, 1.0, name),
                  lambda: n.convert_rate(0.05, 1.0, name, "annual"),
@@ -254,5 +255,6 @@ def test_unknown_compounding_names(name):
 
 
 def test_convert_rate_reports_the_source_name_first():
-    with pytest.raises(ValueError, match="^Unknown compounding convention: 'from'$"):
+    with pytest.raises(ValueError,
+                       match="^Unknown compounding convention: 'from'\\. Use: 'continuous',"):
         n.convert_rate(0.05, 1.0, "from", "to")

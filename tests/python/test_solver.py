@@ -96,7 +96,7 @@ def test_module_contract():
     ({"algorithm": "levenberg_marquardt", "learning_rate": 0.5},
      "learning_rate is not valid for levenberg_marquardt algorithm"),
     ({"algorithm": "Gauss_Newton"},
-     "Unknown algorithm: 'Gauss_Newton'. Use 'levenberg_marquardt', 'gauss_newton', or "
+     "Unknown algorithm: 'Gauss_Newton'. Use: 'levenberg_marquardt', 'gauss_newton', "
      "'gradient_descent'"),
 ])
 def test_algorithm_option_refusals(kwargs, message):

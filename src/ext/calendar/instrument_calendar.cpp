@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "calendar/holiday_tables.hpp"
+#include "core/option_table.hpp"
 
 namespace korb::calendar {
 
@@ -13,14 +13,8 @@ Result<BusinessCalendar> instrument_calendar(std::optional<std::string_view> nam
   if (!name) return default_instrument_calendar();
   Result<BusinessCalendar> named = BusinessCalendar::new_named(*name);
   if (named) return named;
-  std::string message = "Unknown calendar name: '" + std::string(*name) + "'. Use: ";
-  for (const HolidayTable& table : holiday_tables()) {
-    message += '\'';
-    message += table.code;
-    message += "', ";
-  }
-  message += "a BusinessCalendar, or None.";
-  return unexpected(std::move(message));
+  return unexpected(unknown_option_message("Unknown calendar name: '", *name, "'", calendar_names(),
+                                           ", a BusinessCalendar, or None."));
 }
 
 }  // namespace korb::calendar

@@ -47,15 +47,13 @@ constexpr const char* kNotACurve =
 }  // namespace
 
 Result<Adjuster> adjuster_of(const std::string& text) {
-  return calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments,
-                                  calendar::AdjusterMessage::Bare);
+  return calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments);
 }
 
 Adjuster parse_adjuster(const std::string& text) { return value_or_raise(adjuster_of(text)); }
 
 DayCountConvention parse_day_count(const std::string& text) {
-  return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
-                                                  calendar::DayCountMessage::Bare));
+  return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments));
 }
 
 Result<Frequency> frequency_of(const std::string& text) {
@@ -75,8 +73,7 @@ bool given(nb::handle h) { return h.is_valid() && !h.is_none(); }
 }  // namespace
 
 Result<FixingMethod> fixing_method_of(const std::string& text) {
-  return cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed,
-                                        cashflows::FixingMethodMessage::Bare);
+  return cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed);
 }
 
 FixingMethod parse_fixing_method(const std::string& text) {

@@ -121,16 +121,27 @@ korb::py::ClassBuilder<Curve>& add_tenor_queries(korb::py::ClassBuilder<Curve>& 
       .template method<kForwardRateParams, tenor_forward_rate<Curve>>(kTenorForwardRateDoc);
 }
 
+/// The curve a transform returns; its error (a node curve's spline too ill-conditioned for the
+/// new nodes) is a ValueError.
+template <class T>
+T transform_value(T curve) {
+  return curve;
+}
+template <class T>
+T transform_value(Result<T> curve) {
+  return korb::py::value_or_raise(std::move(curve));
+}
+
 /// A transform taking a shift in basis points: `F(curve, bp)` returns the new curve.
 template <class Curve, auto F>
 PyObject* shift_method(const Curve& c, const korb::py::Arguments& a) {
-  return korb::py::new_instance(F(c, a.as_float("bp")));
+  return korb::py::new_instance(transform_value(F(c, a.as_float("bp"))));
 }
 
 /// A transform taking a whole number of days: `F(curve, days)` returns the new curve.
 template <class Curve, auto F>
 PyObject* days_method(const Curve& c, const korb::py::Arguments& a) {
-  return korb::py::new_instance(F(c, a.as_int<int64_t>("days")));
+  return korb::py::new_instance(transform_value(F(c, a.as_int<int64_t>("days"))));
 }
 
 template <class Curve>

@@ -13,6 +13,7 @@ namespace korb::solver::py {
 
 using korb::py::clear_conversion_error;
 using korb::py::raise_value_error;
+using korb::py::value_or_raise;
 
 namespace {
 
@@ -70,13 +71,24 @@ InstrumentEntry entry_of(nb::handle instrument, double target, std::size_t posit
 
 }  // namespace
 
-CurveRef extract_curve_ref(nb::handle h) {
+namespace {
+
+CurveRef copy_curve_ref(nb::handle h) {
   if (auto c = copy_if<curves::DiscountCurve>(h)) return std::move(*c);
   if (auto c = copy_if<curves::LineCurve>(h)) return std::move(*c);
   if (auto c = copy_if<curves::CreditImpliedCurve>(h)) return std::move(*c);
   if (auto c = copy_if<curves::ForwardCurve>(h)) return std::move(*c);
   raise_value_error(
       "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve");
+}
+
+}  // namespace
+
+CurveRef extract_curve_ref(nb::handle h) {
+  CurveRef curve = copy_curve_ref(h);
+  // The solve rebuilds the curve from its node dates at every step.
+  value_or_raise(check_rebuilt_spline(curve));
+  return curve;
 }
 
 InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {

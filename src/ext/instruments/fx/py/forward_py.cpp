@@ -108,26 +108,55 @@ std::string ndf_repr(const PyNDFInstrument& w) {
          w.forward.settlement_currency.value_or("") + "')";
 }
 
+// The curves of both classes: `disc_curve` discounts the pair's first currency and
+// `forecast_curve` its second.
+constexpr const char* kForwardRateDoc =
+    "The forward FX rate at delivery, units of the second currency per unit of the first:\n"
+    "spot x P_d / P_f, P_d on `disc_curve` (the pair's first currency) and P_f on\n"
+    "`forecast_curve` (its second); `fx_rates` an FXRates holding the pair.";
+
 }  // namespace
 
 void register_forward(nb::handle module) {
-  ClassBuilder<PyFXForwardInst>(module, "FXForward")
+  ClassBuilder<PyFXForwardInst>(
+      module, "FXForward",
+      "A deliverable FX forward of `notional` units of the pair's first currency at `delivery`,\n"
+      "against notional x F of its second (F the forward rate): a positive notional pays the\n"
+      "first currency. Its two curves discount the pair's first currency (`disc_curve`) and\n"
+      "second currency (`forecast_curve`); `currency` is stored only.")
       .init<kFXForwardParams, make_forward>()
-      .method<kRate, forward_rate<PyFXForwardInst>>()
-      .method<kNpv, forward_npv>()
-      .method<kCashflows, forward_cashflows>()
+      .method<kRate, forward_rate<PyFXForwardInst>>(kForwardRateDoc)
+      .method<kNpv, forward_npv>(
+          "The value in the pair's second currency of both rows: N x F x P_f - N x S x P_d, F the\n"
+          "forward's own value (struck at today's forward) and S the spot, so zero at market; its\n"
+          "gradient carries the FX delta (-N x P_d per unit of spot) and both curves'.")
+      .method<kCashflows, forward_cashflows>(
+          "The rows \"FXForward_Domestic\" (-notional of the first currency, on `disc_curve`)\n"
+          "and \"FXForward_Foreign\" (notional x F of the second, on `forecast_curve`).")
       .repr<forward_repr>()
       .finish();
 }
 
 void register_ndf(nb::handle module) {
-  ClassBuilder<PyNDFInstrument>(module, "NDF")
+  ClassBuilder<PyNDFInstrument>(
+      module, "NDF",
+      "A non-deliverable FX forward: (fixing - contracted_rate) x notional settled in\n"
+      "`settlement_currency` at `delivery`, rates in units of the pair's second currency per\n"
+      "unit of its first; the fixing is `fx_fixing` when given, else the forward. Its two curves\n"
+      "discount the pair's first currency (`disc_curve`) and second currency (`forecast_curve`).")
       .init<kNDFParams, make_ndf>()
-      .method<kRate, forward_rate<PyNDFInstrument>>()
-      .method<kNpv, ndf_value>()
-      .method<kSpread, ndf_spread_of>()
-      .method<kCashflows, ndf_rows>()
-      .method<kPillarDate, ndf_pillar_date>()
+      .method<kRate, forward_rate<PyNDFInstrument>>(kForwardRateDoc)
+      .method<kNpv, ndf_value>(
+          "The value in the settlement currency, discounted on `disc_curve`: (fixing -\n"
+          "contracted_rate) x notional, divided by the fixing when the first currency settles;\n"
+          "a third currency takes the forward, converted from the second at `fx_fixing` or else\n"
+          "at spot. Positive when the fixing is above the contracted rate.")
+      .method<kSpread, ndf_spread_of>(
+          "The contracted rate less the forward rate (never the fixing), in rate units.")
+      .method<kCashflows, ndf_rows>(
+          "The rows \"NDF_Domestic\" (-notional of the first currency) and \"NDF_Foreign\"\n"
+          "(notional x contracted_rate of the second).")
+      .method<kPillarDate, ndf_pillar_date>("The delivery date.")
       .repr<ndf_repr>()
       .finish();
 }
