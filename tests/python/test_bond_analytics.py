@@ -321,6 +321,48 @@ def test_z_spread_equals_quantlib_bond_functions_after_the_curve_start(settlemen
         assert ours == pytest.approx(z, abs=1e-8)
 
 
+@pytest.mark.parametrize("variant, kwargs, prices", [
+    ("fixed", dict(coupon=0.04), (95.0, 99.0, 101.0, 105.0)),
+    ("zero_coupon_bond", dict(issue_price=70.0), (60.0, 66.0, 70.0, 75.0)),
+    ("step_up_bond", dict(coupon_rates=[(E, 0.03), (date(2030, 1, 15), 0.06)]), (95.0, 105.0)),
+])
+def test_daily_z_spread_reprices_the_bond(variant, kwargs, prices):
+    # QuantLib prices the flows at the spread found: each discount factor of the curve, forward
+    # from the settlement, times the daily-compounded factor of the spread over Act365F.
+    bond = B(variant, E, T, convention="act365f", **kwargs)
+    c, ref = rising_curve(), ql_rising_curve()
+    daily = [(r.payment, r.cashflow) for r in bond.cashflows(c) if r.payment > S]
+    for clean in prices:
+        z = bond.z_spread(c, clean, settlement=S, compounding="daily")
+        rate = ql.InterestRate(z, ql.Actual365Fixed(), ql.Compounded, ql.Daily)
+        dirty = sum(a * ref.discount(ql_date(d)) / ref.discount(ql_date(S))
+                    * rate.discountFactor(ql_date(S), ql_date(d)) for d, a in daily)
+        assert z != 0.0
+        assert dirty == pytest.approx(clean + bond.accrued_interest(S), rel=1e-10), clean
+
+
+@pytest.mark.parametrize("convention, frequency", [
+    ("daily", "s"), ("daily", "a"),
+    ("periodic", "d"),  # a daily coupon, compounded 252 times a year
+])
+def test_yields_over_many_compounding_periods_reprice_to_the_search_tolerance(convention,
+                                                                              frequency):
+    bond = B("fixed", E, T, coupon=0.05, convention="act365f", frequency=frequency)
+    for clean in (95.0, 99.0, 101.0, 105.0):
+        y = bond.ytm(clean, S, convention)
+        assert abs(bond.price_from_ytm(y, S, convention) - bond.accrued_interest(S) - clean) < 1e-12
+
+
+def test_daily_yield_of_a_zero_coupon_bond_equals_quantlib():
+    z = B("zero_coupon_bond", E, T, issue_price=70.0, convention="act365f")
+    t = (T - S).days / 365.0
+    for clean in (60.0, 75.0, 99.0):
+        dirty = clean + z.accrued_interest(S)
+        y = ql.InterestRate.impliedRate(100.0 / dirty, ql.Actual365Fixed(), ql.Compounded,
+                                        ql.Daily, t).rate()
+        assert z.ytm(clean, S, "daily") == pytest.approx(y, rel=1e-12)
+
+
 def test_i_spread_and_asset_swap_spreads():
     bond = B("fixed", E, T, coupon=0.05)
     c = flat_curve()

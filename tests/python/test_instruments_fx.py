@@ -111,7 +111,7 @@ def test_fx_forward_value_is_its_rows_in_the_second_currency(pair, spots, notion
         assert grad(value, "fx_eurusd") == pytest.approx(-notional * pd, rel=1e-14)
 
     # The curve sensitivities against the forward struck at today's forward, repriced on bumped
-    # curves: that is -P_f / P_d times an NDF struck there and settled in the second currency.
+    # curves: that is the opposite of an NDF struck there and settled in the second currency.
     strike = I.NDF(pair, notional, DELIVERY, pair[3:], fwd.rate(EUR, USD, r).real)
     points = dfs(0.025)[1:5] + dfs(0.045)[1:5]
 
@@ -121,10 +121,7 @@ def test_fx_forward_value_is_its_rows_in_the_second_currency(pair, spots, notion
         v = [x if kind is Dual else float(x) for x in v]
         d = curves.DiscountCurve(dict(zip(DATES[:5], [one, *v[:4]])), convention="act360")
         g = curves.DiscountCurve(dict(zip(DATES[:5], [one, *v[4:]])), convention="act360")
-        if kind is Dual:
-            return fwd.npv(d, g, r)
-        ratio = real(g.discount_factor(DELIVERY)) / real(d.discount_factor(DELIVERY))
-        return -ratio * real(strike.npv(d, g, r))
+        return fwd.npv(d, g, r) if kind is Dual else -real(strike.npv(d, g, r))
 
     check_derivatives(f, points, Dual, rel=1e-5, h=1e-5)
     assert abs(real(strike.npv(EUR, USD, r))) <= 1e-6 * abs(notional)
@@ -132,7 +129,7 @@ def test_fx_forward_value_is_its_rows_in_the_second_currency(pair, spots, notion
 
 @pytest.mark.parametrize("fixing", [None, 1.15])
 def test_ndf_settlement_currency_folds_case(fixing):
-    pd = real(EUR.discount_factor(DELIVERY))
+    pd, pf = real(EUR.discount_factor(DELIVERY)), real(USD.discount_factor(DELIVERY))
     f = fixing or I.FXForward("eurusd", 1e6, DELIVERY).rate(EUR, USD, rates()).real
     values = []
     for settlement in ("usd", "USD", "Usd"):
@@ -141,10 +138,72 @@ def test_ndf_settlement_currency_folds_case(fixing):
                              % settlement)
         values.append(real(ndf.npv(EUR, USD, rates())))
     assert values[0] == values[1] == values[2]
-    assert values[0] == pytest.approx((f - 1.12) * 1e6 * pd, rel=1e-14)
+    assert values[0] == pytest.approx((f - 1.12) * 1e6 * pf, rel=1e-14)
     # Settled in the pair's first currency, in any case.
     eur = I.NDF("eurusd", 1e6, DELIVERY, "EUR", 1.12, fx_fixing=fixing)
     assert real(eur.npv(EUR, USD, rates())) == pytest.approx((f - 1.12) * 1e6 / f * pd, rel=1e-14)
+
+
+@pytest.mark.parametrize("notional, k", [(1e6, 1.12), (-2.5e7, 1.05), (1e7, 0.0)])
+@pytest.mark.parametrize("pair, spots", [
+    ("eurusd", {"eurusd": 1.1, "usdbrl": 5.3}),
+    ("usdbrl", {"eurusd": 1.1, "usdbrl": 5.3}),
+    ("eurgbp", {"eurusd": 1.1, "gbpusd": 1.25}),  # the spot through two quotes
+])
+def test_ndf_rows_at_spot_add_up_to_its_value(pair, spots, notional, k):
+    r = rates(spots)
+    spot = r.rate(pair).real
+    first, second = pair[:3], pair[3:]
+    # The holder receives the first currency and pays the contracted amount of the second.
+    to_settlement = {second.upper(): lambda a, b: a * spot + b, first: lambda a, b: a + b / spot}
+    for settlement, convert in to_settlement.items():
+        ndf = I.NDF(pair, notional, DELIVERY, settlement, k)
+        rows = ndf.cashflows(EUR, USD, r)
+        assert [(x.currency, x.notional, real(x.cashflow)) for x in rows] == [
+            (first, notional, notional), (second, -notional * k, -notional * k)]
+        total = convert(real(rows[0].npv), real(rows[1].npv))
+        assert real(ndf.npv(EUR, USD, r)) == pytest.approx(total, rel=0, abs=1e-9 * abs(notional))
+
+
+@pytest.mark.parametrize("settlement", ["usd", "EUR", "gbp"])
+def test_ndf_struck_at_the_forward_is_worth_nothing(settlement):
+    r = rates({"eurusd": 1.1, "usdgbp": 0.8})
+    k = I.FXForward("eurusd", 1e7, DELIVERY).rate(EUR, USD, r).real
+    assert abs(real(I.NDF("eurusd", 1e7, DELIVERY, settlement, k).npv(EUR, USD, r))) <= 1e-9 * 1e7
+
+
+@pytest.mark.parametrize("settlement", ["usd", "eur"])
+def test_ndf_on_two_flat_curves_by_hand(settlement):
+    # Continuous 2.5% on euros and 4.5% on dollars, act360: discount factors, forward and value
+    # written out with no curve code.
+    t = (DELIVERY - BASE).days / 360
+    pd, pf = math.exp(-0.025 * t), math.exp(-0.045 * t)
+    f = 1.1 * math.exp((0.045 - 0.025) * t)
+    expected = {"usd": (f - 1.12) * 1e6 * pf, "eur": (f - 1.12) * 1e6 / f * pd}[settlement]
+    ndf = I.NDF("eurusd", 1e6, DELIVERY, settlement, 1.12)
+    assert real(ndf.npv(EUR, USD, rates())) == pytest.approx(expected, rel=1e-12)
+
+
+def named_curve(r, name):
+    nodes = [Dual.new_multi_py(1.0, [])] + [Dual(f"{name}{i}", v) for i, v in enumerate(dfs(r)[1:])]
+    return curves.DiscountCurve(dict(zip(DATES, nodes)), convention="act360")
+
+
+@pytest.mark.parametrize("settlement", ["USD", "eur"])
+def test_fixed_ndf_depends_on_its_settlement_curve_only(settlement):
+    eur, usd = named_curve(0.025, "eur"), named_curve(0.045, "usd")
+    ndf = I.NDF("eurusd", 1e6, DELIVERY, settlement, 1.12, fx_fixing=1.15)
+    value = ndf.npv(eur, usd, rates())
+    if settlement == "USD":
+        df = usd.discount_factor(DELIVERY)
+        assert value.real == ((1.15 - 1.12) * 1e6) * df.real
+        amount = (1.15 - 1.12) * 1e6
+    else:
+        df = eur.discount_factor(DELIVERY)
+        amount = (1.15 - 1.12) * 1e6 / 1.15
+        assert value.real == pytest.approx(amount * df.real, rel=1e-15)
+    assert value.vars == df.vars and all(v.startswith(settlement.lower()) for v in value.vars)
+    assert list(value.gradient()) == pytest.approx(list(amount * df.gradient()), rel=1e-14)
 
 
 def test_ndf_third_currency_spread_and_rows():
@@ -164,7 +223,7 @@ def test_ndf_third_currency_spread_and_rows():
     assert not hasattr(I.FXForward, "pillar_date") and not hasattr(I.FXForward, "spread")
     rows = ndf.cashflows(EUR, USD, r)
     assert [x.period_type for x in rows] == ["NDF_Domestic", "NDF_Foreign"]
-    assert [x.notional for x in rows] == [-1e6, 1e6 * 1.12]
+    assert [x.notional for x in rows] == [1e6, -1e6 * 1.12]
     assert real(rows[1].fixing_rate) == pytest.approx(fwd, rel=1e-15)
     rows = I.FXForward("eurusd", 1e6, DELIVERY).cashflows(EUR, USD, r)
     assert [(x.period_type, x.currency) for x in rows] == [("FXForward_Domestic", "eur"),

@@ -275,7 +275,7 @@ def test_calendar_text_and_repr():
     assert DEP.__text_signature__ == (
         '(effective, termination, rate=0.0, notional=1000000.0, convention="act360")')
     assert OIS.__text_signature__.startswith("(effective, termination, frequency=")
-    assert IRS.float_leg_npv.__doc__ == "float_leg_npv($self, curves)"
+    assert IRS.float_leg_npv.__doc__.startswith("float_leg_npv($self, curves)\n\n")
 
 
 def test_payment_lag_moves_payments():

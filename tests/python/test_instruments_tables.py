@@ -85,7 +85,11 @@ def test_cross_currency_rows_add_up_to_the_value_at_spot(fixed_rate):
 
 
 def settled(rows):
-    return sum(real(r.settlement_amount) * real(r.df) for r in rows)
+    """The rows' value in the settlement currency; a converted row's npv is its settled value."""
+    for r in rows:
+        if r.settlement_amount is not None:
+            assert real(r.npv) == real(r.settlement_amount) * real(r.df)
+    return sum(real(r.npv) for r in rows)
 
 
 # A non-deliverable flow is settled in the other currency at its FX rate (a fixing or the
@@ -101,7 +105,7 @@ def test_non_deliverable_cross_currency_rows_add_up_to_the_value(nd_leg, exchang
     assert all(r.df == disc.discount_factor(r.payment) for r in rows)
     assert 5.5 in [r.fx_rate for r in rows]
     nd_rows = [r for r in rows if r.currency == nd and (exchange or r.period_type != "Cashflow")]
-    total = pv(r for r in rows if r.currency == settle) + settled(nd_rows)
+    total = settled([r for r in rows if r.currency == settle] + nd_rows)
     # With leg 1 non-deliverable the value is in its currency: the total divided by the spot.
     value = real(x.npv(D, F, D2, F2, FX)) * (SPOT["usdbrl"] if nd_leg == 1 else 1.0)
     assert total == approx(value)
@@ -117,7 +121,9 @@ def test_non_deliverable_swap_rows_add_up_to_the_value():
 
 
 # Figures of the tables on one curve, written down before the tables took a second curve: one
-# curve in both roles still gives them bit for bit.
+# curve in both roles still gives them bit for bit. The converted rows of the non-deliverable
+# swaps give their npv in the settlement currency: their amount at the spot of 5.3 (55,878.63
+# and 78,160.34 in the non-deliverable currency before).
 ONE_CURVE_ROWS = [
     (lambda: I.PyInterestRateSwap(E, T, "q", 3.1, 7e6).cashflows(F), 9,
      (0.045251628781123356, 0.9550419621907147, 76470.44212993768)),
@@ -129,10 +135,10 @@ ONE_CURVE_ROWS = [
      (0.04525162878112335, 0.9770181986892416, 12293.299028979685)),
     (lambda: I.NDXCS(E, T, nd_leg=2, spread=0.1, nd_fx_fixings={date(2025, 7, 2): 1.2})
      .cashflows(F, F, F, F, FX), 5,
-     (0.04525162878112335, 0.9770181986892416, 55878.63194990765)),
+     (0.04525162878112335, 0.9770181986892416, 10543.13810375616)),
     (lambda: I.NDIRS(E, T, "q", 3.1, 7e6, "act360", "act360", "rfr_payment_delay", 0.1, "usd",
                      "USDBRL", "BRL").cashflows(F, F, F, FX), 9,
-     (0.046251628781123356, 0.9550419621907147, 78160.33582414735)),
+     (0.046251628781123356, 0.9550419621907147, 14747.233174367426)),
 ]
 
 

@@ -1,5 +1,7 @@
 import math
 from collections import namedtuple
+from decimal import Decimal, localcontext
+from fractions import Fraction
 
 import pytest
 import QuantLib as ql
@@ -214,9 +216,30 @@ def test_time_zero(name):
 
 
 def test_spot_values():
-    assert n.discount_factor(0.05, 2.0, "annual") == 1.05 ** -2
+    # (1 + r)^-2 for the float r = 0.05, correctly rounded (1.05 ** -2 rounds 1 + r first).
+    assert n.discount_factor(0.05, 2.0, "annual") == float(1 / (1 + Fraction(0.05)) ** 2)
     assert n.discount_factor(0.05, 1.0, "simple") == 1 / 1.05
     assert abs(n.convert_rate(0.05, 1.0, "annual", "continuous") - math.log(1.05)) < 1e-15
+
+
+@pytest.mark.parametrize("name, m", [("annual", 1), ("semi_annual", 2), ("quarterly", 4),
+                                     ("daily", 365)])
+def test_periodic_compounding_is_accurate_over_many_periods(name, m):
+    # Against 50-digit arithmetic on the same float inputs: (1 + r/m)^(-m t) and its inverse
+    # m (D^(-1/(m t)) - 1). Rounding 1 + r/m before the power would cost about 1e-12 over
+    # decades of daily periods.
+    for r in (0.05, -0.01, 0.2, 0.0421, 0.001, 0.5):
+        for years in (0.5, 2.0, 7.25, 10.0, 30.0, 50.0):
+            t = max(1, round(years * m)) / m
+            df = n.discount_factor(r, t, name)
+            rate = n.rate_from_df(df, t, name)
+            with localcontext() as ctx:
+                ctx.prec = 50
+                periods = Decimal(m) * Decimal(t)
+                exact_df = (-periods * (1 + Decimal(r) / m).ln()).exp()
+                exact_rate = m * ((-Decimal(df).ln() / periods).exp() - 1)
+                assert abs(Decimal(df) - exact_df) <= Decimal(4e-15) * exact_df, (r, t)
+                assert abs(Decimal(rate) - exact_rate) <= Decimal(1e-15) * abs(exact_rate), (r, t)
 
 
 @pytest.mark.parametrize("name", ["Annual", "semi-annual", "semiannual", "", " annual", "daily\0"])

@@ -128,6 +128,14 @@ CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve) {
   return row;
 }
 
+void settle(CashflowRow& row, Number settlement_amount, const Number& fx,
+            const std::string& label) {
+  row.fx_rate = autodiff::real(fx);
+  if (row.df) row.npv = settlement_amount * *row.df;
+  row.settlement_amount = std::move(settlement_amount);
+  row.settlement_currency_label = label;
+}
+
 std::vector<CashflowRow> sorted_by_payment(std::vector<CashflowRow> rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const CashflowRow& a, const CashflowRow& b) {
     return a.payment < b.payment;

@@ -61,6 +61,12 @@ CashflowRow to_cashflow_row(const IborPeriod& p, const CurveQuery* curve, const 
 /// Returns the row of a single amount, in the period's own currency.
 CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve);
 
+/// Fills the settlement columns of a row paid in another currency: `settlement_amount` (the
+/// amount there), the real part of the FX rate `fx` that converts it and the currency `label`.
+/// The row's `npv` becomes the settlement amount times its discount factor, its value in the
+/// settlement currency, so a settled table adds up in one currency.
+void settle(CashflowRow& row, Number settlement_amount, const Number& fx, const std::string& label);
+
 /// Returns the rows in payment order; rows of one payment date keep their order.
 std::vector<CashflowRow> sorted_by_payment(std::vector<CashflowRow> rows);
 /// Returns the rows of `first` followed by those of `second`, in payment order; rows of one

@@ -67,18 +67,20 @@ TEST(NDF, SettlementCurrencyRulesFoldCase) {
   const FXRates fx = rates("eurusd", 1.1);
   const double k = 1.12, n = 1e6;
   const Date t = ymd(2026, 7, 1);
-  const double pd = f64(eur.discount_factor(t));
+  const double pd = f64(eur.discount_factor(t)), pf = f64(usd.discount_factor(t));
   const double fwd = f64(rate(forward("eurusd"), eur, usd, fx));
+  // An amount is discounted on the curve of the currency it is paid in; a third currency, which
+  // has no curve here, on the first currency's.
   struct Case {
     const char* settlement;
     std::optional<double> fixing;
     double expected;
   };
   const Case cases[] = {
-      {"usd", std::nullopt, ((fwd - k) * n) * pd},
-      {"USD", std::nullopt, ((fwd - k) * n) * pd},
-      {"usd", 1.15, ((1.15 - k) * n) * pd},
-      {"Usd", 1.15, ((1.15 - k) * n) * pd},
+      {"usd", std::nullopt, ((fwd - k) * n) * pf},
+      {"USD", std::nullopt, ((fwd - k) * n) * pf},
+      {"usd", 1.15, ((1.15 - k) * n) * pf},
+      {"Usd", 1.15, ((1.15 - k) * n) * pf},
       {"eur", std::nullopt, (((fwd - k) * n) / fwd) * pd},
       {"EUR", 1.15, (((1.15 - k) * n) / 1.15) * pd},
       // A third currency: the forward difference converted at the fixing, never the fixing as F.
@@ -116,12 +118,19 @@ TEST(NDF, CashflowTablesHaveTheirTwoRows) {
   EXPECT_EQ(f64(fwd_rows[1].cashflow), 1e6 * fwd_rows[1].rate);
   const auto ndf_rows = ndf_cashflows(forward("eurusd", "usd", 1.12, 1.15), eur, usd, fx);
   ASSERT_EQ(ndf_rows.size(), 2u);
+  // The holder's exchange: +N of the first currency against -N x K of the second.
   EXPECT_EQ(ndf_rows[0].period_type, "NDF_Domestic");
-  EXPECT_EQ(ndf_rows[0].notional, -1e6);
+  EXPECT_EQ(ndf_rows[0].notional, 1e6);
+  EXPECT_EQ(f64(ndf_rows[0].cashflow), 1e6);
   EXPECT_EQ(ndf_rows[1].period_type, "NDF_Foreign");
   EXPECT_EQ(f64(*ndf_rows[1].fixing_rate), 1.15);
   EXPECT_EQ(ndf_rows[1].rate, 1.12);
-  EXPECT_EQ(ndf_rows[1].notional, 1e6 * 1.12);
+  EXPECT_EQ(ndf_rows[1].notional, -1e6 * 1.12);
+  EXPECT_EQ(f64(ndf_rows[1].cashflow), -1e6 * 1.12);
+  // No contracted rate: the second-currency row is +0.0.
+  const auto zero = ndf_cashflows(forward("eurusd", "usd"), eur, usd, fx);
+  EXPECT_FALSE(std::signbit(zero[1].notional));
+  EXPECT_FALSE(std::signbit(f64(zero[1].cashflow)));
 }
 
 XCSTerms terms(std::optional<double> fixed_rate) {

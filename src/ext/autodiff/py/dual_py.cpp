@@ -373,8 +373,8 @@ void register_module(nb::handle module) {
                             "`Dual2(var, real)` is the variable `var` at `real`, no curvature.");
   dual2.final()
       .static_method<kNewMulti2Params, new_multi_dual2>(
-          "A Dual2 of value `real` on the variables `vars`; `dual` as for Dual (left out: all "
-          "1.0).\n`dual2`: n x n row-major, half of each second derivative (left out: zeros); "
+          "A Dual2 of value `real` on the variables `vars`; `dual` as for Dual (left out: all\n"
+          "1.0). `dual2`: n x n row-major, half of each second derivative (left out: zeros);\n"
           "gradient2() returns twice these.")
       .getter<real_of<Dual2>>("real", "The value.")
       .getter<vars_list<Dual2>>("vars", "The variable names, in the order of the gradient.")

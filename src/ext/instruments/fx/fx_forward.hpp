@@ -57,9 +57,12 @@ Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuer
 /// Returns the contracted rate less the forward rate (never the fixing).
 Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                   const FXRates& fx_rates);
-/// Returns the NDF's value in its settlement currency, discounted on `disc`. The settlement
-/// currency is matched against the pair's codes with ASCII case folded; a third currency
-/// converts from the pair's second at `fx_fixing` when stored, else at the spot rate.
+/// Returns the NDF's value in its settlement currency, (fixing - K) x N for its holder, who buys
+/// N of the first currency at K: an amount settled in the pair's second currency is discounted
+/// on `forecast`, one settled in its first currency (divided by the fixing) on `disc`. The
+/// settlement currency is matched against the pair's codes with ASCII case folded; a third
+/// currency converts from the pair's second at `fx_fixing` when stored, else at the spot rate.
+/// Warning: a third currency has no curve of its own here and is discounted on `disc`.
 /// A record without settlement currency is the internal error.
 Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                const FXRates& fx_rates);
@@ -68,7 +71,9 @@ Date pillar_date(const FXForwardInstrument& f);
 /// Returns the FX forward's rows "FXForward_Domestic" and "FXForward_Foreign", in this order.
 std::vector<cashflows::CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
                                               const CurveQuery& forecast, const FXRates& fx_rates);
-/// Returns the NDF's rows "NDF_Domestic" and "NDF_Foreign", in this order.
+/// Returns the NDF's rows "NDF_Domestic" (+N of the first currency, on `disc`) and "NDF_Foreign"
+/// (-N x K of the second, on `forecast`), in this order: the holder's exchange, which converted
+/// at spot adds up to `ndf_npv` settled in either pair currency when no fixing is stored.
 std::vector<cashflows::CashflowRow> ndf_cashflows(const FXForwardInstrument& f,
                                                   const CurveQuery& disc,
                                                   const CurveQuery& forecast,

@@ -242,9 +242,7 @@ std::vector<CashflowRow> ndxcs_cashflows(const CrossCurrencySwap& s, const Curve
   for (CashflowRow& row : rows) {
     if (!same_currency(row.currency, nd_currency)) continue;
     Number f = fx_for_date(s, row.payment, spot, *leg1_disc, *leg2_disc);
-    row.fx_rate = real(f);
-    row.settlement_amount = leg2_nd ? row.cashflow / f : row.cashflow * f;
-    row.settlement_currency_label = label;
+    cashflows::settle(row, leg2_nd ? row.cashflow / f : row.cashflow * f, f, label);
   }
   return rows;
 }

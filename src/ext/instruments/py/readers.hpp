@@ -71,9 +71,9 @@ std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char
 
 /// The paragraph on `calendar` in the docstring of every instrument class that takes it.
 inline constexpr const char* kCalendarDoc =
-    "calendar: a calendar name as calendar.BusinessCalendar takes it (such as 'NYC'), a "
-    "BusinessCalendar, or None for Saturday and Sunday only; the schedule, payment dates and "
-    "overnight fixings run on it.";
+    "calendar: one of the twenty calendar names that calendar.BusinessCalendar takes (such as\n"
+    "'NYC'), a BusinessCalendar, or None for Saturday and Sunday only; an unknown name raises\n"
+    "ValueError. The schedule, payment dates and overnight fixings run on it.";
 
 /// A `calendar` argument converted for its type: none, a calendar name, or the calendar of a
 /// BusinessCalendar object.

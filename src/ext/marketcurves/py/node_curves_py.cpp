@@ -89,7 +89,8 @@ constexpr NodeCurveDocs kDiscountDocs{
     "A curve of discount factors on dates, interpolated by `interpolation`.\n"
     "`nodes`: a dict {date: value} or (dates, values), in any order; the values are discount\n"
     "factors, or zero rates (decimals, compounded by `compounding`) with node_type=\"zero\". The\n"
-    "first node's discount factor is set to 1.0. `t` and `endpoints` serve the splines only.",
+    "first node's discount factor is set to 1.0. `t` (knot dates) and `endpoints` serve the\n"
+    "\"spline\" scheme only.",
     "A new curve with each discount factor multiplied by exp(-bp/10000 x t), t the year\n"
     "fraction from the first node date: every zero rate up by `bp` basis points.",
     "A new curve that starts `days` later with discount factor 1.0, the later nodes divided by\n"
@@ -97,8 +98,8 @@ constexpr NodeCurveDocs kDiscountDocs{
 constexpr NodeCurveDocs kLineDocs{
     "A curve of continuously compounded zero rates (decimals) from its first node date,\n"
     "interpolated by `interpolation`; DF(d) = exp(-value(d) x year fraction to d).\n"
-    "`nodes`: a dict {date: value} or (dates, values), in any order. `t` and `endpoints` serve\n"
-    "the splines only.",
+    "`nodes`: a dict {date: value} or (dates, values), in any order. `t` (knot dates) and\n"
+    "`endpoints` serve the \"spline\" scheme only.",
     "A new curve with bp/10000 added to every node value (`bp` in basis points).",
     "A new curve that starts `days` later, its values this curve's zero rates from the new\n"
     "start to each later node."};

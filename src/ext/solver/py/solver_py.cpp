@@ -264,11 +264,11 @@ void register_solver_classes(nb::handle module) {
   // Each method's docstring starts with its signature line.
   ClassBuilder<PySolver>(
       module, "PySolver",
-      "Calibrates copies of `curves` so that each instrument's rate meets its target.\n"
-      "`instruments`: tuples (instrument, target[, disc_curve_idx, label, currency]) or dicts\n"
-      "with \"instrument\", \"target\" (in the instrument's rate() units) and curve indices.\n"
-      "`weights`: one entry per instrument; `algorithm`: \"levenberg_marquardt\" (default),\n"
-      "\"gauss_newton\" or \"gradient_descent\"; `pre_solvers` calibrate first.")
+      "Calibrates copies of `curves` until each instrument's rate meets its target (in the\n"
+      "units of its rate()): `instruments` are tuples (instrument, target[, disc_curve_idx,\n"
+      "label, currency]) or dicts with those keys and more curve indices. `weights`: one entry\n"
+      "per instrument; `algorithm`: \"levenberg_marquardt\", \"gauss_newton\", "
+      "\"gradient_descent\".")
       .doc_style(DocStyle::Plain)
       .init<kSolverParams, make_solver>()
       .exclusive_method<kIterateParams, solver_iterate>(

@@ -68,16 +68,23 @@ void register_fra(nb::handle module) {
   const std::string doc =
       std::string(
           "A forward rate agreement: a fixed period against an overnight period over the same "
-          "dates; the fixed rate in percent, the rate a decimal.\n\n") +
+          "dates; the fixed rate in percent, the rate a decimal.\n"
+          "Both are paid at termination; a positive notional pays fixed.\n\n") +
       kCalendarDoc;
   ClassBuilder<PyForwardRateAgreement>(module, "PyForwardRateAgreement", doc.c_str())
       .init<kFraParams, make_fra>()
       .repr<fra_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, fra_npv>()
-      .method<kRateParams, fra_rate>()
-      .method<kSpreadParams, fra_spread>()
-      .method<kCashflowsParams, fra_cashflows>()
+      .method<kNpvParams, fra_npv>(with_curves_doc(
+          "The fixed period's value plus the overnight period's (rate on the forecast curve),\n"
+          "both discounted on the discount curve."))
+      .method<kRateParams, fra_rate>(with_curves_doc(
+          "The forecast curve's forward rate over the period, a decimal; the fixed rate plays no\n"
+          "part."))
+      .method<kSpreadParams, fra_spread>(
+          with_curves_doc("0.0: the overnight period carries no spread."))
+      .method<kCashflowsParams, fra_cashflows>(
+          with_curves_doc("The \"Fixed\" row, then the \"Float\" row."))
       .finish();
 }
 

@@ -81,18 +81,27 @@ void register_sbs(nb::handle module) {
   const std::string doc =
       std::string(
           "A single basis swap of two overnight legs, the spread on the second; rates and "
-          "spreads in percent.\n\n") +
+          "spreads in percent.\n"
+          "Leg 1 on `notional`, leg 2 on its negation, each on its own schedule: a positive\n"
+          "notional pays leg 1.\n\n") +
       kCalendarDoc;
   ClassBuilder<PySingleBasisSwap>(module, "PySingleBasisSwap", doc.c_str())
       .init<kSbsParams, make_sbs>()
       .repr<sbs_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, on_curves<npv>>()
-      .method<kRateParams, on_curves<rate>>()
-      .method<kSpreadParams, on_curves<spread>>()
-      .method<kCashflowsParams, sbs_cashflows>()
-      .method<kLeg1NpvParams, on_curves<leg1_npv>>()
-      .method<kLeg2NpvParams, on_curves<leg2_npv>>()
+      .method<kNpvParams, on_curves<npv>>(
+          with_curves_doc("The value of both legs, coupons and exchanges."))
+      .method<kRateParams, on_curves<rate>>(
+          with_curves_doc("The change of leg 2's spread, in percent, that brings npv to zero."))
+      .method<kSpreadParams, on_curves<spread>>(
+          with_curves_doc("The same as rate: the par basis spread in percent."))
+      .method<kCashflowsParams, sbs_cashflows>(
+          with_curves_doc("The rows of leg 1 then leg 2, in payment order."))
+      .method<kLeg1NpvParams, on_curves<leg1_npv>>(with_curves_doc(
+          "The value of leg 1 (coupons and exchanges): rates on the forecast curve, discounted\n"
+          "on the discount curve."))
+      .method<kLeg2NpvParams, on_curves<leg2_npv>>(
+          with_curves_doc("The value of leg 2 (coupons and exchanges), as leg1_npv."))
       .finish();
 }
 
