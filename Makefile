@@ -11,6 +11,11 @@ GTEST  := build/.gtest-installed
 PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars
 TEST_PACKAGES := pytest QuantLib
 CLANG_FORMAT := build/.clang-format-installed
+# A warning in korb's own sources or tests fails the extension and test builds here (the
+# compiler is the pinned one); `make ... KORB_WERROR=OFF` only reports it. The sanitizer and
+# fuzz builds, and a plain `pip install .`, report warnings without failing.
+KORB_WERROR ?= ON
+LOCALES := build/.locales-installed
 
 .PHONY: all build demo test test-python test-cpp bench sanitize clean fuzz format format-check
 
@@ -34,19 +39,30 @@ $(GTEST):
 	fi
 	touch $@
 
+# The locale sources from Debian, from which the tests compile a decimal-comma locale; where
+# they cannot be installed those tests are skipped.
+$(LOCALES):
+	@mkdir -p build
+	@if [ ! -e /usr/share/i18n/locales/de_DE ]; then \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  ($$SUDO apt-get update -qq && $$SUDO apt-get install -y -qq locales >/dev/null) || \
+	    echo "locales not installed: the decimal-comma tests will be skipped"; \
+	fi
+	touch $@
+
 build: $(DEPS)
 	$(VPY) -m pip install --quiet --disable-pip-version-check --no-build-isolation --no-deps \
-	  --config-settings=build-dir=build/py .
+	  --config-settings=build-dir=build/py --config-settings=cmake.define.KORB_WERROR=$(KORB_WERROR) .
 
 demo: build
 	$(VPY) examples/demo.py
 
-test-python: build $(TEST_DEPS)
+test-python: build $(TEST_DEPS) $(LOCALES)
 	$(VPY) -m pytest -q tests/python
 
 test-cpp: $(DEPS) $(GTEST)
 	$(VENV)/bin/cmake -S . -B build/cpp -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
-	  -DKORB_PYTHON=OFF -DKORB_TESTS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	  -DKORB_PYTHON=OFF -DKORB_TESTS=ON -DKORB_WERROR=$(KORB_WERROR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(VENV)/bin/cmake --build build/cpp
 	cd build/cpp && $(CURDIR)/$(VENV)/bin/ctest --output-on-failure
 
@@ -102,7 +118,7 @@ bench: build $(TEST_DEPS)
 SAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 sanitize: $(DEPS) $(GTEST)
 	$(VENV)/bin/cmake -S . -B build/sanitize -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
-	  -DKORB_PYTHON=OFF -DKORB_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORB_PYTHON=OFF -DKORB_TESTS=ON -DKORB_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" >/dev/null
 	$(VENV)/bin/cmake --build build/sanitize
 	cd build/sanitize && $(CURDIR)/$(VENV)/bin/ctest --output-on-failure
@@ -131,7 +147,7 @@ fuzz: $(DEPS)
 	  $$SUDO apt-get update -qq && $$SUDO apt-get install -y -qq clang libclang-rt-14-dev >/dev/null; \
 	fi
 	$(VENV)/bin/cmake -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM=$(CURDIR)/$(VENV)/bin/ninja \
-	  -DCMAKE_CXX_COMPILER=clang++ -DKORB_PYTHON=OFF -DKORB_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ -DKORB_PYTHON=OFF -DKORB_FUZZ=ON -DKORB_WERROR=OFF \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	$(VENV)/bin/cmake --build build/fuzz
 	@for t in $(FUZZ_TARGETS); do \

@@ -188,18 +188,21 @@ print(f"\n{cds!r}: par spread {cds.rate(ois, survival):.2f}bp, upfront "
       f"{cds.upfront(ois, survival):.4f}% (npv {cds.npv(ois, survival):,.0f}), "
       f"exposure at default {cds.ead():,.0f}")
 
-# FX: a 1Y EUR/USD forward by covered interest parity with its sensitivity to the spot quote, an
-# NDF settled in dollars, and a 3Y non-deliverable cross-currency swap whose leg-2 flows,
-# converted at their forward FX rates, give the deliverable swap's value.
+# FX: a 1Y EUR/USD forward by covered interest parity with its sensitivity to the spot quote, the
+# value in dollars of a forward struck there (zero, with its spot delta), an NDF settled in
+# dollars, and a 3Y non-deliverable cross-currency swap whose leg-2 flows, converted at their
+# forward FX rates, give the deliverable swap's value.
 eur = korb.curves.DiscountCurve(
     dict(zip(node_dates, [math.exp(-0.025 * (d - d0).days / 360) for d in node_dates])),
     convention="act360")
 spot = korb.fx.FXRates({"eurusd": 1.10}, d0)
 fwd = ins.FXForward("eurusd", 10e6, dt.date(2026, 1, 2))
 rate = fwd.rate(eur, usd, spot)
+value = fwd.npv(eur, usd, spot)
 print(f"\n1Y EUR/USD forward {rate.real:.6f} (spot 1.10); d/d(spot) "
       f"{dict(zip(rate.vars, rate.gradient()))['fx_eurusd']:.6f}; 10mm EUR forward npv "
-      f"{fwd.npv(eur, usd, spot):,.2f} EUR")
+      f"{value.real:,.2f} USD, spot delta "
+      f"{dict(zip(value.vars, value.gradient()))['fx_eurusd']:,.0f} USD per unit")
 ndf = ins.NDF("eurusd", 10e6, dt.date(2026, 1, 2), "USD", 1.12)
 print(f"  NDF at 1.12 settled in USD: npv {ndf.npv(eur, usd, spot).real:,.2f}")
 terms = dict(leg1_currency="EUR", leg2_currency="USD", leg2_notional=1.1e6)

@@ -2,6 +2,7 @@
 
 import contextlib
 import json
+import signal
 
 import pytest
 
@@ -36,3 +37,19 @@ def message(cls, text):
 def node_values(curve):
     """The node values of a curve, in node order, read from its JSON document."""
     return list(json.loads(curve.to_json())["nodes"].values())
+
+
+@contextlib.contextmanager
+def keyboard_interrupt_after(seconds):
+    """Raises KeyboardInterrupt from a signal handler `seconds` after entering, as Ctrl-C would
+    while a long native call runs."""
+    def handler(signum, frame):
+        raise KeyboardInterrupt
+
+    old = signal.signal(signal.SIGALRM, handler)
+    signal.setitimer(signal.ITIMER_REAL, seconds)
+    try:
+        yield
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, old)

@@ -11,8 +11,8 @@ Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 
 def test_classes_are_final_with_documented_signatures():
     assert Dual.__module__ == Dual2.__module__ == "korb._korb_ext.autodiff"
-    assert Dual.__doc__ == "A dual number data type supporting first order derivatives."
-    assert Dual2.__doc__ == "A dual number data type supporting second order derivatives."
+    assert Dual.__doc__.startswith("A dual number data type supporting first order derivatives.")
+    assert Dual2.__doc__.startswith("A dual number data type supporting second order derivatives.")
     assert Dual.__text_signature__ == Dual2.__text_signature__ == "(var, real)"
     for cls in (Dual, Dual2):
         with pytest.raises(TypeError):

@@ -241,6 +241,128 @@ def test_z_spread_equals_quantlib_and_inverts():
     assert bond.z_spread(c, 5.0) == 0.0
 
 
+# A rising zero curve from E (continuously compounded rates at yearly nodes), and QuantLib's.
+RISING = [0.0, 0.031, 0.034, 0.036, 0.038, 0.039, 0.040, 0.041, 0.042, 0.043, 0.044, 0.045,
+          0.045, 0.046]
+
+
+def rising_nodes():
+    dates = [date(E.year + y, E.month, E.day) for y in range(len(RISING))]
+    return {d: math.exp(-r * (d - E).days / 365.0) for d, r in zip(dates, RISING)}
+
+
+def rising_curve():
+    return curves.DiscountCurve(rising_nodes(), convention="act365f")
+
+
+def ql_rising_curve():
+    nodes = rising_nodes()
+    return ql.DiscountCurve([ql_date(d) for d in nodes], list(nodes.values()), ql.Actual365Fixed())
+
+
+# Settlements from a day to two years after the curve's first date, between coupon dates and on
+# them.
+LATER = [date(2025, 1, 16), date(2025, 4, 3), date(2025, 7, 15), date(2026, 1, 15),
+         date(2026, 11, 30), date(2027, 1, 15)]
+SPREAD_BONDS = [
+    ("fixed", dict(coupon=0.04)),
+    ("bill", {}),
+    ("zero_coupon_bond", dict(issue_price=70.0)),
+    ("step_up_bond", dict(coupon_rates=[(E, 0.03), (date(2030, 1, 15), 0.06)])),
+    ("amortizing_bond", dict(coupon=0.04, amortization_schedule=[(date(2030, 1, 15), 40.0)])),
+    ("pik_bond", dict(coupon=0.06, pik_fraction=0.5)),
+]
+
+
+@pytest.mark.parametrize("compounding", ["continuous", "annual", "semi_annual", "quarterly",
+                                         "daily", "simple"])
+@pytest.mark.parametrize("variant, kwargs", SPREAD_BONDS)
+def test_z_spread_of_the_curve_price_is_zero_at_any_settlement(variant, kwargs, compounding):
+    # The price and the spread settle on one date, where the curve's discount factor is not 1.
+    c = rising_curve()
+    end = date(2026, 1, 15) if variant == "bill" else T
+    bond = B(variant, E, end, convention="act365f", **kwargs)
+    for s in LATER:
+        if s >= end:
+            continue
+        clean = bond.price(c, settlement=s)
+        assert bond.z_spread(c, clean, settlement=s, compounding=compounding) == pytest.approx(
+            0.0, abs=1e-10), s
+
+
+@pytest.mark.parametrize("variant, kwargs", SPREAD_BONDS)
+def test_spread_on_the_own_curve_is_zero_after_the_evaluation_date_moves(variant, kwargs):
+    c = rising_curve()
+    bond = B(variant, E, T, **kwargs)
+    for s in LATER:
+        bond.set_eval_date(s)
+        assert bond.spread(c) == pytest.approx(0.0, abs=1e-10), s
+
+
+@pytest.mark.parametrize("settlement", [date(2025, 4, 3), date(2026, 1, 15), date(2026, 11, 30)])
+def test_z_spread_equals_quantlib_bond_functions_after_the_curve_start(settlement):
+    bond = B("fixed", E, T, coupon=0.05, convention="act365f")
+    # 30/360 coupons of a regular semi-annual schedule on the 15th are 2.5 each, as korb's.
+    ref = ql_fixed(ql.Thirty360(ql.Thirty360.BondBasis))
+    ours = [(r.payment, r.cashflow) for r in bond.cashflows(rising_curve())]
+    theirs = [(date(f.date().year(), f.date().month(), f.date().dayOfMonth()), f.amount())
+              for f in ref.cashflows()]
+    assert len(ours) == len(theirs)
+    for (d1, a1), (d2, a2) in zip(ours, theirs):
+        assert d1 == d2 and a1 == pytest.approx(a2, rel=1e-14)
+    ql.Settings.instance().evaluationDate = ql_date(E)
+    c = rising_curve()
+    for clean in (93.0, 99.5, 104.0):
+        dirty = clean + bond.accrued_interest(settlement)
+        z = ql.BondFunctions.zSpread(ref, ql.BondPrice(dirty, ql.BondPrice.Dirty),
+                                     ql_rising_curve(), ql.Actual365Fixed(), ql.Continuous,
+                                     ql.Annual, ql_date(settlement), 1e-14, 200)
+        ours = bond.z_spread(c, clean, settlement=settlement, compounding="continuous")
+        assert ours == pytest.approx(z, abs=1e-8)
+
+
+@pytest.mark.parametrize("variant, kwargs, prices", [
+    ("fixed", dict(coupon=0.04), (95.0, 99.0, 101.0, 105.0)),
+    ("zero_coupon_bond", dict(issue_price=70.0), (60.0, 66.0, 70.0, 75.0)),
+    ("step_up_bond", dict(coupon_rates=[(E, 0.03), (date(2030, 1, 15), 0.06)]), (95.0, 105.0)),
+])
+def test_daily_z_spread_reprices_the_bond(variant, kwargs, prices):
+    # QuantLib prices the flows at the spread found: each discount factor of the curve, forward
+    # from the settlement, times the daily-compounded factor of the spread over Act365F.
+    bond = B(variant, E, T, convention="act365f", **kwargs)
+    c, ref = rising_curve(), ql_rising_curve()
+    daily = [(r.payment, r.cashflow) for r in bond.cashflows(c) if r.payment > S]
+    for clean in prices:
+        z = bond.z_spread(c, clean, settlement=S, compounding="daily")
+        rate = ql.InterestRate(z, ql.Actual365Fixed(), ql.Compounded, ql.Daily)
+        dirty = sum(a * ref.discount(ql_date(d)) / ref.discount(ql_date(S))
+                    * rate.discountFactor(ql_date(S), ql_date(d)) for d, a in daily)
+        assert z != 0.0
+        assert dirty == pytest.approx(clean + bond.accrued_interest(S), rel=1e-10), clean
+
+
+@pytest.mark.parametrize("convention, frequency", [
+    ("daily", "s"), ("daily", "a"),
+    ("periodic", "d"),  # a daily coupon, compounded 252 times a year
+])
+def test_yields_over_many_compounding_periods_reprice_to_the_search_tolerance(convention,
+                                                                              frequency):
+    bond = B("fixed", E, T, coupon=0.05, convention="act365f", frequency=frequency)
+    for clean in (95.0, 99.0, 101.0, 105.0):
+        y = bond.ytm(clean, S, convention)
+        assert abs(bond.price_from_ytm(y, S, convention) - bond.accrued_interest(S) - clean) < 1e-12
+
+
+def test_daily_yield_of_a_zero_coupon_bond_equals_quantlib():
+    z = B("zero_coupon_bond", E, T, issue_price=70.0, convention="act365f")
+    t = (T - S).days / 365.0
+    for clean in (60.0, 75.0, 99.0):
+        dirty = clean + z.accrued_interest(S)
+        y = ql.InterestRate.impliedRate(100.0 / dirty, ql.Actual365Fixed(), ql.Compounded,
+                                        ql.Daily, t).rate()
+        assert z.ytm(clean, S, "daily") == pytest.approx(y, rel=1e-12)
+
+
 def test_i_spread_and_asset_swap_spreads():
     bond = B("fixed", E, T, coupon=0.05)
     c = flat_curve()

@@ -5,6 +5,7 @@ import QuantLib as ql
 
 import korb._korb_ext as k
 from korb._korb_ext import calendar as C
+from option_names import CALENDARS, DAY_COUNT_NAMES, unknown
 
 D = dt.date
 BusinessCalendar, Schedule = C.BusinessCalendar, C.Schedule
@@ -25,11 +26,11 @@ def test_module_lists_classes_then_functions():
         with pytest.raises(TypeError):
             type("Sub", (cls,), {})
     assert BusinessCalendar.__text_signature__ == "(name)"
-    assert BusinessCalendar.__doc__ == "Python-visible wrapper for BusinessCalendar."
+    assert BusinessCalendar.__doc__.startswith("Python-visible wrapper for BusinessCalendar.\n\n")
     assert Schedule.__text_signature__ == (
         '(effective, termination, frequency, calendar=None, adjuster="modified_following", '
         'roll_day=None, front_stub=None, back_stub=None, stub_inference="short_front", rule=None)')
-    assert Schedule.__doc__ == "Python-visible wrapper for Schedule."
+    assert Schedule.__doc__.startswith("Python-visible wrapper for Schedule.\n\n")
 
 
 @pytest.mark.parametrize("member, signature, doc", [
@@ -101,7 +102,7 @@ def test_named_calendars():
 def test_unknown_calendar_name_quotes_the_text(name):
     with pytest.raises(ValueError) as e:
         BusinessCalendar(name)
-    assert str(e.value) == f"Unknown calendar name: {name}"
+    assert str(e.value) == f"Unknown calendar name: {name}. Use: {CALENDARS}"
 
 
 def test_new_custom():
@@ -311,8 +312,8 @@ def test_roll_day_forms(text, expected):
     ("roll_day", "4294967295", "Roll day must be between 1 and 31"),
     *[("roll_day", t, f"Unknown roll day: '{t}'. Use: 'eom', 'imm', or a day number 1-31")
       for t in ("-1", " 5", "abc", "", "+", "4294967296", "5 ", "1.0")],
-    ("rule", "CDS", "Unknown schedule rule: 'CDS'. Use: 'standard' or 'cds'"),
-    ("rule", "Standard", "Unknown schedule rule: 'Standard'. Use: 'standard' or 'cds'"),
+    ("rule", "CDS", "Unknown schedule rule: 'CDS'. Use: 'standard', 'cds'"),
+    ("rule", "Standard", "Unknown schedule rule: 'Standard'. Use: 'standard', 'cds'"),
 ])
 def test_option_messages(option, text, message):
     args = {"effective": D(2025, 1, 15), "termination": D(2025, 7, 15), "frequency": "Q",
@@ -399,9 +400,7 @@ def test_dcf_convention_forms(texts, expected):
 def test_dcf_refuses_unknown_conventions(text):
     with pytest.raises(ValueError) as e:
         C.dcf(text, START, END)
-    assert str(e.value) == (
-        f"Unknown day count convention: '{text}'. Use: 'act360', 'act365f', 'actactisda', "
-        "'30/360', '30e/360', '30e/360isda', 'bus252', 'one'")
+    assert str(e.value) == unknown("day count convention", text, DAY_COUNT_NAMES)
 
 
 def test_dcf_options():

@@ -7,6 +7,7 @@ import QuantLib as ql
 from conftest import internal_error
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, calendar, cashflows as cf, curves
+from option_names import CASHFLOW_FIXING_METHODS, DAY_COUNT_NAMES, unknown
 
 BusinessCalendar, Schedule = calendar.BusinessCalendar, calendar.Schedule
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -98,11 +99,11 @@ def test_class_signature_methods_and_slots(name):
     cls = getattr(cf, name)
     assert cls.__module__ == "korb._korb_ext.cashflows" and cls.__name__ == name
     assert cls.__text_signature__ == SIGNATURES[name]
-    assert not cls.__doc__
+    assert cls.__doc__ and not cls.__doc__.startswith(name + "(")
     for sig in METHODS[name]:
         method = getattr(cls, sig.split("(")[0])
         assert method.__text_signature__ == sig[sig.index("("):]
-        assert not method.__doc__
+        assert method.__doc__ and not method.__doc__.startswith(sig)
     public = [m for m in vars(cls) if not m.startswith("_")]
     assert [m for m in public if callable(getattr(cls, m))] == [s.split("(")[0] for s in METHODS[name]]
     assert "__dict__" not in dir(cls) and "__weakref__" not in dir(cls)
@@ -134,8 +135,7 @@ def test_day_count_names(text, dcf):
 @pytest.mark.parametrize("text", ["ACT/360", "actual/360", "act365", "thirtye360isda",
                                   "business252", "30/360 us", ""])
 def test_unknown_day_counts_quote_the_text(text):
-    msg = (f"Unknown day count convention: '{text}'. Use: 'act360', 'act365f', 'actactisda', "
-           "'30/360', etc.")
+    msg = unknown("day count convention", text, DAY_COUNT_NAMES)
     with pytest.raises(ValueError) as e:
         cf.FixedLeg(quarterly(), 4.0, 1e6, convention=text)
     assert str(e.value) == msg
@@ -190,8 +190,7 @@ def test_fixing_method_aliases(text, same_as):
                                   "rfr_lookback_2147483648", "rfr_lookback_ 2", "rfr_lookback2",
                                   "rfr_lockout_average_x", "payment_delay", ""])
 def test_unknown_fixing_methods_quote_the_text(text):
-    msg = (f"Unknown fixing method: '{text}'. Use: 'rfr_payment_delay', 'rfr_observation_shift', "
-           "'rfr_lockout', 'rfr_lookback' (with optional _N suffix and _average variant)")
+    msg = unknown("fixing method", text, CASHFLOW_FIXING_METHODS)
     with pytest.raises(ValueError) as e:
         cf.ZeroFloatLeg(S, E, E, 1e6, WEEKENDS, fixing_method=text)
     assert str(e.value) == msg
@@ -748,7 +747,7 @@ ROW_COLUMNS = ["period_type", "start", "end", "payment", "currency", "notional",
 
 def test_cashflow_row_columns():
     assert [n for n in vars(cf.CashflowRow) if not n.startswith("_")] == ROW_COLUMNS
-    assert all(getattr(cf.CashflowRow, n).__doc__ == "" for n in ROW_COLUMNS)
+    assert all(getattr(cf.CashflowRow, n).__doc__ for n in ROW_COLUMNS)
     leg = cf.CustomLeg([cf.FixedPeriod(date(2026, 3, 15), date(2026, 6, 15), date(2026, 6, 15),
                                        1e6, 4.0)])
     (row,) = leg.cashflows()

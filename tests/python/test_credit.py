@@ -10,6 +10,7 @@ from conftest import internal_error
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
+from option_names import DAY_COUNT_NAMES, FREQUENCIES, unknown
 
 Dual = autodiff.Dual
 CDS = I.CreditDefaultSwap
@@ -179,8 +180,8 @@ def test_tenor_messages(tenor, message):
     ({"effective": BASE}, "Either (effective, termination) or (trade_date, tenor) must be provided"),
     ({}, "Either (effective, termination) or (trade_date, tenor) must be provided"),
     ({"effective": BASE, "termination": date(2030, 1, 2), "frequency": "x", "modifier": "y"},
-     "Unknown frequency: 'x'. Use: 'd', 'm', 'q', 's', 'a', 'z'."),
-    ({"convention": "nope"}, "Unknown day count convention: 'nope'."),
+     unknown("frequency", "x", FREQUENCIES)),
+    ({"convention": "nope"}, unknown("day count convention", "nope", DAY_COUNT_NAMES)),
     ({"effective": date(2030, 1, 2), "termination": BASE},
      None),
 ])

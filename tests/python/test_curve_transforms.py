@@ -34,9 +34,9 @@ def test_transforms_return_new_float_curves(cls):
     assert type(c.discount_factor(date(2025, 5, 5))) is Dual
     assert c.translate(-30).discount_factor(D2 - timedelta(30)) == c.discount_factor(D2).real
     assert repr(c.roll(400)) == f"{cls.__name__}(id='src', nodes=1)"
-    assert cls.shift.__doc__ == "shift($self, bp)"
-    assert cls.translate.__doc__ == "translate($self, days)"
-    assert cls.roll.__doc__ == "roll($self, days)"
+    assert cls.shift.__doc__.startswith("shift($self, bp)\n\n")
+    assert cls.translate.__doc__.startswith("translate($self, days)\n\n")
+    assert cls.roll.__doc__.startswith("roll($self, days)\n\n")
 
 
 def test_shift_values():

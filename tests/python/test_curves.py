@@ -5,6 +5,7 @@ import pytest
 
 from conftest import is_internal_error
 from korb._korb_ext import autodiff, curves
+from option_names import COMPOUNDINGS, DAY_COUNT_NAMES, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 DC, LC = curves.DiscountCurve, curves.LineCurve
@@ -122,12 +123,13 @@ def test_year_fraction_failures_are_internal_errors():
      "'linear', 'linear_zero_rate', 'flat_forward', 'flat_backward', 'spline', 'natural_cubic', "
      "'log_cubic', 'hermite', 'monotone_cubic', 'convex_monotone'"),
     (dict(convention="Act/360"),
-     "Unknown day count convention: 'Act/360'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."),
+     unknown("day count convention", "Act/360", DAY_COUNT_NAMES)),
     (dict(modifier="Modified Following"), "Unknown adjuster: 'Modified Following'. Use: 'actual', "
      "'following', 'modified_following', 'preceding', 'modified_preceding'"),
-    (dict(endpoints="Natural"), "Unknown spline endpoint: 'Natural'. Expected 'not_a_knot' or 'natural'"),
-    (dict(node_type="dfs"), "Unknown node_type: 'dfs'. Use: 'df' or 'zero'."),
-    (dict(node_type="zero", compounding="Continuous"), "Unknown compounding convention: 'Continuous'"),
+    (dict(endpoints="Natural"), "Unknown spline endpoint: 'Natural'. Use: 'not_a_knot', 'natural'"),
+    (dict(node_type="dfs"), "Unknown node_type: 'dfs'. Use: 'df', 'zero'"),
+    (dict(node_type="zero", compounding="Continuous"),
+     unknown("compounding convention", "Continuous", COMPOUNDINGS)),
     (dict(nodes={D0: Dual("a", 0.01), D1: Dual("b", 0.02)}, node_type="zero"),
      "node_type='zero' is only supported for float nodes, not Dual/Dual2"),
 ])
@@ -175,7 +177,7 @@ def test_argument_types_are_read_before_any_text_is_parsed(kwargs, named):
 ])
 def test_method_signatures(method, doc):
     for cls in (DC, LC):
-        assert getattr(cls, method).__doc__ == doc
+        assert getattr(cls, method).__doc__.startswith(doc + "\n\n")
 
 
 def test_values_sequence_empty_raises_index_error():

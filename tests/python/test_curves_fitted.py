@@ -1,9 +1,10 @@
 import math
+import time
 from datetime import date, timedelta
 
 import pytest
 
-from conftest import internal_error
+from conftest import internal_error, keyboard_interrupt_after
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
 
@@ -40,9 +41,8 @@ def test_class_shape():
         '(bonds, clean_prices, settlement, model="NS", *, convention="act365f", base_date=None, '
         'weights=None, initial_params=None, max_iter=None, func_tol=None, ufr=None, alpha=None, '
         'id="")')
-    assert FBC.pricing_errors.__doc__ == "pricing_errors($self)"
-    assert FBC.curve.__doc__ == ("curve($self)\n\nReturn the inner fitted curve as a Python object "
-                                 "(NelsonSiegel, NelsonSiegelSvensson, or SmithWilson).")
+    assert FBC.pricing_errors.__doc__.startswith("pricing_errors($self)\n\n")
+    assert FBC.curve.__doc__.startswith("curve($self)\n\n")
     for name in ("shift", "translate", "roll", "to_json", "from_json"):
         assert not hasattr(FBC, name)
     with pytest.raises(TypeError):
@@ -193,3 +193,11 @@ def test_instruments_price_on_a_fitted_curve():
     swap = I.PyInterestRateSwap(date(2024, 3, 1), date(2029, 3, 1), fixed_rate=3.0)
     assert swap.npv(c) == swap.npv(c.curve())
     assert swap.npv([c, c.curve()]) == swap.npv(c)
+
+
+def test_a_signal_stops_the_fit():
+    # A tolerance no iteration meets: without a stop the fit runs to max_iter.
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.2):
+        FBC(BONDS, PRICES, SETTLE, max_iter=4_000_000, func_tol=0.0)
+    assert time.monotonic() - start < 3.0

@@ -8,6 +8,7 @@ import pytest
 
 from conftest import message
 from korb._korb_ext import autodiff, curves
+from option_names import DOCUMENT_SCHEMES
 
 DC, LC = curves.DiscountCurve, curves.LineCurve
 D0, D1 = date(2024, 1, 1), date(2025, 1, 1)
@@ -123,7 +124,7 @@ def test_random_doubles_round_trip_bit_for_bit():
     ('{"nodes":{"2024-01-05T00:00":1},' + REST, "trailing input at line 1 column 28"),
     ('{"nodes":{"2024-01":1},' + REST, "premature end of input at line 1 column 19"),
     ('{"nodes":{"2024-01-01":1},"interpolator":"spline","convention":"Act360"}',
-     "Unknown interpolator: spline at line 1 column 49"),
+     f"Unknown interpolator: spline. Use: {DOCUMENT_SCHEMES} at line 1 column 49"),
     ('{"nodes":{"2024-01-01":1},"interpolator":null}',
      "data did not match any variant of untagged enum InterpolatorRepr at line 1 column 45"),
     ('{"nodes":{},' + REST, "invalid length 0, expected at least one node at line 1 column 11"),
@@ -203,7 +204,8 @@ def test_table_schemes_round_trip(scheme):
      '{"type":"spline","endpoint":"Natural","local_interp":"log_linear","log_transform":true}'),
     ('{"type":"spline","endpoint":"not_a_knot","local_interp":"linear","log_transform":true}',
      "data did not match any variant of untagged enum InterpolatorRepr at line 1 column {end}"),
-    ('"LOG_LINEAR"', "Unknown interpolator: LOG_LINEAR at line 1 column {end}"),
+    ('"LOG_LINEAR"',
+     "Unknown interpolator: LOG_LINEAR. Use: " + DOCUMENT_SCHEMES + " at line 1 column {end}"),
 ])
 def test_interpolator_documents(interpolator, expected):
     nodes = ",".join(f'"{d.isoformat()}":{v}' for d, v in SPLINE_NODES.items())

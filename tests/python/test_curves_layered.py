@@ -5,6 +5,7 @@ import pytest
 
 from conftest import is_internal_error
 from korb._korb_ext import autodiff, calendar, curves
+from option_names import DAY_COUNT_NAMES, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 FC = curves.ForwardCurve
@@ -95,7 +96,7 @@ def test_forward_curve_dual_gradients():
     ({"convention": "act/360"}, ValueError, r"^Unknown day count convention: 'act/360'"),
     ({"modifier": "nope", "endpoints": "Natural"}, ValueError, r"^Unknown adjuster: 'nope'"),
     ({"endpoints": "Natural"}, ValueError,
-     r"^Unknown spline endpoint: 'Natural'\. Expected 'not_a_knot' or 'natural'$"),
+     r"^Unknown spline endpoint: 'Natural'\. Use: 'not_a_knot', 'natural'$"),
     ({"id": 3}, TypeError, None),
     ({"calendar": "LDN"}, TypeError, None),
     ({"t": "2025-01-01"}, TypeError, None),
@@ -210,11 +211,11 @@ def test_base_reader_kinds():
 
 @pytest.mark.parametrize("kwargs, exc, message", [
     ({"mode": "additive "}, ValueError,
-     "Unknown spread mode: 'additive '. Use: 'additive' or 'multiplicative'"),
+     "Unknown spread mode: 'additive '. Use: 'additive', 'multiplicative'"),
     ({"mode": "multiply", "convention": "bogus"}, ValueError,
-     "Unknown spread mode: 'multiply'. Use: 'additive' or 'multiplicative'"),
+     "Unknown spread mode: 'multiply'. Use: 'additive', 'multiplicative'"),
     ({"convention": "act/360", "spread_interpolation": "bogus"}, ValueError,
-     "Unknown day count convention: 'act/360'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."),
+     unknown("day count convention", "act/360", DAY_COUNT_NAMES)),
     ({"spread_interpolation": "cubic"}, ValueError, None),
     ({"id": 1}, TypeError, None),
     ({"mode": None}, TypeError, None),

@@ -45,12 +45,12 @@ def test_classes_in_the_submodule():
         assert cls.__text_signature__ == sig
         with pytest.raises(TypeError):
             type("Sub", (cls,), {})
-    assert NS.shift.__doc__ == "shift($self, bp)\n\nShift: add bp/10000 to beta0 (parallel bump)."
-    assert NSS.roll.__doc__ == ("roll($self, days)\n\nRoll: shift base_date forward (same as "
-                                "translate for parametric curves).")
-    assert SW.shift.__doc__.endswith("recompute.\nFor SmithWilson, we recreate with shifted rates.")
-    assert CR.survival_probability.__doc__ == "survival_probability($self, date)"
-    assert IRI.tenor_labels.__doc__ == "tenor_labels($self)"
+    # Each method's docstring leads with its text signature; the text after it says what it does.
+    assert NS.shift.__doc__.startswith("shift($self, bp)\n\nA new curve with bp/10000 added to beta0")
+    assert NSS.roll.__doc__.startswith("roll($self, days)\n\nThe same as translate(days)")
+    assert SW.shift.__doc__.startswith("shift($self, bp)\n\nA new curve refitted")
+    assert CR.survival_probability.__doc__.startswith("survival_probability($self, date)\n\n")
+    assert IRI.tenor_labels.__doc__.startswith("tenor_labels($self)\n\n")
     assert not hasattr(FXI, "roll") and not hasattr(CR, "roll") and not hasattr(IRI, "shift")
 
 

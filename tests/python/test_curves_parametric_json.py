@@ -140,8 +140,8 @@ def test_methods_and_signatures():
         before = ["shift", "translate"] + ([] if cls in (CR, FXI) else ["roll"])
         assert names[names.index("shift"):names.index("from_json") + 1] == (
             before + ["to_json", "from_json"]), name
-        assert cls.to_json.__doc__ == "to_json($self)"
-        assert cls.from_json.__doc__ == "from_json(s)"
+        assert cls.to_json.__doc__.startswith("to_json($self)\n\n")
+        assert cls.from_json.__doc__.startswith("from_json(s)\n\n")
         with pytest.raises(TypeError):
             cls.from_json(make().to_json().encode())
 

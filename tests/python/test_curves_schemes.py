@@ -1,3 +1,4 @@
+import json
 import math
 from datetime import date, timedelta
 
@@ -6,6 +7,8 @@ import pytest
 from conftest import is_internal_error
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves
+from korb._korb_ext import instruments as I
+from korb._korb_ext import solver as S
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 DC, LC = curves.DiscountCurve, curves.LineCurve
@@ -130,3 +133,72 @@ def test_natural_cubics_agree_with_quantlib(scheme, ql_curve):
     for q in QUERIES[1:-1]:
         expected = reference.discount(ql.Date(q.day, q.month, q.year))
         assert math.isclose(curve.discount_factor(q), expected, rel_tol=1e-13)
+
+
+def monthly_nodes(count, rate=0.003):
+    """Nodes on the first of `count` months from D0 on the flat curve exp(-rate t)."""
+    dates = [date(2025 + m // 12, 1 + m % 12, 1) for m in range(count)]
+    return {d: math.exp(-rate * (d - D0).days / 365) for d in dates}
+
+
+def with_nodes_of(curve, other):
+    """The document of `curve` with the nodes of `other`."""
+    doc = json.loads(curve.to_json())
+    doc["nodes"] = json.loads(other.to_json())["nodes"]
+    return json.dumps(doc)
+
+
+def refusal(count):
+    return (f"spline interpolation on {count} nodes is too ill-conditioned to give accurate "
+            "values (condition number ")
+
+
+SCHEMES_FOR_MANY_NODES = ("for many nodes use 'log_linear', 'log_cubic', 'natural_cubic', "
+                          "'monotone_cubic', 'convex_monotone' or 'hermite'")
+
+
+@pytest.mark.parametrize("endpoints", ["not_a_knot", "natural"])
+def test_spline_on_forty_monthly_nodes_is_accurate(endpoints):
+    curve = DC(monthly_nodes(40), interpolation="spline", convention="act365f",
+               endpoints=endpoints)
+    day15 = D0 + timedelta(days=15)
+    assert curve.discount_factor(day15) == pytest.approx(math.exp(-0.003 * 15 / 365), abs=1e-6)
+    # The same figures after the rebuild of a document read.
+    again = DC.from_json(curve.to_json())
+    assert again.discount_factor(day15) == curve.discount_factor(day15)
+
+
+@pytest.mark.parametrize("count", [60, 80])
+@pytest.mark.parametrize("make", [
+    lambda nodes: DC(nodes, interpolation="spline"),
+    lambda nodes: DC(nodes, interpolation="spline", endpoints="natural"),
+    lambda nodes: LC({d: 0.003 for d in nodes}, interpolation="spline"),
+    lambda nodes: curves.ForwardCurve({d: 0.003 for d in nodes}, interpolation="spline"),
+    lambda nodes: DC.from_json(with_nodes_of(DC(monthly_nodes(40), interpolation="spline"),
+                                             DC(nodes))),
+])
+def test_spline_too_ill_conditioned_is_refused(count, make):
+    # Today's 60 nodes give a discount factor of about 1.01 at day 15, 80 give infinity.
+    with pytest.raises(ValueError) as e:
+        make(monthly_nodes(count))
+    assert refusal(count) in str(e.value) and SCHEMES_FOR_MANY_NODES in str(e.value), str(e.value)
+
+
+def test_spline_refused_where_its_tables_are_rebuilt_from_the_node_dates():
+    # Knots between the nodes make a sound system of 60 nodes, but every rebuild (document,
+    # transform, solver step) takes its knots from the node dates, whose system is not.
+    nodes = monthly_nodes(60)
+    dates = list(nodes)
+    knots = dates[:1] + [d + timedelta(days=15) for d in dates[1:-1]] + dates[-1:]
+    curve = DC(nodes, interpolation="spline", t=knots, convention="act365f")
+    for k in (15, 400, 1700):
+        assert curve.discount_factor(D0 + timedelta(days=k)) == pytest.approx(
+            math.exp(-0.003 * k / 365), abs=1e-14)
+    deposit = I.PyDeposit(D0, dates[1])
+    for call in [lambda: curve.shift(1.0), lambda: curve.translate(3), lambda: curve.roll(10),
+                 lambda: DC.from_json(curve.to_json()),
+                 lambda: curves.CompositeCurve([DC(monthly_nodes(4)), curve]).shift(1.0),
+                 lambda: S.PySolver([curve], [(deposit, 0.3)]),
+                 lambda: S.bootstrap([curve], [{"instrument": deposit, "target": 0.3}], 0)]:
+        with pytest.raises(ValueError, match=refusal(60).replace("(", r"\(")):
+            call()

@@ -31,7 +31,7 @@ def test_submodule_lists_classes_with_text_signatures():
     for cls, sig in sigs.items():
         assert cls.__module__ == "korb._korb_ext.fx"
         assert cls.__text_signature__ == sig
-        assert not cls.__doc__
+        assert cls.__doc__ and not cls.__doc__.startswith(cls.__name__ + "(")
         with pytest.raises(TypeError):
             type("Sub", (cls,), {})
     methods = {FXPair.invert: "invert($self)", FXRates.rate: "rate($self, pair)",
@@ -41,9 +41,9 @@ def test_submodule_lists_classes_with_text_signatures():
                FXForwards.rate: "rate($self, pair, delivery, curves)",
                FXForwards.points: "points($self, pair, delivery, curves)"}
     for method, doc in methods.items():
-        assert method.__doc__ == doc
+        assert method.__doc__.startswith(doc + "\n\n")
     for prop in (FXPair.lhs, FXPair.rhs, FXRates.currencies, FXRates.settlement):
-        assert prop.__doc__ == ""
+        assert prop.__doc__
 
 
 def test_objects_are_immutable_without_instance_dict():

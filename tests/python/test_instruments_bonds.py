@@ -124,7 +124,7 @@ def test_variant_argument_rules():
 
 UNKNOWN = ("Unknown bond variant: '{}'. Use: 'fixed_rate_bond', 'bill', 'float_rate_note', "
            "'zero_coupon_bond', 'step_up_bond', 'amortizing_bond', 'pik_bond', 'sub_period_frn', "
-           "'capped_floored'.")
+           "'capped_floored'")
 
 
 @pytest.mark.parametrize("args, kw, error, message", [
@@ -139,7 +139,7 @@ UNKNOWN = ("Unknown bond variant: '{}'. Use: 'fixed_rate_bond', 'bill', 'float_r
     (("capped_floored",), dict(cap_rate=0.05), ValueError,
      "vol is required for capped_floored variant"),
     (("capped_floored",), dict(vol=0.2, vol_model="S-A_B R"), ValueError,
-     "Unknown vol_model: 'sabr'. Use: 'black76' or 'bachelier'."),
+     "Unknown vol_model: 'sabr'. Use: 'black76', 'bachelier'"),
     # The frequency is parsed before vol is asked for; options fail even where unused.
     (("capped_floored",), dict(fixing_frequency="x"), ValueError, None),
     (("bill",), dict(modifier="bogus"), ValueError, None),

@@ -11,6 +11,7 @@ from finite_diff import check_node_derivatives
 from korb._korb_ext import autodiff
 from korb._korb_ext import instruments as I
 from conftest import internal_error
+from option_names import DAY_COUNT_NAMES, FREQUENCIES, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 CAP = I.PyCapFloor
@@ -78,12 +79,12 @@ def test_model_and_type_names():
 
 
 @pytest.mark.parametrize("kwargs,message", [
-    ({"model": "sabr"}, "Unknown model: 'sabr'. Use 'black76' or 'bachelier'."),
+    ({"model": "sabr"}, "Unknown model: 'sabr'. Use: 'black76', 'bachelier'"),
     ({"model": "SABR", "cap_floor_type": "collar"},
-     "Unknown cap_floor_type: 'collar'. Use 'cap' or 'floor'."),
-    ({"cap_floor_type": "x", "convention": "y"}, "Unknown day count convention: 'y'."),
-    ({"convention": "y", "frequency": "w"},
-     "Unknown frequency: 'w'. Use: 'd', 'm', 'q', 's', 'a', 'z'."),
+     "Unknown cap_floor_type: 'collar'. Use: 'cap', 'floor'"),
+    ({"cap_floor_type": "x", "convention": "y"},
+     unknown("day count convention", "y", DAY_COUNT_NAMES)),
+    ({"convention": "y", "frequency": "w"}, unknown("frequency", "w", FREQUENCIES)),
 ])
 def test_option_errors(kwargs, message):
     with pytest.raises(ValueError) as e:

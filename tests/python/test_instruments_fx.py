@@ -9,6 +9,7 @@ from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
+from option_names import ADJUSTERS, DAY_COUNT_NAMES, FREQUENCIES, INSTRUMENT_FIXING_METHODS, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 BASE = date(2025, 1, 2)
@@ -52,16 +53,16 @@ def test_fx_forward_is_covered_interest_parity_and_matches_quantlib():
     t = ql.Date(DELIVERY.day, DELIVERY.month, DELIVERY.year)
     assert f.real == pytest.approx(1.1 * qd.discount(t) / qf.discount(t), rel=1e-13)
     assert f.vars == ["fx_eurusd", "fx_usdbrl"] and grad(f, "fx_eurusd") == pytest.approx(pd / pf)
-    assert real(fwd.npv(EUR, USD, rates())) == pd * -1e6 + pf * 1e6
-    assert real(fwd.npv(EUR, EUR, rates())) == 0.0
+    # Struck at today's forward, the forward is worth nothing on any curves.
+    for other in (USD, EUR):
+        assert abs(real(fwd.npv(EUR, other, rates()))) <= 1e-6
     # The spot through a chain of quotes: gbp/usd and eur/usd give eur/gbp.
     cross = I.FXForward("eurgbp", 1.0, DELIVERY).rate(EUR, USD, rates({"eurusd": 1.1,
                                                                         "gbpusd": 1.25}))
     assert cross.real == pytest.approx(1.1 / 1.25 * pd / pf, rel=1e-15)
 
 
-@pytest.mark.parametrize("cls,method", [(I.FXForward, "rate"), (I.FXForward, "npv"),
-                                        (I.NDF, "npv"), (I.NDF, "spread")])
+@pytest.mark.parametrize("cls,method", [(I.FXForward, "rate"), (I.NDF, "npv"), (I.NDF, "spread")])
 def test_derivatives_to_both_curves_and_the_spot(cls, method):
     args = ("eurusd", 1e6, DELIVERY) + (("usd", 1.12) if cls is I.NDF else ())
     inst = cls(*args)
@@ -83,15 +84,52 @@ def test_derivatives_to_both_curves_and_the_spot(cls, method):
     up = real(getattr(inst, method)(EUR, USD, rates({"eurusd": 1.1 + h, "usdbrl": 5.3})))
     down = real(getattr(inst, method)(EUR, USD, rates({"eurusd": 1.1 - h, "usdbrl": 5.3})))
     value = getattr(inst, method)(EUR, USD, rates())
-    if not isinstance(value, Dual):  # the FX forward's value does not read the FX rates
-        assert up == down
-        return
     assert grad(value, "fx_eurusd") == pytest.approx((up - down) / (2 * h), rel=1e-6, abs=1e-6)
+
+
+@pytest.mark.parametrize("pair, spots, notional", [
+    ("eurusd", {"eurusd": 1.1, "usdbrl": 5.3}, 1e6),
+    ("eurusd", {"eurusd": 1.1, "usdbrl": 5.3}, -2.5e7),
+    ("usdbrl", {"eurusd": 1.1, "usdbrl": 5.3}, 1e7),
+    ("eurgbp", {"eurusd": 1.1, "gbpusd": 1.25}, 3e6),  # the spot through two quotes
+])
+def test_fx_forward_value_is_its_rows_in_the_second_currency(pair, spots, notional):
+    fwd = I.FXForward(pair, notional, DELIVERY)
+    r = rates(spots)
+    spot = r.rate(pair)
+    pd = real(EUR.discount_factor(DELIVERY))
+    value = fwd.npv(EUR, USD, r)
+    assert abs(value.real) <= 1e-6 * abs(notional)
+    # The table, its first-currency row converted at spot, gives the value.
+    rows = fwd.cashflows(EUR, USD, r)
+    assert real(rows[1].npv) + real(rows[0].npv) * spot.real == pytest.approx(
+        value.real, abs=1e-6 * abs(notional))
+    # The spot delta: -N x P_d per unit of the pair's spot, through its quotes.
+    for name in spot.vars:
+        assert grad(value, name) == pytest.approx(-notional * pd * grad(spot, name), rel=1e-13)
+    if pair == "eurusd":
+        assert grad(value, "fx_eurusd") == pytest.approx(-notional * pd, rel=1e-14)
+
+    # The curve sensitivities against the forward struck at today's forward, repriced on bumped
+    # curves: that is the opposite of an NDF struck there and settled in the second currency.
+    strike = I.NDF(pair, notional, DELIVERY, pair[3:], fwd.rate(EUR, USD, r).real)
+    points = dfs(0.025)[1:5] + dfs(0.045)[1:5]
+
+    def f(*v):
+        kind = type(v[0])
+        one = kind.new_multi_py(1.0, []) if kind is Dual else 1.0
+        v = [x if kind is Dual else float(x) for x in v]
+        d = curves.DiscountCurve(dict(zip(DATES[:5], [one, *v[:4]])), convention="act360")
+        g = curves.DiscountCurve(dict(zip(DATES[:5], [one, *v[4:]])), convention="act360")
+        return fwd.npv(d, g, r) if kind is Dual else -real(strike.npv(d, g, r))
+
+    check_derivatives(f, points, Dual, rel=1e-5, h=1e-5)
+    assert abs(real(strike.npv(EUR, USD, r))) <= 1e-6 * abs(notional)
 
 
 @pytest.mark.parametrize("fixing", [None, 1.15])
 def test_ndf_settlement_currency_folds_case(fixing):
-    pd = real(EUR.discount_factor(DELIVERY))
+    pd, pf = real(EUR.discount_factor(DELIVERY)), real(USD.discount_factor(DELIVERY))
     f = fixing or I.FXForward("eurusd", 1e6, DELIVERY).rate(EUR, USD, rates()).real
     values = []
     for settlement in ("usd", "USD", "Usd"):
@@ -100,10 +138,72 @@ def test_ndf_settlement_currency_folds_case(fixing):
                              % settlement)
         values.append(real(ndf.npv(EUR, USD, rates())))
     assert values[0] == values[1] == values[2]
-    assert values[0] == pytest.approx((f - 1.12) * 1e6 * pd, rel=1e-14)
+    assert values[0] == pytest.approx((f - 1.12) * 1e6 * pf, rel=1e-14)
     # Settled in the pair's first currency, in any case.
     eur = I.NDF("eurusd", 1e6, DELIVERY, "EUR", 1.12, fx_fixing=fixing)
     assert real(eur.npv(EUR, USD, rates())) == pytest.approx((f - 1.12) * 1e6 / f * pd, rel=1e-14)
+
+
+@pytest.mark.parametrize("notional, k", [(1e6, 1.12), (-2.5e7, 1.05), (1e7, 0.0)])
+@pytest.mark.parametrize("pair, spots", [
+    ("eurusd", {"eurusd": 1.1, "usdbrl": 5.3}),
+    ("usdbrl", {"eurusd": 1.1, "usdbrl": 5.3}),
+    ("eurgbp", {"eurusd": 1.1, "gbpusd": 1.25}),  # the spot through two quotes
+])
+def test_ndf_rows_at_spot_add_up_to_its_value(pair, spots, notional, k):
+    r = rates(spots)
+    spot = r.rate(pair).real
+    first, second = pair[:3], pair[3:]
+    # The holder receives the first currency and pays the contracted amount of the second.
+    to_settlement = {second.upper(): lambda a, b: a * spot + b, first: lambda a, b: a + b / spot}
+    for settlement, convert in to_settlement.items():
+        ndf = I.NDF(pair, notional, DELIVERY, settlement, k)
+        rows = ndf.cashflows(EUR, USD, r)
+        assert [(x.currency, x.notional, real(x.cashflow)) for x in rows] == [
+            (first, notional, notional), (second, -notional * k, -notional * k)]
+        total = convert(real(rows[0].npv), real(rows[1].npv))
+        assert real(ndf.npv(EUR, USD, r)) == pytest.approx(total, rel=0, abs=1e-9 * abs(notional))
+
+
+@pytest.mark.parametrize("settlement", ["usd", "EUR", "gbp"])
+def test_ndf_struck_at_the_forward_is_worth_nothing(settlement):
+    r = rates({"eurusd": 1.1, "usdgbp": 0.8})
+    k = I.FXForward("eurusd", 1e7, DELIVERY).rate(EUR, USD, r).real
+    assert abs(real(I.NDF("eurusd", 1e7, DELIVERY, settlement, k).npv(EUR, USD, r))) <= 1e-9 * 1e7
+
+
+@pytest.mark.parametrize("settlement", ["usd", "eur"])
+def test_ndf_on_two_flat_curves_by_hand(settlement):
+    # Continuous 2.5% on euros and 4.5% on dollars, act360: discount factors, forward and value
+    # written out with no curve code.
+    t = (DELIVERY - BASE).days / 360
+    pd, pf = math.exp(-0.025 * t), math.exp(-0.045 * t)
+    f = 1.1 * math.exp((0.045 - 0.025) * t)
+    expected = {"usd": (f - 1.12) * 1e6 * pf, "eur": (f - 1.12) * 1e6 / f * pd}[settlement]
+    ndf = I.NDF("eurusd", 1e6, DELIVERY, settlement, 1.12)
+    assert real(ndf.npv(EUR, USD, rates())) == pytest.approx(expected, rel=1e-12)
+
+
+def named_curve(r, name):
+    nodes = [Dual.new_multi_py(1.0, [])] + [Dual(f"{name}{i}", v) for i, v in enumerate(dfs(r)[1:])]
+    return curves.DiscountCurve(dict(zip(DATES, nodes)), convention="act360")
+
+
+@pytest.mark.parametrize("settlement", ["USD", "eur"])
+def test_fixed_ndf_depends_on_its_settlement_curve_only(settlement):
+    eur, usd = named_curve(0.025, "eur"), named_curve(0.045, "usd")
+    ndf = I.NDF("eurusd", 1e6, DELIVERY, settlement, 1.12, fx_fixing=1.15)
+    value = ndf.npv(eur, usd, rates())
+    if settlement == "USD":
+        df = usd.discount_factor(DELIVERY)
+        assert value.real == ((1.15 - 1.12) * 1e6) * df.real
+        amount = (1.15 - 1.12) * 1e6
+    else:
+        df = eur.discount_factor(DELIVERY)
+        amount = (1.15 - 1.12) * 1e6 / 1.15
+        assert value.real == pytest.approx(amount * df.real, rel=1e-15)
+    assert value.vars == df.vars and all(v.startswith(settlement.lower()) for v in value.vars)
+    assert list(value.gradient()) == pytest.approx(list(amount * df.gradient()), rel=1e-14)
 
 
 def test_ndf_third_currency_spread_and_rows():
@@ -123,7 +223,7 @@ def test_ndf_third_currency_spread_and_rows():
     assert not hasattr(I.FXForward, "pillar_date") and not hasattr(I.FXForward, "spread")
     rows = ndf.cashflows(EUR, USD, r)
     assert [x.period_type for x in rows] == ["NDF_Domestic", "NDF_Foreign"]
-    assert [x.notional for x in rows] == [-1e6, 1e6 * 1.12]
+    assert [x.notional for x in rows] == [1e6, -1e6 * 1.12]
     assert real(rows[1].fixing_rate) == pytest.approx(fwd, rel=1e-15)
     rows = I.FXForward("eurusd", 1e6, DELIVERY).cashflows(EUR, USD, r)
     assert [(x.period_type, x.currency) for x in rows] == [("FXForward_Domestic", "eur"),
@@ -248,11 +348,12 @@ def test_cross_currency_construction():
         I.CrossCurrencySwap(d0, d1, mtm_leg=256)
     with pytest.raises(OverflowError):
         I.NDXCS(d0, d1, nd_leg=-1)
-    for kwargs, message in [({"frequency": "x"}, "Unknown frequency: 'x'. Use: 'd', 'm', 'q', "
-                                                 "'s', 'a', 'z'."),
-                            ({"leg2_convention": "nope"}, "Unknown day count convention: 'nope'."),
-                            ({"fixing_method": "ibor"}, "Unknown fixing method: 'ibor'."),
-                            ({"modifier": "x"}, "Unknown adjuster: 'x'.")]:
+    for kwargs, message in [
+            ({"frequency": "x"}, unknown("frequency", "x", FREQUENCIES)),
+            ({"leg2_convention": "nope"}, unknown("day count convention", "nope", DAY_COUNT_NAMES)),
+            ({"fixing_method": "ibor"},
+             unknown("fixing method", "ibor", INSTRUMENT_FIXING_METHODS)),
+            ({"modifier": "x"}, unknown("adjuster", "x", ADJUSTERS))]:
         with pytest.raises(ValueError) as info:
             I.CrossCurrencySwap(d0, d1, **kwargs)
         assert str(info.value) == message

@@ -11,6 +11,7 @@ from curve_helpers import BASE, NODE_DATES, RATES, sloped
 from finite_diff import central_difference, check_node_derivatives
 from korb._korb_ext import autodiff, calendar, curves
 from korb._korb_ext import instruments as I
+from option_names import ADJUSTERS, DAY_COUNT_NAMES, FREQUENCIES, INSTRUMENT_FIXING_METHODS, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 IRS, OIS, DEP = I.PyInterestRateSwap, I.PyOvernightIndexedSwap, I.PyDeposit
@@ -161,13 +162,14 @@ def test_fixing_methods_differ():
 
 
 @pytest.mark.parametrize("kwargs,message", [
-    ({"convention": "act/360"}, "Unknown day count convention: 'act/360'."),
+    ({"convention": "act/360"}, unknown("day count convention", "act/360", DAY_COUNT_NAMES)),
     ({"float_convention": "act/365"}, "Unknown day count convention: 'act/365'."),
-    ({"frequency": "semi-annual"}, "Unknown frequency: 'semi-annual'. Use: 'd', 'm', 'q', 's', "
-                                   "'a', 'z'."),
-    ({"frequency": "6M "}, "Unknown frequency: '6M '. Use: 'd', 'm', 'q', 's', 'a', 'z'."),
-    ({"modifier": "Modified Following"}, "Unknown adjuster: 'Modified Following'."),
-    ({"fixing_method": "rfr_lockout_"}, "Unknown fixing method: 'rfr_lockout_'."),
+    ({"frequency": "semi-annual"}, unknown("frequency", "semi-annual", FREQUENCIES)),
+    ({"frequency": "6M "}, "Unknown frequency: '6M '. Use: 'd', 'm', 'q', 's', 'a', 'z'"),
+    ({"modifier": "Modified Following"},
+     unknown("adjuster", "Modified Following", ADJUSTERS)),
+    ({"fixing_method": "rfr_lockout_"},
+     unknown("fixing method", "rfr_lockout_", INSTRUMENT_FIXING_METHODS)),
     ({"fixing_method": "rfr_lockout_average_3"}, "Unknown fixing method: 'rfr_lockout_average_3'."),
     ({"fixing_method": "rfr_observation_shift_average_5"},
      "Unknown fixing method: 'rfr_observation_shift_average_5'."),
@@ -256,13 +258,12 @@ def test_compounding_method():
     ois_npv(compounding_method="standard", fixing_method="nonsense")
     assert ois_npv(lockout=3, lookback=4) == ois_npv()
     with pytest.raises(ValueError, match=r"^Unknown compounding_method: 'compound'\. Use: "
-                                         r"'standard', 'spread_exclusive', 'simple_average'\.$"):
+                                         r"'standard', 'spread_exclusive', 'simple_average'$"):
         ois_npv(compounding_method="compound")
 
 
 def test_calendar_text_and_repr():
-    assert swap_npv(calendar="NYC") == swap_npv(calendar=None) == swap_npv()
-    assert swap_npv(OIS, calendar="TGT") == swap_npv(OIS)
+    assert swap_npv(calendar=None) == swap_npv()
     assert repr(IRS(BASE, date(2026, 1, 2))) == "InterestRateSwap(...)"
     assert repr(OIS(BASE, date(2026, 1, 2))) == "OvernightIndexedSwap(...)"
     assert repr(DEP(BASE, date(2026, 1, 2))) == "Deposit(...)"
@@ -274,7 +275,7 @@ def test_calendar_text_and_repr():
     assert DEP.__text_signature__ == (
         '(effective, termination, rate=0.0, notional=1000000.0, convention="act360")')
     assert OIS.__text_signature__.startswith("(effective, termination, frequency=")
-    assert IRS.float_leg_npv.__doc__ == "float_leg_npv($self, curves)"
+    assert IRS.float_leg_npv.__doc__.startswith("float_leg_npv($self, curves)\n\n")
 
 
 def test_payment_lag_moves_payments():
@@ -414,14 +415,14 @@ def test_swap_cashflows(cls):
     assert kinds.count("Fixed") == kinds.count("Float") == 2 and kinds.count("Cashflow") == 4
     payments = [r.payment for r in rows]
     assert payments == sorted(payments)
-    # On a shared date the fixed leg's rows come first; float rows discount on the forecast curve.
+    # On a shared date the fixed leg's rows come first; every row discounts on the discount curve.
     first_coupon_date = rows[kinds.index("Fixed")].payment
     same_day = [r.period_type for r in rows if r.payment == first_coupon_date]
     assert same_day == ["Fixed", "Float"]
     fixed = next(r for r in rows if r.period_type == "Fixed")
     floating = next(r for r in rows if r.period_type == "Float")
     assert fixed.df == C.discount_factor(fixed.payment)
-    assert floating.df == S.discount_factor(floating.payment)
+    assert floating.df == C.discount_factor(floating.payment)
     exchanges = [r.notional for r in rows if r.period_type == "Cashflow"]
     assert sorted(exchanges) == [-1e6, -1e6, 1e6, 1e6]
     assert all(r.npv is not None for r in rows)

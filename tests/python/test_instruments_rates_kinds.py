@@ -13,6 +13,7 @@ from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
 from conftest import internal_error
+from option_names import ADJUSTERS, FREQUENCIES, INSTRUMENT_FIXING_METHODS, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 ZCS, SBS = I.PyZeroCouponSwap, I.PySingleBasisSwap
@@ -86,7 +87,6 @@ def test_zcs_cashflows_and_dates():
                                                                     rel=1e-12)
     assert (fixed.start, fixed.end, flt.start, flt.end) == (e, t, e, t)
     assert repr(ZCS(e, t)) == "ZeroCouponSwap(...)"
-    assert ZCS(e, t, calendar="NYC").npv(S1) == ZCS(e, t).npv(S1)
 
 
 # ---- single basis swap ---------------------------------------------------------------------
@@ -110,20 +110,19 @@ def test_sbs_spread_raised_by_its_rate_prices_to_zero(curves_arg):
     assert abs(SBS(e, t, spread=0.05 + r, **kw).npv(curves_arg)) < 1e-6
 
 
-def test_sbs_cashflows_put_every_row_on_the_forecast_curve():
+def test_sbs_cashflows_forecast_on_the_first_curve_and_discount_on_the_second():
     e, t = date(2025, 2, 3), date(2027, 2, 3)
     s = SBS(e, t, spread=0.1)
     rows = s.cashflows([S1, C2])
     assert len(rows) == 8 + 4 + 4
-    assert all(r.df == S1.discount_factor(r.payment) for r in rows)
+    assert all(r.df == C2.discount_factor(r.payment) for r in rows)
+    assert [r.rate for r in rows] == [r.rate for r in s.cashflows(S1)]
     assert [r.payment for r in rows] == sorted(r.payment for r in rows)
     ex = [(r.payment, r.notional) for r in rows if r.period_type == "Cashflow"]
     assert ex == [(e, -1e6), (e, 1e6), (t, 1e6), (t, -1e6)]
     # Leg 1 pays its coupons on the notional: it receives the notional first and pays it back.
     assert [r.cashflow for r in rows if r.period_type == "Cashflow"] == [1e6, -1e6, -1e6, 1e6]
     assert repr(s) == "SingleBasisSwap(...)"
-    assert SBS(e, t, calendar="TGT").npv(S1) == s.npv(S1) - s.leg2_npv(S1) + \
-        SBS(e, t).leg2_npv(S1)
 
 
 # ---- forward rate agreement ----------------------------------------------------------------
@@ -150,7 +149,6 @@ def test_fra_value_rate_and_rows():
     with pytest.raises(ValueError, match="curve dict must have 'disc' key"):
         FRA(e, t).spread({})
     assert repr(FRA(e, t)) == "ForwardRateAgreement(...)"
-    assert FRA(e, t, calendar="LDN").npv(S1) == FRA(e, t).npv(S1)
 
 
 # ---- interest-rate future ------------------------------------------------------------------
@@ -194,7 +192,8 @@ def test_future_at_the_curve_rate_and_curve_roles():
     assert g.npv([c, C2]) == g.npv(c) == g.npv({"disc": C2, "forecast": c})
     assert g.rate((c, C2)) == F
     assert repr(g) == "IRFuture(...)"
-    with pytest.raises(ValueError, match=r"Unknown quote_convention: 'Yield'. Use: 'price', 'rate'."):
+    with pytest.raises(ValueError,
+                       match=r"^Unknown quote_convention: 'Yield'\. Use: 'price', 'rate'$"):
         FUT(e, t, quote_convention="Yield")
     with pytest.raises(ValueError, match="Unknown day count convention: 'x'."):
         FUT(e, t, convention="x", quote_convention="Yield")
@@ -214,10 +213,11 @@ E, T = date(2025, 1, 2), date(2027, 1, 4)
     (lambda: ZCS(E, T, fixing_method="rfr_lockout_average_3"),
      "Unknown fixing method: 'rfr_lockout_average_3'."),
     (lambda: SBS(E, T, leg2_frequency="w", convention="x"),
-     "Unknown frequency: 'w'. Use: 'd', 'm', 'q', 's', 'a', 'z'."),
-    (lambda: SBS(E, T, leg2_fixing_method="x", modifier="y"), "Unknown fixing method: 'x'."),
+     unknown("frequency", "w", FREQUENCIES)),
+    (lambda: SBS(E, T, leg2_fixing_method="x", modifier="y"),
+     unknown("fixing method", "x", INSTRUMENT_FIXING_METHODS)),
     (lambda: SBS(E, T, modifier="Modified Following"),
-     "Unknown adjuster: 'Modified Following'."),
+     unknown("adjuster", "Modified Following", ADJUSTERS)),
     (lambda: SBS(T, E), "Schedule error: "),
     (lambda: FRA(E, T, convention="x", fixing_method="y"), "Unknown day count convention: 'x'."),
     (lambda: FRA(E, T, fixing_method="y"), "Unknown fixing method: 'y'."),

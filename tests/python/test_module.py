@@ -6,7 +6,8 @@ from datetime import date
 import pytest
 
 import korb._korb_ext as k
-from korb._korb_ext import autodiff, fx
+from korb._korb_ext import autodiff, curves, fx
+from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
 
 
@@ -74,3 +75,47 @@ def test_a_subclass_runs_its_own_init():
 
     solver = Tagged([], [])
     assert solver.tag == "mine" and repr(solver) == "Solver(curves=0, instruments=0)"
+
+
+class RaisingFloat:
+    """A number whose conversion to float raises `exc`."""
+
+    def __init__(self, exc):
+        self.exc = exc
+
+    def __float__(self):
+        raise self.exc()
+
+
+# Each converts its one argument x to a float on the way in.
+CONVERSIONS = [
+    ("curve node", lambda x: curves.DiscountCurve({D0: 1.0, date(2026, 1, 2): x})),
+    ("Dual real", lambda x: autodiff.Dual("a", x)),
+    ("Dual operand", lambda x: autodiff.Dual("a", 1.0) * x),
+    ("swap fixed_rate", lambda x: I.PyInterestRateSwap(D0, date(2026, 1, 2), fixed_rate=x)),
+    ("swap amortization", lambda x: I.PyInterestRateSwap(D0, date(2027, 1, 4), "a",
+                                                         amortization=[x])),
+    ("solver target", lambda x: S.PySolver([], [(I.PyDeposit(D0, date(2026, 1, 2)), x)])),
+]
+
+
+@pytest.mark.parametrize("exc", [KeyboardInterrupt, SystemExit, MemoryError])
+@pytest.mark.parametrize("call", [c for _, c in CONVERSIONS], ids=[n for n, _ in CONVERSIONS])
+def test_conversions_let_interrupts_and_memory_errors_through(call, exc):
+    # As float() itself does; an ordinary exception still reads as "not a number".
+    with pytest.raises(exc):
+        call(RaisingFloat(exc))
+    with pytest.raises((TypeError, ValueError)):
+        call(RaisingFloat(ArithmeticError))
+
+
+def test_package_version_and_license_come_from_the_distribution():
+    import importlib.metadata
+    import pydoc
+
+    import korb
+    meta = importlib.metadata.metadata("korb")
+    assert korb.__version__ == meta["Version"] == importlib.metadata.version("korb")
+    assert "VERSION\n    " + korb.__version__ in pydoc.plain(pydoc.render_doc(korb))
+    assert meta["License-Expression"] == "MIT"
+    assert "LICENSE" in (meta.get_all("License-File") or [])

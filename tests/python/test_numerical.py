@@ -1,10 +1,13 @@
 import math
 from collections import namedtuple
+from decimal import Decimal, localcontext
+from fractions import Fraction
 
 import pytest
 import QuantLib as ql
 
 from korb._korb_ext import autodiff, numerical as n
+from option_names import COMPOUNDINGS, unknown
 
 NAMES = ["continuous", "annual", "semi_annual", "quarterly", "daily", "simple"]
 NOT_CONVERGED_NAN = r"did not converge after 200 iterations \(\|f\(b\)\|=NaN\)"
@@ -213,14 +216,35 @@ def test_time_zero(name):
 
 
 def test_spot_values():
-    assert n.discount_factor(0.05, 2.0, "annual") == 1.05 ** -2
+    # (1 + r)^-2 for the float r = 0.05, correctly rounded (1.05 ** -2 rounds 1 + r first).
+    assert n.discount_factor(0.05, 2.0, "annual") == float(1 / (1 + Fraction(0.05)) ** 2)
     assert n.discount_factor(0.05, 1.0, "simple") == 1 / 1.05
     assert abs(n.convert_rate(0.05, 1.0, "annual", "continuous") - math.log(1.05)) < 1e-15
 
 
+@pytest.mark.parametrize("name, m", [("annual", 1), ("semi_annual", 2), ("quarterly", 4),
+                                     ("daily", 365)])
+def test_periodic_compounding_is_accurate_over_many_periods(name, m):
+    # Against 50-digit arithmetic on the same float inputs: (1 + r/m)^(-m t) and its inverse
+    # m (D^(-1/(m t)) - 1). Rounding 1 + r/m before the power would cost about 1e-12 over
+    # decades of daily periods.
+    for r in (0.05, -0.01, 0.2, 0.0421, 0.001, 0.5):
+        for years in (0.5, 2.0, 7.25, 10.0, 30.0, 50.0):
+            t = max(1, round(years * m)) / m
+            df = n.discount_factor(r, t, name)
+            rate = n.rate_from_df(df, t, name)
+            with localcontext() as ctx:
+                ctx.prec = 50
+                periods = Decimal(m) * Decimal(t)
+                exact_df = (-periods * (1 + Decimal(r) / m).ln()).exp()
+                exact_rate = m * ((-Decimal(df).ln() / periods).exp() - 1)
+                assert abs(Decimal(df) - exact_df) <= Decimal(4e-15) * exact_df, (r, t)
+                assert abs(Decimal(rate) - exact_rate) <= Decimal(1e-15) * abs(exact_rate), (r, t)
+
+
 @pytest.mark.parametrize("name", ["Annual", "semi-annual", "semiannual", "", " annual", "daily\0"])
 def test_unknown_compounding_names(name):
-    message = f"Unknown compounding convention: '{name}'"
+    message = unknown("compounding convention", name, COMPOUNDINGS)
     for call in (lambda: n.discount_factor(0.05, 1.0, name),
                  lambda: n.rate_from_df(0.95, 1.0, name),
                  lambda: n.convert_rate(0.05, 1.0, name, "annual"),
@@ -231,5 +255,6 @@ def test_unknown_compounding_names(name):
 
 
 def test_convert_rate_reports_the_source_name_first():
-    with pytest.raises(ValueError, match="^Unknown compounding convention: 'from'$"):
+    with pytest.raises(ValueError,
+                       match="^Unknown compounding convention: 'from'\\. Use: 'continuous',"):
         n.convert_rate(0.05, 1.0, "from", "to")

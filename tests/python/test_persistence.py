@@ -149,7 +149,7 @@ def test_curves_read_from_a_solver_answer_as_when_read_alone(interpolation):
     assert read.get_curve(0).discount_factor(q) == alone.discount_factor(q) and type(read.get_curve(1)) is curves.ForwardCurve
 
 
-def test_bad_curve_positions_and_weights_are_refused_on_use():
+def test_bad_curve_positions_are_refused_on_use():
     inner = json.loads(usd_only().to_json())
     outer = json.loads(usd_only().to_json())
     swap = I.PyInterestRateSwap(BASE, ENDS[0])
@@ -157,22 +157,54 @@ def test_bad_curve_positions_and_weights_are_refused_on_use():
             (outer, "disc_curve_idx", 7, r"Instrument 'inst_0': curve index 7 out of range "
                                          r"\(have 1 curves\)"),
             (outer, "leg2_forecast_curve_idx", 1, "curve index 1 out of range"),
-            (inner, "forecast_curve_idx", 3, "curve index 3 out of range"),
-            (outer, "weights", [1.0], "weights has 1 entries but the solver has 3 instruments")]:
+            (inner, "forecast_curve_idx", 3, "curve index 3 out of range")]:
         doc = json.loads(json.dumps(outer))
-        target = doc if place is outer else doc["pre_solvers"]
+        target = doc
         if place is inner:
             doc["pre_solvers"] = [json.loads(json.dumps(inner))]
             target = doc["pre_solvers"][0]
-        if key == "weights":
-            target["weights"] = value
-        else:
-            target["instruments"][0][key] = value
+        target["instruments"][0][key] = value
         s = S.PySolver.from_json(json.dumps(doc))  # reading makes no such test
         for call in (s.iterate, lambda: s.delta(swap, [[1.0] * 3] * 3),
                      lambda: s.gamma(swap, [[1.0] * 3] * 3)):
             with pytest.raises(ValueError, match=message):
                 call()
+
+
+@pytest.mark.parametrize("nested", [False, True])
+@pytest.mark.parametrize("count", [0, 1, 2, 3, 4])
+def test_weights_other_than_none_or_one_per_instrument_are_refused_when_read(nested, count):
+    doc = json.loads(usd_only().to_json())
+    if nested:
+        doc = json.loads(usd_only([S.PySolver.from_json(json.dumps(doc))]).to_json())
+    target = doc["pre_solvers"][0] if nested else doc
+    assert target["weights"] == []
+    target["weights"] = [1.0] * count
+    text = json.dumps(doc)
+    if count in (0, 3):  # none at all stands for a unit weight each
+        assert S.PySolver.from_json(text).iterate().converged
+        return
+    with pytest.raises(ValueError, match=f"^weights has {count} entries but the solver has 3 "
+                                         r"instruments at line 1 column \d+$"):
+        S.PySolver.from_json(text)
+
+
+def test_documents_hold_at_most_a_thousand_pre_solvers():
+    empty = ('{"curves":[],"instruments":[],"weights":[],"func_tol":0,"grad_tol":0,'
+             '"max_iter":0,"pre_solvers":[%s]}')
+    message = r"^pre_solvers hold more than 1000 solvers at all depths together at line 1"
+    flat = S.PySolver.from_json(empty % ",".join([empty % ""] * 1000))
+    assert len(json.loads(flat.to_json())["pre_solvers"]) == 1000
+    with pytest.raises(ValueError, match=message):
+        S.PySolver.from_json(empty % ",".join([empty % ""] * 1001))
+    # Each level names the one below twice: nine levels hold 1022 solvers.
+    text = empty % ""
+    for levels in range(1, 10):
+        text = empty % f"{text},{text}"
+        if levels == 8:
+            S.PySolver.from_json(text)
+    with pytest.raises(ValueError, match=message):
+        S.PySolver.from_json(text)
 
 
 def test_nesting_deeper_than_the_limit_is_refused():

@@ -52,8 +52,8 @@ CLASS_SIGNATURES = [
 @pytest.mark.parametrize("cls, text", CLASS_SIGNATURES, ids=lambda x: getattr(x, "__name__", ""))
 def test_class_signature(cls, text):
     assert cls.__name__ + cls.__text_signature__ == text
-    # Curve, period and leg classes document nothing beyond the signature.
-    assert cls.__module__.endswith(".instruments") or not cls.__doc__
+    # The signature line is not repeated in the text that follows it.
+    assert not (cls.__doc__ or "").startswith(cls.__name__ + "(")
 
 
 # Curve methods carry "name($self, ...)" as their whole first docstring line.

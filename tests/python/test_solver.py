@@ -1,11 +1,13 @@
 import json
 import math
+import re
+import time
 from datetime import date, timedelta
 
 import numpy as np
 import pytest
 
-from conftest import internal_error, node_values
+from conftest import internal_error, keyboard_interrupt_after, node_values
 from korb._korb_ext import curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -76,7 +78,7 @@ def test_module_contract():
             "instrument_labels": "instrument_labels($self)\n\nReturn the labels of calibrating "
                                  "instruments (for DataFrame construction)."}
     for name, doc in docs.items():
-        assert getattr(S.PySolver, name).__doc__ == doc
+        assert getattr(S.PySolver, name).__doc__.startswith(doc)
     with pytest.raises(TypeError):
         S.PySolverResult()
 
@@ -94,7 +96,7 @@ def test_module_contract():
     ({"algorithm": "levenberg_marquardt", "learning_rate": 0.5},
      "learning_rate is not valid for levenberg_marquardt algorithm"),
     ({"algorithm": "Gauss_Newton"},
-     "Unknown algorithm: 'Gauss_Newton'. Use 'levenberg_marquardt', 'gauss_newton', or "
+     "Unknown algorithm: 'Gauss_Newton'. Use: 'levenberg_marquardt', 'gauss_newton', "
      "'gradient_descent'"),
 ])
 def test_algorithm_option_refusals(kwargs, message):
@@ -282,7 +284,7 @@ def test_empty_problem(curve_list, instruments):
     assert res.jacobian.shape == (0, 0) and res.condition_number == 0.0
 
 
-def test_bad_curve_positions_and_short_weights_are_value_errors():
+def test_bad_curve_positions_are_value_errors():
     slv = S.PySolver([default_curve()], [(swaps()[0], 3.0, 1)])
     with pytest.raises(ValueError, match="curve index 1 out of range"):
         slv.iterate()
@@ -290,10 +292,19 @@ def test_bad_curve_positions_and_short_weights_are_value_errors():
     with pytest.raises(ValueError, match="curve index 2 out of range"):
         S.PySolver([default_curve()], [{"instrument": swaps()[0], "target": 3.0,
                                         "forecast_curve_idx": 2}]).iterate()
-    with pytest.raises(ValueError, match="weights has 2 entries but the solver has 6"):
-        S.PySolver([default_curve()], entries(), weights=[1.0, 1.0]).iterate()
-    # Extra weights are ignored.
-    assert S.PySolver([default_curve()], entries(), weights=[1.0] * 9).iterate().converged
+
+
+@pytest.mark.parametrize("count", [0, 1, 5, 7, 9])
+def test_weights_other_than_one_per_instrument_are_refused(count):
+    with pytest.raises(ValueError,
+                       match=f"^weights has {count} entries but the solver has 6 instruments$"):
+        S.PySolver([default_curve()], entries(), weights=[1.0] * count)
+
+
+def test_one_weight_per_instrument_or_none():
+    assert S.PySolver([default_curve()], entries(), weights=[1.0] * 6).iterate().converged
+    assert S.PySolver([default_curve()], entries(), weights=None).iterate().converged
+    assert S.PySolver([default_curve()], [], weights=[]).iterate().converged
 
 
 def test_weights_change_the_objective():
@@ -360,3 +371,76 @@ def test_gradient_descent_without_a_gradient_converges_by_improvement():
     assert res.converged and res.iterations == 2 and res.objective == pytest.approx(0.03 ** 2)
     assert res.status == "Converged: improvement 0.00e0 < grad_tol 1.00e-14"
     assert not res.jacobian.any() and res.residuals == [-0.03]
+
+
+def unreachable_quote_solver():
+    # A deposit's rate is a decimal: -99 asks for a discount factor no curve reaches.
+    usd = DC({BASE: 1.0, **{e: 1.0 for e in ENDS}}, id="usd")
+    eur = DC({BASE: 1.0, **{e: 1.0 for e in ENDS}}, id="eur")
+    return S.PySolver([usd, eur], [(DEP(BASE, ENDS[0]), -99.0),
+                                   (I.PyOvernightIndexedSwap(BASE, ENDS[3]), 3.0)])
+
+
+def test_a_non_finite_objective_ends_the_solve_at_the_last_finite_pass():
+    slv = unreachable_quote_solver()
+    res = slv.iterate()
+    assert not res.converged
+    m = re.fullmatch(r"Objective not finite \((NaN|inf|-inf)\) at iteration (\d+); the curves keep "
+                     r"iteration (\d+), objective = (\S+)", res.status)
+    assert m, res.status
+    assert res.iterations == int(m[2]) == int(m[3]) + 1 < 100
+    assert math.isfinite(res.objective) and float(m[4]) == pytest.approx(res.objective, rel=1e-2)
+    for k in range(2):
+        curve = slv.get_curve(k)
+        assert all(math.isfinite(v) for v in node_values(curve))
+        assert all(math.isfinite(curve.discount_factor(BASE + timedelta(days=d)))
+                   for d in range(0, 3700, 30))
+    # The result tells of the curves kept: residuals and objective are theirs.
+    usd = slv.get_curve(0)
+    assert res.residuals[0] == pytest.approx(float(DEP(BASE, ENDS[0]).rate(usd)) + 99.0)
+    assert res.objective == pytest.approx(sum(r * r for r in res.residuals))
+    assert np.isfinite(res.jacobian).all()
+
+
+def test_pre_solvers_hold_at_most_a_thousand_solvers():
+    message = "^pre_solvers hold more than 1000 solvers at all depths together$"
+    s = S.PySolver([], [])
+    start = time.monotonic()
+    levels = 0
+    with pytest.raises(ValueError, match=message):
+        for _ in range(20):
+            s = S.PySolver([], [], pre_solvers=[s, s])
+            levels += 1
+    assert time.monotonic() - start < 2.0
+    # Each level doubles what it holds: 2 + 4 + ... + 2^9 = 1022 solvers at nine levels.
+    assert levels == 8
+    one = S.PySolver([], [])
+    S.PySolver([], [], pre_solvers=[one] * 1000)
+    with pytest.raises(ValueError, match=message):
+        S.PySolver([], [], pre_solvers=[one] * 1001)
+    with pytest.raises(ValueError, match=message):
+        S.PySolver([], [], pre_solvers=[s, s, s, s, s])
+
+
+@pytest.mark.parametrize("nested", [False, True])
+def test_a_signal_stops_iterate_after_a_finished_pass(nested):
+    # Tolerances that no pass meets: without a stop the passes run to max_iter.
+    slow = S.PySolver([default_curve()], entries(), func_tol=0.0, grad_tol=0.0,
+                      max_iter=2_000_000, algorithm="gauss_newton")
+    slv = S.PySolver([default_curve(id="eur")], entries(), pre_solvers=[slow]) if nested else slow
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.2):
+        slv.iterate()
+    assert time.monotonic() - start < 3.0
+    # The solver is free again; its curves hold float nodes of a finished pass, which for a
+    # solve that ran this long meet the targets.
+    doc = json.loads(slv.to_json())
+    inner = doc["pre_solvers"][0] if nested else doc
+    nodes = list(inner["curves"][0]["Discount"]["nodes"].values())
+    assert all(type(v) is float and 0.0 < v <= 1.0 for v in nodes)
+    calibrated = S.PySolver.from_json(json.dumps(inner)).get_curve(0)
+    assert all(abs(float(sw.rate(calibrated)) - t) < 1e-8 for sw, t in entries())
+    if nested:
+        # The outer solver's own curve did not move.
+        assert node_values(slv.get_curve(0)) == [1.0] * 7
+    assert S.PySolver([slv.get_curve(0)], entries()).iterate().converged

@@ -1,8 +1,9 @@
+import time
 from datetime import date
 
 import pytest
 
-from conftest import internal_error, node_values
+from conftest import internal_error, keyboard_interrupt_after, node_values
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -169,3 +170,20 @@ def test_signature_and_keywords():
     assert [rate(d, out) for d in INSTRUMENTS[:2]] == pytest.approx(DEP_RATES, abs=1e-12)
     with pytest.raises(TypeError):
         S.bootstrap([curve], [])
+
+
+def test_a_signal_stops_the_passes():
+    # Two quotes of one 18-month deposit a little apart: each pass meets one quote by moving the
+    # node that meets the other, so the passes run to max_outer.
+    mid = date(2026, 7, 2)
+    curve = dc([date(2026, 1, 2), date(2027, 1, 4)])
+    quotes = [{"instrument": DEP(BASE, mid), "target": 0.03},
+              {"instrument": DEP(BASE, mid), "target": 0.03 + 1e-9}]
+    with pytest.raises(ValueError, match="^Bootstrap outer iteration failed: max residual 1.00e-9 "
+                                         "at node 0$"):
+        S.bootstrap([curve], quotes, 0, max_outer=1000, **DF_BRACKET)
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.2):
+        S.bootstrap([curve], quotes, 0, max_outer=10**7, **DF_BRACKET)
+    assert time.monotonic() - start < 3.0
+    assert node_values(curve) == [1.0] * 3

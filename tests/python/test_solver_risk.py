@@ -244,3 +244,13 @@ def test_fx_rates_join_second_order_valuations():
     expected_gamma = central_differences(lambda s, j, market: s.delta(ndf, j), state, quotes)
     assert np.max(np.abs(gamma - expected_gamma)) < 1e-5 * np.max(np.abs(gamma))
     assert np.array_equal(gamma, gamma.T)
+
+    # A deliverable forward pays the first currency that an NDF struck at today's forward and
+    # settled in dollars buys: in dollars on the dollar curve, its risk is the NDF's negated.
+    eur, usd, market = state(quotes)[2]
+    forward = I.FXForward("eurusd", 1e6, delivery)
+    struck = I.NDF("eurusd", 1e6, delivery, "usd", forward.rate(eur, usd, market).real)
+    delta = np.array(slv.delta(forward, jac))
+    assert abs(delta[4]) > 1e5
+    np.testing.assert_allclose(delta, -np.array(slv.delta(struck, jac)), rtol=1e-12,
+                               atol=1e-9 * np.max(np.abs(delta)))

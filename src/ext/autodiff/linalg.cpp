@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -110,52 +111,6 @@ std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
   return x;
 }
 
-// The dense elimination restricted to the band: rows below the band hold zeros in the pivot
-// column (nothing fills them), so the pivot search, the row updates and the back substitution
-// skip only terms that subtract a zero product.
-template <class T>
-std::vector<T> solve_band(BandMatrix m, const std::vector<T>& b) {
-  const std::size_t n = m.size();
-  if (n != b.size()) internal_error(kNotSquare);
-  std::vector<T> x(b);
-  if (n == 0) return x;
-  const std::size_t lower = m.lower();
-  const std::size_t reach = m.lower() + m.upper();  // the last column of a row after exchanges
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const std::size_t last_row = std::min(n - 1, i + lower);
-    const std::size_t last_col = std::min(n - 1, i + reach);
-    std::size_t p = i;
-    double best = std::abs(m.at(i, i));
-    for (std::size_t r = i + 1; r <= last_row; ++r) {
-      const double v = std::abs(m.at(r, i));
-      if (v > best) {
-        p = r;
-        best = v;
-      }
-    }
-    if (p != i) {
-      for (std::size_t c = i; c <= last_col; ++c) std::swap(m.at(i, c), m.at(p, c));
-      std::swap(x[i], x[p]);
-    }
-    const double pivot = m.at(i, i);
-    for (std::size_t r = i + 1; r <= last_row; ++r) {
-      const double factor = m.at(r, i) / pivot;
-      for (std::size_t c = i; c <= last_col; ++c) m.at(r, c) = m.at(r, c) - m.at(i, c) * factor;
-      sub_scaled(x[r], x[i], factor);
-    }
-  }
-  for (std::size_t k = n; k-- > 0;) {
-    const std::size_t last_col = std::min(n - 1, k + reach);
-    for (std::size_t j = k + 1; j <= last_col; ++j) sub_scaled(x[k], x[j], m.at(k, j));
-    if constexpr (std::is_same_v<T, double>) {
-      x[k] = x[k] / m.at(k, k);
-    } else {
-      scale(x[k], 1.0 / m.at(k, k));
-    }
-  }
-  return x;
-}
-
 // Whether every entry is on the first entry's variable set.
 template <class D>
 bool on_one_set(const std::vector<D>& b) {
@@ -184,18 +139,191 @@ Matrix BandMatrix::dense() const {
   return out;
 }
 
+// The dense elimination restricted to the band: rows below the band hold zeros in the pivot
+// column (nothing fills them), so the pivot search, the row updates and the back substitution
+// skip only terms that subtract a zero product. Each multiplier is kept in the place of the
+// entry it eliminates, which no later step reads.
+BandLU::BandLU(BandMatrix a) : matrix_(a), factors_(std::move(a)) {
+  BandMatrix& m = factors_;
+  const std::size_t n = m.size();
+  pivots_.resize(n);
+  const std::size_t lower = m.lower();
+  const std::size_t reach = m.lower() + m.upper();  // the last column of a row after exchanges
+  for (std::size_t i = 0; i < n; ++i) {
+    pivots_[i] = i;
+    if (i + 1 == n) break;
+    const std::size_t last_row = std::min(n - 1, i + lower);
+    const std::size_t last_col = std::min(n - 1, i + reach);
+    std::size_t p = i;
+    double best = std::abs(m.entry(i, i));
+    // A NaN never wins and ties keep the earlier row.
+    for (std::size_t r = i + 1; r <= last_row; ++r) {
+      const double v = std::abs(m.entry(r, i));
+      if (v > best) {
+        p = r;
+        best = v;
+      }
+    }
+    pivots_[i] = p;
+    if (p != i) {
+      for (std::size_t c = i; c <= last_col; ++c) std::swap(m.entry(i, c), m.entry(p, c));
+    }
+    const double pivot = m.entry(i, i);
+    for (std::size_t r = i + 1; r <= last_row; ++r) {
+      const double factor = m.entry(r, i) / pivot;
+      for (std::size_t c = i + 1; c <= last_col; ++c)
+        m.entry(r, c) = m.entry(r, c) - m.entry(i, c) * factor;
+      m.entry(r, i) = factor;
+    }
+  }
+}
+
+template <class T>
+void BandLU::apply(std::span<T> x) const {
+  const BandMatrix& m = factors_;
+  const std::size_t n = m.size();
+  if (x.size() != n) internal_error(kNotSquare);
+  const std::size_t lower = m.lower();
+  const std::size_t reach = m.lower() + m.upper();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (pivots_[i] != i) std::swap(x[i], x[pivots_[i]]);
+    const std::size_t last_row = std::min(n - 1, i + lower);
+    for (std::size_t r = i + 1; r <= last_row; ++r) sub_scaled(x[r], x[i], m.entry(r, i));
+  }
+  for (std::size_t k = n; k-- > 0;) {
+    const std::size_t last_col = std::min(n - 1, k + reach);
+    for (std::size_t j = k + 1; j <= last_col; ++j) sub_scaled(x[k], x[j], m.entry(k, j));
+    if constexpr (std::is_same_v<T, double>) {
+      x[k] = x[k] / m.entry(k, k);
+    } else {
+      scale(x[k], 1.0 / m.entry(k, k));
+    }
+  }
+}
+
+template void BandLU::apply<double>(std::span<double>) const;
+template void BandLU::apply<Dual>(std::span<Dual>) const;
+template void BandLU::apply<Dual2>(std::span<Dual2>) const;
+
+void BandLU::solve_in_place(std::span<double> x) const { apply(x); }
+
+// With P_i the exchange and M_i the elimination of step i, M_{n-2} P_{n-2} ... M_0 P_0 A = U,
+// so A^T x = b is solved by U^T z = b, then z = P_i M_i^T z for i from n - 2 down to 0.
+void BandLU::solve_transposed_in_place(std::span<double> x) const {
+  const BandMatrix& m = factors_;
+  const std::size_t n = m.size();
+  if (x.size() != n) internal_error(kNotSquare);
+  if (n == 0) return;
+  const std::size_t lower = m.lower();
+  const std::size_t reach = m.lower() + m.upper();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t first = k >= reach ? k - reach : 0;
+    for (std::size_t j = first; j < k; ++j) x[k] = x[k] - m.entry(j, k) * x[j];
+    x[k] = x[k] / m.entry(k, k);
+  }
+  for (std::size_t i = n - 1; i-- > 0;) {
+    const std::size_t last_row = std::min(n - 1, i + lower);
+    for (std::size_t r = i + 1; r <= last_row; ++r) x[i] = x[i] - m.entry(r, i) * x[r];
+    if (pivots_[i] != i) std::swap(x[i], x[pivots_[i]]);
+  }
+}
+
+double BandLU::condition_estimate() const {
+  const std::size_t n = matrix_.size();
+  if (n == 0) return 0.0;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  // |A|_1: the largest column sum of magnitudes.
+  std::vector<double> column_sums(n, 0.0);
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::size_t first = r >= matrix_.lower() ? r - matrix_.lower() : 0;
+    const std::size_t last = std::min(n - 1, r + matrix_.upper());
+    for (std::size_t c = first; c <= last; ++c) column_sums[c] += std::abs(matrix_.entry(r, c));
+  }
+  const double norm = *std::max_element(column_sums.begin(), column_sums.end());
+  if (!std::isfinite(norm)) return kInf;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double d = factors_.entry(k, k);
+    if (d == 0.0 || !std::isfinite(d)) return kInf;
+  }
+  auto norm1 = [](const std::vector<double>& v) {
+    double sum = 0.0;
+    for (const double e : v) sum += std::abs(e);
+    return sum;
+  };
+  // Hager's ascent: from x = (1/n, ..., 1/n) to the unit vector e_j that the gradient of
+  // |A^-1 x|_1 points to, while |A^-1 e_j|_1 grows (at most five steps).
+  std::vector<double> y(n, 1.0 / static_cast<double>(n));
+  solve_in_place(y);
+  double estimate = norm1(y);
+  std::size_t current = n;  // the index of the current unit vector, n for the start vector
+  std::vector<double> z(n);
+  for (int step = 0; step < 5 && std::isfinite(estimate); ++step) {
+    for (std::size_t i = 0; i < n; ++i) z[i] = y[i] >= 0.0 ? 1.0 : -1.0;
+    solve_transposed_in_place(z);
+    std::size_t j = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+      if (std::abs(z[i]) > std::abs(z[j])) j = i;
+    }
+    // The gradient points nowhere higher than where it stands: a local maximum.
+    if (current != n && std::abs(z[j]) <= z[current]) break;
+    y.assign(n, 0.0);
+    y[j] = 1.0;
+    solve_in_place(y);
+    const double next = norm1(y);
+    if (!(next > estimate)) break;
+    estimate = next;
+    current = j;
+  }
+  // Higham's second test vector, of alternating signs and growing entries, catches matrices
+  // on which the ascent stops early.
+  std::vector<double> alternating(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double size = n == 1 ? 1.0 : 1.0 + static_cast<double>(i) / static_cast<double>(n - 1);
+    alternating[i] = i % 2 == 0 ? size : -size;
+  }
+  solve_in_place(alternating);
+  estimate = std::max(estimate, 2.0 * norm1(alternating) / (3.0 * static_cast<double>(n)));
+  return std::isfinite(estimate) ? norm * estimate : kInf;
+}
+
+namespace {
+
+template <class T>
+std::vector<T> solve_with(const BandLU& a, const std::vector<T>& b) {
+  if (a.matrix().size() != b.size()) internal_error(kNotSquare);
+  std::vector<T> x(b);
+  a.apply(std::span<T>(x));
+  return x;
+}
+
+}  // namespace
+
+std::vector<double> dsolve_band_f64(const BandLU& a, const std::vector<double>& b) {
+  return solve_with(a, b);
+}
+
+std::vector<Dual> fdsolve_band(const BandLU& a, const std::vector<Dual>& b) {
+  if (!on_one_set(b)) return solve(a.matrix().dense(), b);
+  return solve_with(a, b);
+}
+
+std::vector<Dual2> fdsolve2_band(const BandLU& a, const std::vector<Dual2>& b) {
+  if (!on_one_set(b)) return solve(a.matrix().dense(), b);
+  return solve_with(a, b);
+}
+
 std::vector<double> dsolve_band_f64(BandMatrix a, const std::vector<double>& b) {
-  return solve_band(std::move(a), b);
+  return dsolve_band_f64(BandLU(std::move(a)), b);
 }
 
 std::vector<Dual> fdsolve_band(BandMatrix a, const std::vector<Dual>& b) {
   if (!on_one_set(b)) return solve(a.dense(), b);
-  return solve_band(std::move(a), b);
+  return fdsolve_band(BandLU(std::move(a)), b);
 }
 
 std::vector<Dual2> fdsolve2_band(BandMatrix a, const std::vector<Dual2>& b) {
   if (!on_one_set(b)) return solve(a.dense(), b);
-  return solve_band(std::move(a), b);
+  return fdsolve2_band(BandLU(std::move(a)), b);
 }
 
 std::vector<double> dsolve_f64(const Matrix& a, const std::vector<double>& b) {

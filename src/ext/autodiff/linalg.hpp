@@ -52,6 +52,11 @@ class BandMatrix {
   Matrix dense() const;
 
  private:
+  friend class BandLU;
+  // Entry (r, c) unchecked, for the loops of the factorization whose indices stay in the band.
+  double& entry(std::size_t r, std::size_t c) { return data_[r * width_ + (c + lower_ - r)]; }
+  double entry(std::size_t r, std::size_t c) const { return data_[r * width_ + (c + lower_ - r)]; }
+
   std::size_t n_, lower_, upper_, width_;
   std::vector<double> data_;
 };
@@ -61,11 +66,52 @@ class BandMatrix {
 // matrix, in time linear in n for a fixed band. A dual right-hand side whose entries are not
 // all on one variable set is solved densely, so that its sets combine as in the dense solve.
 
+/// A band matrix factored by the elimination of the solves (partial pivoting), kept with the
+/// matrix itself, so that several right-hand sides and a condition estimate share one
+/// elimination.
+class BandLU {
+ public:
+  /// Factors `a`.
+  explicit BandLU(BandMatrix a);
+
+  /// Returns the matrix that was factored.
+  const BandMatrix& matrix() const { return matrix_; }
+
+  /// Returns an estimate of the 1-norm condition number |A|_1 |A^-1|_1 by Hager's method as
+  /// Higham refined it: |A^-1|_1 is bounded from below by the largest of a few solves, so the
+  /// estimate never exceeds the true figure and in practice is within a factor of 3 of it; an
+  /// infinity for a matrix the elimination finds singular (a zero or non-finite pivot or
+  /// entry).
+  double condition_estimate() const;
+
+  /// Solves A x = b in place for a float `x` of n entries.
+  void solve_in_place(std::span<double> x) const;
+  /// Solves A^T x = b in place for a float `x` of n entries.
+  void solve_transposed_in_place(std::span<double> x) const;
+
+  /// Applies the elimination to `x` and solves in place (x must have n entries on one
+  /// variable set when dual).
+  template <class T>
+  void apply(std::span<T> x) const;
+
+ private:
+  BandMatrix matrix_;
+  BandMatrix factors_;  ///< U on and above the diagonal, the multipliers below it
+  std::vector<std::size_t> pivots_;
+};
+
 /// Solves A x = b for a band matrix and a float right-hand side.
 std::vector<double> dsolve_band_f64(BandMatrix a, const std::vector<double>& b);
 /// Solves A x = b for a band matrix and a Dual right-hand side.
 std::vector<Dual> fdsolve_band(BandMatrix a, const std::vector<Dual>& b);
 /// Solves A x = b for a band matrix and a Dual2 right-hand side.
 std::vector<Dual2> fdsolve2_band(BandMatrix a, const std::vector<Dual2>& b);
+
+/// Solves A x = b for a factored band matrix and a float right-hand side.
+std::vector<double> dsolve_band_f64(const BandLU& a, const std::vector<double>& b);
+/// Solves A x = b for a factored band matrix and a Dual right-hand side.
+std::vector<Dual> fdsolve_band(const BandLU& a, const std::vector<Dual>& b);
+/// Solves A x = b for a factored band matrix and a Dual2 right-hand side.
+std::vector<Dual2> fdsolve2_band(const BandLU& a, const std::vector<Dual2>& b);
 
 }  // namespace korb::autodiff

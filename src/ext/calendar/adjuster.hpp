@@ -27,18 +27,12 @@ Date roll_back(Date date, const BusinessCalendar& calendar);
 /// "p").
 enum class AdjusterAliases { Calendar, Instruments };
 
-/// What follows "Unknown adjuster: '{text}" when no alias matches.
-enum class AdjusterMessage {
-  Listed,  ///< "'. Use: " and every canonical name
-  Bare,    ///< "'."
-};
-
 /// Parses an adjuster name after lower-casing ("none", "actual", "fol", "following", "mf",
 /// "modfollowing", "mod_following", "modified_following", "pre", "preceding", "mp",
-/// "modpreceding", "mod_preceding", "modified_preceding").
+/// "modpreceding", "mod_preceding", "modified_preceding"); a miss is "Unknown adjuster: '{text}'.
+/// Use: " and the five canonical names.
 Result<Adjuster> parse_adjuster(std::string_view text,
-                                AdjusterAliases aliases = AdjusterAliases::Calendar,
-                                AdjusterMessage message = AdjusterMessage::Listed);
+                                AdjusterAliases aliases = AdjusterAliases::Calendar);
 /// Returns the adjuster's canonical name ("actual", "following", "modified_following", ...).
 std::string_view to_string(Adjuster adjuster);
 /// Returns the JSON tags of the Adjuster values, in document order.

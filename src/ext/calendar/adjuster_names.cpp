@@ -28,20 +28,15 @@ const Forms kCalendarForms{{"actual", Adjuster::Actual},
 // The one-letter aliases of the instrument classes.
 const Forms kInstrumentForms{{"f", Adjuster::Following}, {"p", Adjuster::Preceding}};
 
-const OptionTable<Adjuster> kCalendar{Normalise::Lower, kCalendarForms, "", ""};
-const OptionTable<Adjuster> kInstruments{Normalise::Lower,
-                                         join_forms(kCalendarForms, kInstrumentForms), "", ""};
-
-constexpr std::string_view kUnknown = "Unknown adjuster: '";
-constexpr std::string_view kListed =
-    "'. Use: 'actual', 'following', 'modified_following', 'preceding', 'modified_preceding'";
+// A miss lists the canonical names only.
+const OptionTable<Adjuster> kCalendar{Normalise::Lower, kCalendarForms, "Unknown adjuster: '", "'"};
+const OptionTable<Adjuster> kInstruments{
+    Normalise::Lower, join_forms(kCalendarForms, kInstrumentForms), "Unknown adjuster: '", "'"};
 
 }  // namespace
 
-Result<Adjuster> parse_adjuster(std::string_view text, AdjusterAliases aliases,
-                                AdjusterMessage message) {
-  return parse_option(aliases == AdjusterAliases::Calendar ? kCalendar : kInstruments, text,
-                      {kUnknown, message == AdjusterMessage::Bare ? "'." : kListed});
+Result<Adjuster> parse_adjuster(std::string_view text, AdjusterAliases aliases) {
+  return parse_option(aliases == AdjusterAliases::Calendar ? kCalendar : kInstruments, text);
 }
 
 std::string_view to_string(Adjuster adjuster) { return option_name(kCalendar, adjuster); }

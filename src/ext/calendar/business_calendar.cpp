@@ -7,6 +7,7 @@
 #include "calendar/holiday_tables.hpp"
 #include "core/case_fold.hpp"
 #include "core/internal_error.hpp"
+#include "core/option_table.hpp"
 
 namespace korb::calendar {
 
@@ -111,7 +112,14 @@ Result<BusinessCalendar> BusinessCalendar::new_named(std::string_view name) {
     const uint8_t weekmask = code == "BJS" ? 0 : kSaturdaySunday;
     return BusinessCalendar(std::move(ordinals), weekmask);
   }
-  return unexpected("Unknown calendar name: " + std::string(name));
+  return unexpected(
+      unknown_option_message("Unknown calendar name: ", name, "", calendar_names(), ""));
+}
+
+std::vector<std::string_view> calendar_names() {
+  std::vector<std::string_view> names;
+  for (const HolidayTable& table : holiday_tables()) names.push_back(table.code);
+  return names;
 }
 
 BusinessCalendar BusinessCalendar::new_custom(const std::vector<Date>& holidays,

@@ -40,7 +40,7 @@ class BusinessCalendar {
 
   /// Returns the calendar of one of the twenty stored codes (NYC, LDN, TGT, TYO, SYD, ZUR, STK,
   /// OSL, TRO, FED, WLG, MUM, MEX, BJS, NSW, SAO, SEL, TAI, MNL, JAK), matched after Unicode
-  /// upper-casing, or the error "Unknown calendar name: {name as given}".
+  /// upper-casing, or the error "Unknown calendar name: {name as given}. Use: " and the codes.
   static Result<BusinessCalendar> new_named(std::string_view name);
   /// Returns a calendar of the given holidays whose weekend holds each weekday number d
   /// (0 = Monday) of `weekend`; d sets bit d mod 8, so 7 sets a bit that names no weekday.
@@ -194,5 +194,8 @@ class BusinessCalendar {
 /// Throws the internal error when no weekday of `calendar` can be a business day; every search
 /// for a business day calls it first.
 void require_business_weekday(const BusinessCalendar& calendar);
+
+/// Returns the twenty calendar codes, in the order `BusinessCalendar::new_named` tests them.
+std::vector<std::string_view> calendar_names();
 
 }  // namespace korb::calendar

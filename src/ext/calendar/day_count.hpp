@@ -75,19 +75,12 @@ int64_t day_count(DayCountConvention convention, Date start, Date end,
 /// curve arguments (without "actualactualactual", "thirtye360isda" and "business252").
 enum class DayCountAliases { All, Arguments };
 
-/// What follows "Unknown day count convention: '{text}" when no alias matches.
-enum class DayCountMessage {
-  Listed,  ///< "'. Use: " and every canonical name
-  Etc,     ///< "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."
-  Bare,    ///< "'."
-};
-
 /// Parses a convention after lower-casing and removing blanks, "_" and "-" ("act360",
 /// "act365f", "act365.25", "act364", "actactisda", "30/360", "30e/360", "30e/360isda",
-/// "bus252", "one" and their aliases).
+/// "bus252", "one" and their aliases); a miss is "Unknown day count convention: '{text}'. Use: "
+/// and those ten canonical names.
 Result<DayCountConvention> parse_day_count(std::string_view text,
-                                           DayCountAliases aliases = DayCountAliases::All,
-                                           DayCountMessage message = DayCountMessage::Listed);
+                                           DayCountAliases aliases = DayCountAliases::All);
 
 /// Returns the convention's canonical name ("act360", "act365f", ...).
 std::string_view to_string(DayCountConvention convention);

@@ -42,33 +42,18 @@ const Forms kMoreForms{{"actualactualactual", DayCountConvention::ActActISDA},
                        {"thirtye360isda", DayCountConvention::ThirtyE360ISDA},
                        {"business252", DayCountConvention::Bus252}};
 
-const OptionTable<DayCountConvention> kAll{Normalise::LowerDropSeparators,
-                                           join_forms(kArgumentForms, kMoreForms), "", ""};
-const OptionTable<DayCountConvention> kArguments{Normalise::LowerDropSeparators, kArgumentForms, "",
-                                                 ""};
-
+// A miss lists the canonical names only.
 constexpr std::string_view kUnknown = "Unknown day count convention: '";
 
-OptionMessage message_of(DayCountMessage message) {
-  switch (message) {
-    case DayCountMessage::Etc:
-      return {kUnknown, "'. Use: 'act360', 'act365f', 'actactisda', '30/360', etc."};
-    case DayCountMessage::Bare:
-      return {kUnknown, "'."};
-    case DayCountMessage::Listed:
-      break;
-  }
-  return {kUnknown,
-          "'. Use: 'act360', 'act365f', 'actactisda', '30/360', '30e/360', '30e/360isda', "
-          "'bus252', 'one'"};
-}
+const OptionTable<DayCountConvention> kAll{Normalise::LowerDropSeparators,
+                                           join_forms(kArgumentForms, kMoreForms), kUnknown, "'"};
+const OptionTable<DayCountConvention> kArguments{Normalise::LowerDropSeparators, kArgumentForms,
+                                                 kUnknown, "'"};
 
 }  // namespace
 
-Result<DayCountConvention> parse_day_count(std::string_view text, DayCountAliases aliases,
-                                           DayCountMessage message) {
-  return parse_option(aliases == DayCountAliases::All ? kAll : kArguments, text,
-                      message_of(message));
+Result<DayCountConvention> parse_day_count(std::string_view text, DayCountAliases aliases) {
+  return parse_option(aliases == DayCountAliases::All ? kAll : kArguments, text);
 }
 
 std::string_view to_string(DayCountConvention convention) { return option_name(kAll, convention); }

@@ -28,9 +28,9 @@ const OptionTable<Frequency> kCalendar{Normalise::Upper,
                                         {"ZERO_COUPON", Frequency::ZeroCoupon},
                                         {"ZERO-COUPON", Frequency::ZeroCoupon}},
                                        "Unknown frequency: '",
-                                       "'. Use: 'D', 'M', 'Q', 'S', 'A', 'Z'"};
+                                       "'"};
 
-// Lower case, with tenors for the regular frequencies.
+// Lower case, with tenors for the regular frequencies; a miss lists the one-letter codes.
 const OptionTable<Frequency> kInstruments{Normalise::Lower,
                                           {{"d", Frequency::Daily},
                                            {"daily", Frequency::Daily},
@@ -53,7 +53,7 @@ const OptionTable<Frequency> kInstruments{Normalise::Lower,
                                            {"zerocoupon", Frequency::ZeroCoupon},
                                            {"zero_coupon", Frequency::ZeroCoupon}},
                                           "Unknown frequency: '",
-                                          "'. Use: 'd', 'm', 'q', 's', 'a', 'z'."};
+                                          "'"};
 
 }  // namespace
 

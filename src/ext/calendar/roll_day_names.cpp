@@ -16,7 +16,9 @@ const OptionTable<RollDay> kRollDays{
     Normalise::Lower,
     {{"eom", roll::EOM{}}, {"end_of_month", roll::EOM{}}, {"imm", roll::IMM{}}},
     "Unknown roll day: '",
-    "'. Use: 'eom', 'imm', or a day number 1-31"};
+    "'",
+    {},
+    ", or a day number 1-31"};
 
 }  // namespace
 

@@ -11,7 +11,7 @@ const OptionTable<ScheduleRule> kRules{
     Normalise::Exact,
     {{"standard", ScheduleRule::Standard}, {"cds", ScheduleRule::Cds}},
     "Unknown schedule rule: '",
-    "'. Use: 'standard' or 'cds'"};
+    "'"};
 
 }  // namespace
 

@@ -7,15 +7,15 @@
 namespace korb::calendar {
 namespace {
 
-// Lower case without blanks, "_" or "-".
-const OptionTable<StubInference> kStubs{
-    Normalise::LowerDropSeparators,
-    {{"shortfront", StubInference::ShortFront},
-     {"longfront", StubInference::LongFront},
-     {"shortback", StubInference::ShortBack},
-     {"longback", StubInference::LongBack}},
-    "Unknown stub inference: '",
-    "'. Use: 'short_front', 'long_front', 'short_back', 'long_back'"};
+// Lower case without blanks, "_" or "-"; a miss lists the names with "_".
+const OptionTable<StubInference> kStubs{Normalise::LowerDropSeparators,
+                                        {{"shortfront", StubInference::ShortFront},
+                                         {"longfront", StubInference::LongFront},
+                                         {"shortback", StubInference::ShortBack},
+                                         {"longback", StubInference::LongBack}},
+                                        "Unknown stub inference: '",
+                                        "'",
+                                        {"short_front", "long_front", "short_back", "long_back"}};
 
 }  // namespace
 

@@ -30,10 +30,11 @@ CashflowRow fixed_row(const P& p, double dcf, double amount, const CurveQuery* c
 }
 
 // The row of a floating period; `price` gives the fixing rate (without spread) and the coupon
-// rate (spread included), both decimals, from the curve and the spread.
+// rate (spread included), both decimals, from the forecast curve and the spread. The amount is
+// discounted on `disc`, or on the forecast curve when `disc` is null.
 template <class P, class Price>
-CashflowRow float_row(const P& p, const CurveQuery* curve, const std::string& currency,
-                      Price&& price) {
+CashflowRow float_row(const P& p, const CurveQuery* forecast, const CurveQuery* disc,
+                      const std::string& currency, Price&& price) {
   const double dcf = year_fraction(p.convention, p.start, p.end);
   const double s = p.spread / 100.0;
   CashflowRow row{.period_type = "Float",
@@ -44,12 +45,12 @@ CashflowRow float_row(const P& p, const CurveQuery* curve, const std::string& cu
                   .notional = p.notional,
                   .spread = s,
                   .dcf = dcf};
-  if (curve != nullptr) {
-    auto [fixing, r] = price(*curve, s);
+  if (forecast != nullptr) {
+    auto [fixing, r] = price(*forecast, s);
     row.fixing_rate = std::move(fixing);
     row.rate = autodiff::real(r);
     row.cashflow = std::move(r) * (-p.notional * dcf);
-    row.df = curve->discount_factor(p.payment);
+    row.df = (disc != nullptr ? disc : forecast)->discount_factor(p.payment);
     row.npv = row.cashflow * *row.df;
   }
   return row;
@@ -57,9 +58,9 @@ CashflowRow float_row(const P& p, const CurveQuery* curve, const std::string& cu
 
 // The fixing and coupon rates of an overnight period, whose rate includes the spread.
 template <class P>
-CashflowRow overnight_row(const P& p, const CurveQuery* curve, const Fixings* fixings,
-                          const std::string& currency) {
-  return float_row(p, curve, currency, [&](const CurveQuery& c, double s) {
+CashflowRow overnight_row(const P& p, const CurveQuery* forecast, const CurveQuery* disc,
+                          const Fixings* fixings, const std::string& currency) {
+  return float_row(p, forecast, disc, currency, [&](const CurveQuery& c, double s) {
     Number r = rate(p, c, fixings);
     Number fixing = r - s;
     return std::pair{std::move(fixing), std::move(r)};
@@ -82,17 +83,29 @@ CashflowRow to_cashflow_row(const ZeroFixedPeriod& p, const CurveQuery* curve,
 
 CashflowRow to_cashflow_row(const FloatPeriod& p, const CurveQuery* curve, const Fixings* fixings,
                             const std::string& currency) {
-  return overnight_row(p, curve, fixings, currency);
+  return overnight_row(p, curve, curve, fixings, currency);
+}
+
+CashflowRow to_cashflow_row(const FloatPeriod& p, const CurveQuery* forecast,
+                            const CurveQuery* disc, const Fixings* fixings,
+                            const std::string& currency) {
+  return overnight_row(p, forecast, disc, fixings, currency);
 }
 
 CashflowRow to_cashflow_row(const ZeroFloatPeriod& p, const CurveQuery* curve,
                             const Fixings* fixings, const std::string& currency) {
-  return overnight_row(p, curve, fixings, currency);
+  return overnight_row(p, curve, curve, fixings, currency);
+}
+
+CashflowRow to_cashflow_row(const ZeroFloatPeriod& p, const CurveQuery* forecast,
+                            const CurveQuery* disc, const Fixings* fixings,
+                            const std::string& currency) {
+  return overnight_row(p, forecast, disc, fixings, currency);
 }
 
 CashflowRow to_cashflow_row(const IborPeriod& p, const CurveQuery* curve, const Fixings* fixings,
                             const std::string& currency) {
-  return float_row(p, curve, currency, [&](const CurveQuery& c, double s) {
+  return float_row(p, curve, curve, currency, [&](const CurveQuery& c, double s) {
     Number f = ibor_rate(p, c, fixings);
     Number r = f + s;
     return std::pair{std::move(f), std::move(r)};
@@ -113,6 +126,14 @@ CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve) {
     row.npv = *row.df * amount;
   }
   return row;
+}
+
+void settle(CashflowRow& row, Number settlement_amount, const Number& fx,
+            const std::string& label) {
+  row.fx_rate = autodiff::real(fx);
+  if (row.df) row.npv = settlement_amount * *row.df;
+  row.settlement_amount = std::move(settlement_amount);
+  row.settlement_currency_label = label;
 }
 
 std::vector<CashflowRow> sorted_by_payment(std::vector<CashflowRow> rows) {

@@ -41,14 +41,31 @@ CashflowRow to_cashflow_row(const ZeroFixedPeriod& p, const CurveQuery* curve,
 /// Returns the row of an overnight-rate coupon; without a curve no rate is computed.
 CashflowRow to_cashflow_row(const FloatPeriod& p, const CurveQuery* curve, const Fixings* fixings,
                             const std::string& currency);
+/// Returns the row of an overnight-rate coupon as a two-curve value prices it: the rate forecast
+/// on `forecast`, the amount discounted on `disc` (on `forecast` when `disc` is null); without
+/// `forecast` no rate is computed.
+CashflowRow to_cashflow_row(const FloatPeriod& p, const CurveQuery* forecast,
+                            const CurveQuery* disc, const Fixings* fixings,
+                            const std::string& currency);
 /// Returns the row of a zero-coupon overnight-rate period, typed "Float".
 CashflowRow to_cashflow_row(const ZeroFloatPeriod& p, const CurveQuery* curve,
                             const Fixings* fixings, const std::string& currency);
+/// Returns the row of a zero-coupon overnight-rate period with its rate forecast on `forecast`
+/// and its amount discounted on `disc` (on `forecast` when `disc` is null).
+CashflowRow to_cashflow_row(const ZeroFloatPeriod& p, const CurveQuery* forecast,
+                            const CurveQuery* disc, const Fixings* fixings,
+                            const std::string& currency);
 /// Returns the row of a term-rate coupon, typed "Float".
 CashflowRow to_cashflow_row(const IborPeriod& p, const CurveQuery* curve, const Fixings* fixings,
                             const std::string& currency);
 /// Returns the row of a single amount, in the period's own currency.
 CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve);
+
+/// Fills the settlement columns of a row paid in another currency: `settlement_amount` (the
+/// amount there), the real part of the FX rate `fx` that converts it and the currency `label`.
+/// The row's `npv` becomes the settlement amount times its discount factor, its value in the
+/// settlement currency, so a settled table adds up in one currency.
+void settle(CashflowRow& row, Number settlement_amount, const Number& fx, const std::string& label);
 
 /// Returns the rows in payment order; rows of one payment date keep their order.
 std::vector<CashflowRow> sorted_by_payment(std::vector<CashflowRow> rows);

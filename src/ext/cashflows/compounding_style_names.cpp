@@ -7,13 +7,12 @@
 namespace korb::cashflows {
 namespace {
 
-const OptionTable<CompoundingStyle> kNames{
-    Normalise::LowerBlanksToUnderscore,
-    {{"standard", CompoundingStyle::Standard},
-     {"spread_exclusive", CompoundingStyle::SpreadExclusive},
-     {"simple_average", CompoundingStyle::SimpleAverage}},
-    "Unknown compounding_method: '",
-    "'. Use: 'standard', 'spread_exclusive', 'simple_average'."};
+const OptionTable<CompoundingStyle> kNames{Normalise::LowerBlanksToUnderscore,
+                                           {{"standard", CompoundingStyle::Standard},
+                                            {"spread_exclusive", CompoundingStyle::SpreadExclusive},
+                                            {"simple_average", CompoundingStyle::SimpleAverage}},
+                                           "Unknown compounding_method: '",
+                                           "'"};
 
 }  // namespace
 

@@ -70,15 +70,9 @@ enum class FixingMethodCounts {
   Signed,    ///< "rfr_observation_shift_", "rfr_lockout_" or "rfr_lookback_" and a signed count
 };
 
-/// What follows "Unknown fixing method: '{text}" when the text is no method.
-enum class FixingMethodMessage {
-  Listed,  ///< "'. Use: " and the method names
-  Bare,    ///< "'."
-};
-
-/// Parses a fixing method after lower-casing, blanks and hyphens turned into "_".
-Result<FixingMethod> parse_fixing_method(std::string_view text, FixingMethodCounts counts,
-                                         FixingMethodMessage message);
+/// Parses a fixing method after lower-casing, blanks and hyphens turned into "_"; a miss is
+/// "Unknown fixing method: '{text}'. Use: " and the eight names, then which take a count.
+Result<FixingMethod> parse_fixing_method(std::string_view text, FixingMethodCounts counts);
 
 /// Where the spread of an overnight-rate coupon enters the compounding.
 enum class SpreadMethod {

@@ -27,13 +27,14 @@ const OptionTable<FixingMethod> kNames{
      {"rfr_observation_shift_average", fixing::RFRObservationShiftAverage{2}},
      {"rfr_lockout_average", fixing::RFRLookoutAverage{2}},
      {"rfr_lookback_average", fixing::RFRLookbackAverage{2}}},
-    "",
-    ""};
+    "Unknown fixing method: '",
+    "'"};
 
-constexpr std::string_view kUnknown = "Unknown fixing method: '";
-constexpr std::string_view kListed =
-    "'. Use: 'rfr_payment_delay', 'rfr_observation_shift', 'rfr_lockout', 'rfr_lookback' (with "
-    "optional _N suffix and _average variant)";
+// What a miss adds after the names: which of them take a count of business days.
+constexpr std::string_view kUnsignedCounts =
+    "; the shift, lockout and lookback names may end in _N, N business days";
+constexpr std::string_view kSignedCounts =
+    "; 'rfr_observation_shift', 'rfr_lockout' and 'rfr_lookback' may end in _N, N business days";
 
 // A name followed by a count N of business days; tried in this order, the first prefix whose
 // remainder is a count wins ("rfr_lockout_average_3" fails as a count after "rfr_lockout_").
@@ -92,10 +93,11 @@ std::optional<FixingMethod> counted(std::string_view text, FixingMethodCounts co
 
 }  // namespace
 
-Result<FixingMethod> parse_fixing_method(std::string_view text, FixingMethodCounts counts,
-                                         FixingMethodMessage message) {
+Result<FixingMethod> parse_fixing_method(std::string_view text, FixingMethodCounts counts) {
   Result<FixingMethod> named =
-      parse_option(kNames, text, {kUnknown, message == FixingMethodMessage::Bare ? "'." : kListed});
+      parse_option(kNames, text,
+                   {kNames.message_prefix, kNames.message_suffix,
+                    counts == FixingMethodCounts::Unsigned ? kUnsignedCounts : kSignedCounts});
   if (named) return named;
   if (std::optional<FixingMethod> c = counted(text, counts)) return *c;
   return named;

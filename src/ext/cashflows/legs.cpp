@@ -138,11 +138,18 @@ std::vector<CashflowRow> cashflows(const FixedLeg& leg, const CurveQuery* curve)
 
 std::vector<CashflowRow> cashflows(const FloatLeg& leg, const CurveQuery* curve,
                                    const Fixings* fixings) {
+  return cashflows_dual_curve(leg, curve, curve, fixings);
+}
+
+std::vector<CashflowRow> cashflows_dual_curve(const FloatLeg& leg, const CurveQuery* forecast_curve,
+                                              const CurveQuery* disc_curve,
+                                              const Fixings* fixings) {
+  const CurveQuery* disc = disc_curve != nullptr ? disc_curve : forecast_curve;
   std::vector<CashflowRow> rows;
   rows.reserve(leg.periods.size() + leg.cashflow_periods.size());
   for (const FloatPeriod& p : leg.periods)
-    rows.push_back(to_cashflow_row(p, curve, fixings, leg.currency));
-  add_exchange_rows(rows, leg.cashflow_periods, curve);
+    rows.push_back(to_cashflow_row(p, forecast_curve, disc, fixings, leg.currency));
+  add_exchange_rows(rows, leg.cashflow_periods, disc);
   return sorted_by_payment(std::move(rows));
 }
 
@@ -156,10 +163,18 @@ std::vector<CashflowRow> cashflows(const ZeroFixedLeg& leg, const CurveQuery* cu
 
 std::vector<CashflowRow> cashflows(const ZeroFloatLeg& leg, const CurveQuery* curve,
                                    const Fixings* fixings) {
+  return cashflows_dual_curve(leg, curve, curve, fixings);
+}
+
+std::vector<CashflowRow> cashflows_dual_curve(const ZeroFloatLeg& leg,
+                                              const CurveQuery* forecast_curve,
+                                              const CurveQuery* disc_curve,
+                                              const Fixings* fixings) {
+  const CurveQuery* disc = disc_curve != nullptr ? disc_curve : forecast_curve;
   std::vector<CashflowRow> rows;
   rows.reserve(1 + leg.cashflow_periods.size());
-  rows.push_back(to_cashflow_row(leg.period, curve, fixings, leg.currency));
-  add_exchange_rows(rows, leg.cashflow_periods, curve);
+  rows.push_back(to_cashflow_row(leg.period, forecast_curve, disc, fixings, leg.currency));
+  add_exchange_rows(rows, leg.cashflow_periods, disc);
   return sorted_by_payment(std::move(rows));
 }
 

@@ -124,6 +124,15 @@ std::vector<CashflowRow> cashflows(const FloatLeg& leg, const CurveQuery* curve,
 std::vector<CashflowRow> cashflows(const ZeroFixedLeg& leg, const CurveQuery* curve);
 std::vector<CashflowRow> cashflows(const ZeroFloatLeg& leg, const CurveQuery* curve,
                                    const Fixings* fixings);
+/// Returns the rows as npv_dual_curve values them: rates on `forecast_curve`, every amount, the
+/// exchanges' included, discounted on `disc_curve` (on `forecast_curve` when it is null), so
+/// that the rows' present values add up to that value. Without `forecast_curve` the coupons
+/// take no rate.
+std::vector<CashflowRow> cashflows_dual_curve(const FloatLeg& leg, const CurveQuery* forecast_curve,
+                                              const CurveQuery* disc_curve, const Fixings* fixings);
+std::vector<CashflowRow> cashflows_dual_curve(const ZeroFloatLeg& leg,
+                                              const CurveQuery* forecast_curve,
+                                              const CurveQuery* disc_curve, const Fixings* fixings);
 std::vector<CashflowRow> cashflows(const CustomLeg& leg, const CurveQuery* curve,
                                    const Fixings* fixings);
 

@@ -16,7 +16,7 @@ const OptionTable<SpreadMethod> kNames{Normalise::LowerBlanksToUnderscore,
                                         {"isdacompounding", SpreadMethod::ISDACompounding},
                                         {"isda", SpreadMethod::ISDACompounding}},
                                        "Unknown spread method: '",
-                                       "'. Use: 'none_simple', 'isda_compounding'"};
+                                       "'"};
 
 }  // namespace
 

@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace korb {
 
@@ -122,23 +119,34 @@ std::string format_plain(double x) {
 
 std::string format_exp(double x, int decimals) {
   if (const char* s = non_finite(x)) return s;
-  char buf[64];
-  std::snprintf(buf, sizeof(buf), "%.*e", decimals, x);
-  // printf writes "1.23e-04" / "1.50e+02": drop the plus sign and leading exponent zeros.
-  char* e = std::strchr(buf, 'e');
-  if (e == nullptr) return buf;
-  const long exponent = std::strtol(e + 1, nullptr, 10);
-  std::string out(buf, e);
+  // to_chars rounds as printf's "%.*e" does (to nearest, ties to even) but never reads the
+  // locale, so the point stays a point. It writes "1.23e-04" / "1.50e+02": the plus sign and
+  // the leading zeros of the exponent are dropped. A sign, a digit, a point and "e-308" take
+  // less than 16 characters besides the decimals.
+  std::string buf(static_cast<std::size_t>(std::max(decimals, 0)) + 16, '\0');
+  char* const first = buf.data();
+  char* const end =
+      std::to_chars(first, first + buf.size(), x, std::chars_format::scientific, decimals).ptr;
+  char* const e = std::find(first, end, 'e');
+  std::string out(first, e);
+  if (e == end) return out;
   out += 'e';
-  out += std::to_string(exponent);
+  char* digits = e + 1;
+  if (*digits == '-') out += '-';
+  if (*digits == '-' || *digits == '+') ++digits;
+  while (digits + 1 < end && *digits == '0') ++digits;
+  out.append(digits, end);
   return out;
 }
 
 std::string format_fixed(double x, int decimals) {
   if (const char* s = non_finite(x)) return s;
-  // The largest finite double has 309 digits before the point.
-  char buf[512];
-  std::snprintf(buf, sizeof(buf), "%.*f", decimals, x);
+  // to_chars writes the digits of printf's "%.*f" without reading the locale. The largest
+  // finite double has 309 digits before the point.
+  std::string buf(static_cast<std::size_t>(std::max(decimals, 0)) + 320, '\0');
+  char* const first = buf.data();
+  buf.resize(static_cast<std::size_t>(
+      std::to_chars(first, first + buf.size(), x, std::chars_format::fixed, decimals).ptr - first));
   return buf;
 }
 

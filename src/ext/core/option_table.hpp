@@ -3,7 +3,8 @@
 
 // Option texts parsed through tables: each parser is a normalisation rule, a list of accepted
 // forms (the canonical form of each value first) and the two halves of its message around the
-// caller's text.
+// caller's text. Every message of a miss ends with the names the table accepts, written from the
+// table itself: "Unknown frequency: 'w'. Use: 'd', 'm', 'q', 's', 'a', 'z'".
 
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ struct JsonTag {
 template <class E>
 struct EnumTags {};
 
+/// Whether a miss's message is followed by the names the table accepts.
+enum class NameList {
+  Appended,   ///< ". Use: " and the names follow the message
+  InMessage,  ///< the message states the names itself ("model must be 'NS', 'NSS', or 'SW', ...")
+};
+
 /// A table of accepted forms for one option and the message of a miss.
 template <class E>
 struct OptionTable {
@@ -44,6 +51,11 @@ struct OptionTable {
   std::vector<std::pair<std::string_view, E>> forms;
   std::string_view message_prefix;  ///< text before the caller's text
   std::string_view message_suffix;  ///< text after the caller's text
+  /// The names a miss lists, for tables whose forms are normalised keys ("shortfront" for
+  /// 'short_front'); empty: the first form of each value, in table order.
+  std::vector<std::string_view> names = {};
+  std::string_view note = {};  ///< text after the listed names (", or a day number 1-31")
+  NameList list = NameList::Appended;
 };
 
 /// Applies a normalisation; case changes follow full Unicode case mapping wherever it can
@@ -53,17 +65,45 @@ std::string normalise_option(std::string_view text, Normalise rule);
 /// changes (any text for `Exact`).
 bool is_normalised(std::string_view text, Normalise rule);
 
-/// The message of a text no form matches: the text as passed between `prefix` and `suffix`.
+/// The message of a text no form matches: the text as passed between `prefix` and `suffix`,
+/// then (unless the message states them) the table's names and its note.
 struct OptionMessage {
   std::string_view prefix;
   std::string_view suffix;
-
-  std::string operator()(std::string_view text) const {
-    return std::string(prefix) + std::string(text) + std::string(suffix);
-  }
+  std::string_view note = {};  ///< replaces the table's note when not empty
 };
 
-/// Looks a text up in a table; a miss is `message` around the text as passed.
+/// Returns `prefix` + `text` + `suffix`, then ". Use: " with each name quoted, then `note`.
+std::string unknown_option_message(std::string_view prefix, std::string_view text,
+                                   std::string_view suffix, std::span<const std::string_view> names,
+                                   std::string_view note);
+
+/// Returns the names a miss of `table` lists: its own list, else the first form of each value.
+template <class E>
+std::vector<std::string_view> listed_names(const OptionTable<E>& table) {
+  if (!table.names.empty()) return table.names;
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < table.forms.size(); ++i) {
+    bool first = true;
+    for (std::size_t j = 0; j < i && first; ++j)
+      first = !(table.forms[j].second == table.forms[i].second);
+    if (first) names.push_back(table.forms[i].first);
+  }
+  return names;
+}
+
+/// Returns the message of a miss of `table` for `text` as passed.
+template <class E>
+std::string miss_message(const OptionTable<E>& table, std::string_view text,
+                         const OptionMessage& message) {
+  if (table.list == NameList::InMessage)
+    return std::string(message.prefix) + std::string(text) + std::string(message.suffix);
+  const std::vector<std::string_view> names = listed_names(table);
+  return unknown_option_message(message.prefix, text, message.suffix, names,
+                                message.note.empty() ? table.note : message.note);
+}
+
+/// Looks a text up in a table; a miss is `message` around the text as passed, then the names.
 template <class E>
 Result<E> parse_option(const OptionTable<E>& table, std::string_view text,
                        const OptionMessage& message) {
@@ -76,7 +116,7 @@ Result<E> parse_option(const OptionTable<E>& table, std::string_view text,
   }
   for (const auto& [form, value] : table.forms)
     if (form == key) return value;
-  return unexpected(message(text));
+  return unexpected(miss_message(table, text, message));
 }
 
 /// Looks a text up in a table; a miss is the table's message around the text as passed.

@@ -235,7 +235,7 @@ double extract_f64(const Number& x) { return autodiff::real(x); }
 
 Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
                                              const std::vector<double>& market_prices,
-                                             const FitTerms& terms) {
+                                             const FitTerms& terms, StopCheck stop) {
   const auto& [settlement, model, convention, base_date_given, weights, initial_params, max_iter,
                func_tol, id] = terms;
   const Date base_date = base_date_given.value_or(settlement);
@@ -274,6 +274,7 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
   autodiff::Matrix j_best;
   const std::size_t p = x.size();
   for (std::size_t k = 0; k < iterations_max; ++k) {
+    if (stop()) break;
     f = residuals(problem, x, market_prices, w, r);
     out.iterations_ = k + 1;
     double lambda_next = lambda;

@@ -15,6 +15,7 @@
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
 #include "core/result.hpp"
+#include "core/stop_check.hpp"
 #include "instruments/credit/bond.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/nelson_siegel.hpp"
@@ -94,9 +95,11 @@ class FittedBondCurve final : public CurveQuery {
   /// Fits the model of `terms` to `market_prices` (clean, in the units of `credit::price`) of
   /// `bonds`. Unequal counts of bonds and prices or weights and no bonds are the error; the
   /// errors of the candidate curves are the internal error; failing to converge is neither.
+  /// `stop` is asked before each iteration; stopped, the fit ends unconverged at the best point
+  /// it has found.
   static Result<FittedBondCurve> fit(const std::vector<instruments::credit::BondInstrument>& bonds,
                                      const std::vector<double>& market_prices,
-                                     const FitTerms& terms);
+                                     const FitTerms& terms, StopCheck stop = {});
 
   /// Returns the n x p central-difference Jacobian (step 1e-6) of the bonds' clean prices with
   /// respect to the parameters `x`.

@@ -12,7 +12,10 @@ const OptionTable<FittedModelKind> kNames{Normalise::UpperAscii,
                                            {"NSS", FittedModelKind::NelsonSiegelSvensson},
                                            {"SW", FittedModelKind::SmithWilson}},
                                           "model must be 'NS', 'NSS', or 'SW', got '",
-                                          "'"};
+                                          "'",
+                                          {},
+                                          {},
+                                          NameList::InMessage};
 
 }  // namespace
 

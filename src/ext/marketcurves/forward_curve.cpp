@@ -84,7 +84,8 @@ ForwardCurve::ForwardCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)
 
 Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
-  Result<NodeCurveFields> f = integrable(fields_of(std::move(nodes), std::move(setup), false));
+  Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), false);
+  if (f) f = integrable(std::move(*f));
   if (!f) return unexpected(f.error());
   return ForwardCurve(std::move(*f));
 }

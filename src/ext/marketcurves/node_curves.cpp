@@ -62,7 +62,14 @@ Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
   if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
     return unexpected(ascending.error());
   fields.interpolator = rebuild_interpolator(fields.interpolator, fields.nodes);
+  if (Result<void> conditioned = check_spline_conditioning(fields.interpolator); !conditioned)
+    return unexpected(conditioned.error());
   return fields;
+}
+
+Result<void> NodeCurve::check_rebuilt_spline() const {
+  if (!std::holds_alternative<Spline>(fields_.interpolator)) return {};
+  return check_spline_conditioning(rebuild_interpolator(fields_.interpolator, fields_.nodes));
 }
 
 void NodeCurve::set_values(const std::vector<double>& values) {
@@ -80,10 +87,12 @@ void NodeCurve::set_real_parts(std::span<const double> reals) {
   fields_.interpolator = rebuild_interpolator(fields_.interpolator, fields_.nodes);
 }
 
-NodeCurveFields NodeCurve::fields_of(Nodes nodes, NodeCurveSetup setup, bool log_values) {
+Result<NodeCurveFields> NodeCurve::fields_of(Nodes nodes, NodeCurveSetup setup, bool log_values) {
   NodeCurveFields f;
   f.interpolator =
       build_interpolator(setup.interpolation, nodes, setup.knots, setup.endpoint, log_values);
+  if (Result<void> conditioned = check_spline_conditioning(f.interpolator); !conditioned)
+    return unexpected(conditioned.error());
   f.nodes = std::move(nodes);
   f.convention = setup.convention;
   f.modifier = setup.modifier;
@@ -120,7 +129,9 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, Di
       break;
     }
   }
-  return DiscountCurve(fields_of(std::move(nodes), std::move(setup), true));
+  Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), true);
+  if (!f) return unexpected(f.error());
+  return DiscountCurve(std::move(*f));
 }
 
 Result<DiscountCurve> DiscountCurve::from_fields(NodeCurveFields fields) {
@@ -150,7 +161,9 @@ std::optional<LogLinearView> DiscountCurve::log_linear_view() const {
 
 Result<LineCurve> LineCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
-  return LineCurve(fields_of(std::move(nodes), std::move(setup), false));
+  Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), false);
+  if (!f) return unexpected(f.error());
+  return LineCurve(std::move(*f));
 }
 
 Result<LineCurve> LineCurve::from_fields(NodeCurveFields fields) {

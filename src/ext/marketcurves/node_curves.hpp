@@ -26,10 +26,10 @@ namespace korb::curves {
 /// checks it and builds the interpolator's tables.
 struct NodeCurveFields {
   Nodes nodes;
-  Interpolator interpolator;
+  Interpolator interpolator{};
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
-  std::optional<calendar::BusinessCalendar> calendar;
+  std::optional<calendar::BusinessCalendar> calendar{};
   std::string id = "curve";
 };
 
@@ -87,6 +87,10 @@ class NodeCurve {
   calendar::Adjuster modifier() const { return fields_.modifier; }
   const std::optional<calendar::BusinessCalendar>& calendar() const { return fields_.calendar; }
   const std::string& id() const { return fields_.id; }
+  /// Returns the error of a spline too ill-conditioned for its nodes once its tables are built
+  /// anew from the node dates, as every change of the node values builds them (knot dates
+  /// given to the constructor serve only until then); nothing for any other scheme.
+  Result<void> check_rebuilt_spline() const;
   /// Returns all stored fields (for documents and transforms).
   const NodeCurveFields& fields() const { return fields_; }
 
@@ -95,9 +99,11 @@ class NodeCurve {
   explicit NodeCurve(NodeCurveFields fields) : fields_(std::move(fields)) {}
 
   /// The fields of a curve built from sorted nodes and a setup, the interpolator's tables built
-  /// (`log_values`: the scheme interpolates the logarithms of the values where it can).
-  static NodeCurveFields fields_of(Nodes nodes, NodeCurveSetup setup, bool log_values);
-  /// Checks the node dates and builds the interpolator's tables from the nodes.
+  /// (`log_values`: the scheme interpolates the logarithms of the values where it can); a
+  /// spline too ill-conditioned for its nodes is the error.
+  static Result<NodeCurveFields> fields_of(Nodes nodes, NodeCurveSetup setup, bool log_values);
+  /// Checks the node dates and builds the interpolator's tables from the nodes; a spline too
+  /// ill-conditioned for its nodes is the error.
   static Result<NodeCurveFields> checked(NodeCurveFields fields);
   /// Sets the node values on the same dates (the internal error on a length mismatch) and
   /// rebuilds the interpolator's tables; nothing is sorted or checked again.

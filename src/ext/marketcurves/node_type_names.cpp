@@ -16,7 +16,7 @@ const OptionTable<DiscountNodeType> kNames{Normalise::Lower,
                                             {"zero_rate", DiscountNodeType::ZeroRates},
                                             {"zero_rates", DiscountNodeType::ZeroRates}},
                                            "Unknown node_type: '",
-                                           "'. Use: 'df' or 'zero'."};
+                                           "'"};
 
 }  // namespace
 

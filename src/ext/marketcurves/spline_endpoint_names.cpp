@@ -11,7 +11,7 @@ const OptionTable<SplineEndpoint> kNames{
     Normalise::Exact,
     {{"not_a_knot", SplineEndpoint::NotAKnot}, {"natural", SplineEndpoint::Natural}},
     "Unknown spline endpoint: '",
-    "'. Expected 'not_a_knot' or 'natural'"};
+    "'"};
 
 }  // namespace
 

@@ -15,7 +15,7 @@ const OptionTable<SpreadMode> kNames{Normalise::Lower,
                                       {"mult", SpreadMode::Multiplicative},
                                       {"mul", SpreadMode::Multiplicative}},
                                      "Unknown spread mode: '",
-                                     "'. Use: 'additive' or 'multiplicative'"};
+                                     "'"};
 
 }  // namespace
 

@@ -32,7 +32,7 @@ std::vector<Date> moved_dates(const Nodes& nodes, int64_t days) {
 
 // A transform result keeps the scheme, convention and id; the modifier and calendar are reset.
 template <class Curve>
-Curve node_curve_result(const Curve& source, Nodes nodes) {
+Result<Curve> node_curve_result(const Curve& source, Nodes nodes) {
   NodeCurveFields f;
   f.nodes = std::move(nodes);
   f.interpolator = source.interpolator();
@@ -41,28 +41,34 @@ Curve node_curve_result(const Curve& source, Nodes nodes) {
   f.calendar = std::nullopt;
   f.id = source.id();
   if constexpr (std::is_same_v<Curve, DiscountCurve>) f.nodes.ensure_first_df_one();
-  // The new dates ascend as the source's did.
-  return value_or_internal(Curve::from_fields(std::move(f)));
+  // The new dates ascend as the source's did, so the only error is a spline's conditioning.
+  return Curve::from_fields(std::move(f));
 }
 
 template <class Curve>
-Curve translate_node_curve(const Curve& curve, int64_t days) {
+Result<Curve> translate_node_curve(const Curve& curve, int64_t days) {
   Nodes nodes(moved_dates(curve.nodes(), days), real_values(curve.nodes()));
   return node_curve_result(curve, std::move(nodes));
 }
 
-// A composite of the same kind whose members are f of the old members, in order.
+// A composite of the same kind whose members are f of the old members, in order; the first
+// error of f is the error.
 template <class F>
-CompositeCurve map_members(const CompositeCurve& curve, F f) {
-  CompositeCurveType members = std::visit(
-      [&](const auto& old) -> CompositeCurveType {
+Result<CompositeCurve> map_members(const CompositeCurve& curve, F f) {
+  Result<CompositeCurveType> members = std::visit(
+      [&](const auto& old) -> Result<CompositeCurveType> {
         std::decay_t<decltype(old)> out;
         out.reserve(old.size());
-        for (const auto& m : old) out.push_back(f(m));
-        return out;
+        for (const auto& m : old) {
+          auto member = f(m);
+          if (!member) return unexpected(member.error());
+          out.push_back(std::move(*member));
+        }
+        return CompositeCurveType(std::move(out));
       },
       curve.members());
-  return value_or_internal(CompositeCurve::from_fields({std::move(members), curve.id()}));
+  if (!members) return unexpected(members.error());
+  return value_or_internal(CompositeCurve::from_fields({std::move(*members), curve.id()}));
 }
 
 // The regenerated market date of a stored maturity t.
@@ -77,7 +83,7 @@ double implied_rate(const SmithWilson& curve, double t) {
 
 }  // namespace
 
-DiscountCurve shift_discount_curve(const DiscountCurve& curve, double bp) {
+Result<DiscountCurve> shift_discount_curve(const DiscountCurve& curve, double bp) {
   const Date t0 = first_date(curve.nodes());
   const double k = bp / -10000.0;
   std::vector<double> values = real_values(curve.nodes());
@@ -90,7 +96,7 @@ DiscountCurve shift_discount_curve(const DiscountCurve& curve, double bp) {
   return node_curve_result(curve, Nodes(curve.nodes().dates(), std::move(values)));
 }
 
-LineCurve shift_line_curve(const LineCurve& curve, double bp) {
+Result<LineCurve> shift_line_curve(const LineCurve& curve, double bp) {
   std::vector<double> values = real_values(curve.nodes());
   for (double& v : values) v = v + bp / 10000.0;
   return node_curve_result(curve, Nodes(curve.nodes().dates(), std::move(values)));
@@ -104,8 +110,8 @@ CreditImpliedCurve shift_credit_curve(const CreditImpliedCurve& curve, double bp
                                  curve.convention(), curve.recovery_rate(), curve.id()}));
 }
 
-CompositeCurve shift_composite_curve(const CompositeCurve& curve, double bp) {
-  return map_members(curve, [bp](const auto& member) {
+Result<CompositeCurve> shift_composite_curve(const CompositeCurve& curve, double bp) {
+  return map_members(curve, [bp](const auto& member) -> Result<std::decay_t<decltype(member)>> {
     if constexpr (std::is_same_v<std::decay_t<decltype(member)>, DiscountCurve>)
       return shift_discount_curve(member, bp);
     else
@@ -113,17 +119,19 @@ CompositeCurve shift_composite_curve(const CompositeCurve& curve, double bp) {
   });
 }
 
-FXImpliedCurve shift_fx_implied_curve(const FXImpliedCurve& curve, double bp) {
+Result<FXImpliedCurve> shift_fx_implied_curve(const FXImpliedCurve& curve, double bp) {
   FXImpliedCurveFields out = curve.fields();
-  out.cashflow_curve = shift_discount_curve(curve.cashflow_curve(), bp);
+  Result<DiscountCurve> cashflow = shift_discount_curve(curve.cashflow_curve(), bp);
+  if (!cashflow) return unexpected(cashflow.error());
+  out.cashflow_curve = std::move(*cashflow);
   return value_or_internal(FXImpliedCurve::from_fields(std::move(out)));
 }
 
-DiscountCurve translate_discount_curve(const DiscountCurve& curve, int64_t days) {
+Result<DiscountCurve> translate_discount_curve(const DiscountCurve& curve, int64_t days) {
   return translate_node_curve(curve, days);
 }
 
-LineCurve translate_line_curve(const LineCurve& curve, int64_t days) {
+Result<LineCurve> translate_line_curve(const LineCurve& curve, int64_t days) {
   return translate_node_curve(curve, days);
 }
 
@@ -133,19 +141,23 @@ CreditImpliedCurve translate_credit_curve(const CreditImpliedCurve& curve, int64
        curve.recovery_rate(), curve.id()}));
 }
 
-CompositeCurve translate_composite_curve(const CompositeCurve& curve, int64_t days) {
+Result<CompositeCurve> translate_composite_curve(const CompositeCurve& curve, int64_t days) {
   return map_members(curve,
                      [days](const auto& member) { return translate_node_curve(member, days); });
 }
 
-FXImpliedCurve translate_fx_implied_curve(const FXImpliedCurve& curve, int64_t days) {
+Result<FXImpliedCurve> translate_fx_implied_curve(const FXImpliedCurve& curve, int64_t days) {
   FXImpliedCurveFields out = curve.fields();
-  out.cashflow_curve = translate_discount_curve(curve.cashflow_curve(), days);
-  out.collateral_curve = translate_discount_curve(curve.collateral_curve(), days);
+  Result<DiscountCurve> cashflow = translate_discount_curve(curve.cashflow_curve(), days);
+  if (!cashflow) return unexpected(cashflow.error());
+  Result<DiscountCurve> collateral = translate_discount_curve(curve.collateral_curve(), days);
+  if (!collateral) return unexpected(collateral.error());
+  out.cashflow_curve = std::move(*cashflow);
+  out.collateral_curve = std::move(*collateral);
   return value_or_internal(FXImpliedCurve::from_fields(std::move(out)));
 }
 
-DiscountCurve roll_discount_curve(const DiscountCurve& curve, int64_t days) {
+Result<DiscountCurve> roll_discount_curve(const DiscountCurve& curve, int64_t days) {
   const Nodes& old = curve.nodes();
   const Date anchor = first_date(old).add_days(days);
   const double df_anchor = real(curve.discount_factor(anchor));
@@ -160,7 +172,7 @@ DiscountCurve roll_discount_curve(const DiscountCurve& curve, int64_t days) {
   return node_curve_result(curve, Nodes(std::move(dates), std::move(values)));
 }
 
-LineCurve roll_line_curve(const LineCurve& curve, int64_t days) {
+Result<LineCurve> roll_line_curve(const LineCurve& curve, int64_t days) {
   const Date t0 = first_date(curve.nodes());
   const Date anchor = t0.add_days(days);
   std::vector<Date> dates;

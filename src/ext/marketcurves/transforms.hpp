@@ -6,11 +6,13 @@
 // shift moves rates by `bp` basis points (bp / 10000 as a decimal); translate moves node dates
 // (or a base date) by `days` calendar days; roll re-anchors a node curve at its first node
 // date plus `days`. Node curve results have float nodes (real parts: derivatives are dropped),
-// the modifier ModifiedFollowing, no calendar and their scheme rebuilt for the new nodes.
+// the modifier ModifiedFollowing, no calendar and their scheme rebuilt for the new nodes; a
+// spline too ill-conditioned for the new nodes is the error (see `check_spline_conditioning`).
 // A date moved out of the representable range is the internal error "date overflow".
 
 #include <cstdint>
 
+#include "core/result.hpp"
 #include "marketcurves/composite.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
@@ -23,34 +25,34 @@ namespace korb::curves::transforms {
 /// Returns the curve with each discount factor D at t multiplied by exp(-bp/10000 x tau),
 /// tau the year fraction from the first node date (a failing year fraction counts as 0).
 /// An empty curve is the internal error.
-DiscountCurve shift_discount_curve(const DiscountCurve& curve, double bp);
+Result<DiscountCurve> shift_discount_curve(const DiscountCurve& curve, double bp);
 /// Returns the curve with bp/10000 added to each line value.
-LineCurve shift_line_curve(const LineCurve& curve, double bp);
+Result<LineCurve> shift_line_curve(const LineCurve& curve, double bp);
 /// Returns the curve with bp/10000 added to each hazard rate.
 CreditImpliedCurve shift_credit_curve(const CreditImpliedCurve& curve, double bp);
 /// Returns the composite of the shifted members, in member order.
-CompositeCurve shift_composite_curve(const CompositeCurve& curve, double bp);
+Result<CompositeCurve> shift_composite_curve(const CompositeCurve& curve, double bp);
 /// Returns the curve whose cash-flow curve is shifted; everything else is copied.
-FXImpliedCurve shift_fx_implied_curve(const FXImpliedCurve& curve, double bp);
+Result<FXImpliedCurve> shift_fx_implied_curve(const FXImpliedCurve& curve, double bp);
 
 /// Returns the curve with every node date moved by `days`.
-DiscountCurve translate_discount_curve(const DiscountCurve& curve, int64_t days);
-LineCurve translate_line_curve(const LineCurve& curve, int64_t days);
+Result<DiscountCurve> translate_discount_curve(const DiscountCurve& curve, int64_t days);
+Result<LineCurve> translate_line_curve(const LineCurve& curve, int64_t days);
 CreditImpliedCurve translate_credit_curve(const CreditImpliedCurve& curve, int64_t days);
 /// Returns the composite of the translated members, in member order.
-CompositeCurve translate_composite_curve(const CompositeCurve& curve, int64_t days);
+Result<CompositeCurve> translate_composite_curve(const CompositeCurve& curve, int64_t days);
 /// Returns the curve with both embedded curves translated (settlement dates stay).
-FXImpliedCurve translate_fx_implied_curve(const FXImpliedCurve& curve, int64_t days);
+Result<FXImpliedCurve> translate_fx_implied_curve(const FXImpliedCurve& curve, int64_t days);
 
 /// Returns the curve anchored at a = first node date + `days` with discount factor 1.0, the
 /// later nodes divided by the input's discount factor at a; nodes on or before a are dropped.
 /// An empty curve is the internal error.
-DiscountCurve roll_discount_curve(const DiscountCurve& curve, int64_t days);
+Result<DiscountCurve> roll_discount_curve(const DiscountCurve& curve, int64_t days);
 /// Returns the curve anchored at a = first node date + `days` whose values are the input's
 /// zero rates from a to each later node, and at a the input's zero rate from the first node
 /// date to a (the line value at a when a is the first node date). An empty curve is the
 /// internal error.
-LineCurve roll_line_curve(const LineCurve& curve, int64_t days);
+Result<LineCurve> roll_line_curve(const LineCurve& curve, int64_t days);
 
 /// Returns the curve with bp/10000 added to beta0 (tau is tested again).
 NelsonSiegel shift_nelson_siegel(const NelsonSiegel& curve, double bp);

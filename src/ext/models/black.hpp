@@ -20,9 +20,9 @@ enum class VolModel { Black76, Bachelier };
 /// The texts a caplet model may take, each with its message.
 enum class VolModelNames {
   CapFloor,  ///< lower-cased "black76", "black", "lognormal", "bachelier" or "normal"; a miss is
-             ///< "Unknown model: '{text}'. Use 'black76' or 'bachelier'."
+             ///< "Unknown model: '{text}'. Use: 'black76', 'bachelier'"
   Bond,      ///< lower-cased without ' ', '-' and '_': "black76", "bachelier" or "normal"; a miss
-             ///< is "Unknown vol_model: '{normalised text}'. Use: 'black76' or 'bachelier'."
+             ///< is "Unknown vol_model: '{normalised text}'. Use: 'black76', 'bachelier'"
 };
 
 /// Parses a caplet model name.

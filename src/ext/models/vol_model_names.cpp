@@ -15,7 +15,7 @@ const OptionTable<VolModel> kCapFloor{Normalise::Lower,
                                        {"lognormal", VolModel::Black76},
                                        {"normal", VolModel::Bachelier}},
                                       "Unknown model: '",
-                                      "'. Use 'black76' or 'bachelier'."};
+                                      "'"};
 
 // Matched on the normalised text, which the message quotes.
 const OptionTable<VolModel> kBond{Normalise::Exact,
@@ -23,7 +23,7 @@ const OptionTable<VolModel> kBond{Normalise::Exact,
                                    {"bachelier", VolModel::Bachelier},
                                    {"normal", VolModel::Bachelier}},
                                   "Unknown vol_model: '",
-                                  "'. Use: 'black76' or 'bachelier'."};
+                                  "'"};
 
 }  // namespace
 

@@ -6,18 +6,39 @@
 
 namespace korb::numerical {
 
+// Written as exp(-m log1p(x)) because the power would round 1 + x first and raise that rounding
+// to the m-th power: over ten years of daily periods that is a relative error of about 4e-13, a
+// noise of 4e-11 on a price of 100, which a root search on the price can never get below.
+double periodic_discount_factor(double x, double m) {
+  if (x > -1.0 && std::isfinite(x) && std::isfinite(m)) return std::exp(-m * std::log1p(x));
+  return std::pow(x + 1.0, -m);
+}
+
+namespace {
+
+// The rate per period whose discount factor over m periods is `df`: df^(-1/m) - 1, written as
+// expm1(-ln(df) / m) so that the result keeps its digits where df^(-1/m) is close to 1. Outside
+// the logarithm's domain (df <= 0, or anything infinite or NaN) the power keeps its own rules.
+double periodic_rate(double df, double m) {
+  const double e = -1.0 / m;
+  if (df > 0.0 && std::isfinite(df) && std::isfinite(e)) return std::expm1(std::log(df) * e);
+  return std::pow(df, e) - 1.0;
+}
+
+}  // namespace
+
 double discount_factor(double rate, double time, Compounding c) {
   switch (c) {
     case Compounding::Continuous:
       return std::exp(time * (-rate));
     case Compounding::Annual:
-      return std::pow(rate + 1.0, -time);
+      return periodic_discount_factor(rate, time);
     case Compounding::SemiAnnual:
-      return std::pow(rate * 0.5 + 1.0, time * (-2.0));
+      return periodic_discount_factor(rate * 0.5, time * 2.0);
     case Compounding::Quarterly:
-      return std::pow(rate * 0.25 + 1.0, time * (-4.0));
+      return periodic_discount_factor(rate * 0.25, time * 4.0);
     case Compounding::Daily:
-      return std::pow(rate / 365.0 + 1.0, time * (-365.0));
+      return periodic_discount_factor(rate / 365.0, time * 365.0);
     case Compounding::Simple:
       return 1.0 / (rate * time + 1.0);
   }
@@ -29,13 +50,13 @@ double rate_from_df(double df, double time, Compounding c) {
     case Compounding::Continuous:
       return -std::log(df) / time;
     case Compounding::Annual:
-      return std::pow(df, -1.0 / time) - 1.0;
+      return periodic_rate(df, time);
     case Compounding::SemiAnnual:
-      return (std::pow(df, -1.0 / (time + time)) - 1.0) * 2.0;
+      return periodic_rate(df, time + time) * 2.0;
     case Compounding::Quarterly:
-      return (std::pow(df, -1.0 / (time * 4.0)) - 1.0) * 4.0;
+      return periodic_rate(df, time * 4.0) * 4.0;
     case Compounding::Daily:
-      return (std::pow(df, -1.0 / (time * 365.0)) - 1.0) * 365.0;
+      return periodic_rate(df, time * 365.0) * 365.0;
     case Compounding::Simple:
       return (1.0 / df - 1.0) / time;
   }

@@ -19,6 +19,10 @@ std::string_view to_string(Compounding compounding);
 /// Returns the discount factor of a rate (decimal: 0.05 is five percent) over `time` years.
 /// Warning: nothing is validated; out-of-domain inputs give infinite or NaN results.
 double discount_factor(double rate, double time, Compounding c);
+/// Returns (1 + x)^(-m), the discount factor of `m` periods at the rate `x` per period (decimal),
+/// accurate where 1 + x is close to 1 and m is large. Outside the logarithm's domain (1 + x <= 0,
+/// or anything infinite or NaN) it is the power with its own floating-point rules.
+double periodic_discount_factor(double x, double m);
 /// Returns the rate (decimal) that gives the discount factor `df` over `time` years.
 double rate_from_df(double df, double time, Compounding c);
 /// Returns the rate compounded as `to` with the discount factor over `time` years that `rate`

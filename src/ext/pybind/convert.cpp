@@ -30,7 +30,7 @@ std::optional<double> try_float(nb::handle h) {
   if (PyFloat_CheckExact(o)) return PyFloat_AsDouble(o);
   const double v = PyFloat_AsDouble(o);
   if (v == -1.0 && PyErr_Occurred()) {
-    PyErr_Clear();
+    clear_conversion_error();
     return std::nullopt;
   }
   return v;
@@ -123,7 +123,7 @@ nb::object read_sequence(nb::handle h, const char* name) {
     raise_argument_error(name, "expected a sequence, not " + py_type_name(h));
   PyObject* list = PySequence_List(o);
   if (list == nullptr) {
-    PyErr_Clear();
+    clear_conversion_error();
     raise_argument_error(name, "expected a sequence, not " + py_type_name(h));
   }
   return nb::steal(list);

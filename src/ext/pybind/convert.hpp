@@ -30,7 +30,8 @@ std::string py_type_name(nb::handle h);
 
 /// Converts like Python's float(): float, int, bool, objects with __float__ or __index__.
 double read_float(nb::handle h, const char* name);
-/// Returns the float value of `h`, or nothing (no Python error pending) when it has none.
+/// Returns the float value of `h`, or nothing (no Python error pending) when it has none; an
+/// error no caller may swallow (KeyboardInterrupt, SystemExit, MemoryError) is raised.
 std::optional<double> try_float(nb::handle h);
 /// Reads a str.
 std::string read_str(nb::handle h, const char* name);

@@ -12,6 +12,7 @@ namespace korb::py {
 
 namespace {
 
+#if defined(Py_LIMITED_API)
 // The datetime.date type, imported on first use and never changed afterwards.
 PyObject* date_type() {
   static PyObject* type = [] {
@@ -21,6 +22,7 @@ PyObject* date_type() {
   }();
   return type;
 }
+#endif
 
 }  // namespace
 

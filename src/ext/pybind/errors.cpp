@@ -51,7 +51,13 @@ void register_exception_translators() {
 }
 
 bool fatal_error_pending() noexcept {
-  return PyErr_Occurred() != nullptr && !PyErr_ExceptionMatches(PyExc_Exception);
+  return PyErr_Occurred() != nullptr &&
+         (!PyErr_ExceptionMatches(PyExc_Exception) || PyErr_ExceptionMatches(PyExc_MemoryError));
+}
+
+void clear_conversion_error() {
+  if (fatal_error_pending()) throw nb::python_error();
+  PyErr_Clear();
 }
 
 std::string take_pending_error() {

@@ -26,8 +26,31 @@ void set_pending_from_current_exception() noexcept;
 void register_exception_translators();
 
 /// Returns whether the pending Python error is one no caller may swallow: a BaseException that
-/// is not an Exception (KeyboardInterrupt, SystemExit, the internal error).
+/// is not an Exception (KeyboardInterrupt, SystemExit, the internal error), or MemoryError.
 bool fatal_error_pending() noexcept;
+
+/// Clears the pending error of a failed conversion, which the caller then reports in its own
+/// words or passes over; an error no caller may swallow (`fatal_error_pending`) is raised
+/// instead, as Python's own conversions let it through.
+void clear_conversion_error();
+
+/// The stop check that long native loops (the solver's passes, the bootstrap, the bond curve
+/// fit) ask once per pass: it runs the Python signal handlers and answers true once one has
+/// raised, whose exception stays pending for `raise_if_stopped`.
+class SignalCheck {
+ public:
+  bool operator()() {
+    if (!raised_ && PyErr_CheckSignals() != 0) raised_ = true;
+    return raised_;
+  }
+  /// Raises the exception of the handler that stopped the loop, if one did.
+  void raise_if_stopped() const {
+    if (raised_) throw nb::python_error();
+  }
+
+ private:
+  bool raised_ = false;
+};
 
 /// Clears the pending Python error and returns its description ("ZeroDivisionError: division
 /// by zero").

@@ -8,13 +8,12 @@ namespace korb::solver {
 namespace {
 
 // In the order of the algorithm's alternatives.
-const OptionTable<AlgorithmKind> kNames{
-    Normalise::Exact,
-    {{"levenberg_marquardt", AlgorithmKind::LevenbergMarquardt},
-     {"gauss_newton", AlgorithmKind::GaussNewton},
-     {"gradient_descent", AlgorithmKind::GradientDescent}},
-    "Unknown algorithm: '",
-    "'. Use 'levenberg_marquardt', 'gauss_newton', or 'gradient_descent'"};
+const OptionTable<AlgorithmKind> kNames{Normalise::Exact,
+                                        {{"levenberg_marquardt", AlgorithmKind::LevenbergMarquardt},
+                                         {"gauss_newton", AlgorithmKind::GaussNewton},
+                                         {"gradient_descent", AlgorithmKind::GradientDescent}},
+                                        "Unknown algorithm: '",
+                                        "'"};
 
 }  // namespace
 

@@ -53,6 +53,9 @@ std::string message(const BootstrapError& error) {
             return "Bootstrap outer iteration failed: max residual " +
                    format_exp(e.max_residual, 2) + " at node " + std::to_string(e.node);
           },
+          [](const Interrupted& e) {
+            return "Bootstrap interrupted after " + std::to_string(e.pass) + " passes";
+          },
       },
       error);
 }
@@ -79,7 +82,7 @@ double compute_instrument_rate(const BootstrapInstrument& instrument,
 
 std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& instruments,
                                         std::vector<CurveRef>& curves, std::size_t target,
-                                        const BootstrapSettings& settings) {
+                                        const BootstrapSettings& settings, StopCheck stop) {
   const std::size_t free = unknown_count(curves[checked_index(target, curves.size())]);
   if (instruments.size() != free) return CountMismatch{instruments.size(), free};
   if (instruments.empty()) return std::nullopt;
@@ -90,6 +93,7 @@ std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& 
       const Residuals r = residuals(instruments, curves);
       return OuterIterationFailed{r.max, r.node};
     }
+    if (stop()) return Interrupted{pass};
     for (std::size_t i = 0; i < instruments.size(); ++i) {
       const BootstrapInstrument& inst = instruments[i];
       auto objective = [&](double x) {

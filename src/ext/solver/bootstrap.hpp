@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/stop_check.hpp"
 #include "instruments/instrument.hpp"
 #include "solver/curve_ref.hpp"
 
@@ -60,18 +61,24 @@ struct OuterIterationFailed {
   bool operator==(const OuterIterationFailed&) const = default;
 };
 
+/// The stop check ended the bootstrap before pass `pass` (counted from 0).
+struct Interrupted {
+  std::size_t pass = 0;
+  bool operator==(const Interrupted&) const = default;
+};
+
 /// Why a bootstrap failed.
-using BootstrapError = std::variant<CountMismatch, NodeFailed, OuterIterationFailed>;
+using BootstrapError = std::variant<CountMismatch, NodeFailed, OuterIterationFailed, Interrupted>;
 
 /// Returns the message of a bootstrap failure.
 std::string message(const BootstrapError& error);
 
 /// Calibrates curve `target` of `curves` in place (its nodes end as plain floats); nothing, or
-/// why it failed. An instrument's curve position outside `curves`, or a target position
-/// outside it, is the internal error.
+/// why it failed. `stop` is asked before each pass. An instrument's curve position outside
+/// `curves`, or a target position outside it, is the internal error.
 [[nodiscard]] std::optional<BootstrapError> bootstrap(
     const std::vector<BootstrapInstrument>& instruments, std::vector<CurveRef>& curves,
-    std::size_t target, const BootstrapSettings& settings);
+    std::size_t target, const BootstrapSettings& settings, StopCheck stop = {});
 
 /// Writes `value` as node `node` of curve `curve` (all nodes become plain floats) and rebuilds
 /// the curve's derived state; positions out of range are the internal error.

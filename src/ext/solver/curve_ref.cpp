@@ -26,6 +26,18 @@ std::size_t unknown_count(const CurveRef& curve) {
   return n > first ? n - first : 0;
 }
 
+Result<void> check_rebuilt_spline(const CurveRef& curve) {
+  return std::visit(
+      [](const auto& c) -> Result<void> {
+        if constexpr (std::is_base_of_v<curves::NodeCurve, std::decay_t<decltype(c)>>) {
+          return c.check_rebuilt_spline();
+        } else {
+          return {};
+        }
+      },
+      curve);
+}
+
 const curves::CurveQuery& as_query(const CurveRef& curve) {
   return std::visit([](const auto& c) -> const curves::CurveQuery& { return c; }, curve);
 }

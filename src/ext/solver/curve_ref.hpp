@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autodiff/vars.hpp"
+#include "core/result.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/forward_curve.hpp"
@@ -32,6 +33,10 @@ std::size_t first_free_node(const CurveRef& curve);
 std::size_t unknown_count(const CurveRef& curve);
 /// Returns the curve as the query interface that instruments are priced against.
 const curves::CurveQuery& as_query(const CurveRef& curve);
+
+/// Returns the error of a curve whose interpolator, rebuilt from the node dates at each update
+/// of the solve, would be a spline too ill-conditioned for its nodes.
+Result<void> check_rebuilt_spline(const CurveRef& curve);
 
 /// Returns the real parts of all node values in node order, a fixed first node included.
 std::vector<double> get_node_values(const CurveRef& curve);

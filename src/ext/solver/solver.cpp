@@ -77,6 +77,30 @@ const curves::CurveQuery& curve_at(const std::vector<CurveRef>& curves, std::siz
 
 }  // namespace
 
+namespace {
+
+// Adds the solvers of `solver` to `count`, stopping once it passes `limit`.
+void count_solvers(const Solver& solver, std::size_t limit, std::size_t& count) {
+  if (++count > limit) return;
+  for (const Solver& pre : solver.pre_solvers) {
+    count_solvers(pre, limit, count);
+    if (count > limit) return;
+  }
+}
+
+}  // namespace
+
+std::size_t solver_count(const Solver& solver, std::size_t limit) {
+  std::size_t count = 0;
+  count_solvers(solver, limit, count);
+  return count;
+}
+
+Error too_many_pre_solvers() {
+  return Error{"pre_solvers hold more than " + std::to_string(kMaxPreSolverCount) +
+               " solvers at all depths together"};
+}
+
 std::size_t pre_solver_depth(const Solver& solver) {
   std::size_t deepest = 0;
   for (const Solver& pre : solver.pre_solvers)
@@ -85,8 +109,17 @@ std::size_t pre_solver_depth(const Solver& solver) {
 }
 
 Result<void> check_nesting(const Solver& solver) {
+  // The solver itself is one of the solvers counted; it is not one of its pre-solvers.
+  if (solver_count(solver, kMaxPreSolverCount + 1) > kMaxPreSolverCount + 1)
+    return too_many_pre_solvers();
   if (pre_solver_depth(solver) <= kMaxPreSolverDepth) return {};
   return Error{"pre_solvers nested deeper than " + std::to_string(kMaxPreSolverDepth) + " levels"};
+}
+
+Result<void> check_weight_count(std::size_t weights, std::size_t instruments) {
+  if (weights == instruments) return {};
+  return Error{"weights has " + std::to_string(weights) + " entries but the solver has " +
+               std::to_string(instruments) + " instruments"};
 }
 
 Result<void> check_layout(const Solver& solver) {
@@ -462,14 +495,50 @@ struct FloatNodesOnUnwind {
   }
 };
 
-// Runs the passes until a tolerance or the algorithm ends them, or max_iter passes ran; records
-// the ending in `result` and returns the objective of the last pass (infinity without any).
-double run_passes(Solver& s, Workspace& w, SolverResult& result) {
+// Ends a solve whose pass k priced to an objective that is not finite: the curves go back to
+// `last`, the values of the last pass with a finite objective, priced again so that the result
+// tells of them; without such a pass they keep the values of pass k. Returns the objective
+// the curves now give.
+double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::uint64_t k, double f,
+                          const std::vector<double>& last) {
+  result.converged = false;
+  result.iterations = k + 1;
+  result.status = "Objective not finite (" + format_exp(f, 2) + ") at iteration " +
+                  std::to_string(k + 1) + "; ";
+  if (k == 0) {
+    result.status += "no iteration had a finite objective";
+    restore_values(s.curves, collect_var_values(s.curves));
+    return f;
+  }
+  restore_values(s.curves, last);
+  const double last_f = price_pass(s, w);
+  restore_values(s.curves, last);
+  result.status +=
+      "the curves keep iteration " + std::to_string(k) + ", objective = " + format_exp(last_f, 2);
+  return last_f;
+}
+
+// Runs the passes until a tolerance or the algorithm ends them, an objective is not finite,
+// `stop` asks to, or max_iter passes ran; records the ending in `result` and returns the
+// objective of the last pass (infinity without any).
+double run_passes(Solver& s, Workspace& w, SolverResult& result, StopCheck stop) {
   FloatNodesOnUnwind guard{s.curves};
   double previous = kInfinity;
+  std::vector<double> last;  // the values of the last pass, whose objective is finite
   for (std::uint64_t k = 0; k < s.max_iter; ++k) {
+    if (stop()) {
+      // The curves stay as the last finished pass left them.
+      restore_values(s.curves, collect_var_values(s.curves));
+      result.converged = false;
+      result.interrupted = true;
+      result.iterations = k;
+      result.status = "Interrupted after " + std::to_string(k) +
+                      " iterations, objective = " + format_exp(previous, 2);
+      return previous;
+    }
     const double f = price_pass(s, w);
-    const std::vector<double> v = collect_var_values(s.curves);
+    std::vector<double> v = collect_var_values(s.curves);
+    if (!std::isfinite(f)) return stop_at_non_finite(s, w, result, k, f, last);
     const Pass pass{k, f, previous, v};
     std::optional<std::string> ending = converged_status(s, pass);
     result.converged = ending.has_value();
@@ -483,6 +552,7 @@ double run_passes(Solver& s, Workspace& w, SolverResult& result) {
       return f;
     }
     previous = f;
+    last = std::move(v);
   }
   // The last step leaves float nodes behind, as every other way out of the passes does.
   restore_values(s.curves, collect_var_values(s.curves));
@@ -495,12 +565,19 @@ double run_passes(Solver& s, Workspace& w, SolverResult& result) {
 
 }  // namespace
 
-SolverResult Solver::iterate() {
+SolverResult Solver::iterate(StopCheck stop) {
   const auto start = std::chrono::steady_clock::now();
-  for (Solver& pre : pre_solvers) static_cast<void>(pre.iterate());
-
   SolverResult result;
   result.algorithm = algorithm_name(algorithm);
+  for (Solver& pre : pre_solvers) {
+    if (!pre.iterate(stop).interrupted) continue;
+    // This solver's own curves are left as they are.
+    result.interrupted = true;
+    result.status = "Interrupted in a pre-solver";
+    result.time_seconds = seconds_since(start);
+    return result;
+  }
+
   const std::size_t u = total_unknowns(curves);
   const std::size_t n = instruments.size();
   if (curves.empty() || n == 0 || u == 0) {
@@ -522,7 +599,7 @@ SolverResult Solver::iterate() {
   w.step.resize(u);
   if (const auto* lm = std::get_if<LevenbergMarquardt>(&algorithm)) w.lambda = lm->ini_lambda[0];
 
-  result.objective = run_passes(*this, w, result);
+  result.objective = run_passes(*this, w, result, stop);
   result.condition_number = compute_condition_number(w.kept.jacobian, w.columns);
   result.residuals = std::move(w.kept.residuals);
   result.jacobian = std::move(w.kept.jacobian);

@@ -9,6 +9,7 @@
 
 #include "autodiff/vars.hpp"
 #include "core/result.hpp"
+#include "core/stop_check.hpp"
 #include "instruments/instrument.hpp"
 #include "marketcurves/fx/rates.hpp"
 #include "solver/algorithm.hpp"
@@ -24,11 +25,11 @@ struct InstrumentEntry {
   instruments::Instrument instrument;
   double target = 0.0;
   std::size_t disc_curve_idx = 0;
-  std::optional<std::size_t> forecast_curve_idx;  ///< absent: the discount curve forecasts
-  std::string label;
+  std::optional<std::size_t> forecast_curve_idx{};  ///< absent: the discount curve forecasts
+  std::string label{};
   std::string currency = "USD";
-  std::optional<std::size_t> leg2_disc_curve_idx;
-  std::optional<std::size_t> leg2_forecast_curve_idx;
+  std::optional<std::size_t> leg2_disc_curve_idx{};
+  std::optional<std::size_t> leg2_forecast_curve_idx{};
 };
 
 /// Returns the label of the entry at `position` (counted from 0) when none is given: "inst_"
@@ -52,6 +53,7 @@ struct SolverResult {
   std::string status;
   double time_seconds = 0.0;
   std::string algorithm;
+  bool interrupted = false;  ///< the stop check ended the solve, here or in a pre-solver
 };
 
 /// The state of a curve calibration: owned curves, calibrating instruments and options.
@@ -71,8 +73,10 @@ struct Solver {
   autodiff::VarsPtr build_var_names() const;
 
   /// Moves the curves' free nodes until the instruments' rates meet their targets; every
-  /// outcome is reported through the result's `converged` flag and `status`.
-  SolverResult iterate();
+  /// outcome is reported through the result's `converged` flag and `status`. A pass whose
+  /// objective is not finite ends the solve with the curves at the last finite pass; `stop`,
+  /// asked before each pass, ends it with the curves as the last finished pass left them.
+  SolverResult iterate(StopCheck stop = {});
 };
 
 /// The deepest nesting of pre-solvers (a solver whose pre-solvers have none nests 1 deep) that
@@ -80,12 +84,28 @@ struct Solver {
 /// document stays within the depth that the document reader accepts.
 inline constexpr std::size_t kMaxPreSolverDepth = 50;
 
+/// The most solvers that the pre-solvers of a solver may hold at all depths together. Each
+/// solver holds its own copies of its pre-solvers, so naming one solver twice in a list doubles
+/// what it holds, and a few such levels would hold millions of copies.
+inline constexpr std::size_t kMaxPreSolverCount = 1000;
+
+/// Returns how many solvers `solver` is made of (itself, its pre-solvers and theirs), counting
+/// no further than `limit` + 1, so that the count costs no more than that many steps.
+std::size_t solver_count(const Solver& solver, std::size_t limit);
+
+/// Returns the refusal of pre-solvers that hold more than kMaxPreSolverCount solvers.
+Error too_many_pre_solvers();
+
 /// Returns how deep the solver's pre-solvers nest: 0 without any, else one more than the
 /// deepest of them.
 std::size_t pre_solver_depth(const Solver& solver);
 
-/// Refuses a solver whose pre-solvers nest deeper than kMaxPreSolverDepth.
+/// Refuses a solver whose pre-solvers hold more than kMaxPreSolverCount solvers or nest deeper
+/// than kMaxPreSolverDepth.
 Result<void> check_nesting(const Solver& solver);
+
+/// Refuses a count of weights other than one per instrument.
+Result<void> check_weight_count(std::size_t weights, std::size_t instruments);
 
 /// Checks what a solver read from a document may get wrong, at every depth of its pre-solvers:
 /// each curve position of an entry names one of its curves, and its weights are none or at least

@@ -20,13 +20,16 @@ TEST(BusinessCalendar, NamesAreMatchedAfterUpperCasing) {
   // Full Unicode upper-casing: long s and dotless i upper-case to ASCII letters.
   EXPECT_EQ(named("\u017Fyd"), named("SYD"));
   EXPECT_EQ(named("ta\u0131"), named("TAI"));
+  const std::string codes =
+      ". Use: 'NYC', 'LDN', 'TGT', 'TYO', 'SYD', 'ZUR', 'STK', 'OSL', 'TRO', 'FED', 'WLG', "
+      "'MUM', 'MEX', 'BJS', 'NSW', 'SAO', 'SEL', 'TAI', 'MNL', 'JAK'";
   for (const char* bad : {"NY", "NYCX", "XYZ", "", "nyc "}) {
     SCOPED_TRACE(bad);
     const auto cal = BusinessCalendar::new_named(bad);
     ASSERT_FALSE(cal.has_value());
-    EXPECT_EQ(cal.error(), std::string("Unknown calendar name: ") + bad);
+    EXPECT_EQ(cal.error(), std::string("Unknown calendar name: ") + bad + codes);
   }
-  EXPECT_EQ(BusinessCalendar::new_named("Xyz").error(), "Unknown calendar name: Xyz");
+  EXPECT_EQ(BusinessCalendar::new_named("Xyz").error(), "Unknown calendar name: Xyz" + codes);
 }
 
 TEST(BusinessCalendar, StoredTablesHoldTheirRanges) {

@@ -124,8 +124,8 @@ TEST(DayCount, NamesParse) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(parse_day_count(bad).error(),
               std::string("Unknown day count convention: '") + bad +
-                  "'. Use: 'act360', 'act365f', 'actactisda', '30/360', '30e/360', "
-                  "'30e/360isda', 'bus252', 'one'");
+                  "'. Use: 'act360', 'act365f', 'act365.25', 'act364', 'actactisda', '30/360', "
+                  "'30e/360', '30e/360isda', 'bus252', 'one'");
   }
   for (C c : {C::Act360, C::Act365F, C::Act365_25, C::Act364, C::ActActISDA, C::Thirty360,
               C::ThirtyE360, C::ThirtyE360ISDA, C::Bus252, C::One}) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// One table of names per option enum: alias sets and messages chosen by the caller.
+// One table of names per option enum: alias sets chosen by the caller, and messages that list the
+// canonical names.
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "calendar/adjuster.hpp"
 #include "calendar/day_count.hpp"
@@ -14,13 +17,13 @@ namespace {
 
 TEST(OptionNames, DayCountAliasSetsAndMessages) {
   EXPECT_EQ(*parse_day_count("actual-actual-actual"), DayCountConvention::ActActISDA);
-  EXPECT_EQ(
-      parse_day_count("actual-actual-actual", DayCountAliases::Arguments, DayCountMessage::Bare)
-          .error(),
-      "Unknown day count convention: 'actual-actual-actual'.");
-  EXPECT_EQ(parse_day_count("act/360", DayCountAliases::Arguments, DayCountMessage::Etc).error(),
-            "Unknown day count convention: 'act/360'. Use: 'act360', 'act365f', 'actactisda', "
-            "'30/360', etc.");
+  // Both alias sets list the same canonical names.
+  const std::string names =
+      "'. Use: 'act360', 'act365f', 'act365.25', 'act364', 'actactisda', '30/360', '30e/360', "
+      "'30e/360isda', 'bus252', 'one'";
+  EXPECT_EQ(parse_day_count("actual-actual-actual", DayCountAliases::Arguments).error(),
+            "Unknown day count convention: 'actual-actual-actual" + names);
+  EXPECT_EQ(parse_day_count("act/360").error(), "Unknown day count convention: 'act/360" + names);
   EXPECT_EQ(*parse_day_count("Act_365_F", DayCountAliases::Arguments), DayCountConvention::Act365F);
   EXPECT_EQ(to_string(DayCountConvention::ActActISDA), "actactisda");
 }
@@ -28,22 +31,23 @@ TEST(OptionNames, DayCountAliasSetsAndMessages) {
 TEST(OptionNames, AdjusterAndFrequencyAliasSets) {
   EXPECT_FALSE(parse_adjuster("F"));
   EXPECT_EQ(*parse_adjuster("F", AdjusterAliases::Instruments), Adjuster::Following);
-  EXPECT_EQ(parse_adjuster("x", AdjusterAliases::Instruments, AdjusterMessage::Bare).error(),
-            "Unknown adjuster: 'x'.");
+  // The instruments' one-letter aliases are not listed.
+  EXPECT_EQ(parse_adjuster("x", AdjusterAliases::Instruments).error(),
+            "Unknown adjuster: 'x'. Use: 'actual', 'following', 'modified_following', "
+            "'preceding', 'modified_preceding'");
   EXPECT_EQ(*parse_frequency("6M", FrequencyAliases::Instruments), Frequency::SemiAnnual);
   EXPECT_FALSE(parse_frequency("6M"));
   EXPECT_EQ(parse_frequency("6x", FrequencyAliases::Instruments).error(),
-            "Unknown frequency: '6x'. Use: 'd', 'm', 'q', 's', 'a', 'z'.");
+            "Unknown frequency: '6x'. Use: 'd', 'm', 'q', 's', 'a', 'z'");
   EXPECT_EQ(parse_stub_inference_or_short_front("nonsense"), StubInference::ShortFront);
   EXPECT_EQ(*parse_stub_inference("Long-Back"), StubInference::LongBack);
 }
 
 TEST(OptionNames, FixingMethodCountedForms) {
   using cashflows::FixingMethodCounts;
-  using cashflows::FixingMethodMessage;
   namespace fixing = cashflows::fixing;
   const auto parse = [](const char* text, FixingMethodCounts counts) {
-    return cashflows::parse_fixing_method(text, counts, FixingMethodMessage::Bare);
+    return cashflows::parse_fixing_method(text, counts);
   };
   EXPECT_EQ(
       std::get<fixing::RFRLockout>(*parse("RFR lockout 3", FixingMethodCounts::Unsigned)).days, 3);
@@ -53,7 +57,18 @@ TEST(OptionNames, FixingMethodCountedForms) {
   EXPECT_FALSE(parse("rfr_lookback_-2", FixingMethodCounts::Unsigned));
   EXPECT_FALSE(parse("rfr_lockout_average_3", FixingMethodCounts::Signed));
   EXPECT_TRUE(parse("rfr_lockout_average_3", FixingMethodCounts::Unsigned));
-  EXPECT_EQ(parse("daily", FixingMethodCounts::Signed).error(), "Unknown fixing method: 'daily'.");
+  // The message lists the eight names, then the counted forms of its reader.
+  const std::string names =
+      "'. Use: 'rfr_payment_delay', 'rfr_observation_shift', 'rfr_lockout', 'rfr_lookback', "
+      "'rfr_payment_delay_average', 'rfr_observation_shift_average', 'rfr_lockout_average', "
+      "'rfr_lookback_average'; ";
+  EXPECT_EQ(parse("daily", FixingMethodCounts::Signed).error(),
+            "Unknown fixing method: 'daily" + names +
+                "'rfr_observation_shift', 'rfr_lockout' and 'rfr_lookback' may end in _N, N "
+                "business days");
+  EXPECT_EQ(parse("rfr_lockout_", FixingMethodCounts::Unsigned).error(),
+            "Unknown fixing method: 'rfr_lockout_" + names +
+                "the shift, lockout and lookback names may end in _N, N business days");
 }
 
 }  // namespace

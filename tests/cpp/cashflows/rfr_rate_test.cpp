@@ -485,7 +485,9 @@ TEST(RfrRate, ClosedFormAgreesWithTheLiteralWalk) {
     const Number fast_d = rfr_rate(m, start, end, conv, *dual_curve, f, spread, sm, cal);
     const Number literal_d =
         detail::rfr_rate_reference(m, start, end, conv, *dual_curve, f, spread, sm, cal);
-    if (walk.stretches_found() != 0) EXPECT_NEAR(autodiff::real(fast_d), a, 1e-14 * std::abs(a));
+    if (walk.stretches_found() != 0) {
+      EXPECT_NEAR(autodiff::real(fast_d), a, 1e-14 * std::abs(a));
+    }
     expect_close_gradient(fast_d, literal_d);
     // With node terms: the Number form's value, its gradient collected node by node.
     RateTerms terms;
@@ -811,7 +813,9 @@ TEST(RfrRate, PeriodsShareOneWalk) {
           }
         }
         // In date order the closed-form walks share their stretches.
-        if (order == &periods && m.index() != 2) EXPECT_LT(walk.stretches_found(), alone);
+        if (order == &periods && m.index() != 2) {
+          EXPECT_LT(walk.stretches_found(), alone);
+        }
       }
     }
   }

@@ -414,5 +414,28 @@ TEST(OptionTable, TextTakenAsItIsIsItsNormalForm) {
   EXPECT_FALSE(is_normalised("\u00DF", Normalise::Upper));
 }
 
+// A miss lists the first form of each value in table order (or the table's own names), then the
+// note; a message that states the names itself is left as it is.
+TEST(OptionTable, MissListsTheAcceptedNames) {
+  enum class E { A, B };
+  const OptionTable<E> derived{
+      Normalise::Lower, {{"a", E::A}, {"alpha", E::A}, {"b", E::B}}, "Unknown e: '", "'"};
+  EXPECT_EQ(parse_option(derived, "C").error(), "Unknown e: 'C'. Use: 'a', 'b'");
+  EXPECT_EQ(parse_option(derived, "C", {"Unknown thing: ", "", ", or a number"}).error(),
+            "Unknown thing: C. Use: 'a', 'b', or a number");
+  const OptionTable<E> named{Normalise::LowerDropSeparators,
+                             {{"firstone", E::A}, {"secondone", E::B}},
+                             "Unknown e: '",
+                             "'",
+                             {"first_one", "second_one"},
+                             "; or none"};
+  EXPECT_EQ(parse_option(named, "x").error(),
+            "Unknown e: 'x'. Use: 'first_one', 'second_one'; or none");
+  EXPECT_EQ(*parse_option(named, "Second_One"), E::B);
+  const OptionTable<E> stated{
+      Normalise::Exact, {{"a", E::A}}, "e must be 'a', got '", "'", {}, {}, NameList::InMessage};
+  EXPECT_EQ(parse_option(stated, "b").error(), "e must be 'a', got 'b'");
+}
+
 }  // namespace
 }  // namespace korb

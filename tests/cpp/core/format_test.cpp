@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace korb {
@@ -43,6 +47,75 @@ TEST(FormatPlain, ReadsBackToTheSameFloat) {
     const std::string text = format_plain(x);
     EXPECT_EQ(text.find('e'), std::string::npos) << text;
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+  }
+}
+
+TEST(FormatExp, DropsThePlusSignAndLeadingZerosOfTheExponent) {
+  const struct {
+    double x;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {1.23e-4, 2, "1.23e-4"},
+      {150.0, 2, "1.50e2"},
+      {1.0, 6, "1.000000e0"},
+      {5.64e-18, 2, "5.64e-18"},
+      {-2.5e-300, 2, "-2.50e-300"},
+      {1.7976931348623157e308, 2, "1.80e308"},
+      {0.0, 2, "0.00e0"},
+      {-0.0, 2, "-0.00e0"},
+      {9.995, 2, "9.99e0"},
+      {9.9951, 2, "1.00e1"},
+      {5e-324, 2, "4.94e-324"},
+      {std::numeric_limits<double>::quiet_NaN(), 2, "NaN"},
+      {-std::numeric_limits<double>::infinity(), 6, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_exp(c.x, c.decimals), c.text) << c.text;
+}
+
+TEST(FormatFixed, WritesTheGivenDecimals) {
+  const struct {
+    double x;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {1.23e-4, 6, "0.000123"},
+      {12.5, 2, "12.50"},
+      // Ties of the binary value round to even, as printf does.
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {-0.0, 1, "-0.0"},
+      {2.5, 0, "2"},
+      {1e22, 1, "10000000000000000000000.0"},
+      {std::numeric_limits<double>::infinity(), 6, "inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_fixed(c.x, c.decimals), c.text) << c.text;
+  EXPECT_EQ(format_fixed(1.7976931348623157e308, 2).size(), 309u + 3u);
+}
+
+// printf in the "C" locale is an independent writer of the same digits.
+TEST(FormatExpAndFixed, AgreeWithPrintfInTheCLocale) {
+  std::mt19937_64 bits(7);
+  for (int n = 0; n < 20000; ++n) {
+    const uint64_t u = bits();
+    double x = 0.0;
+    std::memcpy(&x, &u, sizeof(x));
+    if (!std::isfinite(x)) continue;
+    // Every other value has a short decimal form, where ties are likely.
+    if (n % 2 == 1)
+      x = std::ldexp(static_cast<double>(u % 2000001) - 1e6, -static_cast<int>(u % 13));
+    for (const int decimals : {0, 2, 6, 15}) {
+      char buf[400];
+      std::snprintf(buf, sizeof(buf), "%.*e", decimals, x);
+      const char* e = std::strchr(buf, 'e');
+      const std::string expected =
+          std::string(static_cast<const char*>(buf), e) + "e" + std::to_string(std::atoi(e + 1));
+      ASSERT_EQ(format_exp(x, decimals), expected) << buf;
+      if (std::fabs(x) < 1e300) {
+        std::snprintf(buf, sizeof(buf), "%.*f", decimals, x);
+        ASSERT_EQ(format_fixed(x, decimals), buf);
+      }
+    }
   }
 }
 

@@ -83,7 +83,9 @@ TEST(BondConstruction, FixedRatePeriodsChainFromTheAdjustedDates) {
   for (std::size_t i = 0; i < periods.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(periods[i].payment, periods[i].end);
-    if (i > 0) EXPECT_EQ(periods[i].start, periods[i - 1].end);
+    if (i > 0) {
+      EXPECT_EQ(periods[i].start, periods[i - 1].end);
+    }
     const double dcf = calendar::dcf(kActAct, periods[i].start, periods[i].end, {}).value();
     EXPECT_EQ(periods[i].dcf, dcf);
   }
@@ -233,7 +235,9 @@ TEST(BondConstruction, PikNotionalGrowsByTheCapitalisedCoupon) {
       n = ((0.08 * n) * p.dcf) * fraction + n;
     }
     EXPECT_EQ(d.final_notional, n);
-    if (fraction == 0.0) EXPECT_EQ(d.final_notional, 100.0);
+    if (fraction == 0.0) {
+      EXPECT_EQ(d.final_notional, 100.0);
+    }
   }
 }
 
@@ -448,8 +452,12 @@ TEST(BondTable, RowsPerKind) {
   // A cap binds at its intrinsic level even far in the future.
   const BondInstrument c = capped(0.0001, std::nullopt);
   for (const auto& r : cashflows(c, &curve)) {
-    if (r.period_type == "CappedFloored") EXPECT_EQ(r.rate, 0.0001);
-    if (r.period_type == "CappedFloored") EXPECT_FALSE(r.fixing_rate);
+    if (r.period_type == "CappedFloored") {
+      EXPECT_EQ(r.rate, 0.0001);
+    }
+    if (r.period_type == "CappedFloored") {
+      EXPECT_FALSE(r.fixing_rate);
+    }
   }
 
   // PIK with fraction 1: only unpaid accrual rows, never discounted, then the final notional.

@@ -19,6 +19,7 @@ namespace {
 
 using cashflows::testing::make_curve;
 using cashflows::testing::ymd;
+using korb::test::d_of;
 using korb::test::internal_message;
 
 double f64(const Number& x) { return autodiff::real(x); }
@@ -49,12 +50,16 @@ TEST(FXForward, CoveredInterestParityAndValue) {
   const Date t = f.delivery;
   const double pd = f64(eur.discount_factor(t)), pf = f64(usd.discount_factor(t));
   EXPECT_EQ(f64(rate(f, eur, usd, fx)), (1.1 * pd) / pf);
-  EXPECT_EQ(f64(npv(f, eur, usd, fx)), pd * -1e6 + pf * 1e6);
-  EXPECT_EQ(f64(npv(f, eur, eur, fx)), 0.0);
   EXPECT_DOUBLE_EQ(f64(rate(f, eur, eur, fx)), 1.1);
+  // Struck at today's forward, the forward is worth nothing in dollars; its value moves with
+  // the spot by -N x P_d.
   const auto d99 = cashflows::testing::df_at(ymd(2025, 1, 2), t, 0.99);
   const auto d98 = cashflows::testing::df_at(ymd(2025, 1, 2), t, 0.98);
-  EXPECT_NEAR(f64(npv(f, d99, d98, fx)), -10000.0, 1e-8);
+  for (const auto* other : {&usd, &eur, &d98}) {
+    EXPECT_NEAR(f64(npv(f, eur, *other, fx)), 0.0, 1e-9);
+    EXPECT_NEAR(d_of(npv(f, eur, *other, fx), "fx_eurusd"), -1e6 * pd, 1e-8);
+  }
+  EXPECT_NEAR(d_of(npv(f, d99, d98, fx), "fx_eurusd"), -990000.0, 1e-8);
 }
 
 TEST(NDF, SettlementCurrencyRulesFoldCase) {
@@ -62,18 +67,20 @@ TEST(NDF, SettlementCurrencyRulesFoldCase) {
   const FXRates fx = rates("eurusd", 1.1);
   const double k = 1.12, n = 1e6;
   const Date t = ymd(2026, 7, 1);
-  const double pd = f64(eur.discount_factor(t));
+  const double pd = f64(eur.discount_factor(t)), pf = f64(usd.discount_factor(t));
   const double fwd = f64(rate(forward("eurusd"), eur, usd, fx));
+  // An amount is discounted on the curve of the currency it is paid in; a third currency, which
+  // has no curve here, on the first currency's.
   struct Case {
     const char* settlement;
     std::optional<double> fixing;
     double expected;
   };
   const Case cases[] = {
-      {"usd", std::nullopt, ((fwd - k) * n) * pd},
-      {"USD", std::nullopt, ((fwd - k) * n) * pd},
-      {"usd", 1.15, ((1.15 - k) * n) * pd},
-      {"Usd", 1.15, ((1.15 - k) * n) * pd},
+      {"usd", std::nullopt, ((fwd - k) * n) * pf},
+      {"USD", std::nullopt, ((fwd - k) * n) * pf},
+      {"usd", 1.15, ((1.15 - k) * n) * pf},
+      {"Usd", 1.15, ((1.15 - k) * n) * pf},
       {"eur", std::nullopt, (((fwd - k) * n) / fwd) * pd},
       {"EUR", 1.15, (((1.15 - k) * n) / 1.15) * pd},
       // A third currency: the forward difference converted at the fixing, never the fixing as F.
@@ -111,12 +118,19 @@ TEST(NDF, CashflowTablesHaveTheirTwoRows) {
   EXPECT_EQ(f64(fwd_rows[1].cashflow), 1e6 * fwd_rows[1].rate);
   const auto ndf_rows = ndf_cashflows(forward("eurusd", "usd", 1.12, 1.15), eur, usd, fx);
   ASSERT_EQ(ndf_rows.size(), 2u);
+  // The holder's exchange: +N of the first currency against -N x K of the second.
   EXPECT_EQ(ndf_rows[0].period_type, "NDF_Domestic");
-  EXPECT_EQ(ndf_rows[0].notional, -1e6);
+  EXPECT_EQ(ndf_rows[0].notional, 1e6);
+  EXPECT_EQ(f64(ndf_rows[0].cashflow), 1e6);
   EXPECT_EQ(ndf_rows[1].period_type, "NDF_Foreign");
   EXPECT_EQ(f64(*ndf_rows[1].fixing_rate), 1.15);
   EXPECT_EQ(ndf_rows[1].rate, 1.12);
-  EXPECT_EQ(ndf_rows[1].notional, 1e6 * 1.12);
+  EXPECT_EQ(ndf_rows[1].notional, -1e6 * 1.12);
+  EXPECT_EQ(f64(ndf_rows[1].cashflow), -1e6 * 1.12);
+  // No contracted rate: the second-currency row is +0.0.
+  const auto zero = ndf_cashflows(forward("eurusd", "usd"), eur, usd, fx);
+  EXPECT_FALSE(std::signbit(zero[1].notional));
+  EXPECT_FALSE(std::signbit(f64(zero[1].cashflow)));
 }
 
 XCSTerms terms(std::optional<double> fixed_rate) {
@@ -218,7 +232,9 @@ TEST(NDXCS, FixingsReplaceTheForwardOnTheirDateOnly) {
     }
     ++converted;
     EXPECT_EQ(*row.settlement_currency_label, "???");
-    if (row.payment == paid) EXPECT_EQ(*row.fx_rate, fwd * 1.01);
+    if (row.payment == paid) {
+      EXPECT_EQ(*row.fx_rate, fwd * 1.01);
+    }
     EXPECT_DOUBLE_EQ(f64(*row.settlement_amount), f64(row.cashflow) / *row.fx_rate);
   }
   EXPECT_EQ(converted, 12 + 2);

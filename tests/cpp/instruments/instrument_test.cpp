@@ -96,7 +96,9 @@ TEST(Instrument, SwapValueIsTheSumOfItsLegs) {
       const Number sum =
           rates::fixed_leg_npv(irs, disc) + rates::float_leg_npv(irs, disc, forecast);
       EXPECT_EQ(autodiff::real(whole), autodiff::real(sum));
-      if (kind == 1) EXPECT_EQ(std::get<Dual>(whole).dual, std::get<Dual>(sum).dual);
+      if (kind == 1) {
+        EXPECT_EQ(std::get<Dual>(whole).dual, std::get<Dual>(sum).dual);
+      }
     }
   }
 }

@@ -111,9 +111,13 @@ TEST(InterpolatorDocument, NamesAndMessages) {
     EXPECT_EQ(to_json(read_ok<Interpolator>(text)), text);
     EXPECT_EQ(curves::interpolator_name(read_ok<Interpolator>(text)), name);
   }
+  // A document names every scheme but the spline, which it writes as an object.
+  const std::string names =
+      ". Use: 'log_linear', 'linear', 'linear_zero_rate', 'flat_forward', 'flat_backward', "
+      "'natural_cubic', 'log_cubic', 'hermite', 'monotone_cubic', 'convex_monotone'";
   const MessageCase cases[] = {
-      {R"("spline")", "Unknown interpolator: spline at line 1 column 8"},
-      {R"("LOG_LINEAR")", "Unknown interpolator: LOG_LINEAR at line 1 column 12"},
+      {R"("spline")", "Unknown interpolator: spline" + names + " at line 1 column 8"},
+      {R"("LOG_LINEAR")", "Unknown interpolator: LOG_LINEAR" + names + " at line 1 column 12"},
       {"null",
        "data did not match any variant of untagged enum InterpolatorRepr at line 1 column 4"},
       {R"(["log_linear"])",
@@ -212,7 +216,10 @@ TEST(NodeCurveDocument, Messages) {
        "`ModifiedFollowing`, `Preceding`, `ModifiedPreceding` at line 1 column 23"},
       {R"([{"2024-01-01":1.0},"linear","Act360","Following",null])",
        "invalid length 5, expected struct DiscountCurve with 6 elements at line 1 column 55"},
-      {R"({"interpolator":"spline"})", "Unknown interpolator: spline at line 1 column 24"},
+      {R"({"interpolator":"spline"})",
+       "Unknown interpolator: spline. Use: 'log_linear', 'linear', 'linear_zero_rate', "
+       "'flat_forward', 'flat_backward', 'natural_cubic', 'log_cubic', 'hermite', "
+       "'monotone_cubic', 'convex_monotone' at line 1 column 24"},
       // The curve's own object counts towards the depth of the values read.
       {R"({"interpolator":)" + std::string(127, '[') + std::string(127, ']') + "}",
        "recursion limit exceeded at line 1 column 143"},

@@ -79,7 +79,8 @@ TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndFailsOnTooFewSplineNodes
     EXPECT_EQ(r.error(), c.message);
   }
   EXPECT_EQ(numerical::parse_compounding("weekly").error(),
-            "Unknown compounding convention: 'weekly'");
+            "Unknown compounding convention: 'weekly'. Use: 'continuous', 'annual', "
+            "'semi_annual', 'quarterly', 'daily', 'simple'");
   NodeCurveSetup spline = act365f();
   spline.interpolation = InterpolationScheme::Spline;
   EXPECT_NE(internal_message([&] { (void)DiscountCurve::build(floats, spline); }), "");
@@ -95,8 +96,7 @@ TEST(DiscountCurveBuild, OnlyZeroRatesReadTheirCompounding) {
             numerical::Compounding::Continuous);
   EXPECT_EQ(node_compounding(DiscountNodeType::ZeroRates, annual).value(),
             numerical::Compounding::Annual);
-  EXPECT_EQ(node_compounding(DiscountNodeType::ZeroRates, unknown).error(),
-            "Unknown compounding convention: 'weekly'");
+  EXPECT_EQ(node_compounding(DiscountNodeType::ZeroRates, unknown).error(), unknown.error());
 }
 
 TEST(NodeCurveFromFields, RefusesNodeDatesOutOfOrderAndBuildsTheTables) {

@@ -102,9 +102,9 @@ TEST(Nodes, SortAndReplaceValues) {
 TEST(Interpolator, NamesAndDispatch) {
   EXPECT_FALSE(interpolator_from_str("Linear"));
   EXPECT_EQ(interpolator_from_str("Linear").error(),
-            "Unknown interpolation method: 'Linear'. Expected one of: log_linear, linear, "
-            "linear_zero_rate, flat_forward, flat_backward, spline, natural_cubic, log_cubic, "
-            "hermite, monotone_cubic, convex_monotone");
+            "Unknown interpolation method: 'Linear'. Use: 'log_linear', 'linear', "
+            "'linear_zero_rate', 'flat_forward', 'flat_backward', 'spline', 'natural_cubic', "
+            "'log_cubic', 'hermite', 'monotone_cubic', 'convex_monotone'");
   EXPECT_EQ(interpolator_name(*interpolator_from_str("spline")), "log_linear");
   const Nodes n({ymd(2025, 1, 1), ymd(2026, 1, 1)}, V{1.0, 0.96});
   const Number v = interpolated_value(*interpolator_from_str("log_linear"), n, ymd(2025, 7, 2));

@@ -15,6 +15,14 @@ DiscountCurve three_node_discount() {
   return node_curve<DiscountCurve>(Nodes({D0, D1, D2}, V{1.0, 0.98, 0.95}));
 }
 
+// The curve of a transform that must succeed (a failure is the internal error). Read by
+// reference: moving the curve out of the result trips GCC 12's -Wmaybe-uninitialized.
+template <class Curve>
+Curve ok(const Result<Curve>& curve) {
+  if (!curve) internal_error(curve.error());
+  return curve.value();
+}
+
 V float_values(const Nodes& n) {
   const auto* v = std::get_if<V>(&n.values());
   if (v == nullptr) ADD_FAILURE() << "not float nodes";
@@ -43,65 +51,67 @@ TEST(Transforms, ResultsHaveFloatNodesModifiedFollowingAndNoCalendar) {
     EXPECT_EQ(r.convention, DayCountConvention::Act365F);
     EXPECT_TRUE(std::holds_alternative<Linear>(r.interpolator));
   };
-  check(shift_discount_curve(disc, 0.0), V{1.0, 0.95});
-  check(translate_discount_curve(disc, 3), V{1.0, 0.95});
-  check(roll_discount_curve(disc, 0), V{1.0, 0.95});
-  check(shift_line_curve(line, 25.0), V{1.0 + 25.0 / 10000, 0.95 + 25.0 / 10000});
-  check(translate_line_curve(line, -3), V{1.0, 0.95});
+  check(ok(shift_discount_curve(disc, 0.0)), V{1.0, 0.95});
+  check(ok(translate_discount_curve(disc, 3)), V{1.0, 0.95});
+  check(ok(roll_discount_curve(disc, 0)), V{1.0, 0.95});
+  check(ok(shift_line_curve(line, 25.0)), V{1.0 + 25.0 / 10000, 0.95 + 25.0 / 10000});
+  check(ok(translate_line_curve(line, -3)), V{1.0, 0.95});
   const Date anchor = D0.add_days(10);
-  check(roll_line_curve(line, 10),
+  check(ok(roll_line_curve(line, 10)),
         V{autodiff::real(line.zero_rate(D0, anchor)), autodiff::real(line.zero_rate(anchor, D2))});
 }
 
 TEST(Transforms, ShiftDiscountCurve) {
   const DiscountCurve c = node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.95}));
-  EXPECT_EQ(float_values(shift_discount_curve(c, 100.0).nodes()), (V{1.0, 0.95 * std::exp(-0.01)}));
+  EXPECT_EQ(float_values(ok(shift_discount_curve(c, 100.0)).nodes()),
+            (V{1.0, 0.95 * std::exp(-0.01)}));
   // Between the nodes the shifted log-linear curve moves by the same continuous rate.
   const Date mid = ymd(2025, 5, 5);
   const double t = days_between(D0, mid) / 365.0;
-  EXPECT_NEAR(real(shift_discount_curve(c, 100.0).discount_factor(mid)),
+  EXPECT_NEAR(real(ok(shift_discount_curve(c, 100.0)).discount_factor(mid)),
               real(c.discount_factor(mid)) * std::exp(-0.01 * t), 1e-15);
   // A year fraction that fails counts as zero: the values stay.
   const DiscountCurve bus =
       node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.95}), DayCountConvention::Bus252);
-  EXPECT_EQ(float_values(shift_discount_curve(bus, 100.0).nodes()), (V{1.0, 0.95}));
+  EXPECT_EQ(float_values(ok(shift_discount_curve(bus, 100.0)).nodes()), (V{1.0, 0.95}));
   // A first value other than 1 keeps tau = 0 and is then set to exactly 1.
   const DiscountCurve off = node_curve<DiscountCurve>(Nodes({D0, D2}, V{0.99, 0.95}));
-  EXPECT_EQ(float_values(shift_discount_curve(off, 0.0).nodes()), (V{1.0, 0.95}));
+  EXPECT_EQ(float_values(ok(shift_discount_curve(off, 0.0)).nodes()), (V{1.0, 0.95}));
 }
 
 TEST(Transforms, TranslateMovesDatesOnly) {
-  const DiscountCurve moved = translate_discount_curve(three_node_discount(), -30);
+  const DiscountCurve moved = ok(translate_discount_curve(three_node_discount(), -30));
   EXPECT_EQ(moved.nodes().dates(),
             (std::vector<Date>{D0.add_days(-30), D1.add_days(-30), D2.add_days(-30)}));
   EXPECT_EQ(float_values(moved.nodes()), (V{1.0, 0.98, 0.95}));
-  EXPECT_EQ(internal_message([] { translate_discount_curve(three_node_discount(), INT64_MAX); }),
+  EXPECT_EQ(
+      internal_message([] { ok(translate_discount_curve(three_node_discount(), INT64_MAX)); }),
+      "date overflow");
+  EXPECT_EQ(internal_message([] { ok(translate_discount_curve(three_node_discount(), -740000)); }),
             "date overflow");
-  EXPECT_EQ(internal_message([] { translate_discount_curve(three_node_discount(), -740000); }),
-            "date overflow");
-  EXPECT_TRUE(translate_line_curve(LineCurve(), 5).nodes().empty());
+  EXPECT_TRUE(ok(translate_line_curve(LineCurve(), 5)).nodes().empty());
 }
 
 TEST(Transforms, RollDiscountCurve) {
   const DiscountCurve c = three_node_discount();
   // Landing on a node date: that node becomes the anchor with 1.0.
   const int64_t to_d1 = days_between(D0, D1);
-  const DiscountCurve on_node = roll_discount_curve(c, to_d1);
+  const DiscountCurve on_node = ok(roll_discount_curve(c, to_d1));
   EXPECT_EQ(on_node.nodes().dates(), (std::vector<Date>{D1, D2}));
   EXPECT_EQ(float_values(on_node.nodes()), (V{1.0, 0.95 / 0.98}));
   // Between nodes: later nodes are forward discount factors from the anchor.
-  const DiscountCurve mid = roll_discount_curve(c, 30);
+  const DiscountCurve mid = ok(roll_discount_curve(c, 30));
   const double df_a = real(c.discount_factor(D0.add_days(30)));
   EXPECT_EQ(mid.nodes().dates(), (std::vector<Date>{D0.add_days(30), D1, D2}));
   EXPECT_EQ(float_values(mid.nodes()), (V{1.0, 0.98 / df_a, 0.95 / df_a}));
   // Beyond the span only the anchor is left.
-  const DiscountCurve past = roll_discount_curve(c, 1000);
+  const DiscountCurve past = ok(roll_discount_curve(c, 1000));
   EXPECT_EQ(past.nodes().dates(), (std::vector<Date>{D0.add_days(1000)}));
-  EXPECT_EQ(internal_message([] { roll_discount_curve(DiscountCurve(), 1); }),
+  EXPECT_EQ(internal_message([] { ok(roll_discount_curve(DiscountCurve(), 1)); }),
             "cannot transform a curve without nodes");
-  EXPECT_EQ(internal_message([] { shift_discount_curve(DiscountCurve(), 1.0); }),
+  EXPECT_EQ(internal_message([] { ok(shift_discount_curve(DiscountCurve(), 1.0)); }),
             "cannot transform a curve without nodes");
-  EXPECT_EQ(internal_message([] { roll_line_curve(LineCurve(), 1); }),
+  EXPECT_EQ(internal_message([] { ok(roll_line_curve(LineCurve(), 1)); }),
             "cannot transform a curve without nodes");
 }
 
@@ -109,7 +119,7 @@ TEST(Transforms, RollLineCurveKeepsForwardDiscountFactors) {
   const LineCurve c = node_curve<LineCurve>(Nodes({D0, D1, D2}, V{0.02, 0.03, 0.035}),
                                             DayCountConvention::Act365F, Linear{});
   const Date a = D0.add_days(45);
-  const LineCurve rolled = roll_line_curve(c, 45);
+  const LineCurve rolled = ok(roll_line_curve(c, 45));
   EXPECT_EQ(rolled.nodes().dates(), (std::vector<Date>{a, D1, D2}));
   EXPECT_NEAR(float_values(rolled.nodes())[0], real(c.zero_rate(D0, a)), 0.0);
   for (Date t : {D1, D2}) {
@@ -118,7 +128,7 @@ TEST(Transforms, RollLineCurveKeepsForwardDiscountFactors) {
     EXPECT_NEAR(real(rolled.discount_factor(t)), forward, 1e-15);
   }
   // By 0 days the anchor takes the first line value (the limit of the zero rate), not 0/0.
-  EXPECT_EQ(float_values(roll_line_curve(c, 0).nodes()),
+  EXPECT_EQ(float_values(ok(roll_line_curve(c, 0)).nodes()),
             (V{0.02, real(c.zero_rate(D0, D1)), real(c.zero_rate(D0, D2))}));
 }
 
@@ -143,11 +153,11 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
   fxf.fx_settlements = {{"usd", D1}};
   fxf.id = "fxi";
   const FXImpliedCurve fxc = FXImpliedCurve::from_fields(fxf).value();
-  const FXImpliedCurve fs = shift_fx_implied_curve(fxc, 50.0);
+  const FXImpliedCurve fs = ok(shift_fx_implied_curve(fxc, 50.0));
   EXPECT_EQ(float_values(fs.cashflow_curve().nodes()),
-            float_values(shift_discount_curve(fxc.cashflow_curve(), 50.0).nodes()));
+            float_values(ok(shift_discount_curve(fxc.cashflow_curve(), 50.0)).nodes()));
   EXPECT_EQ(float_values(fs.collateral_curve().nodes()), (V{1.0, 0.97}));
-  const FXImpliedCurve ft = translate_fx_implied_curve(fxc, -30);
+  const FXImpliedCurve ft = ok(translate_fx_implied_curve(fxc, -30));
   EXPECT_EQ(ft.cashflow_curve().nodes().date(0), D0.add_days(-30));
   EXPECT_EQ(ft.collateral_curve().nodes().date(1), D2.add_days(-30));
   EXPECT_EQ(ft.fx_settlements(), fxc.fx_settlements());
@@ -157,12 +167,12 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
       CompositeCurve::from_fields(
           {std::vector<DiscountCurve>{three_node_discount(), fxc.collateral_curve()}, "comp"})
           .value();
-  const CompositeCurve cs = shift_composite_curve(comp, 100.0);
+  const CompositeCurve cs = ok(shift_composite_curve(comp, 100.0));
   const auto& members = std::get<std::vector<DiscountCurve>>(cs.members());
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(float_values(members[1].nodes()), (V{1.0, 0.97 * std::exp(-0.01)}));
   EXPECT_EQ(cs.id(), "comp");
-  const CompositeCurve ct = translate_composite_curve(comp, 1);
+  const CompositeCurve ct = ok(translate_composite_curve(comp, 1));
   EXPECT_EQ(std::get<std::vector<DiscountCurve>>(ct.members())[0].nodes().date(0), D0.add_days(1));
 }
 

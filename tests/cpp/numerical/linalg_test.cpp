@@ -228,5 +228,63 @@ TEST(BandSolve, IsTheDenseSolve) {
   EXPECT_THROW(m.at(2, 0) = 1.0, InternalError);  // below the band
 }
 
+// The 1-norm condition number from the inverse, column by column through the dense solve.
+double exact_condition(const Matrix& a) {
+  const std::size_t n = a.size();
+  double norm = 0.0, inverse_norm = 0.0;
+  for (std::size_t c = 0; c < n; ++c) {
+    double column = 0.0;
+    for (std::size_t r = 0; r < n; ++r) column += std::abs(a[r][c]);
+    norm = std::max(norm, column);
+    std::vector<double> e(n, 0.0);
+    e[c] = 1.0;
+    double inverse_column = 0.0;
+    for (const double v : dsolve_f64(a, e)) inverse_column += std::abs(v);
+    inverse_norm = std::max(inverse_norm, inverse_column);
+  }
+  return norm * inverse_norm;
+}
+
+// The estimate is a lower bound of the condition number (to rounding) and, on these random
+// bands from well to badly conditioned, within a factor of 3 of it; the transposed solve
+// solves A^T x = b.
+TEST(BandLU, ConditionEstimateAndTransposedSolve) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::size_t n = 1 + rng() % 25, lower = rng() % 4, upper = rng() % 4;
+    const double diagonal = trial % 3 == 0 ? 0.0 : trial % 3 == 1 ? 0.5 : 6.0;
+    BandMatrix m(n, lower, upper);
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t c = r >= lower ? r - lower : 0; c <= std::min(n - 1, r + upper); ++c)
+        m.at(r, c) = u(rng);
+      m.at(r, r) += diagonal;
+    }
+    const Matrix dense = m.dense();
+    const double exact = exact_condition(dense);
+    if (!std::isfinite(exact) || exact > 1e12) continue;
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n);
+    const BandLU lu(m);
+    const double estimate = lu.condition_estimate();
+    EXPECT_LE(estimate, exact * (1.0 + 1e-9));
+    EXPECT_GE(estimate, exact / 3.0);
+    std::vector<double> b(n), x(n);
+    for (double& v : b) v = u(rng);
+    x = b;
+    lu.solve_transposed_in_place(x);
+    for (std::size_t c = 0; c < n; ++c) {
+      double sum = 0.0;
+      for (std::size_t r = 0; r < n; ++r) sum += dense[r][c] * x[r];
+      EXPECT_NEAR(sum, b[c], 1e-9 * exact);
+    }
+  }
+  // A singular matrix (a zero column) has an infinite condition number.
+  BandMatrix singular(3, 1, 1);
+  singular.at(0, 0) = singular.at(1, 1) = 1.0;
+  singular.at(1, 0) = 2.0;
+  EXPECT_EQ(BandLU(singular).condition_estimate(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(BandLU(BandMatrix(0, 0, 0)).condition_estimate(), 0.0);
+}
+
 }  // namespace
 }  // namespace korb::autodiff

@@ -39,6 +39,7 @@ TEST(Bootstrap, FailureTexts) {
       {NodeFailed{1, "6m", "No sign change"}, "Bootstrap node 1 (6m) failed: No sign change"},
       {OuterIterationFailed{1.234e-9, 4},
        "Bootstrap outer iteration failed: max residual 1.23e-9 at node 4"},
+      {Interrupted{3}, "Bootstrap interrupted after 3 passes"},
   };
   for (const Case& c : cases) EXPECT_EQ(message(c.error), c.text);
 }
@@ -68,6 +69,19 @@ TEST(Bootstrap, CalibratesFreeNodesAndKeepsTheFirst) {
   const auto error = bootstrap(deps, curves, 0, BootstrapSettings{1e-13, 0, 100, 0.5, 1.2});
   ASSERT_TRUE(error.has_value());
   EXPECT_LT(std::get<OuterIterationFailed>(*error).max_residual, 1e-13);
+}
+
+TEST(Bootstrap, AStopCheckEndsThePassesBeforeTheNext) {
+  std::vector<CurveRef> curves = discount_curves();
+  // Two quotes of one deposit: each pass meets one and misses the other.
+  const std::vector<BootstrapInstrument> conflicting = {deposit(ymd(2025, 10, 2), 0.030),
+                                                        deposit(ymd(2025, 10, 2), 0.031)};
+  int calls = 0;
+  auto third = [&] { return ++calls == 3; };
+  const BootstrapSettings settings{1e-13, 1000, 100, 0.5, 1.2};
+  EXPECT_EQ(bootstrap(conflicting, curves, 0, settings, StopCheck(third)),
+            BootstrapError(Interrupted{2}));
+  EXPECT_EQ(calls, 3);
 }
 
 TEST(Bootstrap, SetNodeValueChecksPositionsAndRebuildsForwardIntegrals) {

@@ -176,8 +176,9 @@ TEST(CurveRef, RealPartsMovedUnderDualNodesAreFreshDualsOnTheNewValues) {
       const Number a = as_query(moved[c]).discount_factor(d);
       const Number b = as_query(fresh[c]).discount_factor(d);
       EXPECT_EQ(autodiff::real(a), autodiff::real(b)) << d.to_string();
-      if (std::holds_alternative<Dual>(b))
+      if (std::holds_alternative<Dual>(b)) {
         EXPECT_EQ(std::get<Dual>(a).dual, std::get<Dual>(b).dual);
+      }
     }
   }
   // Duals on another set object, or at other positions, are written anew.

@@ -212,6 +212,68 @@ TEST(Solver, PassesAreThePlainPassesBitForBit) {
   }
 }
 
+// A stop check is asked once before each pass; once it answers true the solve ends with the
+// nodes of the passes before, as plain floats, and the check is asked no more. A pre-solver
+// that is stopped stops the solver that holds it before its own passes.
+TEST(Solver, AStopCheckEndsTheSolveBetweenPasses) {
+  struct Case {
+    const char* what;
+    int stop_at;  // the call of the check that answers true
+    std::uint64_t iterations;
+  };
+  const Case cases[] = {{"before the first pass", 1, 0}, {"before the third pass", 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int calls = 0;
+    auto stop_at = [&] { return ++calls >= c.stop_at; };
+    Solver s = calibration({}, 100);
+    Solver two_passes = calibration({}, 2);
+    const SolverResult result = s.iterate(StopCheck(stop_at));
+    EXPECT_EQ(calls, c.stop_at);
+    EXPECT_TRUE(result.interrupted);
+    EXPECT_FALSE(result.converged);
+    EXPECT_EQ(result.iterations, c.iterations);
+    EXPECT_EQ(
+        result.status.rfind(
+            "Interrupted after " + std::to_string(c.iterations) + " iterations, objective = ", 0),
+        0u)
+        << result.status;
+    EXPECT_EQ(curve_nodes(s.curves[0]).kind(), 0u);
+    // The nodes are those that the same number of passes leaves without a check.
+    two_passes.max_iter = c.iterations;
+    static_cast<void>(two_passes.iterate());
+    EXPECT_EQ(get_node_values(s.curves[0]), get_node_values(two_passes.curves[0]));
+
+    calls = 0;
+    Solver outer = calibration({}, 100);
+    const V untouched = get_node_values(outer.curves[0]);
+    outer.pre_solvers = {calibration({}, 100)};
+    const SolverResult nested = outer.iterate(StopCheck(stop_at));
+    EXPECT_EQ(calls, c.stop_at);
+    EXPECT_TRUE(nested.interrupted);
+    EXPECT_EQ(get_node_values(outer.curves[0]), untouched);
+  }
+}
+
+TEST(Solver, CountsItsSolversNoFurtherThanTheLimit) {
+  Solver leaf;
+  Solver pair;
+  pair.pre_solvers = {leaf, leaf};
+  Solver tree;
+  tree.pre_solvers = {pair, pair, leaf};
+  EXPECT_EQ(solver_count(tree, 100), 8u);
+  EXPECT_EQ(solver_count(tree, 4), 5u);
+  EXPECT_EQ(solver_count(tree, 0), 1u);
+  EXPECT_TRUE(check_nesting(tree).has_value());
+  Solver wide;
+  wide.pre_solvers.assign(kMaxPreSolverCount, leaf);
+  EXPECT_TRUE(check_nesting(wide).has_value());
+  wide.pre_solvers.push_back(leaf);
+  const Result<void> refused = check_nesting(wide);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "pre_solvers hold more than 1000 solvers at all depths together");
+}
+
 TEST(Solver, AlgorithmNamesFollowTheVariant) {
   EXPECT_STREQ(algorithm_name(LevenbergMarquardt{}), "levenberg_marquardt");
   EXPECT_STREQ(algorithm_name(GaussNewton{}), "gauss_newton");

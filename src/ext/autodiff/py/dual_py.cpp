@@ -184,14 +184,14 @@ bool valid_modulus(PyObject* m) {
   if (PyFloat_Check(m) || !PyIndex_Check(m)) return false;
   PyObject* i = PyNumber_Index(m);
   if (i == nullptr) {
-    PyErr_Clear();
+    clear_conversion_error();
     return false;
   }
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(i, &overflow);
   Py_DECREF(i);
   if (v == -1 && PyErr_Occurred()) {
-    PyErr_Clear();
+    clear_conversion_error();
     return false;
   }
   return overflow == 0 && v >= 0 && v <= 4294967295LL;
@@ -344,17 +344,22 @@ const Dual2* as_dual2(nb::handle h) {
 }
 
 void register_module(nb::handle module) {
-  // Members in the order the classes define them; the methods' docstrings are their text
-  // signatures alone.
+  // Members in the order the classes define them; each docstring is the text signature of its
+  // table, followed by the text given here.
   ClassBuilder<Dual> dual(module, "Dual",
-                          "A dual number data type supporting first order derivatives.");
+                          "A dual number data type supporting first order derivatives.\n\n"
+                          "A value and its gradient by named variables; `Dual(var, real)` is the\n"
+                          "variable `var` at `real`, derivative 1. A Dual never meets a Dual2.");
   dual.final()
-      .static_method<kNewMultiParams, new_multi_dual>()
-      .getter<real_of<Dual>>("real")
-      .getter<vars_list<Dual>>("vars")
-      .method<kGradientParams, gradient<Dual>>()
-      .method<kExpParams, exp_of<Dual>>()
-      .method<kLogParams, log_of<Dual>>()
+      .static_method<kNewMultiParams, new_multi_dual>(
+          "A Dual of value `real` on the variables `vars`, in their order.\n`dual` gives one "
+          "first derivative per variable (left out or None: every one 1.0).")
+      .getter<real_of<Dual>>("real", "The value.")
+      .getter<vars_list<Dual>>("vars", "The variable names, in the order of the gradient.")
+      .method<kGradientParams, gradient<Dual>>(
+          "The first derivatives by `vars`, in their order, as a 1-d float64 array.")
+      .method<kExpParams, exp_of<Dual>>("e to the power of the value, as a Dual.")
+      .method<kLogParams, log_of<Dual>>("The natural logarithm of the value, as a Dual.")
       .init<kVariableParams, make_variable<Dual>>()
       .unary<Py_nb_negative, negated<Dual>>()
       .unary<Py_nb_float, real_of<Dual>>()
@@ -363,15 +368,23 @@ void register_module(nb::handle module) {
       .finish();
 
   ClassBuilder<Dual2> dual2(module, "Dual2",
-                            "A dual number data type supporting second order derivatives.");
+                            "A dual number data type supporting second order derivatives.\n\n"
+                            "A value, its gradient and its second derivatives by named variables;\n"
+                            "`Dual2(var, real)` is the variable `var` at `real`, no curvature.");
   dual2.final()
-      .static_method<kNewMulti2Params, new_multi_dual2>()
-      .getter<real_of<Dual2>>("real")
-      .getter<vars_list<Dual2>>("vars")
-      .method<kGradientParams, gradient<Dual2>>()
-      .method<kGradient2Params, gradient2>()
-      .method<kExpParams, exp_of<Dual2>>()
-      .method<kLogParams, log_of<Dual2>>()
+      .static_method<kNewMulti2Params, new_multi_dual2>(
+          "A Dual2 of value `real` on the variables `vars`; `dual` as for Dual (left out: all\n"
+          "1.0). `dual2`: n x n row-major, half of each second derivative (left out: zeros);\n"
+          "gradient2() returns twice these.")
+      .getter<real_of<Dual2>>("real", "The value.")
+      .getter<vars_list<Dual2>>("vars", "The variable names, in the order of the gradient.")
+      .method<kGradientParams, gradient<Dual2>>(
+          "The first derivatives by `vars`, in their order, as a 1-d float64 array.")
+      .method<kGradient2Params, gradient2>(
+          "The second derivatives by `vars` (the full Hessian, not halved), as an n x n float64 "
+          "array.")
+      .method<kExpParams, exp_of<Dual2>>("e to the power of the value, as a Dual2.")
+      .method<kLogParams, log_of<Dual2>>("The natural logarithm of the value, as a Dual2.")
       .init<kVariable2Params, make_variable<Dual2>>()
       .unary<Py_nb_negative, negated<Dual2>>()
       .unary<Py_nb_float, real_of<Dual2>>()

@@ -103,8 +103,12 @@ std::optional<BusinessCalendar> read_optional_calendar(nb::handle h, const char*
 }
 
 void add_business_calendar_class(nb::handle module) {
-  ClassBuilder<PyBusinessCalendar>(module, "BusinessCalendar",
-                                   "Python-visible wrapper for BusinessCalendar.")
+  ClassBuilder<PyBusinessCalendar>(
+      module, "BusinessCalendar",
+      "Python-visible wrapper for BusinessCalendar.\n\n"
+      "A holiday set and weekend days. `name` is one of the twenty codes NYC, LDN, TGT, TYO, SYD,\n"
+      "ZUR, STK, OSL, TRO, FED, WLG, MUM, MEX, BJS, NSW, SAO, SEL, TAI, MNL, JAK, in any case;\n"
+      "Saturday and Sunday are weekend days (BJS lists its own).")
       .final()
       .init<kCalendarParams, make_calendar>()
       .repr<calendar_repr>()

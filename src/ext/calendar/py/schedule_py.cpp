@@ -109,7 +109,12 @@ const Schedule* as_schedule(nb::handle h) {
 }
 
 void add_schedule_class(nb::handle module) {
-  ClassBuilder<PySchedule>(module, "Schedule", "Python-visible wrapper for Schedule.")
+  ClassBuilder<PySchedule>(
+      module, "Schedule",
+      "Python-visible wrapper for Schedule.\n\n"
+      "Period dates from `effective` to `termination` at `frequency` (\"D\", \"M\", \"Q\", \"S\",\n"
+      "\"A\", \"Z\"), adjusted on `calendar` (None: weekends only) by `adjuster`; stubs as given\n"
+      "or inferred by `stub_inference`; `rule` \"standard\" (None) or \"cds\".")
       .final()
       .init<kScheduleParams, make_schedule>()
       .repr<schedule_repr>()

@@ -128,6 +128,13 @@ PyCustomLeg make_custom_leg(const Arguments& a) {
 
 // ---- methods --------------------------------------------------------------------------------
 
+constexpr const char* kAnalyticDeltaDoc =
+    "The change of the present value per basis point of coupon rate: the coupons'\n"
+    "-notional x dcf x df / 10000 summed (the exchanges take no part).";
+constexpr const char* kCashflowsDoc =
+    "The CashflowRow of each coupon and exchange, in payment order; without `curve` the rows\n"
+    "carry no df and npv.";
+
 // The methods of one leg class, for a leg type whose pricing takes fixings or not.
 template <class W, bool kFixings>
 struct LegMethods {
@@ -169,20 +176,23 @@ struct LegMethods {
 
   // Adds the class with its constructor, pricing methods and repr.
   template <const char* kName, const auto& P, auto Make>
-  static void add(nb::handle module) {
-    ClassBuilder<W> cls(module, kName);
+  static void add(nb::handle module, const char* doc) {
+    ClassBuilder<W> cls(module, kName, doc);
     cls.final().template init<P, Make>().template repr<&repr<kName>>();
     if constexpr (kFixings) {
-      cls.template method<kNpvFixingsParams, &npv>()
-          .template method<kAnalyticDeltaParams, &analytic_delta>()
-          .template method<kCashflowsFixingsParams, &cashflows>();
+      cls.template method<kNpvFixingsParams, &npv>(
+             "The present value of the periods and exchanges on `curve` (forecast and\n"
+             "discount); `fixings` {date: rate in percent} give the rates of past days.")
+          .template method<kAnalyticDeltaParams, &analytic_delta>(kAnalyticDeltaDoc)
+          .template method<kCashflowsFixingsParams, &cashflows>(kCashflowsDoc);
     } else {
-      cls.template method<kNpvParams, &npv>()
-          .template method<kAnalyticDeltaParams, &analytic_delta>()
-          .template method<kCashflowsParams, &cashflows>();
+      cls.template method<kNpvParams, &npv>(
+             "The present value of the coupons and exchanges on `curve`.")
+          .template method<kAnalyticDeltaParams, &analytic_delta>(kAnalyticDeltaDoc)
+          .template method<kCashflowsParams, &cashflows>(kCashflowsDoc);
     }
     if constexpr (requires(const W& w) { w.value.periods; }) {
-      cls.template getter<&n_periods>("n_periods", "");
+      cls.template getter<&n_periods>("n_periods", "The number of coupon periods.");
     }
     cls.finish();
   }
@@ -197,13 +207,31 @@ constexpr char kCustomLeg[] = "CustomLeg";
 }  // namespace
 
 void add_leg_classes(nb::handle module) {
-  LegMethods<PyFixedLeg, false>::add<kFixedLeg, kFixedParams, make_fixed_leg>(module);
-  LegMethods<PyFloatLeg, true>::add<kFloatLeg, kFloatParams, make_float_leg>(module);
+  LegMethods<PyFixedLeg, false>::add<kFixedLeg, kFixedParams, make_fixed_leg>(
+      module,
+      "Fixed coupons over `schedule` (`fixed_rate` in percent) with the exchanges of notional.\n"
+      "A positive notional pays the coupons, receives the notional at the start, pays each\n"
+      "reduction on its date and the rest at the end. `amortization`: None, "
+      "\"constant_<amount>\",\n"
+      "\"percentage_<percent>\" or one notional per period; `payment_lag` in business days.");
+  LegMethods<PyFloatLeg, true>::add<kFloatLeg, kFloatParams, make_float_leg>(
+      module,
+      "Overnight-rate coupons over `schedule` (`spread` in percent) with the exchanges of\n"
+      "notional, signed and amortized as FixedLeg's. `calendar` is checked only: the coupons\n"
+      "walk the business days of the schedule's calendar.");
   LegMethods<PyZeroFixedLeg, false>::add<kZeroFixedLeg, kZeroFixedParams, make_zero_fixed_leg>(
-      module);
+      module,
+      "One ZeroFixedPeriod from `start` to `end` paid on `payment` (`fixed_rate` in percent),\n"
+      "with the notional received on `start` and paid back on `end` for a positive notional.");
   LegMethods<PyZeroFloatLeg, true>::add<kZeroFloatLeg, kZeroFloatParams, make_zero_float_leg>(
-      module);
-  LegMethods<PyCustomLeg, true>::add<kCustomLeg, kCustomParams, make_custom_leg>(module);
+      module,
+      "One ZeroFloatPeriod from `start` to `end` paid on `payment` (`spread` in percent), with\n"
+      "the notional received on `start` and paid back on `end` for a positive notional.");
+  LegMethods<PyCustomLeg, true>::add<kCustomLeg, kCustomParams, make_custom_leg>(
+      module,
+      "The given period objects (FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod,\n"
+      "ZeroFloatPeriod, CashflowPeriod), in their order, without exchanges; each signed as\n"
+      "its class says.");
 }
 
 }  // namespace korb::cashflows::py

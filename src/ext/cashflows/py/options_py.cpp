@@ -17,13 +17,11 @@ using korb::py::parse_option;
 }  // namespace
 
 Result<DayCountConvention> parse_day_count(std::string_view text) {
-  return calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
-                                   calendar::DayCountMessage::Etc);
+  return calendar::parse_day_count(text, calendar::DayCountAliases::Arguments);
 }
 
 Result<FixingMethod> parse_fixing_method(std::string_view text) {
-  return cashflows::parse_fixing_method(text, FixingMethodCounts::Unsigned,
-                                        FixingMethodMessage::Listed);
+  return cashflows::parse_fixing_method(text, FixingMethodCounts::Unsigned);
 }
 
 Result<SpreadMethod> parse_spread_method(std::string_view text) {

@@ -181,47 +181,85 @@ namespace {
 
 // A period class with its constructor and repr; the caller adds the methods.
 template <class W, const auto& P, auto Make, auto Repr>
-ClassBuilder<W> period_class(nb::handle module, const char* name) {
-  ClassBuilder<W> cls(module, name);
+ClassBuilder<W> period_class(nb::handle module, const char* name, const char* doc) {
+  ClassBuilder<W> cls(module, name, doc);
   cls.final().template init<P, Make>().template repr<Repr>();
   return cls;
 }
+
+// The texts of the methods the periods share; `curve` both forecasts and discounts.
+constexpr const char* kNpvDoc =
+    "The present value on `curve`: the signed amount times the discount factor at payment.";
+constexpr const char* kNpvFixingsDoc =
+    "The present value on `curve` (forecast and discount); `fixings` {date: rate in percent}\n"
+    "give the rates of past days.";
+constexpr const char* kAnalyticDeltaDoc =
+    "The change of the present value per basis point of rate: -notional x dcf x df / 10000.";
+constexpr const char* kCashflowDoc =
+    "The undiscounted amount, signed: a positive notional pays (a negative amount).";
 
 }  // namespace
 
 void add_period_classes(nb::handle module) {
   period_class<PyFixedPeriod, kFixedParams, make_fixed<PyFixedPeriod, FixedPeriod>, fixed_repr>(
-      module, "FixedPeriod")
-      .method<kNpvParams, period_npv<PyFixedPeriod>>()
-      .method<kAnalyticDeltaParams, period_analytic_delta<PyFixedPeriod>>()
-      .method<kNoArgsCashflow, period_cashflow<PyFixedPeriod>>()
+      module, "FixedPeriod",
+      "A fixed coupon accrued from `start` to `end` and paid on `payment`: the amount is\n"
+      "-notional x fixed_rate / 100 x dcf, `fixed_rate` in percent; a positive notional pays.")
+      .method<kNpvParams, period_npv<PyFixedPeriod>>(kNpvDoc)
+      .method<kAnalyticDeltaParams, period_analytic_delta<PyFixedPeriod>>(kAnalyticDeltaDoc)
+      .method<kNoArgsCashflow, period_cashflow<PyFixedPeriod>>(kCashflowDoc)
       .finish();
   period_class<PyFloatPeriod, kFloatParams, make_float<PyFloatPeriod, FloatPeriod>, float_repr>(
-      module, "FloatPeriod")
-      .method<kNpvFixingsParams, period_npv<PyFloatPeriod>>()
-      .method<kRateFixingsParams, period_rate<PyFloatPeriod>>()
-      .method<kAnalyticDeltaParams, period_analytic_delta<PyFloatPeriod>>()
+      module, "FloatPeriod",
+      "An overnight-rate coupon compounded or averaged over the business days of `calendar` by\n"
+      "`fixing_method`; `spread` in percent, added by `spread_method`. The amount is\n"
+      "-notional x rate x dcf: a positive notional pays.")
+      .method<kNpvFixingsParams, period_npv<PyFloatPeriod>>(kNpvFixingsDoc)
+      .method<kRateFixingsParams, period_rate<PyFloatPeriod>>(
+          "The period's rate with the spread, a decimal, forecast on `curve`; `fixings`\n"
+          "{date: rate in percent} give the rates of past days.")
+      .method<kAnalyticDeltaParams, period_analytic_delta<PyFloatPeriod>>(kAnalyticDeltaDoc)
       .finish();
-  period_class<PyIborPeriod, kIborParams, make_ibor, ibor_repr>(module, "IborPeriod")
-      .method<kNpvFixingsParams, period_npv<PyIborPeriod>>()
-      .method<kAnalyticDeltaParams, period_analytic_delta<PyIborPeriod>>()
-      .method<kNoArgsFixingDate, ibor_fixing_date>()
+  period_class<PyIborPeriod, kIborParams, make_ibor, ibor_repr>(
+      module, "IborPeriod",
+      "A term-rate coupon fixed `fixing_lag` business days of `calendar` before `start`: the\n"
+      "fixing, or the curve's forward rate over the period, plus `spread` (percent); a positive\n"
+      "notional pays.")
+      .method<kNpvFixingsParams, period_npv<PyIborPeriod>>(
+          "The present value on `curve` (forecast and discount); `fixings` {fixing date: rate\n"
+          "in percent} give a fixing already known.")
+      .method<kAnalyticDeltaParams, period_analytic_delta<PyIborPeriod>>(kAnalyticDeltaDoc)
+      .method<kNoArgsFixingDate, ibor_fixing_date>(
+          "The fixing date: `fixing_lag` business days before `start`.")
       .finish();
   period_class<PyZeroFixedPeriod, kZeroFixedParams, make_fixed<PyZeroFixedPeriod, ZeroFixedPeriod>,
-               zero_fixed_repr>(module, "ZeroFixedPeriod")
-      .method<kNpvParams, period_npv<PyZeroFixedPeriod>>()
-      .method<kAnalyticDeltaParams, period_analytic_delta<PyZeroFixedPeriod>>()
-      .method<kNoArgsCashflow, period_cashflow<PyZeroFixedPeriod>>()
+               zero_fixed_repr>(
+      module, "ZeroFixedPeriod",
+      "One fixed coupon compounded annually over the whole term: the amount is\n"
+      "-notional x ((1 + fixed_rate / 100)^dcf - 1), `fixed_rate` in percent; a positive notional\n"
+      "pays.")
+      .method<kNpvParams, period_npv<PyZeroFixedPeriod>>(kNpvDoc)
+      .method<kAnalyticDeltaParams, period_analytic_delta<PyZeroFixedPeriod>>(
+          "The simple (uncompounded) change of the present value per basis point:\n"
+          "-notional x dcf x df / 10000.")
+      .method<kNoArgsCashflow, period_cashflow<PyZeroFixedPeriod>>(kCashflowDoc)
       .finish();
   period_class<PyZeroFloatPeriod, kZeroFloatParams, make_float<PyZeroFloatPeriod, ZeroFloatPeriod>,
-               zero_float_repr>(module, "ZeroFloatPeriod")
-      .method<kNpvFixingsParams, period_npv<PyZeroFloatPeriod>>()
-      .method<kAnalyticDeltaParams, period_analytic_delta<PyZeroFloatPeriod>>()
+               zero_float_repr>(
+      module, "ZeroFloatPeriod",
+      "One overnight-rate coupon over the whole term, simple in the term's compounded rate;\n"
+      "arguments as FloatPeriod's, `spread` in percent; a positive notional pays.")
+      .method<kNpvFixingsParams, period_npv<PyZeroFloatPeriod>>(kNpvFixingsDoc)
+      .method<kAnalyticDeltaParams, period_analytic_delta<PyZeroFloatPeriod>>(kAnalyticDeltaDoc)
       .finish();
-  period_class<PyCashflowPeriod, kCashflowParams, make_cashflow, cashflow_repr>(module,
-                                                                                "CashflowPeriod")
-      .method<kNpvParams, period_npv<PyCashflowPeriod>>()
-      .method<kNoArgsCashflow, period_cashflow<PyCashflowPeriod>>()
+  period_class<PyCashflowPeriod, kCashflowParams, make_cashflow, cashflow_repr>(
+      module, "CashflowPeriod",
+      "A single amount `notional` in `currency` on `payment`; a positive notional is paid (its\n"
+      "cashflow is -notional).")
+      .method<kNpvParams, period_npv<PyCashflowPeriod>>(
+          "The present value on `curve`: -notional x the discount factor at payment.")
+      .method<kNoArgsCashflow, period_cashflow<PyCashflowPeriod>>(
+          "The undiscounted amount: -notional.")
       .finish();
 }
 

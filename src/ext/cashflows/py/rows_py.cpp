@@ -69,26 +69,43 @@ nb::list rows_into_py_list(std::vector<CashflowRow>&& rows) {
 }
 
 void add_cashflow_row_class(nb::handle module) {
-  ClassBuilder<PyCashflowRow>(module, "CashflowRow")
+  ClassBuilder<PyCashflowRow>(
+      module, "CashflowRow",
+      "One row of a cashflow table: the dates, rates and signed amount of a period or an\n"
+      "exchange, with its discount factor and present value when a curve was given. Rows come\n"
+      "from the cashflows() methods only.")
       .final()
       .slot(Py_tp_new, reinterpret_cast<void*>(&row_new))
       .repr<row_repr>()
-      .getter<column<&CashflowRow::period_type>>("period_type", "")
-      .getter<column<&CashflowRow::start>>("start", "")
-      .getter<column<&CashflowRow::end>>("end", "")
-      .getter<column<&CashflowRow::payment>>("payment", "")
-      .getter<column<&CashflowRow::currency>>("currency", "")
-      .getter<column<&CashflowRow::notional>>("notional", "")
-      .getter<column<&CashflowRow::fixing_rate>>("fixing_rate", "")
-      .getter<column<&CashflowRow::rate>>("rate", "")
-      .getter<column<&CashflowRow::spread>>("spread", "")
-      .getter<column<&CashflowRow::dcf>>("dcf", "")
-      .getter<column<&CashflowRow::cashflow>>("cashflow", "")
-      .getter<column<&CashflowRow::df>>("df", "")
-      .getter<column<&CashflowRow::npv>>("npv", "")
-      .getter<column<&CashflowRow::settlement_amount>>("settlement_amount", "")
-      .getter<column<&CashflowRow::fx_rate>>("fx_rate", "")
-      .getter<column<&CashflowRow::settlement_currency_label>>("settlement_currency_label", "")
+      .getter<column<&CashflowRow::period_type>>(
+          "period_type",
+          "The kind of row: \"Fixed\", \"Float\", \"Cashflow\" (an exchange), \"CreditPremium\", "
+          "...")
+      .getter<column<&CashflowRow::start>>("start", "The start of the accrual period.")
+      .getter<column<&CashflowRow::end>>("end", "The end of the accrual period.")
+      .getter<column<&CashflowRow::payment>>("payment", "The payment date.")
+      .getter<column<&CashflowRow::currency>>("currency", "The currency of the amount.")
+      .getter<column<&CashflowRow::notional>>(
+          "notional", "The period's notional; for an exchange, minus its amount.")
+      .getter<column<&CashflowRow::fixing_rate>>(
+          "fixing_rate", "The observed float rate without spread, a decimal; None for fixed rows.")
+      .getter<column<&CashflowRow::rate>>(
+          "rate", "The coupon rate with the spread, a decimal (0.0 for an exchange).")
+      .getter<column<&CashflowRow::spread>>("spread", "The spread, a decimal.")
+      .getter<column<&CashflowRow::dcf>>("dcf", "The year fraction of the accrual period.")
+      .getter<column<&CashflowRow::cashflow>>(
+          "cashflow", "The undiscounted amount, signed: negative is paid, positive received.")
+      .getter<column<&CashflowRow::df>>(
+          "df", "The discount factor at payment; None when no curve was given.")
+      .getter<column<&CashflowRow::npv>>(
+          "npv", "The present value, cashflow x df; None when no curve was given.")
+      .getter<column<&CashflowRow::settlement_amount>>(
+          "settlement_amount",
+          "The amount in the settlement currency (non-deliverable rows), else None.")
+      .getter<column<&CashflowRow::fx_rate>>(
+          "fx_rate", "The FX rate that converts the amount (non-deliverable rows), else None.")
+      .getter<column<&CashflowRow::settlement_currency_label>>(
+          "settlement_currency_label", "The settlement currency (non-deliverable rows), else None.")
       .finish();
 }
 

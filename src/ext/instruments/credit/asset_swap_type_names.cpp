@@ -13,7 +13,10 @@ const OptionTable<AssetSwapType> kNames{Normalise::Exact,
                                          {"non_par", AssetSwapType::MarketValue},
                                          {"market_value", AssetSwapType::MarketValue}},
                                         "asw_type must be 'par' or 'non_par', got '",
-                                        "'"};
+                                        "'",
+                                        {},
+                                        {},
+                                        NameList::InMessage};
 
 }  // namespace
 

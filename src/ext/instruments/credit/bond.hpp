@@ -20,12 +20,14 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "core/date.hpp"
 #include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "models/black.hpp"
+#include "numerical/compounding.hpp"
 
 namespace korb::instruments::credit {
 
@@ -216,13 +218,13 @@ struct BondInstrument {
   Date termination;             ///< Maturity, unadjusted: the final redemption is dated here.
   int32_t settlement_days = 1;  ///< Also the fixing lag of sub-period and capped/floored coupons.
   int32_t ex_div_days = 0;
-  BusinessCalendar calendar;
-  std::string currency;
+  BusinessCalendar calendar{};
+  std::string currency{};
   DayCountConvention convention = DayCountConvention::ActActISDA;  ///< Of every period's dcf.
   DayCountConvention accrued_convention = DayCountConvention::ActActISDA;
   double face_value = 100.0;
   Adjuster modifier = Adjuster::Actual;
-  Date eval_date;
+  Date eval_date{};
   bool operator==(const BondInstrument&) const = default;
 };
 
@@ -248,11 +250,11 @@ struct BondTerms {
   int32_t settlement_days = 1;
   int32_t ex_div_days = 0;
   double face_value = 100.0;
-  BusinessCalendar calendar;
+  BusinessCalendar calendar = calendar::default_instrument_calendar();
   std::string currency;
   DayCountConvention convention = DayCountConvention::ActActISDA;  ///< Of every period's dcf.
   /// Of accrued interest on a scheduled bond; absent, `convention`.
-  std::optional<DayCountConvention> accrued_convention;
+  std::optional<DayCountConvention> accrued_convention{};
   Adjuster modifier = Adjuster::Actual;  ///< Rolls the schedule's dates.
 };
 
@@ -265,8 +267,8 @@ struct FixedRateBondTerms {
 struct BillTerms {};
 /// A floating-rate note's own terms.
 struct FloatRateNoteTerms {
-  double spread = 0.0;                ///< Decimal.
-  std::optional<int32_t> fixing_lag;  ///< Business days before each period start; 2 if none.
+  double spread = 0.0;                  ///< Decimal.
+  std::optional<int32_t> fixing_lag{};  ///< Business days before each period start; 2 if none.
 };
 /// A zero-coupon bond's own terms; its yield compounds at the common `frequency`, its dates are
 /// left unadjusted.
@@ -403,6 +405,9 @@ class SettledBond {
   Number price(const CurveQuery& curve) const;
   /// Returns the real part of the clean price on `curve`, computed in plain floats.
   double real_price(const CurveQuery& curve) const;
+  /// Returns the real part of the dirty price on `curve`: the flows' value brought forward to
+  /// the settlement.
+  double real_dirty_price(const CurveQuery& curve) const;
 
   /// The flows of a bond after a date: payment dates and plain float amounts, in flow order.
   struct Flows {
@@ -411,6 +416,10 @@ class SettledBond {
   };
 
  private:
+  friend class SpreadedBond;
+
+  template <class T>
+  T dirty(const CurveQuery& curve) const;
   template <class T>
   T clean_price(const CurveQuery& curve) const;
 
@@ -418,6 +427,29 @@ class SettledBond {
   Date settlement_;
   std::optional<Flows> flows_;  ///< none for a floating kind: its coupons read each curve
   double accrued_ = 0.0;        ///< set with `flows_`
+};
+
+/// A settled bond's flows on one curve, valued under trial z-spreads: the curve's discount
+/// factors and the year fractions from the settlement are read once.
+/// Warning: refers to the settled bond it is made from, which must outlive it.
+class SpreadedBond {
+ public:
+  /// Reads the flows of `settled` on `curve`; a floating kind has none here. Year fractions are
+  /// in the bond's `convention` without calendar (a failing day count is the internal error).
+  SpreadedBond(const SettledBond& settled, const CurveQuery& curve);
+  /// Returns true when the bond pays fixed flows after the settlement.
+  bool has_flows() const { return !dfs_.empty(); }
+  /// Returns the real dirty price at the z-spread `z` (decimal per year, compounded as
+  /// `compounding`): each flow discounted by DF(date) / DF(settlement) times the spread's
+  /// discount factor over its year fraction from the settlement. At z = 0 it is the dirty price
+  /// on the curve.
+  double dirty_price(double z, numerical::Compounding compounding) const;
+
+ private:
+  const SettledBond::Flows* flows_ = nullptr;
+  std::vector<double> dfs_;  ///< the curve's real discount factor at each flow date
+  std::vector<double> taus_;
+  double df_settlement_ = 1.0;
 };
 
 }  // namespace korb::instruments::credit

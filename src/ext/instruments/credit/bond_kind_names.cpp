@@ -7,35 +7,7 @@
 namespace korb::instruments::credit {
 namespace {
 
-// After lower-casing without blanks, "_" or "-". "zerocoupon" names a bill; only
-// "zerocouponbond" names the zero-coupon bond.
-const OptionTable<BondKind> kKinds{
-    Normalise::LowerDropSeparators,
-    {{"fixed", BondKind::FixedRate},
-     {"fixedratebond", BondKind::FixedRate},
-     {"bill", BondKind::Bill},
-     {"zerocoupon", BondKind::Bill},
-     {"frn", BondKind::FloatRateNote},
-     {"float", BondKind::FloatRateNote},
-     {"floatratenote", BondKind::FloatRateNote},
-     {"zerocouponbond", BondKind::ZeroCoupon},
-     {"stepup", BondKind::StepUp},
-     {"stepupbond", BondKind::StepUp},
-     {"amortizing", BondKind::Amortizing},
-     {"amortizingbond", BondKind::Amortizing},
-     {"pik", BondKind::PIK},
-     {"pikbond", BondKind::PIK},
-     {"subperiod", BondKind::SubPeriodFRN},
-     {"subperiodfrn", BondKind::SubPeriodFRN},
-     {"subperiodfloatratenote", BondKind::SubPeriodFRN},
-     {"cappedfrn", BondKind::CappedFloored},
-     {"cappedfloored", BondKind::CappedFloored},
-     {"cappedfloatratenote", BondKind::CappedFloored}},
-    "Unknown bond variant: '",
-    "'. Use: 'fixed_rate_bond', 'bill', 'float_rate_note', 'zero_coupon_bond', 'step_up_bond', "
-    "'amortizing_bond', 'pik_bond', 'sub_period_frn', 'capped_floored'."};
-
-// The canonical names, as the message lists them.
+// The canonical names, which a miss lists.
 const OptionTable<BondKind> kCanonical{Normalise::Exact,
                                        {{"fixed_rate_bond", BondKind::FixedRate},
                                         {"bill", BondKind::Bill},
@@ -48,6 +20,33 @@ const OptionTable<BondKind> kCanonical{Normalise::Exact,
                                         {"capped_floored", BondKind::CappedFloored}},
                                        "",
                                        ""};
+
+// After lower-casing without blanks, "_" or "-". "zerocoupon" names a bill; only
+// "zerocouponbond" names the zero-coupon bond.
+const OptionTable<BondKind> kKinds{Normalise::LowerDropSeparators,
+                                   {{"fixed", BondKind::FixedRate},
+                                    {"fixedratebond", BondKind::FixedRate},
+                                    {"bill", BondKind::Bill},
+                                    {"zerocoupon", BondKind::Bill},
+                                    {"frn", BondKind::FloatRateNote},
+                                    {"float", BondKind::FloatRateNote},
+                                    {"floatratenote", BondKind::FloatRateNote},
+                                    {"zerocouponbond", BondKind::ZeroCoupon},
+                                    {"stepup", BondKind::StepUp},
+                                    {"stepupbond", BondKind::StepUp},
+                                    {"amortizing", BondKind::Amortizing},
+                                    {"amortizingbond", BondKind::Amortizing},
+                                    {"pik", BondKind::PIK},
+                                    {"pikbond", BondKind::PIK},
+                                    {"subperiod", BondKind::SubPeriodFRN},
+                                    {"subperiodfrn", BondKind::SubPeriodFRN},
+                                    {"subperiodfloatratenote", BondKind::SubPeriodFRN},
+                                    {"cappedfrn", BondKind::CappedFloored},
+                                    {"cappedfloored", BondKind::CappedFloored},
+                                    {"cappedfloatratenote", BondKind::CappedFloored}},
+                                   "Unknown bond variant: '",
+                                   "'",
+                                   listed_names(kCanonical)};
 
 }  // namespace
 

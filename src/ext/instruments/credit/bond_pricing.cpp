@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Present value, dirty price and clean price of a bond on a curve: one discounted sum of the
-// flows, in `Number` or, where only real parts are wanted, in plain floats.
+// Present value, dirty price and clean price of a bond on a curve, and under a z-spread: one
+// discounted sum of the flows, in `Number` or, where only real parts are wanted, in plain floats.
 
 #include <type_traits>
 #include <utility>
 
 #include "instruments/credit/bond.hpp"
 #include "instruments/credit/bond_kinds.hpp"
+#include "instruments/credit/bond_rates.hpp"
 
 namespace korb::instruments::credit {
 
@@ -37,14 +38,22 @@ Flows flows_after(const BondInstrument& bond, Date after, const CurveQuery* curv
   return out;
 }
 
-// The sum of DF(date) x amount, from 0.0 in flow order.
-template <class T>
-T present_value(const Flows& flows, const CurveQuery& curve) {
+// The sum of df(i) x amount over the flows i, from 0.0 in flow order: the one present value of
+// a bond, on a curve or under a spread.
+template <class T, class DiscountOf>
+T present_value(const Flows& flows, const DiscountOf& df) {
   T sum = 0.0;
   for (std::size_t i = 0; i < flows.dates.size(); ++i) {
-    sum = std::move(sum) + as_scalar<T>(curve.discount_factor(flows.dates[i])) * flows.amounts[i];
+    sum = std::move(sum) + df(i) * flows.amounts[i];
   }
   return sum;
+}
+
+// The sum of DF(date) x amount on `curve`.
+template <class T>
+T present_value(const Flows& flows, const CurveQuery& curve) {
+  return present_value<T>(
+      flows, [&](std::size_t i) { return as_scalar<T>(curve.discount_factor(flows.dates[i])); });
 }
 
 // The present value brought forward to the settlement `s`.
@@ -85,15 +94,42 @@ SettledBond::SettledBond(const BondInstrument& bond, Date settlement)
 }
 
 template <class T>
-T SettledBond::clean_price(const CurveQuery& curve) const {
-  if (flows_) return forward_to(present_value<T>(*flows_, curve), curve, settlement_) - accrued_;
+T SettledBond::dirty(const CurveQuery& curve) const {
+  if (flows_) return forward_to(present_value<T>(*flows_, curve), curve, settlement_);
   const Flows flows = flows_after(*bond_, settlement_, &curve, std::nullopt);
-  T dirty = forward_to(present_value<T>(flows, curve), curve, settlement_);
-  return std::move(dirty) - accrued_interest(*bond_, settlement_);
+  return forward_to(present_value<T>(flows, curve), curve, settlement_);
+}
+
+template <class T>
+T SettledBond::clean_price(const CurveQuery& curve) const {
+  T dirty_value = dirty<T>(curve);
+  return std::move(dirty_value) - (flows_ ? accrued_ : accrued_interest(*bond_, settlement_));
 }
 
 Number SettledBond::price(const CurveQuery& curve) const { return clean_price<Number>(curve); }
 
 double SettledBond::real_price(const CurveQuery& curve) const { return clean_price<double>(curve); }
+
+double SettledBond::real_dirty_price(const CurveQuery& curve) const { return dirty<double>(curve); }
+
+SpreadedBond::SpreadedBond(const SettledBond& settled, const CurveQuery& curve) {
+  if (!settled.flows_ || settled.flows_->dates.empty()) return;
+  flows_ = &*settled.flows_;
+  dfs_.reserve(flows_->dates.size());
+  taus_.reserve(flows_->dates.size());
+  for (const Date d : flows_->dates) {
+    dfs_.push_back(real(curve.discount_factor(d)));
+    taus_.push_back(detail::convention_dcf(*settled.bond_, settled.settlement_, d));
+  }
+  df_settlement_ = real(curve.discount_factor(settled.settlement_));
+}
+
+double SpreadedBond::dirty_price(double z, numerical::Compounding compounding) const {
+  if (flows_ == nullptr) return 0.0;
+  const double pv = present_value<double>(*flows_, [&](std::size_t i) {
+    return dfs_[i] * numerical::discount_factor(z, taus_[i], compounding);
+  });
+  return pv / df_settlement_;
+}
 
 }  // namespace korb::instruments::credit

@@ -20,7 +20,7 @@ using numerical::Compounding;
 
 double df_of(std::optional<Compounding> c, double y, double n, double f) {
   if (c) return numerical::discount_factor(y, n / f, *c);
-  return std::pow(1.0 + y / f, -n);
+  return numerical::periodic_discount_factor(y / f, n);
 }
 
 struct Closed {
@@ -54,34 +54,32 @@ namespace {
 
 // The log of the discount factor over one coupon period, when the discount factors of successive
 // periods form a geometric sequence (every compounding but simple) whose ratio has a logarithm;
-// none otherwise: for simple compounding, and where the base of the powers is not positive
-// (1 + y / f <= 0 and the like), whose powers the flows take one by one. The base of each power
-// is rounded as the power itself rounds it, so that both forms carry the same base.
+// none otherwise: for simple compounding, and where 1 + x is not positive for the rate x per
+// compounding period (1 + y / f <= 0 and the like), whose powers the flows take one by one. The
+// logarithm is the one the discount factors themselves take (log1p of the rate per compounding
+// period), so that both forms agree to rounding.
 std::optional<double> log_df_per_period(std::optional<Compounding> c, double y, double f) {
-  // -times x ln(base) / f, with the operations of the closed forms in their order.
-  const auto per_period = [f](double base, double times) -> std::optional<double> {
-    if (!(base > 0.0)) return std::nullopt;
-    return -times * std::log(base) / f;
+  // -times x log1p(x) / f for `times` compounding periods a year at the rate x per period.
+  const auto per_period = [f](double x, double times) -> std::optional<double> {
+    if (!(x > -1.0)) return std::nullopt;
+    return -times * std::log1p(x) / f;
   };
   if (!c) {
-    const double base = 1.0 + y / f;
-    if (!(base > 0.0)) return std::nullopt;
-    return -std::log(base);
+    const double x = y / f;
+    if (!(x > -1.0)) return std::nullopt;
+    return -std::log1p(x);
   }
   switch (*c) {
     case Compounding::Continuous:
       return -y / f;
-    case Compounding::Annual: {
-      const double base = y + 1.0;
-      if (!(base > 0.0)) return std::nullopt;
-      return -std::log(base) / f;
-    }
+    case Compounding::Annual:
+      return per_period(y, 1.0);
     case Compounding::SemiAnnual:
-      return per_period(y * 0.5 + 1.0, 2.0);
+      return per_period(y * 0.5, 2.0);
     case Compounding::Quarterly:
-      return per_period(y * 0.25 + 1.0, 4.0);
+      return per_period(y * 0.25, 4.0);
     case Compounding::Daily:
-      return per_period(y / 365.0 + 1.0, 365.0);
+      return per_period(y / 365.0, 365.0);
     case Compounding::Simple:
       return std::nullopt;
   }
@@ -145,7 +143,7 @@ double detail::price_from_ytm_by_flows(const BondInstrument& bond, Date s,
   if (const std::optional<Closed> z = closed_form(bond, s)) {
     if (c) return face * numerical::discount_factor(y, z->t, *c);
     if (z->is_bill) return face / (1.0 + y * z->t);
-    return face / std::pow(1.0 + y / z->f, z->f * z->t);
+    return face * numerical::periodic_discount_factor(y / z->f, z->f * z->t);
   }
   if (is_floating(bond.variant)) return face;
   const double f = yield_frequency(bond.variant);

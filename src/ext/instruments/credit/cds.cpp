@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calendar/date_arithmetic.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "core/internal_error.hpp"
 
@@ -22,15 +23,15 @@ Result<calendar::Schedule> with_context(Result<calendar::Schedule>&& r) {
 Result<calendar::Schedule> cds_schedule(Date effective, Date termination,
                                         calendar::Frequency frequency, calendar::Adjuster adjuster,
                                         calendar::StubInference stub) {
-  return with_context(calendar::Schedule::try_new(
-      effective, termination, frequency, calendar::BusinessCalendar::weekends_only(), adjuster,
-      std::nullopt, std::nullopt, std::nullopt, stub));
+  return with_context(calendar::Schedule::try_new(effective, termination, frequency,
+                                                  calendar::default_instrument_calendar(), adjuster,
+                                                  std::nullopt, std::nullopt, std::nullopt, stub));
 }
 
 Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months) {
   return with_context(calendar::Schedule::try_new_with_rule(
       calendar::previous_imm_cds_date(trade_date), calendar::cds_maturity(trade_date, months),
-      calendar::Frequency::Quarterly, calendar::BusinessCalendar::weekends_only(),
+      calendar::Frequency::Quarterly, calendar::default_instrument_calendar(),
       calendar::Adjuster::ModifiedFollowing, calendar::roll::Day{20}, std::nullopt, std::nullopt,
       calendar::StubInference::ShortFront, calendar::ScheduleRule::Cds));
 }

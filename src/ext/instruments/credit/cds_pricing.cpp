@@ -93,8 +93,7 @@ Sums<V> sums(const CreditDefaultSwap& cds, const CdsPlan& plan, Q q, Df& df, uns
   Sums<V> out;
   // Locals, which the calls of the sources leave in registers.
   const std::span<const cashflows::CreditPremiumPeriod> premium = cds.premium_leg.periods;
-  const std::span<const cashflows::CreditProtectionPeriod> protection =
-      cds.protection_leg.periods;
+  const std::span<const cashflows::CreditProtectionPeriod> protection = cds.protection_leg.periods;
   const std::span<const CdsPlan::Step> steps = plan.steps();
   const std::span<const uint32_t> first_step = plan.first_steps();
   const std::span<const CdsPlan::Premium> planned = plan.premiums();
@@ -148,7 +147,8 @@ constexpr std::size_t kSurvivalOnStack = 256;
 // view's approximation by products. Kept out of line, so that its table of survival factors
 // stays out of the frames of the figures.
 [[gnu::noinline]] Sums<double> float_sums(const CreditDefaultSwap& cds, const CdsPlan& plan,
-                        curves::LogLinearView disc, curves::LogLinearView credit, unsigned want) {
+                                          curves::LogLinearView disc, curves::LogLinearView credit,
+                                          unsigned want) {
   const std::span<const Date> dates = plan.survival_dates();
   std::array<double, kSurvivalOnStack> on_stack;
   std::vector<double> on_heap;
@@ -216,8 +216,8 @@ Number to_upfront_spread(const CreditDefaultSwap& cds, const CdsPlan& plan, cons
   });
 }
 
-Number analytic_rec_risk(const CreditDefaultSwap& cds, const CdsPlan& plan,
-                         const CurveQuery& disc, const CurveQuery& credit) {
+Number analytic_rec_risk(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
+                         const CurveQuery& credit) {
   return with_sums(cds, plan, disc, credit, kProtection, [&](auto&& s) -> Number {
     return std::move(s.protection) / (cds.recovery_rate - 1.0);
   });

@@ -20,18 +20,19 @@ CashflowRow row_at(const FXForwardInstrument& f, const char* type, const std::st
                      .currency = currency};
 }
 
-// The domestic row of either table: the notional of the first currency paid at delivery.
+// The first-currency row: `amount` of the pair's first currency at delivery, discounted on `disc`.
 CashflowRow domestic_row(const FXForwardInstrument& f, const char* type, double notional,
-                         const Number& p_d) {
+                         double amount, const Number& p_d) {
   CashflowRow row = row_at(f, type, f.pair.lhs());
   row.notional = notional;
-  row.cashflow = -f.notional;
+  row.cashflow = amount;
   row.df = p_d;
-  row.npv = p_d * -f.notional;
+  row.npv = p_d * amount;
   return row;
 }
 
-// The foreign row: `amount` of the second currency received at delivery at the quoted `rate`.
+// The second-currency row: `amount` of the pair's second currency at delivery at the quoted
+// `rate`, discounted on `forecast`.
 CashflowRow foreign_row(const FXForwardInstrument& f, const char* type, double amount, double rate,
                         std::optional<Number> fixing, const Number& p_f) {
   CashflowRow row = row_at(f, type, f.pair.rhs());
@@ -55,10 +56,16 @@ Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQue
 }
 
 Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
-           const FXRates&) {
+           const FXRates& fx_rates) {
+  Number spot = fx_rates.rate(f.pair);
   Number p_d = disc.discount_factor(f.delivery);
   Number p_f = forecast.discount_factor(f.delivery);
-  return std::move(p_d) * -f.notional + std::move(p_f) * f.notional;
+  // The real part of `rate`: the forward is struck at today's forward rate.
+  const double fbar = (real(spot) * real(p_d)) / real(p_f);
+  // The rows of `cashflows`, the first currency's converted at spot.
+  Number received = std::move(p_f) * (f.notional * fbar);
+  Number paid = std::move(p_d) * -f.notional;
+  return std::move(received) + std::move(paid) * std::move(spot);
 }
 
 Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
@@ -72,22 +79,23 @@ Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const Curve
   const double k = f.contracted_rate.value_or(0.0);
   const double n = f.notional;
   Number fixing = f.fx_fixing ? Number(*f.fx_fixing) : rate(f, disc, forecast, fx_rates);
-  Number p_d = disc.discount_factor(f.delivery);
   // Codes are compared with ASCII case folded: the pair's codes are lower case while a
-  // settlement currency is usually written in capitals.
+  // settlement currency is usually written in capitals. An amount is discounted on the curve of
+  // the currency it is paid in.
   const std::string& settlement = *f.settlement_currency;
   if (same_currency(settlement, f.pair.rhs()))
-    return ((std::move(fixing) - k) * n) * std::move(p_d);
+    return ((std::move(fixing) - k) * n) * forecast.discount_factor(f.delivery);
   if (same_currency(settlement, f.pair.lhs())) {
     Number diff = (fixing - k) * n;
-    return (std::move(diff) / std::move(fixing)) * std::move(p_d);
+    return (std::move(diff) / std::move(fixing)) * disc.discount_factor(f.delivery);
   }
-  // A third currency: the forward difference in the second currency, converted at the fixing
-  // (here the second-to-settlement rate) or at spot.
+  // A third currency, which has no curve here: the forward difference in the second currency,
+  // converted at the fixing (here the second-to-settlement rate) or at spot, discounted on `disc`.
   Number forward = f.fx_fixing ? rate(f, disc, forecast, fx_rates) : std::move(fixing);
   Number conversion = f.fx_fixing ? Number(*f.fx_fixing)
                                   : fx_rates.rate(FXPair::from_codes(f.pair.rhs(), settlement));
-  return (((std::move(forward) - k) * n) * std::move(conversion)) * std::move(p_d);
+  return (((std::move(forward) - k) * n) * std::move(conversion)) *
+         disc.discount_factor(f.delivery);
 }
 
 std::vector<CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
@@ -98,7 +106,7 @@ std::vector<CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuer
   const double fbar = real(forward);
   std::vector<CashflowRow> rows;
   rows.reserve(2);
-  rows.push_back(domestic_row(f, "FXForward_Domestic", f.notional, p_d));
+  rows.push_back(domestic_row(f, "FXForward_Domestic", f.notional, -f.notional, p_d));
   rows.push_back(
       foreign_row(f, "FXForward_Foreign", f.notional * fbar, fbar, std::move(forward), p_f));
   return rows;
@@ -113,8 +121,11 @@ std::vector<CashflowRow> ndf_cashflows(const FXForwardInstrument& f, const Curve
   Number fixing = f.fx_fixing ? Number(*f.fx_fixing) : std::move(forward);
   std::vector<CashflowRow> rows;
   rows.reserve(2);
-  rows.push_back(domestic_row(f, "NDF_Domestic", -f.notional, p_d));
-  rows.push_back(foreign_row(f, "NDF_Foreign", f.notional * k, k, std::move(fixing), p_f));
+  // The holder's exchange: N of the first currency received against N x K of the second paid
+  // (written as a difference so that no contracted rate gives +0.0, not -0.0).
+  const double paid = 0.0 - f.notional * k;
+  rows.push_back(domestic_row(f, "NDF_Domestic", f.notional, f.notional, p_d));
+  rows.push_back(foreign_row(f, "NDF_Foreign", paid, k, std::move(fixing), p_f));
   return rows;
 }
 

@@ -29,10 +29,10 @@ struct FXForwardInstrument {
   double notional = 0.0;  ///< Units of the pair's first currency.
   Date delivery{};
   std::string currency;  ///< Stored as given; no computation reads it.
-  std::optional<std::string> settlement_currency;
-  std::optional<double> contracted_rate;  ///< K; absent counts as 0.0.
-  std::optional<double> fx_fixing;
-  std::optional<double> leg2_fx_fixing;  ///< Stored and persisted only.
+  std::optional<std::string> settlement_currency{};
+  std::optional<double> contracted_rate{};  ///< K; absent counts as 0.0.
+  std::optional<double> fx_fixing{};
+  std::optional<double> leg2_fx_fixing{};  ///< Stored and persisted only.
   bool operator==(const FXForwardInstrument&) const = default;
 };
 
@@ -48,15 +48,21 @@ struct NDFKind {
 /// Returns the forward FX rate at delivery: (spot x P_disc) / P_forecast.
 Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
             const FXRates& fx_rates);
-/// Returns the FX forward's value P_disc x (-N) + P_forecast x N; the FX rates take no part.
+/// Returns the FX forward's value in the pair's second currency: its two rows with the first
+/// currency's converted at spot, P_forecast x (N x F) - P_disc x N x spot, F the real part of
+/// `rate` (the forward struck at today's forward). Its real part is zero; its gradient carries
+/// the spot delta -N x P_disc and both curves' sensitivities.
 Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
            const FXRates& fx_rates);
 /// Returns the contracted rate less the forward rate (never the fixing).
 Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                   const FXRates& fx_rates);
-/// Returns the NDF's value in its settlement currency, discounted on `disc`. The settlement
-/// currency is matched against the pair's codes with ASCII case folded; a third currency
-/// converts from the pair's second at `fx_fixing` when stored, else at the spot rate.
+/// Returns the NDF's value in its settlement currency, (fixing - K) x N for its holder, who buys
+/// N of the first currency at K: an amount settled in the pair's second currency is discounted
+/// on `forecast`, one settled in its first currency (divided by the fixing) on `disc`. The
+/// settlement currency is matched against the pair's codes with ASCII case folded; a third
+/// currency converts from the pair's second at `fx_fixing` when stored, else at the spot rate.
+/// Warning: a third currency has no curve of its own here and is discounted on `disc`.
 /// A record without settlement currency is the internal error.
 Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                const FXRates& fx_rates);
@@ -65,7 +71,9 @@ Date pillar_date(const FXForwardInstrument& f);
 /// Returns the FX forward's rows "FXForward_Domestic" and "FXForward_Foreign", in this order.
 std::vector<cashflows::CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
                                               const CurveQuery& forecast, const FXRates& fx_rates);
-/// Returns the NDF's rows "NDF_Domestic" and "NDF_Foreign", in this order.
+/// Returns the NDF's rows "NDF_Domestic" (+N of the first currency, on `disc`) and "NDF_Foreign"
+/// (-N x K of the second, on `forecast`), in this order: the holder's exchange, which converted
+/// at spot adds up to `ndf_npv` settled in either pair currency when no fixing is stored.
 std::vector<cashflows::CashflowRow> ndf_cashflows(const FXForwardInstrument& f,
                                                   const CurveQuery& disc,
                                                   const CurveQuery& forecast,

@@ -97,9 +97,7 @@ std::vector<cashflows::CashflowRow> ndirs_cashflows(const InterestRateSwap& s,
   const std::string label = s.settlement_currency.value_or("???");
   for (cashflows::CashflowRow& row : rows) {
     Number f = ndirs_fx_for_date(s, row.payment, spot, *disc, *leg2_disc);
-    row.fx_rate = real(f);
-    row.settlement_amount = row.cashflow / f;
-    row.settlement_currency_label = label;
+    cashflows::settle(row, row.cashflow / f, f, label);
   }
   return rows;
 }

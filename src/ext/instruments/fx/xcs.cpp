@@ -40,12 +40,14 @@ Number leg_annuity(const XCSLeg& leg, const CurveQuery& disc) {
       leg);
 }
 
+// A leg's rows as leg_value prices them: rates on `forecast`, every amount discounted on `disc`.
 std::vector<CashflowRow> leg_rows(const XCSLeg& leg, const CurveQuery* disc,
                                   const CurveQuery* forecast) {
-  return std::visit(
-      Overloaded{[&](const FixedLeg& l) { return cashflows::cashflows(l, disc); },
-                 [&](const FloatLeg& l) { return cashflows::cashflows(l, forecast, nullptr); }},
-      leg);
+  return std::visit(Overloaded{[&](const FixedLeg& l) { return cashflows::cashflows(l, disc); },
+                               [&](const FloatLeg& l) {
+                                 return cashflows::cashflows_dual_curve(l, forecast, disc, nullptr);
+                               }},
+                    leg);
 }
 
 // The coupon amount of a non-deliverable period in its leg's currency (a positive notional
@@ -229,16 +231,18 @@ std::vector<CashflowRow> ndxcs_cashflows(const CrossCurrencySwap& s, const Curve
                                          const CurveQuery* leg2_forecast, const FXRates* fx_rates) {
   const bool leg2_nd = nd_leg_of(s) == 2;
   const std::string label = s.settlement_currency.value_or("???");
-  std::vector<CashflowRow> rows = cashflows(s, leg1_disc, leg1_forecast, leg2_disc, leg2_forecast);
+  // Every flow is paid in the settlement currency and, as in the value, discounted on its curve:
+  // a converted row's value there is its settlement amount times its discount factor.
+  const CurveQuery* settle_disc = leg2_nd ? leg1_disc : leg2_disc;
+  std::vector<CashflowRow> rows = cashflows::merged_by_payment(
+      leg_rows(s.leg1, settle_disc, leg1_forecast), leg_rows(s.leg2, settle_disc, leg2_forecast));
   if (leg1_disc == nullptr || leg2_disc == nullptr || fx_rates == nullptr) return rows;
   const Number spot = spot_of(s, *fx_rates);
   const std::string& nd_currency = leg2_nd ? s.leg2_currency : s.leg1_currency;
   for (CashflowRow& row : rows) {
     if (!same_currency(row.currency, nd_currency)) continue;
     Number f = fx_for_date(s, row.payment, spot, *leg1_disc, *leg2_disc);
-    row.fx_rate = real(f);
-    row.settlement_amount = leg2_nd ? row.cashflow / f : row.cashflow * f;
-    row.settlement_currency_label = label;
+    cashflows::settle(row, leg2_nd ? row.cashflow / f : row.cashflow * f, f, label);
   }
   return rows;
 }

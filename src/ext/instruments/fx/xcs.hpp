@@ -13,6 +13,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
@@ -82,7 +83,7 @@ struct XCSTerms {
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
   calendar::StubInference stub = calendar::StubInference::ShortFront;
   std::optional<uint8_t> mtm_leg;
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
 };
 
 /// Builds a deliverable swap on one schedule: leg 1 fixed or overnight on +leg1_notional, leg 2
@@ -120,8 +121,9 @@ std::string_view to_string(XCSMetric metric);
 
 /// Returns the par spread in basis points on the leg of `metric`.
 Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric);
-/// Returns both legs' rows (a float leg's on its forecast curve alone), stably sorted by
-/// payment date; any curve may be null.
+/// Returns both legs' rows as `npv` values them, each leg's amounts discounted on its discount
+/// curve and a float leg's rates on its forecast curve, stably sorted by payment date; any curve
+/// may be null (a float leg without its discount curve is discounted on its forecast curve).
 std::vector<cashflows::CashflowRow> cashflows(const CrossCurrencySwap& s,
                                               const CurveQuery* leg1_disc,
                                               const CurveQuery* leg1_forecast,
@@ -142,9 +144,12 @@ Number ndxcs_npv(const CrossCurrencySwap& s, const XCSCurves& c);
 Number ndxcs_rate(const CrossCurrencySwap& s, const XCSCurves& c);
 /// Returns the spread of a non-deliverable cross-currency swap: its par rate, as `ndxcs_rate`.
 Number ndxcs_spread(const CrossCurrencySwap& s, const XCSCurves& c);
-/// Returns the rows of `cashflows`; when both discount curves and the FX rates are given, the
+/// Returns both legs' rows with every amount discounted on the settlement curve, as
+/// `ndxcs_npv` values them; when both discount curves and the FX rates are given, the
 /// non-deliverable leg's rows carry their amount converted into the settlement currency, the
 /// FX rate and the settlement label ("???" without a settlement currency).
+/// Warning: a converted row's `npv` is its own amount times the settlement discount factor; its
+/// value in the settlement currency is `settlement_amount` times `df`.
 std::vector<cashflows::CashflowRow> ndxcs_cashflows(
     const CrossCurrencySwap& s, const CurveQuery* leg1_disc, const CurveQuery* leg1_forecast,
     const CurveQuery* leg2_disc, const CurveQuery* leg2_forecast, const FXRates* fx_rates);

@@ -10,7 +10,10 @@ namespace {
 const OptionTable<XCSMetric> kMetrics{Normalise::Exact,
                                       {{"leg1", XCSMetric::Leg1}, {"leg2", XCSMetric::Leg2}},
                                       "metric must be 'leg1' or 'leg2', got '",
-                                      "'"};
+                                      "'",
+                                      {},
+                                      {},
+                                      NameList::InMessage};
 
 }  // namespace
 

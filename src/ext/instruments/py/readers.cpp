@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "calendar/instrument_calendar.hpp"
+#include "calendar/py/calendar_py.hpp"
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
 #include "instruments/rates/swap_legs.hpp"
@@ -45,15 +47,13 @@ constexpr const char* kNotACurve =
 }  // namespace
 
 Result<Adjuster> adjuster_of(const std::string& text) {
-  return calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments,
-                                  calendar::AdjusterMessage::Bare);
+  return calendar::parse_adjuster(text, calendar::AdjusterAliases::Instruments);
 }
 
 Adjuster parse_adjuster(const std::string& text) { return value_or_raise(adjuster_of(text)); }
 
 DayCountConvention parse_day_count(const std::string& text) {
-  return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
-                                                  calendar::DayCountMessage::Bare));
+  return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments));
 }
 
 Result<Frequency> frequency_of(const std::string& text) {
@@ -73,8 +73,7 @@ bool given(nb::handle h) { return h.is_valid() && !h.is_none(); }
 }  // namespace
 
 Result<FixingMethod> fixing_method_of(const std::string& text) {
-  return cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed,
-                                        cashflows::FixingMethodMessage::Bare);
+  return cashflows::parse_fixing_method(text, cashflows::FixingMethodCounts::Signed);
 }
 
 FixingMethod parse_fixing_method(const std::string& text) {
@@ -98,7 +97,7 @@ Amortization parse_amortization(nb::handle h) {
   if (!PySequence_Check(h.ptr())) raise_value_error(kNotAnAmortization);
   const Py_ssize_t n = PySequence_Size(h.ptr());
   if (n < 0) {
-    PyErr_Clear();
+    korb::py::clear_conversion_error();
     raise_value_error(kNotAnAmortization);
   }
   std::vector<double> notionals;
@@ -154,8 +153,19 @@ std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char
   return out;
 }
 
-calendar::BusinessCalendar build_calendar(const std::optional<std::string>&) {
-  return calendar::BusinessCalendar::weekends_only();
+CalendarArgument read_calendar_argument(nb::handle h, const char* name) {
+  if (!h.is_valid() || h.is_none()) return std::monostate{};
+  if (PyUnicode_Check(h.ptr())) return korb::py::read_str(h, name);
+  if (const calendar::BusinessCalendar* c = calendar::py::as_calendar(h)) return *c;
+  korb::py::raise_argument_error(
+      name, "expected str, BusinessCalendar or None, not " + korb::py::py_type_name(h));
+}
+
+calendar::BusinessCalendar build_calendar(const CalendarArgument& argument) {
+  if (const auto* c = std::get_if<calendar::BusinessCalendar>(&argument)) return *c;
+  const auto* name = std::get_if<std::string>(&argument);
+  return value_or_raise(
+      calendar::instrument_calendar(name ? std::optional<std::string_view>(*name) : std::nullopt));
 }
 
 namespace {

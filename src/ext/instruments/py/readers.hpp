@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "calendar/adjuster.hpp"
@@ -68,8 +69,23 @@ LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle
 /// raises TypeError naming the argument.
 std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char* name);
 
-/// Returns the calendar of instrument schedules: weekends only, whatever the text.
-calendar::BusinessCalendar build_calendar(const std::optional<std::string>& text);
+/// The paragraph on `calendar` in the docstring of every instrument class that takes it.
+inline constexpr const char* kCalendarDoc =
+    "calendar: one of the twenty calendar names that calendar.BusinessCalendar takes (such as\n"
+    "'NYC'), a BusinessCalendar, or None for Saturday and Sunday only; an unknown name raises\n"
+    "ValueError. The schedule, payment dates and overnight fixings run on it.";
+
+/// A `calendar` argument converted for its type: none, a calendar name, or the calendar of a
+/// BusinessCalendar object.
+using CalendarArgument = std::variant<std::monostate, std::string, calendar::BusinessCalendar>;
+/// Reads a `calendar` argument: None, a str or a BusinessCalendar; anything else raises
+/// TypeError naming the argument.
+CalendarArgument read_calendar_argument(nb::handle h, const char* name);
+
+/// Returns the calendar that an instrument's schedule, payment dates and fixings run on: the
+/// default instrument calendar (weekends only) for none, the named calendar, or the object's
+/// calendar; an unknown name raises ValueError listing the names.
+calendar::BusinessCalendar build_calendar(const CalendarArgument& argument);
 
 /// Returns a deep copy of an accepted curve object; any other object raises ValueError.
 curves::CurveBox extract_curve_ref(nb::handle h);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/rates/cap_floor.hpp"
 
-#include "calendar/business_calendar.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
@@ -10,11 +10,11 @@ namespace korb::instruments::rates {
 
 namespace {
 
-// The periods of the cap's schedule: modified following on a weekend-only calendar, short front
-// stub; period p runs from adjusted date p to adjusted date p + 1.
+// The periods of the cap's schedule: modified following on the default instrument calendar
+// (weekends only), short front stub; period p runs from adjusted date p to adjusted date p + 1.
 Result<std::vector<CapletPeriod>> build_periods(const CapFloor& cap) {
   Result<calendar::Schedule> schedule = calendar::Schedule::try_new(
-      cap.effective, cap.termination, cap.frequency, calendar::BusinessCalendar::weekends_only(),
+      cap.effective, cap.termination, cap.frequency, calendar::default_instrument_calendar(),
       calendar::Adjuster::ModifiedFollowing, std::nullopt, std::nullopt, std::nullopt,
       calendar::StubInference::ShortFront);
   if (!schedule) return unexpected("CapFloor: failed to build schedule: " + schedule.error());

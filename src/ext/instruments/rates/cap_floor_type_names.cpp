@@ -10,7 +10,7 @@ namespace {
 const OptionTable<CapFloorType> kNames{Normalise::Lower,
                                        {{"cap", CapFloorType::Cap}, {"floor", CapFloorType::Floor}},
                                        "Unknown cap_floor_type: '",
-                                       "'. Use 'cap' or 'floor'."};
+                                       "'"};
 
 }  // namespace
 

@@ -29,7 +29,8 @@ std::vector<cashflows::CashflowRow> cashflows(const ForwardRateAgreement& fra,
   std::vector<cashflows::CashflowRow> rows;
   rows.reserve(2);
   rows.push_back(cashflows::to_cashflow_row(fra.fixed_period, disc, no_currency));
-  rows.push_back(cashflows::to_cashflow_row(fra.float_period, forecast, nullptr, no_currency));
+  rows.push_back(
+      cashflows::to_cashflow_row(fra.float_period, forecast, disc, nullptr, no_currency));
   return rows;
 }
 

@@ -6,6 +6,7 @@
 #include "autodiff/number.hpp"
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "cashflows/periods.hpp"
@@ -33,7 +34,7 @@ struct FraTerms {
   double fixed_rate = 0.0;  ///< Percent.
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
   cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
 };
 
 /// Builds both periods from `effective` to `termination`, paid at `termination`.
@@ -48,8 +49,9 @@ Number rate(const ForwardRateAgreement& fra, const CurveQuery& forecast);
 /// Returns the spread that the overnight period pays over the overnight rate, in percent: none
 /// is set when an agreement is built, so 0.0; no curve is read.
 double spread(const ForwardRateAgreement& fra);
-/// Returns the "Fixed" row on `disc`, then the "Float" row on `forecast`, with an empty
-/// currency; either curve may be null.
+/// Returns the "Fixed" row on `disc`, then the "Float" row with its rate on `forecast` and, as
+/// in npv, discounted on `disc` (on `forecast` when `disc` is null), with an empty currency;
+/// either curve may be null.
 std::vector<cashflows::CashflowRow> cashflows(const ForwardRateAgreement& fra,
                                               const CurveQuery* disc, const CurveQuery* forecast);
 

@@ -11,7 +11,7 @@ const OptionTable<QuoteConvention> kNames{
     Normalise::Lower,
     {{"price", QuoteConvention::Price}, {"rate", QuoteConvention::Rate}},
     "Unknown quote_convention: '",
-    "'. Use: 'price', 'rate'."};
+    "'"};
 
 }  // namespace
 

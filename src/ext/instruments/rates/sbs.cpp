@@ -54,9 +54,11 @@ Number rate(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuer
 
 std::vector<cashflows::CashflowRow> cashflows(const SingleBasisSwap& swap, const CurveQuery* disc,
                                               const CurveQuery* forecast) {
-  const CurveQuery* curve = forecast != nullptr ? forecast : disc;
-  return cashflows::merged_by_payment(cashflows::cashflows(swap.leg1, curve, nullptr),
-                                      cashflows::cashflows(swap.leg2, curve, nullptr));
+  // A missing curve is served by the other, as one curve serves both roles in the value.
+  const CurveQuery* rates = forecast != nullptr ? forecast : disc;
+  return cashflows::merged_by_payment(
+      cashflows::cashflows_dual_curve(swap.leg1, rates, disc, nullptr),
+      cashflows::cashflows_dual_curve(swap.leg2, rates, disc, nullptr));
 }
 
 Date pillar_date(const SingleBasisSwap& swap) {

@@ -11,6 +11,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
@@ -43,7 +44,7 @@ struct BasisSwapTerms {
   calendar::DayCountConvention leg2_convention = calendar::DayCountConvention::Act360;
   cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
   cashflows::FixingMethod leg2_fixing_method = cashflows::fixing::RFRPaymentDelay{};
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
   std::optional<int32_t> payment_lag;
   std::string currency = "USD";
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
@@ -65,8 +66,9 @@ Number npv(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery
 Number rate(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the spread of a basis swap: its par basis spread, as `rate`.
 Number spread(const SingleBasisSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
-/// Returns the rows of `leg1` then `leg2`, stably sorted by payment date, every row on
-/// `forecast` when given, else on `disc` (either may be null).
+/// Returns the rows of `leg1` then `leg2`, stably sorted by payment date, with rates on
+/// `forecast` and discounted on `disc` as in the value; either may be null, the other then
+/// serving both roles.
 std::vector<cashflows::CashflowRow> cashflows(const SingleBasisSwap& swap, const CurveQuery* disc,
                                               const CurveQuery* forecast);
 /// Returns the later of the two legs' last period ends; a swap without periods is the internal

@@ -201,9 +201,11 @@ std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg&
                                                       const cashflows::FloatLeg& floating,
                                                       const CurveQuery* disc,
                                                       const CurveQuery* forecast) {
-  const CurveQuery* float_curve = disc != nullptr && forecast != nullptr ? forecast : nullptr;
-  return cashflows::merged_by_payment(cashflows::cashflows(fixed, disc),
-                                      cashflows::cashflows(floating, float_curve, nullptr));
+  const bool both = disc != nullptr && forecast != nullptr;
+  return cashflows::merged_by_payment(
+      cashflows::cashflows(fixed, disc),
+      cashflows::cashflows_dual_curve(floating, both ? forecast : nullptr, both ? disc : nullptr,
+                                      nullptr));
 }
 
 Date swap_pillar_date(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating) {

@@ -16,6 +16,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/amortization.hpp"
 #include "cashflows/cashflow_row.hpp"
@@ -41,7 +42,7 @@ struct SwapTerms {
   cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
   cashflows::SpreadMethod spread_method = cashflows::SpreadMethod::NoneSimple;
   double spread = 0.0;  ///< Percent.
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
   std::optional<int32_t> payment_lag;
   std::string currency = "USD";
   calendar::Adjuster modifier = calendar::Adjuster::ModifiedFollowing;
@@ -89,8 +90,8 @@ Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& flo
 /// Returns the par spread in percent, value / (B x -100), B the overnight annuity.
 Number par_spread(Number value, const cashflows::FloatLeg& floating, const CurveQuery& disc);
 
-/// Returns the fixed rows on `disc`, then the overnight rows on `forecast` alone (without a
-/// curve unless both are given), stably sorted by payment date.
+/// Returns the fixed rows on `disc`, then the overnight rows with rates on `forecast` and
+/// discounted on `disc` (without a curve unless both are given), stably sorted by payment date.
 std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg& fixed,
                                                       const cashflows::FloatLeg& floating,
                                                       const CurveQuery* disc,

@@ -67,18 +67,11 @@ Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery
 
 std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const CurveQuery* disc,
                                               const CurveQuery* forecast) {
-  std::vector<cashflows::CashflowRow> rows = cashflows::cashflows(swap.fixed_leg, disc);
-  std::vector<cashflows::CashflowRow> float_rows =
-      cashflows::cashflows(swap.float_leg, forecast, nullptr);
-  // As in the value, the float amount is forecast on `forecast` and every row is discounted on
-  // `disc`, so the table adds up to npv.
-  if (disc != nullptr && forecast != nullptr) {
-    for (cashflows::CashflowRow& row : float_rows) {
-      row.df = disc->discount_factor(row.payment);
-      row.npv = row.cashflow * *row.df;
-    }
-  }
-  return cashflows::merged_by_payment(std::move(rows), std::move(float_rows));
+  // Without `forecast` the float rows take no curve; without `disc` they are discounted on it.
+  const CurveQuery* float_disc = forecast != nullptr ? disc : nullptr;
+  return cashflows::merged_by_payment(
+      cashflows::cashflows(swap.fixed_leg, disc),
+      cashflows::cashflows_dual_curve(swap.float_leg, forecast, float_disc, nullptr));
 }
 
 Number spread(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {

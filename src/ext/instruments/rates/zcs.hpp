@@ -7,6 +7,7 @@
 #include "autodiff/number.hpp"
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "cashflows/legs.hpp"
@@ -37,7 +38,7 @@ struct ZeroCouponTerms {
   calendar::DayCountConvention float_convention = calendar::DayCountConvention::Act360;
   cashflows::FixingMethod fixing_method = cashflows::fixing::RFRPaymentDelay{};
   double spread = 0.0;  ///< Percent.
-  calendar::BusinessCalendar calendar = calendar::BusinessCalendar::weekends_only();
+  calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
   std::string currency = "USD";
 };
 
@@ -59,7 +60,7 @@ Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery
 Number spread(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the fixed leg's rows on `disc`, then the float leg's with its amount forecast on
 /// `forecast` and, as in npv, discounted on `disc`, stably sorted by payment date; either curve
-/// may be null (the float rows then take no discount factor from `disc`).
+/// may be null (without `disc` the float rows are discounted on `forecast`).
 std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const CurveQuery* disc,
                                               const CurveQuery* forecast);
 

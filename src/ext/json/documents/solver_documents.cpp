@@ -30,11 +30,19 @@ static_assert(2 * static_cast<int>(solver::kMaxPreSolverDepth) + 2 * kDeepestEnt
               Reader::kMaxDepth);
 
 // Every curve read, at every depth of the pre-solvers, has its derived state rebuilt by the
-// curve's own reader, so nothing is left to do after the record is read.
+// curve's own reader; what is left is to refuse pre-solvers that hold too many solvers or nest
+// too deep, and weights of the wrong count. Each pre-solver was checked when it was read, so a
+// document that nests too many is refused as soon as one of its solvers holds too many.
 Status Codec<solver::Solver>::read(Reader& r, solver::Solver& v) {
   static constexpr auto layout = solver_layout();
   if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
   if (auto nested = solver::check_nesting(v); !nested) return r.error(nested.error());
+  // No weights at all stands for a unit weight per instrument, as a solver built without
+  // weights writes them.
+  if (!v.weights.empty()) {
+    if (auto w = solver::check_weight_count(v.weights.size(), v.instruments.size()); !w)
+      return r.error(w.error());
+  }
   return {};
 }
 

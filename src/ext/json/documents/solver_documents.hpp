@@ -76,7 +76,8 @@ constexpr auto json_record(Tag<solver::InstrumentEntry>) {
 
 /// A solver; "algorithm" left out means Levenberg-Marquardt with (1.0, 0.5, 2.0), at every
 /// depth of the pre-solvers, and "fx_rates" may be left out or null. Pre-solvers nested deeper
-/// than solver::kMaxPreSolverDepth are refused.
+/// than solver::kMaxPreSolverDepth or holding more than solver::kMaxPreSolverCount solvers are
+/// refused, and so are weights other than none or one per instrument.
 template <>
 struct Codec<solver::Solver> {
   static void write(Writer& w, const solver::Solver& v);

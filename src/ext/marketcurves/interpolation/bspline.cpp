@@ -33,13 +33,13 @@ double basis(std::size_t i, std::size_t k, std::span<const double> t, std::size_
 }
 
 template <class V>
-std::vector<V> solve_coefficients(autodiff::BandMatrix a, const std::vector<V>& rhs) {
+std::vector<V> solve_coefficients(const autodiff::BandLU& a, const std::vector<V>& rhs) {
   if constexpr (std::is_same_v<V, double>) {
-    return autodiff::dsolve_band_f64(std::move(a), rhs);
+    return autodiff::dsolve_band_f64(a, rhs);
   } else if constexpr (std::is_same_v<V, Dual>) {
-    return autodiff::fdsolve_band(std::move(a), rhs);
+    return autodiff::fdsolve_band(a, rhs);
   } else {
-    return autodiff::fdsolve2_band(std::move(a), rhs);
+    return autodiff::fdsolve2_band(a, rhs);
   }
 }
 
@@ -114,7 +114,7 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
   if (t.size() < k + 2) internal_error("A spline needs at least 2 basis functions");
   const std::size_t nb = t.size() - k;
   if (x.size() != nb) internal_error("Number of nodes must match number of basis functions");
-  PPSpline spline{k, std::move(t), std::vector<double>{}, endpoint};
+  PPSpline spline{k, std::move(t), std::vector<double>{}, endpoint, 0.0};
   const std::span<const double> knots = spline.t;
   // Every other basis function is exactly 0 at a node (its value and its derivatives), so
   // the collocation matrix is banded: only the supports are evaluated, and the solve runs on
@@ -137,6 +137,8 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
           second ? bspldnev_single_f64(i, k, knots, 2, x[j]) : bsplev_single_f64(i, k, knots, x[j]);
     }
   }
+  const autodiff::BandLU factors(std::move(a));
+  spline.condition = factors.condition_estimate();
   spline.coefficients = std::visit(
       [&](const auto& values) -> ValueColumn {
         using V = typename std::decay_t<decltype(values)>::value_type;
@@ -153,7 +155,7 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
           case SplineEndpoint::NotAKnot:
             break;
         }
-        return solve_coefficients(std::move(a), rhs);
+        return solve_coefficients(factors, rhs);
       },
       y);
   return spline;

@@ -34,6 +34,9 @@ struct PPSpline {
   std::vector<double> t;
   ValueColumn coefficients;  ///< length of t - k entries, all of the node kind
   SplineEndpoint endpoint = SplineEndpoint::NotAKnot;
+  /// An estimate of the 1-norm condition number of the system that fixed the coefficients
+  /// (infinite for a singular one); it bounds how much of the float precision they lost.
+  double condition = 0.0;
 
   /// Fits the spline to values y at the abscissae x (as many as basis functions).
   /// `Natural` matches y[1..n-2] and sets the second derivative to 0 at x[0] and x[n-1];

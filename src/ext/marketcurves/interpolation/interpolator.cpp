@@ -2,8 +2,10 @@
 #include "marketcurves/interpolation/interpolator.hpp"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
@@ -191,6 +193,25 @@ Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& 
   }
   return Spline{log, Indirect<Interpolator>(std::move(fallback)),
                 PPSpline::build(k, std::move(t), nodes.day_numbers(), y, endpoint)};
+}
+
+// The collocation system of the knot rule from the node dates grows worse by a factor of about
+// 2 with each node, whatever their spacing: 3e10 at 40 nodes (7e10 with natural ends), 2e13 at
+// 50, 2e16 at 60, 1e22 at 80. The solve may cost the coefficients up to the condition number
+// times 1.1e-16 of their size. On flat curves of 0.3% and 3.6% on monthly and quarterly nodes,
+// the discount factors are within 6e-7 of the exact ones up to 40 nodes, off by 1.5e-6 at
+// 1.3e11, 1e-5 at 2e12, 5e-4 at 2.5e13 and past 1 at 1e19: 1e11 refuses each system that costs
+// more than a few units in the seventh digit.
+Result<void> check_spline_conditioning(const Interpolator& interpolator) {
+  const Spline* spline = std::get_if<Spline>(&interpolator);
+  if (spline == nullptr || spline->spline.condition <= kMaxSplineCondition) return {};
+  return unexpected("spline interpolation on " + std::to_string(spline->spline.basis_count()) +
+                    " nodes is too ill-conditioned to give accurate values (condition number " +
+                    format_exp(spline->spline.condition, 2) + ", more than " +
+                    format_exp(kMaxSplineCondition, 0) +
+                    "); the spline suits tens of nodes: for many nodes use 'log_linear', "
+                    "'log_cubic', 'natural_cubic', 'monotone_cubic', 'convex_monotone' or "
+                    "'hermite'");
 }
 
 Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes) {

@@ -105,6 +105,14 @@ std::string interpolator_name(const Interpolator& interpolator);
 Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,
                     SplineEndpoint endpoint, Interpolator fallback, bool log);
 
+/// The largest condition number of a spline's collocation system that the scheme accepts.
+inline constexpr double kMaxSplineCondition = 1e11;
+
+/// Returns the error of a spline whose collocation system is too ill-conditioned (condition
+/// number above `kMaxSplineCondition`) to give accurate values; nothing for any other
+/// interpolator.
+Result<void> check_spline_conditioning(const Interpolator& interpolator);
+
 /// Returns `interpolator` with its tables built anew from `nodes` (a spline takes its knots
 /// from the node dates); schemes without tables are returned unchanged.
 Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes);

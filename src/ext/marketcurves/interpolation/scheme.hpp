@@ -32,10 +32,10 @@ enum class SchemeAliases {
               ///< forms without '_' and "hagan_west" for convex monotone
 };
 
-/// How an unknown scheme name is reported.
+/// How the message of an unknown scheme name begins; it then lists the names the aliases accept.
 enum class SchemeMessage {
-  Listed,    ///< "Unknown interpolation: '{text}'. Use: 'log_linear', ..." (curve classes)
-  Expected,  ///< "Unknown interpolation method: '{text}'. Expected one of: log_linear, ..."
+  Listed,    ///< "Unknown interpolation: '{text}'" (curve classes)
+  Expected,  ///< "Unknown interpolation method: '{text}'"
   Document,  ///< "Unknown interpolator: {text}" (stored documents)
 };
 

@@ -67,15 +67,9 @@ constexpr S kSplineFallbacks[] = {S::Linear, S::LinearZeroRate, S::FlatForward, 
 OptionMessage message_of(SchemeMessage message) {
   switch (message) {
     case SchemeMessage::Listed:
-      return {"Unknown interpolation: '",
-              "'. Use: 'log_linear', 'linear', 'linear_zero_rate', 'flat_forward', "
-              "'flat_backward', 'spline', 'natural_cubic', 'log_cubic', 'hermite', "
-              "'monotone_cubic', 'convex_monotone'"};
+      return {"Unknown interpolation: '", "'"};
     case SchemeMessage::Expected:
-      return {"Unknown interpolation method: '",
-              "'. Expected one of: log_linear, linear, linear_zero_rate, flat_forward, "
-              "flat_backward, spline, natural_cubic, log_cubic, hermite, monotone_cubic, "
-              "convex_monotone"};
+      return {"Unknown interpolation method: '", "'"};
     case SchemeMessage::Document:
       break;
   }

@@ -66,11 +66,16 @@ const CompositeCurve* as_composite_curve(nb::handle h) {
 
 void register_composite(nb::handle module) {
   using Curve = CompositeCurve;
-  ClassBuilder<Curve> cls(module, "CompositeCurve");
+  ClassBuilder<Curve> cls(
+      module, "CompositeCurve",
+      "Several curves of one kind combined: DiscountCurve members multiply their discount\n"
+      "factors, LineCurve members add their zero rates. `id` None gives \"composite\".");
   cls.final().doc_style(DocStyle::Plain).init<kCompositeParams, make_composite>();
   add_date_queries(cls)
-      .method<kShiftParams, shift_method<Curve, transforms::shift_composite_curve>>()
-      .method<kTranslateParams, days_method<Curve, transforms::translate_composite_curve>>();
+      .method<kShiftParams, shift_method<Curve, transforms::shift_composite_curve>>(
+          "A new composite of the members each shifted by `bp` basis points.")
+      .method<kTranslateParams, days_method<Curve, transforms::translate_composite_curve>>(
+          "A new composite of the members each translated by `days` (whole days).");
   add_json_members(cls).repr<composite_repr>().finish();
 }
 

@@ -52,17 +52,33 @@ std::string credit_repr(const CreditImpliedCurve& c) {
 
 void register_credit_curve(nb::handle module) {
   using Curve = CreditImpliedCurve;
-  ClassBuilder<Curve> cls(module, "CreditImpliedCurve");
+  ClassBuilder<Curve> cls(
+      module, "CreditImpliedCurve",
+      "A credit curve of piecewise-flat hazard rates.\n"
+      "`nodes` {date: hazard rate}: the node values are hazard rates (decimals per year), not\n"
+      "survival probabilities; rate i holds from date i to date i + 1, the last for ever after.\n"
+      "Survival Q(d) = exp(-sum of rate x year fraction); `recovery_rate` (decimal) is stored "
+      "only.");
   cls.final()
       .doc_style(DocStyle::Plain)
       .init<kCreditParams, make_credit_curve>()
-      .method<kSurvivalParams, survival_probability>();
-  add_date_queries(cls)
-      .method<kShiftParams, shift_method<Curve, transforms::shift_credit_curve>>()
-      .method<kTranslateParams, days_method<Curve, transforms::translate_credit_curve>>();
+      .method<kSurvivalParams, survival_probability>(
+          "The probability of survival to `date`: exp(-sum of hazard rate x year fraction from\n"
+          "the first node date); 1.0 on or before the first node date.")
+      .method<kDiscountFactorParams, query_discount_factor<Curve>>(
+          "The survival probability to `date`, as survival_probability(date).")
+      .method<kZeroRateParams, query_zero_rate<Curve>>(
+          "The average hazard rate from `start` to `end`, a decimal per year:\n"
+          "-ln(Q(end) / Q(start)) / year fraction in the curve's day count.")
+      .method<kForwardRateParams, query_forward_rate<Curve>>(
+          "The same figure as zero_rate(start, end): the average hazard rate between the dates.")
+      .method<kShiftParams, shift_method<Curve, transforms::shift_credit_curve>>(
+          "A new curve with bp/10000 added to every hazard rate (`bp` in basis points).")
+      .method<kTranslateParams, days_method<Curve, transforms::translate_credit_curve>>(
+          kTranslateNodesDoc);
   add_json_members(cls)
-      .getter<credit_id>("id", "")
-      .getter<credit_recovery_rate>("recovery_rate", "")
+      .getter<credit_id>("id", "The curve's id.")
+      .getter<credit_recovery_rate>("recovery_rate", "The recovery rate given, a decimal.")
       .repr<credit_repr>()
       .finish();
 }

@@ -35,6 +35,31 @@ inline constexpr korb::py::Params kRollParams{"roll", {korb::py::required("days"
 inline constexpr korb::py::Params kToJsonParams{"to_json"};
 inline constexpr korb::py::Params kFromJsonParams{"from_json", {korb::py::required("s")}};
 
+/// The texts of the shared members; a class whose member means more says so in its own text.
+inline constexpr const char* kDiscountFactorDoc =
+    "The discount factor from the curve's start to `date` (a float, or a dual when the\n"
+    "curve's values are duals).";
+inline constexpr const char* kZeroRateDoc =
+    "The continuously compounded rate from `start` to `end`, a decimal:\n"
+    "-ln(DF(end) / DF(start)) / year fraction in the curve's day count.";
+inline constexpr const char* kForwardRateDoc =
+    "The same figure as zero_rate(start, end): the continuously compounded rate between the\n"
+    "dates, a decimal.";
+inline constexpr const char* kTenorZeroRateDoc =
+    "The continuously compounded rate from `start` to `end`, a decimal:\n"
+    "-ln(DF(end) / DF(start)) / year fraction in the curve's day count. Each end is a date or a\n"
+    "tenor (\"6M\"): `start` from the first node date, `end` from `start`, on the curve's\n"
+    "calendar and modifier.";
+inline constexpr const char* kTenorForwardRateDoc =
+    "The same figure as zero_rate(start, end), taking dates or tenors as it does: the\n"
+    "continuously compounded rate between the dates, a decimal.";
+inline constexpr const char* kTranslateNodesDoc =
+    "A new curve with every node date moved by `days` (whole days), the values kept.";
+inline constexpr const char* kToJsonDoc = "The curve as a JSON text, which from_json reads back.";
+inline constexpr const char* kFromJsonDoc =
+    "A new curve of this class read from the JSON text `s`; ValueError for a text it cannot\n"
+    "read.";
+
 /// discount_factor(date), zero_rate(start, end) and forward_rate(start, end) on dates only; the
 /// forward rate is the curve's own (most classes answer it with the zero rate).
 template <class Curve>
@@ -57,9 +82,10 @@ Number query_forward_rate(const Curve& c, const korb::py::Arguments& a) {
 /// Adds the three date queries, in this order.
 template <class Curve>
 korb::py::ClassBuilder<Curve>& add_date_queries(korb::py::ClassBuilder<Curve>& cls) {
-  return cls.template method<kDiscountFactorParams, query_discount_factor<Curve>>()
-      .template method<kZeroRateParams, query_zero_rate<Curve>>()
-      .template method<kForwardRateParams, query_forward_rate<Curve>>();
+  return cls
+      .template method<kDiscountFactorParams, query_discount_factor<Curve>>(kDiscountFactorDoc)
+      .template method<kZeroRateParams, query_zero_rate<Curve>>(kZeroRateDoc)
+      .template method<kForwardRateParams, query_forward_rate<Curve>>(kForwardRateDoc);
 }
 
 /// The span of zero_rate and forward_rate on a node curve, each end a date or a tenor on the
@@ -89,21 +115,33 @@ Number tenor_forward_rate(const Curve& c, const korb::py::Arguments& a) {
 /// dates or tenors (the node curves' queries).
 template <class Curve>
 korb::py::ClassBuilder<Curve>& add_tenor_queries(korb::py::ClassBuilder<Curve>& cls) {
-  return cls.template method<kDiscountFactorParams, query_discount_factor<Curve>>()
-      .template method<kZeroRateParams, tenor_zero_rate<Curve>>()
-      .template method<kForwardRateParams, tenor_forward_rate<Curve>>();
+  return cls
+      .template method<kDiscountFactorParams, query_discount_factor<Curve>>(kDiscountFactorDoc)
+      .template method<kZeroRateParams, tenor_zero_rate<Curve>>(kTenorZeroRateDoc)
+      .template method<kForwardRateParams, tenor_forward_rate<Curve>>(kTenorForwardRateDoc);
+}
+
+/// The curve a transform returns; its error (a node curve's spline too ill-conditioned for the
+/// new nodes) is a ValueError.
+template <class T>
+T transform_value(T curve) {
+  return curve;
+}
+template <class T>
+T transform_value(Result<T> curve) {
+  return korb::py::value_or_raise(std::move(curve));
 }
 
 /// A transform taking a shift in basis points: `F(curve, bp)` returns the new curve.
 template <class Curve, auto F>
 PyObject* shift_method(const Curve& c, const korb::py::Arguments& a) {
-  return korb::py::new_instance(F(c, a.as_float("bp")));
+  return korb::py::new_instance(transform_value(F(c, a.as_float("bp"))));
 }
 
 /// A transform taking a whole number of days: `F(curve, days)` returns the new curve.
 template <class Curve, auto F>
 PyObject* days_method(const Curve& c, const korb::py::Arguments& a) {
-  return korb::py::new_instance(F(c, a.as_int<int64_t>("days")));
+  return korb::py::new_instance(transform_value(F(c, a.as_int<int64_t>("days"))));
 }
 
 template <class Curve>
@@ -122,8 +160,8 @@ PyObject* curve_from_json(const korb::py::Arguments& a) {
 /// Adds `to_json` and the static `from_json(s)`.
 template <class Curve>
 korb::py::ClassBuilder<Curve>& add_json_members(korb::py::ClassBuilder<Curve>& cls) {
-  return cls.template method<kToJsonParams, curve_to_json<Curve>>()
-      .template static_method<kFromJsonParams, curve_from_json<Curve>>();
+  return cls.template method<kToJsonParams, curve_to_json<Curve>>(kToJsonDoc)
+      .template static_method<kFromJsonParams, curve_from_json<Curve>>(kFromJsonDoc);
 }
 
 }  // namespace korb::curves::py

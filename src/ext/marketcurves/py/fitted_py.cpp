@@ -52,7 +52,7 @@ const PyBondInstrument* bond_object(nb::handle h) { return ready_instance_if<PyB
 BondInstrument extract_bond_instrument(nb::handle h) {
   PyObject* inner = PyObject_GetAttrString(h.ptr(), "_inner");
   if (inner == nullptr) {
-    PyErr_Clear();
+    clear_conversion_error();
   } else {
     const nb::object owned = nb::steal(inner);
     if (const PyBondInstrument* b = bond_object(owned)) return b->bond;
@@ -103,8 +103,12 @@ FittedBondCurve make_fitted(const Arguments& a) {
   const auto dc = parse_day_count(dc_text);
   value_or_raise(fitted::check_initial_params(fitted_model, native.size(), x0));
   // The fit's refusals reach Python as the internal error, as its candidates' errors do.
-  return value_or_internal(FittedBondCurve::fit(
-      native, prices, {settle, fitted_model, dc, base, w, x0, iterations, tol, std::move(name)}));
+  SignalCheck signals;
+  Result<FittedBondCurve> fitted = FittedBondCurve::fit(
+      native, prices, {settle, fitted_model, dc, base, w, x0, iterations, tol, std::move(name)},
+      StopCheck(signals));
+  signals.raise_if_stopped();
+  return value_or_internal(std::move(fitted));
 }
 
 std::string fitted_repr(const FittedBondCurve& c) {
@@ -132,17 +136,22 @@ nb::object inner_curve(const FittedBondCurve& c, const Arguments&) {
 
 void register_fitted_bond_curve(nb::handle module) {
   using Curve = FittedBondCurve;
-  ClassBuilder<Curve> cls(module, "FittedBondCurve");
+  ClassBuilder<Curve> cls(
+      module, "FittedBondCurve",
+      "A curve fitted by Levenberg-Marquardt to the `clean_prices` of `bonds` at `settlement`\n"
+      "(currency for each bond's face value), on the model \"NS\", \"NSS\" or \"SW\" (which\n"
+      "needs `ufr`, a decimal, and `alpha`); `weights` default to inverse years to maturity.");
   cls.final().doc_style(DocStyle::Plain).init<kFittedParams, make_fitted>();
   add_date_queries(cls)
-      .getter<fitted_rmse>("rmse")
-      .getter<fitted_converged>("converged")
-      .getter<fitted_iterations>("iterations")
-      .getter<fitted_objective>("objective")
-      .method<kPricingErrorsParams, pricing_errors>()
+      .getter<fitted_rmse>("rmse", "The root mean square of the unweighted pricing errors.")
+      .getter<fitted_converged>("converged", "Whether a tolerance test stopped the search.")
+      .getter<fitted_iterations>("iterations", "The iterations run.")
+      .getter<fitted_objective>("objective",
+                                "The weighted sum of squared pricing errors at the fit.")
+      .method<kPricingErrorsParams, pricing_errors>(
+          "The model clean price minus the market clean price, per bond in the given order.")
       .method<kCurveParams, inner_curve>(
-          "Return the inner fitted curve as a Python object (NelsonSiegel, NelsonSiegelSvensson, "
-          "or SmithWilson).")
+          "The fitted model as a new NelsonSiegel, NelsonSiegelSvensson or SmithWilson curve.")
       .repr<fitted_repr>()
       .finish();
 }

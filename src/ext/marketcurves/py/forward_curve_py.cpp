@@ -36,7 +36,11 @@ std::string forward_repr(const ForwardCurve& c) {
 }  // namespace
 
 void register_forward_curve(nb::handle module) {
-  ClassBuilder<ForwardCurve> cls(module, "ForwardCurve");
+  ClassBuilder<ForwardCurve> cls(
+      module, "ForwardCurve",
+      "A curve of instantaneous forward rates per calendar day (decimals per day: 0.0001 is\n"
+      "about 3.65% a year): DF(d) = exp(-integral of the interpolated forward over the days from\n"
+      "the first node date). Warning: no year fraction enters the discount factor.");
   cls.final().doc_style(DocStyle::Plain).init<kForwardParams, make_forward_curve>();
   add_json_members(add_tenor_queries(cls)).repr<forward_repr>().finish();
 }

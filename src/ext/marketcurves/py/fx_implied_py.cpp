@@ -71,11 +71,19 @@ std::string fx_implied_repr(const FXImpliedCurve& c) {
 
 void register_fx_implied_curve(nb::handle module) {
   using Curve = FXImpliedCurve;
-  ClassBuilder<Curve> cls(module, "FXImpliedCurve");
+  ClassBuilder<Curve> cls(
+      module, "FXImpliedCurve",
+      "The discount curve of `cashflow_ccy` flows collateralised in `collateral_ccy`, from the "
+      "two\n"
+      "DiscountCurves and the FX spot rates (`fx_rates`, an FXRates); its discount factors equal\n"
+      "the cash-flow curve's and carry the FX variables. `fx_settlements` is stored only; `id`\n"
+      "None gives \"proxy_<cashflow>_<collateral>\".");
   cls.final().doc_style(DocStyle::Plain).init<kFXImpliedParams, make_fx_implied>();
   add_date_queries(cls)
-      .method<kShiftParams, shift_method<Curve, transforms::shift_fx_implied_curve>>()
-      .method<kTranslateParams, days_method<Curve, transforms::translate_fx_implied_curve>>();
+      .method<kShiftParams, shift_method<Curve, transforms::shift_fx_implied_curve>>(
+          "A new curve whose cash-flow curve is shifted by `bp` basis points.")
+      .method<kTranslateParams, days_method<Curve, transforms::translate_fx_implied_curve>>(
+          "A new curve with both discount curves translated by `days` (whole days).");
   add_json_members(cls).repr<fx_implied_repr>().finish();
 }
 

@@ -94,13 +94,19 @@ std::string ir_implied_repr(const IRImpliedCurve& c) {
 }  // namespace
 
 void register_ir_implied_curve(nb::handle module) {
-  ClassBuilder<IRImpliedCurve> cls(module, "IRImpliedCurve");
+  ClassBuilder<IRImpliedCurve> cls(
+      module, "IRImpliedCurve",
+      "A log-linear discount curve sampled from `source` (a DiscountCurve or LineCurve) at\n"
+      "`ref_date` (1.0) and `ref_date` plus each of `tenors` on `calendar`; keeps no reference\n"
+      "to the source.");
   cls.final().doc_style(DocStyle::Plain).init<kIRImpliedParams, make_ir_implied>();
   add_date_queries(cls)
       .exclusive_method<kBucketDeltaParams, bucket_delta_frame>(
-          "Compute bucket-level DV01 risk. Returns Polars DataFrame with columns: tenor, date, "
-          "delta.")
-      .method<kTenorLabelsParams, tenor_labels>()
+          "The derivative of the instrument's present value by each sampled discount factor\n"
+          "(not a DV01: per unit of discount factor), pricing on this curve alone; a polars\n"
+          "DataFrame of the columns tenor, date and delta, one row per node from \"0D\".")
+      .method<kTenorLabelsParams, tenor_labels>(
+          "The labels of the nodes: \"0D\" for `ref_date`, then each tenor as given.")
       .repr<ir_implied_repr>()
       .finish();
 }

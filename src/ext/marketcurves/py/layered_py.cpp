@@ -93,11 +93,20 @@ std::string turn_repr(const TurnOfYearCurve& c) {
 }  // namespace
 
 void register_layered_curves(nb::handle module) {
-  ClassBuilder<SpreadCurve> spread(module, "SpreadCurve");
+  ClassBuilder<SpreadCurve> spread(
+      module, "SpreadCurve",
+      "A base curve whose discount factors are multiplied by exp(-s(d) x t): s the spread\n"
+      "interpolated from `spread_nodes` (continuously compounded decimals), t the year fraction\n"
+      "from the first spread node date. Warning: an untagged `base_json` (any to_json text)\n"
+      "reads as a DiscountCurve; tag a line or forward curve {\"Line\": ...}, {\"Forward\": ...}.");
   spread.final().doc_style(DocStyle::Plain).init<kSpreadParams, make_spread_curve>();
   add_json_members(add_date_queries(spread)).repr<spread_repr>().finish();
 
-  ClassBuilder<TurnOfYearCurve> turn(module, "TurnOfYearCurve");
+  ClassBuilder<TurnOfYearCurve> turn(
+      module, "TurnOfYearCurve",
+      "A node curve (`inner_json`, read as SpreadCurve reads its base) with an extra discount\n"
+      "over each turn: `bumps` {turn date: premium in basis points} charged from the turn date\n"
+      "to the next business day of `calendar` (None: weekends only).");
   turn.final().doc_style(DocStyle::Plain).init<kTurnParams, make_turn_of_year_curve>();
   add_json_members(add_date_queries(turn)).repr<turn_repr>().finish();
 }

@@ -30,10 +30,18 @@ constexpr Params kSvenssonParams{"NelsonSiegelSvensson",
                                        required("beta3"), required("tau1"), required("tau2")},
                                       kParametricTail)};
 
-constexpr const char* kShiftDoc = "Shift: add bp/10000 to beta0 (parallel bump).";
-constexpr const char* kTranslateDoc = "Translate: shift base_date forward by N days.";
-constexpr const char* kRollDoc =
-    "Roll: shift base_date forward (same as translate for parametric curves).";
+constexpr const char* kShiftDoc =
+    "A new curve with bp/10000 added to beta0: every zero rate up by `bp` basis points.";
+constexpr const char* kTranslateDoc =
+    "A new curve with its base date moved by `days` (whole days), the parameters kept.";
+constexpr const char* kRollDoc = "The same as translate(days): the base date moved by `days`.";
+constexpr const char* kNelsonSiegelDoc =
+    "A Nelson-Siegel curve: the zero rate from `base_date`, t years on, is\n"
+    "beta0 + beta1 f1(t / tau) + beta2 f2(t / tau), continuously compounded; betas are decimals,\n"
+    "tau in years (positive). Parameters may be floats or duals.";
+constexpr const char* kSvenssonDoc =
+    "A Nelson-Siegel-Svensson curve: Nelson-Siegel on tau1 plus beta3 f2(t / tau2); betas are\n"
+    "decimals of the continuously compounded zero rate, tau1 and tau2 in years (positive).";
 
 // The arguments after the parameters, converted for their types in signature order.
 struct Tail {
@@ -77,8 +85,8 @@ std::string svensson_repr(const NelsonSiegelSvensson& c) {
 
 // Queries, transforms, JSON members and repr shared by the two classes.
 template <class Curve, auto Make, const auto& P, auto Shift, auto Translate, auto Repr>
-void add_parametric_class(nb::handle module, const char* name) {
-  ClassBuilder<Curve> cls(module, name);
+void add_parametric_class(nb::handle module, const char* name, const char* doc) {
+  ClassBuilder<Curve> cls(module, name, doc);
   cls.final().doc_style(DocStyle::Plain).template init<P, Make>();
   add_date_queries(cls)
       .template method<kShiftParams, shift_method<Curve, Shift>>(kShiftDoc)
@@ -92,11 +100,11 @@ void add_parametric_class(nb::handle module, const char* name) {
 void register_nelson_siegel(nb::handle module) {
   add_parametric_class<NelsonSiegel, make_parametric<NelsonSiegel, 4>, kNelsonSiegelParams,
                        transforms::shift_nelson_siegel, transforms::translate_nelson_siegel,
-                       nelson_siegel_repr>(module, "NelsonSiegel");
+                       nelson_siegel_repr>(module, "NelsonSiegel", kNelsonSiegelDoc);
   add_parametric_class<NelsonSiegelSvensson, make_parametric<NelsonSiegelSvensson, 6>,
                        kSvenssonParams, transforms::shift_nelson_siegel_svensson,
                        transforms::translate_nelson_siegel_svensson, svensson_repr>(
-      module, "NelsonSiegelSvensson");
+      module, "NelsonSiegelSvensson", kSvenssonDoc);
 }
 
 }  // namespace korb::curves::py

@@ -55,8 +55,9 @@ LineCurve make_line_curve(const Arguments& a) {
 }
 
 // The transforms of one curve type, each giving a new object of the receiver's class.
-template <class Curve, Curve (*Shift)(const Curve&, double),
-          Curve (*Translate)(const Curve&, int64_t), Curve (*Roll)(const Curve&, int64_t)>
+template <class Curve, Result<Curve> (*Shift)(const Curve&, double),
+          Result<Curve> (*Translate)(const Curve&, int64_t),
+          Result<Curve> (*Roll)(const Curve&, int64_t)>
 struct Transforms {
   static constexpr auto shift = shift_method<Curve, Shift>;
   static constexpr auto translate = days_method<Curve, Translate>;
@@ -77,14 +78,40 @@ std::string curve_repr(const Curve& c) {
 constexpr char kDiscountName[] = "DiscountCurve";
 constexpr char kLineName[] = "LineCurve";
 
+// The texts of one class: itself, its shift and its roll.
+struct NodeCurveDocs {
+  const char* cls;
+  const char* shift;
+  const char* roll;
+};
+
+constexpr NodeCurveDocs kDiscountDocs{
+    "A curve of discount factors on dates, interpolated by `interpolation`.\n"
+    "`nodes`: a dict {date: value} or (dates, values), in any order; the values are discount\n"
+    "factors, or zero rates (decimals, compounded by `compounding`) with node_type=\"zero\". The\n"
+    "first node's discount factor is set to 1.0. `t` (knot dates) and `endpoints` serve the\n"
+    "\"spline\" scheme only.",
+    "A new curve with each discount factor multiplied by exp(-bp/10000 x t), t the year\n"
+    "fraction from the first node date: every zero rate up by `bp` basis points.",
+    "A new curve that starts `days` later with discount factor 1.0, the later nodes divided by\n"
+    "the discount factor there (the same forwards); earlier nodes are dropped."};
+constexpr NodeCurveDocs kLineDocs{
+    "A curve of continuously compounded zero rates (decimals) from its first node date,\n"
+    "interpolated by `interpolation`; DF(d) = exp(-value(d) x year fraction to d).\n"
+    "`nodes`: a dict {date: value} or (dates, values), in any order. `t` (knot dates) and\n"
+    "`endpoints` serve the \"spline\" scheme only.",
+    "A new curve with bp/10000 added to every node value (`bp` in basis points).",
+    "A new curve that starts `days` later, its values this curve's zero rates from the new\n"
+    "start to each later node."};
+
 template <class Curve, class T, const auto& P, auto Make, const char* Name>
-void register_class(nb::handle module) {
-  ClassBuilder<Curve> cls(module, Name);
+void register_class(nb::handle module, const NodeCurveDocs& docs) {
+  ClassBuilder<Curve> cls(module, Name, docs.cls);
   cls.final().doc_style(DocStyle::Plain).template init<P, Make>();
   add_tenor_queries(cls)
-      .template method<kShiftParams, T::shift>()
-      .template method<kTranslateParams, T::translate>()
-      .template method<kRollParams, T::roll>();
+      .template method<kShiftParams, T::shift>(docs.shift)
+      .template method<kTranslateParams, T::translate>(kTranslateNodesDoc)
+      .template method<kRollParams, T::roll>(docs.roll);
   add_json_members(cls).template repr<curve_repr<Name, Curve>>().finish();
 }
 
@@ -95,8 +122,9 @@ const LineCurve* as_line_curve(nb::handle h) { return instance_if<LineCurve>(h);
 
 void register_node_curves(nb::handle module) {
   register_class<DiscountCurve, DiscountTransforms, kDiscountParams, make_discount_curve,
-                 kDiscountName>(module);
-  register_class<LineCurve, LineTransforms, kLineParams, make_line_curve, kLineName>(module);
+                 kDiscountName>(module, kDiscountDocs);
+  register_class<LineCurve, LineTransforms, kLineParams, make_line_curve, kLineName>(module,
+                                                                                     kLineDocs);
 }
 
 }  // namespace korb::curves::py

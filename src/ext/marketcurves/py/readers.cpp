@@ -167,8 +167,7 @@ SplineEndpoint parse_endpoint(const std::string& text) {
 }
 
 calendar::DayCountConvention parse_day_count(const std::string& text) {
-  return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments,
-                                                  calendar::DayCountMessage::Etc));
+  return value_or_raise(calendar::parse_day_count(text, calendar::DayCountAliases::Arguments));
 }
 
 calendar::Adjuster parse_adjuster(const std::string& text) {

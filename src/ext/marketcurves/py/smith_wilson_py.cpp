@@ -47,16 +47,21 @@ std::string smith_wilson_repr(const SmithWilson& c) {
 
 void register_smith_wilson(nb::handle module) {
   using Curve = SmithWilson;
-  ClassBuilder<Curve> cls(module, "SmithWilson");
+  ClassBuilder<Curve> cls(
+      module, "SmithWilson",
+      "A Smith-Wilson curve through the continuously compounded zero `rates` (decimals) at\n"
+      "`dates`, tending to the ultimate forward rate `ufr` (decimal) at speed `alpha` (positive).\n"
+      "Floats only: its answers carry no derivatives.");
   cls.final().doc_style(DocStyle::Plain).init<kSmithWilsonParams, make_smith_wilson>();
   add_date_queries(cls)
       .method<kShiftParams, shift_method<Curve, transforms::shift_smith_wilson>>(
-          "Shift: adjust all zeta-implied rates by bp/10000 and recompute.\n"
-          "For SmithWilson, we recreate with shifted rates.")
+          "A new curve refitted to its own zero rates plus bp/10000 (`bp` in basis points); ufr\n"
+          "and alpha kept.")
       .method<kTranslateParams, days_method<Curve, transforms::translate_smith_wilson>>(
-          "Translate: shift base_date and maturity dates forward by N days.")
+          "A new curve with its base date and market dates moved by `days` (whole days),\n"
+          "refitted to the same rates.")
       .method<kRollParams, days_method<Curve, transforms::translate_smith_wilson>>(
-          "Roll: shift base_date forward (same as translate for SmithWilson).");
+          "The same as translate(days).");
   add_json_members(cls).repr<smith_wilson_repr>().finish();
 }
 

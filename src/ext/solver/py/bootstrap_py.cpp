@@ -50,8 +50,11 @@ nb::object py_bootstrap(const Arguments& a) {
     instruments.push_back(read_bootstrap_instrument(item, i));
   });
 
-  if (auto error = bootstrap::bootstrap(instruments, curves, target, settings))
-    raise_value_error(bootstrap::message(*error));
+  SignalCheck signals;
+  const auto error =
+      bootstrap::bootstrap(instruments, curves, target, settings, StopCheck(signals));
+  signals.raise_if_stopped();
+  if (error) raise_value_error(bootstrap::message(*error));
   return curve_to_py(curves[target]);
 }
 

@@ -11,7 +11,9 @@
 
 namespace korb::solver::py {
 
+using korb::py::clear_conversion_error;
 using korb::py::raise_value_error;
+using korb::py::value_or_raise;
 
 namespace {
 
@@ -20,12 +22,6 @@ std::optional<CurveRef> copy_if(nb::handle h) {
   const Curve* curve = korb::py::instance_if<Curve>(h);
   if (curve == nullptr) return std::nullopt;
   return CurveRef(*curve);
-}
-
-// Clears a conversion error, unless it is one no caller may swallow.
-void clear_conversion_error() {
-  if (korb::py::fatal_error_pending()) throw nb::python_error();
-  PyErr_Clear();
 }
 
 // A non-negative integer (through __index__), or nothing for anything else, None included.
@@ -68,20 +64,32 @@ nb::object dict_item(nb::handle dict, const char* key) {
 }
 
 InstrumentEntry entry_of(nb::handle instrument, double target, std::size_t position) {
-  InstrumentEntry e{instruments::py::extract_instrument(instrument), target};
+  InstrumentEntry e{.instrument = instruments::py::extract_instrument(instrument),
+                    .target = target};
   e.label = default_label(position);
   return e;
 }
 
 }  // namespace
 
-CurveRef extract_curve_ref(nb::handle h) {
+namespace {
+
+CurveRef copy_curve_ref(nb::handle h) {
   if (auto c = copy_if<curves::DiscountCurve>(h)) return std::move(*c);
   if (auto c = copy_if<curves::LineCurve>(h)) return std::move(*c);
   if (auto c = copy_if<curves::CreditImpliedCurve>(h)) return std::move(*c);
   if (auto c = copy_if<curves::ForwardCurve>(h)) return std::move(*c);
   raise_value_error(
       "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve");
+}
+
+}  // namespace
+
+CurveRef extract_curve_ref(nb::handle h) {
+  CurveRef curve = copy_curve_ref(h);
+  // The solve rebuilds the curve from its node dates at every step.
+  value_or_raise(check_rebuilt_spline(curve));
+  return curve;
 }
 
 InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {

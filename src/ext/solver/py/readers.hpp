@@ -17,7 +17,8 @@ namespace korb::solver::py {
 namespace nb = nanobind;
 
 /// Returns a deep copy of the curve of a DiscountCurve, LineCurve, CreditImpliedCurve or
-/// ForwardCurve object (tried in this order); any other object raises ValueError.
+/// ForwardCurve object (tried in this order); any other object, or a spline curve too
+/// ill-conditioned once rebuilt from its node dates, raises ValueError.
 CurveRef extract_curve_ref(nb::handle h);
 
 /// Returns the calibrating entry of a tuple (instrument, target, disc_curve_idx, label,

@@ -104,13 +104,21 @@ Solver new_solver(const SolverArgs& a) {
   for_each_list_item(a.instruments, [&](nb::handle item, std::size_t i) {
     s.instruments.push_back(read_instrument_entry(item, i));
   });
-  if (a.weights) s.weights = *a.weights;
+  if (a.weights) {
+    value_or_raise(check_weight_count(a.weights->size(), s.instruments.size()));
+    s.weights = *a.weights;
+  }
   if (a.pre_solvers) {
+    // Counted before each copy, so that a list naming large solvers many times is refused
+    // before it is copied.
+    std::size_t held = 0;
     for_each_list_item(*a.pre_solvers, [&](nb::handle item, std::size_t) {
       const PySolver* pre = instance_if<PySolver>(item);
       if (pre == nullptr)
         raise_argument_error(
             "pre_solvers", "'" + py_type_name(item) + "' object cannot be converted to 'PySolver'");
+      held += solver_count(pre->solver, kMaxPreSolverCount - held);
+      if (held > kMaxPreSolverCount) raise_value_error(too_many_pre_solvers().message);
       s.pre_solvers.push_back(pre->solver);
     });
     value_or_raise(check_nesting(s));
@@ -167,7 +175,10 @@ nb::object list_of(const std::vector<InstrumentEntry>& entries, F f) {
 
 PyObject* solver_iterate(PySolver& s, const Arguments&) {
   value_or_raise(check_layout(s.solver));
-  return new_instance(PySolverResult{s.solver.iterate()});
+  SignalCheck signals;
+  SolverResult result = s.solver.iterate(StopCheck(signals));
+  signals.raise_if_stopped();
+  return new_instance(PySolverResult{std::move(result)});
 }
 
 nb::object solver_get_curve(const PySolver& s, const Arguments& a) {
@@ -251,12 +262,24 @@ std::string result_repr(const PySolverResult& r) {
 
 void register_solver_classes(nb::handle module) {
   // Each method's docstring starts with its signature line.
-  ClassBuilder<PySolver>(module, "PySolver")
+  ClassBuilder<PySolver>(
+      module, "PySolver",
+      "Calibrates copies of `curves` until each instrument's rate meets its target (in the\n"
+      "units of its rate()): `instruments` are tuples (instrument, target[, disc_curve_idx,\n"
+      "label, currency]) or dicts with those keys and more curve indices. `weights`: one entry\n"
+      "per instrument; `algorithm`: \"levenberg_marquardt\", \"gauss_newton\", "
+      "\"gradient_descent\".")
       .doc_style(DocStyle::Plain)
       .init<kSolverParams, make_solver>()
-      .exclusive_method<kIterateParams, solver_iterate>()
-      .method<kGetCurveParams, solver_get_curve>()
-      .method<kGetCurveByIdParams, solver_get_curve_by_id>()
+      .exclusive_method<kIterateParams, solver_iterate>(
+          "Calibrates the solver's own copies of the curves and returns a PySolverResult; the\n"
+          "curve objects given to the constructor stay unchanged (get_curve gives the calibrated\n"
+          "ones). A non-finite objective ends the solve with the last finite curves.")
+      .method<kGetCurveParams, solver_get_curve>(
+          "A new object of the calibrated curve at `index` (the curves' order), as iterate left\n"
+          "it.")
+      .method<kGetCurveByIdParams, solver_get_curve_by_id>(
+          "A new object of the calibrated curve whose id is `id`; ValueError when none is.")
       .method<kCurveIdsParams, solver_curve_ids>(
           "Return the string IDs of all curves in the solver.")
       .method<kInstrumentLabelsParams, solver_instrument_labels>(
@@ -267,21 +290,28 @@ void register_solver_classes(nb::handle module) {
           "Return the currencies of calibrating instruments (for DataFrame construction).")
       .method<kDeltaParams, solver_risk<risk::compute_delta>>(kDeltaDoc)
       .method<kGammaParams, solver_risk<risk::compute_gamma>>(kGammaDoc)
-      .method<kToJsonParams, solver_to_json>()
-      .static_method<kFromJsonParams, solver_from_json>()
+      .method<kToJsonParams, solver_to_json>(
+          "The solver (curves, instruments, options, pre-solvers) as a JSON text.")
+      .static_method<kFromJsonParams, solver_from_json>(
+          "A new PySolver read from the JSON text `s`; ValueError for a text it cannot read.")
       .repr<solver_repr>()
       .finish();
 
-  ClassBuilder<PySolverResult>(module, "PySolverResult")
-      .getter<result_converged>("converged")
-      .getter<result_iterations>("iterations")
-      .getter<result_objective>("objective")
-      .getter<result_residuals>("residuals")
-      .getter<result_jacobian>("jacobian")
-      .getter<result_condition_number>("condition_number")
-      .getter<result_status>("status")
-      .getter<result_time_seconds>("time_seconds")
-      .getter<result_algorithm>("algorithm")
+  ClassBuilder<PySolverResult>(module, "PySolverResult",
+                               "The outcome of PySolver.iterate(); made by the solver only.")
+      .getter<result_converged>("converged", "Whether a tolerance test ended the solve.")
+      .getter<result_iterations>("iterations", "The passes run.")
+      .getter<result_objective>("objective",
+                                "The weighted sum of squared residuals at the final curves.")
+      .getter<result_residuals>(
+          "residuals", "Each instrument's rate minus its target, in the instrument's rate units.")
+      .getter<result_jacobian>("jacobian",
+                               "The derivatives of the rates by the unknowns (curve nodes, then "
+                               "FX rates),\na 2-d float64 array, one row per instrument.")
+      .getter<result_condition_number>("condition_number", "The condition number of the Jacobian.")
+      .getter<result_status>("status", "How the solve ended, in words.")
+      .getter<result_time_seconds>("time_seconds", "The time the solve took, in seconds.")
+      .getter<result_algorithm>("algorithm", "The name of the algorithm used.")
       .repr<result_repr>()
       .finish();
 }

@@ -68,15 +68,25 @@ std::string asw_repr(const PyAssetSwap&) { return "AssetSwap(...)"; }
 }  // namespace
 
 void register_asset_swap(nb::handle module) {
-  ClassBuilder<PyAssetSwap>(module, "PyAssetSwap")
+  ClassBuilder<PyAssetSwap>(
+      module, "PyAssetSwap",
+      "An asset swap on its own copy of `bond`: `asw_type` \"par\" (reference value the face\n"
+      "value) or \"non_par\"/\"market_value\" (the `dirty_price`, currency for the whole face\n"
+      "value, then required); `spread` the fixed spread, a decimal a year. Every method reads\n"
+      "only the discount curve of `curves`.")
       .init<kAssetSwapParams, make_asset_swap>()
       .repr<asw_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, asw_npv>()
-      .method<kRateParams, asw_rate>()
-      .method<kSpreadParams, asw_spread>()
-      .method<kCashflowsParams, asw_cashflows>()
-      .method<kAnalyticDeltaParams, asw_analytic_delta>()
+      .method<kNpvParams, asw_npv>(
+          "The package's value at the fixed `spread`, currency; 0.0 without a spread.")
+      .method<kRateParams, asw_rate>(
+          "The asset-swap spread, a decimal: the bond's curve value less the reference value,\n"
+          "over the annuity times the face value.")
+      .method<kSpreadParams, asw_spread>("The same as rate: the asset-swap spread, a decimal.")
+      .method<kCashflowsParams, asw_cashflows>("The bond's rows on the discount curve.")
+      .method<kAnalyticDeltaParams, asw_analytic_delta>(
+          "The bond's value of one basis point of coupon, currency (negative for a positive\n"
+          "face value).")
       .final()
       .finish();
 }

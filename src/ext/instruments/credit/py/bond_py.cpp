@@ -64,7 +64,7 @@ struct BondArguments {
   std::string frequency;
   int32_t settlement_days;
   int32_t ex_div_days;
-  std::optional<std::string> calendar;
+  CalendarArgument calendar;
   std::string currency;
   std::string convention;
   std::optional<std::string> accrued_convention;
@@ -92,7 +92,7 @@ BondArguments read_arguments(const Arguments& a) {
       a.as_str("frequency"),
       a.as_int<int32_t>("settlement_days"),
       a.as_int<int32_t>("ex_div_days"),
-      a.optional_str("calendar"),
+      read_calendar_argument(a.object("calendar"), "calendar"),
       a.as_str("currency"),
       a.as_str("convention"),
       a.optional_str("accrued_convention"),
@@ -187,8 +187,8 @@ constexpr Params kSetFixingsParams{"set_fixings", {required("fixings")}};
 constexpr Params kSetEvalDateParams{"set_eval_date", {required("date")}};
 constexpr Params kCashflowsParams{
     "cashflows", {required("curves"), with_bool("future_only", false), with_none("eval_date")}};
-constexpr Params kNotionalScheduleParams{"notional_schedule", std::array<Param, 0>{}};
-constexpr Params kSubPeriodScheduleParams{"sub_period_schedule", std::array<Param, 0>{}};
+constexpr Params kNotionalScheduleParams{"notional_schedule"};
+constexpr Params kSubPeriodScheduleParams{"sub_period_schedule"};
 
 constexpr Params kPriceParams{"price", {required("curves"), with_none("settlement")}};
 constexpr Params kDirtyPriceParams{
@@ -397,39 +397,96 @@ BondInstrument read_bond(nb::handle h, const char* name) {
 }
 
 void register_bond(nb::handle module) {
-  ClassBuilder<PyBondInstrument>(module, "PyBondInstrument")
+  const std::string doc =
+      std::string(
+          "A bond; coupons, spreads and yields decimals, prices per 100 of face value.\n"
+          "`coupon` is a decimal (0.04 is 4%); prices are currency for the whole `face_value`\n"
+          "(per 100 at the default); the holder's flows are positive. `variant`:\n"
+          "\"fixed_rate_bond\", \"bill\", \"float_rate_note\", \"zero_coupon_bond\", "
+          "\"step_up_bond\",\n\"amortizing_bond\", \"pik_bond\", \"sub_period_frn\", "
+          "\"capped_floored\". Warning: a yield or spread\nwhose search fails is reported as 0.0."
+          "\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PyBondInstrument>(module, "PyBondInstrument", doc.c_str())
       .init<kBondParams, make_bond>()
       .repr<bond_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kPriceParams, bond_price>()
-      .method<kDirtyPriceParams, bond_dirty_price>()
-      .method<kSettlementParams, bond_accrued_interest>()
-      .method<kAccruedDaysParams, bond_accrued_days>()
+      .method<kPriceParams, bond_price>(
+          "The clean price on the discount curve settled on `settlement` (else the effective\n"
+          "date): the dirty price less the accrued interest.")
+      .method<kDirtyPriceParams, bond_dirty_price>(
+          "The dirty price: the flows after `settlement` (else the effective date) discounted to\n"
+          "it on the discount curve; flows before `eval_date` are skipped.")
+      .method<kSettlementParams, bond_accrued_interest>(
+          "The coupon accrued on `settlement`, currency for the face value.")
+      .method<kAccruedDaysParams, bond_accrued_days>(
+          "The days accrued on `settlement` in its coupon period.")
       .exclusive_method<kSetFixingsParams, bond_set_fixings>(
           "Apply historical index fixings to floating-rate periods.\n\n"
           "`fixings` maps period start dates to index rates (e.g. EURIBOR).\n"
-          "Spread is added internally.")
+          "Spread is added internally.\n"
+          "The rates are decimals, keyed by each period's fixing date (`fixing_lag` business days\n"
+          "before its start).")
       .exclusive_method<kSetEvalDateParams, bond_set_eval_date>(
           "Set the evaluation date used as default for all analytics.")
-      .method<kYtmParams, bond_ytm>()
-      .method<kPriceFromYtmParams, bond_price_from_ytm>()
-      .method<kDurationParams, bond_duration>()
-      .method<kConvexityParams, bond_convexity>()
-      .method<kDv01Params, bond_dv01>()
-      .method<kZSpreadParams, bond_z_spread>()
-      .method<kDurationFromYtmParams, bond_duration_from_ytm>()
-      .method<kConvexityFromYtmParams, bond_convexity_from_ytm>()
-      .method<kAswSpreadParams, bond_asw_spread>()
-      .method<kCs01Params, bond_cs01>()
-      .method<kISpreadParams, bond_i_spread>()
-      .method<kPriceYieldSensitivityParams, bond_price_yield_sensitivity>()
-      .method<kRateParams, bond_rate>()
-      .method<kNpvParams, bond_npv>()
-      .method<kCashflowsParams, bond_cashflows>()
-      .method<kSpreadParams, bond_spread>()
-      .method<kAnalyticDeltaParams, bond_analytic_delta>()
-      .method<kNotionalScheduleParams, bond_notional_schedule>()
-      .method<kSubPeriodScheduleParams, bond_sub_period_schedule>()
+      .method<kYtmParams, bond_ytm>(
+          "The yield (decimal) that reprices the clean price `clean_price` settled on\n"
+          "`settlement`, compounded by `convention` (\"periodic\": the coupon frequency); 0.0\n"
+          "when no search finds one.")
+      .method<kPriceFromYtmParams, bond_price_from_ytm>(
+          "The dirty price (not clean) of the flows after `settlement` discounted at the yield\n"
+          "`ytm` (decimal), compounded by `convention`.")
+      .method<kDurationParams, bond_duration>(
+          "The modified (or \"macaulay\") duration in years at the yield of the bond's dirty\n"
+          "price on the curve, settled on `settlement` (else the evaluation date).")
+      .method<kConvexityParams, bond_convexity>(
+          "The convexity at the yield of the bond's dirty price on the curve, settled on\n"
+          "`settlement` (else the evaluation date).")
+      .method<kDv01Params, bond_dv01>(
+          "The fall of the dirty price per basis point of yield, currency (positive for a long\n"
+          "bond): modified duration x dirty price / 10000, settled on the effective date.")
+      .method<kZSpreadParams, bond_z_spread>(
+          "The spread (decimal, compounded by `compounding`) over the curve that reprices\n"
+          "`clean_price` settled on `settlement` (else the evaluation date): each flow\n"
+          "discounted by DF(date) / DF(settlement) x the spread's factor; zero for the curve's\n"
+          "own price; 0.0 for floating kinds or when no spread in [-5%, 50%] reprices.")
+      .method<kDurationFromYtmParams, bond_duration_from_ytm>(
+          "The modified (or \"macaulay\") duration in years at the yield `ytm` (decimal).")
+      .method<kConvexityFromYtmParams, bond_convexity_from_ytm>(
+          "The convexity at the yield `ytm` (decimal): continuous for the \"continuous\"\n"
+          "convention, else periodic.")
+      .method<kAswSpreadParams, bond_asw_spread>(
+          "The \"par_par\" or \"market_value\" asset-swap spread (decimal) at `clean_price`;\n"
+          "0.0 for a method it does not know.")
+      .method<kCs01Params, bond_cs01>(
+          "The value change per basis point of a continuously compounded spread, currency\n"
+          "(positive); 0.0 for bills and floating kinds.")
+      .method<kISpreadParams, bond_i_spread>(
+          "The yield of the bond's price on `swap_curve` less that curve's zero rate to\n"
+          "maturity, a decimal.")
+      .method<kPriceYieldSensitivityParams, bond_price_yield_sensitivity>(
+          "dP/dy at the yield of the curve's clean price settled on the effective date: price\n"
+          "per unit of yield (decimal).")
+      .method<kRateParams, bond_rate>(
+          "The clean price on the discount curve settled on the effective date, as price().\n"
+          "Every method reads only the discount curve of `curves` (a curve, pair or dict).")
+      .method<kNpvParams, bond_npv>(
+          "The value of the flows after the effective date on the discount curve; with\n"
+          "`future_only`, flows before `eval_date` (else the evaluation date) are left out.")
+      .method<kCashflowsParams, bond_cashflows>(
+          "The CashflowRow of each flow on the discount curve; with `future_only`, flows\n"
+          "before `eval_date` (else the evaluation date) are left out.")
+      .method<kSpreadParams, bond_spread>(
+          "The continuous z-spread of the bond's own clean price on the curve, both settled on\n"
+          "the evaluation date: zero for a bond on its own curve.")
+      .method<kAnalyticDeltaParams, bond_analytic_delta>(
+          "The value of one basis point of coupon over every period, currency (negative for a\n"
+          "positive face value).")
+      .method<kNotionalScheduleParams, bond_notional_schedule>(
+          "The (date, notional) pairs of the outstanding face value.")
+      .method<kSubPeriodScheduleParams, bond_sub_period_schedule>(
+          "For a sub_period_frn, per coupon (start, end, payment, [(start, end, dcf,\n"
+          "fixing or None), ...]); None for the other kinds.")
       .final()
       .finish();
 }

@@ -115,16 +115,22 @@ void register_callable_bond(nb::handle module) {
   using instruments::py::kRateParams;
   ClassBuilder<PyCallableBond>(module, "PyCallableBond",
                                "A bond with call (and put) dates and prices, priced on a "
-                               "Hull-White trinomial tree; a, sigma and spreads are decimals.")
+                               "Hull-White trinomial tree; a, sigma and spreads are decimals.\n"
+                               "`call_schedule` and `put_schedule` are (date, price) pairs, the "
+                               "price in the units of\nthe bond's flows; `a` is the mean "
+                               "reversion, `sigma` the short-rate volatility.")
       .init<kCallableParams, make_callable>()
       .method<kNpvParams, callable_npv>("Present value of the bond without its options.")
       .method<kRateParams, callable_rate>("Clean price of the bond without its options.")
-      .method<kCashflowsParams, callable_cashflows>()
+      .method<kCashflowsParams, callable_cashflows>(
+          "The bond's rows on the discount curve (the options are not flows).")
       .method<kTreePriceParams, callable_tree_price>(
           "Price with the options at an option-adjusted spread.")
       .method<kOasParams, callable_oas>("Option-adjusted spread that gives `market_price`.")
-      .method<kDurationParams, risk<effective_duration>>()
-      .method<kConvexityParams, risk<effective_convexity>>()
+      .method<kDurationParams, risk<effective_duration>>(
+          "(Pd - Pu) / (2 bump P0), the tree prices at oas, oas + bump and oas - bump (decimals).")
+      .method<kConvexityParams, risk<effective_convexity>>(
+          "(Pu + Pd - 2 P0) / (bump^2 P0), the tree prices as for effective_duration.")
       .method<kVegaParams, risk<vega>>("Price change per unit of sigma.")
       .repr<callable_repr>()
       .finish();

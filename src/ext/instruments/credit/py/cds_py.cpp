@@ -75,7 +75,7 @@ constexpr Params kUpfrontParams{"upfront", kTwoCurves};
 constexpr Params kUpfrontSpreadParams{"to_upfront_spread", kTwoCurves};
 constexpr Params kAccruedParams{"accrued", {required("today")}};
 constexpr Params kJtdParams{"jtd", {required("today")}};
-constexpr Params kEadParams{"ead", std::array<Param, 0>{}};
+constexpr Params kEadParams{"ead"};
 
 using Figure = Number (*)(const CreditDefaultSwap&, const CdsPlan&, const CurveQuery&,
                           const CurveQuery&);
@@ -115,12 +115,17 @@ std::string cds_repr(const PyCDS& self) {
 void register_cds(nb::handle module) {
   ClassBuilder<PyCDS>(module, "CreditDefaultSwap",
                       "A credit default swap: premiums in basis points against protection on "
-                      "the loss given default; a positive notional buys protection.")
+                      "the loss given default; a positive notional buys protection.\n"
+                      "`fixed_rate` in basis points a year, `recovery_rate` a decimal; dates "
+                      "from `effective` and\n`termination`, or the standard quarterly "
+                      "schedule of `trade_date` and `tenor` (\"5Y\"), on\nweekends only. "
+                      "`credit_curve` is a CreditImpliedCurve (hazard rates).")
       .init<kCdsParams, make_cds>()
       .method<kNpvParams, priced<&npv>>("Value in currency: protection less premiums.")
       .method<kRateParams, priced<&rate>>("Par spread in basis points.")
       .method<kSpreadParams, priced<&spread>>("Par spread over the fixed rate, basis points.")
-      .method<kCashflowsParams, cds_cashflows>()
+      .method<kCashflowsParams, cds_cashflows>(
+          "The premium rows, then the protection rows, in payment order.")
       .method<kAccruedParams, cds_accrued>("Premium accrued on `today`, currency.")
       .method<kRecRiskParams, priced<&analytic_rec_risk>>(
           "Fall of the value per unit rise of the recovery rate.")
@@ -128,7 +133,8 @@ void register_cds(nb::handle module) {
       .method<kEadParams, cds_ead>("Exposure at default: (1 - recovery) x notional.")
       .method<kUpfrontParams, priced<&upfront>>("Value as a percentage of the notional.")
       .method<kUpfrontSpreadParams, priced<&to_upfront_spread>>(
-          "(par spread - fixed rate) in bp x risky annuity x notional.")
+          "(par spread - fixed rate) in bp x risky annuity x notional. Warning: the spread is not\n"
+          "divided by 10000, so the figure is 10000 times the currency amount.")
       .repr<cds_repr>()
       .finish();
 }

@@ -32,7 +32,7 @@ constexpr Params kRate{"rate", kPricing};
 constexpr Params kNpv{"npv", kPricing};
 constexpr Params kSpread{"spread", kPricing};
 constexpr Params kCashflows{"cashflows", kPricing};
-constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+constexpr Params kPillarDate{"pillar_date"};
 
 // The constructors convert every argument in signature order, then parse the pair text.
 PyFXForwardInst make_forward(const Arguments& a) {
@@ -108,26 +108,62 @@ std::string ndf_repr(const PyNDFInstrument& w) {
          w.forward.settlement_currency.value_or("") + "')";
 }
 
+// The curves of both classes: `disc_curve` discounts the pair's first currency and
+// `forecast_curve` its second.
+constexpr const char* kForwardRateDoc =
+    "The forward FX rate at delivery, units of the second currency per unit of the first:\n"
+    "spot x P_d / P_f, P_d on `disc_curve` (the pair's first currency) and P_f on\n"
+    "`forecast_curve` (its second); `fx_rates` an FXRates holding the pair.";
+
 }  // namespace
 
 void register_forward(nb::handle module) {
-  ClassBuilder<PyFXForwardInst>(module, "FXForward")
+  ClassBuilder<PyFXForwardInst>(
+      module, "FXForward",
+      "A deliverable FX forward of `notional` units of the pair's first currency at `delivery`,\n"
+      "against notional x F of its second (F the forward rate): a positive notional pays the\n"
+      "first currency. Its two curves discount the pair's first currency (`disc_curve`) and\n"
+      "second currency (`forecast_curve`); `currency` is stored only.")
       .init<kFXForwardParams, make_forward>()
-      .method<kRate, forward_rate<PyFXForwardInst>>()
-      .method<kNpv, forward_npv>()
-      .method<kCashflows, forward_cashflows>()
+      .method<kRate, forward_rate<PyFXForwardInst>>(kForwardRateDoc)
+      .method<kNpv, forward_npv>(
+          "The value in the pair's second currency of both rows: N x F x P_f - N x S x P_d, F the\n"
+          "forward's own value (struck at today's forward) and S the spot, so zero at market; its\n"
+          "gradient carries the FX delta (-N x P_d per unit of spot) and both curves'.")
+      .method<kCashflows, forward_cashflows>(
+          "The rows \"FXForward_Domestic\" (-notional of the first currency, on `disc_curve`)\n"
+          "and \"FXForward_Foreign\" (notional x F of the second, on `forecast_curve`).")
       .repr<forward_repr>()
       .finish();
 }
 
 void register_ndf(nb::handle module) {
-  ClassBuilder<PyNDFInstrument>(module, "NDF")
+  ClassBuilder<PyNDFInstrument>(
+      module, "NDF",
+      "A non-deliverable FX forward: (fixing - contracted_rate) x notional settled in\n"
+      "`settlement_currency` at `delivery`, rates in units of the pair's second currency per\n"
+      "unit of its first; the fixing is `fx_fixing` when given, else the forward. A positive\n"
+      "notional buys the first currency at contracted_rate. Its two curves discount the pair's\n"
+      "first currency (`disc_curve`) and second currency (`forecast_curve`); a third\n"
+      "settlement currency has no curve here and is discounted on `disc_curve`.")
       .init<kNDFParams, make_ndf>()
-      .method<kRate, forward_rate<PyNDFInstrument>>()
-      .method<kNpv, ndf_value>()
-      .method<kSpread, ndf_spread_of>()
-      .method<kCashflows, ndf_rows>()
-      .method<kPillarDate, ndf_pillar_date>()
+      .method<kRate, forward_rate<PyNDFInstrument>>(kForwardRateDoc)
+      .method<kNpv, ndf_value>(
+          "The value in the settlement currency: (fixing - contracted_rate) x notional,\n"
+          "discounted on `forecast_curve` when the pair's second currency settles, divided by\n"
+          "the fixing and discounted on `disc_curve` when its first settles; a third currency\n"
+          "takes the forward, converted from the second at `fx_fixing` or else at spot, and is\n"
+          "discounted on `disc_curve` (it has no curve of its own here). Positive when the\n"
+          "fixing is above the contracted rate.")
+      .method<kSpread, ndf_spread_of>(
+          "The contracted rate less the forward rate (never the fixing), in rate units.")
+      .method<kCashflows, ndf_rows>(
+          "The holder's rows \"NDF_Domestic\" (+notional of the first currency, on\n"
+          "`disc_curve`) and \"NDF_Foreign\" (-notional x contracted_rate of the second, on\n"
+          "`forecast_curve`). Without `fx_fixing`, converted at spot they add up to `npv`\n"
+          "settled in either pair currency; with a fixing they still show the forward exchange\n"
+          "and do not add up to `npv`.")
+      .method<kPillarDate, ndf_pillar_date>("The delivery date.")
       .repr<ndf_repr>()
       .finish();
 }

@@ -51,7 +51,7 @@ constexpr Params kNpv{"npv", kPricing};
 constexpr Params kRate{"rate", kPricing};
 constexpr Params kSpread{"spread", kPricing};
 constexpr Params kCashflows{"cashflows", kPricing};
-constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+constexpr Params kPillarDate{"pillar_date"};
 
 PyNDIRSInstrument make_ndirs(const Arguments& a) {
   rates::py::SwapArgs s = rates::py::read_leading_swap_args(a);
@@ -61,7 +61,7 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
   t.currency = a.as_str("currency");
   s.modifier = a.as_str("modifier");
   s.stub = a.as_str("stub");
-  s.calendar = a.optional_str("calendar");
+  s.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   std::optional<std::map<Date, double>> fixings = a.optional("fx_fixings", read_fixings);
 
@@ -119,20 +119,30 @@ std::string ndirs_repr(const PyNDIRSInstrument& w) {
 }  // namespace
 
 void register_ndirs(nb::handle module) {
-  ClassBuilder<PyNDIRSInstrument>(
-      module, "NDIRS",
-      "A non-deliverable interest-rate swap: fixed against overnight coupons in `currency`, each "
-      "divided by the FX rate of `pair` (settlement currency first) for its payment date and "
-      "discounted in the settlement currency; rates and spreads in percent.\n\n"
-      "Warning: schedules use a weekend-only calendar and year fractions take no calendar, so a "
-      "'bus252' day count builds but pricing raises the internal error \"Bus252 requires a "
-      "calendar in DcfOptions\".")
+  const std::string doc =
+      std::string(
+          "A non-deliverable interest-rate swap: fixed against overnight coupons in `currency`, "
+          "each divided by the FX rate of `pair` (settlement currency first) for its payment "
+          "date and discounted in the settlement currency; rates and spreads in percent.\n"
+          "A positive notional pays the fixed leg. `disc_curve` discounts the settlement\n"
+          "currency, `forecast_curve` forecasts the overnight rates and `leg2_disc_curve`\n"
+          "discounts `currency`; `fx_fixings` {payment date: FX rate}.\n\n") +
+      kCalendarDoc +
+      "\n\nWarning: year fractions take no calendar, so a 'bus252' day count builds but "
+      "pricing raises the internal error \"Bus252 requires a calendar in DcfOptions\".";
+  ClassBuilder<PyNDIRSInstrument>(module, "NDIRS", doc.c_str())
       .init<kNDIRSParams, make_ndirs>()
-      .method<kNpv, ndirs_value>()
-      .method<kRate, ndirs_par>()
-      .method<kSpread, ndirs_par_spread>()
-      .method<kCashflows, ndirs_rows>()
-      .method<kPillarDate, ndirs_pillar_date>()
+      .method<kNpv, ndirs_value>(
+          "The value in the settlement currency: each coupon divided by the FX rate of its\n"
+          "payment date (its fixing, else spot x P_disc / P_leg2) and discounted on `disc_curve`.")
+      .method<kRate, ndirs_par>("The par fixed rate in percent.")
+      .method<kSpread, ndirs_par_spread>(
+          "The change of the overnight spread, in percent, that brings npv to zero.")
+      .method<kCashflows, ndirs_rows>(
+          "The rows of both legs discounted on `disc_curve`, each with its amount in the\n"
+          "settlement currency, its FX rate and the settlement currency.")
+      .method<kPillarDate, ndirs_pillar_date>(
+          "The end of the overnight leg's last period (else the fixed leg's).")
       .repr<ndirs_repr>()
       .finish();
 }

@@ -18,11 +18,13 @@ namespace korb::instruments::fx::py {
 namespace nb = nanobind;
 using namespace korb::py;
 using instruments::py::build_calendar;
+using instruments::py::CalendarArgument;
 using instruments::py::parse_adjuster;
 using instruments::py::parse_day_count;
 using instruments::py::parse_fixing_method;
 using instruments::py::parse_frequency;
 using instruments::py::parse_stub;
+using instruments::py::read_calendar_argument;
 
 namespace {
 
@@ -74,12 +76,13 @@ constexpr Params kRate{"rate", kPricing};
 constexpr Params kSpread{"spread", kPricing};
 constexpr Params kXCSCashflows{"cashflows", kLegCurves};
 constexpr Params kNDXCSCashflows{"cashflows", kPricing};
-constexpr Params kPillarDate{"pillar_date", std::array<Param, 0>{}};
+constexpr Params kPillarDate{"pillar_date"};
 
 // The texts of the shared arguments, parsed once all arguments are converted.
 struct XCSOptions {
   std::string frequency, convention, fixing_method, modifier, stub;
-  std::optional<std::string> leg2_convention, calendar;
+  std::optional<std::string> leg2_convention;
+  CalendarArgument calendar;
 };
 
 // Converts the shared arguments in signature order.
@@ -128,7 +131,7 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
   XCSTerms t = read_terms(a, o);
   const std::string settlement = a.as_str("settlement_currency");
   const uint8_t nd_leg = a.as_int<uint8_t>("nd_leg");
-  o.calendar = a.optional_str("calendar");
+  o.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   std::optional<std::map<Date, double>> fixings = a.optional("nd_fx_fixings", read_fixings);
   return {value_or_raise(
       build_ndxcs(parse_options(std::move(t), o), settlement, nd_leg, std::move(fixings)))};
@@ -213,9 +216,8 @@ std::string ndxcs_repr(const PyNDXCSInstrument& w) {
 }
 
 constexpr const char* kBus252Note =
-    "Warning: schedules use a weekend-only calendar and year fractions take no calendar, so a "
-    "'bus252' day count builds but pricing raises the internal error \"Bus252 requires a "
-    "calendar in DcfOptions\".";
+    "Warning: year fractions take no calendar, so a 'bus252' day count builds but pricing "
+    "raises the internal error \"Bus252 requires a calendar in DcfOptions\".";
 
 }  // namespace
 
@@ -224,13 +226,23 @@ void register_xcs(nb::handle module) {
       std::string(
           "A cross-currency swap: leg 1 (fixed when fixed_rate is given, else "
           "overnight) against an overnight leg 2, valued in the leg-1 currency; spreads "
-          "and fixed rates in percent, rate() in basis points.\n\n") +
+          "and fixed rates in percent, rate() in basis points; schedules on Saturday and "
+          "Sunday only.\n"
+          "Leg 1 is built on +leg1_notional and leg 2 on -leg2_notional: a positive "
+          "leg1_notional pays leg 1\nand receives leg 2. FX rates are leg-2 currency per "
+          "unit of leg-1 currency; `initial_fx_rate`\nand `mtm_leg` are stored only.\n\n") +
       kBus252Note;
   ClassBuilder<PyXCS>(module, "CrossCurrencySwap", doc.c_str())
       .init<kXCSParams, make_xcs>()
-      .method<kNpv, xcs_npv>()
-      .method<kXCSRate, xcs_rate>()
-      .method<kXCSCashflows, xcs_cashflows>()
+      .method<kNpv, xcs_npv>(
+          "The value in the leg-1 currency: PV1 + PV2 x rate(leg 2 to leg 1), each leg with its\n"
+          "notional exchanges, discounted on its own curve and forecast on its own curve.")
+      .method<kXCSRate, xcs_rate>(
+          "The change of the coupon rate of leg `metric` (\"leg1\" or \"leg2\"), in basis\n"
+          "points, that brings npv to zero.")
+      .method<kXCSCashflows, xcs_cashflows>(
+          "The rows of both legs, each in its own currency and on its own curves, in payment\n"
+          "order.")
       .repr<xcs_repr>()
       .finish();
 }
@@ -240,15 +252,24 @@ void register_ndxcs(nb::handle module) {
       std::string(
           "A non-deliverable cross-currency swap: the flows of leg nd_leg (2: leg 2, "
           "else leg 1) are converted at the FX fixing or forward of their payment date; "
-          "rate() and spread() in percent.\n\n") +
-      kBus252Note;
+          "rate() and spread() in percent.\n"
+          "Signs and FX rates as CrossCurrencySwap's; the value is in the leg-1 currency, "
+          "discounted\non the settlement curve; `nd_fx_fixings` {payment date: FX rate}.\n\n") +
+      instruments::py::kCalendarDoc + "\n\n" + kBus252Note;
   ClassBuilder<PyNDXCSInstrument>(module, "NDXCS", doc.c_str())
       .init<kNDXCSParams, make_ndxcs>()
-      .method<kNpv, ndxcs_value>()
-      .method<kRate, ndxcs_par>()
-      .method<kSpread, ndxcs_par_spread>()
-      .method<kNDXCSCashflows, ndxcs_rows>()
-      .method<kPillarDate, ndxcs_pillar_date>()
+      .method<kNpv, ndxcs_value>(
+          "The value in the leg-1 currency: the deliverable leg's value and the non-deliverable\n"
+          "leg's coupons (and exchanges with notional_exchange) at the FX rate of each payment\n"
+          "date: its fixing, else the forward.")
+      .method<kRate, ndxcs_par>(
+          "The change of the non-deliverable leg's coupon rate, in percent, that brings npv to\n"
+          "zero.")
+      .method<kSpread, ndxcs_par_spread>("The same as rate, in percent.")
+      .method<kNDXCSCashflows, ndxcs_rows>(
+          "The rows of both legs on the settlement curve; the non-deliverable leg's rows carry\n"
+          "the converted amount, the FX rate and the settlement currency.")
+      .method<kPillarDate, ndxcs_pillar_date>("The later of the two legs' last period ends.")
       .repr<ndxcs_repr>()
       .finish();
 }

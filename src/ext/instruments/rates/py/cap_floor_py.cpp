@@ -72,14 +72,20 @@ std::string cap_repr(const PyCapFloor&) { return "CapFloor(...)"; }
 }  // namespace
 
 void register_cap_floor(nb::handle module) {
-  ClassBuilder<PyCapFloor>(module, "PyCapFloor",
-                           "A cap or floor priced caplet by caplet with Black-76 or Bachelier; "
-                           "the strike in percent.")
+  ClassBuilder<PyCapFloor>(
+      module, "PyCapFloor",
+      "A cap or floor priced caplet by caplet with Black-76 or Bachelier; "
+      "the strike in percent.\n`vol` is lognormal for \"black76\", "
+      "normal in decimal rate units for \"bachelier\";\nthe time to each "
+      "fixing is act/365F years from `effective`; a positive\nnotional buys the options.")
       .init<kCapFloorParams, make_cap_floor>()
       .repr<cap_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kCapNpvParams, cap_npv>()
-      .method<kCapCashflowsParams, cap_cashflows>()
+      .method<kCapNpvParams, cap_npv>(
+          "The sum of the discounted caplets (floorlets): forward rates on `forecast_curve`,\n"
+          "discount factors on `disc_curve`.")
+      .method<kCapCashflowsParams, cap_cashflows>(
+          "One \"Caplet\" or \"Floorlet\" row per period, in period order.")
       .finish();
 }
 

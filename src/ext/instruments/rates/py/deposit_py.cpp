@@ -60,14 +60,22 @@ std::string deposit_repr(const PyDeposit&) { return "Deposit(...)"; }
 }  // namespace
 
 void register_deposit(nb::handle module) {
-  ClassBuilder<PyDeposit>(module, "PyDeposit", "A simple-interest deposit; its rate is a decimal.")
+  ClassBuilder<PyDeposit>(
+      module, "PyDeposit",
+      "A simple-interest deposit; its rate is a decimal.\n"
+      "A positive notional receives the principal at `effective` and repays it with interest at\n"
+      "`termination`. Warning: `rate` is a decimal (0.05 is 5%), unlike the percent of swaps.")
       .init<kDepositParams, make_deposit>()
       .repr<deposit_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, deposit_npv>()
-      .method<kRateParams, deposit_rate>()
-      .method<kSpreadParams, deposit_spread>()
-      .method<kCashflowsParams, deposit_cashflows>()
+      .method<kNpvParams, deposit_npv>(with_curves_doc(
+          "(1 - D x (rate x dcf + 1)) x notional, D the discount curve's factor at termination."))
+      .method<kRateParams, deposit_rate>(with_curves_doc(
+          "The simple rate the discount curve implies, a decimal: (1 / D - 1) / dcf."))
+      .method<kSpreadParams, deposit_spread>(
+          with_curves_doc("0.0: a deposit pays its own rate alone."))
+      .method<kCashflowsParams, deposit_cashflows>(with_curves_doc(
+          "The one \"Deposit\" row: the interest, paid at termination, on the discount curve."))
       .finish();
 }
 

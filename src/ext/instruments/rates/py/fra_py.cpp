@@ -33,7 +33,7 @@ PyForwardRateAgreement make_fra(const Arguments& a) {
   t.fixed_rate = a.as_float("fixed_rate");
   const std::string convention = a.as_str("convention");
   const std::string fixing_method = a.as_str("fixing_method");
-  const std::optional<std::string> calendar = a.optional_str("calendar");
+  const CalendarArgument calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.convention = parse_day_count(convention);
   t.fixing_method = parse_fixing_method(fixing_method);
   t.calendar = build_calendar(calendar);
@@ -65,17 +65,26 @@ std::string fra_repr(const PyForwardRateAgreement&) { return "ForwardRateAgreeme
 }  // namespace
 
 void register_fra(nb::handle module) {
-  ClassBuilder<PyForwardRateAgreement>(
-      module, "PyForwardRateAgreement",
-      "A forward rate agreement: a fixed period against an overnight period over the same "
-      "dates; the fixed rate in percent, the rate a decimal.")
+  const std::string doc =
+      std::string(
+          "A forward rate agreement: a fixed period against an overnight period over the same "
+          "dates; the fixed rate in percent, the rate a decimal.\n"
+          "Both are paid at termination; a positive notional pays fixed.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PyForwardRateAgreement>(module, "PyForwardRateAgreement", doc.c_str())
       .init<kFraParams, make_fra>()
       .repr<fra_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, fra_npv>()
-      .method<kRateParams, fra_rate>()
-      .method<kSpreadParams, fra_spread>()
-      .method<kCashflowsParams, fra_cashflows>()
+      .method<kNpvParams, fra_npv>(with_curves_doc(
+          "The fixed period's value plus the overnight period's (rate on the forecast curve),\n"
+          "both discounted on the discount curve."))
+      .method<kRateParams, fra_rate>(with_curves_doc(
+          "The forecast curve's forward rate over the period, a decimal; the fixed rate plays no\n"
+          "part."))
+      .method<kSpreadParams, fra_spread>(
+          with_curves_doc("0.0: the overnight period carries no spread."))
+      .method<kCashflowsParams, fra_cashflows>(
+          with_curves_doc("The \"Fixed\" row, then the \"Float\" row."))
       .finish();
 }
 

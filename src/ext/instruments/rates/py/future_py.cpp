@@ -72,14 +72,23 @@ std::string future_repr(const PyIRFuture&) { return "IRFuture(...)"; }
 void register_future(nb::handle module) {
   ClassBuilder<PyIRFuture>(module, "PyIRFuture",
                            "An interest-rate future on the forward rate of its period; quoted "
-                           "as a price or a decimal rate.")
+                           "as a price or a decimal rate.\n"
+                           "A positive notional gains when the forecast forward rises above the "
+                           "quoted rate.\nWarning: `price` is a price (95.25) with "
+                           "quote_convention \"price\" but a decimal\nrate (0.0475) with "
+                           "\"rate\"; `convexity_adjustment` is a decimal added to that rate.")
       .init<kFutureParams, make_future>()
       .repr<future_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, future_npv>()
-      .method<kRateParams, future_rate>()
-      .method<kSpreadParams, future_spread>()
-      .method<kCashflowsParams, future_cashflows>()
+      .method<kNpvParams, future_npv>(with_curves_doc(
+          "(F - R) x notional x dcf, undiscounted: F the forecast curve's forward rate, R the\n"
+          "quoted rate plus the convexity adjustment."))
+      .method<kRateParams, future_rate>(with_curves_doc(
+          "The forecast curve's forward rate over the period, a decimal (no quote, no convexity\n"
+          "adjustment)."))
+      .method<kSpreadParams, future_spread>(with_curves_doc("0.0: the quote sets the rate."))
+      .method<kCashflowsParams, future_cashflows>(
+          with_curves_doc("The one \"IRFuture\" row, undiscounted (df 1.0), its cashflow the npv."))
       .finish();
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "instruments/py/readers.hpp"
 #include "instruments/rates/cap_floor.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/fra.hpp"
@@ -67,7 +68,7 @@ struct PyCapFloor {
 struct SwapArgs {
   SwapTerms terms;
   std::string frequency, convention, float_convention, fixing_method;
-  std::optional<std::string> calendar;
+  instruments::py::CalendarArgument calendar;
   std::string modifier, stub;
 };
 

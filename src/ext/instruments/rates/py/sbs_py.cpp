@@ -44,7 +44,7 @@ PySingleBasisSwap make_sbs(const Arguments& a) {
   const std::string leg2_convention = a.as_str("leg2_convention");
   const std::string fixing_method = a.as_str("fixing_method");
   const std::string leg2_fixing_method = a.as_str("leg2_fixing_method");
-  const std::optional<std::string> calendar = a.optional_str("calendar");
+  const CalendarArgument calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   t.currency = a.as_str("currency");
   const std::string modifier = a.as_str("modifier");
@@ -78,19 +78,30 @@ std::string sbs_repr(const PySingleBasisSwap&) { return "SingleBasisSwap(...)"; 
 }  // namespace
 
 void register_sbs(nb::handle module) {
-  ClassBuilder<PySingleBasisSwap>(
-      module, "PySingleBasisSwap",
-      "A single basis swap of two overnight legs, the spread on the second; rates and spreads "
-      "in percent.")
+  const std::string doc =
+      std::string(
+          "A single basis swap of two overnight legs, the spread on the second; rates and "
+          "spreads in percent.\n"
+          "Leg 1 on `notional`, leg 2 on its negation, each on its own schedule: a positive\n"
+          "notional pays leg 1.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PySingleBasisSwap>(module, "PySingleBasisSwap", doc.c_str())
       .init<kSbsParams, make_sbs>()
       .repr<sbs_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, on_curves<npv>>()
-      .method<kRateParams, on_curves<rate>>()
-      .method<kSpreadParams, on_curves<spread>>()
-      .method<kCashflowsParams, sbs_cashflows>()
-      .method<kLeg1NpvParams, on_curves<leg1_npv>>()
-      .method<kLeg2NpvParams, on_curves<leg2_npv>>()
+      .method<kNpvParams, on_curves<npv>>(
+          with_curves_doc("The value of both legs, coupons and exchanges."))
+      .method<kRateParams, on_curves<rate>>(
+          with_curves_doc("The change of leg 2's spread, in percent, that brings npv to zero."))
+      .method<kSpreadParams, on_curves<spread>>(
+          with_curves_doc("The same as rate: the par basis spread in percent."))
+      .method<kCashflowsParams, sbs_cashflows>(
+          with_curves_doc("The rows of leg 1 then leg 2, in payment order."))
+      .method<kLeg1NpvParams, on_curves<leg1_npv>>(with_curves_doc(
+          "The value of leg 1 (coupons and exchanges): rates on the forecast curve, discounted\n"
+          "on the discount curve."))
+      .method<kLeg2NpvParams, on_curves<leg2_npv>>(
+          with_curves_doc("The value of leg 2 (coupons and exchanges), as leg1_npv."))
       .finish();
 }
 

@@ -84,7 +84,7 @@ constexpr Params kOisParams{
 SwapArgs read_swap_args(const Arguments& a) {
   SwapArgs s = read_leading_swap_args(a);
   SwapTerms& t = s.terms;
-  s.calendar = a.optional_str("calendar");
+  s.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.payment_lag = a.optional_int<int32_t>("payment_lag");
   t.currency = a.as_str("currency");
   s.modifier = a.as_str("modifier");
@@ -159,27 +159,49 @@ std::string ois_repr(const PyOvernightIndexedSwap&) { return "OvernightIndexedSw
 template <class Py>
 ClassBuilder<Py>& add_swap_methods(ClassBuilder<Py>& cls) {
   return cls.doc_style(DocStyle::Plain)
-      .template method<kNpvParams, swap_npv<Py>>()
-      .template method<kRateParams, swap_rate<Py>>()
-      .template method<kSpreadParams, swap_spread<Py>>()
-      .template method<kCashflowsParams, swap_cashflows<Py>>()
-      .template method<kFixedLegNpvParams, swap_fixed_leg_npv<Py>>()
-      .template method<kFloatLegNpvParams, swap_float_leg_npv<Py>>();
+      .template method<kNpvParams, swap_npv<Py>>(with_curves_doc(
+          "The value of both legs' coupons in the swap's currency (the notional exchanges take\n"
+          "no part); negative when a positive notional pays more fixed than par."))
+      .template method<kRateParams, swap_rate<Py>>(
+          with_curves_doc("The par fixed rate in percent: the fixed rate at which npv is zero."))
+      .template method<kSpreadParams, swap_spread<Py>>(with_curves_doc(
+          "The change of the overnight leg's spread, in percent, that brings npv to zero."))
+      .template method<kCashflowsParams, swap_cashflows<Py>>(with_curves_doc(
+          "The CashflowRow of each coupon and notional exchange of both legs, in payment\n"
+          "order; float rates from the forecast curve."))
+      .template method<kFixedLegNpvParams, swap_fixed_leg_npv<Py>>(with_curves_doc(
+          "The value of the fixed coupons on the discount curve (negative for a positive\n"
+          "notional)."))
+      .template method<kFloatLegNpvParams, swap_float_leg_npv<Py>>(with_curves_doc(
+          "The value of the overnight coupons: rates on the forecast curve, discounted on the\n"
+          "discount curve."));
 }
 
 }  // namespace
 
 void register_swaps(nb::handle module) {
-  ClassBuilder<PyInterestRateSwap> cls(
-      module, "PyInterestRateSwap",
-      "A fixed-for-overnight interest-rate swap; rates and spreads in percent.");
+  const std::string doc =
+      std::string(
+          "A fixed-for-overnight interest-rate swap; rates and spreads in percent.\n"
+          "Fixed coupons on `notional` against overnight coupons on its negation over one\n"
+          "schedule: a positive notional pays the fixed leg. `payment_lag` in business days;\n"
+          "`amortization` for both legs, or `fixed_amortization` and `float_amortization`.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PyInterestRateSwap> cls(module, "PyInterestRateSwap", doc.c_str());
   cls.init<kIrsParams, make_irs>().repr<irs_repr>();
   add_swap_methods(cls).finish();
 }
 
 void register_ois(nb::handle module) {
-  ClassBuilder<PyOvernightIndexedSwap> cls(
-      module, "PyOvernightIndexedSwap", "An overnight indexed swap; rates and spreads in percent.");
+  const std::string doc =
+      std::string(
+          "An overnight indexed swap; rates and spreads in percent.\n"
+          "Fixed coupons on `notional` against compounded overnight coupons on its negation: a\n"
+          "positive notional pays the fixed leg. `compounding_method` \"standard\",\n"
+          "\"spread_exclusive\" or \"simple_average\"; `lockout` and `lookback` in business "
+          "days.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PyOvernightIndexedSwap> cls(module, "PyOvernightIndexedSwap", doc.c_str());
   cls.init<kOisParams, make_ois>().repr<ois_repr>();
   add_swap_methods(cls).finish();
 }

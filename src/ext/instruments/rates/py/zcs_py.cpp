@@ -36,7 +36,7 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
   const std::string float_convention = a.as_str("float_convention");
   const std::string fixing_method = a.as_str("fixing_method");
   t.spread = a.as_float("spread");
-  const std::optional<std::string> calendar = a.optional_str("calendar");
+  const CalendarArgument calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.currency = a.as_str("currency");
   t.fixed_convention = parse_day_count(convention);
   t.float_convention = parse_day_count(float_convention);
@@ -67,19 +67,29 @@ std::string zcs_repr(const PyZeroCouponSwap&) { return "ZeroCouponSwap(...)"; }
 }  // namespace
 
 void register_zcs(nb::handle module) {
-  ClassBuilder<PyZeroCouponSwap>(
-      module, "PyZeroCouponSwap",
-      "A zero-coupon swap: one compounded fixed amount against one compounded overnight "
-      "amount, both paid at termination; rates and spreads in percent.")
+  const std::string doc =
+      std::string(
+          "A zero-coupon swap: one compounded fixed amount against one compounded overnight "
+          "amount, both paid at termination; rates and spreads in percent.\n"
+          "The fixed rate compounds annually; a positive notional pays fixed.\n\n") +
+      kCalendarDoc;
+  ClassBuilder<PyZeroCouponSwap>(module, "PyZeroCouponSwap", doc.c_str())
       .init<kZcsParams, make_zcs>()
       .repr<zcs_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, on_curves<npv>>()
-      .method<kRateParams, on_curves<rate>>()
-      .method<kSpreadParams, on_curves<spread>>()
-      .method<kCashflowsParams, zcs_cashflows>()
-      .method<kFixedLegNpvParams, zcs_fixed_leg_npv>()
-      .method<kFloatLegNpvParams, on_curves<float_leg_npv>>()
+      .method<kNpvParams, on_curves<npv>>(with_curves_doc(
+          "The fixed side plus the float side, each with its leg's notional exchanges."))
+      .method<kRateParams, on_curves<rate>>(with_curves_doc(
+          "The par fixed rate in percent (compounded annually): the rate at which npv is zero."))
+      .method<kSpreadParams, on_curves<spread>>(
+          with_curves_doc("The same as rate: the par fixed rate in percent."))
+      .method<kCashflowsParams, zcs_cashflows>(
+          with_curves_doc("The rows of both legs, exchanges included, in payment order."))
+      .method<kFixedLegNpvParams, zcs_fixed_leg_npv>(with_curves_doc(
+          "The fixed side on the discount curve: the fixed amount and its leg's exchanges."))
+      .method<kFloatLegNpvParams, on_curves<float_leg_npv>>(with_curves_doc(
+          "The float side: the overnight amount on the forecast curve and its leg's exchanges,\n"
+          "discounted on the discount curve."))
       .finish();
 }
 

@@ -55,12 +55,18 @@ std::string forwards_repr(const PyFXForwards& f) {
 }  // namespace
 
 void add_forwards(nb::handle module) {
-  ClassBuilder<PyFXForwards>(module, "FXForwards")
+  ClassBuilder<PyFXForwards>(
+      module, "FXForwards",
+      "Forward FX rates by covered interest parity from `fx_rates` (an FXRates) and a discount\n"
+      "curve per currency given with each call; `settlements` {currency: date} are stored only.")
       .final()
       .doc_style(DocStyle::Plain)
       .init<kForwardsParams, make_forwards>()
-      .method<kRateParams, priced<&FXForwards::rate>>()
-      .method<kPointsParams, priced<&FXForwards::points>>()
+      .method<kRateParams, priced<&FXForwards::rate>>(
+          "The forward rate of `pair` for `delivery`: spot x DF_first / DF_second, each from\n"
+          "`curves` {currency: curve}. Warning: the spot is not discounted from a spot date.")
+      .method<kPointsParams, priced<&FXForwards::points>>(
+          "The forward rate minus the spot rate, in rate units (not pips).")
       .repr<forwards_repr>()
       .finish();
 }

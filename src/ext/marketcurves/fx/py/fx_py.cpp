@@ -115,28 +115,38 @@ std::string rates_repr(const PyFXRates& r) {
 }  // namespace
 
 void add_pair_and_rates(nb::handle module) {
-  // The methods' docstrings are their signature lines alone; the properties' are empty.
-  ClassBuilder<PyFXPair>(module, "FXPair")
+  // The methods' docstrings lead with their signature lines.
+  ClassBuilder<PyFXPair>(module, "FXPair",
+                         "A currency pair from a six-letter text such as \"eurusd\" (any case):\n"
+                         "the price of one unit of the first currency in units of the second.")
       .final()
       .doc_style(DocStyle::Plain)
       .init<kPairParams, make_pair>()
-      .getter<pair_lhs>("lhs", "")
-      .getter<pair_rhs>("rhs", "")
-      .method<kInvertParams, pair_invert>()
+      .getter<pair_lhs>("lhs", "The first (base) currency, lower case.")
+      .getter<pair_rhs>("rhs", "The second (quote) currency, lower case.")
+      .method<kInvertParams, pair_invert>("The pair with the two currencies exchanged.")
       .str<pair_str>()
       .repr<pair_repr>()
       .finish();
 
-  ClassBuilder<PyFXRates>(module, "FXRates")
+  ClassBuilder<PyFXRates>(
+      module, "FXRates",
+      "FX spot rates {\"eurusd\": 1.1, ...}: units of the second currency per unit of the first,\n"
+      "on pairs that link every currency once (a spanning tree). Each rate is a Dual variable\n"
+      "\"fx_\" + pair, so derived rates carry their sensitivities; `settlement` is stored only.")
       .final()
       .doc_style(DocStyle::Plain)
       .init<kRatesParams, make_rates>()
-      .method<kRateParams, rates_rate>()
-      .method<kConvertParams, rates_convert>()
-      .method<kConvertPositionsParams, rates_convert_positions>()
-      .method<kRestateParams, rates_restate>()
-      .getter<rates_currencies>("currencies", "")
-      .getter<rates_settlement>("settlement", "")
+      .method<kRateParams, rates_rate>(
+          "The rate of `pair` (a text) through the chain of quoted pairs, a Dual.")
+      .method<kConvertParams, rates_convert>(
+          "`value` in `domestic` expressed in `foreign`: value x rate(domestic + foreign).")
+      .method<kConvertPositionsParams, rates_convert_positions>(
+          "The sum of the amounts {currency: amount} expressed in `base`.")
+      .method<kRestateParams, rates_restate>(
+          "A new FXRates on `new_pairs`, their rates this set's (on this set's variables).")
+      .getter<rates_currencies>("currencies", "The currencies, in order of first appearance.")
+      .getter<rates_settlement>("settlement", "The settlement date given.")
       .repr<rates_repr>()
       .finish();
 }

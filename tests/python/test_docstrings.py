@@ -1,0 +1,89 @@
+"""help() says what each public class, method, property and function is: a text follows the
+signature line of every one, and the unit and sign traps of the field are named where they
+bite."""
+
+import inspect
+
+import pytest
+
+import korb._korb_ext as k
+
+
+def public_members(submodule):
+    """(qualified name, object) of a submodule's classes and functions, then each class's methods,
+    static methods and properties."""
+    module = getattr(k, submodule)
+    for name in module.__all__:
+        obj = getattr(module, name)
+        yield f"{submodule}.{name}", obj
+        if isinstance(obj, type):
+            for attr, raw in vars(obj).items():
+                if attr.startswith("_"):
+                    continue
+                member = getattr(obj, attr)
+                if callable(member) or inspect.isgetsetdescriptor(raw):
+                    yield f"{submodule}.{name}.{attr}", raw if not callable(member) else member
+
+
+def text_after_signature(name, obj):
+    """The lines of `__doc__` after the signature line (which some members repeat there)."""
+    lines = (obj.__doc__ or "").split("\n")
+    short = name.rsplit(".", 1)[1]
+    if lines[0].startswith(short + "("):
+        lines = lines[1:]
+    return [line for line in lines if line.strip()]
+
+
+@pytest.mark.parametrize("submodule", k.__all__)
+def test_every_public_member_has_a_text_after_its_signature(submodule):
+    bare = [name for name, obj in public_members(submodule) if not text_after_signature(name, obj)]
+    assert bare == []
+
+
+def test_the_walk_reaches_methods_static_methods_and_properties():
+    names = {name for sub in k.__all__ for name, _ in public_members(sub)}
+    assert {"curves.DiscountCurve.shift", "curves.DiscountCurve.from_json",
+            "solver.PySolverResult.converged", "cashflows.CashflowRow.npv",
+            "calendar.dcf"} <= names
+
+
+def doc_of(path):
+    obj = k
+    for part in path.split("."):
+        obj = getattr(obj, part)
+    return " ".join(obj.__doc__.split())  # line breaks read as spaces
+
+
+# What each text must say: units, signs and the conventions users get wrong.
+STATED = [
+    ("curves.CreditImpliedCurve", ["hazard rates", "not survival probabilities"]),
+    ("curves.CreditImpliedCurve.shift", ["hazard rate", "basis points"]),
+    ("curves.IRImpliedCurve.bucket_delta", ["derivative", "each sampled discount factor",
+                                            "not a DV01"]),
+    ("curves.DiscountCurve.shift", ["basis points"]),
+    ("curves.DiscountCurve.zero_rate", ["continuously compounded", "decimal"]),
+    ("instruments.PyBondInstrument.ytm", ["clean price"]),
+    ("instruments.PyBondInstrument.price_from_ytm", ["dirty price"]),
+    ("instruments.PyBondInstrument", ["coupon", "decimal"]),
+    ("instruments.PyBondInstrument.z_spread", ["settlement"]),
+    ("instruments.FXForward", ["first currency", "second currency"]),
+    ("instruments.FXForward.npv", ["second currency", "zero at market"]),
+    ("instruments.NDF", ["first currency", "second currency",
+                         "positive notional buys the first currency"]),
+    ("instruments.NDF.npv", ["discounted on `forecast_curve` when the pair's second currency"]),
+    ("instruments.NDF.cashflows", ["+notional of the first currency", "do not add up"]),
+    ("instruments.PyInterestRateSwap", ["positive notional pays the fixed leg", "percent"]),
+    ("instruments.PyOvernightIndexedSwap", ["positive notional pays the fixed leg", "percent"]),
+    ("instruments.CrossCurrencySwap", ["positive leg1_notional pays leg 1"]),
+    ("instruments.CreditDefaultSwap", ["basis points", "positive notional buys protection"]),
+    ("instruments.PyInterestRateSwap", ["calendar", "BusinessCalendar", "ValueError"]),
+    ("solver.PySolver", ["one entry per instrument"]),
+    ("solver.PySolver.iterate", ["unchanged", "non-finite", "last finite curves"]),
+    ("solver.PySolver.get_curve", ["calibrated"]),
+]
+
+
+@pytest.mark.parametrize("path, phrases", STATED, ids=[p for p, _ in STATED])
+def test_the_texts_state_units_and_signs(path, phrases):
+    text = doc_of(path)
+    assert [p for p in phrases if p not in text] == []

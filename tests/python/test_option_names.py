@@ -1,0 +1,292 @@
+"""Every option text of every entry point: an unknown text is refused with a message that lists
+the accepted names, and each listed name is accepted where it is listed."""
+
+import inspect
+import re
+from datetime import date
+
+import pytest
+
+import korb._korb_ext as k
+from korb._korb_ext import calendar as C
+from korb._korb_ext import cashflows as cf
+from conftest import is_internal_error
+from korb._korb_ext import curves, fx, numerical, solver
+from korb._korb_ext import instruments as I
+from option_names import (ADJUSTERS, CALENDAR_FREQUENCIES, CALENDARS, CASHFLOW_FIXING_METHODS,
+                          COMPOUNDINGS, DAY_COUNT_NAMES, FREQUENCIES, INSTRUMENT_FIXING_METHODS,
+                          SCHEMES)
+
+E, T = date(2025, 1, 2), date(2027, 1, 4)
+WEEKENDS = C.BusinessCalendar.new_custom([], [5, 6])
+# Lower-case ASCII letters, which no parser normalises: every message quotes it as it is.
+UNKNOWN = "nosuchname"
+
+
+def disc():
+    return curves.DiscountCurve({E: 1.0, T: 0.93})
+
+
+def bond(**kw):
+    return I.PyBondInstrument("fixed", E, T, coupon=0.04, **kw)
+
+
+# (entry point, parameter, call with the text, the message's start, the names listed after
+# "Use: ", or None for a message that states its names itself).
+CASES = [
+    ("calendar.Schedule", "frequency", lambda t: C.Schedule(E, T, t),
+     "Unknown frequency", CALENDAR_FREQUENCIES),
+    ("calendar.Schedule", "adjuster", lambda t: C.Schedule(E, T, "Q", adjuster=t),
+     "Unknown adjuster", ADJUSTERS),
+    ("calendar.Schedule", "roll_day", lambda t: C.Schedule(E, T, "Q", roll_day=t),
+     "Unknown roll day", "'eom', 'imm', or a day number 1-31"),
+    ("calendar.Schedule", "stub_inference", lambda t: C.Schedule(E, T, "Q", stub_inference=t),
+     "Unknown stub inference", "'short_front', 'long_front', 'short_back', 'long_back'"),
+    ("calendar.Schedule", "rule", lambda t: C.Schedule(E, T, "Q", rule=t),
+     "Unknown schedule rule", "'standard', 'cds'"),
+    ("calendar.dcf", "convention", lambda t: C.dcf(t, E, T),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    *[(f"curves.{cls}", p, (lambda cls, p: lambda t: getattr(curves, cls)(
+        {E: 1.0, T: 0.9}, **{p: t}))(cls, p), start, names)
+      for cls in ("DiscountCurve", "LineCurve", "ForwardCurve")
+      for p, start, names in (
+          ("interpolation", "Unknown interpolation", SCHEMES),
+          ("convention", "Unknown day count convention", DAY_COUNT_NAMES),
+          ("modifier", "Unknown adjuster", ADJUSTERS),
+          ("endpoints", "Unknown spline endpoint", "'not_a_knot', 'natural'"))],
+    ("curves.DiscountCurve", "node_type", lambda t: curves.DiscountCurve({E: 0.0, T: 0.03},
+                                                                         node_type=t),
+     "Unknown node_type", "'df', 'zero'"),
+    ("curves.DiscountCurve", "compounding",
+     lambda t: curves.DiscountCurve({E: 0.0, T: 0.03}, node_type="zero", compounding=t),
+     "Unknown compounding convention", COMPOUNDINGS),
+    ("curves.CreditImpliedCurve", "convention",
+     lambda t: curves.CreditImpliedCurve({E: 0.01}, convention=t),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    ("curves.NelsonSiegel", "convention",
+     lambda t: curves.NelsonSiegel(0.03, -0.01, 0.01, 2.0, E, convention=t),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    ("curves.NelsonSiegelSvensson", "convention",
+     lambda t: curves.NelsonSiegelSvensson(0.03, -0.01, 0.01, 0.01, 2.0, 5.0, E, convention=t),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    ("curves.SmithWilson", "convention",
+     lambda t: curves.SmithWilson([T], [0.03], 0.042, 0.1, E, convention=t),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    ("curves.SpreadCurve", "mode",
+     lambda t: curves.SpreadCurve(disc().to_json(), {E: 0.001, T: 0.001}, mode=t),
+     "Unknown spread mode", "'additive', 'multiplicative'"),
+    ("curves.SpreadCurve", "spread_interpolation",
+     lambda t: curves.SpreadCurve(disc().to_json(), {E: 0.001, T: 0.001}, spread_interpolation=t),
+     "Unknown interpolation", SCHEMES),
+    ("curves.SpreadCurve", "convention",
+     lambda t: curves.SpreadCurve(disc().to_json(), {E: 0.001, T: 0.001}, convention=t),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    ("curves.TurnOfYearCurve", "convention",
+     lambda t: curves.TurnOfYearCurve(disc().to_json(), {}, convention=t),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    ("curves.IRImpliedCurve", "convention",
+     lambda t: curves.IRImpliedCurve(disc(), E, ["1Y"], WEEKENDS, convention=t),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    ("curves.FittedBondCurve", "model", lambda t: curves.FittedBondCurve([bond()], [100.0], E,
+                                                                         model=t, ufr=0.04,
+                                                                         alpha=0.1),
+     "model must be", None),
+    ("curves.FittedBondCurve", "convention",
+     lambda t: curves.FittedBondCurve([bond()], [100.0], E, convention=t),
+     "Unknown day count convention", DAY_COUNT_NAMES),
+    *[(f"cashflows.{cls}", "convention", (lambda make: lambda t: make(convention=t))(make),
+       "Unknown day count convention", DAY_COUNT_NAMES)
+      for cls, make in (
+          ("FixedPeriod", lambda **kw: cf.FixedPeriod(E, T, T, 1e6, 3.0, **kw)),
+          ("FloatPeriod", lambda **kw: cf.FloatPeriod(E, T, T, 1e6, WEEKENDS, **kw)),
+          ("IborPeriod", lambda **kw: cf.IborPeriod(E, T, T, 1e6, WEEKENDS, **kw)),
+          ("ZeroFixedPeriod", lambda **kw: cf.ZeroFixedPeriod(E, T, T, 1e6, 3.0, **kw)),
+          ("ZeroFloatPeriod", lambda **kw: cf.ZeroFloatPeriod(E, T, T, 1e6, WEEKENDS, **kw)),
+          ("FixedLeg", lambda **kw: cf.FixedLeg(C.Schedule(E, T, "Q"), 3.0, 1e6, **kw)),
+          ("FloatLeg", lambda **kw: cf.FloatLeg(C.Schedule(E, T, "Q"), 1e6, WEEKENDS, **kw)),
+          ("ZeroFixedLeg", lambda **kw: cf.ZeroFixedLeg(E, T, T, 3.0, 1e6, **kw)),
+          ("ZeroFloatLeg", lambda **kw: cf.ZeroFloatLeg(E, T, T, 1e6, WEEKENDS, **kw)))],
+    *[(f"cashflows.{cls}", p, (lambda make, p: lambda t: make(**{p: t}))(make, p), start, names)
+      for cls, make in (
+          ("FloatPeriod", lambda **kw: cf.FloatPeriod(E, T, T, 1e6, WEEKENDS, **kw)),
+          ("ZeroFloatPeriod", lambda **kw: cf.ZeroFloatPeriod(E, T, T, 1e6, WEEKENDS, **kw)),
+          ("FloatLeg", lambda **kw: cf.FloatLeg(C.Schedule(E, T, "Q"), 1e6, WEEKENDS, **kw)),
+          ("ZeroFloatLeg", lambda **kw: cf.ZeroFloatLeg(E, T, T, 1e6, WEEKENDS, **kw)))
+      for p, start, names in (
+          ("fixing_method", "Unknown fixing method", CASHFLOW_FIXING_METHODS),
+          ("spread_method", "Unknown spread method", "'none_simple', 'isda_compounding'"))],
+    *[(f"instruments.{cls}", p, (lambda make, p: lambda t: make(**{p: t}))(make, p), start, names)
+      for cls, make, params in (
+          ("PyInterestRateSwap", lambda **kw: I.PyInterestRateSwap(E, T, **kw),
+           ("frequency", "convention", "float_convention", "fixing_method", "modifier")),
+          ("PyOvernightIndexedSwap", lambda **kw: I.PyOvernightIndexedSwap(E, T, **kw),
+           ("frequency", "convention", "float_convention", "fixing_method", "modifier",
+            "compounding_method")),
+          ("PyForwardRateAgreement", lambda **kw: I.PyForwardRateAgreement(E, T, **kw),
+           ("convention", "fixing_method")),
+          ("PyZeroCouponSwap", lambda **kw: I.PyZeroCouponSwap(E, T, **kw),
+           ("convention", "float_convention", "fixing_method")),
+          ("PySingleBasisSwap", lambda **kw: I.PySingleBasisSwap(E, T, **kw),
+           ("frequency", "leg2_frequency", "convention", "leg2_convention", "fixing_method",
+            "leg2_fixing_method", "modifier")),
+          ("PyDeposit", lambda **kw: I.PyDeposit(E, T, **kw), ("convention",)),
+          ("PyIRFuture", lambda **kw: I.PyIRFuture(E, T, **kw),
+           ("convention", "quote_convention")),
+          ("PyCapFloor", lambda **kw: I.PyCapFloor(E, T, **kw),
+           ("frequency", "cap_floor_type", "model", "convention")),
+          ("CrossCurrencySwap", lambda **kw: I.CrossCurrencySwap(E, T, **kw),
+           ("frequency", "convention", "leg2_convention", "fixing_method", "modifier")),
+          ("NDIRS", lambda **kw: I.NDIRS(**{
+              **dict(effective=E, termination=T, frequency="q", fixed_rate=3.0, notional=1e6,
+                     convention="act360", float_convention="act360",
+                     fixing_method="rfr_payment_delay", spread=0.0, settlement_currency="usd",
+                     pair="USDBRL", currency="BRL"), **kw}),
+           ("frequency", "convention", "float_convention", "fixing_method", "modifier")),
+          ("NDXCS", lambda **kw: I.NDXCS(E, T, **kw),
+           ("frequency", "convention", "leg2_convention", "fixing_method", "modifier")),
+          ("PyBondInstrument", lambda **kw: bond(**kw),
+           ("frequency", "convention", "accrued_convention", "modifier")),
+          ("CreditDefaultSwap", lambda **kw: I.CreditDefaultSwap(E, T, **kw),
+           ("frequency", "convention", "modifier")))
+      for p in params
+      for start, names in [{
+          "frequency": ("Unknown frequency", FREQUENCIES),
+          "leg2_frequency": ("Unknown frequency", FREQUENCIES),
+          "convention": ("Unknown day count convention", DAY_COUNT_NAMES),
+          "float_convention": ("Unknown day count convention", DAY_COUNT_NAMES),
+          "leg2_convention": ("Unknown day count convention", DAY_COUNT_NAMES),
+          "accrued_convention": ("Unknown day count convention", DAY_COUNT_NAMES),
+          "fixing_method": ("Unknown fixing method", INSTRUMENT_FIXING_METHODS),
+          "leg2_fixing_method": ("Unknown fixing method", INSTRUMENT_FIXING_METHODS),
+          "modifier": ("Unknown adjuster", ADJUSTERS),
+          "compounding_method": ("Unknown compounding_method",
+                                 "'standard', 'spread_exclusive', 'simple_average'"),
+          "quote_convention": ("Unknown quote_convention", "'price', 'rate'"),
+          "cap_floor_type": ("Unknown cap_floor_type", "'cap', 'floor'"),
+          "model": ("Unknown model", "'black76', 'bachelier'"),
+      }[p]]],
+    ("instruments.PyInterestRateSwap", "calendar",
+     lambda t: I.PyInterestRateSwap(E, T, calendar=t),
+     "Unknown calendar name", CALENDARS + ", a BusinessCalendar, or None."),
+    ("instruments.PyBondInstrument", "variant", lambda t: I.PyBondInstrument(t, E, T),
+     "Unknown bond variant", "'fixed_rate_bond', 'bill', 'float_rate_note', 'zero_coupon_bond', "
+     "'step_up_bond', 'amortizing_bond', 'pik_bond', 'sub_period_frn', 'capped_floored'"),
+    ("instruments.PyBondInstrument", "fixing_frequency",
+     lambda t: I.PyBondInstrument("sub_period_frn", E, T, fixing_frequency=t),
+     "Unknown frequency", FREQUENCIES),
+    ("instruments.PyBondInstrument", "vol_model",
+     lambda t: I.PyBondInstrument("capped_floored", E, T, vol=0.2, vol_model=t),
+     "Unknown vol_model", "'black76', 'bachelier'"),
+    ("instruments.PyBondInstrument.z_spread", "compounding",
+     lambda t: bond().z_spread(disc(), 100.0, compounding=t),
+     "Unknown compounding convention", COMPOUNDINGS),
+    ("instruments.PyAssetSwap", "asw_type", lambda t: I.PyAssetSwap(bond(), asw_type=t),
+     "asw_type must be", None),
+    ("instruments.CrossCurrencySwap.rate", "metric",
+     lambda t: I.CrossCurrencySwap(E, T).rate(disc(), disc(), disc(), disc(),
+                                              fx.FXRates({"eurusd": 1.1}, E), metric=t),
+     "metric must be", None),
+    ("solver.PySolver", "algorithm", lambda t: solver.PySolver([], [], algorithm=t),
+     "Unknown algorithm", "'levenberg_marquardt', 'gauss_newton', 'gradient_descent'"),
+    ("numerical.discount_factor", "compounding", lambda t: numerical.discount_factor(0.03, 1.0, t),
+     "Unknown compounding convention", COMPOUNDINGS),
+    ("numerical.rate_from_df", "compounding", lambda t: numerical.rate_from_df(0.97, 1.0, t),
+     "Unknown compounding convention", COMPOUNDINGS),
+    ("numerical.convert_rate", "from_compounding",
+     lambda t: numerical.convert_rate(0.03, 1.0, t, "annual"),
+     "Unknown compounding convention", COMPOUNDINGS),
+    ("numerical.convert_rate", "to_compounding",
+     lambda t: numerical.convert_rate(0.03, 1.0, "annual", t),
+     "Unknown compounding convention", COMPOUNDINGS),
+]
+
+# Option parameters that are not walked here: a calendar (a calendar name or an object: one
+# instrument's is walked above, every class's in test_instrument_calendars.py), the amortization
+# (a form with an amount, or a list), and texts that fall back to a default rather than fail (a
+# stub inference of the instruments, the bond's yield conventions, duration metric and
+# asset-swap spread method).
+NOT_TABLES = {
+    "calendar", "amortization", "fixed_amortization", "float_amortization", "stub",
+    "front_stub", "back_stub",
+    ("instruments.PyBondInstrument.ytm", "convention"),
+    ("instruments.PyBondInstrument.price_from_ytm", "convention"),
+    ("instruments.PyBondInstrument.duration_from_ytm", "convention"),
+    ("instruments.PyBondInstrument.convexity_from_ytm", "convention"),
+    ("instruments.PyBondInstrument.duration", "metric"),
+    ("instruments.PyBondInstrument.duration_from_ytm", "metric"),
+    ("instruments.PyBondInstrument.asw_spread", "method"),
+}
+OPTION_PARAMETER = re.compile(
+    r"(convention|frequency|modifier|adjuster|method|interpolation|endpoints|node_type|"
+    r"compounding|mode|model|type|algorithm|variant|metric|roll_day|stub|inference|rule|calendar|"
+    r"amortization)$")
+# A bond's z-spread reads its compounding name, and a cross-currency swap's rate its metric, when
+# it is used, and ends with the internal error there.
+INTERNAL = {("instruments.PyBondInstrument.z_spread", "compounding"),
+            ("instruments.CrossCurrencySwap.rate", "metric")}
+
+
+def option_parameters():
+    """Every (entry point, parameter) of the public classes, methods and functions whose
+    parameter names an option."""
+    found = set()
+    for module_name in k.__all__:
+        module = getattr(k, module_name)
+        for name in module.__all__:
+            obj = getattr(module, name)
+            entries = [(f"{module_name}.{name}", obj)]
+            if inspect.isclass(obj):
+                entries += [(f"{module_name}.{name}.{m}", getattr(obj, m)) for m in vars(obj)
+                            if not m.startswith("_") and callable(getattr(obj, m))]
+            for label, f in entries:
+                try:
+                    params = inspect.signature(f).parameters
+                except (TypeError, ValueError):
+                    continue
+                found |= {(label, p) for p in params if OPTION_PARAMETER.search(p)}
+    return found
+
+
+def test_every_option_parameter_is_walked():
+    walked = {(label, p) for label, p, *_ in CASES}
+    expected = {(label, p) for label, p in option_parameters()
+                if p not in NOT_TABLES and (label, p) not in NOT_TABLES}
+    assert expected <= walked, expected - walked
+
+
+def listed(names):
+    return re.findall(r"'([^']*)'", names)
+
+
+def refusal(call, text):
+    """The exception `call(text)` raises: a ValueError or the internal error, or None."""
+    try:
+        call(text)
+    except ValueError as e:
+        return e
+    except BaseException as e:  # noqa: B036 - the internal error is a BaseException
+        if not is_internal_error(e):
+            raise
+        return e
+    return None
+
+
+@pytest.mark.parametrize("label, param, call, start, names", CASES,
+                         ids=[f"{c[0]}-{c[1]}" for c in CASES])
+def test_unknown_text_lists_the_accepted_names(label, param, call, start, names):
+    refused = refusal(call, UNKNOWN)
+    assert is_internal_error(refused) if (label, param) in INTERNAL else \
+        isinstance(refused, ValueError)
+    message = str(refused)
+    assert message.startswith(f"{start}: '{UNKNOWN}'" if names else start)
+    if names is None:
+        # These messages state the names they take before the text.
+        accepted = listed(message[:message.index(", got '")])
+    else:
+        assert message == f"{start}: '{UNKNOWN}'. Use: {names}"
+        accepted = listed(names)
+    assert accepted
+    # Each listed name is taken where it is listed: it is not refused as unknown.
+    for name in accepted:
+        other = refusal(call, name)
+        assert other is None or not str(other).startswith(start), (name, str(other))
