@@ -126,7 +126,9 @@ TEST(LogLinearView, ApproximateWalkIsWithinItsTolerance) {
       const double approx = walk(d);
       worst = std::max(worst, std::abs(approx - exact) / exact);
       ASSERT_LE(std::abs(approx - exact), 1e-13 * exact) << trial << " " << d.to_string();
-      if (d >= dates.back()) ASSERT_EQ(bits(approx), bits(exact)) << d.to_string();
+      if (d >= dates.back()) {
+        ASSERT_EQ(bits(approx), bits(exact)) << d.to_string();
+      }
       d = d.add_days(unit(rng) < 0.05 ? -static_cast<int64_t>(unit(rng) * 300)
                                       : 1 + static_cast<int64_t>(unit(rng) * 60));
     }
