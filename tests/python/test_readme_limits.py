@@ -1,0 +1,258 @@
+"""The README's Limits, each run as a user meets it: one small test per claim."""
+
+import copy
+import json
+import math
+import pickle
+from datetime import date, timedelta
+
+import pytest
+
+from conftest import internal_error, is_internal_error, real
+from korb._korb_ext import autodiff, curves, fx
+from korb._korb_ext import calendar as C
+from korb._korb_ext import cashflows as cf
+from korb._korb_ext import instruments as I
+from korb._korb_ext import solver as S
+
+D0 = date(2025, 1, 2)
+ENDS = [date(2026, 1, 2), date(2027, 1, 4), date(2028, 1, 3), date(2030, 1, 2)]
+WEEKENDS = C.BusinessCalendar.new_custom([], [5, 6])
+
+
+def flat(rate, convention="act365f", days=365, id="c"):
+    return curves.DiscountCurve(
+        {D0: 1.0, **{e: math.exp(-rate * (e - D0).days / days) for e in ENDS}},
+        convention=convention, id=id)
+
+
+@pytest.mark.parametrize("copier", [pickle.dumps, copy.copy, copy.deepcopy])
+def test_objects_cannot_be_pickled_or_copied(copier):
+    for obj in (flat(0.03), I.PyInterestRateSwap(D0, ENDS[1]), S.PySolver([], [])):
+        with pytest.raises(TypeError):
+            copier(obj)
+
+
+SCHEMES = ["log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward",
+           "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "convex_monotone"]
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+def test_curves_extrapolate_flat_after_the_last_node(scheme):
+    c = curves.DiscountCurve({D0: 1.0, ENDS[0]: 0.97, ENDS[1]: 0.94, ENDS[3]: 0.88},
+                             interpolation=scheme)
+    far = ENDS[3] + timedelta(days=400)
+    assert c.discount_factor(far) == pytest.approx(0.88, abs=1e-15)
+    assert c.forward_rate(ENDS[3] + timedelta(days=10), far) == pytest.approx(0.0, abs=1e-12)
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+def test_before_the_first_node_two_schemes_stay_flat_and_the_others_continue(scheme):
+    c = curves.DiscountCurve({D0: 1.0, ENDS[0]: 0.97, ENDS[1]: 0.94, ENDS[3]: 0.88},
+                             interpolation=scheme)
+    before = c.discount_factor(D0 - timedelta(days=100))
+    if scheme in ("convex_monotone", "flat_backward", "flat_forward"):
+        # flat_forward's first interval is itself flat at the first node's value.
+        assert before == 1.0
+    else:
+        assert before > 1.0
+
+
+def test_a_discount_curves_first_node_is_set_to_one():
+    c = curves.DiscountCurve({D0: 0.98, ENDS[0]: 0.95, ENDS[1]: 0.91})
+    assert c.discount_factor(D0) == 1.0
+    assert c.discount_factor(ENDS[0]) == pytest.approx(0.95, rel=1e-15)
+
+
+def test_fx_forwards_take_spot_as_of_the_curves_start():
+    eur, usd = flat(0.02, id="eur"), flat(0.045, id="usd")
+    delivery = ENDS[1]
+    # The FX rates' settlement two days on does not enter.
+    for settlement in (D0, D0 + timedelta(days=2)):
+        fw = fx.FXForwards(fx.FXRates({"eurusd": 1.1}, settlement), {})
+        rate = fw.rate("eurusd", delivery, {"eur": eur, "usd": usd})
+        expected = 1.1 * eur.discount_factor(delivery) / usd.discount_factor(delivery)
+        assert real(rate) == pytest.approx(expected, rel=1e-14)
+
+
+@pytest.mark.parametrize("cls", [I.PyForwardRateAgreement, I.PyIRFuture])
+def test_fra_and_future_rates_are_the_curves_continuous_forward(cls):
+    curve = flat(0.035, convention="act365f")
+    start, end = ENDS[0], ENDS[0] + timedelta(days=91)
+    # On an act360 instrument the rate is still the curve's act365f continuous forward.
+    inst = cls(start, end, convention="act360")
+    assert float(inst.rate(curve)) == pytest.approx(float(curve.forward_rate(start, end)),
+                                                    rel=1e-14)
+    assert float(curve.forward_rate(start, end)) == pytest.approx(0.035, rel=1e-12)
+
+
+def test_par_par_asset_swap_spread_ignores_the_clean_price():
+    bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
+    curve = flat(0.03)
+    settle = D0 + timedelta(days=5)
+    assert bond.asw_spread(curve, 95.0, settlement=settle) == \
+        bond.asw_spread(curve, 105.0, settlement=settle)
+    assert bond.asw_spread(curve, 95.0, method="market_value", settlement=settle) != \
+        bond.asw_spread(curve, 105.0, method="market_value", settlement=settle)
+
+
+@pytest.mark.parametrize("leg_convention, curve_convention, floater",
+                         [("act360", "act360", 1e-5), ("act365f", "act365f", 1e-5),
+                          ("act360", "act365f", 4.3e-4), ("act365f", "act360", -4.3e-4)])
+def test_overnight_rates_take_the_curves_day_count_and_accrue_in_the_legs(
+        leg_convention, curve_convention, floater):
+    # A floater with its notional exchanges, on the curve it forecasts and discounts on, over
+    # five years at about 3.5%: worth zero only when the two day counts agree.
+    days = {"act360": 360, "act365f": 365}[curve_convention]
+    curve = flat(0.035, convention=curve_convention, days=days)
+    end = ENDS[3]
+    leg = cf.FloatLeg(C.Schedule(D0, end, "A", WEEKENDS), -1e6, WEEKENDS,
+                      convention=leg_convention)
+    per_year = float(leg.npv(curve)) / 1e6 / ((end - D0).days / 365)
+    if abs(floater) <= 1e-5:
+        assert abs(per_year) < floater
+    else:
+        # About the rate times (365 / 360 - 1), some 5e-4 a year, with the sign of the longer
+        # year fraction.
+        assert per_year == pytest.approx(floater, rel=0.15)
+
+
+def test_bond_analytics_report_a_failed_search_as_zero():
+    bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
+    settle = D0 + timedelta(days=30)
+    assert bond.ytm(100.0, settle) == pytest.approx(0.04, abs=1e-4)
+    for price in (-50.0, 1e9, math.nan):
+        assert bond.ytm(price, settle) == 0.0
+        assert bond.z_spread(flat(0.03), price, settle) == 0.0
+    assert bond.asw_spread(flat(0.03), 99.0, method="par par", settlement=settle) == 0.0
+
+
+def calibrated_pair():
+    """A EUR and a USD curve calibrated to two deposits each and the EUR/USD rate to a forward,
+    and the solver's Jacobian."""
+    eur, usd = (curves.DiscountCurve({D0: 1.0, ENDS[0]: 1.0, ENDS[1]: 1.0}, id=i)
+                for i in ("eur", "usd"))
+    entries = [{"instrument": I.PyDeposit(D0, e), "target": t, "disc_curve_idx": c}
+               for c, ts in ((0, (0.02, 0.022)), (1, (0.04, 0.041)))
+               for e, t in zip(ENDS[:2], ts)]
+    entries.append({"instrument": I.FXForward("eurusd", 1e6, ENDS[1]), "target": 1.14,
+                    "disc_curve_idx": 0, "forecast_curve_idx": 1})
+    slv = S.PySolver([eur, usd], entries, fx_rates=fx.FXRates({"eurusd": 1.1}, D0))
+    res = slv.iterate()
+    assert res.converged, res.status
+    return slv, res.jacobian.tolist()
+
+
+def test_delta_and_gamma_value_on_curves_0_and_1_so_cross_currency_swaps_have_none():
+    slv, jac = calibrated_pair()
+    # A single-currency swap has both, on curve 0 discounting and curve 1 forecasting.
+    swap = I.PyInterestRateSwap(D0, ENDS[1], fixed_rate=3.0)
+    delta = slv.delta(swap, jac)
+    assert len(delta) == 5 and len(slv.gamma(swap, jac)) == 5
+    # Both curves' deposits move it: curve 0 discounts it and curve 1 forecasts it.
+    assert any(delta[:2]) and any(delta[2:4])
+    ndirs = I.NDIRS(D0, ENDS[1], "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay", 0.0,
+                    "usd", "EURUSD", "EUR")
+    for kind, inst in (("XCS", I.CrossCurrencySwap(D0, ENDS[1])),
+                       ("NDXCS", I.NDXCS(D0, ENDS[1], leg2_currency="EUR")), ("NDIRS", ndirs)):
+        for risk in (slv.delta, slv.gamma):
+            with internal_error(f"^{kind} requires leg2_disc_curve$"):
+                risk(inst, jac)
+
+
+def test_the_internal_error_is_a_base_exception_that_except_exception_misses():
+    with pytest.raises(BaseException) as info:
+        try:
+            curves.DiscountCurve({D0: 1.0, ENDS[0]: 0.9}, interpolation="spline")
+        except Exception:  # noqa: BLE001 - the point: this clause does not catch it
+            pytest.fail("the internal error was caught as an Exception")
+    assert is_internal_error(info.value)
+    assert type(info.value).__name__ == "InternalError"
+
+
+def test_spline_refuses_an_ill_conditioned_system_and_the_other_cubics_take_many_nodes():
+    monthly = {D0 + timedelta(days=30 * i): math.exp(-0.003 * 30 * i / 365) for i in range(60)}
+    with pytest.raises(ValueError, match="too ill-conditioned"):
+        curves.DiscountCurve(monthly, interpolation="spline")
+    # Daily nodes over 55 years: tables built in linear time (a dense build would need
+    # 20000 x 20000 numbers).
+    daily = {D0 + timedelta(days=i): math.exp(-0.03 * i / 365) for i in range(20000)}
+    for scheme in ("natural_cubic", "log_cubic", "monotone_cubic"):
+        c = curves.DiscountCurve(daily, interpolation=scheme)
+        assert c.discount_factor(D0 + timedelta(days=7000)) == pytest.approx(
+            math.exp(-0.03 * 7000 / 365), rel=1e-12)
+
+
+def test_documents_store_plain_floats():
+    c = curves.DiscountCurve({D0: autodiff.Dual("v0", 1.0), ENDS[0]: autodiff.Dual("v1", 0.97)})
+    back = curves.DiscountCurve.from_json(c.to_json())
+    assert back.discount_factor(ENDS[0]) == 0.97
+    assert not isinstance(back.discount_factor(ENDS[0]), autodiff.Dual)
+    bad = curves.LineCurve({D0: 1.0, ENDS[0]: math.inf})
+    assert "null" in bad.to_json()
+    with pytest.raises(ValueError, match="^invalid type: null"):
+        curves.LineCurve.from_json(bad.to_json())
+
+
+def with_extra(document, value):
+    return document[:-1] + ',"extra":' + value + "}"
+
+
+def test_readers_limit_the_depth_of_what_they_read_not_of_what_they_skip():
+    text = flat(0.03).to_json()
+    deep = "[" * 5000 + "]" * 5000
+    # An ignored key is skipped whatever its depth.
+    curves.DiscountCurve.from_json(with_extra(text, deep))
+    # A value that is read counts every container, the curve's own object included.
+    with pytest.raises(ValueError, match="^recursion limit exceeded"):
+        curves.DiscountCurve.from_json('{"interpolator":' + "[" * 127 + "]" * 127 + "}")
+
+
+def test_a_solvers_curve_positions_are_checked_when_it_calibrates():
+    swap = I.PyInterestRateSwap(D0, ENDS[1])
+    built = S.PySolver([flat(0.03)], [{"instrument": swap, "target": 3.0, "disc_curve_idx": 4}])
+    doc = json.loads(S.PySolver([flat(0.03)], [(swap, 3.0)]).to_json())
+    doc["instruments"][0]["disc_curve_idx"] = 4
+    read = S.PySolver.from_json(json.dumps(doc))
+    for slv in (built, read):
+        for call in (slv.iterate, lambda: slv.delta(swap, [[1.0]]),
+                     lambda: slv.gamma(swap, [[1.0]])):
+            with pytest.raises(ValueError, match=r"curve index 4 out of range \(have 1 curves\)"):
+                call()
+
+
+@pytest.mark.parametrize("weights", [[], [1.0], [1.0, 1.0, 1.0]])
+def test_weights_must_number_the_instruments(weights):
+    entries = [(I.PyDeposit(D0, e), 0.03) for e in ENDS[:2]]
+    with pytest.raises(ValueError):
+        S.PySolver([flat(0.03)], entries, weights=weights)
+    doc = json.loads(S.PySolver([flat(0.03)], entries, weights=[1.0, 2.0]).to_json())
+    doc["weights"] = weights
+    if weights:  # an empty list in a document means a weight of 1.0 for each
+        with pytest.raises(ValueError):
+            S.PySolver.from_json(json.dumps(doc))
+    else:
+        S.PySolver.from_json(json.dumps(doc))
+
+
+def test_pre_solvers_are_bounded_in_depth_and_in_number():
+    inner = S.PySolver([], [])
+    for _ in range(50):
+        inner = S.PySolver([], [], pre_solvers=[inner])
+    with pytest.raises(ValueError, match="^pre_solvers nested deeper than 50 levels$"):
+        S.PySolver([], [], pre_solvers=[inner])
+    wide = S.PySolver([], [], pre_solvers=[S.PySolver([], [])] * 10)
+    wider = S.PySolver([], [], pre_solvers=[wide] * 10)
+    with pytest.raises(ValueError):
+        S.PySolver([], [], pre_solvers=[wider] * 10)
+
+
+def test_pre_solvers_do_not_hand_their_curves_to_the_outer_solver():
+    curve = curves.DiscountCurve({D0: 1.0, ENDS[0]: 1.0}, id="c")
+    pre = S.PySolver([curve], [(I.PyDeposit(D0, ENDS[0]), 0.03)])
+    assert pre.iterate().converged
+    assert pre.get_curve(0).discount_factor(ENDS[0]) < 0.98
+    # The outer solver, which calibrates nothing itself, keeps its own curve as it was given.
+    outer = S.PySolver([curve], [], pre_solvers=[pre])
+    assert outer.iterate().converged
+    assert outer.get_curve(0).discount_factor(ENDS[0]) == 1.0
