@@ -1,6 +1,7 @@
 // A 5Y quarterly credit default swap on 13-node log-linear discount and credit curves (npv and
 // par spread), and a callable 10Y semi-annual
 // cash-flow stream on the Hull-White tree (tree build and backward induction), per call.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "calendar/date_arithmetic.hpp"
 #include "calendar/schedule.hpp"
 #include "instruments/credit/cds.hpp"
+#include "marketcurves/log_linear_view.hpp"
 #include "marketcurves/node_curves.hpp"
 #include "models/hull_white.hpp"
 
@@ -45,13 +47,47 @@ int main(int argc, char** argv) {
           calendar::ScheduleRule::Cds)
           .value();
   const auto cds = instruments::credit::build_cds(schedule, {}).value();
-  std::printf("5Y CDS npv          %8.1f ns\n",
-              ns_per_call([&] { keep(instruments::credit::npv(cds, disc, credit)); }, reps));
-  const instruments::credit::PreparedCds prepared(cds);
-  std::printf("5Y CDS npv prepared %8.1f ns\n",
-              ns_per_call([&] { keep(prepared.npv(disc, credit)); }, reps));
-  std::printf("5Y CDS par spread   %8.1f ns\n",
-              ns_per_call([&] { keep(instruments::credit::rate(cds, disc, credit)); }, reps));
+  namespace cds_fn = instruments::credit;
+  std::printf(
+      "5Y CDS npv, plan per call  %8.1f ns\n",
+      ns_per_call([&] { keep(cds_fn::npv(cds, cds_fn::CdsPlan(cds), disc, credit)); }, reps));
+  const cds_fn::PreparedCds prepared(cds);
+  std::printf(
+      "5Y CDS npv prepared        %8.1f ns\n",
+      ns_per_call([&] { keep(cds_fn::npv(prepared.swap(), prepared.plan(), disc, credit)); },
+                  reps));
+  std::printf(
+      "5Y CDS par spread prepared %8.1f ns\n",
+      ns_per_call([&] { keep(cds_fn::rate(prepared.swap(), prepared.plan(), disc, credit)); },
+                  reps));
+
+  // The discount factors the swap asks for (each step's midpoint, each period's payment and
+  // end), from the curve's log-linear view and from its approximation by products.
+  std::vector<Date> dates;
+  for (const auto& p : cds.protection_leg.periods)
+    cashflows::credit_formulas::protection_steps(
+        p, [&](Date, Date, Date mid) { dates.push_back(mid); });
+  for (const auto& p : cds.premium_leg.periods) dates.push_back(p.payment);
+  std::sort(dates.begin(), dates.end());
+  const curves::LogLinearView view = *disc.log_linear_view();
+  std::printf("  %zu discount factors, view   %8.1f ns\n", dates.size(),
+              ns_per_call(
+                  [&] {
+                    curves::LogLinearCursor cursor(view);
+                    double s = 0.0;
+                    for (const Date d : dates) s += cursor.value(d);
+                    keep(s);
+                  },
+                  reps));
+  std::printf("  %zu discount factors, approx %8.1f ns\n", dates.size(),
+              ns_per_call(
+                  [&] {
+                    curves::ApproxLogLinearWalk walk(view);
+                    double s = 0.0;
+                    for (const Date d : dates) s += walk(d);
+                    keep(s);
+                  },
+                  reps));
 
   std::vector<Date> events;
   std::vector<models::TimedAmount> coupons, principal, calls;

@@ -145,6 +145,16 @@ void protection_steps(const CreditProtectionPeriod& p, Step&& step) {
   }
 }
 
+/// Returns true when protection_steps walks `p` inside the calendar: its last step starts more
+/// than 90 days before the last date (the step's `a.add_days(90)` fails otherwise).
+inline bool protection_steps_in_calendar(const CreditProtectionPeriod& p) {
+  const int64_t start = p.start.ordinal();
+  const int64_t end = p.end.ordinal();
+  // The steps start at start + 90 j for every j >= 1 with start + 90 j < end, and at start.
+  const int64_t last = end > start ? start + (end - start - 1) / 90 * 90 : start;
+  return Date::is_valid_ordinal(last + 90);
+}
+
 /// Adds to the sum `s` of a period's steps the default probability over one step, from the
 /// survival `qa` at its start and `qb` at its end, discounted at its midpoint.
 template <class V>

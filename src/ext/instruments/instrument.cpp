@@ -36,7 +36,7 @@ Number npv_of(const credit::CallableBondInstrument& x, const PricingCurves& c) {
   return npv_of(x.bond, c);
 }
 Number npv_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
-  return credit::npv(x, c.disc, c.forecast);
+  return credit::npv(x, credit::CdsPlan(x), c.disc, c.forecast);
 }
 
 Number rate_of(const InterestRateSwap& x, const PricingCurves& c) {
@@ -66,7 +66,7 @@ Number rate_of(const credit::CallableBondInstrument& x, const PricingCurves& c) 
   return rate_of(x.bond, c);
 }
 Number rate_of(const credit::CreditDefaultSwap& x, const PricingCurves& c) {
-  return credit::rate(x, c.disc, c.forecast);
+  return credit::rate(x, credit::CdsPlan(x), c.disc, c.forecast);
 }
 
 // The FX rates a cross-currency kind needs; their absence is the internal error "<kind> requires

@@ -13,6 +13,10 @@ void LogLinearView::no_float_value() { internal_error("second-order nodes have n
 
 void LogLinearView::tables_differ() { internal_error("node tables differ in length"); }
 
+void ApproxLogLinearWalk::no_float_discount_factors() {
+  internal_error("the approximate walk needs float discount factors");
+}
+
 double LogLinearView::flat_forward_value(double d, std::size_t lo) const {
   const auto* f = std::get_if<std::vector<double>>(&nodes_->values());
   if (f == nullptr) no_float_value();

@@ -5,9 +5,12 @@
 // interval search, with the log-linear formula written once, for pricing code that asks a curve
 // for many discount factors or stretches of constant rate in one call.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -151,9 +154,9 @@ class LogLinearView {
   bool terms_;
 };
 
-/// A log-linear view with the interval of its previous query: a search starts there, since a
-/// pricing call asks for dates in mostly ascending order and consecutive dates mostly fall in
-/// one interval. It borrows the curve's nodes for one pricing call.
+/// A log-linear view with the interval of its previous query: a pricing call asks for dates in
+/// mostly ascending order, so consecutive dates mostly fall in that interval or the next, which
+/// are tried before a search. It borrows the curve's nodes for one pricing call.
 class LogLinearCursor {
  public:
   explicit LogLinearCursor(LogLinearView view) : view_(view) {}
@@ -162,9 +165,7 @@ class LogLinearCursor {
   /// Returns the interval holding day number `d` as `index_left` finds it: 0 on or before the
   /// first node, n - 2 on or after the last, else lo with x[lo] < d <= x[lo + 1].
   std::size_t interval(double d) {
-    const std::span<const double> x = view_.day_numbers();
-    if (lo_ + 1 < x.size() && x[lo_] < d && d <= x[lo_ + 1]) return lo_;
-    lo_ = index_left(x, d);
+    lo_ = interval_from(view_.day_numbers(), lo_, d);
     return lo_;
   }
   /// Returns the interpolated value at `date` (the float value, or the real part for dual
@@ -188,8 +189,130 @@ class LogLinearCursor {
   std::optional<ConstantRateTerms> constant_rate_terms(Date date);
 
  private:
+  // The interval of `d` (see interval), tried first at `lo`, then at the next one.
+  static std::size_t interval_from(std::span<const double> x, std::size_t lo, double d) {
+    if (lo + 1 < x.size() && x[lo] < d && d <= x[lo + 1]) return lo;
+    if (lo + 2 < x.size() && x[lo + 1] < d && d <= x[lo + 2]) return lo + 1;
+    return index_left(x, d);
+  }
+
   LogLinearView view_;
   std::size_t lo_ = 0;
+};
+
+/// An approximation of the values of a log-linear view of float discount factors, for dates
+/// asked in mostly ascending order, by products instead of exponentials: inside one interval
+/// the value k days after an anchor is the anchor's value times g^k, g = exp(log slope per
+/// day), with g^k from two tables (g^j and g^(32 j) for j < 32 and j < 16). The anchor is the
+/// interval's first node (a node value, no exponential) when the date lies less than 512 days
+/// after it; otherwise the date itself, read from the view, with the tables built when a second
+/// date falls in the interval. On and after the last node the value is the view's. Values differ
+/// from the view's by less than 1e-13 relative: for figures that only multiply discount factors,
+/// never for a difference of two of them.
+class ApproxLogLinearWalk {
+ public:
+  /// Takes a view of float discount factors (not of flat forwards); the internal error
+  /// otherwise.
+  explicit ApproxLogLinearWalk(LogLinearView view)
+      : cursor_(view), x_(view.day_numbers()), ln_(view.nodes().log_values()) {
+    const auto* y = std::get_if<std::vector<double>>(&view.nodes().values());
+    if (y == nullptr || view.flat_forwards()) no_float_discount_factors();
+    y_ = *y;
+  }
+
+  /// Returns the approximate value at `date`.
+  double operator()(Date date) {
+    const auto k = static_cast<uint32_t>(date.ordinal() - anchor_);
+    if (k < reach_) return anchor_value_ * (high_[k >> 5] * low_[k & 31]);
+    return restart(date.ordinal());
+  }
+
+ private:
+  static constexpr uint32_t kTableReach = 32 * 16;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Anchors at `day` or at the first node of its interval and returns the value there. Kept
+  // out of line, so that the call above inlines into loops, but defined here, so that the
+  // compiler sees that it changes nothing of its callers'.
+  [[gnu::noinline]] double restart(int32_t day) {
+    constexpr int32_t kNoDay = std::numeric_limits<int32_t>::min();
+    const double d = static_cast<double>(day);
+    const std::size_t n = x_.size();
+    const bool same = interval_ != kNone && low_day_ < day && day <= high_day_;
+    if (!same) {
+      interval_ = kNone;
+      tables_ = false;
+      if (!(d < x_[n - 1])) {
+        // Flat from the last node on: the last value for every later day.
+        anchor_ = day;
+        anchor_value_ = cursor_.value_at(d);
+        low_.fill(1.0);
+        high_.fill(1.0);
+        reach_ = kTableReach;
+        return anchor_value_;
+      }
+      interval_ = cursor_.interval(d);
+      const auto node_day = static_cast<int32_t>(x_[interval_]);
+      low_day_ = interval_ == 0 ? kNoDay : node_day;
+      // The last node itself reads flat.
+      high_day_ = static_cast<int32_t>(x_[interval_ + 1]) - (interval_ + 2 == n ? 1 : 0);
+      if (node_day < day && static_cast<uint32_t>(day - node_day) < kTableReach) {
+        // Anchored at the interval's first node, whose value needs no exponential.
+        build_tables();
+        anchor_ = node_day;
+        anchor_value_ = y_[interval_];
+        reach_ = std::min(kTableReach, static_cast<uint32_t>(high_day_ - node_day) + 1);
+        const auto k = static_cast<uint32_t>(day - node_day);
+        return anchor_value_ * (high_[k >> 5] * low_[k & 31]);
+      }
+    } else if (!tables_) {
+      build_tables();
+    }
+    // Anchored at the date itself; an interval asked once costs one exponential.
+    anchor_ = day;
+    anchor_value_ = cursor_.value_at(d);
+    reach_ = tables_ ? std::min(kTableReach, static_cast<uint32_t>(high_day_ - day) + 1) : 1;
+    return anchor_value_;
+  }
+
+  // Builds the tables of the powers of the daily factor of the anchor's interval.
+  [[gnu::noinline]] void build_tables() {
+    const std::size_t lo = interval_;
+    const double g = std::exp((ln_[lo + 1] - ln_[lo]) / (x_[lo + 1] - x_[lo]));
+    low_[0] = 1.0;
+    low_[1] = g;
+    for (std::size_t j = 2; j < low_.size(); j += 2) {
+      low_[j] = low_[j / 2] * low_[j / 2];
+      low_[j + 1] = low_[j] * g;
+    }
+    high_[0] = 1.0;
+    high_[1] = low_[31] * g;
+    for (std::size_t j = 2; j < high_.size(); j += 2) {
+      high_[j] = high_[j / 2] * high_[j / 2];
+      high_[j + 1] = high_[j] * high_[1];
+    }
+    tables_ = true;
+  }
+
+  [[noreturn]] static void no_float_discount_factors();
+
+  LogLinearCursor cursor_;
+  std::span<const double> x_;
+  std::span<const double> ln_;
+  std::span<const double> y_;
+  // The anchor, its value and the number of days from it that the tables reach (0 before the
+  // first date).
+  int32_t anchor_ = 0;
+  uint32_t reach_ = 0;
+  double anchor_value_ = 0.0;
+  std::array<double, 32> low_{1.0};  // g^0 = 1 before any table
+  std::array<double, 16> high_{1.0};
+  // The interval of the anchor, low_day_ < day <= high_day_ in it, and whether its tables are
+  // built.
+  std::size_t interval_ = kNone;
+  int32_t low_day_ = 0;
+  int32_t high_day_ = 0;
+  bool tables_ = false;
 };
 
 }  // namespace korb::curves

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/schedule.hpp"
@@ -14,6 +16,7 @@
 #include "core/internal_error.hpp"
 #include "instruments/instrument.hpp"
 #include "marketcurves/forward_curve.hpp"
+#include "test_support.hpp"
 
 namespace korb::instruments::credit {
 namespace {
@@ -49,24 +52,41 @@ CreditDefaultSwap five_year(double fixed_rate, double notional = 1e7) {
 
 double f64(const Number& x) { return std::get<double>(x); }
 
+using Figure = Number (*)(const CreditDefaultSwap&, const CdsPlan&, const curves::CurveQuery&,
+                          const curves::CurveQuery&);
+
+// Returns figure F of a swap with a plan made for the call, as the solver's instruments value it.
+template <Figure F>
+Number of(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
+          const curves::CurveQuery& credit) {
+  return F(cds, CdsPlan(cds), disc, credit);
+}
+
+// The figures as floats.
+template <Figure F>
+double f64_of(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
+              const curves::CurveQuery& credit) {
+  return f64(of<F>(cds, disc, credit));
+}
+
 TEST(CreditDefaultSwap, ParSpreadPricesToZeroAndUpfrontsAgree) {
   const auto disc = flat(0.03), credit = flat(0.02);
-  const double par = f64(rate(five_year(100.0), disc, credit));
+  const double par = f64_of<rate>(five_year(100.0), disc, credit);
   EXPECT_NEAR(par, 0.02 * 0.6 * 1e4, 2.0);  // the credit triangle, roughly
   const auto at_par = five_year(par);
-  EXPECT_NEAR(f64(npv(at_par, disc, credit)), 0.0, 1e-7);
-  EXPECT_NEAR(f64(spread(at_par, disc, credit)), 0.0, 1e-12);
+  EXPECT_NEAR(f64_of<npv>(at_par, disc, credit), 0.0, 1e-7);
+  EXPECT_NEAR(f64_of<spread>(at_par, disc, credit), 0.0, 1e-12);
 
   const auto off = five_year(50.0);
-  const double v = f64(npv(off, disc, credit));
+  const double v = f64_of<npv>(off, disc, credit);
   EXPECT_GT(v, 0.0);  // protection bought below the par spread is worth something
-  EXPECT_NEAR(f64(upfront(off, disc, credit)) * 1e7 / 100.0, v, 1e-8);
-  EXPECT_NEAR(f64(to_upfront_spread(off, disc, credit)), v * 1e4, 1e-9 * v * 1e4);
+  EXPECT_NEAR(f64_of<upfront>(off, disc, credit) * 1e7 / 100.0, v, 1e-8);
+  EXPECT_NEAR(f64_of<to_upfront_spread>(off, disc, credit), v * 1e4, 1e-9 * v * 1e4);
   // The protection value per unit of loss given default.
-  const Number prot_risk = analytic_rec_risk(off, disc, credit);
+  const double prot_risk = f64_of<analytic_rec_risk>(off, disc, credit);
   auto high_recovery = off;
   high_recovery.protection_leg.recovery_rate += 0.01;
-  EXPECT_NEAR(v - f64(npv(high_recovery, disc, credit)), 0.01 * f64(prot_risk), 1e-6);
+  EXPECT_NEAR(v - f64_of<npv>(high_recovery, disc, credit), 0.01 * prot_risk, 1e-6);
 }
 
 // Hides the curve's type, so that a swap cannot take its log-linear fast path.
@@ -95,42 +115,52 @@ struct Agreement {
   }
 };
 
-// The swap prepared gives each figure of the swap itself, to the bit.
-void expect_prepared_same(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
-                          const curves::CurveQuery& credit) {
+// Every caller gets the same bits: the solver's instrument (a plan made for each call) and the
+// swap prepared once, as the Python class holds it.
+void expect_same_bits(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
+                      const curves::CurveQuery& credit) {
   const PreparedCds prepared(cds);
   EXPECT_EQ(prepared.swap(), cds);
-  EXPECT_EQ(f64(prepared.npv(disc, credit)), f64(npv(cds, disc, credit)));
-  EXPECT_EQ(f64(prepared.rate(disc, credit)), f64(rate(cds, disc, credit)));
-  EXPECT_EQ(f64(prepared.spread(disc, credit)), f64(spread(cds, disc, credit)));
-  EXPECT_EQ(f64(prepared.upfront(disc, credit)), f64(upfront(cds, disc, credit)));
-  EXPECT_EQ(f64(prepared.to_upfront_spread(disc, credit)),
-            f64(to_upfront_spread(cds, disc, credit)));
-  EXPECT_EQ(f64(prepared.analytic_rec_risk(disc, credit)),
-            f64(analytic_rec_risk(cds, disc, credit)));
+  const PricingCurves curves{disc, credit};
+  EXPECT_EQ(f64(instruments::npv(Instrument(cds), curves)),
+            f64(npv(prepared.swap(), prepared.plan(), disc, credit)));
+  EXPECT_EQ(f64(instruments::rate(Instrument(cds), curves)),
+            f64(rate(prepared.swap(), prepared.plan(), disc, credit)));
+  for (Figure figure : {spread, upfront, to_upfront_spread, analytic_rec_risk})
+    EXPECT_EQ(f64(figure(cds, CdsPlan(cds), disc, credit)),
+              f64(figure(prepared.swap(), prepared.plan(), disc, credit)));
 }
 
 void expect_agreement(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
                       const curves::CurveQuery& credit, Agreement& a) {
   const Opaque od(disc), oc(credit);
   // The scale of the value is that of its legs, of which it is the difference.
-  const double risk = f64(analytic_rec_risk(cds, od, oc));
+  const double risk = f64_of<analytic_rec_risk>(cds, od, oc);
   const double protection = std::abs(risk * (1.0 - cds.protection_leg.recovery_rate));
-  const double value = f64(npv(cds, od, oc));
+  const double value = f64_of<npv>(cds, od, oc);
   const double legs = std::abs(value) + 2.0 * protection;
-  a.add(f64(npv(cds, disc, credit)), value, legs);
-  a.add(f64(upfront(cds, disc, credit)), f64(upfront(cds, od, oc)),
+  a.add(f64_of<npv>(cds, disc, credit), value, legs);
+  a.add(f64_of<upfront>(cds, disc, credit), f64_of<upfront>(cds, od, oc),
         legs / std::abs(cds.notional) * 100.0);
-  const double par = f64(rate(cds, od, oc));
-  a.add(f64(rate(cds, disc, credit)), par, std::abs(par));
-  a.add(f64(spread(cds, disc, credit)), f64(spread(cds, od, oc)),
+  const double par = f64_of<rate>(cds, od, oc);
+  a.add(f64_of<rate>(cds, disc, credit), par, std::abs(par));
+  a.add(f64_of<spread>(cds, disc, credit), f64_of<spread>(cds, od, oc),
         std::abs(par) + std::abs(cds.fixed_rate));
-  const double upfront_spread = f64(to_upfront_spread(cds, od, oc));
-  a.add(f64(to_upfront_spread(cds, disc, credit)), upfront_spread,
+  const double upfront_spread = f64_of<to_upfront_spread>(cds, od, oc);
+  a.add(f64_of<to_upfront_spread>(cds, disc, credit), upfront_spread,
         std::abs(upfront_spread) + 2.0 * legs * 1e4);
-  a.add(f64(analytic_rec_risk(cds, disc, credit)), risk, std::abs(risk));
-  expect_prepared_same(cds, disc, credit);
-  expect_prepared_same(cds, od, oc);
+  a.add(f64_of<analytic_rec_risk>(cds, disc, credit), risk, std::abs(risk));
+  // The premium sum is, to rounding, that of the premium periods' own values; the protection sum
+  // that of the protection periods'.
+  double premium = 0.0, periods_protection = 0.0;
+  for (const auto& p : cds.premium_leg.periods)
+    premium += f64(cashflows::npv(p, od, oc, cds.premium_leg.fixed_rate));
+  for (const auto& p : cds.protection_leg.periods)
+    periods_protection += f64(cashflows::npv(p, od, oc, cds.protection_leg.recovery_rate));
+  a.add(premium - periods_protection, value, legs);
+  a.add(-periods_protection / (1.0 - cds.protection_leg.recovery_rate), risk, std::abs(risk));
+  expect_same_bits(cds, disc, credit);
+  expect_same_bits(cds, od, oc);
 }
 
 TEST(CreditDefaultSwap, LogLinearFastPathAgreesWithTheCurves) {
@@ -222,36 +252,57 @@ TEST(CreditDefaultSwap, FlatForwardCurvesGiveTheirOwnFactors) {
   ASSERT_TRUE(curve.log_linear_view().has_value());
   const auto cds = five_year(100.0);
   const Opaque opaque(curve);
-  for (auto op : {npv, rate, analytic_rec_risk}) {
-    EXPECT_EQ(f64(op(cds, curve, curve)), f64(op(cds, opaque, opaque)));
-    EXPECT_EQ(f64(op(cds, flat(0.03), curve)), f64(op(cds, flat(0.03), opaque)));
+  for (Figure figure : {npv, rate, analytic_rec_risk}) {
+    const CdsPlan plan(cds);
+    EXPECT_EQ(f64(figure(cds, plan, curve, curve)), f64(figure(cds, plan, opaque, opaque)));
+    EXPECT_EQ(f64(figure(cds, plan, flat(0.03), curve)),
+              f64(figure(cds, plan, flat(0.03), opaque)));
   }
 }
 
-// Swaps whose dates are not prepared (a day count other than actual days, protection steps
-// that would pass the last date of the calendar) are walked, with the same figures.
-TEST(CreditDefaultSwap, UnpreparedSwapsGiveTheirOwnFigures) {
+// Every swap has a plan: day counts other than actual days, and protection steps that end a few
+// days before the last date of the calendar. Steps that would pass it fail as the period's own
+// walk does; a day count that cannot give a year fraction fails where the premium needs it.
+TEST(CreditDefaultSwap, EverySwapIsValuedThroughItsPlan) {
   const auto disc = flat(0.03), credit = flat(0.02);
+  Agreement a;
   auto thirty = five_year(100.0);
   for (auto& p : thirty.premium_leg.periods) p.convention = calendar::DayCountConvention::Thirty360;
-  EXPECT_FALSE(PreparedCds(thirty).prepared());
-  expect_prepared_same(thirty, disc, credit);
-  EXPECT_NE(f64(npv(thirty, disc, credit)), f64(npv(five_year(100.0), disc, credit)));
-  EXPECT_TRUE(PreparedCds(five_year(100.0)).prepared());
+  expect_agreement(thirty, disc, credit, a);
+  EXPECT_NE(f64_of<npv>(thirty, disc, credit), f64_of<npv>(five_year(100.0), disc, credit));
 
-  // Steps of 90 days that end on the period's end, 5 days before the last date.
+  // The last step of a period that ends on the last date starts 90 days before it; a day later
+  // the step would pass it.
   auto late = five_year(100.0);
   auto& period = late.protection_leg.periods.back();
-  period.end = Date::max().add_days(-5);
+  period.end = Date::max();
   period.start = period.end.add_days(-180);
-  EXPECT_FALSE(PreparedCds(late).prepared());
-  expect_prepared_same(late, disc, credit);
+  EXPECT_TRUE(cashflows::credit_formulas::protection_steps_in_calendar(period));
+  expect_agreement(late, disc, credit, a);
+  period.start = period.start.add_days(1);
+  EXPECT_FALSE(cashflows::credit_formulas::protection_steps_in_calendar(period));
+  for (Figure figure : {npv, rate, analytic_rec_risk})
+    korb::test::expect_internal_error([&] { (void)figure(late, CdsPlan(late), disc, credit); },
+                                      "date overflow");
+  korb::test::expect_internal_error([&] { (void)cashflows::npv(period, disc, credit, 0.4); },
+                                    "date overflow");
+
+  auto bus252 = five_year(100.0);
+  for (auto& p : bus252.premium_leg.periods) p.convention = calendar::DayCountConvention::Bus252;
+  const std::string message = korb::test::internal_message(
+      [&] { (void)cashflows::annuity(bus252.premium_leg.periods[0], disc, credit); });
+  EXPECT_FALSE(message.empty());
+  korb::test::expect_internal_error([&] { (void)of<npv>(bus252, disc, credit); }, message);
+  korb::test::expect_internal_error([&] { (void)of<rate>(bus252, disc, credit); }, message);
+  EXPECT_EQ(f64_of<analytic_rec_risk>(bus252, disc, credit),
+            f64_of<analytic_rec_risk>(five_year(100.0), disc, credit));
 }
 
 // Short and long monthly swaps, with few or several hundred survival dates, past the curves'
-// last node: the prepared figures are those of the swap.
-TEST(CreditDefaultSwap, PreparedSwapsOfEveryLengthGiveTheirOwnFigures) {
+// last node.
+TEST(CreditDefaultSwap, SwapsOfEveryLengthAgreeWithTheCurves) {
   const auto disc = flat(0.03), credit = flat(0.02);
+  Agreement a;
   for (const int years : {1, 10, 21, 22, 30}) {
     const auto schedule =
         calendar::Schedule::try_new(
@@ -261,16 +312,25 @@ TEST(CreditDefaultSwap, PreparedSwapsOfEveryLengthGiveTheirOwnFigures) {
             .value();
     const auto cds = build_cds(schedule, {}).value();
     SCOPED_TRACE(years);
-    EXPECT_TRUE(PreparedCds(cds).prepared());
-    expect_prepared_same(cds, disc, credit);
+    expect_agreement(cds, disc, credit, a);
   }
+}
+
+// The plan is that of one swap; another swap's is refused.
+TEST(CreditDefaultSwap, AnotherSwapsPlanIsRefused) {
+  const auto disc = flat(0.03), credit = flat(0.02);
+  auto shorter = five_year(100.0);
+  shorter.premium_leg.periods.pop_back();
+  korb::test::expect_internal_error(
+      [&] { (void)npv(shorter, CdsPlan(five_year(100.0)), disc, credit); },
+      "the plan is not that of the swap");
 }
 
 TEST(CreditDefaultSwap, DualCurvesCarryGradientsThroughEveryValue) {
   const auto disc = flat(0.03, 1), credit = flat(0.02, 1);
   const auto cds = five_year(100.0);
-  for (const Number& x : {npv(cds, disc, credit), rate(cds, disc, credit),
-                          upfront(cds, disc, credit), analytic_rec_risk(cds, disc, credit)}) {
+  for (Figure figure : {npv, rate, spread, upfront, to_upfront_spread, analytic_rec_risk}) {
+    const Number x = figure(cds, CdsPlan(cds), disc, credit);
     ASSERT_EQ(x.index(), 1u);
     double norm = 0.0;
     for (double g : std::get<Dual>(x).dual) norm += std::abs(g);
@@ -294,12 +354,24 @@ TEST(CreditDefaultSwap, PillarDateFallsBackToThePremiumLegThenFails) {
   }
 }
 
-TEST(CreditDefaultSwap, InstrumentPassesTheCreditCurveInTheForecastPlace) {
-  const auto disc = flat(0.03), credit = flat(0.02);
+// The solver's instrument and the prepared swap give the same bits on float and dual curves,
+// the credit curve in the forecast place.
+TEST(CreditDefaultSwap, SolverAndPreparedSwapGiveTheSameBits) {
   const auto cds = five_year(80.0);
+  expect_same_bits(cds, flat(0.03), flat(0.02));
+  const auto disc = flat(0.03, 1), credit = flat(0.02, 1);
+  const PreparedCds prepared(cds);
   const PricingCurves c{disc, credit};
-  EXPECT_EQ(f64(instruments::npv(Instrument(cds), c)), f64(npv(cds, disc, credit)));
-  EXPECT_EQ(f64(instruments::rate(Instrument(cds), c)), f64(rate(cds, disc, credit)));
+  const std::pair<Number, Number> pairs[] = {
+      {instruments::npv(Instrument(cds), c), npv(prepared.swap(), prepared.plan(), disc, credit)},
+      {instruments::rate(Instrument(cds), c),
+       rate(prepared.swap(), prepared.plan(), disc, credit)}};
+  for (const auto& [solver, python] : pairs) {
+    const Dual& a = std::get<Dual>(solver);
+    const Dual& b = std::get<Dual>(python);
+    EXPECT_EQ(a.real, b.real);
+    EXPECT_EQ(a.dual, b.dual);
+  }
 }
 
 TEST(CreditDefaultSwap, EmptyProtectionLegIsNegativeZero) {
@@ -307,7 +379,7 @@ TEST(CreditDefaultSwap, EmptyProtectionLegIsNegativeZero) {
   auto cds = five_year(80.0);
   cds.protection_leg.periods.clear();
   cds.premium_leg.periods.clear();
-  const double v = f64(npv(cds, disc, credit));
+  const double v = f64_of<npv>(cds, disc, credit);
   EXPECT_EQ(v, 0.0);
   EXPECT_FALSE(std::signbit(v));  // 0.0 + (-0.0)
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/internal_error.hpp"
 #include "marketcurves/curve_test_support.hpp"
 #include "marketcurves/forward_curve.hpp"
 #include "marketcurves/implied.hpp"
@@ -88,6 +89,57 @@ TEST(LogLinearView, CursorGivesTheCurvesDiscountFactorsInAnyOrder) {
     EXPECT_EQ(bits(cursor.value_terms(d).value), bits(expected));
     EXPECT_EQ(cursor.value_terms(d).terms.nodes, nullptr);
   }
+}
+
+// Every day in ascending order, from before the first node to after the last: the cursor walks
+// interval by interval and still gives the curve's own values.
+TEST(LogLinearView, CursorGivesTheCurvesDiscountFactorsDayByDay) {
+  const DiscountCurve curve = node_curve<DiscountCurve>(Nodes(kDates, kValues));
+  LogLinearCursor cursor(*curve.log_linear_view());
+  for (Date d = kDates.front().add_days(-3); d < kDates.back().add_days(3); d = d.add_days(1))
+    ASSERT_EQ(bits(cursor.value(d)), bits(std::get<double>(curve.discount_factor(d))))
+        << d.to_string();
+}
+
+// The approximation by products stays within 1e-13 of the view's values on random curves
+// (nodes a day to eight years apart, rates from -5 % to 20 %), for dates walked mostly upward
+// with jumps back, and is exact from the last node on.
+TEST(LogLinearView, ApproximateWalkIsWithinItsTolerance) {
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  double worst = 0.0;
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<Date> dates{ymd(2024, 1, 2)};
+    V values{std::exp(0.1 * (unit(rng) - 0.5))};
+    const int n = 2 + static_cast<int>(unit(rng) * 12);
+    for (int k = 1; k < n; ++k) {
+      const auto gap = 1 + static_cast<int64_t>(unit(rng) * (k % 3 == 0 ? 3000.0 : 700.0));
+      dates.push_back(dates.back().add_days(gap));
+      values.push_back(values.back() *
+                       std::exp(-(-0.05 + 0.25 * unit(rng)) * static_cast<double>(gap) / 365.0));
+    }
+    const DiscountCurve curve = node_curve<DiscountCurve>(Nodes(dates, values));
+    ApproxLogLinearWalk walk(*curve.log_linear_view());
+    Date d = dates.front().add_days(-400);
+    while (d < dates.back().add_days(900)) {
+      const double exact = std::get<double>(curve.discount_factor(d));
+      const double approx = walk(d);
+      worst = std::max(worst, std::abs(approx - exact) / exact);
+      ASSERT_LE(std::abs(approx - exact), 1e-13 * exact) << trial << " " << d.to_string();
+      if (d >= dates.back()) {
+        ASSERT_EQ(bits(approx), bits(exact)) << d.to_string();
+      }
+      d = d.add_days(unit(rng) < 0.05 ? -static_cast<int64_t>(unit(rng) * 300)
+                                      : 1 + static_cast<int64_t>(unit(rng) * 60));
+    }
+  }
+  // The walk does approximate: a test that saw no difference would check nothing.
+  EXPECT_GT(worst, 0.0);
+}
+
+TEST(LogLinearView, ApproximateWalkNeedsFloatDiscountFactors) {
+  const DiscountCurve dual = node_curve<DiscountCurve>(dual_nodes(kValues));
+  EXPECT_THROW(ApproxLogLinearWalk(*dual.log_linear_view()), InternalError);
 }
 
 TEST(LogLinearView, NodeTermsAreTheDualCurvesDerivatives) {

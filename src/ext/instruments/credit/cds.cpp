@@ -7,13 +7,9 @@
 #include "calendar/date_arithmetic.hpp"
 #include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
-#include "cashflows/year_fraction.hpp"
 #include "core/internal_error.hpp"
-#include "instruments/credit/cds_sums.hpp"
 
 namespace korb::instruments::credit {
-
-using namespace cds_sums;
 
 namespace {
 
@@ -55,40 +51,6 @@ Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const Cd
   cds.fixed_rate = t.fixed_rate;
   cds.currency = t.currency;
   return cds;
-}
-
-Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  return with_sums(cds, disc, credit, kPremium | kProtection,
-                   [](auto&& s) -> Number { return std::move(s.premium) + (-s.protection); });
-}
-
-Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  return with_sums(cds, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
-    return par_spread(cds, s.protection, std::move(s.annuity));
-  });
-}
-
-Number spread(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  return rate(cds, disc, credit) - cds.fixed_rate;
-}
-
-Number upfront(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit) {
-  return (npv(cds, disc, credit) / cds.notional) * 100.0;
-}
-
-Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
-                         const CurveQuery& credit) {
-  return with_sums(cds, disc, credit, kAnnuity | kProtection, [&](auto&& s) -> Number {
-    auto r = par_spread(cds, s.protection, s.annuity) - cds.fixed_rate;
-    return std::move(r) * (std::move(s.annuity) * cds.notional);
-  });
-}
-
-Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
-                         const CurveQuery& credit) {
-  return with_sums(cds, disc, credit, kProtection, [&](auto&& s) -> Number {
-    return std::move(s.protection) / (cds.recovery_rate - 1.0);
-  });
 }
 
 double accrued(const CreditDefaultSwap& cds, Date today) {

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "autodiff/number.hpp"
@@ -61,77 +63,94 @@ Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months
 /// Builds both legs on `schedule`, one premium and one protection period per schedule period.
 Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
 
-/// A swap with the dates of its protection steps and the day counts of its premium periods
-/// taken once, for a caller that values one swap many times. The swap is kept inside and never
-/// changes, so the dates always match it; values from it are those of the swap itself.
-class PreparedCds {
+/// What valuing a swap reads of its periods besides the curves, worked out once: the protection
+/// steps of each protection period, the year fraction of each premium period, and every date at
+/// which a survival factor is read, ascending and each once, which the steps and the premium
+/// periods name by index. The figures below read a swap through its plan, so that every caller
+/// gets the same figures; one that values a swap many times keeps the plan (see PreparedCds).
+class CdsPlan {
  public:
-  /// One protection step: survival from `a` to `b`, discounted at `mid`; the survival dates
-  /// are also at `a_index` and `b_index` in survival_dates().
+  /// One protection step: the survival from the survival date at index `a` to the one at `b`,
+  /// discounted at `mid` (see credit_formulas::protection_steps).
   struct Step {
-    Date a;
-    Date b;
+    uint32_t a = 0;
+    uint32_t b = 0;
     Date mid;
-    uint32_t a_index = 0;
-    uint32_t b_index = 0;
   };
-  /// The survival dates of a premium period, as indices in survival_dates().
-  struct PremiumDates {
-    uint32_t start_index = 0;
-    uint32_t end_index = 0;
+  /// A premium period: the indices of the survival dates at its start and its end, and its year
+  /// fraction; none when the day count cannot give it without options, so that the figures
+  /// that need it fail with the day count's message.
+  struct Premium {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    std::optional<double> dcf;
   };
 
-  explicit PreparedCds(CreditDefaultSwap cds);
-  const CreditDefaultSwap& swap() const { return cds_; }
-  /// Returns true when the dates are prepared: every step stays in the calendar and every
-  /// premium period counts actual days (the figures walk the swap otherwise).
-  bool prepared() const { return !first_step_.empty(); }
-  /// Returns the protection steps of period `i` (see credit_formulas::protection_steps).
-  std::span<const Step> steps(std::size_t i) const {
-    return std::span<const Step>(steps_).subspan(first_step_[i],
-                                                 first_step_[i + 1] - first_step_[i]);
+  explicit CdsPlan(const CreditDefaultSwap& cds);
+
+  /// Returns true when the plan is that of a swap with the periods of `cds`.
+  bool fits(const CreditDefaultSwap& cds) const {
+    return premium_.size() == cds.premium_leg.periods.size() &&
+           first_step_.size() == cds.protection_leg.periods.size() + 1;
   }
-  /// Returns the year fraction of premium period `i`.
-  double dcf(std::size_t i) const { return dcf_[i]; }
-  /// Returns the survival dates of premium period `i`.
-  PremiumDates premium_dates(std::size_t i) const { return premium_dates_[i]; }
   /// Returns every date at which the figures read a survival factor, ascending, each once.
   std::span<const Date> survival_dates() const { return survival_dates_; }
+  /// Returns the protection steps of every protection period, in period order.
+  std::span<const Step> steps() const { return steps_; }
+  /// Returns, for each protection period, the index of its first step in steps(), and then the
+  /// number of steps: the steps of period i are those from first_steps()[i] to
+  /// first_steps()[i + 1].
+  std::span<const uint32_t> first_steps() const { return first_step_; }
+  /// Returns the first protection period whose steps would pass the last date of the calendar
+  /// (they are left out, and walking them fails), or the number of periods.
+  std::size_t first_outside_calendar() const { return first_outside_; }
+  /// Returns the premium periods.
+  std::span<const Premium> premiums() const { return premium_; }
 
-  /// The figures of the swap (see the functions of the same names below), with the prepared
-  /// dates.
-  Number npv(const CurveQuery& disc, const CurveQuery& credit) const;
-  Number rate(const CurveQuery& disc, const CurveQuery& credit) const;
-  Number spread(const CurveQuery& disc, const CurveQuery& credit) const;
-  Number upfront(const CurveQuery& disc, const CurveQuery& credit) const;
-  Number to_upfront_spread(const CurveQuery& disc, const CurveQuery& credit) const;
-  Number analytic_rec_risk(const CurveQuery& disc, const CurveQuery& credit) const;
+ private:
+  std::vector<Date> survival_dates_;
+  std::vector<Step> steps_;
+  std::vector<uint32_t> first_step_;  // one per protection period, and the end
+  std::size_t first_outside_ = 0;
+  std::vector<Premium> premium_;
+};
+
+/// A swap with its plan, for a caller that values one swap many times; the swap is kept inside
+/// and never changes, so that the plan always is its own.
+class PreparedCds {
+ public:
+  explicit PreparedCds(CreditDefaultSwap cds) : cds_(std::move(cds)), plan_(cds_) {}
+  const CreditDefaultSwap& swap() const { return cds_; }
+  const CdsPlan& plan() const { return plan_; }
 
  private:
   CreditDefaultSwap cds_;
-  std::vector<Step> steps_;
-  std::vector<std::size_t> first_step_;  // one per protection period, and the end
-  std::vector<double> dcf_;              // one per premium period
-  std::vector<PremiumDates> premium_dates_;
-  std::vector<Date> survival_dates_;
+  CdsPlan plan_;
 };
 
+// The figures take the swap with its plan (the internal error when the plan is not of a swap
+// with its periods).
+
 /// Returns the value: protection received minus premiums paid, for a positive notional.
-Number npv(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
+Number npv(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
+           const CurveQuery& credit);
 /// Returns the par spread in basis points: the premium rate at which `npv` is zero.
-Number rate(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
+Number rate(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
+            const CurveQuery& credit);
 /// Returns the par spread over the fixed rate, in basis points.
-Number spread(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
+Number spread(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
+              const CurveQuery& credit);
 /// Returns `npv` as a percentage of the notional.
-Number upfront(const CreditDefaultSwap& cds, const CurveQuery& disc, const CurveQuery& credit);
+Number upfront(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
+               const CurveQuery& credit);
 /// Returns (par spread - fixed rate) x risky annuity x notional.
 /// Warning: the spread is in basis points and not divided by 10000, so the figure is 10000
 /// times the currency amount.
-Number to_upfront_spread(const CreditDefaultSwap& cds, const CurveQuery& disc,
+Number to_upfront_spread(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
                          const CurveQuery& credit);
 /// Returns the protection value per unit of loss given default: the fall of `npv` when the
 /// recovery rate rises by 1.0 (currency per unit of recovery rate).
-Number analytic_rec_risk(const CreditDefaultSwap& cds, const CurveQuery& disc,
+Number analytic_rec_risk(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
                          const CurveQuery& credit);
 /// Returns the premium accrued on `today` in the premium period that holds it (start included,
 /// end excluded), or 0.0 outside every period; currency.

@@ -77,13 +77,16 @@ constexpr Params kAccruedParams{"accrued", {required("today")}};
 constexpr Params kJtdParams{"jtd", {required("today")}};
 constexpr Params kEadParams{"ead"};
 
-// Reads the two curves, the discount curve first, and returns op(swap, disc, credit). The
-// curves are only read during the call, so they are borrowed rather than copied.
-template <Number (PreparedCds::*Op)(const CurveQuery&, const CurveQuery&) const>
+using Figure = Number (*)(const CreditDefaultSwap&, const CdsPlan&, const CurveQuery&,
+                          const CurveQuery&);
+
+// Reads the two curves, the discount curve first, and returns the figure of the swap with its
+// plan. The curves are only read during the call, so they are borrowed rather than copied.
+template <Figure F>
 Number priced(const PyCDS& self, const Arguments& a) {
   const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
   const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
-  return (self.prepared.*Op)(disc, credit);
+  return F(self.cds(), self.prepared.plan(), disc, credit);
 }
 
 nb::object cds_cashflows(const PyCDS& self, const Arguments& a) {
@@ -118,20 +121,18 @@ void register_cds(nb::handle module) {
                       "schedule of `trade_date` and `tenor` (\"5Y\"), on\nweekends only. "
                       "`credit_curve` is a CreditImpliedCurve (hazard rates).")
       .init<kCdsParams, make_cds>()
-      .method<kNpvParams, priced<&PreparedCds::npv>>("Value in currency: protection less premiums.")
-      .method<kRateParams, priced<&PreparedCds::rate>>("Par spread in basis points.")
-      .method<kSpreadParams, priced<&PreparedCds::spread>>(
-          "Par spread over the fixed rate, basis points.")
+      .method<kNpvParams, priced<&npv>>("Value in currency: protection less premiums.")
+      .method<kRateParams, priced<&rate>>("Par spread in basis points.")
+      .method<kSpreadParams, priced<&spread>>("Par spread over the fixed rate, basis points.")
       .method<kCashflowsParams, cds_cashflows>(
           "The premium rows, then the protection rows, in payment order.")
       .method<kAccruedParams, cds_accrued>("Premium accrued on `today`, currency.")
-      .method<kRecRiskParams, priced<&PreparedCds::analytic_rec_risk>>(
+      .method<kRecRiskParams, priced<&analytic_rec_risk>>(
           "Fall of the value per unit rise of the recovery rate.")
       .method<kJtdParams, cds_jtd>("Jump to default: (1 - recovery) x notional - accrued.")
       .method<kEadParams, cds_ead>("Exposure at default: (1 - recovery) x notional.")
-      .method<kUpfrontParams, priced<&PreparedCds::upfront>>(
-          "Value as a percentage of the notional.")
-      .method<kUpfrontSpreadParams, priced<&PreparedCds::to_upfront_spread>>(
+      .method<kUpfrontParams, priced<&upfront>>("Value as a percentage of the notional.")
+      .method<kUpfrontSpreadParams, priced<&to_upfront_spread>>(
           "(par spread - fixed rate) in bp x risky annuity x notional. Warning: the spread is not\n"
           "divided by 10000, so the figure is 10000 times the currency amount.")
       .repr<cds_repr>()
