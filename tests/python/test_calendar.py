@@ -424,7 +424,8 @@ def test_add_tenor_and_business_days():
     assert C.add_tenor(D(2025, 7, 3), "1B", nyc) == D(2025, 7, 7)
     assert C.add_tenor(D(2025, 7, 3), "-2y", calendar=None) == D(2023, 7, 3)
     for tenor, message in [("3B", "Business day tenor requires a calendar"),
-                           ("3Q", "Unknown tenor suffix: Q"), ("M", "Invalid number in tenor: "),
+                           ("3Q", "Unknown tenor suffix: Q. Use: 'Y', 'M', 'W', 'D', 'B'"),
+                           ("M", "Invalid number in tenor: "),
                            ("  ", "Empty tenor string")]:
         with pytest.raises(ValueError) as e:
             C.add_tenor(D(2025, 1, 1), tenor)

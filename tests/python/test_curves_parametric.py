@@ -288,7 +288,8 @@ def test_ir_implied_curve():
     assert math.isclose(c.discount_factor(D1), src.discount_factor(D1).real, rel_tol=1e-15)
     assert c.forward_rate(D0, D1) == c.zero_rate(D0, D1)
     assert IRI(LC({D0: 0.02, D1: 0.02}), D0, [], cal).tenor_labels() == ["0D"]
-    with pytest.raises(ValueError, match="^Unknown tenor suffix: X$"):
+    with pytest.raises(ValueError,
+                       match="^Unknown tenor suffix: X\\. Use: 'Y', 'M', 'W', 'D', 'B'$"):
         IRI(src, D0, ["1X"], cal)
     with pytest.raises(ValueError, match="^Tenor dates must be strictly increasing"):
         IRI(src, D0, ["1Y", "12M"], cal)

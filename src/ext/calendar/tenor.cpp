@@ -7,10 +7,12 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "calendar/date_arithmetic.hpp"
 #include "core/case_fold.hpp"
 #include "core/number_text.hpp"
+#include "core/option_table.hpp"
 
 namespace korb::calendar {
 namespace {
@@ -63,7 +65,9 @@ Result<Tenor> Tenor::parse(std::string_view text) {
   for (const Name& n : kUnits) {
     if (n.text == unit_text) return Tenor{number, n.value};
   }
-  return unexpected("Unknown tenor suffix: " + std::string(unit_text));
+  std::vector<std::string_view> units;
+  for (const Name& n : kUnits) units.push_back(n.text);
+  return unexpected(unknown_option_message("Unknown tenor suffix: ", unit_text, "", units, ""));
 }
 
 Result<Date> Tenor::add_to(Date date, const BusinessCalendar* calendar) const {

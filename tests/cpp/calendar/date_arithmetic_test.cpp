@@ -179,8 +179,8 @@ TEST(Tenor, ParseAndAdd) {
       {"2147483648D", std::nullopt, "Invalid number in tenor: 2147483648"},
       {"+-3M", std::nullopt, "Invalid number in tenor: +-3"},
       {"1.5Q", std::nullopt, "Invalid number in tenor: 1.5"},
-      {"3Q", std::nullopt, "Unknown tenor suffix: Q"},
-      {"3\u20AC", std::nullopt, "Unknown tenor suffix: \u20AC"},
+      {"3Q", std::nullopt, "Unknown tenor suffix: Q. Use: 'Y', 'M', 'W', 'D', 'B'"},
+      {"3\u20AC", std::nullopt, "Unknown tenor suffix: \u20AC. Use: 'Y', 'M', 'W', 'D', 'B'"},
       {"", std::nullopt, "Empty tenor string"},
       {"  ", std::nullopt, "Empty tenor string"},
   };

@@ -133,7 +133,7 @@ TEST(IRImpliedCurve, RefusesBadTenors) {
     std::vector<std::string> tenors;
     const char* message;
   } cases[] = {
-      {{"1Y", "1X"}, "Unknown tenor suffix: X"},
+      {{"1Y", "1X"}, "Unknown tenor suffix: X. Use: 'Y', 'M', 'W', 'D', 'B'"},
       {{""}, "Empty tenor string"},
       {{"0D"},
        "Tenor dates must be strictly increasing after the reference date: '0D' gives "
