@@ -108,6 +108,9 @@ class CdsPlan {
   std::span<const Premium> premiums() const { return premium_; }
 
  private:
+  // Names the survival dates of the steps and premium periods by sorting them all.
+  void index_by_sorting(const CreditDefaultSwap& cds);
+
   std::vector<Date> survival_dates_;
   std::vector<Step> steps_;
   std::vector<uint32_t> first_step_;  // one per protection period, and the end

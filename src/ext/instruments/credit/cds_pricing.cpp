@@ -24,50 +24,85 @@ CdsPlan::CdsPlan(const CreditDefaultSwap& cds) {
   const auto& protection = cds.protection_leg.periods;
   const auto& premium = cds.premium_leg.periods;
   first_step_.reserve(protection.size() + 1);
-  first_outside_ = protection.size();
-  for (std::size_t i = 0; i < protection.size(); ++i) {
-    first_step_.push_back(static_cast<uint32_t>(steps_.size()));
-    if (!formulas::protection_steps_in_calendar(protection[i])) {
-      first_outside_ = std::min(first_outside_, i);
-      continue;
+  steps_.reserve(2 * protection.size());
+  premium_.reserve(premium.size());
+  survival_dates_.reserve(2 * (protection.size() + premium.size()));
+  // Period by period the survival dates mostly come in ascending order: each is the last date,
+  // one found among the earlier ones, or a new last one. A date that would go before a later
+  // one sends them all through a sort instead (see index_by_sorting).
+  bool ascending = true;
+  const auto index = [&](Date d) -> uint32_t {
+    auto& dates = survival_dates_;
+    if (dates.empty() || dates.back() < d) {
+      dates.push_back(d);
+    } else if (dates.back() != d) {
+      const auto at = std::lower_bound(dates.begin(), dates.end(), d);
+      if (*at != d) ascending = false;
+      return static_cast<uint32_t>(at - dates.begin());
     }
-    formulas::protection_steps(protection[i], [&](Date a, Date b, Date mid) {
-      survival_dates_.push_back(a);
-      survival_dates_.push_back(b);
-      steps_.push_back({0, 0, mid});
-    });
+    return static_cast<uint32_t>(dates.size() - 1);
+  };
+  first_outside_ = protection.size();
+  const std::size_t n = std::max(protection.size(), premium.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < protection.size()) {
+      first_step_.push_back(static_cast<uint32_t>(steps_.size()));
+      if (!formulas::protection_steps_in_calendar(protection[i])) {
+        first_outside_ = std::min(first_outside_, i);
+      } else {
+        formulas::protection_steps(protection[i], [&](Date a, Date b, Date mid) {
+          const uint32_t ia = index(a);
+          steps_.push_back({ia, index(b), mid});
+        });
+      }
+    }
+    if (i < premium.size()) {
+      const auto& p = premium[i];
+      const uint32_t start = index(p.start);
+      Premium out{start, index(p.end), std::nullopt};
+      if (calendar::actual_days_basis(p.convention) != 0.0) {
+        out.dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+      } else if (const Result<double> f =
+                     calendar::dcf(p.convention, p.start, p.end, calendar::DcfOptions{})) {
+        out.dcf = *f;
+      }
+      premium_.push_back(out);
+    }
   }
   first_step_.push_back(static_cast<uint32_t>(steps_.size()));
-  for (const auto& p : premium) {
-    survival_dates_.push_back(p.start);
-    survival_dates_.push_back(p.end);
-  }
-  // The survival dates were pushed in the order of the steps and periods; the steps' indices
-  // follow once the dates are sorted.
-  const std::vector<Date> in_order = survival_dates_;
-  std::sort(survival_dates_.begin(), survival_dates_.end());
-  survival_dates_.erase(std::unique(survival_dates_.begin(), survival_dates_.end()),
-                        survival_dates_.end());
-  const auto index = [&](Date d) {
-    return static_cast<uint32_t>(
-        std::lower_bound(survival_dates_.begin(), survival_dates_.end(), d) -
-        survival_dates_.begin());
+  if (!ascending) index_by_sorting(cds);
+}
+
+void CdsPlan::index_by_sorting(const CreditDefaultSwap& cds) {
+  // Each survival date with the index that names it, in the order the steps and the premium
+  // periods were planned; sorted, each date once, they are the survival dates.
+  struct Slot {
+    Date date;
+    uint32_t* index;
   };
-  for (std::size_t s = 0; s < steps_.size(); ++s) {
-    steps_[s].a = index(in_order[2 * s]);
-    steps_[s].b = index(in_order[2 * s + 1]);
+  std::vector<Slot> slots;
+  slots.reserve(2 * (steps_.size() + premium_.size()));
+  const auto& protection = cds.protection_leg.periods;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < protection.size(); ++i) {
+    if (first_step_[i] == first_step_[i + 1]) continue;
+    formulas::protection_steps(protection[i], [&](Date a, Date b, Date) {
+      slots.push_back({a, &steps_[k].a});
+      slots.push_back({b, &steps_[k].b});
+      ++k;
+    });
   }
-  premium_.reserve(premium.size());
-  for (std::size_t i = 0; i < premium.size(); ++i) {
-    const auto& p = premium[i];
-    Premium out{index(p.start), index(p.end), std::nullopt};
-    if (calendar::actual_days_basis(p.convention) != 0.0) {
-      out.dcf = cashflows::year_fraction(p.convention, p.start, p.end);
-    } else if (const Result<double> f =
-                   calendar::dcf(p.convention, p.start, p.end, calendar::DcfOptions{})) {
-      out.dcf = *f;
-    }
-    premium_.push_back(out);
+  for (std::size_t i = 0; i < premium_.size(); ++i) {
+    slots.push_back({cds.premium_leg.periods[i].start, &premium_[i].start});
+    slots.push_back({cds.premium_leg.periods[i].end, &premium_[i].end});
+  }
+  std::sort(slots.begin(), slots.end(),
+            [](const Slot& x, const Slot& y) { return x.date < y.date; });
+  survival_dates_.clear();
+  for (const Slot& s : slots) {
+    if (survival_dates_.empty() || survival_dates_.back() != s.date)
+      survival_dates_.push_back(s.date);
+    *s.index = static_cast<uint32_t>(survival_dates_.size() - 1);
   }
 }
 
