@@ -436,11 +436,12 @@ void register_bond(nb::handle module) {
           "Set the evaluation date used as default for all analytics.")
       .method<kYtmParams, bond_ytm>(
           "The yield (decimal) that reprices the clean price `clean_price` settled on\n"
-          "`settlement`, compounded by `convention` (\"periodic\": the coupon frequency); 0.0\n"
-          "when no search finds one.")
+          "`settlement`, compounded by `convention`: \"periodic\" (the coupon frequency) or\n"
+          "\"continuous\", \"annual\", \"semi_annual\", \"quarterly\", \"daily\", \"simple\",\n"
+          "matched exactly; 0.0 when no search finds one.")
       .method<kPriceFromYtmParams, bond_price_from_ytm>(
           "The dirty price (not clean) of the flows after `settlement` discounted at the yield\n"
-          "`ytm` (decimal), compounded by `convention`.")
+          "`ytm` (decimal), compounded by `convention` (as for ytm).")
       .method<kDurationParams, bond_duration>(
           "The modified (or \"macaulay\") duration in years at the yield of the bond's dirty\n"
           "price on the curve, settled on `settlement` (else the evaluation date).")
@@ -461,8 +462,8 @@ void register_bond(nb::handle module) {
           "The convexity at the yield `ytm` (decimal): continuous for the \"continuous\"\n"
           "convention, else periodic.")
       .method<kAswSpreadParams, bond_asw_spread>(
-          "The \"par_par\" or \"market_value\" asset-swap spread (decimal) at `clean_price`;\n"
-          "0.0 for a method it does not know.")
+          "The \"par_par\" or \"market_value\" asset-swap spread (decimal) at `clean_price`,\n"
+          "`method` matched exactly.")
       .method<kCs01Params, bond_cs01>(
           "The value change per basis point of a continuously compounded spread, currency\n"
           "(positive); 0.0 for bills and floating kinds.")
