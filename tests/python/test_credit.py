@@ -99,10 +99,25 @@ def test_cashflows_premium_row_first_on_a_shared_payment_date():
     prem, prot = rows[0], rows[1]
     assert prem.rate == 0.01 and prem.spread == 0.0 and prem.fixing_rate is None
     assert prem.cashflow == pytest.approx(-1e7 * prem.dcf * 0.01)
-    assert prot.cashflow == -(1 - 0.4) * 1e7 and prot.df == DISC.discount_factor(prot.payment)
-    prem = sum(r.npv for r in rows if r.period_type == "CreditPremium")
-    prot = sum(r.npv for r in rows if r.period_type == "CreditProtection")
-    assert prem - prot == pytest.approx(five_year().npv(DISC, CREDIT), rel=1e-12)
+    # The protection buyer receives the loss given default.
+    assert prot.cashflow == (1 - 0.4) * 1e7 and prot.df == DISC.discount_factor(prot.payment)
+    assert prot.npv > 0 and prem.npv < 0
+
+
+@pytest.mark.parametrize("notional", [1e7, -5e6])
+def test_cashflow_rows_add_up_to_the_value_on_two_curves(notional):
+    d, c = flat(0.03), flat(0.02)
+    cds = five_year(notional=notional)
+    rows = cds.cashflows(d, c)
+    # Each protection row is the loss given default times the chance of default within its
+    # period, discounted near the middle of the period.
+    for r in rows:
+        if r.period_type == "CreditProtection":
+            mid = r.start + (r.end - r.start) / 2
+            expected = (1 - 0.4) * notional * (c.discount_factor(r.start)
+                                               - c.discount_factor(r.end)) * d.discount_factor(mid)
+            assert r.npv == pytest.approx(expected, rel=2e-3)
+    assert sum(r.npv for r in rows) == pytest.approx(cds.npv(d, c), rel=1e-12)
 
 
 def test_dual_curves_give_gradients_except_accrued():

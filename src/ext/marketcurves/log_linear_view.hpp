@@ -175,6 +175,27 @@ class LogLinearCursor {
   double value(Date date) { return value_at(static_cast<double>(date.ordinal())); }
   /// Returns the value at day number `d` (see value).
   double value_at(double d) { return view_.value(d, interval(d)); }
+  /// Writes the value at each of `dates` (see value) to `out`, of the same length: inside the
+  /// nodes of a view of interpolated values the exponents first, then their exponentials, which
+  /// then overlap.
+  void values(std::span<const Date> dates, std::span<double> out) {
+    const std::span<const double> x = view_.day_numbers();
+    const std::size_t n = x.size();
+    if (view_.flat_forwards() || view_.ln_.size() != n) {
+      for (std::size_t j = 0; j < dates.size(); ++j) out[j] = value(dates[j]);
+      return;
+    }
+    const std::span<const double> ln = view_.ln_;
+    for (std::size_t j = 0; j < dates.size(); ++j) {
+      const auto d = static_cast<double>(dates[j].ordinal());
+      const std::size_t lo = interval(d);
+      out[j] = log_linear_exponent(ln[lo], ln[lo + 1], (d - x[lo]) / (x[lo + 1] - x[lo]));
+    }
+    for (std::size_t j = 0; j < dates.size(); ++j) {
+      const auto d = static_cast<double>(dates[j].ordinal());
+      out[j] = x[n - 1] <= d ? view_.last_ : std::exp(out[j]);
+    }
+  }
   /// Returns the value at day number `d` of the nodes' kind when the nodes of its interval are
   /// floats or first-order duals on one set object; nothing otherwise.
   std::optional<Number> number_value(double d) { return view_.number_value(d, interval(d)); }

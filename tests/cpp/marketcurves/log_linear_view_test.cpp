@@ -253,5 +253,25 @@ TEST(LogLinearView, DualForwardsGiveStretchesOnly) {
                    .has_value());
 }
 
+// Values read in one pass, the exponents before their exponentials, are the curve's own, in
+// ascending order and in any order, on curves of discount factors and of flat forwards.
+TEST(LogLinearView, ValuesInOnePassAreTheCurvesDiscountFactors) {
+  const DiscountCurve curve = node_curve<DiscountCurve>(Nodes(kDates, kValues));
+  const ForwardCurve forwards = node_curve<ForwardCurve>(
+      Nodes(kDates, daily_forwards()), DayCountConvention::Act365F, FlatForward{});
+  std::vector<Date> ascending = dates_and_nodes();
+  std::sort(ascending.begin(), ascending.end());
+  for (const CurveQuery* c :
+       {static_cast<const CurveQuery*>(&curve), static_cast<const CurveQuery*>(&forwards)}) {
+    for (const std::vector<Date>& dates : {ascending, dates_and_nodes()}) {
+      std::vector<double> out(dates.size());
+      LogLinearCursor(*c->log_linear_view()).values(dates, out);
+      for (std::size_t j = 0; j < dates.size(); ++j)
+        ASSERT_EQ(bits(out[j]), bits(std::get<double>(c->discount_factor(dates[j]))))
+            << dates[j].to_string();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korb::curves

@@ -78,8 +78,16 @@ std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, cons
   rows.reserve(cds.premium_leg.periods.size() + cds.protection_leg.periods.size());
   for (const auto& p : cds.premium_leg.periods)
     rows.push_back(cashflows::to_cashflow_row(p, &disc, &credit, cds.premium_leg.currency));
-  for (const auto& p : cds.protection_leg.periods)
-    rows.push_back(cashflows::to_cashflow_row(p, &disc, &credit, cds.protection_leg.currency));
+  // A protection period's own row is the leg's value, negative for a positive notional; the
+  // swap receives the protection, so its table shows the row with the swap's sign and the rows
+  // add up to `npv`.
+  for (const auto& p : cds.protection_leg.periods) {
+    cashflows::CashflowRow row =
+        cashflows::to_cashflow_row(p, &disc, &credit, cds.protection_leg.currency);
+    row.cashflow = std::move(row.cashflow) * -1.0;
+    if (row.npv) row.npv = std::move(*row.npv) * -1.0;
+    rows.push_back(std::move(row));
+  }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const auto& a, const auto& b) { return a.payment < b.payment; });
   return rows;

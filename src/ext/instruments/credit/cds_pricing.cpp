@@ -155,8 +155,7 @@ constexpr std::size_t kSurvivalOnStack = 256;
   if (dates.size() > on_stack.size()) on_heap.resize(dates.size());
   const std::span<double> survival(on_heap.empty() ? on_stack.data() : on_heap.data(),
                                    dates.size());
-  curves::LogLinearCursor cursor(credit);
-  for (std::size_t j = 0; j < dates.size(); ++j) survival[j] = cursor.value(dates[j]);
+  curves::LogLinearCursor(credit).values(dates, survival);
   const auto q = [survival](uint32_t i) { return survival[i]; };
   curves::ApproxLogLinearWalk df(disc);
   return sums<double>(cds, plan, q, df, want);

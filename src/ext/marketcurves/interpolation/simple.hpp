@@ -43,10 +43,15 @@ V linear_interp(const V& y_lo, const V& y_hi, double w) {
 }
 
 /// Log-linear interpolation from the logarithms of two node values.
+/// The exponent of the log-linear formula for float logarithms (see log_linear_from_logs).
+inline double log_linear_exponent(double ln_lo, double ln_hi, double w) {
+  return (ln_hi - ln_lo) * w + ln_lo;
+}
+
 template <class V>
 V log_linear_from_logs(const V& ln_lo, const V& ln_hi, double w) {
   if constexpr (std::is_same_v<V, double>) {
-    return std::exp((ln_hi - ln_lo) * w + ln_lo);
+    return std::exp(log_linear_exponent(ln_lo, ln_hi, w));
   } else {
     return detail::ex(detail::scale(ln_hi - ln_lo, w) + ln_lo);
   }

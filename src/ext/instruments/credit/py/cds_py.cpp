@@ -125,7 +125,10 @@ void register_cds(nb::handle module) {
       .method<kRateParams, priced<&rate>>("Par spread in basis points.")
       .method<kSpreadParams, priced<&spread>>("Par spread over the fixed rate, basis points.")
       .method<kCashflowsParams, cds_cashflows>(
-          "The premium rows, then the protection rows, in payment order.")
+          "The premium rows, then the protection rows, in payment order, with the swap's signs:\n"
+          "for a positive notional a premium row pays (negative cashflow and npv) and a\n"
+          "protection row receives the loss given default, (1 - recovery_rate) x notional;\n"
+          "the rows' npv add up to npv.")
       .method<kAccruedParams, cds_accrued>("Premium accrued on `today`, currency.")
       .method<kRecRiskParams, priced<&analytic_rec_risk>>(
           "Fall of the value per unit rise of the recovery rate.")
