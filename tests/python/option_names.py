@@ -15,6 +15,10 @@ INSTRUMENT_FIXING_METHODS = (FIXING_METHODS + "; 'rfr_observation_shift', 'rfr_l
 CASHFLOW_FIXING_METHODS = (FIXING_METHODS + "; the shift, lockout and lookback names may end in "
                            "_N, N business days")
 COMPOUNDINGS = "'continuous', 'annual', 'semi_annual', 'quarterly', 'daily', 'simple'"
+YIELD_CONVENTIONS = "'periodic', " + COMPOUNDINGS
+DURATION_METRICS = "'modified', 'macaulay'"
+ASW_SPREAD_METHODS = "'par_par', 'market_value'"
+STUBS = "'short_front', 'long_front', 'short_back', 'long_back'"
 SCHEMES = ("'log_linear', 'linear', 'linear_zero_rate', 'flat_forward', 'flat_backward', 'spline', "
            "'natural_cubic', 'log_cubic', 'hermite', 'monotone_cubic', 'convex_monotone'")
 DOCUMENT_SCHEMES = SCHEMES.replace(" 'spline',", "")

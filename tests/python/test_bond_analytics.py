@@ -95,10 +95,12 @@ def test_yield_edge_cases(bond_30360):
     # At a yield equal to the coupon, on a coupon date, the bond is worth its face.
     assert bond_30360.price_from_ytm(0.05, coupon_date) == pytest.approx(100.0, rel=1e-14)
     assert bond_30360.ytm(100.0, coupon_date) == pytest.approx(0.05, abs=1e-12)
-    # Texts outside the six compounding names, capitalised ones too, are periodic.
-    p = bond_30360.price_from_ytm(0.05, S)
-    assert bond_30360.price_from_ytm(0.05, S, "Annual") == p
-    assert bond_30360.price_from_ytm(0.05, S, "whatever") == p
+    # "periodic" is the default; the names are matched exactly, so a capitalised one is refused
+    # rather than read as periodic.
+    assert bond_30360.price_from_ytm(0.05, S) == bond_30360.price_from_ytm(0.05, S, "periodic")
+    for text in ("Annual", "whatever"):
+        with pytest.raises(ValueError, match=f"^Unknown yield convention: '{text}'. Use: "):
+            bond_30360.price_from_ytm(0.05, S, text)
     # After the last period nothing is left to discount.
     late = date(2036, 1, 1)
     assert bond_30360.price_from_ytm(0.05, late) == 0.0
@@ -110,11 +112,13 @@ def test_yield_edge_cases(bond_30360):
     assert bond_30360.ytm(clean, S) == pytest.approx(2.0, abs=1e-8)
     clean = bond_30360.price_from_ytm(7.0, S) - bond_30360.accrued_interest(S)
     assert bond_30360.ytm(clean, S) == 0.0
-    # Macaulay is matched exactly; anything else is modified.
+    # The metrics are matched exactly: a capitalised one is refused, not read as modified.
     mod = bond_30360.duration_from_ytm(0.05, S)
-    assert bond_30360.duration_from_ytm(0.05, S, metric="Macaulay") == mod
+    assert bond_30360.duration_from_ytm(0.05, S, metric="modified") == mod
     assert bond_30360.duration_from_ytm(0.05, S, metric="macaulay") == pytest.approx(
         mod * 1.025, rel=1e-14)
+    with pytest.raises(ValueError, match="^Unknown duration metric: 'Macaulay'. Use: "):
+        bond_30360.duration_from_ytm(0.05, S, metric="Macaulay")
 
 
 def power(base, exponent):
@@ -374,8 +378,9 @@ def test_i_spread_and_asset_swap_spreads():
     assert bond.asw_spread(c, 105.0) == par
     mv_low = bond.asw_spread(c, 95.0, method="market_value")
     assert bond.asw_spread(c, 105.0, method="market_value") < mv_low
-    assert bond.asw_spread(c, 95.0, method="par") == 0.0
-    assert bond.asw_spread(c, 95.0, method="Par_Par") == 0.0
+    for text in ("par", "Par_Par"):
+        with pytest.raises(ValueError, match=f"^Unknown asset-swap spread method: '{text}'"):
+            bond.asw_spread(c, 95.0, method=text)
     # A market-value asset swap at the spread reprices to zero.
     dirty = 95.0 + bond.accrued_interest(E)
     asw = instruments.PyAssetSwap(bond, "market_value", dirty_price=dirty, spread=mv_low)

@@ -301,7 +301,7 @@ def test_cross_currency_rates_zero_the_value_on_their_leg():
     assert bp1.real != pytest.approx(bp2.real)
     moved = I.CrossCurrencySwap(date(2025, 3, 3), date(2030, 3, 4), spread=0.05 + bp1.real / 100)
     assert abs(real(moved.npv(*XCS_CURVES, r))) < 1e-6
-    with internal_error("metric must be 'leg1' or 'leg2', got 'LEG1'"):
+    with pytest.raises(ValueError, match="^metric must be 'leg1' or 'leg2', got 'LEG1'$"):
         s.rate(*XCS_CURVES, r, metric="LEG1")
     with pytest.raises(TypeError, match="metric"):
         s.rate(*XCS_CURVES, r, metric=1)

@@ -133,12 +133,14 @@ def test_frequency_aliases(canonical, aliases):
                for a in aliases)
 
 
-def test_stub_rule_never_fails():
+def test_stub_rule_forms_and_refusal():
     def rate(stub):
         return IRS(date(2025, 1, 2), date(2027, 5, 4), stub=stub).rate(S)
-    assert rate("Long-Back") == rate("longback") != rate("shortfront")
-    assert rate("nonsense") == rate("shortfront") == rate("SHORT FRONT")
+    assert rate("Long-Back") == rate("longback") == rate("long_back") != rate("shortfront")
+    assert rate("shortfront") == rate("SHORT FRONT") == rate("short_front")
     assert len({rate(s) for s in ("shortfront", "longfront", "shortback", "longback")}) == 4
+    with pytest.raises(ValueError, match="^Unknown stub inference: 'nonsense'. Use: 'short_front'"):
+        rate("nonsense")
 
 
 def ois_npv(**kw):

@@ -10,12 +10,13 @@ import pytest
 import korb._korb_ext as k
 from korb._korb_ext import calendar as C
 from korb._korb_ext import cashflows as cf
-from conftest import is_internal_error
+from conftest import is_internal_error, real
 from korb._korb_ext import curves, fx, numerical, solver
 from korb._korb_ext import instruments as I
-from option_names import (ADJUSTERS, CALENDAR_FREQUENCIES, CALENDARS, CASHFLOW_FIXING_METHODS,
-                          COMPOUNDINGS, DAY_COUNT_NAMES, FREQUENCIES, INSTRUMENT_FIXING_METHODS,
-                          SCHEMES)
+from option_names import (ADJUSTERS, ASW_SPREAD_METHODS, CALENDAR_FREQUENCIES, CALENDARS,
+                          CASHFLOW_FIXING_METHODS, COMPOUNDINGS, DAY_COUNT_NAMES, DURATION_METRICS,
+                          FREQUENCIES, INSTRUMENT_FIXING_METHODS, SCHEMES, STUBS,
+                          YIELD_CONVENTIONS)
 
 E, T = date(2025, 1, 2), date(2027, 1, 4)
 WEEKENDS = C.BusinessCalendar.new_custom([], [5, 6])
@@ -41,7 +42,7 @@ CASES = [
     ("calendar.Schedule", "roll_day", lambda t: C.Schedule(E, T, "Q", roll_day=t),
      "Unknown roll day", "'eom', 'imm', or a day number 1-31"),
     ("calendar.Schedule", "stub_inference", lambda t: C.Schedule(E, T, "Q", stub_inference=t),
-     "Unknown stub inference", "'short_front', 'long_front', 'short_back', 'long_back'"),
+     "Unknown stub inference", STUBS),
     ("calendar.Schedule", "rule", lambda t: C.Schedule(E, T, "Q", rule=t),
      "Unknown schedule rule", "'standard', 'cds'"),
     ("calendar.dcf", "convention", lambda t: C.dcf(t, E, T),
@@ -118,9 +119,9 @@ CASES = [
     *[(f"instruments.{cls}", p, (lambda make, p: lambda t: make(**{p: t}))(make, p), start, names)
       for cls, make, params in (
           ("PyInterestRateSwap", lambda **kw: I.PyInterestRateSwap(E, T, **kw),
-           ("frequency", "convention", "float_convention", "fixing_method", "modifier")),
+           ("frequency", "convention", "float_convention", "fixing_method", "modifier", "stub")),
           ("PyOvernightIndexedSwap", lambda **kw: I.PyOvernightIndexedSwap(E, T, **kw),
-           ("frequency", "convention", "float_convention", "fixing_method", "modifier",
+           ("frequency", "convention", "float_convention", "fixing_method", "modifier", "stub",
             "compounding_method")),
           ("PyForwardRateAgreement", lambda **kw: I.PyForwardRateAgreement(E, T, **kw),
            ("convention", "fixing_method")),
@@ -128,26 +129,26 @@ CASES = [
            ("convention", "float_convention", "fixing_method")),
           ("PySingleBasisSwap", lambda **kw: I.PySingleBasisSwap(E, T, **kw),
            ("frequency", "leg2_frequency", "convention", "leg2_convention", "fixing_method",
-            "leg2_fixing_method", "modifier")),
+            "leg2_fixing_method", "modifier", "stub")),
           ("PyDeposit", lambda **kw: I.PyDeposit(E, T, **kw), ("convention",)),
           ("PyIRFuture", lambda **kw: I.PyIRFuture(E, T, **kw),
            ("convention", "quote_convention")),
           ("PyCapFloor", lambda **kw: I.PyCapFloor(E, T, **kw),
            ("frequency", "cap_floor_type", "model", "convention")),
           ("CrossCurrencySwap", lambda **kw: I.CrossCurrencySwap(E, T, **kw),
-           ("frequency", "convention", "leg2_convention", "fixing_method", "modifier")),
+           ("frequency", "convention", "leg2_convention", "fixing_method", "modifier", "stub")),
           ("NDIRS", lambda **kw: I.NDIRS(**{
               **dict(effective=E, termination=T, frequency="q", fixed_rate=3.0, notional=1e6,
                      convention="act360", float_convention="act360",
                      fixing_method="rfr_payment_delay", spread=0.0, settlement_currency="usd",
                      pair="USDBRL", currency="BRL"), **kw}),
-           ("frequency", "convention", "float_convention", "fixing_method", "modifier")),
+           ("frequency", "convention", "float_convention", "fixing_method", "modifier", "stub")),
           ("NDXCS", lambda **kw: I.NDXCS(E, T, **kw),
-           ("frequency", "convention", "leg2_convention", "fixing_method", "modifier")),
+           ("frequency", "convention", "leg2_convention", "fixing_method", "modifier", "stub")),
           ("PyBondInstrument", lambda **kw: bond(**kw),
            ("frequency", "convention", "accrued_convention", "modifier")),
           ("CreditDefaultSwap", lambda **kw: I.CreditDefaultSwap(E, T, **kw),
-           ("frequency", "convention", "modifier")))
+           ("frequency", "convention", "modifier", "stub")))
       for p in params
       for start, names in [{
           "frequency": ("Unknown frequency", FREQUENCIES),
@@ -159,6 +160,7 @@ CASES = [
           "fixing_method": ("Unknown fixing method", INSTRUMENT_FIXING_METHODS),
           "leg2_fixing_method": ("Unknown fixing method", INSTRUMENT_FIXING_METHODS),
           "modifier": ("Unknown adjuster", ADJUSTERS),
+          "stub": ("Unknown stub inference", STUBS),
           "compounding_method": ("Unknown compounding_method",
                                  "'standard', 'spread_exclusive', 'simple_average'"),
           "quote_convention": ("Unknown quote_convention", "'price', 'rate'"),
@@ -180,6 +182,21 @@ CASES = [
     ("instruments.PyBondInstrument.z_spread", "compounding",
      lambda t: bond().z_spread(disc(), 100.0, compounding=t),
      "Unknown compounding convention", COMPOUNDINGS),
+    *[(f"instruments.PyBondInstrument.{method}", "convention", call, "Unknown yield convention",
+       YIELD_CONVENTIONS)
+      for method, call in (
+          ("ytm", lambda t: bond().ytm(99.0, E, convention=t)),
+          ("price_from_ytm", lambda t: bond().price_from_ytm(0.04, E, convention=t)),
+          ("duration_from_ytm", lambda t: bond().duration_from_ytm(0.04, E, convention=t)),
+          ("convexity_from_ytm", lambda t: bond().convexity_from_ytm(0.04, E, convention=t)))],
+    ("instruments.PyBondInstrument.duration", "metric",
+     lambda t: bond().duration(disc(), metric=t), "Unknown duration metric", DURATION_METRICS),
+    ("instruments.PyBondInstrument.duration_from_ytm", "metric",
+     lambda t: bond().duration_from_ytm(0.04, E, metric=t), "Unknown duration metric",
+     DURATION_METRICS),
+    ("instruments.PyBondInstrument.asw_spread", "method",
+     lambda t: bond().asw_spread(disc(), 99.0, method=t), "Unknown asset-swap spread method",
+     ASW_SPREAD_METHODS),
     ("instruments.PyAssetSwap", "asw_type", lambda t: I.PyAssetSwap(bond(), asw_type=t),
      "asw_type must be", None),
     ("instruments.CrossCurrencySwap.rate", "metric",
@@ -202,28 +219,15 @@ CASES = [
 
 # Option parameters that are not walked here: a calendar (a calendar name or an object: one
 # instrument's is walked above, every class's in test_instrument_calendars.py), the amortization
-# (a form with an amount, or a list), and texts that fall back to a default rather than fail (a
-# stub inference of the instruments, the bond's yield conventions, duration metric and
-# asset-swap spread method).
+# (a form with an amount, or a list) and a schedule's explicit stub dates.
 NOT_TABLES = {
-    "calendar", "amortization", "fixed_amortization", "float_amortization", "stub",
-    "front_stub", "back_stub",
-    ("instruments.PyBondInstrument.ytm", "convention"),
-    ("instruments.PyBondInstrument.price_from_ytm", "convention"),
-    ("instruments.PyBondInstrument.duration_from_ytm", "convention"),
-    ("instruments.PyBondInstrument.convexity_from_ytm", "convention"),
-    ("instruments.PyBondInstrument.duration", "metric"),
-    ("instruments.PyBondInstrument.duration_from_ytm", "metric"),
-    ("instruments.PyBondInstrument.asw_spread", "method"),
+    "calendar", "amortization", "fixed_amortization", "float_amortization", "front_stub",
+    "back_stub",
 }
 OPTION_PARAMETER = re.compile(
     r"(convention|frequency|modifier|adjuster|method|interpolation|endpoints|node_type|"
     r"compounding|mode|model|type|algorithm|variant|metric|roll_day|stub|inference|rule|calendar|"
     r"amortization)$")
-# A bond's z-spread reads its compounding name, and a cross-currency swap's rate its metric, when
-# it is used, and ends with the internal error there.
-INTERNAL = {("instruments.PyBondInstrument.z_spread", "compounding"),
-            ("instruments.CrossCurrencySwap.rate", "metric")}
 
 
 def option_parameters():
@@ -259,7 +263,8 @@ def listed(names):
 
 
 def refusal(call, text):
-    """The exception `call(text)` raises: a ValueError or the internal error, or None."""
+    """The exception `call(text)` raises: a ValueError or the internal error (which an accepted
+    name may meet further on, such as a day count that needs a calendar), or None."""
     try:
         call(text)
     except ValueError as e:
@@ -275,8 +280,7 @@ def refusal(call, text):
                          ids=[f"{c[0]}-{c[1]}" for c in CASES])
 def test_unknown_text_lists_the_accepted_names(label, param, call, start, names):
     refused = refusal(call, UNKNOWN)
-    assert is_internal_error(refused) if (label, param) in INTERNAL else \
-        isinstance(refused, ValueError)
+    assert isinstance(refused, ValueError)
     message = str(refused)
     assert message.startswith(f"{start}: '{UNKNOWN}'" if names else start)
     if names is None:
@@ -290,3 +294,114 @@ def test_unknown_text_lists_the_accepted_names(label, param, call, start, names)
     for name in accepted:
         other = refusal(call, name)
         assert other is None or not str(other).startswith(start), (name, str(other))
+
+
+# ---- the accepted texts keep their figures ---------------------------------------------------
+
+D0, D1 = date(2025, 1, 2), date(2027, 5, 4)
+SETTLE = date(2025, 3, 17)
+
+
+@pytest.fixture(scope="module")
+def market():
+    nodes = (date(2025, 1, 2), date(2030, 1, 2), date(2036, 1, 2))
+    return dict(
+        d1=curves.DiscountCurve(dict(zip(nodes, (1.0, 0.85, 0.7)))),
+        d2=curves.DiscountCurve(dict(zip(nodes, (1.0, 0.88, 0.74)))),
+        credit=curves.CreditImpliedCurve({nodes[0]: 0.01, nodes[1]: 0.012}),
+        eurusd=fx.FXRates({"eurusd": 1.1}, D0), usdbrl=fx.FXRates({"usdbrl": 5.0}, D0))
+
+
+# The value of each swap with each stub rule ("shortfront", "longfront", "shortback",
+# "longback") on a schedule with a stub, as before the instruments refused unknown rules.
+STUB_VALUES = {
+    "IRS": ((lambda s: I.PyInterestRateSwap(D0, D1, "q", 3.0, stub=s)),
+            (lambda i, m: i.npv([m["d2"], m["d1"]])),
+            (-10716.631215574467, -10698.695220638561, -10714.822618068742, -10699.926946260748)),
+    "OIS": ((lambda s: I.PyOvernightIndexedSwap(D0, D1, "q", 3.0, stub=s)),
+            (lambda i, m: i.npv([m["d2"], m["d1"]])),
+            (-10716.631215574467, -10698.695220638561, -10714.822618068742, -10699.926946260748)),
+    "SBS": ((lambda s: I.PySingleBasisSwap(D0, D1, spread=10.0, stub=s)),
+            (lambda i, m: i.npv([m["d2"], m["d1"]])),
+            (226115.223970126, 225543.5033504737, 226104.97170339187, 225577.68285222258)),
+    "XCS": ((lambda s: I.CrossCurrencySwap(D0, D1, stub=s)),
+            (lambda i, m: i.npv(m["d1"], m["d1"], m["d2"], m["d2"], m["eurusd"])),
+            (2.285550882468339, 2.286552096621811, 2.2856777098072185, 2.286480438503945)),
+    "NDIRS": ((lambda s: I.NDIRS(D0, D1, "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay",
+                                 0.0, "usd", "USDBRL", "BRL", stub=s)),
+              (lambda i, m: i.npv(m["d1"], m["d1"], m["d2"], m["usdbrl"])),
+              (991.7706060119672, 996.2208800360459, 992.2001267502195, 995.9495605090824)),
+    "NDXCS": ((lambda s: I.NDXCS(D0, D1, stub=s)),
+              (lambda i, m: i.npv(m["d1"], m["d1"], m["d2"], m["d2"], m["usdbrl"])),
+              (2.285550882224925, 2.286552096484229, 2.2856777096167207, 2.286480438313447)),
+    "CDS": ((lambda s: I.CreditDefaultSwap(D0, D1, stub=s)),
+            (lambda i, m: i.npv(m["d1"], m["credit"])),
+            (-89220.70858409174, -89147.84465344955, -89214.1518862989, -89155.105570516)),
+}
+STUB_SPELLINGS = (("shortfront", "short_front", "Short-Front", "SHORT FRONT"),
+                  ("longfront", "long_front", "Long Front"),
+                  ("shortback", "short_back", "Short-Back"),
+                  ("longback", "long_back", "LONG-BACK", "long back"))
+
+
+@pytest.mark.parametrize("kind", STUB_VALUES)
+def test_stub_rules_keep_their_values(kind, market):
+    make, value, expected = STUB_VALUES[kind]
+    for spellings, figure in zip(STUB_SPELLINGS, expected):
+        for text in spellings:
+            assert real(value(make(text), market)) == pytest.approx(figure, rel=1e-12), text
+
+
+def fixed_bond():
+    return I.PyBondInstrument("fixed", D0, date(2035, 1, 2), coupon=0.04)
+
+
+# A 10-year semi-annual 4% bond settled on SETTLE, yields at 4.3%, and a 2025 bill, as before the
+# yield conventions, metrics, methods and compoundings refused unknown texts.
+BOND_FIGURES = [
+    *[(f"price_from_ytm-{c}", lambda m, c=c: fixed_bond().price_from_ytm(0.043, SETTLE, c), v)
+      for c, v in (("periodic", 98.43478672187554), ("continuous", 98.0717310373053),
+                   ("annual", 98.78923225853013), ("semi_annual", 98.43478672187554),
+                   ("quarterly", 98.25435781842991), ("daily", 98.07374450581182),
+                   ("simple", 103.57897915433287))],
+    *[(f"ytm-{c}", lambda m, c=c: fixed_bond().ytm(98.5, SETTLE, convention=c), v)
+      for c, v in (("periodic", 0.0418847706175365), ("continuous", 0.041452215844229374),
+                   ("annual", 0.04232335411995739), ("semi_annual", 0.0418847706175365),
+                   ("quarterly", 0.04166774549075123), ("daily", 0.041454569750049165),
+                   ("simple", 0.050338741234649646))],
+    *[(f"duration_from_ytm-{metric}-{c}",
+       lambda m, metric=metric, c=c: fixed_bond().duration_from_ytm(0.043, SETTLE, metric, c), v)
+      for metric, c, v in (("modified", "periodic", 7.9393485845217695),
+                           ("macaulay", "periodic", 8.110044579088989),
+                           ("modified", "continuous", 7.935561298303764),
+                           ("macaulay", "continuous", 8.106175866217296),
+                           ("macaulay", "simple", 8.1773395692665))],
+    *[(f"convexity_from_ytm-{c}", lambda m, c=c: fixed_bond().convexity_from_ytm(0.043, SETTLE, c),
+       v)
+      for c, v in (("periodic", 75.04683006534361), ("continuous", 74.20751237621617),
+                   ("annual", 75.09141370666161))],
+    *[(f"duration-{metric}", lambda m, metric=metric: fixed_bond().duration(m["d1"], metric), v)
+      for metric, v in (("modified", 8.263206674093915), ("macaulay", 8.39831628656797))],
+    *[(f"asw_spread-{method}",
+       lambda m, method=method: fixed_bond().asw_spread(m["d1"], 98.5, method, SETTLE), v)
+      for method, v in (("par_par", 0.0072995833088916485),
+                        ("market_value", 0.008113106196435628))],
+    *[(f"z_spread-{c}",
+       lambda m, c=c: fixed_bond().z_spread(m["d1"], 98.5, SETTLE, compounding=c), v)
+      for c, v in (("continuous", 0.009008390589160904), ("annual", 0.009049088254691116),
+                   ("semi_annual", 0.009028708858776987), ("quarterly", 0.009018542096084612),
+                   ("daily", 0.009008501755967258), ("simple", 0.009389798799159552))],
+    *[(f"bill-z_spread-{c}", lambda m, c=c: I.PyBondInstrument(
+        "bill", D0, date(2025, 12, 2)).z_spread(m["d1"], 97.0, compounding=c), v)
+      for c, v in (("continuous", 0.0008002743167711379), ("annual", 0.0008005946217004172),
+                   ("simple", 0.0008005674110788032))],
+    *[(f"xcs-rate-{leg}", lambda m, leg=leg: I.CrossCurrencySwap(D0, D1).rate(
+        m["d1"], m["d1"], m["d2"], m["d2"], m["eurusd"], metric=leg), v)
+      for leg, v in (("leg1", 0.01006772215518823), ("leg2", -0.00997908233541443))],
+]
+
+
+@pytest.mark.parametrize("label, call, expected", BOND_FIGURES,
+                         ids=[c[0] for c in BOND_FIGURES])
+def test_accepted_names_keep_their_figures(label, call, expected, market):
+    assert real(call(market)) == pytest.approx(expected, rel=1e-12)

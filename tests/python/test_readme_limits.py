@@ -124,7 +124,6 @@ def test_bond_analytics_report_a_failed_search_as_zero():
     for price in (-50.0, 1e9, math.nan):
         assert bond.ytm(price, settle) == 0.0
         assert bond.z_spread(flat(0.03), price, settle) == 0.0
-    assert bond.asw_spread(flat(0.03), 99.0, method="par par", settlement=settle) == 0.0
 
 
 def calibrated_pair():

@@ -22,8 +22,6 @@ enum class StubInference { ShortFront, LongFront, ShortBack, LongBack };
 /// Parses a stub inference after lower-casing and removing blanks, "_" and "-" ("shortfront",
 /// "longfront", "shortback", "longback").
 Result<StubInference> parse_stub_inference(std::string_view text);
-/// The same, where every unknown text gives the short front stub.
-StubInference parse_stub_inference_or_short_front(std::string_view text);
 
 /// How a schedule's dates are generated: the standard rule or quarterly CDS dates (the 20th).
 enum class ScheduleRule { Cds, Standard };

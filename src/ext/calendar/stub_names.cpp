@@ -23,9 +23,4 @@ Result<StubInference> parse_stub_inference(std::string_view text) {
   return parse_option(kStubs, text);
 }
 
-StubInference parse_stub_inference_or_short_front(std::string_view text) {
-  const Result<StubInference> stub = parse_option(kStubs, text);
-  return stub ? *stub : StubInference::ShortFront;
-}
-
 }  // namespace korb::calendar

@@ -39,7 +39,9 @@ TEST(OptionNames, AdjusterAndFrequencyAliasSets) {
   EXPECT_FALSE(parse_frequency("6M"));
   EXPECT_EQ(parse_frequency("6x", FrequencyAliases::Instruments).error(),
             "Unknown frequency: '6x'. Use: 'd', 'm', 'q', 's', 'a', 'z'");
-  EXPECT_EQ(parse_stub_inference_or_short_front("nonsense"), StubInference::ShortFront);
+  EXPECT_EQ(parse_stub_inference("nonsense").error(),
+            "Unknown stub inference: 'nonsense'. Use: 'short_front', 'long_front', 'short_back', "
+            "'long_back'");
   EXPECT_EQ(*parse_stub_inference("Long-Back"), StubInference::LongBack);
 }
 

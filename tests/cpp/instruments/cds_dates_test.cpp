@@ -19,9 +19,10 @@ const Date kTrade = ymd(2025, 5, 14);
 TEST(CdsDates, EachWayReadsOnlyItsOwnOptions) {
   const Result<calendar::Frequency> bad_frequency = unexpected("bad frequency");
   const Result<calendar::Adjuster> bad_adjuster = unexpected("bad adjuster");
+  const Result<calendar::StubInference> bad_stub = unexpected("bad stub");
   // A trade date with a tenor gives the standard schedule; the other way's options are unread.
   const auto standard =
-      cds_schedule_of({{}, {}, kTrade, Result<int32_t>(60), bad_frequency, bad_adjuster});
+      cds_schedule_of({{}, {}, kTrade, Result<int32_t>(60), bad_frequency, bad_adjuster, bad_stub});
   ASSERT_TRUE(standard.has_value()) << standard.error();
   EXPECT_EQ(standard->adjusted_dates(), standard_cds_schedule(kTrade, 60)->adjusted_dates());
   // Effective and termination dates give their own schedule, with the options given.
@@ -65,6 +66,14 @@ TEST(CdsDates, RefusedCombinations) {
         calendar::Frequency::Quarterly,
         unexpected("bad adjuster")},
        "bad adjuster"},
+      {{kEffective,
+        kTermination,
+        {},
+        {},
+        calendar::Frequency::Quarterly,
+        calendar::Adjuster::Actual,
+        unexpected("bad stub")},
+       "bad stub"},
   };
   for (const Case& c : cases) {
     const auto r = cds_schedule_of(c.dates);

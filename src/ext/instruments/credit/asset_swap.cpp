@@ -64,12 +64,10 @@ Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve) {
 
 Number spread(const AssetSwapInstrument& asw, const CurveQuery& curve) { return rate(asw, curve); }
 
-double asw_spread(const BondInstrument& bond, const CurveQuery& curve,
-                  std::optional<AswSpreadMethod> method, std::optional<Date> settlement,
-                  double clean) {
+double asw_spread(const BondInstrument& bond, const CurveQuery& curve, AswSpreadMethod method,
+                  std::optional<Date> settlement, double clean) {
   AssetSwapInstrument asw{bond, AssetSwapType::Par, std::nullopt, std::nullopt};
-  if (!method) return 0.0;
-  if (*method == AswSpreadMethod::MarketValue) {
+  if (method == AswSpreadMethod::MarketValue) {
     const Date s = settlement.value_or(bond.eval_date);
     asw.asw_type = AssetSwapType::MarketValue;
     asw.dirty_price = clean + accrued_interest(bond, s);

@@ -55,10 +55,8 @@ Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve);
 /// Returns the spread of an asset swap: its asset-swap spread, as `rate`.
 Number spread(const AssetSwapInstrument& asw, const CurveQuery& curve);
 
-/// Returns the par/par or market-value asset-swap spread of a bond at the clean price `clean`;
-/// no method (a text that names none) gives 0.0.
-double asw_spread(const BondInstrument& bond, const CurveQuery& curve,
-                  std::optional<AswSpreadMethod> method, std::optional<Date> settlement,
-                  double clean);
+/// Returns the par/par or market-value asset-swap spread of a bond at the clean price `clean`.
+double asw_spread(const BondInstrument& bond, const CurveQuery& curve, AswSpreadMethod method,
+                  std::optional<Date> settlement, double clean);
 
 }  // namespace korb::instruments::credit

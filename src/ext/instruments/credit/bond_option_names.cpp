@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The names of the bond analytics' options: the yield conventions, the duration metrics and the
-// asset-swap spread methods. Each maps the texts it does not name as the analytics need.
+// asset-swap spread methods, each matched exactly: a capitalised name is refused rather than read
+// as another option.
 
 #include "core/option_table.hpp"
 #include "instruments/credit/bond_options.hpp"
@@ -18,26 +19,25 @@ const OptionTable<YieldConvention> kYieldConventions{Normalise::Exact,
                                                       {"quarterly", YieldConvention::Quarterly},
                                                       {"daily", YieldConvention::Daily},
                                                       {"simple", YieldConvention::Simple}},
-                                                     "",
-                                                     ""};
+                                                     "Unknown yield convention: '",
+                                                     "'"};
 
 const OptionTable<DurationMetric> kDurationMetrics{
     Normalise::Exact,
     {{"modified", DurationMetric::Modified}, {"macaulay", DurationMetric::Macaulay}},
-    "",
-    ""};
+    "Unknown duration metric: '",
+    "'"};
 
 const OptionTable<AswSpreadMethod> kAswSpreadMethods{
     Normalise::Exact,
     {{"par_par", AswSpreadMethod::ParPar}, {"market_value", AswSpreadMethod::MarketValue}},
-    "",
-    ""};
+    "Unknown asset-swap spread method: '",
+    "'"};
 
 }  // namespace
 
-YieldConvention parse_yield_convention(std::string_view text) {
-  const Result<YieldConvention> convention = parse_option(kYieldConventions, text);
-  return convention ? *convention : YieldConvention::Periodic;
+Result<YieldConvention> parse_yield_convention(std::string_view text) {
+  return parse_option(kYieldConventions, text);
 }
 
 std::string_view to_string(YieldConvention convention) {
@@ -64,17 +64,14 @@ std::optional<Compounding> compounding_of(YieldConvention convention) {
   return std::nullopt;
 }
 
-DurationMetric parse_duration_metric(std::string_view text) {
-  const Result<DurationMetric> metric = parse_option(kDurationMetrics, text);
-  return metric ? *metric : DurationMetric::Modified;
+Result<DurationMetric> parse_duration_metric(std::string_view text) {
+  return parse_option(kDurationMetrics, text);
 }
 
 std::string_view to_string(DurationMetric metric) { return option_name(kDurationMetrics, metric); }
 
-std::optional<AswSpreadMethod> parse_asw_spread_method(std::string_view text) {
-  const Result<AswSpreadMethod> method = parse_option(kAswSpreadMethods, text);
-  if (!method) return std::nullopt;
-  return *method;
+Result<AswSpreadMethod> parse_asw_spread_method(std::string_view text) {
+  return parse_option(kAswSpreadMethods, text);
 }
 
 std::string_view to_string(AswSpreadMethod method) {

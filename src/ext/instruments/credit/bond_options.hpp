@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/result.hpp"
 #include "numerical/compounding.hpp"
 
 namespace korb::instruments::credit {
@@ -15,9 +16,9 @@ namespace korb::instruments::credit {
 /// compounding conventions.
 enum class YieldConvention { Periodic, Continuous, Annual, SemiAnnual, Quarterly, Daily, Simple };
 
-/// Parses a yield convention: the six compounding names matched exactly; any other text (the
-/// default "periodic", or a compounding name with a capital letter) is periodic.
-YieldConvention parse_yield_convention(std::string_view text);
+/// Parses a yield convention: "periodic" or one of the six compounding names, matched exactly;
+/// any other text (a capitalised name too) fails with "Unknown yield convention: '...'. Use: ...".
+Result<YieldConvention> parse_yield_convention(std::string_view text);
 
 /// Returns the canonical name of a yield convention ("periodic" or a compounding name).
 std::string_view to_string(YieldConvention convention);
@@ -28,8 +29,9 @@ std::optional<numerical::Compounding> compounding_of(YieldConvention convention)
 /// The duration a yield-based duration reports.
 enum class DurationMetric { Modified, Macaulay };
 
-/// Parses a duration metric: "macaulay" exactly is Macaulay; any other text is modified.
-DurationMetric parse_duration_metric(std::string_view text);
+/// Parses a duration metric, "modified" or "macaulay" matched exactly; any other text fails with
+/// "Unknown duration metric: '...'. Use: 'modified', 'macaulay'".
+Result<DurationMetric> parse_duration_metric(std::string_view text);
 
 /// Returns the canonical name of a duration metric ("modified", "macaulay").
 std::string_view to_string(DurationMetric metric);
@@ -37,9 +39,9 @@ std::string_view to_string(DurationMetric metric);
 /// The asset-swap spread of a bond: par/par or market value.
 enum class AswSpreadMethod { ParPar, MarketValue };
 
-/// Parses an asset-swap spread method, "par_par" or "market_value" matched exactly; nothing
-/// for any other text (whose spread is 0.0).
-std::optional<AswSpreadMethod> parse_asw_spread_method(std::string_view text);
+/// Parses an asset-swap spread method, "par_par" or "market_value" matched exactly; any other
+/// text fails with "Unknown asset-swap spread method: '...'. Use: 'par_par', 'market_value'".
+Result<AswSpreadMethod> parse_asw_spread_method(std::string_view text);
 
 /// Returns the canonical name of an asset-swap spread method.
 std::string_view to_string(AswSpreadMethod method);

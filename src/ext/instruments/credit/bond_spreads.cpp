@@ -3,7 +3,6 @@
 
 #include <optional>
 
-#include "core/internal_error.hpp"
 #include "instruments/credit/bond_analytics.hpp"
 #include "instruments/credit/bond_rates.hpp"
 #include "instruments/credit/bond_yield_flows.hpp"
@@ -19,7 +18,7 @@ double i_spread(const BondInstrument& bond, Date s, const CurveQuery& curve) {
 }
 
 double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement,
-                const Result<numerical::Compounding>& compounding, double clean) {
+                numerical::Compounding compounding, double clean) {
   const Date s = settlement.value_or(bond.eval_date);
   const double target = clean + accrued_interest(bond, s);
   if (is_floating(bond.variant)) return 0.0;
@@ -30,14 +29,11 @@ double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::option
     const double dft = real(curve.discount_factor(bond.termination));
     const double t = detail::convention_dcf(bond, s, bond.termination);
     if (!(dft > 0.0 && t > 0.0)) return 0.0;
-    if (!compounding) return 0.0;
-    return numerical::rate_from_df(target / settled.real_dirty_price(curve), t, *compounding);
+    return numerical::rate_from_df(target / settled.real_dirty_price(curve), t, compounding);
   }
   const SpreadedBond spreaded(settled, curve);
   if (!spreaded.has_flows()) return 0.0;
-  if (!compounding) internal_error(compounding.error());
-  const numerical::Compounding c = *compounding;
-  const auto h = [&](double z) { return spreaded.dirty_price(z, c) - target; };
+  const auto h = [&](double z) { return spreaded.dirty_price(z, compounding) - target; };
   const Result<double> r = numerical::brent(h, -0.05, 0.5, 1e-12, 200);
   return r ? *r : 0.0;
 }

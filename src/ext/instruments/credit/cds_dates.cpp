@@ -22,7 +22,8 @@ Result<calendar::Schedule> cds_schedule_of(const CdsDates& d) {
     return unexpected("Either (effective, termination) or (trade_date, tenor) must be provided");
   if (!d.frequency) return unexpected(d.frequency.error());
   if (!d.adjuster) return unexpected(d.adjuster.error());
-  return cds_schedule(*d.effective, *d.termination, *d.frequency, *d.adjuster, d.stub);
+  if (!d.stub) return unexpected(d.stub.error());
+  return cds_schedule(*d.effective, *d.termination, *d.frequency, *d.adjuster, *d.stub);
 }
 
 }  // namespace korb::instruments::credit

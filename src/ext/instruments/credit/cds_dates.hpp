@@ -24,7 +24,7 @@ struct CdsDates {
   std::optional<Result<int32_t>> tenor_months;
   Result<calendar::Frequency> frequency = calendar::Frequency::Quarterly;
   Result<calendar::Adjuster> adjuster = calendar::Adjuster::ModifiedFollowing;
-  calendar::StubInference stub = calendar::StubInference::ShortFront;
+  Result<calendar::StubInference> stub = calendar::StubInference::ShortFront;
 };
 
 /// Returns the schedule of the dates given: the standard schedule of a trade date and a tenor,

@@ -113,7 +113,7 @@ Number npv(const CrossCurrencySwap& s, const XCSCurves& c);
 enum class XCSMetric { Leg1, Leg2 };
 
 /// Parses a metric, "leg1" or "leg2" matched exactly; any other text fails with "metric must be
-/// 'leg1' or 'leg2', got '{text}'" (the internal error of the pricing call).
+/// 'leg1' or 'leg2', got '{text}'".
 Result<XCSMetric> parse_xcs_metric(std::string_view text);
 
 /// Returns the canonical name of a metric ("leg1", "leg2").

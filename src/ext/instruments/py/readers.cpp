@@ -62,9 +62,11 @@ Result<Frequency> frequency_of(const std::string& text) {
 
 Frequency parse_frequency(const std::string& text) { return value_or_raise(frequency_of(text)); }
 
-StubInference parse_stub(const std::string& text) {
-  return calendar::parse_stub_inference_or_short_front(text);
+Result<StubInference> stub_of(const std::string& text) {
+  return calendar::parse_stub_inference(text);
 }
+
+StubInference parse_stub(const std::string& text) { return value_or_raise(stub_of(text)); }
 
 namespace {
 

@@ -35,8 +35,11 @@ calendar::Frequency parse_frequency(const std::string& text);
 /// As parse_adjuster and parse_frequency, the failure returned.
 Result<calendar::Adjuster> adjuster_of(const std::string& text);
 Result<calendar::Frequency> frequency_of(const std::string& text);
-/// Never fails: unknown texts give the short front stub.
+/// Reads a stub rule as calendar.Schedule's `stub_inference` does ("shortfront", "long_back",
+/// "Short-Front": letter case, blanks, "_" and "-" do not count).
 calendar::StubInference parse_stub(const std::string& text);
+/// As parse_stub, the failure returned.
+Result<calendar::StubInference> stub_of(const std::string& text);
 
 /// Reads an overnight fixing method such as "rfr_lockout_3" (spaces and hyphens count as
 /// underscores).

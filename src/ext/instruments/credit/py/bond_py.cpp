@@ -238,20 +238,25 @@ Number bond_dirty_price(const PyBondInstrument& self, const Arguments& a) {
   return dirty_price(self.bond, *curves_of(a).disc, s, earliest);
 }
 
+// Reads the yield convention of the yield methods.
+YieldConvention yield_convention_of(const Arguments& a) {
+  return value_or_raise(parse_yield_convention(a.as_str("convention")));
+}
+
 double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const Date s = a.as_date("settlement");
-  return ytm(self.bond, s, parse_yield_convention(a.as_str("convention")), clean);
+  return ytm(self.bond, s, yield_convention_of(a), clean);
 }
 
 double bond_price_from_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double y = a.as_float("ytm");
   const Date s = a.as_date("settlement");
-  return price_from_ytm(self.bond, s, parse_yield_convention(a.as_str("convention")), y);
+  return price_from_ytm(self.bond, s, yield_convention_of(a), y);
 }
 
 double bond_duration(const PyBondInstrument& self, const Arguments& a) {
-  const DurationMetric metric = parse_duration_metric(a.as_str("metric"));
+  const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
   const std::optional<Date> s = a.optional_date("settlement");
   return duration(self.bond, *curves_of(a).disc, metric, s);
 }
@@ -268,27 +273,27 @@ double bond_dv01(const PyBondInstrument& self, const Arguments& a) {
 double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const std::optional<Date> s = a.optional_date("settlement");
-  const Result<numerical::Compounding> compounding =
-      numerical::parse_compounding(a.as_str("compounding"));
+  const numerical::Compounding compounding =
+      value_or_raise(numerical::parse_compounding(a.as_str("compounding")));
   return z_spread(self.bond, *curves_of(a).disc, s, compounding, clean);
 }
 
 double bond_duration_from_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double y = a.as_float("ytm");
   const Date s = a.as_date("settlement");
-  const DurationMetric metric = parse_duration_metric(a.as_str("metric"));
-  return duration_from_ytm(self.bond, s, metric, parse_yield_convention(a.as_str("convention")), y);
+  const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
+  return duration_from_ytm(self.bond, s, metric, yield_convention_of(a), y);
 }
 
 double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double y = a.as_float("ytm");
   const Date s = a.as_date("settlement");
-  return convexity_from_ytm(self.bond, s, parse_yield_convention(a.as_str("convention")), y);
+  return convexity_from_ytm(self.bond, s, yield_convention_of(a), y);
 }
 
 double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
-  const std::optional<AswSpreadMethod> method = parse_asw_spread_method(a.as_str("method"));
+  const AswSpreadMethod method = value_or_raise(parse_asw_spread_method(a.as_str("method")));
   const std::optional<Date> s = a.optional_date("settlement");
   return asw_spread(self.bond, *curves_of(a).disc, method, s, clean);
 }
@@ -431,11 +436,12 @@ void register_bond(nb::handle module) {
           "Set the evaluation date used as default for all analytics.")
       .method<kYtmParams, bond_ytm>(
           "The yield (decimal) that reprices the clean price `clean_price` settled on\n"
-          "`settlement`, compounded by `convention` (\"periodic\": the coupon frequency); 0.0\n"
-          "when no search finds one.")
+          "`settlement`, compounded by `convention`: \"periodic\" (the coupon frequency) or\n"
+          "\"continuous\", \"annual\", \"semi_annual\", \"quarterly\", \"daily\", \"simple\",\n"
+          "matched exactly; 0.0 when no search finds one.")
       .method<kPriceFromYtmParams, bond_price_from_ytm>(
           "The dirty price (not clean) of the flows after `settlement` discounted at the yield\n"
-          "`ytm` (decimal), compounded by `convention`.")
+          "`ytm` (decimal), compounded by `convention` (as for ytm).")
       .method<kDurationParams, bond_duration>(
           "The modified (or \"macaulay\") duration in years at the yield of the bond's dirty\n"
           "price on the curve, settled on `settlement` (else the evaluation date).")
@@ -456,8 +462,8 @@ void register_bond(nb::handle module) {
           "The convexity at the yield `ytm` (decimal): continuous for the \"continuous\"\n"
           "convention, else periodic.")
       .method<kAswSpreadParams, bond_asw_spread>(
-          "The \"par_par\" or \"market_value\" asset-swap spread (decimal) at `clean_price`;\n"
-          "0.0 for a method it does not know.")
+          "The \"par_par\" or \"market_value\" asset-swap spread (decimal) at `clean_price`,\n"
+          "`method` matched exactly.")
       .method<kCs01Params, bond_cs01>(
           "The value change per basis point of a continuously compounded spread, currency\n"
           "(positive); 0.0 for bills and floating kinds.")

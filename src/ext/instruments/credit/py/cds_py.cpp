@@ -58,7 +58,7 @@ PyCDS make_cds(const Arguments& a) {
                    std::nullopt,
                    instruments::py::frequency_of(frequency),
                    instruments::py::adjuster_of(modifier),
-                   instruments::py::parse_stub(stub)};
+                   instruments::py::stub_of(stub)};
     if (tenor) dates.tenor_months = calendar::cds_tenor_months(*tenor);
     schedule = value_or_raise(cds_schedule_of(dates));
   }

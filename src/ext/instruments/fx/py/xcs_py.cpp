@@ -163,11 +163,9 @@ Number xcs_npv(const PyXCS& w, const Arguments& a) {
 
 Number xcs_rate(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const std::string metric = a.as_str("metric");
+  const XCSMetric leg = value_or_raise(parse_xcs_metric(a.as_str("metric")));
   const LegCurves c = curves_of(a);
-  const Result<XCSMetric> leg = parse_xcs_metric(metric);
-  if (!leg) internal_error(leg.error());
-  return rate(w.swap, view(c, fx_rates), *leg);
+  return rate(w.swap, view(c, fx_rates), leg);
 }
 
 nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
