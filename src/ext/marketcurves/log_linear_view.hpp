@@ -239,6 +239,8 @@ class ApproxLogLinearWalk {
     const auto* y = std::get_if<std::vector<double>>(&view.nodes().values());
     if (y == nullptr || view.flat_forwards()) no_float_discount_factors();
     y_ = *y;
+    low_[0] = 1.0;
+    high_[0] = 1.0;
   }
 
   /// Returns the approximate value at `date`.
@@ -326,8 +328,9 @@ class ApproxLogLinearWalk {
   int32_t anchor_ = 0;
   uint32_t reach_ = 0;
   double anchor_value_ = 0.0;
-  std::array<double, 32> low_{1.0};  // g^0 = 1 before any table
-  std::array<double, 16> high_{1.0};
+  // The tables; only g^0 = 1 is read before the first is built.
+  std::array<double, 32> low_;
+  std::array<double, 16> high_;
   // The interval of the anchor, low_day_ < day <= high_day_ in it, and whether its tables are
   // built.
   std::size_t interval_ = kNone;
