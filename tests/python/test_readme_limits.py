@@ -255,3 +255,31 @@ def test_pre_solvers_do_not_hand_their_curves_to_the_outer_solver():
     outer = S.PySolver([curve], [], pre_solvers=[pre])
     assert outer.iterate().converged
     assert outer.get_curve(0).discount_factor(ENDS[0]) == 1.0
+
+
+def test_a_document_stores_a_named_calendar_as_its_holidays():
+    curve = flat(0.03, convention="act360", id="usd")
+    texts = {}
+    for cal in (None, "NYC"):
+        swap = I.PyOvernightIndexedSwap(D0, ENDS[1], calendar=cal)
+        texts[cal] = S.PySolver([curve], [(swap, 3.0)]).to_json()
+    assert "2025-07-04" in texts["NYC"] and "2025-07-04" not in texts[None]
+    assert len(texts["NYC"]) > 20 * len(texts[None])
+
+
+def test_a_credit_default_swap_from_a_trade_date_ignores_its_schedule_options():
+    disc, credit = flat(0.03), flat(0.02, id="h")
+    plain = I.CreditDefaultSwap(trade_date=date(2025, 6, 3), tenor="5Y")
+    odd = I.CreditDefaultSwap(trade_date=date(2025, 6, 3), tenor="5Y", frequency="m",
+                              modifier="nonsense", stub="nonsense")
+    assert real(odd.npv(disc, credit)) == real(plain.npv(disc, credit))
+    with pytest.raises(ValueError, match="Unknown stub inference"):
+        I.CreditDefaultSwap(D0, ENDS[3], stub="nonsense")
+
+
+def test_a_float_leg_walks_the_schedule_calendar_not_its_own():
+    nyc = C.BusinessCalendar("NYC")
+    sched = C.Schedule(date(2025, 6, 2), date(2025, 9, 2), "q", calendar=WEEKENDS)
+    curve = flat(0.03, convention="act360")
+    rates = [real(cf.FloatLeg(sched, 1e6, cal).cashflows(curve)[0].rate) for cal in (WEEKENDS, nyc)]
+    assert rates[0] == rates[1]
