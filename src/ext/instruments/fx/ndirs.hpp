@@ -50,9 +50,8 @@ Number ndirs_spread(const InterestRateSwap& s, const CurveQuery& disc, const Cur
                     const CurveQuery& leg2_disc, const FXRates& fx_rates);
 /// Returns the swap's rows, every amount discounted on `disc` as in the value; when `disc`,
 /// `leg2_disc` and the FX rates are all given, every row carries its amount divided by its FX
-/// rate, the rate, and the settlement label ("???" without a settlement currency).
-/// Warning: a row's `npv` is its own amount times the settlement discount factor; its value in
-/// the settlement currency is `settlement_amount` times `df`.
+/// rate, the rate, and the settlement label ("???" without a settlement currency), and its
+/// `npv` becomes `settlement_amount` times `df`, its value in the settlement currency.
 std::vector<cashflows::CashflowRow> ndirs_cashflows(const InterestRateSwap& s,
                                                     const CurveQuery* disc,
                                                     const CurveQuery* forecast,

@@ -147,9 +147,8 @@ Number ndxcs_spread(const CrossCurrencySwap& s, const XCSCurves& c);
 /// Returns both legs' rows with every amount discounted on the settlement curve, as
 /// `ndxcs_npv` values them; when both discount curves and the FX rates are given, the
 /// non-deliverable leg's rows carry their amount converted into the settlement currency, the
-/// FX rate and the settlement label ("???" without a settlement currency).
-/// Warning: a converted row's `npv` is its own amount times the settlement discount factor; its
-/// value in the settlement currency is `settlement_amount` times `df`.
+/// FX rate and the settlement label ("???" without a settlement currency), and their `npv`
+/// becomes `settlement_amount` times `df`, their value in the settlement currency.
 std::vector<cashflows::CashflowRow> ndxcs_cashflows(
     const CrossCurrencySwap& s, const CurveQuery* leg1_disc, const CurveQuery* leg1_forecast,
     const CurveQuery* leg2_disc, const CurveQuery* leg2_forecast, const FXRates* fx_rates);
