@@ -45,6 +45,12 @@ CashflowRow foreign_row(const FXForwardInstrument& f, const char* type, double a
   return row;
 }
 
+// The forward rate spot x P_d / P_f from the discount factors at delivery of the pair's first
+// currency (P_d) and its second (P_f).
+Number forward_rate(Number spot, Number p_d, Number p_f) {
+  return (std::move(spot) * std::move(p_d)) / std::move(p_f);
+}
+
 }  // namespace
 
 Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
@@ -52,7 +58,7 @@ Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQue
   Number spot = fx_rates.rate(f.pair);
   Number p_d = disc.discount_factor(f.delivery);
   Number p_f = forecast.discount_factor(f.delivery);
-  return (std::move(spot) * std::move(p_d)) / std::move(p_f);
+  return forward_rate(std::move(spot), std::move(p_d), std::move(p_f));
 }
 
 Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
@@ -78,31 +84,33 @@ Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const Curve
   if (!f.settlement_currency) internal_error("ndf_npv requires settlement_currency");
   const double k = f.contracted_rate.value_or(0.0);
   const double n = f.notional;
-  Number fixing = f.fx_fixing ? Number(*f.fx_fixing) : rate(f, disc, forecast, fx_rates);
+  Number p_d = disc.discount_factor(f.delivery);
+  Number p_f = forecast.discount_factor(f.delivery);
+  const auto forward = [&] { return forward_rate(fx_rates.rate(f.pair), p_d, p_f); };
+  Number fixing = f.fx_fixing ? Number(*f.fx_fixing) : forward();
   // Codes are compared with ASCII case folded: the pair's codes are lower case while a
   // settlement currency is usually written in capitals. An amount is discounted on the curve of
   // the currency it is paid in.
   const std::string& settlement = *f.settlement_currency;
   if (same_currency(settlement, f.pair.rhs()))
-    return ((std::move(fixing) - k) * n) * forecast.discount_factor(f.delivery);
+    return ((std::move(fixing) - k) * n) * std::move(p_f);
   if (same_currency(settlement, f.pair.lhs())) {
     Number diff = (fixing - k) * n;
-    return (std::move(diff) / std::move(fixing)) * disc.discount_factor(f.delivery);
+    return (std::move(diff) / std::move(fixing)) * std::move(p_d);
   }
   // A third currency, which has no curve here: the forward difference in the second currency,
   // converted at the fixing (here the second-to-settlement rate) or at spot, discounted on `disc`.
-  Number forward = f.fx_fixing ? rate(f, disc, forecast, fx_rates) : std::move(fixing);
+  Number fwd = f.fx_fixing ? forward() : std::move(fixing);
   Number conversion = f.fx_fixing ? Number(*f.fx_fixing)
                                   : fx_rates.rate(FXPair::from_codes(f.pair.rhs(), settlement));
-  return (((std::move(forward) - k) * n) * std::move(conversion)) *
-         disc.discount_factor(f.delivery);
+  return (((std::move(fwd) - k) * n) * std::move(conversion)) * std::move(p_d);
 }
 
 std::vector<CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
                                    const CurveQuery& forecast, const FXRates& fx_rates) {
   Number p_d = disc.discount_factor(f.delivery);
   Number p_f = forecast.discount_factor(f.delivery);
-  Number forward = rate(f, disc, forecast, fx_rates);
+  Number forward = forward_rate(fx_rates.rate(f.pair), p_d, p_f);
   const double fbar = real(forward);
   std::vector<CashflowRow> rows;
   rows.reserve(2);
@@ -116,9 +124,9 @@ std::vector<CashflowRow> ndf_cashflows(const FXForwardInstrument& f, const Curve
                                        const CurveQuery& forecast, const FXRates& fx_rates) {
   Number p_d = disc.discount_factor(f.delivery);
   Number p_f = forecast.discount_factor(f.delivery);
-  Number forward = rate(f, disc, forecast, fx_rates);
   const double k = f.contracted_rate.value_or(0.0);
-  Number fixing = f.fx_fixing ? Number(*f.fx_fixing) : std::move(forward);
+  Number fixing =
+      f.fx_fixing ? Number(*f.fx_fixing) : forward_rate(fx_rates.rate(f.pair), p_d, p_f);
   std::vector<CashflowRow> rows;
   rows.reserve(2);
   // The holder's exchange: N of the first currency received against N x K of the second paid
