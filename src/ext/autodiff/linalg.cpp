@@ -313,17 +313,17 @@ std::vector<Dual2> fdsolve2_band(const BandLU& a, const std::vector<Dual2>& b) {
 }
 
 std::vector<double> dsolve_band_f64(BandMatrix a, const std::vector<double>& b) {
-  return dsolve_band_f64(BandLU(std::move(a)), b);
+  return solve_with(BandLU(std::move(a)), b);
 }
 
 std::vector<Dual> fdsolve_band(BandMatrix a, const std::vector<Dual>& b) {
   if (!on_one_set(b)) return solve(a.dense(), b);
-  return fdsolve_band(BandLU(std::move(a)), b);
+  return solve_with(BandLU(std::move(a)), b);
 }
 
 std::vector<Dual2> fdsolve2_band(BandMatrix a, const std::vector<Dual2>& b) {
   if (!on_one_set(b)) return solve(a.dense(), b);
-  return fdsolve2_band(BandLU(std::move(a)), b);
+  return solve_with(BandLU(std::move(a)), b);
 }
 
 std::vector<double> dsolve_f64(const Matrix& a, const std::vector<double>& b) {

@@ -139,11 +139,8 @@ Result<void> check_layout(const Solver& solver) {
       }
     }
   }
-  if (!solver.weights.empty() && solver.weights.size() < solver.instruments.size()) {
-    return Error{"weights has " + std::to_string(solver.weights.size()) +
-                 " entries but the solver has " + std::to_string(solver.instruments.size()) +
-                 " instruments"};
-  }
+  if (!solver.weights.empty() && solver.weights.size() < solver.instruments.size())
+    return check_weight_count(solver.weights.size(), solver.instruments.size());
   return {};
 }
 

@@ -7,7 +7,7 @@
 #include "calendar/date_arithmetic.hpp"
 #include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
-#include "core/internal_error.hpp"
+#include "cashflows/year_fraction.hpp"
 
 namespace korb::instruments::credit {
 
@@ -56,9 +56,8 @@ Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const Cd
 double accrued(const CreditDefaultSwap& cds, Date today) {
   for (const auto& p : cds.premium_leg.periods) {
     if (p.start <= today && today < p.end) {
-      const Result<double> f = calendar::dcf(p.convention, p.start, today, calendar::DcfOptions{});
-      if (!f) internal_error(f.error());
-      return *f * cds.notional * cds.fixed_rate / 10000.0;
+      return cashflows::year_fraction(p.convention, p.start, today) * cds.notional *
+             cds.fixed_rate / 10000.0;
     }
   }
   return 0.0;

@@ -60,12 +60,9 @@ CdsPlan::CdsPlan(const CreditDefaultSwap& cds) {
       const auto& p = premium[i];
       const uint32_t start = index(p.start);
       Premium out{start, index(p.end), std::nullopt};
-      if (calendar::actual_days_basis(p.convention) != 0.0) {
-        out.dcf = cashflows::year_fraction(p.convention, p.start, p.end);
-      } else if (const Result<double> f =
-                     calendar::dcf(p.convention, p.start, p.end, calendar::DcfOptions{})) {
+      if (const Result<double> f =
+              calendar::dcf(p.convention, p.start, p.end, calendar::DcfOptions{}))
         out.dcf = *f;
-      }
       premium_.push_back(out);
     }
   }

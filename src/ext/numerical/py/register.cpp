@@ -60,8 +60,7 @@ struct BrentObjective {
   }
 
   static double failed() {
-    if (fatal_error_pending()) throw nb::python_error();
-    PyErr_Clear();
+    clear_conversion_error();
     return std::numeric_limits<double>::quiet_NaN();
   }
 };

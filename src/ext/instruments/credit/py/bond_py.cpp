@@ -428,7 +428,7 @@ void register_bond(nb::handle module) {
           "The days accrued on `settlement` in its coupon period.")
       .exclusive_method<kSetFixingsParams, bond_set_fixings>(
           "Apply historical index fixings to floating-rate periods.\n\n"
-          "`fixings` maps period start dates to index rates (e.g. EURIBOR).\n"
+          "`fixings` holds index rates (e.g. EURIBOR).\n"
           "Spread is added internally.\n"
           "The rates are decimals, keyed by each period's fixing date (`fixing_lag` business days\n"
           "before its start).")
