@@ -33,7 +33,10 @@ def test_transforms_return_new_float_curves(cls):
     # The receiver is unchanged and keeps its dual nodes.
     assert type(c.discount_factor(date(2025, 5, 5))) is Dual
     assert c.translate(-30).discount_factor(D2 - timedelta(30)) == c.discount_factor(D2).real
-    assert repr(c.roll(400)) == f"{cls.__name__}(id='src', nodes=1)"
+    # Rolled past its second node the curve would keep one node, which answers no query.
+    with pytest.raises(ValueError, match="^nodes: 'linear' interpolation needs at least 2 nodes, "
+                       "got 1$"):
+        c.roll(400)
     assert cls.shift.__doc__.startswith("shift($self, bp)\n\n")
     assert cls.translate.__doc__.startswith("translate($self, days)\n\n")
     assert cls.roll.__doc__.startswith("roll($self, days)\n\n")
@@ -100,5 +103,5 @@ def test_schemes_with_tables_are_rebuilt(scheme):
 def test_roll_below_the_spline_minimum():
     dates = [date(2025, 1, 1), date(2025, 4, 1), date(2025, 9, 1), date(2026, 6, 1)]
     c = DC(dict(zip(dates, [1.0, 0.99, 0.975, 0.95])), interpolation="spline")
-    with internal_error("^Need at least k=4 dates for order-4 spline, got 3$"):
+    with pytest.raises(ValueError, match="^Need at least k=4 dates for order-4 spline, got 3$"):
         c.roll(100)

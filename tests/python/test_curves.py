@@ -1,5 +1,5 @@
 import math
-from datetime import date, datetime
+from datetime import date, datetime, timedelta
 
 import pytest
 
@@ -106,9 +106,9 @@ def test_year_fraction_failures_are_internal_errors():
     with pytest.raises(BaseException) as e:
         LC({D0: 0.01, D1: 0.02}, convention="bus252").discount_factor(D1)
     assert is_internal_error(e.value)
-    with pytest.raises(BaseException) as e:
-        DC({D0: 1.0}).discount_factor(D0)
-    assert is_internal_error(e.value) and str(e.value) == "index_left requires at least 2 elements"
+    with pytest.raises(ValueError, match="^nodes: 'log_linear' interpolation needs at least 2 "
+                       "nodes, got 1$"):
+        DC({D0: 1.0})
 
 
 @pytest.mark.parametrize("kwargs, message", [
@@ -191,11 +191,13 @@ def test_values_sequence_empty_raises_index_error():
     ("flat forward", True), ("FlatBackward", True),
 ])
 def test_interpolation_aliases(text, ok):
+    # Three nodes: convex monotone (Hagan-West) interpolates no fewer.
+    nodes = {D0: 1.0, D1: 0.9, D1 + timedelta(days=365): 0.8}
     if ok:
-        DC({D0: 1.0, D1: 0.9}, interpolation=text)
+        DC(nodes, interpolation=text)
     else:
         with pytest.raises(ValueError):
-            DC({D0: 1.0, D1: 0.9}, interpolation=text)
+            DC(nodes, interpolation=text)
 
 
 @pytest.mark.parametrize("text, same_as", [

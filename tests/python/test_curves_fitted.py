@@ -4,7 +4,7 @@ from datetime import date, timedelta
 
 import pytest
 
-from conftest import internal_error, keyboard_interrupt_after
+from conftest import keyboard_interrupt_after
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
 
@@ -145,20 +145,22 @@ def test_argument_errors():
 
 
 def test_fit_errors():
-    with internal_error("^bonds and market_prices must have same length"):
+    with pytest.raises(ValueError, match="^bonds and market_prices must have same length"):
         FBC(BONDS, PRICES[:-1], SETTLE)
-    with internal_error("^bonds and market_prices must have same length"):
+    with pytest.raises(ValueError, match="^bonds and market_prices must have same length"):
         FBC([], [99.0], SETTLE)
-    with internal_error("^Must provide at least one bond$"):
+    with pytest.raises(ValueError, match="^Must provide at least one bond$"):
         FBC([], [], SETTLE)
-    with internal_error("^weights must match number of bonds"):
+    with pytest.raises(ValueError, match="^weights must match number of bonds"):
         FBC(BONDS, PRICES, SETTLE, weights=[1.0])
-    with internal_error("^alpha must be positive$"):
+    with pytest.raises(ValueError, match="^alpha must be positive$"):
         FBC(BONDS, PRICES, SETTLE, "SW", ufr=0.04, alpha=0.0)
-    with internal_error("^dates and rates must have same length"):
+    with pytest.raises(ValueError, match=f"^initial_params has 1 entries, fewer than the "
+                       f"{len(BONDS)} parameters of model 'SW'$"):
         FBC(BONDS, PRICES, SETTLE, "SW", ufr=0.04, alpha=0.1, initial_params=[0.03])
     for params in ([], [0.03, 0.0, 0.0]):
-        with internal_error():
+        with pytest.raises(ValueError, match=f"^initial_params has {len(params)} entries, fewer "
+                           "than the 4 parameters of model 'NS'$"):
             FBC(BONDS, PRICES, SETTLE, initial_params=params)
 
 

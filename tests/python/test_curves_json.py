@@ -33,7 +33,7 @@ def test_methods_and_argument_types():
     for cls in (DC, LC):
         names = [n for n in vars(cls) if not n.startswith("_")]
         assert names[-2:] == ["to_json", "from_json"]
-    assert DC({D0: 1.0}).from_json(EUR).to_json() == EUR
+    assert DC({D0: 1.0, D1: 0.9}).from_json(EUR).to_json() == EUR
     with pytest.raises(TypeError):
         DC.from_json(EUR.encode())
     with pytest.raises(TypeError):

@@ -95,13 +95,13 @@ def test_nelson_siegel_duals_and_transforms():
 
 
 def test_nelson_siegel_argument_errors():
-    with internal_error("^tau must be positive, got 0$"):
+    with pytest.raises(ValueError, match="^tau must be positive, got 0$"):
         NS(0.04, -0.02, 0.02, 0.0, B)
-    with internal_error("^tau must be positive$"):
+    with pytest.raises(ValueError, match="^tau must be positive$"):
         NS(0.04, -0.02, 0.02, Dual("t", -1.0), B)
-    with internal_error("^tau1 must be positive$"):
+    with pytest.raises(ValueError, match="^tau1 must be positive$"):
         NSS(0.04, -0.02, 0.02, 0.01, 0, 0, B)
-    with internal_error("^tau2 must be positive$"):
+    with pytest.raises(ValueError, match="^tau2 must be positive$"):
         NSS(0.04, -0.02, 0.02, 0.01, 1, -1, B)
     # The convention is parsed before the record is built, the base date before the parameters.
     with pytest.raises(ValueError, match="^Unknown day count convention: 'act/360'"):
@@ -119,8 +119,8 @@ def test_nelson_siegel_argument_errors():
         c.zero_rate("1Y", "2Y")
     with internal_error("^Bus252 requires a calendar in DcfOptions$"):
         c.discount_factor(after(3))
-    with internal_error("Cannot mix dual types"):
-        NS(Dual("a", 0.04), Dual2("b", -0.02), 0.02, 2, B).discount_factor(after(3))
+    with pytest.raises(ValueError, match="^parameters cannot mix Dual and Dual2 values$"):
+        NS(Dual("a", 0.04), Dual2("b", -0.02), 0.02, 2, B)
 
 
 # ---- Smith-Wilson ------------------------------------------------------------------------
@@ -146,13 +146,13 @@ def test_smith_wilson_one_point():
 
 
 def test_smith_wilson_errors():
-    with internal_error("dates and rates must have same length"):
+    with pytest.raises(ValueError, match="dates and rates must have same length"):
         SW([after(1), after(2), after(3)], [0.01, 0.02], 0.042, 0.1, B)
-    with internal_error("dates and rates must have same length"):
+    with pytest.raises(ValueError, match="dates and rates must have same length"):
         SW([], [0.01], 0.042, 0.1, B)
-    with internal_error("^Must provide at least one market point$"):
+    with pytest.raises(ValueError, match="^Must provide at least one market point$"):
         SW([], [], 0.042, 0.1, B)
-    with internal_error("^alpha must be positive$"):
+    with pytest.raises(ValueError, match="^alpha must be positive$"):
         SW([after(1)], [0.01], 0.042, 0.0, B)
     with pytest.raises(TypeError):
         SW("2025-01-01", [0.01], 0.042, 0.1, B)
@@ -253,11 +253,11 @@ def test_fx_implied_curve_errors(fx_parts):
         FXI("usd", "eur", rates, {"usd": "2025-01-01"}, eur, usd)
     with pytest.raises(TypeError):
         FXI("usd", "eur", rates, [], eur, usd)
-    bad = FXI("USD", "usd", rates, {}, eur, usd)
-    with internal_error("^FXPair must have two distinct currencies, got 'usd'$"):
-        bad.discount_factor(D1)
-    with internal_error("^No path found from usd to gbp$"):
-        FXI("usd", "gbp", rates, {}, eur, usd).discount_factor(D1)
+    # The rate between the two currencies is checked when the curve is built.
+    with pytest.raises(ValueError, match="^FXPair must have two distinct currencies, got 'usd'$"):
+        FXI("USD", "usd", rates, {}, eur, usd)
+    with pytest.raises(ValueError, match="^No path found from usd to gbp in fx_rates$"):
+        FXI("usd", "gbp", rates, {}, eur, usd)
 
 
 # ---- IR-implied curve --------------------------------------------------------------------

@@ -4,7 +4,6 @@ from datetime import date, timedelta
 
 import pytest
 
-from conftest import is_internal_error
 from finite_diff import check_derivatives
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
@@ -19,13 +18,6 @@ RATES = [0.030, 0.031, 0.032, 0.033, 0.035, 0.036]
 SCHEMES = ["log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward", "spline",
            "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "convex_monotone"]
 QUERIES = [D0 + timedelta(days=d) for d in (-10, 40, 200, 500, 1000, 2000)]
-
-
-def internal_error_of(call):
-    with pytest.raises(BaseException) as e:
-        call()
-    assert is_internal_error(e.value)
-    return str(e.value)
 
 
 @pytest.mark.parametrize("scheme", SCHEMES)
@@ -107,17 +99,19 @@ def test_spline_end_conditions_and_knots():
      "Number of basis functions (5) must match number of nodes (6). Adjust knot vector to "
      "satisfy: t.len() - k == nodes.len()"),
     (lambda: DC(dict(zip(DATES, DFS)), interpolation="spline", t=DATES[::-1]),
-     "spline knot dates must be in ascending order"),
-    *[(lambda name=name: LC({D0: 0.01}, interpolation=name), message) for name, message in [
-        ("Natural Cubic", "CubicSplineCoeffs requires at least 2 nodes"),
-        ("logcubic", "CubicSplineCoeffs requires at least 2 nodes"),
-        ("hermite", "Hermite interpolation requires at least 2 nodes"),
-        ("monotone-cubic", "Need at least 2 nodes for monotone cubic")]],
-    (lambda: DC({D0: 1.0, DATES[1]: 0.99}, interpolation="hagan_west").discount_factor(D0),
-     "ConvexMonotoneInterpolator requires at least 3 nodes"),
+     f"spline knot dates t must be in ascending order: {DATES[-2]} after {DATES[-1]}"),
+    *[(lambda name=name: LC({D0: 0.01}, interpolation=name),
+       f"nodes: '{canonical}' interpolation needs at least 2 nodes, got 1")
+      for name, canonical in [("Natural Cubic", "natural_cubic"), ("logcubic", "log_cubic"),
+                              ("hermite", "hermite"), ("monotone-cubic", "monotone_cubic")]],
+    (lambda: DC({D0: 1.0, DATES[1]: 0.99}, interpolation="hagan_west"),
+     "nodes: 'convex_monotone' interpolation needs at least 3 nodes, got 2"),
 ])
 def test_too_few_nodes_and_bad_knots(call, message):
-    assert internal_error_of(call) == message
+    # Refused when the curve is built, as the caller's mistake.
+    with pytest.raises(ValueError) as e:
+        call()
+    assert str(e.value) == message
 
 
 @pytest.mark.filterwarnings("ignore::FutureWarning")

@@ -3,7 +3,6 @@ from datetime import date, datetime
 
 import pytest
 
-from conftest import internal_error
 from korb._korb_ext import autodiff, curves, fx
 
 FXPair, FXRates, FXForwards = fx.FXPair, fx.FXRates, fx.FXForwards
@@ -91,8 +90,9 @@ def test_pair_codes_follow_python_lower_casing(text):
 
 
 @pytest.mark.parametrize("text", ["ab\u20acc", "eu\u00e9sd"])
-def test_pair_cut_inside_a_character_is_an_internal_error(text):
-    with internal_error("split"):
+def test_pair_cut_inside_a_character_is_a_value_error(text):
+    with pytest.raises(ValueError, match=f"^FXPair string '{text}' cannot be split into two "
+                       "currency codes: byte 3 lies inside a character$"):
         FXPair(text)
 
 
@@ -156,18 +156,20 @@ def test_rates_value_errors(fx_rates, message):
 
 
 @pytest.mark.parametrize("fx_rates, message", [
-    ({"eurusd": 1.1, "gbpjpy": 190.0}, "Expected 3 pairs for 4 currencies \\(spanning tree\\), got 2"),
-    ({"EURUSD": 1.1, "eurusd": 1.2}, "Expected 1 pairs for 2 currencies \\(spanning tree\\), got 2"),
+    ({"eurusd": 1.1, "gbpjpy": 190.0},
+     "^fx_rates: Expected 3 pairs for 4 currencies \\(spanning tree\\), got 2$"),
+    ({"EURUSD": 1.1, "eurusd": 1.2},
+     "^fx_rates: Expected 1 pairs for 2 currencies \\(spanning tree\\), got 2$"),
     ({"eurusd": 1.1, "usdeur": 0.9, "gbpjpy": 190.0},
-     "^FX rate graph is not connected -- currencies are not all reachable$"),
+     "^fx_rates: FX rate graph is not connected -- currencies are not all reachable$"),
 ])
 def test_rates_not_a_spanning_tree(fx_rates, message):
-    with internal_error(message):
+    with pytest.raises(ValueError, match=message):
         FXRates(fx_rates, D0)
 
 
 def test_rates_failures_of_pricing(eur_gbp):
-    with internal_error("^No path found from eur to jpy$"):
+    with pytest.raises(ValueError, match="^No path found from eur to jpy in fx_rates$"):
         eur_gbp.rate("eurjpy")
     with pytest.raises(TypeError, match="pair"):
         eur_gbp.rate(FXPair("eurgbp"))
@@ -179,9 +181,9 @@ def test_convert(eur_gbp):
     x = eur_gbp.convert(100, "EUR", "usd")
     assert isinstance(x, Dual) and math.isclose(x.real, 110.0)
     assert grad(x) == {"fx_eurusd": 100.0, "fx_gbpusd": 0.0}
-    with internal_error("^FXPair must have two distinct currencies, got 'eur'$"):
+    with pytest.raises(ValueError, match="^FXPair must have two distinct currencies, got 'eur'$"):
         eur_gbp.convert(100.0, "eur", "EUR")
-    with internal_error("^Currency code must be 3 characters, got 'EURO'$"):
+    with pytest.raises(ValueError, match="^Currency code must be 3 characters, got 'EURO'$"):
         eur_gbp.convert(100.0, "EURO", "usd")
     with pytest.raises(TypeError, match="foreign"):
         eur_gbp.convert(100.0, "eur", None)
@@ -194,7 +196,7 @@ def test_convert_positions(eur_gbp):
     assert type(same) is float and same == 5.0
     total = eur_gbp.convert_positions({"eur": 100.0, "usd": 5.0}, "usd")
     assert isinstance(total, Dual) and math.isclose(total.real, 115.0)
-    with internal_error("^FXPair must have two distinct currencies, got 'usd'$"):
+    with pytest.raises(ValueError, match="^FXPair must have two distinct currencies, got 'usd'$"):
         eur_gbp.convert_positions({"USD": 5.0}, "usd")
     with pytest.raises(TypeError, match="positions"):
         eur_gbp.convert_positions({"usd": None}, "usd")
@@ -210,9 +212,9 @@ def test_restate_keeps_the_derivatives_to_the_quoted_rates(eur_gbp):
     assert eur_gbp.currencies == ["eur", "usd", "gbp"]
     empty = eur_gbp.restate(())
     assert empty.currencies == []
-    with internal_error("No path found from eur to usd"):
+    with pytest.raises(ValueError, match="^No path found from eur to usd in fx_rates$"):
         empty.rate("eurusd")
-    with internal_error("No path found from eur to jpy"):
+    with pytest.raises(ValueError, match="^No path found from eur to jpy in fx_rates$"):
         eur_gbp.restate(["eurjpy"])
     with pytest.raises(TypeError, match="new_pairs"):
         eur_gbp.restate("eurgbp")
@@ -258,9 +260,10 @@ def test_forwards_refuse_objects_that_are_not_curves(eur_gbp, curve):
 @pytest.mark.parametrize("method", ["rate", "points"])
 def test_forwards_spot_is_priced_before_curves_are_looked_up(eur_gbp, method):
     fw = FXForwards(eur_gbp, {})
-    with internal_error("^No path found from eur to jpy$"):
+    with pytest.raises(ValueError, match="^No path found from eur to jpy in fx_rates$"):
         getattr(fw, method)("eurjpy", D1, {})
-    with internal_error("^Missing discount curve for domestic currency 'eur'$"):
+    with pytest.raises(ValueError,
+                       match="^Missing discount curve for domestic currency 'eur' in curves$"):
         getattr(fw, method)("EURUSD", D1, {})
 
 
@@ -282,7 +285,9 @@ def test_forwards_by_covered_interest_parity():
     assert math.isclose(grad(p)["fx_eurusd"], 0.98 / 0.97 - 1, rel_tol=1e-12)
     same = fw.points("eurusd", D1, {"eur": eur, "usd": eur})
     assert abs(same.real) < 1e-15
-    with internal_error("^Missing discount curve for foreign currency 'usd'$"):
+    with pytest.raises(ValueError,
+                       match="^Missing discount curve for foreign currency 'usd' in curves$"):
         fw.rate("eurusd", D1, {"eur": eur})
-    with internal_error("^Missing discount curve for domestic currency 'eur'$"):
+    with pytest.raises(ValueError,
+                       match="^Missing discount curve for domestic currency 'eur' in curves$"):
         fw.rate("eurusd", D1, {"EUR": eur, "USD": usd})

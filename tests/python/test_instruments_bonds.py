@@ -6,7 +6,6 @@ import QuantLib as ql
 
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
-from conftest import internal_error
 from curve_helpers import flat
 
 Dual = autodiff.Dual
@@ -164,16 +163,20 @@ def test_constructor_errors(args, kw, error, message):
         assert str(e.value) == message
 
 
-def test_constructor_internal_errors():
-    with internal_error("CappedFloored requires at least one of cap_rate or floor_rate"):
-        B("capped_floored", T, E, vol=0.2)  # even with the dates reversed
-    with internal_error('Failed to generate bond schedule: "Effective date must be before '
-                        'termination date"'):
-        B("fixed", T, E)
-    with internal_error('Failed to generate FRN schedule: "Effective date'):
-        B("frn", E, E)
-    with internal_error("Bus252 requires a calendar in DcfOptions"):
-        B("fixed", E, T, convention="bus252")
+@pytest.mark.parametrize("args, kw, message", [
+    # Tested first, even with the dates reversed.
+    ((T, E), dict(variant="capped_floored", vol=0.2),
+     "^CappedFloored requires at least one of cap_rate or floor_rate$"),
+    ((T, E), dict(variant="fixed"),
+     "^Schedule error: Effective date must be before termination date$"),
+    ((E, E), dict(variant="frn"), "^Schedule error: Effective date must be before termination"),
+    ((E, T), dict(variant="fixed", convention="bus252"),
+     "^convention: Bus252 requires a calendar in DcfOptions$"),
+])
+def test_constructor_refusals_of_dates_and_conventions(args, kw, message):
+    variant = kw.pop("variant")
+    with pytest.raises(ValueError, match=message):
+        B(variant, *args, **kw)
 
 
 # ---- QuantLib ---------------------------------------------------------------------------------
@@ -297,7 +300,9 @@ def test_sub_period_schedule():
     assert B("capped_floored", E, T, cap_rate=0.05, vol=0.2,
              fixing_frequency="s").sub_period_schedule() is None
     assert B("fixed", E, T).sub_period_schedule() is None
-    with internal_error("SubPeriodFRN needs curve for unfixed forward rates"):
+    with pytest.raises(ValueError, match="^settlement 2025-02-01: the accrued interest compounds "
+                       "every sub-period of the coupon period 2025-01-15 to 2025-07-15, and the "
+                       "sub-period starting 2025-04-15 has no fixing"):
         sub.accrued_interest(date(2025, 2, 1))
 
 

@@ -10,7 +10,6 @@ from curve_helpers import BASE, NODE_DATES, RATES, sloped
 from finite_diff import check_node_derivatives
 from korb._korb_ext import autodiff
 from korb._korb_ext import instruments as I
-from conftest import internal_error
 from option_names import DAY_COUNT_NAMES, FREQUENCIES, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -105,12 +104,9 @@ def test_argument_and_curve_errors():
         'cap_floor_type="cap", model="black76", convention="act360", currency="USD")')
     assert CAP.npv.__doc__.startswith("npv($self, disc_curve, forecast_curve)")
     assert CAP.cashflows.__doc__.startswith("cashflows($self, disc_curve, forecast_curve)")
-    # The schedule is built at valuation: bad dates fail there, with the internal error.
-    bad = CAP(date(2027, 1, 4), BASE)
-    with internal_error("CapFloor: failed to build schedule"):
-        bad.npv(DC, FC)
-    with internal_error("CapFloor: failed to build schedule"):
-        bad.cashflows(DC, FC)
+    # Dates that make no schedule are refused when the cap is built.
+    with pytest.raises(ValueError, match="^CapFloor: failed to build schedule: "):
+        CAP(date(2027, 1, 4), BASE)
 
 
 @pytest.mark.parametrize("model,vol", [("black76", 0.3), ("bachelier", 0.009)])

@@ -214,8 +214,9 @@ def test_ndf_third_currency_spread_and_rows():
     assert real(at_spot.npv(EUR, USD, r)) == pytest.approx((fwd - 1.12) * 1e6 * 0.8 * pd)
     fixed = I.NDF("eurusd", 1e6, DELIVERY, "gbp", 1.12, fx_fixing=0.79)
     assert real(fixed.npv(EUR, USD, r)) == pytest.approx((fwd - 1.12) * 1e6 * 0.79 * pd)
-    with internal_error("Currency code must be 3 characters, got 'pounds'"):
-        I.NDF("eurusd", 1e6, DELIVERY, "pounds", 1.12).npv(EUR, USD, r)
+    with pytest.raises(ValueError, match="^settlement_currency must be a 3-character currency "
+                       "code, got 'pounds'$"):
+        I.NDF("eurusd", 1e6, DELIVERY, "pounds", 1.12)
     assert I.NDF("eurusd", 1e6, DELIVERY, "usd", 1.12).spread(EUR, USD, r).real == pytest.approx(
         1.12 - fwd, rel=1e-15)
     ndf = I.NDF("eurusd", 1e6, DELIVERY, "usd", 1.12, fx_fixing=None, leg2_fx_fixing=None)
@@ -561,9 +562,11 @@ def test_swap_derivatives_to_every_curve(make, method, n_curves):
 ])
 def test_solver_takes_every_fx_kind_and_requires_its_inputs(inst, kind):
     c = curves.DiscountCurve({BASE: 1.0, DATES[3]: 1.0}, id="c")
-    entry = {"instrument": inst, "target": 1.0, "disc_curve_idx": 0}
-    with internal_error("%s requires fx_rates" % kind):
-        S.PySolver([c], [entry]).iterate()
+    entry = {"instrument": inst, "target": 1.0, "disc_curve_idx": 0, "label": "e"}
+    # Refused when the solver is built, naming the entry.
+    with pytest.raises(ValueError, match="^Instrument 'e': %s requires fx_rates$" % kind):
+        S.PySolver([c], [entry])
     if kind in ("XCS", "NDXCS", "NDIRS"):
-        with internal_error("%s requires leg2_disc_curve" % kind):
-            S.PySolver([c], [entry], fx_rates=rates()).iterate()
+        with pytest.raises(ValueError,
+                           match="^Instrument 'e': %s requires leg2_disc_curve$" % kind):
+            S.PySolver([c], [entry], fx_rates=rates())

@@ -1,12 +1,13 @@
 import math
 from collections import namedtuple
+from datetime import date
 from decimal import Decimal, localcontext
 from fractions import Fraction
 
 import pytest
 import QuantLib as ql
 
-from korb._korb_ext import autodiff, numerical as n
+from korb._korb_ext import autodiff, curves, numerical as n
 from option_names import COMPOUNDINGS, unknown
 
 NAMES = ["continuous", "annual", "semi_annual", "quarterly", "daily", "simple"]
@@ -110,7 +111,8 @@ def test_brent_solve_lets_interrupts_through_and_stops(exc):
 
 def test_brent_solve_lets_the_internal_error_of_a_nested_call_through():
     def f(x):
-        n.newton_raphson_solve(lambda y: 1.0, 1.0)
+        # A translation past the last representable date.
+        curves.DiscountCurve({date(2025, 1, 1): 1.0, date(2026, 1, 1): 0.9}).translate(2**63 - 1)
         return x
 
     with pytest.raises(BaseException) as e:
@@ -162,19 +164,19 @@ def test_newton_raphson_solve_errors_are_value_errors(f, message):
         n.newton_raphson_solve(f, 1.0)
 
 
-@pytest.mark.parametrize("f, text", [
-    (lambda x: 1.0, "f must return a tuple (value, derivative), not float"),
-    (lambda x: [1.0, 1.0], "f must return a tuple (value, derivative), not list"),
-    (lambda x: (1.0, 1.0, 1.0), "f must return a tuple of 2 items, not 3"),
-    (lambda x: (1.0, "d"), "the derivative from f is not a float: TypeError"),
-    (lambda x: 1 / 0, "f raised ZeroDivisionError: division by zero"),
-    (None, "f raised TypeError"),
+@pytest.mark.parametrize("f, error, text", [
+    (lambda x: 1.0, TypeError, "f must return a tuple (value, derivative), not float"),
+    (lambda x: [1.0, 1.0], TypeError, "f must return a tuple (value, derivative), not list"),
+    (lambda x: (1.0, 1.0, 1.0), TypeError, "f must return a tuple of 2 items, not 3"),
+    (lambda x: (1.0, "d"), TypeError, "the derivative from f is not a float: TypeError"),
+    (lambda x: 1 / 0, ValueError, "f raised ZeroDivisionError: division by zero"),
+    (None, ValueError, "f raised TypeError"),
 ])
-def test_newton_raphson_solve_bad_objective_is_the_internal_error(f, text):
-    with pytest.raises(BaseException) as e:
+def test_newton_raphson_solve_bad_objective_is_a_catchable_error(f, error, text, capfd):
+    with pytest.raises(error) as e:
         n.newton_raphson_solve(f, 1.0)
-    assert not isinstance(e.value, Exception)
-    assert text in str(e.value)
+    assert str(e.value).startswith("newton_raphson_solve: ") and text in str(e.value)
+    assert capfd.readouterr().err == ""
 
 
 def test_newton_raphson_solve_lets_interrupts_through():

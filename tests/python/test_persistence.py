@@ -219,7 +219,7 @@ def test_nesting_deeper_than_the_limit_is_refused():
 
 def test_pre_solvers_nest_no_deeper_than_their_documents_read():
     # The deepest entries under the deepest nesting still make a document that reads back.
-    s = S.PySolver([flat("usd")], [(inst, 1.0) for _, inst in every_kind()])
+    s = every_kind_solver(every_kind())
     for _ in range(50):
         s = S.PySolver([], [], pre_solvers=[s])
     text = s.to_json()
@@ -258,7 +258,7 @@ def mutations(text, rng, count):
 
 def valid_documents():
     s = full_solver()
-    docs = [s.to_json(), S.PySolver([flat("usd")], [(i, 1.0) for _, i in every_kind()]).to_json()]
+    docs = [s.to_json(), every_kind_solver(every_kind()).to_json()]
     doc = json.loads(docs[0])
     docs += [json.dumps(c[next(iter(c))], separators=(",", ":")) for c in doc["curves"]]
     return docs
@@ -310,9 +310,18 @@ def every_kind():
     ]
 
 
+def every_kind_solver(kinds):
+    """A solver holding every kind, with the FX rates and the second leg's curve that the
+    cross-currency kinds need."""
+    entries = [{"instrument": inst, "target": 1.0, "leg2_disc_curve_idx": 0}
+               if kind in ("XCS", "NDXCS", "NDIRS") else (inst, 1.0) for kind, inst in kinds]
+    return S.PySolver([flat("usd")], entries,
+                      fx_rates=fx.FXRates({"eurusd": 1.1, "usdbrl": 5.0}, BASE))
+
+
 def test_every_kind_round_trips_under_its_tag():
     kinds = every_kind()
-    s = S.PySolver([flat("usd")], [(inst, 1.0) for _, inst in kinds])
+    s = every_kind_solver(kinds)
     text = s.to_json()
     doc = json.loads(text)
     assert [next(iter(e["instrument"])) for e in doc["instruments"]] == [k for k, _ in kinds]

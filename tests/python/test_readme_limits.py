@@ -155,14 +155,15 @@ def test_delta_and_gamma_value_on_curves_0_and_1_so_cross_currency_swaps_have_no
     for kind, inst in (("XCS", I.CrossCurrencySwap(D0, ENDS[1])),
                        ("NDXCS", I.NDXCS(D0, ENDS[1], leg2_currency="EUR")), ("NDIRS", ndirs)):
         for risk in (slv.delta, slv.gamma):
-            with internal_error(f"^{kind} requires leg2_disc_curve$"):
+            with pytest.raises(ValueError, match=f"^{kind} requires leg2_disc_curve$"):
                 risk(inst, jac)
 
 
 def test_the_internal_error_is_a_base_exception_that_except_exception_misses():
     with pytest.raises(BaseException) as info:
         try:
-            curves.DiscountCurve({D0: 1.0, ENDS[0]: 0.9}, interpolation="spline")
+            # A date past the representable range.
+            curves.DiscountCurve({D0: 1.0, ENDS[0]: 0.9}).translate(2**63 - 1)
         except Exception:  # noqa: BLE001 - the point: this clause does not catch it
             pytest.fail("the internal error was caught as an Exception")
     assert is_internal_error(info.value)

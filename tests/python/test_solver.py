@@ -274,8 +274,7 @@ def test_argument_types(kwargs, name):
         S.PySolver([], [], **kwargs)
 
 
-@pytest.mark.parametrize("curve_list,instruments", [
-    ([], entries()), ([default_curve()], []), ([DC({BASE: 1.0})], entries())])
+@pytest.mark.parametrize("curve_list,instruments", [([], entries()), ([default_curve()], [])])
 def test_empty_problem(curve_list, instruments):
     slv = S.PySolver(curve_list, instruments, max_iter=0)
     res = slv.iterate()

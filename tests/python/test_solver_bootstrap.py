@@ -77,9 +77,10 @@ def test_calibrates_the_target_against_other_curves():
 
 
 def test_no_instruments_and_lenient_optional_keys():
-    one = DC({BASE: 1.0}, id="x")
-    out = S.bootstrap([one], [], 0)
-    assert type(out) is DC and node_values(out) == [1.0]
+    # Every curve has a free node (one node answers no query), so no instruments fit none.
+    with pytest.raises(ValueError, match="^Bootstrap instrument count mismatch: 0 instruments "
+                       "vs 1 nodes$"):
+        S.bootstrap([DC({BASE: 1.0, DEP_ENDS[0]: 0.99}, id="x")], [], 0)
     # disc_curve_idx as a float or a string falls back to curve 0; a label that is no str gives
     # the position's label.
     curve = dc(DEP_ENDS)
@@ -139,18 +140,18 @@ def test_count_mismatch_comes_before_any_pricing():
     (([], [], 0), {"bracket_low": "x"}, TypeError, "bracket_low"),
     (([], [], 0), {"bracket_high": [1]}, TypeError, "bracket_high"),
     (([], [], 0), {}, ValueError, r"^target_curve_idx 0 out of range \(have 0 curves\)$"),
-    (([LC({BASE: 0.0})], [], 1), {}, ValueError,
+    (([LC({BASE: 0.0, DEP_ENDS[0]: 0.0})], [], 1), {}, ValueError,
      r"^target_curve_idx 1 out of range \(have 1 curves\)$"),
     (([curves.NelsonSiegel(0.03, 0.0, 0.0, 1.0, BASE)], [], 0), {}, ValueError,
      "^curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve$"),
-    (([LC({BASE: 0.0})], [(DEP(BASE, DEP_ENDS[0]), 0.03)], 0), {}, ValueError,
+    (([LC({BASE: 0.0, DEP_ENDS[0]: 0.0})], [(DEP(BASE, DEP_ENDS[0]), 0.03)], 0), {}, ValueError,
      "^Each bootstrap instrument must be a dict with keys: instrument, target, disc_curve_idx$"),
-    (([LC({BASE: 0.0})], [{"target": 0.03}], 0), {}, ValueError,
+    (([LC({BASE: 0.0, DEP_ENDS[0]: 0.0})], [{"target": 0.03}], 0), {}, ValueError,
      "^Bootstrap instrument dict must have 'instrument' key$"),
-    (([LC({BASE: 0.0})], [{"instrument": DEP(BASE, DEP_ENDS[0])}], 0), {}, ValueError,
+    (([LC({BASE: 0.0, DEP_ENDS[0]: 0.0})], [{"instrument": DEP(BASE, DEP_ENDS[0])}], 0), {}, ValueError,
      "^Bootstrap instrument dict must have 'target' key$"),
-    (([LC({BASE: 0.0})], [{"instrument": "swap", "target": "x"}], 0), {}, TypeError, "target"),
-    (([LC({BASE: 0.0})], [{"instrument": "swap", "target": 0.03}], 0), {}, ValueError,
+    (([LC({BASE: 0.0, DEP_ENDS[0]: 0.0})], [{"instrument": "swap", "target": "x"}], 0), {}, TypeError, "target"),
+    (([LC({BASE: 0.0, DEP_ENDS[0]: 0.0})], [{"instrument": "swap", "target": 0.03}], 0), {}, ValueError,
      "^instrument must be a supported instrument type"),
 ])
 def test_argument_errors(args, kwargs, exc, message):

@@ -3,7 +3,7 @@ from datetime import date
 import numpy as np
 import pytest
 
-from conftest import internal_error, node_values
+from conftest import node_values
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -172,20 +172,23 @@ def test_argument_errors(calibrated, method):
 
 
 @pytest.mark.parametrize("method", ["delta", "gamma"])
-def test_internal_errors(calibrated, method):
+def test_inputs_the_risk_cannot_take_are_value_errors(calibrated, method):
     slv, jac = calibrated
-    with internal_error("index"):
+    n = len(jac)
+    with pytest.raises(ValueError, match=f"^jacobian has 5 rows, fewer than the {n} calibrating "
+                       "instruments$"):
         getattr(slv, method)(book()[0], jac[:5])
-    with internal_error("index"):
+    with pytest.raises(ValueError, match=f"^jacobian row 0 has 5 entries, fewer than the {n} "
+                       "calibrating instruments$"):
         getattr(slv, method)(book()[0], [row[:5] for row in jac])
-    # No curve to value the instrument on.
-    with internal_error("index"):
+    with pytest.raises(ValueError, match=f"^{method} needs a solver with a curve to value the "
+                       "instrument on$"):
         getattr(S.PySolver([], []), method)(book()[0], [])
-    # Two curves with one id name one variable for two unknowns.
+    # Two curves with one id would name one variable for two unknowns.
     twins = [curves.DiscountCurve({BASE: 1.0, ENDS[0]: 0.97}, id="a") for _ in range(2)]
     deposits = [(I.PyDeposit(BASE, ENDS[0]), 0.03), (I.PyDeposit(BASE, ENDS[0]), 0.03)]
-    message = "Matrix must be square" if method == "delta" else "index"
-    with internal_error(message):
+    with pytest.raises(ValueError, match=f"^{method} needs curves with distinct ids: curves 0 "
+                       "and 1 are both 'a'$"):
         getattr(S.PySolver(twins, deposits), method)(book()[0], np.eye(2).tolist())
 
 

@@ -340,9 +340,14 @@ bool BusinessCalendar::operator==(const BusinessCalendar& other) const {
 }
 
 void require_business_weekday(const BusinessCalendar& calendar) {
-  if (!calendar.has_business_weekday()) {
-    internal_error("calendar has no business days: every weekday is a weekend day");
-  }
+  if (Result<void> checked = check_business_weekday(calendar, "calendar"); !checked)
+    internal_error(checked.error());
+}
+
+Result<void> check_business_weekday(const BusinessCalendar& calendar, std::string_view argument) {
+  if (calendar.has_business_weekday()) return {};
+  return unexpected(std::string(argument) +
+                    " has no business days: every weekday is a weekend day");
 }
 
 }  // namespace korb::calendar

@@ -195,6 +195,10 @@ class BusinessCalendar {
 /// for a business day calls it first.
 void require_business_weekday(const BusinessCalendar& calendar);
 
+/// Refuses a calendar given as the argument `argument` in which no weekday can be a business
+/// day: "{argument} has no business days: every weekday is a weekend day".
+Result<void> check_business_weekday(const BusinessCalendar& calendar, std::string_view argument);
+
 /// Returns the twenty calendar codes, in the order `BusinessCalendar::new_named` tests them.
 std::vector<std::string_view> calendar_names();
 

@@ -155,7 +155,62 @@ Date pillar_of(const credit::CreditDefaultSwap& x) {
   internal_error("CDS must have at least one period");
 }
 
+// ---- market checks ----
+
+// What each cross-currency kind needs besides its two curves, tested in the order in which its
+// pricing reads it.
+struct MarketCheck {
+  Pricing what;
+  const korb::fx::FXRates* fx_rates;
+  bool has_leg2_disc;
+
+  Result<void> needs(const char* kind, bool leg2) const {
+    if (fx_rates == nullptr) return unexpected(std::string(kind) + " requires fx_rates");
+    if (leg2 && !has_leg2_disc) return unexpected(std::string(kind) + " requires leg2_disc_curve");
+    return {};
+  }
+
+  template <class X>
+  Result<void> operator()(const X&) const {
+    return {};
+  }
+  // A bond's quoted level is its clean price settled on its effective date.
+  Result<void> operator()(const credit::BondInstrument& x) const {
+    if (what == Pricing::Npv) return {};
+    return credit::check_accrual_fixings(x, x.effective);
+  }
+  Result<void> operator()(const credit::CallableBondInstrument& x) const { return (*this)(x.bond); }
+  Result<void> operator()(const fx::CrossCurrencySwap& x) const {
+    if (auto ok = needs("XCS", true); !ok) return ok;
+    return fx::check_fx_rates(x, *fx_rates);
+  }
+  Result<void> operator()(const fx::NDXCSKind& x) const {
+    if (auto ok = needs("NDXCS", true); !ok) return ok;
+    return fx::check_fx_rates(x.record, *fx_rates);
+  }
+  Result<void> operator()(const fx::FXForwardInstrument& x) const {
+    if (auto ok = needs("FXForward", false); !ok) return ok;
+    return fx::check_spot(x, *fx_rates);
+  }
+  Result<void> operator()(const fx::NDFKind& x) const {
+    if (auto ok = needs("NDF", false); !ok) return ok;
+    return what == Pricing::Npv ? fx::check_ndf_npv(x.record, *fx_rates)
+                                : fx::check_spot(x.record, *fx_rates);
+  }
+  Result<void> operator()(const fx::NDIRSKind& x) const {
+    // The FX rates are looked up before the second leg's curve.
+    if (fx_rates == nullptr) return unexpected("NDIRS requires fx_rates");
+    if (!has_leg2_disc) return unexpected("NDIRS requires leg2_disc_curve");
+    return fx::check_ndirs_fx_rates(x.record, *fx_rates);
+  }
+};
+
 }  // namespace
+
+Result<void> check_market(const Instrument& inst, Pricing what, const korb::fx::FXRates* fx_rates,
+                          bool has_leg2_disc) {
+  return std::visit(MarketCheck{what, fx_rates, has_leg2_disc}, inst);
+}
 
 Number npv(const Instrument& inst, const PricingCurves& curves) {
   return std::visit([&](const auto& x) { return npv_of(x, curves); }, inst);

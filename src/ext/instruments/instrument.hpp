@@ -65,6 +65,17 @@ Number npv(const Instrument& inst, const PricingCurves& curves);
 /// Returns the quoted level that calibration matches: percent for swaps, a decimal for FRAs,
 /// deposits and futures.
 Number rate(const Instrument& inst, const PricingCurves& curves);
+/// What a pricing computes of an instrument: its value (`npv`) or its quoted level (`rate`).
+enum class Pricing { Npv, Rate };
+
+/// Refuses market inputs with which `npv` (or `rate`, as `what` says) cannot price the
+/// instrument: no FX rates for a cross-currency kind ("{kind} requires fx_rates"), no second
+/// leg's discount curve for XCS, NDXCS or NDIRS ("{kind} requires leg2_disc_curve"), or FX
+/// rates that cannot give a rate the kind reads; and the rate of a bond (or callable bond)
+/// whose accrued interest at its effective date meets an unfixed sub-period. Every other kind
+/// is accepted.
+Result<void> check_market(const Instrument& inst, Pricing what, const fx::FXRates* fx_rates,
+                          bool has_leg2_disc);
 /// Returns the date that labels the instrument's tenor.
 Date pillar_date(const Instrument& inst);
 

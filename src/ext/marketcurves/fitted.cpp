@@ -166,6 +166,8 @@ Result<FittedModel> model_of(FittedModelKind kind, std::optional<double> ufr,
     case FittedModelKind::SmithWilson:
       if (!ufr) return unexpected("ufr is required for SmithWilson model");
       if (!alpha) return unexpected("alpha is required for SmithWilson model");
+      // Every candidate curve is built with this alpha.
+      if (!(*alpha > 0.0)) return unexpected("alpha must be positive");
       return FittedModel{SmithWilsonModel{*ufr, *alpha}};
   }
   internal_error("unhandled fitted model kind");
@@ -174,11 +176,12 @@ Result<FittedModel> model_of(FittedModelKind kind, std::optional<double> ufr,
 Result<void> check_initial_params(const FittedModel& model, std::size_t bonds,
                                   const std::optional<std::vector<double>>& initial_params) {
   const std::size_t parameters = parameter_count(model, bonds);
-  if (!initial_params || initial_params->size() <= parameters) return {};
+  if (!initial_params || initial_params->size() == parameters) return {};
   static_assert(std::variant_size_v<FittedModel> == 3);
   const auto kind = static_cast<FittedModelKind>(model.index());
-  return unexpected("initial_params has " + std::to_string(initial_params->size()) +
-                    " entries, more than the " + std::to_string(parameters) +
+  const char* relation = initial_params->size() > parameters ? "more" : "fewer";
+  return unexpected("initial_params has " + std::to_string(initial_params->size()) + " entries, " +
+                    relation + " than the " + std::to_string(parameters) +
                     " parameters of model '" + std::string(to_string(kind)) + "'");
 }
 

@@ -60,8 +60,8 @@ std::size_t parameter_count(const FittedModel& model, std::size_t bonds);
 Result<FittedModel> model_of(FittedModelKind kind, std::optional<double> ufr,
                              std::optional<double> alpha);
 
-/// Refuses a start vector longer than the model's parameters for `bonds` bonds: its extra
-/// entries would be searched in vain.
+/// Refuses a start vector of another length than the model's parameters for `bonds` bonds: its
+/// extra entries would be searched in vain, and missing ones leave no candidate curve.
 Result<void> check_initial_params(const FittedModel& model, std::size_t bonds,
                                   const std::optional<std::vector<double>>& initial_params);
 

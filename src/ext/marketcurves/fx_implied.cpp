@@ -9,6 +9,12 @@ Result<FXImpliedCurve> FXImpliedCurve::from_fields(FXImpliedCurveFields fields) 
 
 Result<FXImpliedCurve> FXImpliedCurve::build(FXImpliedCurveFields&& fields,
                                              std::optional<std::string> id) {
+  // Every query needs the rate between the two currencies: a set that cannot give it is refused
+  // here rather than at the first query.
+  if (fields.cashflow_ccy != fields.collateral_ccy) {
+    Result<void> linked = fields.fx_rates.check_convert(fields.cashflow_ccy, fields.collateral_ccy);
+    if (!linked) return Error{linked.error()};
+  }
   fields.id = id ? std::move(*id) : "proxy_" + fields.cashflow_ccy + "_" + fields.collateral_ccy;
   // As `from_fields`, which checks nothing, without moving the fields into its parameter.
   return Result<FXImpliedCurve>(std::in_place, FactoryKey<FXImpliedCurve>(), std::move(fields));

@@ -2,6 +2,8 @@
 #include "marketcurves/nelson_siegel.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <variant>
 
 #include "core/format.hpp"
 #include "marketcurves/node_curves.hpp"
@@ -47,9 +49,24 @@ Number parametric_zero_rate(const Curve& c, Date start, Date end) {
   return -log(b / a) / dt;
 }
 
+// Refuses parameters of both dual kinds, which no rate can combine.
+Result<void> one_dual_kind(std::initializer_list<const Number*> parameters) {
+  bool dual = false;
+  bool dual2 = false;
+  for (const Number* p : parameters) {
+    dual = dual || std::holds_alternative<Dual>(*p);
+    dual2 = dual2 || std::holds_alternative<Dual2>(*p);
+  }
+  if (dual && dual2) return unexpected("parameters cannot mix Dual and Dual2 values");
+  return {};
+}
+
 }  // namespace
 
 Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
+  if (auto kinds = one_dual_kind({&fields.beta0, &fields.beta1, &fields.beta2, &fields.tau});
+      !kinds)
+    return Error{kinds.error()};
   if (!positive(fields.tau)) {
     if (const double* f = std::get_if<double>(&fields.tau))
       return unexpected("tau must be positive, got " + format_plain(*f));
@@ -74,6 +91,10 @@ Number NelsonSiegel::zero_rate(Date start, Date end) const {
 }
 
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::build(NelsonSiegelSvenssonFields fields) {
+  if (auto kinds = one_dual_kind(
+          {&fields.beta0, &fields.beta1, &fields.beta2, &fields.beta3, &fields.tau1, &fields.tau2});
+      !kinds)
+    return Error{kinds.error()};
   if (!positive(fields.tau1)) return unexpected("tau1 must be positive");
   if (!positive(fields.tau2)) return unexpected("tau2 must be positive");
   return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),

@@ -28,6 +28,65 @@ Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
   return rebuild_interpolator(plain_interpolator(scheme), nodes);
 }
 
+namespace {
+
+// The knots of a spline (its own knot dates, else the node dates) and the tables of the cubic
+// schemes need more nodes than the curve has; a spline's knot dates must ascend and give one
+// basis function per node.
+Result<void> check_scheme_input(InterpolationScheme scheme, const Nodes& nodes,
+                                const std::optional<std::vector<Date>>& knots) {
+  const std::size_t n = nodes.size();
+  switch (scheme) {
+    case InterpolationScheme::Spline: {
+      constexpr std::size_t k = 4;
+      const std::vector<Date>& dates = knots ? *knots : nodes.dates();
+      if (dates.size() < k) {
+        return unexpected("Need at least k=4 dates for order-4 spline, got " +
+                          std::to_string(dates.size()));
+      }
+      for (std::size_t i = 1; i < dates.size(); ++i) {
+        if (dates[i] < dates[i - 1])
+          return unexpected("spline knot dates t must be in ascending order: " +
+                            dates[i].to_string() + " after " + dates[i - 1].to_string());
+      }
+      // The knot sequence holds the dates and k - 2 more copies of each end date.
+      if (dates.size() != n) {
+        return unexpected("Number of basis functions (" + std::to_string(dates.size()) +
+                          ") must match number of nodes (" + std::to_string(n) +
+                          "). Adjust knot vector to satisfy: t.len() - k == nodes.len()");
+      }
+      return {};
+    }
+    case InterpolationScheme::NaturalCubic:
+    case InterpolationScheme::LogCubic:
+    case InterpolationScheme::Hermite:
+    case InterpolationScheme::MonotoneCubic:
+      if (n >= 2) return {};
+      return unexpected("nodes: '" + std::string(to_string(scheme)) +
+                        "' interpolation needs at least 2 nodes, got " + std::to_string(n));
+    case InterpolationScheme::LogLinear:
+    case InterpolationScheme::Linear:
+    case InterpolationScheme::LinearZeroRate:
+    case InterpolationScheme::FlatForward:
+    case InterpolationScheme::FlatBackward:
+    case InterpolationScheme::ConvexMonotone:
+      return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> NodeCurve::check_node_count(const NodeCurveFields& fields) {
+  const InterpolationScheme scheme = scheme_of(fields.interpolator);
+  const std::size_t needed = scheme == InterpolationScheme::ConvexMonotone ? 3 : 2;
+  const std::size_t n = fields.nodes.size();
+  if (n >= needed) return {};
+  return unexpected("nodes: '" + std::string(to_string(scheme)) +
+                    "' interpolation needs at least " + std::to_string(needed) + " nodes, got " +
+                    std::to_string(n));
+}
+
 Result<numerical::Compounding> node_compounding(DiscountNodeType type,
                                                 const Result<numerical::Compounding>& given) {
   if (type == DiscountNodeType::DiscountFactors) return numerical::Compounding::Continuous;
@@ -61,6 +120,10 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
 Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
   if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
     return unexpected(ascending.error());
+  if (Result<void> fits =
+          check_scheme_input(scheme_of(fields.interpolator), fields.nodes, std::nullopt);
+      !fits)
+    return unexpected(fits.error());
   fields.interpolator = rebuild_interpolator(fields.interpolator, fields.nodes);
   if (Result<void> conditioned = check_spline_conditioning(fields.interpolator); !conditioned)
     return unexpected(conditioned.error());
@@ -88,6 +151,8 @@ void NodeCurve::set_real_parts(std::span<const double> reals) {
 }
 
 Result<NodeCurveFields> NodeCurve::fields_of(Nodes nodes, NodeCurveSetup setup, bool log_values) {
+  if (Result<void> fits = check_scheme_input(setup.interpolation, nodes, setup.knots); !fits)
+    return unexpected(fits.error());
   NodeCurveFields f;
   f.interpolator =
       build_interpolator(setup.interpolation, nodes, setup.knots, setup.endpoint, log_values);
@@ -131,12 +196,14 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, Di
   }
   Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), true);
   if (!f) return unexpected(f.error());
+  if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
   return DiscountCurve(std::move(*f));
 }
 
 Result<DiscountCurve> DiscountCurve::from_fields(NodeCurveFields fields) {
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (!f) return unexpected(f.error());
+  if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
   return DiscountCurve(std::move(*f));
 }
 
@@ -163,12 +230,14 @@ Result<LineCurve> LineCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
   Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), false);
   if (!f) return unexpected(f.error());
+  if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
   return LineCurve(std::move(*f));
 }
 
 Result<LineCurve> LineCurve::from_fields(NodeCurveFields fields) {
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (!f) return unexpected(f.error());
+  if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
   return LineCurve(std::move(*f));
 }
 

@@ -105,6 +105,9 @@ class NodeCurve {
   /// Checks the node dates and builds the interpolator's tables from the nodes; a spline too
   /// ill-conditioned for its nodes is the error.
   static Result<NodeCurveFields> checked(NodeCurveFields fields);
+  /// Refuses fewer nodes than a query of a discount or line curve interpolates between: two
+  /// for every scheme, three for convex monotone.
+  static Result<void> check_node_count(const NodeCurveFields& fields);
   /// Sets the node values on the same dates (the internal error on a length mismatch) and
   /// rebuilds the interpolator's tables; nothing is sorted or checked again.
   void set_values(const std::vector<double>& values);

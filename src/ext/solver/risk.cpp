@@ -28,6 +28,37 @@ Result<void> check_square(const char* what, const Solver& s) {
                     std::to_string(p) + " FX rates), " + std::to_string(m) + " instruments");
 }
 
+// Refuses what the risk cannot be taken with: no curve to value the instrument on, two curves
+// whose one id would name one variable for two unknowns, and a Jacobian without n rows of n
+// entries for the n calibrating instruments (more are ignored).
+Result<void> check_inputs(const char* what, const Solver& s, const Matrix& jacobian) {
+  if (s.curves.empty())
+    return unexpected(std::string(what) +
+                      " needs a solver with a curve to value the instrument on");
+  for (std::size_t i = 0; i < s.curves.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (curve_id(s.curves[i]) == curve_id(s.curves[j])) {
+        return unexpected(std::string(what) + " needs curves with distinct ids: curves " +
+                          std::to_string(j) + " and " + std::to_string(i) + " are both '" +
+                          curve_id(s.curves[i]) + "'");
+      }
+    }
+  }
+  const std::size_t n = s.instruments.size();
+  if (jacobian.size() < n) {
+    return unexpected("jacobian has " + std::to_string(jacobian.size()) + " rows, fewer than the " +
+                      std::to_string(n) + " calibrating instruments");
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (jacobian[i].size() < n) {
+      return unexpected("jacobian row " + std::to_string(i) + " has " +
+                        std::to_string(jacobian[i].size()) + " entries, fewer than the " +
+                        std::to_string(n) + " calibrating instruments");
+    }
+  }
+  return {};
+}
+
 // The transpose of the first n rows and columns of the Jacobian.
 Matrix transposed(const Matrix& jacobian, std::size_t n) {
   if (n > 0 && jacobian.size() < n) index_out_of_bounds(n - 1, jacobian.size());
@@ -91,6 +122,7 @@ Result<std::vector<double>> compute_delta(const Solver& solver,
                                           const instruments::Instrument& instrument,
                                           const Matrix& jacobian) {
   if (Result<void> ok = check_square("delta", solver); !ok) return unexpected(ok.error());
+  if (Result<void> ok = check_inputs("delta", solver, jacobian); !ok) return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const autodiff::VarsPtr vars = solver.build_var_names();
   const std::vector<CurveRef> curves = dual_curves(solver, vars);
@@ -163,6 +195,7 @@ void add_second_order(Matrix& s, const Solver& solver, const autodiff::VarsPtr& 
 Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument& instrument,
                              const Matrix& jacobian) {
   if (Result<void> ok = check_square("gamma", solver); !ok) return unexpected(ok.error());
+  if (Result<void> ok = check_inputs("gamma", solver, jacobian); !ok) return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const std::size_t u = total_unknowns(solver.curves);
   const autodiff::VarsPtr vars = solver.build_var_names();

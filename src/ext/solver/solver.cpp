@@ -122,6 +122,16 @@ Result<void> check_weight_count(std::size_t weights, std::size_t instruments) {
                std::to_string(instruments) + " instruments"};
 }
 
+Result<void> check_markets(const Solver& solver) {
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  for (const InstrumentEntry& e : solver.instruments) {
+    Result<void> priced = instruments::check_market(e.instrument, instruments::Pricing::Rate, fx,
+                                                    e.leg2_disc_curve_idx.has_value());
+    if (!priced) return Error{"Instrument '" + e.label + "': " + priced.error()};
+  }
+  return {};
+}
+
 Result<void> check_layout(const Solver& solver) {
   for (const Solver& pre : solver.pre_solvers) {
     if (auto checked = check_layout(pre); !checked) return checked;
@@ -139,6 +149,7 @@ Result<void> check_layout(const Solver& solver) {
       }
     }
   }
+  if (auto priced = check_markets(solver); !priced) return priced;
   if (!solver.weights.empty() && solver.weights.size() < solver.instruments.size())
     return check_weight_count(solver.weights.size(), solver.instruments.size());
   return {};

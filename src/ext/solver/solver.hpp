@@ -107,6 +107,11 @@ Result<void> check_nesting(const Solver& solver);
 /// Refuses a count of weights other than one per instrument.
 Result<void> check_weight_count(std::size_t weights, std::size_t instruments);
 
+/// Refuses an instrument entry whose instrument its market inputs cannot price: a
+/// cross-currency kind without the solver's FX rates or without a second leg's curve position,
+/// or FX rates that cannot give a rate it reads; the message names the entry's label.
+Result<void> check_markets(const Solver& solver);
+
 /// Checks what a solver read from a document may get wrong, at every depth of its pre-solvers:
 /// each curve position of an entry names one of its curves, and its weights are none or at least
 /// one per instrument.

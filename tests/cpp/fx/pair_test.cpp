@@ -51,11 +51,15 @@ TEST(FXPair, FromStrErrorsShowTheTextAsPassed) {
   }
 }
 
-TEST(FXPair, ACutInsideACharacterIsTheInternalError) {
+TEST(FXPair, ACutInsideACharacterIsAnError) {
   // Both texts are 6 bytes: "ab" + the 3 bytes of the euro sign + "c", and "eu" + "\u00E9" + "sd".
   for (const char* text : {"ab\u20ACc", "eu\u00E9sd"}) {
     SCOPED_TRACE(text);
-    EXPECT_NE(internal_message([&] { (void)FXPair::from_str(text); }), "");
+    const Result<FXPair> pair = FXPair::from_str(text);
+    ASSERT_FALSE(pair.has_value());
+    EXPECT_EQ(pair.error(), "FXPair string '" + std::string(text) +
+                                "' cannot be split into two currency codes: byte 3 lies inside a "
+                                "character");
   }
 }
 

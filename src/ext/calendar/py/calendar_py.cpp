@@ -80,7 +80,7 @@ nb::object bus_day_count(const PyBusinessCalendar& c, const Arguments& a) {
 }
 
 nb::object union_cal(const PyBusinessCalendar& c, const Arguments& a) {
-  const BusinessCalendar& other = a.read("other", read_calendar);
+  const BusinessCalendar& other = a.read("other", read_any_calendar);
   return nb::steal(new_instance(PyBusinessCalendar{c.calendar.union_with(other), std::nullopt}));
 }
 
@@ -91,10 +91,16 @@ const BusinessCalendar* as_calendar(nb::handle h) {
   return &self_calendar(h.ptr());
 }
 
-const BusinessCalendar& read_calendar(nb::handle h, const char* name) {
+const BusinessCalendar& read_any_calendar(nb::handle h, const char* name) {
   if (h.is_valid() && is_calendar_type(h.ptr())) return self_calendar(h.ptr());
   raise_argument_error(name, "expected BusinessCalendar, not " +
                                  (h.is_valid() ? py_type_name(h) : std::string("nothing")));
+}
+
+const BusinessCalendar& read_calendar(nb::handle h, const char* name) {
+  const BusinessCalendar& c = read_any_calendar(h, name);
+  value_or_raise(check_business_weekday(c, name));
+  return c;
 }
 
 std::optional<BusinessCalendar> read_optional_calendar(nb::handle h, const char* name) {

@@ -22,8 +22,13 @@ struct PyBusinessCalendar {
 const BusinessCalendar* as_calendar(nanobind::handle h);
 
 /// Returns the calendar of a BusinessCalendar argument, borrowed for the call; any other object
-/// raises TypeError naming the argument.
+/// raises TypeError naming the argument, a calendar in which every weekday is a weekend day
+/// ValueError (every date search on it would run to the end of the date range).
 const BusinessCalendar& read_calendar(nanobind::handle h, const char* name);
+
+/// Returns the calendar of a BusinessCalendar argument as `read_calendar` does, a calendar
+/// without business days included (for uses that search no business day).
+const BusinessCalendar& read_any_calendar(nanobind::handle h, const char* name);
 
 /// Returns a copy of the calendar of a BusinessCalendar argument, or nothing for None; any
 /// other object raises TypeError naming the argument.

@@ -39,7 +39,8 @@ constexpr Params kNextImmParams{"next_imm_cds_date", {required("date")}};
 // Borrows the calendar of an optional argument for the call; null for None or absent.
 const BusinessCalendar* borrow_optional_calendar(const Arguments& a) {
   const nb::handle h = a.object("calendar");
-  return h.is_none() ? nullptr : &read_calendar(h, "calendar");
+  // A year fraction counts business days and searches none.
+  return h.is_none() ? nullptr : &read_any_calendar(h, "calendar");
 }
 
 double py_dcf(const Arguments& a) {

@@ -332,6 +332,9 @@ double periods_per_year(Frequency frequency);
 /// error); amounts are plain floats.
 std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of, Date termination,
                                          const CurveQuery* curve, double face_value);
+/// Refuses a bond whose flows paid after `as_of` `bond_cashflows` cannot give without a curve:
+/// a floating coupon period, or a sub-period of one, without a fixing.
+Result<void> check_flows_without_curve(const BondVariant& variant, Date as_of);
 
 /// Returns the index of the coupon period with start <= date < end, or none.
 std::optional<std::size_t> find_period_index(const BondVariant& variant, Date date);
@@ -374,6 +377,10 @@ bool is_ex_dividend(const BondInstrument& bond, Date settlement);
 /// Returns the accrued interest in currency units for the whole face value; negative inside the
 /// ex-dividend window.
 double accrued_interest(const BondInstrument& bond, Date settlement);
+/// Refuses a settlement at which `accrued_interest` of a sub-period FRN, or of a capped/floored
+/// note with sub-periods, meets a sub-period of the current coupon period without a fixing
+/// (the accrual compounds every sub-period of the period and reads no curve).
+Result<void> check_accrual_fixings(const BondInstrument& bond, Date settlement);
 
 // ---- curve pricing ---------------------------------------------------------------------------
 

@@ -151,4 +151,30 @@ double accrued_interest(const BondInstrument& bond, Date s) {
       bond.variant);
 }
 
+Result<void> check_accrual_fixings(const BondInstrument& bond, Date settlement) {
+  const auto unfixed = [&](const auto& p, const std::vector<SubPeriod>& subs) -> Result<void> {
+    for (const SubPeriod& sub : subs) {
+      if (sub.fixing_rate) continue;
+      return unexpected("settlement " + settlement.to_string() +
+                        ": the accrued interest compounds every sub-period of the coupon period " +
+                        p.start.to_string() + " to " + p.end.to_string() +
+                        ", and the sub-period starting " + sub.start.to_string() +
+                        " has no fixing (set_fixings)");
+    }
+    return {};
+  };
+  return std::visit(Overloaded{[&](const SubPeriodFRNData& d) -> Result<void> {
+                                 const auto* p = current_period(d, bond.variant, settlement);
+                                 if (p == nullptr) return {};
+                                 return unfixed(*p, p->sub_periods);
+                               },
+                               [&](const CappedFlooredData& d) -> Result<void> {
+                                 const auto* p = current_period(d, bond.variant, settlement);
+                                 if (p == nullptr || !p->sub_periods) return {};
+                                 return unfixed(*p, *p->sub_periods);
+                               },
+                               [](const auto&) -> Result<void> { return {}; }},
+                    bond.variant);
+}
+
 }  // namespace korb::instruments::credit

@@ -211,6 +211,54 @@ std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of,
   return out;
 }
 
+namespace {
+
+Error unfixed_period(Date start, Date end, std::optional<Date> sub_start) {
+  std::string where = "the coupon period " + start.to_string() + " to " + end.to_string();
+  if (sub_start) where = "the sub-period starting " + sub_start->to_string() + " of " + where;
+  return Error{where + " has no fixing, and its flows are priced without a curve (set_fixings)"};
+}
+
+// The first sub-period without a fixing, or null.
+const SubPeriod* first_unfixed(const std::vector<SubPeriod>& subs) {
+  for (const SubPeriod& s : subs)
+    if (!s.fixing_rate) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+Result<void> check_flows_without_curve(const BondVariant& variant, Date as_of) {
+  return std::visit(Overloaded{[&](const FloatRateNoteData& d) -> Result<void> {
+                                 for (const auto& p : d.periods)
+                                   if (p.payment > as_of && !p.fixing_rate)
+                                     return unfixed_period(p.start, p.end, std::nullopt);
+                                 return {};
+                               },
+                               [&](const SubPeriodFRNData& d) -> Result<void> {
+                                 for (const auto& p : d.periods) {
+                                   if (p.payment <= as_of) continue;
+                                   if (const SubPeriod* s = first_unfixed(p.sub_periods))
+                                     return unfixed_period(p.start, p.end, s->start);
+                                 }
+                                 return {};
+                               },
+                               [&](const CappedFlooredData& d) -> Result<void> {
+                                 for (const auto& p : d.periods) {
+                                   if (p.payment <= as_of) continue;
+                                   if (p.sub_periods) {
+                                     if (const SubPeriod* s = first_unfixed(*p.sub_periods))
+                                       return unfixed_period(p.start, p.end, s->start);
+                                   } else if (!p.fixing_rate) {
+                                     return unfixed_period(p.start, p.end, std::nullopt);
+                                   }
+                                 }
+                                 return {};
+                               },
+                               [](const auto&) -> Result<void> { return {}; }},
+                    variant);
+}
+
 std::optional<std::size_t> find_period_index(const BondVariant& variant, Date date) {
   using Index = std::optional<std::size_t>;
   return with_periods(variant, Index{}, [&](const auto& d) -> Index {

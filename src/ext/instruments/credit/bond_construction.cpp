@@ -16,18 +16,26 @@ namespace {
 using calendar::Schedule;
 using calendar::StubInference;
 
-/// The adjusted boundary dates of a bond or sub-period schedule; a failure is the internal error
-/// `context: "message"`.
-std::vector<Date> schedule_dates(const char* context, Date effective, Date termination,
-                                 Frequency frequency, const BusinessCalendar& calendar,
-                                 Adjuster modifier) {
+/// The adjusted boundary dates of a bond or sub-period schedule, whose periods take their year
+/// fractions under `convention`; a schedule that cannot be generated is the error `context` and
+/// its message, a convention that needs a calendar or termination date the day-count message.
+Result<std::vector<Date>> schedule_dates(const char* context, Date effective, Date termination,
+                                         Frequency frequency, const BusinessCalendar& calendar,
+                                         Adjuster modifier, DayCountConvention convention) {
   Result<Schedule> s =
       Schedule::try_new(effective, termination, frequency, calendar, modifier, std::nullopt,
                         std::nullopt, std::nullopt, StubInference::ShortFront);
-  if (!s) internal_error(std::string(context) + ": \"" + s.error() + "\"");
+  if (!s) return unexpected(std::string(context) + s.error());
   // One period per pair of consecutive dates; fewer than two dates give none.
-  if (s->unadjusted_dates().size() < 2) return {};
-  return s->adjusted_dates();
+  if (s->unadjusted_dates().size() < 2) return std::vector<Date>{};
+  std::vector<Date> dates = s->adjusted_dates();
+  // The periods' year fractions are taken without a calendar or termination date.
+  for (std::size_t i = 0; i + 1 < dates.size(); ++i) {
+    const Result<double> f =
+        calendar::dcf(convention, dates[i], dates[i + 1], calendar::DcfOptions{});
+    if (!f) return unexpected("convention: " + f.error());
+  }
+  return dates;
 }
 
 /// Calls make(start, end, dcf) for each period of the dates, in order.
@@ -40,11 +48,13 @@ void for_each_period(const std::vector<Date>& dates, DayCountConvention conventi
   }
 }
 
-std::vector<SubPeriod> sub_periods_of(const char* context, Date start, Date end,
-                                      Frequency fixing_frequency, const BusinessCalendar& calendar,
-                                      Adjuster modifier, DayCountConvention convention) {
-  const std::vector<Date> dates =
-      schedule_dates(context, start, end, fixing_frequency, calendar, modifier);
+Result<std::vector<SubPeriod>> sub_periods_of(Date start, Date end, Frequency fixing_frequency,
+                                              const BusinessCalendar& calendar, Adjuster modifier,
+                                              DayCountConvention convention) {
+  Result<std::vector<Date>> listed = schedule_dates(
+      "Sub-period schedule error: ", start, end, fixing_frequency, calendar, modifier, convention);
+  if (!listed) return Error{listed.error()};
+  const std::vector<Date>& dates = *listed;
   std::vector<SubPeriod> out;
   out.reserve(dates.empty() ? 0 : dates.size() - 1);
   for_each_period(dates, convention, [&](Date s, Date e, double dcf) {
@@ -70,8 +80,9 @@ BondInstrument unscheduled(BondVariant variant, const BondTerms& t, Adjuster mod
 }
 
 // The adjusted dates of the bond's own schedule.
-std::vector<Date> bond_dates(const char* context, const BondTerms& t) {
-  return schedule_dates(context, t.effective, t.termination, t.frequency, t.calendar, t.modifier);
+Result<std::vector<Date>> bond_dates(const BondTerms& t) {
+  return schedule_dates("Schedule error: ", t.effective, t.termination, t.frequency, t.calendar,
+                        t.modifier, t.convention);
 }
 
 void sort_by_date(std::vector<std::pair<Date, double>>& pairs) {
@@ -82,7 +93,9 @@ void sort_by_date(std::vector<std::pair<Date, double>>& pairs) {
 }  // namespace
 
 Result<BondInstrument> build_bond(const BondTerms& t, const FixedRateBondTerms& kind) {
-  const std::vector<Date> dates = bond_dates("Failed to generate bond schedule", t);
+  Result<std::vector<Date>> listed = bond_dates(t);
+  if (!listed) return Error{listed.error()};
+  const std::vector<Date>& dates = *listed;
   const double coupon = kind.coupon;
   FixedRateBondData data{coupon, t.frequency, {}};
   data.periods.reserve(dates.size());
@@ -97,7 +110,9 @@ Result<BondInstrument> build_bond(const BondTerms& t, const BillTerms&) {
 }
 
 Result<BondInstrument> build_bond(const BondTerms& t, const FloatRateNoteTerms& kind) {
-  const std::vector<Date> dates = bond_dates("Failed to generate FRN schedule", t);
+  Result<std::vector<Date>> listed = bond_dates(t);
+  if (!listed) return Error{listed.error()};
+  const std::vector<Date>& dates = *listed;
   FloatRateNoteData data{kind.spread, t.frequency, {}, kind.fixing_lag.value_or(2)};
   data.periods.reserve(dates.size());
   for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
@@ -111,7 +126,9 @@ Result<BondInstrument> build_bond(const BondTerms& t, const ZeroCouponBondTerms&
 }
 
 Result<BondInstrument> build_bond(const BondTerms& t, const StepUpBondTerms& kind) {
-  const std::vector<Date> dates = bond_dates("Failed to generate step-up bond schedule", t);
+  Result<std::vector<Date>> listed = bond_dates(t);
+  if (!listed) return Error{listed.error()};
+  const std::vector<Date>& dates = *listed;
   std::vector<std::pair<Date, double>> coupon_schedule = kind.coupon_schedule;
   sort_by_date(coupon_schedule);
   StepUpBondData data{t.frequency, {}};
@@ -127,7 +144,9 @@ Result<BondInstrument> build_bond(const BondTerms& t, const StepUpBondTerms& kin
 }
 
 Result<BondInstrument> build_bond(const BondTerms& t, const AmortizingBondTerms& kind) {
-  const std::vector<Date> dates = bond_dates("Failed to generate amortizing bond schedule", t);
+  Result<std::vector<Date>> listed = bond_dates(t);
+  if (!listed) return Error{listed.error()};
+  const std::vector<Date>& dates = *listed;
   std::vector<std::pair<Date, double>> amortization_schedule = kind.amortization_schedule;
   sort_by_date(amortization_schedule);
   const double coupon = kind.coupon;
@@ -149,7 +168,9 @@ Result<BondInstrument> build_bond(const BondTerms& t, const AmortizingBondTerms&
 }
 
 Result<BondInstrument> build_bond(const BondTerms& t, const PIKBondTerms& kind) {
-  const std::vector<Date> dates = bond_dates("Failed to generate PIK bond schedule", t);
+  Result<std::vector<Date>> listed = bond_dates(t);
+  if (!listed) return Error{listed.error()};
+  const std::vector<Date>& dates = *listed;
   const double coupon = kind.coupon;
   const double pik_fraction = kind.pik_fraction;
   PIKBondData data{coupon, t.frequency, pik_fraction, {}, 0.0};
@@ -164,15 +185,22 @@ Result<BondInstrument> build_bond(const BondTerms& t, const PIKBondTerms& kind) 
 }
 
 Result<BondInstrument> build_bond(const BondTerms& t, const SubPeriodFRNTerms& kind) {
-  const std::vector<Date> dates = bond_dates("Failed to generate coupon schedule", t);
+  Result<std::vector<Date>> listed = bond_dates(t);
+  if (!listed) return Error{listed.error()};
+  const std::vector<Date>& dates = *listed;
   SubPeriodFRNData data{kind.spread, t.frequency, kind.fixing_frequency, {}};
   data.periods.reserve(dates.size());
+  std::optional<Error> failed;
   for_each_period(dates, t.convention, [&](Date s, Date e, double) {
-    data.periods.push_back(SubPeriodCouponPeriod{
-        s, e, e,
-        sub_periods_of("Failed to generate sub-period schedule", s, e, kind.fixing_frequency,
-                       t.calendar, t.modifier, t.convention)});
+    Result<std::vector<SubPeriod>> subs =
+        sub_periods_of(s, e, kind.fixing_frequency, t.calendar, t.modifier, t.convention);
+    if (!subs) {
+      if (!failed) failed = Error{subs.error()};
+      return;
+    }
+    data.periods.push_back(SubPeriodCouponPeriod{s, e, e, std::move(*subs)});
   });
+  if (failed) return *failed;
   return common(std::move(data), t);
 }
 
@@ -180,21 +208,29 @@ Result<BondInstrument> build_bond(const BondTerms& t, const CappedFlooredTerms& 
   if (!kind.cap_rate && !kind.floor_rate) {
     return unexpected("CappedFloored requires at least one of cap_rate or floor_rate");
   }
-  const std::vector<Date> dates =
-      bond_dates("Failed to generate capped/floored coupon schedule", t);
+  Result<std::vector<Date>> listed = bond_dates(t);
+  if (!listed) return Error{listed.error()};
+  const std::vector<Date>& dates = *listed;
   const std::optional<Frequency>& fixing_frequency = kind.fixing_frequency;
   const bool with_sub_periods = fixing_frequency && *fixing_frequency != t.frequency;
   CappedFlooredData data{kind.spread,     t.frequency, fixing_frequency, kind.cap_rate,
                          kind.floor_rate, kind.vol,    kind.vol_model,   {}};
   data.periods.reserve(dates.size());
+  std::optional<Error> failed;
   for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
     CappedFlooredCouponPeriod p{s, e, e, dcf, std::nullopt, std::nullopt};
     if (with_sub_periods) {
-      p.sub_periods = sub_periods_of("Failed to generate sub-period schedule for capped/floored", s,
-                                     e, *fixing_frequency, t.calendar, t.modifier, t.convention);
+      Result<std::vector<SubPeriod>> subs =
+          sub_periods_of(s, e, *fixing_frequency, t.calendar, t.modifier, t.convention);
+      if (!subs) {
+        if (!failed) failed = Error{subs.error()};
+        return;
+      }
+      p.sub_periods = std::move(*subs);
     }
     data.periods.push_back(std::move(p));
   });
+  if (failed) return *failed;
   return common(std::move(data), t);
 }
 

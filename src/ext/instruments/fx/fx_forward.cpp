@@ -137,6 +137,32 @@ std::vector<CashflowRow> ndf_cashflows(const FXForwardInstrument& f, const Curve
   return rows;
 }
 
+Result<void> check_spot(const FXForwardInstrument& f, const FXRates& fx_rates) {
+  return fx_rates.check_rate(f.pair);
+}
+
+Result<void> check_ndf_npv(const FXForwardInstrument& f, const FXRates& fx_rates) {
+  // The cases of `ndf_npv`, in its order.
+  if (!f.settlement_currency) return {};
+  const std::string& settlement = *f.settlement_currency;
+  const bool pair_currency =
+      same_currency(settlement, f.pair.rhs()) || same_currency(settlement, f.pair.lhs());
+  if (!pair_currency || !f.fx_fixing) {
+    if (auto spot = check_spot(f, fx_rates); !spot) return spot;
+  }
+  if (pair_currency || f.fx_fixing) return {};
+  return fx_rates.check_convert(f.pair.rhs(), settlement);
+}
+
+Result<void> check_ndf_cashflows(const FXForwardInstrument& f, const FXRates& fx_rates) {
+  if (f.fx_fixing) return {};
+  return check_spot(f, fx_rates);
+}
+
+Result<void> check_settlement_currency(std::string_view code) {
+  return korb::fx::check_currency_code(code, "settlement_currency");
+}
+
 Date pillar_date(const FXForwardInstrument& f) { return f.delivery; }
 
 }  // namespace korb::instruments::fx

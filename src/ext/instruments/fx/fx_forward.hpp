@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autodiff/number.hpp"
@@ -66,6 +67,18 @@ Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const Cu
 /// A record without settlement currency is the internal error.
 Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                const FXRates& fx_rates);
+/// Refuses FX rates that cannot give the spot rate of the pair, which `rate`, `npv`,
+/// `ndf_spread` and `cashflows` read.
+Result<void> check_spot(const FXForwardInstrument& f, const FXRates& fx_rates);
+/// Refuses FX rates from which `ndf_npv` cannot value the NDF: the spot rate of the pair where
+/// the value reads the forward, and the rate from the pair's second currency into a third
+/// settlement currency where no fixing stands in for it.
+Result<void> check_ndf_npv(const FXForwardInstrument& f, const FXRates& fx_rates);
+/// Refuses FX rates from which `ndf_cashflows` cannot project the fixing column.
+Result<void> check_ndf_cashflows(const FXForwardInstrument& f, const FXRates& fx_rates);
+/// Refuses a settlement currency that is not a currency code (3 characters after
+/// lower-casing), naming the argument `settlement_currency`.
+Result<void> check_settlement_currency(std::string_view code);
 /// Returns the date that a forward fixes in a calibration: its delivery.
 Date pillar_date(const FXForwardInstrument& f);
 /// Returns the FX forward's rows "FXForward_Domestic" and "FXForward_Foreign", in this order.

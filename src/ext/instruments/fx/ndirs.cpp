@@ -40,6 +40,11 @@ Number float_sum(const InterestRateSwap& s, const Number& spot, const CurveQuery
 
 }  // namespace
 
+Result<void> check_ndirs_fx_rates(const InterestRateSwap& s, const FXRates& fx_rates) {
+  if (!s.pair) return {};
+  return fx_rates.check_rate(*s.pair);
+}
+
 Number ndirs_fx_for_date(const InterestRateSwap& s, Date date, const Number& spot,
                          const CurveQuery& disc, const CurveQuery& leg2_disc) {
   if (s.fx_fixings && !s.fx_fixings->empty()) {

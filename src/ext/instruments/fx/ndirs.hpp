@@ -34,6 +34,9 @@ struct NDIRSKind {
 // in units of the swap's currency per settlement unit and every coupon is divided by it. A swap
 // without pair is the internal error "NDIRS requires pair".
 
+/// Refuses FX rates that cannot give the spot rate of the swap's pair, which every operation
+/// reads.
+Result<void> check_ndirs_fx_rates(const InterestRateSwap& s, const FXRates& fx_rates);
 /// Returns the FX rate for a payment date: the stored fixing, else (spot x P_disc) / P_leg2.
 Number ndirs_fx_for_date(const InterestRateSwap& s, Date date, const Number& spot,
                          const CurveQuery& disc, const CurveQuery& leg2_disc);

@@ -161,6 +161,11 @@ Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlem
   return s;
 }
 
+Result<void> check_fx_rates(const CrossCurrencySwap& s, const FXRates& fx_rates) {
+  if (s.nd_leg) return fx_rates.check_convert(s.leg1_currency, s.leg2_currency);
+  return fx_rates.check_rate_for_ccy(s.leg2_currency, s.leg1_currency);
+}
+
 Number npv(const CrossCurrencySwap& s, const XCSCurves& c) {
   Number pv1 = leg_value(s.leg1, c.leg1_disc, c.leg1_forecast);
   Number pv2 = leg_value(s.leg2, c.leg2_disc, c.leg2_forecast);

@@ -106,6 +106,11 @@ struct XCSCurves {
   const FXRates& fx_rates;
 };
 
+/// Refuses FX rates that cannot convert between the two leg currencies as the operations do:
+/// `npv` and `rate` of a deliverable swap (byte-equal codes need no rate), every operation of
+/// the non-deliverable form (which always reads the spot of the leg-1/leg-2 pair).
+Result<void> check_fx_rates(const CrossCurrencySwap& s, const FXRates& fx_rates);
+
 /// Returns the swap's value in the leg-1 currency: PV1 + PV2 x rate(leg 2 to leg 1), each leg
 /// with its notional exchanges.
 Number npv(const CrossCurrencySwap& s, const XCSCurves& c);

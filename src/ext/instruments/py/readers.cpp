@@ -158,7 +158,10 @@ std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char
 CalendarArgument read_calendar_argument(nb::handle h, const char* name) {
   if (!h.is_valid() || h.is_none()) return std::monostate{};
   if (PyUnicode_Check(h.ptr())) return korb::py::read_str(h, name);
-  if (const calendar::BusinessCalendar* c = calendar::py::as_calendar(h)) return *c;
+  if (const calendar::BusinessCalendar* c = calendar::py::as_calendar(h)) {
+    value_or_raise(calendar::check_business_weekday(*c, name));
+    return *c;
+  }
   korb::py::raise_argument_error(
       name, "expected str, BusinessCalendar or None, not " + korb::py::py_type_name(h));
 }

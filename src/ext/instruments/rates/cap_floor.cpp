@@ -62,6 +62,11 @@ void for_each_caplet(const CapFloor& cap, const std::vector<CapletPeriod>& perio
 ScheduledCapFloor::ScheduledCapFloor(CapFloor cap)
     : cap_(std::move(cap)), periods_(build_periods(cap_)) {}
 
+Result<void> ScheduledCapFloor::schedule_status() const {
+  if (!periods_) return unexpected(periods_.error());
+  return {};
+}
+
 const std::vector<CapletPeriod>& ScheduledCapFloor::periods() const {
   if (!periods_) internal_error(periods_.error());
   return *periods_;

@@ -57,6 +57,8 @@ class ScheduledCapFloor {
   explicit ScheduledCapFloor(CapFloor cap);
 
   const CapFloor& cap() const { return cap_; }
+  /// Returns the failure of the schedule built with the cap (from its dates), or success.
+  Result<void> schedule_status() const;
 
   /// Returns the sum of the discounted caplets, forward rates on `forecast` and discount
   /// factors on `disc`; a schedule that could not be built is the internal error.

@@ -33,6 +33,9 @@ class FXForwards {
   ///
   /// Warning: the spot is not discounted back from a spot date; neither settlement enters.
   Number rate(const FXPair& pair, Date delivery, const CurveMap& curves) const;
+  /// Refuses what `rate` and `points` cannot price: a pair the spot set cannot link, then a
+  /// currency of the pair without a curve in `curves` (the first currency tested first).
+  Result<void> check(const FXPair& pair, const CurveMap& curves) const;
   /// Returns the forward rate minus the spot rate, in rate units (not pips).
   Number points(const FXPair& pair, Date delivery, const CurveMap& curves) const;
 

@@ -14,15 +14,25 @@ bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0
 
 }  // namespace
 
-FXPair FXPair::from_codes(std::string_view lhs, std::string_view rhs) {
+Result<FXPair> FXPair::try_from_codes(std::string_view lhs, std::string_view rhs) {
   std::string l = to_lower_utf8(lhs);
   std::string r = to_lower_utf8(rhs);
   if (l.size() != kCodeBytes)
-    internal_error("Currency code must be 3 characters, got '" + std::string(lhs) + "'");
+    return unexpected("Currency code must be 3 characters, got '" + std::string(lhs) + "'");
   if (r.size() != kCodeBytes)
-    internal_error("Currency code must be 3 characters, got '" + std::string(rhs) + "'");
-  if (l == r) internal_error("FXPair must have two distinct currencies, got '" + l + "'");
+    return unexpected("Currency code must be 3 characters, got '" + std::string(rhs) + "'");
+  if (l == r) return unexpected("FXPair must have two distinct currencies, got '" + l + "'");
   return FXPair(std::move(l), std::move(r));
+}
+
+FXPair FXPair::from_codes(std::string_view lhs, std::string_view rhs) {
+  return value_or_internal(try_from_codes(lhs, rhs));
+}
+
+Result<void> check_currency_code(std::string_view code, std::string_view argument) {
+  if (to_lower_utf8(code).size() == kCodeBytes) return {};
+  return unexpected(std::string(argument) + " must be a 3-character currency code, got '" +
+                    std::string(code) + "'");
 }
 
 Result<FXPair> FXPair::from_str(std::string_view text) {
@@ -33,8 +43,8 @@ Result<FXPair> FXPair::from_str(std::string_view text) {
   }
   // The codes are cut by bytes; a cut inside a character would make two invalid UTF-8 texts.
   if (is_continuation_byte(lower[kCodeBytes])) {
-    internal_error("FXPair string '" + std::string(text) +
-                   "' cannot be split into two currency codes: byte 3 lies inside a character");
+    return unexpected("FXPair string '" + std::string(text) +
+                      "' cannot be split into two currency codes: byte 3 lies inside a character");
   }
   std::string lhs = lower.substr(0, kCodeBytes);
   std::string rhs = lower.substr(kCodeBytes);

@@ -19,10 +19,13 @@ class FXPair {
   /// Makes the pair of two empty codes, to be replaced by a reader.
   FXPair() = default;
   /// Returns the pair of two codes, both lower-cased; a code that is not 3 bytes after
-  /// lower-casing (`lhs` tested first) or two equal codes are the internal error.
+  /// lower-casing (`lhs` tested first) or two equal codes are errors.
+  static Result<FXPair> try_from_codes(std::string_view lhs, std::string_view rhs);
+  /// Returns `try_from_codes` of codes the caller has already checked; a failure is the
+  /// internal error.
   static FXPair from_codes(std::string_view lhs, std::string_view rhs);
-  /// Parses a 6-byte pair text such as "EURUSD"; a wrong length or two equal codes are errors,
-  /// a text whose cut after byte 3 falls inside a multi-byte character the internal error.
+  /// Parses a 6-byte pair text such as "EURUSD"; a wrong length, a cut after byte 3 that falls
+  /// inside a multi-byte character and two equal codes are errors.
   static Result<FXPair> from_str(std::string_view text);
   /// Returns the pair of two codes taken as they are, neither lower-cased nor tested (for
   /// document readers, which restore what was written).
@@ -45,6 +48,10 @@ class FXPair {
   std::string lhs_;
   std::string rhs_;
 };
+
+/// Refuses a currency code that is not 3 bytes after lower-casing, naming the argument it came
+/// from: "{argument} must be a 3-character currency code, got '{code}'".
+Result<void> check_currency_code(std::string_view code, std::string_view argument);
 
 /// Returns the variable name of each pair's rate, "fx_" followed by the pair text, in order.
 std::vector<std::string> fx_variable_names(const std::vector<FXPair>& pairs);

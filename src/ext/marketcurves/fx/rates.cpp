@@ -32,9 +32,9 @@ FXRates::FXRates(std::vector<FXPair> pairs, std::vector<Number> rates, Date sett
   }
 }
 
-FXRates FXRates::from_quotes(const std::vector<std::pair<FXPair, double>>& quotes,
-                             Date settlement) {
-  if (quotes.empty()) internal_error("FXRates needs at least one quoted pair");
+Result<FXRates> FXRates::try_from_quotes(const std::vector<std::pair<FXPair, double>>& quotes,
+                                         Date settlement) {
+  if (quotes.empty()) return unexpected("fx_rates: FXRates needs at least one quoted pair");
   std::vector<FXPair> pairs;
   pairs.reserve(quotes.size());
   for (const auto& q : quotes) pairs.push_back(q.first);
@@ -48,14 +48,18 @@ FXRates FXRates::from_quotes(const std::vector<std::pair<FXPair, double>>& quote
     }
   }
   if (pairs.size() + 1 != currencies.size()) {
-    internal_error("Expected " + std::to_string(currencies.size() - 1) + " pairs for " +
-                   std::to_string(currencies.size()) + " currencies (spanning tree), got " +
-                   std::to_string(pairs.size()));
+    return unexpected("fx_rates: Expected " + std::to_string(currencies.size() - 1) +
+                      " pairs for " + std::to_string(currencies.size()) +
+                      " currencies (spanning tree), got " + std::to_string(pairs.size()));
   }
-
+  // Connectivity is tested on the pairs alone, before any rate is built: a pair given twice
+  // passes the count only beside a currency that no pair links, and is refused here.
   const std::size_t n = pairs.size();
+  if (FXRates(pairs, std::vector<Number>(n, 0.0), settlement).reachable_from_first() != n + 1)
+    return unexpected(
+        "fx_rates: FX rate graph is not connected -- currencies are not all reachable");
+
   const autodiff::VarsPtr vars = autodiff::VarSet::from_names(fx_variable_names(pairs));
-  // A pair given twice gives one name for two rates.
   if (vars->size() != n) internal_error(autodiff::kLengthMismatch);
   std::vector<Number> rates;
   rates.reserve(n);
@@ -64,11 +68,12 @@ FXRates FXRates::from_quotes(const std::vector<std::pair<FXPair, double>>& quote
     gradient[i] = 1.0;
     rates.emplace_back(Dual{vars, std::move(gradient), quotes[i].second});
   }
+  return FXRates(std::move(pairs), std::move(rates), settlement);
+}
 
-  FXRates set(std::move(pairs), std::move(rates), settlement);
-  if (set.reachable_from_first() != set.currencies_.size())
-    internal_error("FX rate graph is not connected -- currencies are not all reachable");
-  return set;
+FXRates FXRates::from_quotes(const std::vector<std::pair<FXPair, double>>& quotes,
+                             Date settlement) {
+  return value_or_internal(try_from_quotes(quotes, settlement));
 }
 
 FXRates FXRates::from_parts(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement) {
@@ -171,6 +176,42 @@ Number FXRates::rate(const FXPair& pair) const {
     result = a.inverted ? result / r : result * r;
   }
   return result;
+}
+
+bool FXRates::links(std::size_t from, std::size_t to) const {
+  std::vector<bool> seen(currencies_.size(), false);
+  std::deque<std::size_t> queue{from};
+  seen[from] = true;
+  while (!queue.empty()) {
+    const std::size_t c = queue.front();
+    queue.pop_front();
+    if (c == to) return true;
+    for (const Edge& e : adjacency_[c]) {
+      if (seen[e.to]) continue;
+      seen[e.to] = true;
+      queue.push_back(e.to);
+    }
+  }
+  return false;
+}
+
+Result<void> FXRates::check_rate(const FXPair& pair) const {
+  if (pair.lhs() == pair.rhs()) return {};
+  const std::size_t from = find_currency(pair.lhs());
+  const std::size_t to = find_currency(pair.rhs());
+  if (from != npos && to != npos && links(from, to)) return {};
+  return unexpected("No path found from " + pair.lhs() + " to " + pair.rhs() + " in fx_rates");
+}
+
+Result<void> FXRates::check_rate_for_ccy(std::string_view lhs, std::string_view rhs) const {
+  if (lhs == rhs) return {};
+  return check_convert(lhs, rhs);
+}
+
+Result<void> FXRates::check_convert(std::string_view domestic, std::string_view foreign) const {
+  Result<FXPair> pair = FXPair::try_from_codes(domestic, foreign);
+  if (!pair) return Error{pair.error()};
+  return check_rate(*pair);
 }
 
 Number FXRates::rate_for_ccy(std::string_view lhs, std::string_view rhs) const {

@@ -23,8 +23,12 @@ class FXRates {
   /// Makes an empty set, to be replaced by a reader.
   FXRates() = default;
   /// Builds the set of quoted pairs and rates in order; pairs that do not form a spanning tree
-  /// (a wrong count, a currency not connected, a pair given twice) are the internal error.
+  /// (none, a wrong count, a currency not connected, a pair given twice) are errors.
   /// Rate values are stored as given, zero, negative and NaN included.
+  static Result<FXRates> try_from_quotes(const std::vector<std::pair<FXPair, double>>& quotes,
+                                         Date settlement);
+  /// Returns `try_from_quotes` of quotes known to form a spanning tree; a failure is the
+  /// internal error.
   static FXRates from_quotes(const std::vector<std::pair<FXPair, double>>& quotes, Date settlement);
   /// Builds a set from pairs and rates of any kind without testing the tree; the currencies
   /// and the adjacency follow the pairs. A rate count that differs from the pair count is the
@@ -48,8 +52,16 @@ class FXRates {
   /// (the plain float 1.0 for two equal codes); an unlinked pair is the internal error
   /// "No path found from {lhs} to {rhs}".
   Number rate(const FXPair& pair) const;
+  /// Refuses a pair that `rate` cannot give: "No path found from {lhs} to {rhs} in fx_rates".
+  Result<void> check_rate(const FXPair& pair) const;
   /// Returns 1.0 for two byte-equal codes, else the rate of the pair `FXPair::from_codes` makes.
   Number rate_for_ccy(std::string_view lhs, std::string_view rhs) const;
+  /// Refuses two codes that `rate_for_ccy` cannot convert between: codes `FXPair` refuses, or
+  /// a pair `check_rate` refuses.
+  Result<void> check_rate_for_ccy(std::string_view lhs, std::string_view rhs) const;
+  /// Refuses two codes that `convert` cannot convert between, as `check_rate_for_ccy` but for
+  /// byte-equal codes, which `convert` refuses too.
+  Result<void> check_convert(std::string_view domestic, std::string_view foreign) const;
   /// Returns an amount in `domestic` as an amount in `foreign`: value x rate(domestic/foreign).
   Number convert(const Number& value, std::string_view domestic, std::string_view foreign) const;
   /// Returns the sum of amounts by currency code in the `base` currency, adding in the given
@@ -73,6 +85,7 @@ class FXRates {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t find_currency(std::string_view code) const;
   std::size_t reachable_from_first() const;
+  bool links(std::size_t from, std::size_t to) const;
 
   std::vector<FXPair> pairs_;
   std::vector<Number> rates_;

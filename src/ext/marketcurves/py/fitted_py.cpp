@@ -102,13 +102,17 @@ FittedBondCurve make_fitted(const Arguments& a) {
                 [&](nb::handle item) { native.push_back(extract_bond_instrument(item)); });
   const auto dc = parse_day_count(dc_text);
   value_or_raise(fitted::check_initial_params(fitted_model, native.size(), x0));
-  // The fit's refusals reach Python as the internal error, as its candidates' errors do.
+  // Each bond is priced clean at the settlement date.
+  for (std::size_t i = 0; i < native.size(); ++i) {
+    Result<void> accrues = instruments::credit::check_accrual_fixings(native[i], settle);
+    if (!accrues) raise_value_error("bonds[" + std::to_string(i) + "]: " + accrues.error());
+  }
   SignalCheck signals;
   Result<FittedBondCurve> fitted = FittedBondCurve::fit(
       native, prices, {settle, fitted_model, dc, base, w, x0, iterations, tol, std::move(name)},
       StopCheck(signals));
   signals.raise_if_stopped();
-  return value_or_internal(std::move(fitted));
+  return value_or_raise(std::move(fitted));
 }
 
 std::string fitted_repr(const FittedBondCurve& c) {

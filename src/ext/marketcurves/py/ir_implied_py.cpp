@@ -49,6 +49,8 @@ instruments::Instrument read_instrument(nb::handle h) {
 // Returns the bucket deltas as a polars DataFrame with the columns tenor, date and delta.
 nb::object bucket_delta_frame(const IRImpliedCurve& curve, const Arguments& a) {
   const instruments::Instrument inst = read_instrument(a.object("instrument"));
+  // The instrument is valued on this curve alone, without FX rates or a second leg.
+  value_or_raise(instruments::check_market(inst, instruments::Pricing::Npv, nullptr, false));
   const std::vector<instruments::BucketDeltaRow> rows = instruments::bucket_delta(curve, inst);
   nb::list tenors, dates, deltas;
   for (const instruments::BucketDeltaRow& r : rows) {

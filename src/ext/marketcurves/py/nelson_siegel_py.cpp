@@ -66,7 +66,7 @@ Curve build_parametric(const Arguments& a, std::index_sequence<I...>) {
   using Fields = std::decay_t<decltype(std::declval<Curve>().fields())>;
   // A braced list is evaluated from left to right: the parameters are read in order, then the
   // day count is parsed; each field is built in its place.
-  return value_or_internal(
+  return value_or_raise(
       Curve::build(Fields{parse_number(a.object(a.table().names[I]))...,
                           parse_day_count(t.convention), t.base_date, std::move(t.id)}));
 }

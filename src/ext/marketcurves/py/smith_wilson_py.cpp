@@ -35,7 +35,7 @@ SmithWilson make_smith_wilson(const Arguments& a) {
   const std::string dc_text = a.as_str("convention");
   std::string name = a.as_str("id");
   const auto dc = parse_day_count(dc_text);
-  return value_or_internal(SmithWilson::build(ds, rs, {u, alpha, dc, base, std::move(name)}));
+  return value_or_raise(SmithWilson::build(ds, rs, {u, alpha, dc, base, std::move(name)}));
 }
 
 std::string smith_wilson_repr(const SmithWilson& c) {

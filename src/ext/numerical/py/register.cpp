@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "core/internal_error.hpp"
 #include "numerical/brent.hpp"
 #include "numerical/compounding.hpp"
 #include "numerical/newton.hpp"
@@ -67,22 +66,23 @@ struct BrentObjective {
 
 constexpr const char* kNewtonPrefix = "newton_raphson_solve: ";
 
-// A Python callable returning (value, derivative) as the objective of newton_raphson; any
-// failure ends the search with the internal error, errors no caller may swallow propagate.
+// A Python callable returning (value, derivative) as the objective of newton_raphson; a result
+// of the wrong kind ends the search with TypeError, an exception of f with ValueError naming
+// it, and errors no caller may swallow propagate.
 struct NewtonObjective {
   PyObject* f;
 
   std::pair<double, double> operator()(double x) const {
     nb::object r = nb::steal(call_at(f, x));
-    if (!r.is_valid()) fail("f raised ");
+    if (!r.is_valid()) fail("f raised ", false);
     if (!PyTuple_Check(r.ptr())) {
-      internal_error(std::string(kNewtonPrefix) +
-                     "f must return a tuple (value, derivative), not " + py_type_name(r));
+      raise_type_error(std::string(kNewtonPrefix) +
+                       "f must return a tuple (value, derivative), not " + py_type_name(r));
     }
     const Py_ssize_t n = PyTuple_Size(r.ptr());
     if (n != 2) {
-      internal_error(std::string(kNewtonPrefix) + "f must return a tuple of 2 items, not " +
-                     std::to_string(n));
+      raise_type_error(std::string(kNewtonPrefix) + "f must return a tuple of 2 items, not " +
+                       std::to_string(n));
     }
     const double value = item(r, 0, "value");
     const double derivative = item(r, 1, "derivative");
@@ -94,14 +94,16 @@ struct NewtonObjective {
     // The index is known to be valid: the borrowed item is never null.
     const double v = PyFloat_AsDouble(PyTuple_GetItem(tuple.ptr(), i));
     if (v == -1.0 && PyErr_Occurred()) {
-      fail(std::string("the ") + what + " from f is not a float: ");
+      fail(std::string("the ") + what + " from f is not a float: ", true);
     }
     return v;
   }
 
-  [[noreturn]] static void fail(const std::string& what) {
+  [[noreturn]] static void fail(const std::string& what, bool wrong_type) {
     if (fatal_error_pending()) throw nb::python_error();
-    internal_error(kNewtonPrefix + what + take_pending_error());
+    const std::string message = kNewtonPrefix + what + take_pending_error();
+    if (wrong_type) raise_type_error(message);
+    raise_value_error(message);
   }
 };
 

@@ -141,6 +141,10 @@ bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size
   b.label = lenient_str(dict_item(h, "label")).value_or(default_label(position));
   // The instrument is read last, after every key.
   b.instrument = instruments::py::extract_instrument(instrument);
+  // The bootstrap prices with a discount and a forecast curve alone.
+  Result<void> priced =
+      instruments::check_market(b.instrument, instruments::Pricing::Rate, nullptr, false);
+  if (!priced) raise_value_error("Instrument '" + b.label + "': " + priced.error());
   return b;
 }
 

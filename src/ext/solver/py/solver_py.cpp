@@ -104,6 +104,7 @@ Solver new_solver(const SolverArgs& a) {
   for_each_list_item(a.instruments, [&](nb::handle item, std::size_t i) {
     s.instruments.push_back(read_instrument_entry(item, i));
   });
+  value_or_raise(check_markets(s));
   if (a.weights) {
     value_or_raise(check_weight_count(a.weights->size(), s.instruments.size()));
     s.weights = *a.weights;
@@ -224,6 +225,9 @@ nb::object solver_risk(const PySolver& s, const Arguments& a) {
   const auto rows = a.read("jacobian", read_float_rows);
   const instruments::Instrument inst = instruments::py::extract_instrument(a.object("instrument"));
   value_or_raise(check_layout(s.solver));
+  // The instrument is valued on curves 0 and 1 and the solver's FX rates, without a second leg.
+  const fx::FXRates* fx = s.solver.fx_rates ? &*s.solver.fx_rates : nullptr;
+  value_or_raise(instruments::check_market(inst, instruments::Pricing::Npv, fx, false));
   return nb::cast(value_or_raise(Risk(s.solver, inst, rows)));
 }
 

@@ -133,9 +133,8 @@ PyBondInstrument make_bond(const Arguments& args) {
   t.currency = std::move(a.currency);
   const Kind kind = value_or_raise(parse_bond_kind(a.variant));
 
-  // A refused kind term is an internal error here, as the bond's construction errors are.
   const auto built = [&](const auto& kind_terms) {
-    return PyBondInstrument{value_or_internal(build_bond(t, kind_terms))};
+    return PyBondInstrument{value_or_raise(build_bond(t, kind_terms))};
   };
   switch (kind) {
     case Kind::FixedRate:
@@ -227,9 +226,16 @@ constexpr Params kAnalyticDeltaParams{"analytic_delta", {required("curves")}};
 // The curve methods read only the discount curve; `curves` is read after every other argument.
 CurvePair curves_of(const Arguments& a) { return parse_curves(a.object("curves")); }
 
+// Refuses a settlement at which the method's accrued interest meets an unfixed sub-period.
+void check_accrual_at(const BondInstrument& bond, Date settlement) {
+  value_or_raise(check_accrual_fixings(bond, settlement));
+}
+
 Number bond_price(const PyBondInstrument& self, const Arguments& a) {
   const std::optional<Date> s = a.optional_date("settlement");
-  return price(self.bond, *curves_of(a).disc, s);
+  const CurvePair curves = curves_of(a);
+  check_accrual_at(self.bond, s.value_or(self.bond.effective));
+  return price(self.bond, *curves.disc, s);
 }
 
 Number bond_dirty_price(const PyBondInstrument& self, const Arguments& a) {
@@ -246,7 +252,9 @@ YieldConvention yield_convention_of(const Arguments& a) {
 double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const Date s = a.as_date("settlement");
-  return ytm(self.bond, s, yield_convention_of(a), clean);
+  const YieldConvention convention = yield_convention_of(a);
+  check_accrual_at(self.bond, s);
+  return ytm(self.bond, s, convention, clean);
 }
 
 double bond_price_from_ytm(const PyBondInstrument& self, const Arguments& a) {
@@ -258,16 +266,22 @@ double bond_price_from_ytm(const PyBondInstrument& self, const Arguments& a) {
 double bond_duration(const PyBondInstrument& self, const Arguments& a) {
   const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
   const std::optional<Date> s = a.optional_date("settlement");
-  return duration(self.bond, *curves_of(a).disc, metric, s);
+  const CurvePair curves = curves_of(a);
+  check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+  return duration(self.bond, *curves.disc, metric, s);
 }
 
 double bond_convexity(const PyBondInstrument& self, const Arguments& a) {
   const std::optional<Date> s = a.optional_date("settlement");
-  return convexity(self.bond, *curves_of(a).disc, s);
+  const CurvePair curves = curves_of(a);
+  check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+  return convexity(self.bond, *curves.disc, s);
 }
 
 double bond_dv01(const PyBondInstrument& self, const Arguments& a) {
-  return dv01(self.bond, *curves_of(a).disc);
+  const CurvePair curves = curves_of(a);
+  check_accrual_at(self.bond, self.bond.eval_date);
+  return dv01(self.bond, *curves.disc);
 }
 
 double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
@@ -275,7 +289,9 @@ double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
   const std::optional<Date> s = a.optional_date("settlement");
   const numerical::Compounding compounding =
       value_or_raise(numerical::parse_compounding(a.as_str("compounding")));
-  return z_spread(self.bond, *curves_of(a).disc, s, compounding, clean);
+  const CurvePair curves = curves_of(a);
+  check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+  return z_spread(self.bond, *curves.disc, s, compounding, clean);
 }
 
 double bond_duration_from_ytm(const PyBondInstrument& self, const Arguments& a) {
@@ -295,7 +311,11 @@ double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const AswSpreadMethod method = value_or_raise(parse_asw_spread_method(a.as_str("method")));
   const std::optional<Date> s = a.optional_date("settlement");
-  return asw_spread(self.bond, *curves_of(a).disc, method, s, clean);
+  const CurvePair curves = curves_of(a);
+  // Only the market-value spread adds the accrued interest to the clean price.
+  if (method == AswSpreadMethod::MarketValue)
+    check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+  return asw_spread(self.bond, *curves.disc, method, s, clean);
 }
 
 double bond_cs01(const PyBondInstrument& self, const Arguments& a) {
@@ -304,15 +324,21 @@ double bond_cs01(const PyBondInstrument& self, const Arguments& a) {
 
 double bond_i_spread(const PyBondInstrument& self, const Arguments& a) {
   const Date s = a.as_date("settlement");
-  return i_spread(self.bond, s, borrow_curve_ref(a.object("swap_curve")));
+  const curves::CurveQuery& swap_curve = borrow_curve_ref(a.object("swap_curve"));
+  check_accrual_at(self.bond, s);
+  return i_spread(self.bond, s, swap_curve);
 }
 
 double bond_price_yield_sensitivity(const PyBondInstrument& self, const Arguments& a) {
-  return price_yield_sensitivity(self.bond, *curves_of(a).disc);
+  const CurvePair curves = curves_of(a);
+  check_accrual_at(self.bond, self.bond.effective);
+  return price_yield_sensitivity(self.bond, *curves.disc);
 }
 
 Number bond_rate(const PyBondInstrument& self, const Arguments& a) {
-  return price(self.bond, *curves_of(a).disc, std::nullopt);
+  const CurvePair curves = curves_of(a);
+  check_accrual_at(self.bond, self.bond.effective);
+  return price(self.bond, *curves.disc, std::nullopt);
 }
 
 Number bond_npv(const PyBondInstrument& self, const Arguments& a) {
@@ -322,7 +348,9 @@ Number bond_npv(const PyBondInstrument& self, const Arguments& a) {
 }
 
 Number bond_spread(const PyBondInstrument& self, const Arguments& a) {
-  return spread(self.bond, *curves_of(a).disc);
+  const CurvePair curves = curves_of(a);
+  check_accrual_at(self.bond, self.bond.eval_date);
+  return spread(self.bond, *curves.disc);
 }
 
 Number bond_analytic_delta(const PyBondInstrument& self, const Arguments& a) {
@@ -330,7 +358,9 @@ Number bond_analytic_delta(const PyBondInstrument& self, const Arguments& a) {
 }
 
 double bond_accrued_interest(const PyBondInstrument& self, const Arguments& a) {
-  return accrued_interest(self.bond, a.as_date("settlement"));
+  const Date s = a.as_date("settlement");
+  value_or_raise(check_accrual_fixings(self.bond, s));
+  return accrued_interest(self.bond, s);
 }
 
 nb::object bond_accrued_days(const PyBondInstrument& self, const Arguments& a) {

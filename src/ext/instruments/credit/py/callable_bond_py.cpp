@@ -65,6 +65,7 @@ Number callable_npv(const PyCallableBond& self, const Arguments& a) {
 
 Number callable_rate(const PyCallableBond& self, const Arguments& a) {
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  value_or_raise(check_accrual_fixings(self.callable.bond, self.callable.bond.effective));
   return price(self.callable.bond, c.disc, std::nullopt);
 }
 
@@ -73,12 +74,18 @@ nb::object callable_cashflows(const PyCallableBond& self, const Arguments& a) {
   return cashflows::py::rows_into_py_list(cashflows(self.callable.bond, c.disc.get()));
 }
 
+// The tree takes the bond's flows after its effective date without a curve.
+void check_tree_flows(const CallableBondInstrument& cb) {
+  value_or_raise(check_flows_without_curve(cb.bond.variant, cb.bond.effective));
+}
+
 // The tree methods read their floats before the curves.
 double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
   const double alpha = a.as_float("a");
   const double sigma = a.as_float("sigma");
   const double spread = a.as_float("spread");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  check_tree_flows(self.callable);
   return value_or_raise(tree_price(self.callable, c.disc, alpha, sigma, spread));
 }
 
@@ -87,6 +94,7 @@ double callable_oas(const PyCallableBond& self, const Arguments& a) {
   const double alpha = a.as_float("a");
   const double sigma = a.as_float("sigma");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  check_tree_flows(self.callable);
   return value_or_raise(option_adjusted_spread(self.callable, c.disc, market_price, alpha, sigma));
 }
 
@@ -98,6 +106,7 @@ double risk(const PyCallableBond& self, const Arguments& a) {
   const double oas = a.as_float("oas");
   const double bump = a.as_float("bump");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
+  check_tree_flows(self.callable);
   return value_or_raise(Measure(self.callable, c.disc, alpha, sigma, oas, bump));
 }
 

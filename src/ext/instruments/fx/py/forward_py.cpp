@@ -34,6 +34,8 @@ constexpr Params kSpread{"spread", kPricing};
 constexpr Params kCashflows{"cashflows", kPricing};
 constexpr Params kPillarDate{"pillar_date"};
 
+using CheckFn = Result<void> (*)(const FXForwardInstrument&, const korb::fx::FXRates&);
+
 // The constructors convert every argument in signature order, then parse the pair text.
 PyFXForwardInst make_forward(const Arguments& a) {
   FXForwardInstrument f;
@@ -51,6 +53,7 @@ PyNDFInstrument make_ndf(const Arguments& a) {
   f.notional = a.as_float("notional");
   f.delivery = a.as_date("delivery");
   f.settlement_currency = a.as_str("settlement_currency");
+  value_or_raise(check_settlement_currency(*f.settlement_currency));
   f.contracted_rate = a.as_float("contracted_rate");
   f.currency = a.as_str("currency");
   f.fx_fixing = a.optional_float("fx_fixing");
@@ -59,40 +62,42 @@ PyNDFInstrument make_ndf(const Arguments& a) {
   return {std::move(f)};
 }
 
-// A pricing call: the FX rates are read first, then the two curves in order.
+// A pricing call: the FX rates are read first, then the two curves in order; then `check`
+// refuses FX rates that cannot give what the operation reads.
 template <class F>
-auto priced(const FXForwardInstrument& f, const Arguments& a, F op) {
+auto priced(const FXForwardInstrument& f, const Arguments& a, CheckFn check, F op) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const curves::CurveQuery& disc = curve_of(a, "disc_curve");
   const curves::CurveQuery& forecast = curve_of(a, "forecast_curve");
+  value_or_raise(check(f, fx_rates));
   return op(f, disc, forecast, fx_rates);
 }
 
 template <class W>
 Number forward_rate(const W& w, const Arguments& a) {
-  return priced(w.forward, a, [](const auto&... x) { return rate(x...); });
+  return priced(w.forward, a, check_spot, [](const auto&... x) { return rate(x...); });
 }
 
 Number forward_npv(const PyFXForwardInst& w, const Arguments& a) {
-  return priced(w.forward, a, [](const auto&... x) { return npv(x...); });
+  return priced(w.forward, a, check_spot, [](const auto&... x) { return npv(x...); });
 }
 
 nb::object forward_cashflows(const PyFXForwardInst& w, const Arguments& a) {
   return cashflows::py::rows_into_py_list(
-      priced(w.forward, a, [](const auto&... x) { return cashflows(x...); }));
+      priced(w.forward, a, check_spot, [](const auto&... x) { return cashflows(x...); }));
 }
 
 Number ndf_value(const PyNDFInstrument& w, const Arguments& a) {
-  return priced(w.forward, a, [](const auto&... x) { return ndf_npv(x...); });
+  return priced(w.forward, a, check_ndf_npv, [](const auto&... x) { return ndf_npv(x...); });
 }
 
 Number ndf_spread_of(const PyNDFInstrument& w, const Arguments& a) {
-  return priced(w.forward, a, [](const auto&... x) { return ndf_spread(x...); });
+  return priced(w.forward, a, check_spot, [](const auto&... x) { return ndf_spread(x...); });
 }
 
 nb::object ndf_rows(const PyNDFInstrument& w, const Arguments& a) {
-  return cashflows::py::rows_into_py_list(
-      priced(w.forward, a, [](const auto&... x) { return ndf_cashflows(x...); }));
+  return cashflows::py::rows_into_py_list(priced(
+      w.forward, a, check_ndf_cashflows, [](const auto&... x) { return ndf_cashflows(x...); }));
 }
 
 Date ndf_pillar_date(const PyNDFInstrument& w, const Arguments&) { return pillar_date(w.forward); }

@@ -57,6 +57,7 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
   rates::py::SwapArgs s = rates::py::read_leading_swap_args(a);
   rates::SwapTerms& t = s.terms;
   std::string settlement = a.as_str("settlement_currency");
+  value_or_raise(check_settlement_currency(settlement));
   const std::string pair = a.as_str("pair");
   t.currency = a.as_str("currency");
   s.modifier = a.as_str("modifier");
@@ -78,31 +79,32 @@ struct Curves {
   const curves::CurveQuery *disc, *forecast, *leg2_disc;
 };
 
-Curves curves_of(const Arguments& a) {
+Curves curves_of(const InterestRateSwap& swap, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const curves::CurveQuery* disc = &curve_of(a, "disc_curve");
   const curves::CurveQuery* forecast = &curve_of(a, "forecast_curve");
   const curves::CurveQuery* leg2_disc = &curve_of(a, "leg2_disc_curve");
+  value_or_raise(check_ndirs_fx_rates(swap, fx_rates));
   return Curves{fx_rates, disc, forecast, leg2_disc};
 }
 
 Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
-  const Curves c = curves_of(a);
+  const Curves c = curves_of(w.swap, a);
   return ndirs_npv(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 Number ndirs_par(const PyNDIRSInstrument& w, const Arguments& a) {
-  const Curves c = curves_of(a);
+  const Curves c = curves_of(w.swap, a);
   return ndirs_rate(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
-  const Curves c = curves_of(a);
+  const Curves c = curves_of(w.swap, a);
   return ndirs_spread(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 nb::object ndirs_rows(const PyNDIRSInstrument& w, const Arguments& a) {
-  const Curves c = curves_of(a);
+  const Curves c = curves_of(w.swap, a);
   return cashflows::py::rows_into_py_list(
       ndirs_cashflows(w.swap, c.disc, c.forecast, c.leg2_disc, &c.fx_rates));
 }

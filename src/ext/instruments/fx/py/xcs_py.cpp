@@ -130,6 +130,7 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
   XCSOptions o;
   XCSTerms t = read_terms(a, o);
   const std::string settlement = a.as_str("settlement_currency");
+  value_or_raise(check_settlement_currency(settlement));
   const uint8_t nd_leg = a.as_int<uint8_t>("nd_leg");
   o.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   std::optional<std::map<Date, double>> fixings = a.optional("nd_fx_fixings", read_fixings);
@@ -151,21 +152,24 @@ LegCurves curves_of(const Arguments& a) {
   return c;
 }
 
-XCSCurves view(const LegCurves& c, const korb::fx::FXRates& fx_rates) {
+// The pricing view, once `check_fx_rates` has accepted the FX rates for the swap.
+XCSCurves view(const CrossCurrencySwap& swap, const LegCurves& c,
+               const korb::fx::FXRates& fx_rates) {
+  value_or_raise(check_fx_rates(swap, fx_rates));
   return XCSCurves{*c.leg1_disc, *c.leg1_forecast, *c.leg2_disc, *c.leg2_forecast, fx_rates};
 }
 
 Number xcs_npv(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
-  return npv(w.swap, view(c, fx_rates));
+  return npv(w.swap, view(w.swap, c, fx_rates));
 }
 
 Number xcs_rate(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const XCSMetric leg = value_or_raise(parse_xcs_metric(a.as_str("metric")));
   const LegCurves c = curves_of(a);
-  return rate(w.swap, view(c, fx_rates), leg);
+  return rate(w.swap, view(w.swap, c, fx_rates), leg);
 }
 
 nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
@@ -177,24 +181,25 @@ nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
 Number ndxcs_value(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
-  return ndxcs_npv(w.swap, view(c, fx_rates));
+  return ndxcs_npv(w.swap, view(w.swap, c, fx_rates));
 }
 
 Number ndxcs_par(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
-  return ndxcs_rate(w.swap, view(c, fx_rates));
+  return ndxcs_rate(w.swap, view(w.swap, c, fx_rates));
 }
 
 Number ndxcs_par_spread(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
-  return ndxcs_spread(w.swap, view(c, fx_rates));
+  return ndxcs_spread(w.swap, view(w.swap, c, fx_rates));
 }
 
 nb::object ndxcs_rows(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
+  value_or_raise(check_fx_rates(w.swap, fx_rates));
   return cashflows::py::rows_into_py_list(ndxcs_cashflows(w.swap, c.leg1_disc, c.leg1_forecast,
                                                           c.leg2_disc, c.leg2_forecast, &fx_rates));
 }

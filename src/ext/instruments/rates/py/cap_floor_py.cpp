@@ -43,7 +43,9 @@ PyCapFloor make_cap_floor(const Arguments& a) {
   c.convention = parse_day_count(convention);
   c.cap_floor_type = value_or_raise(parse_cap_floor_type(type));
   c.model = parse_vol_model(model);
-  return {ScheduledCapFloor(std::move(c))};
+  ScheduledCapFloor scheduled(std::move(c));
+  value_or_raise(scheduled.schedule_status());
+  return {std::move(scheduled)};
 }
 
 // The discount curve is read first, then the forecast curve.

@@ -45,6 +45,7 @@ Number priced(const PyFXForwards& self, const Arguments& a) {
     std::string code = read_str(key, "curves");
     copies.insert_or_assign(std::move(code), extract_curve_ref(value));
   });
+  value_or_raise(self.value.check(p, copies));
   return (self.value.*Fn)(p, date, copies);
 }
 

@@ -68,17 +68,20 @@ PyFXRates make_rates(const Arguments& a) {
   for (const auto& [text, rate] : entries)
     quotes.emplace_back(value_or_raise(FXPair::from_str(text)), rate);
   if (quotes.empty()) raise_value_error(kEmptyRates);
-  return {FXRates::from_quotes(quotes, settle)};
+  return {value_or_raise(FXRates::try_from_quotes(quotes, settle))};
 }
 
 Number rates_rate(const PyFXRates& r, const Arguments& a) {
-  return r.value.rate(a.read("pair", read_pair));
+  const FXPair pair = a.read("pair", read_pair);
+  value_or_raise(r.value.check_rate(pair));
+  return r.value.rate(pair);
 }
 
 Number rates_convert(const PyFXRates& r, const Arguments& a) {
   const double v = a.as_float("value");
   const std::string dom = a.as_str("domestic");
   const std::string fgn = a.as_str("foreign");
+  value_or_raise(r.value.check_convert(dom, fgn));
   return r.value.convert(v, dom, fgn);
 }
 
@@ -87,7 +90,10 @@ Number rates_convert_positions(const PyFXRates& r, const Arguments& a) {
   const std::string base = a.as_str("base");
   std::vector<std::pair<std::string, Number>> items;
   items.reserve(amounts.size());
-  for (auto& [code, amount] : amounts) items.emplace_back(std::move(code), amount);
+  for (auto& [code, amount] : amounts) {
+    if (code != base) value_or_raise(r.value.check_convert(code, base));
+    items.emplace_back(std::move(code), amount);
+  }
   return r.value.convert_positions(items, base);
 }
 
@@ -96,6 +102,7 @@ PyObject* rates_restate(const PyFXRates& r, const Arguments& a) {
   std::vector<FXPair> pairs;
   pairs.reserve(texts.size());
   for (const std::string& t : texts) pairs.push_back(value_or_raise(FXPair::from_str(t)));
+  for (const FXPair& p : pairs) value_or_raise(r.value.check_rate(p));
   return new_instance(PyFXRates{r.value.restate(pairs)});
 }
 

@@ -1,0 +1,238 @@
+"""A caller's mistake is a ValueError (or TypeError) that names the input, caught by
+`except Exception`, with nothing written to standard error; the internal error is kept for
+faults of the library itself."""
+
+from datetime import date
+
+import pytest
+
+from korb._korb_ext import autodiff
+from korb._korb_ext import calendar as K
+from korb._korb_ext import curves as C
+from korb._korb_ext import fx as F
+from korb._korb_ext import instruments as I
+from korb._korb_ext import numerical as N
+from korb._korb_ext import solver as S
+
+Dual, Dual2 = autodiff.Dual, autodiff.Dual2
+D0 = date(2025, 1, 6)
+D1 = date(2026, 1, 6)
+CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8})
+EURUSD = F.FXRates({"eurusd": 1.04}, D0)
+NO_BUSINESS_DAY = K.BusinessCalendar.new_custom([], [0, 1, 2, 3, 4, 5, 6])
+SPLINE_DATES = [date(2025 + y, 1, 6) for y in range(6)]
+SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
+
+
+def ndf(settlement="GBP", **kw):
+    return I.NDF("eurusd", 1e6, D1, settlement, 1.1, **kw)
+
+
+def xcs(leg1="GBP", leg2="JPY"):
+    return I.CrossCurrencySwap(D0, date(2027, 1, 6), leg1_currency=leg1, leg2_currency=leg2)
+
+
+def sub_period_frn():
+    return I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m")
+
+
+CASES = [
+    # FX rates that cannot give a rate the instrument reads.
+    ("ndf third currency unreachable", lambda: ndf().npv(CURVE, CURVE, EURUSD),
+     ValueError, r"^No path found from usd to gbp in fx_rates$"),
+    ("ndf settlement currency not a code", lambda: ndf("usd "),
+     ValueError, r"^settlement_currency must be a 3-character currency code, got 'usd '$"),
+    ("ndf pair unreachable", lambda: I.NDF("gbpjpy", 1e6, D1, "JPY", 150.0).rate(
+        CURVE, CURVE, EURUSD), ValueError, r"^No path found from gbp to jpy in fx_rates$"),
+    ("ndxcs settlement currency not a code",
+     lambda: I.NDXCS(D0, date(2027, 1, 6), settlement_currency="dollar"),
+     ValueError, r"^settlement_currency must be a 3-character currency code, got 'dollar'$"),
+    ("fx forward unreachable", lambda: I.FXForward("gbpjpy", 1e6, D1).npv(CURVE, CURVE, EURUSD),
+     ValueError, r"^No path found from gbp to jpy in fx_rates$"),
+    ("fx forward rows unreachable",
+     lambda: I.FXForward("gbpjpy", 1e6, D1).cashflows(CURVE, CURVE, EURUSD),
+     ValueError, r"^No path found from gbp to jpy in fx_rates$"),
+    ("xcs unreachable", lambda: xcs().npv(CURVE, CURVE, CURVE, CURVE, EURUSD),
+     ValueError, r"^No path found from jpy to gbp in fx_rates$"),
+    ("xcs rate unreachable", lambda: xcs().rate(CURVE, CURVE, CURVE, CURVE, EURUSD),
+     ValueError, r"^No path found from jpy to gbp in fx_rates$"),
+    ("xcs currency not a code", lambda: xcs("EURO", "USD").npv(CURVE, CURVE, CURVE, CURVE, EURUSD),
+     ValueError, r"^Currency code must be 3 characters, got 'EURO'$"),
+    ("ndxcs unreachable",
+     lambda: I.NDXCS(D0, date(2027, 1, 6)).npv(CURVE, CURVE, CURVE, CURVE, EURUSD),
+     ValueError, r"^No path found from usd to brl in fx_rates$"),
+    ("ndirs unreachable",
+     lambda: I.NDIRS(D0, date(2027, 1, 6), "q", 3.0, 1e6, "act360", "act360",
+                     "rfr_payment_delay", 0.0, "usd", "usdbrl", "BRL").npv(
+         CURVE, CURVE, CURVE, EURUSD),
+     ValueError, r"^No path found from usd to brl in fx_rates$"),
+    ("fx rates rate unreachable", lambda: EURUSD.rate("eurjpy"),
+     ValueError, r"^No path found from eur to jpy in fx_rates$"),
+    ("fx rates convert to itself", lambda: EURUSD.convert(1.0, "eur", "EUR"),
+     ValueError, r"^FXPair must have two distinct currencies, got 'eur'$"),
+    ("fx rates convert code", lambda: EURUSD.convert(1.0, "EURO", "usd"),
+     ValueError, r"^Currency code must be 3 characters, got 'EURO'$"),
+    ("fx rates positions unreachable", lambda: EURUSD.convert_positions({"gbp": 1.0}, "usd"),
+     ValueError, r"^No path found from gbp to usd in fx_rates$"),
+    ("fx rates restate unreachable", lambda: EURUSD.restate(["eurjpy"]),
+     ValueError, r"^No path found from eur to jpy in fx_rates$"),
+    ("fx forwards unreachable",
+     lambda: F.FXForwards(EURUSD, {}).rate("eurjpy", D1, {"eur": CURVE, "jpy": CURVE}),
+     ValueError, r"^No path found from eur to jpy in fx_rates$"),
+    ("fx forwards missing curve", lambda: F.FXForwards(EURUSD, {}).rate("eurusd", D1, {}),
+     ValueError, r"^Missing discount curve for domestic currency 'eur' in curves$"),
+    ("fx implied curve unreachable",
+     lambda: C.FXImpliedCurve("gbp", "usd", EURUSD, {}, CURVE, CURVE),
+     ValueError, r"^No path found from gbp to usd in fx_rates$"),
+    # FX rates that are no spanning tree.
+    ("fx rates cycle", lambda: F.FXRates({"eurusd": 1.04, "usdeur": 0.96}, D0),
+     ValueError, r"^fx_rates: Expected 1 pairs for 2 currencies \(spanning tree\), got 2$"),
+    ("fx rates surplus pair", lambda: F.FXRates({"eurusd": 1.04, "gbpjpy": 190.0}, D0),
+     ValueError, r"^fx_rates: Expected 3 pairs for 4 currencies \(spanning tree\), got 2$"),
+    ("fx rates pair twice",
+     lambda: F.FXRates({"eurusd": 1.04, "EURUSD": 1.05, "gbpjpy": 190.0}, D0),
+     ValueError, r"^fx_rates: FX rate graph is not connected -- currencies are not all "
+     r"reachable$"),
+    # Bonds.
+    ("bond termination before effective",
+     lambda: I.PyBondInstrument("fixed", D1, D0, coupon=0.03),
+     ValueError, r"^Schedule error: Effective date must be before termination date$"),
+    ("frn termination before effective", lambda: I.PyBondInstrument("frn", D1, D0),
+     ValueError, r"^Schedule error: Effective date must be before termination date$"),
+    ("bond bus252 convention",
+     lambda: I.PyBondInstrument("fixed", D0, D1, coupon=0.03, convention="bus252"),
+     ValueError, r"^convention: Bus252 requires a calendar in DcfOptions$"),
+    ("capped floored without cap and floor",
+     lambda: I.PyBondInstrument("capped_floored", D0, D1, vol=0.2),
+     ValueError, r"^CappedFloored requires at least one of cap_rate or floor_rate$"),
+    ("sub-period accrual unfixed", lambda: sub_period_frn().accrued_interest(date(2025, 2, 1)),
+     ValueError, r"^settlement 2025-02-01: the accrued interest compounds every sub-period of the "
+     r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has no "
+     r"fixing \(set_fixings\)$"),
+    # Everything that subtracts the accrued interest from a dirty price, at its own settlement.
+    ("sub-period clean price", lambda: sub_period_frn().price(CURVE),
+     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
+    ("capped floored yield",
+     lambda: I.PyBondInstrument("capped_floored", D0, date(2027, 1, 6), fixing_frequency="m",
+                                cap_rate=0.05, vol=0.2).ytm(99.0, date(2025, 3, 3)),
+     ValueError, r"^settlement 2025-03-03: the accrued interest compounds every sub-period of the "
+     r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has"),
+    ("sub-period z-spread", lambda: sub_period_frn().z_spread(CURVE, 99.0),
+     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
+    ("sub-period dv01", lambda: sub_period_frn().dv01(CURVE),
+     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
+    ("sub-period rate", lambda: sub_period_frn().rate(CURVE),
+     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
+    ("sub-period in a solver", lambda: S.PySolver([CURVE], [(sub_period_frn(), 99.0, 0, "s")]),
+     ValueError, r"^Instrument 's': settlement 2025-01-06: the accrued interest compounds"),
+    ("sub-period in a fitted curve",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03),
+                                sub_period_frn()], [99.0, 99.0], D0),
+     ValueError, r"^bonds\[1\]: settlement 2025-01-06: the accrued interest compounds"),
+    ("callable frn on the tree",
+     lambda: I.PyCallableBond(I.PyBondInstrument("frn", D0, date(2027, 1, 6)),
+                              [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),
+     ValueError, r"^the coupon period 2025-01-06 to 2025-07-06 has no fixing, and its flows are "
+     r"priced without a curve \(set_fixings\)$"),
+    # Curves.
+    ("discount curve one node", lambda: C.DiscountCurve({D0: 1.0}),
+     ValueError, r"^nodes: 'log_linear' interpolation needs at least 2 nodes, got 1$"),
+    ("line curve one node", lambda: C.LineCurve({D0: 0.02}),
+     ValueError, r"^nodes: 'linear' interpolation needs at least 2 nodes, got 1$"),
+    ("convex monotone two nodes",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, interpolation="convex_monotone"),
+     ValueError, r"^nodes: 'convex_monotone' interpolation needs at least 3 nodes, got 2$"),
+    ("spread curve one spread node", lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.001}),
+     ValueError, r"^nodes: 'linear' interpolation needs at least 2 nodes, got 1$"),
+    ("cubic one node", lambda: C.ForwardCurve({D0: 0.02}, interpolation="natural_cubic"),
+     ValueError, r"^nodes: 'natural_cubic' interpolation needs at least 2 nodes, got 1$"),
+    ("spline three nodes",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97, date(2027, 1, 6): 0.94},
+                             interpolation="spline"),
+     ValueError, r"^Need at least k=4 dates for order-4 spline, got 3$"),
+    ("spline knots out of order",
+     lambda: C.DiscountCurve(SPLINE_NODES, interpolation="spline",
+                             t=[SPLINE_DATES[i] for i in (0, 2, 1, 3, 4, 5)]),
+     ValueError, r"^spline knot dates t must be in ascending order: 2026-01-06 after "
+     r"2027-01-06$"),
+    ("spline knots too few for the nodes",
+     lambda: C.DiscountCurve(SPLINE_NODES, interpolation="spline", t=SPLINE_DATES[:5]),
+     ValueError, r"^Number of basis functions \(5\) must match number of nodes \(6\)"),
+    # Calendars in which no day is a business day.
+    ("swap on a calendar without business days",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, calendar=NO_BUSINESS_DAY),
+     ValueError, r"^calendar has no business days: every weekday is a weekend day$"),
+    ("add_business_days on a calendar without business days",
+     lambda: K.add_business_days(D0, 1, NO_BUSINESS_DAY),
+     ValueError, r"^calendar has no business days: every weekday is a weekend day$"),
+    ("curve on a calendar without business days",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, calendar=NO_BUSINESS_DAY),
+     ValueError, r"^calendar has no business days: every weekday is a weekend day$"),
+    # Solvers and risk: instruments their market inputs cannot price.
+    ("solver xcs without fx rates",
+     lambda: S.PySolver([CURVE], [{"instrument": xcs("EUR", "USD"), "target": 0.0,
+                                   "leg2_disc_curve_idx": 0, "label": "x"}]),
+     ValueError, r"^Instrument 'x': XCS requires fx_rates$"),
+    ("solver xcs without leg 2 curve",
+     lambda: S.PySolver([CURVE], [(xcs("EUR", "USD"), 0.0, 0, "x")], fx_rates=EURUSD),
+     ValueError, r"^Instrument 'x': XCS requires leg2_disc_curve$"),
+    ("solver fx forward unreachable",
+     lambda: S.PySolver([CURVE], [(I.FXForward("gbpjpy", 1e6, D1), 150.0, 0, "f")],
+                        fx_rates=EURUSD),
+     ValueError, r"^Instrument 'f': No path found from gbp to jpy in fx_rates$"),
+    ("bootstrap xcs",
+     lambda: S.bootstrap([CURVE], [{"instrument": xcs("EUR", "USD"), "target": 0.0,
+                                    "label": "b"}], 0),
+     ValueError, r"^Instrument 'b': XCS requires fx_rates$"),
+    ("delta with a short jacobian",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).delta(I.PyDeposit(D0, D1), []),
+     ValueError, r"^jacobian has 0 rows, fewer than the 1 calibrating instruments$"),
+    # Other arguments.
+    ("pair text cut inside a character", lambda: F.FXPair("ab\u20acc"),
+     ValueError, r"^FXPair string 'ab\u20acc' cannot be split into two currency codes"),
+    ("cap with reversed dates", lambda: I.PyCapFloor(D1, D0),
+     ValueError, r"^CapFloor: failed to build schedule: "),
+    ("nelson-siegel mixing dual kinds",
+     lambda: C.NelsonSiegel(Dual("a", 0.04), Dual2("b", -0.02), 0.02, 2.0, D0),
+     ValueError, r"^parameters cannot mix Dual and Dual2 values$"),
+    ("smith-wilson alpha in a fit",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)], [99.0], D0,
+                               "SW", ufr=0.04, alpha=0.0),
+     ValueError, r"^alpha must be positive$"),
+    ("newton objective of the wrong kind", lambda: N.newton_raphson_solve(lambda x: 1.0, 1.0),
+     TypeError, r"^newton_raphson_solve: f must return a tuple \(value, derivative\), not float$"),
+    ("newton objective raising", lambda: N.newton_raphson_solve(lambda x: 1 / 0, 1.0),
+     ValueError, r"^newton_raphson_solve: f raised ZeroDivisionError: division by zero$"),
+    ("delta of an xcs",
+     lambda: S.PySolver([CURVE], [], fx_rates=EURUSD).delta(xcs("EUR", "USD"), []),
+     ValueError, r"^XCS requires leg2_disc_curve$"),
+]
+
+
+@pytest.mark.parametrize("make, error, message", [c[1:] for c in CASES],
+                         ids=[c[0] for c in CASES])
+def test_a_callers_mistake_is_a_catchable_error_naming_the_input(make, error, message, capfd):
+    with pytest.raises(error, match=message):
+        make()
+    try:
+        make()
+    except Exception:  # noqa: BLE001 - the point: an ordinary handler catches it
+        pass
+    assert capfd.readouterr().err == ""
+
+
+def test_inputs_that_need_nothing_refused_still_price():
+    # An NDF with a fixing settled in a pair currency reads no spot: rates without the pair do.
+    gbp = F.FXRates({"gbpjpy": 190.0}, D0)
+    fixed = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2)
+    assert fixed.npv(CURVE, CURVE, gbp) == fixed.npv(CURVE, CURVE, EURUSD)
+    # A cross-currency swap in one currency text converts at 1.0 and needs no pair.
+    same = xcs("USD", "USD")
+    assert same.npv(CURVE, CURVE, CURVE, CURVE, gbp) == same.npv(CURVE, CURVE, CURVE, CURVE,
+                                                                 EURUSD)
+    # One node answers a forward curve and a credit curve; a union may lose every business day.
+    assert C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0
+    assert C.CreditImpliedCurve({D0: 0.02}).discount_factor(D1) > 0.0
+    week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
+        K.BusinessCalendar.new_custom([], [4, 5, 6]))
+    assert not week.is_business_day(D0)
