@@ -109,7 +109,7 @@ Amortization parse_amortization(nb::handle h) {
     if (!v) raise_value_error(kNotAnAmortization);
     notionals.push_back(*v);
   });
-  return cashflows::amortization::Custom{std::move(notionals)};
+  return value_or_raise(cashflows::custom_amortization(std::move(notionals)));
 }
 
 LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
