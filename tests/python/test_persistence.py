@@ -189,6 +189,21 @@ def test_weights_other_than_none_or_one_per_instrument_are_refused_when_read(nes
         S.PySolver.from_json(text)
 
 
+@pytest.mark.parametrize("nested", [False, True])
+def test_weights_below_zero_are_refused_when_read(nested):
+    doc = json.loads(usd_only().to_json())
+    if nested:
+        doc = json.loads(usd_only([S.PySolver.from_json(json.dumps(doc))]).to_json())
+    target = doc["pre_solvers"][0] if nested else doc
+    target["weights"] = [1.0, 0.0, 2.0]  # zero leaves an instrument out
+    assert S.PySolver.from_json(json.dumps(doc)).iterate().converged
+    target["weights"] = [1.0, -0.5, 2.0]
+    with pytest.raises(ValueError, match=r"^weights\[1\] is -0\.5; a weight must be finite and at "
+                                         r"least 0 \(0 leaves its instrument out\) at line 1 "
+                                         r"column \d+$"):
+        S.PySolver.from_json(json.dumps(doc))
+
+
 def test_documents_hold_at_most_a_thousand_pre_solvers():
     empty = ('{"curves":[],"instruments":[],"weights":[],"func_tol":0,"grad_tol":0,'
              '"max_iter":0,"pre_solvers":[%s]}')
