@@ -10,8 +10,8 @@ namespace korb::instruments::credit {
 
 namespace {
 
-// The tree starts on the bond's evaluation date: a seasoned bond's paid coupons and past
-// exercise dates are not on it.
+// The tree starts on the bond's evaluation date: a seasoned bond's paid coupons are not on it,
+// and an exercise date more than a week before it acts on no tree time.
 
 // Years from the bond's evaluation date, or 0.0 (no tree time) when the day count fails.
 double years(const BondInstrument& bond, Date d) {
