@@ -59,21 +59,26 @@ TEST(FXRates, BuildFailures) {
     std::string error;
   } cases[] = {
       {{{pair("eurusd"), 1.1}, {pair("gbpjpy"), 190.0}},
-       "Expected 3 pairs for 4 currencies (spanning tree), got 2"},
+       "fx_rates: Expected 3 pairs for 4 currencies (spanning tree), got 2"},
       {{{pair("eurusd"), 1.1}, {pair("EURUSD"), 1.2}},
-       "Expected 1 pairs for 2 currencies (spanning tree), got 2"},
+       "fx_rates: Expected 1 pairs for 2 currencies (spanning tree), got 2"},
       {{{pair("eurusd"), 1.1}, {pair("usdeur"), 0.9}, {pair("gbpjpy"), 190.0}},
-       "FX rate graph is not connected -- currencies are not all reachable"},
-      // Four pairs for five currencies pass the count; the repeated pair repeats a variable.
+       "fx_rates: FX rate graph is not connected -- currencies are not all reachable"},
+      // Four pairs for five currencies pass the count; the repeated pair leaves a currency
+      // unlinked, which is found before any variable is named.
       {{{pair("eurusd"), 1.1},
         {pair("eurusd"), 1.2},
         {pair("gbpjpy"), 190.0},
         {pair("jpychf"), 0.006}},
-       autodiff::kLengthMismatch},
-      {{}, "FXRates needs at least one quoted pair"},
+       "fx_rates: FX rate graph is not connected -- currencies are not all reachable"},
+      {{}, "fx_rates: FXRates needs at least one quoted pair"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
+    const Result<FXRates> rates = FXRates::try_from_quotes(c.quotes, kSettle);
+    ASSERT_FALSE(rates.has_value());
+    EXPECT_EQ(rates.error(), c.error);
+    // Where the caller has checked the quotes, a failure is the library's own.
     EXPECT_EQ(internal_message([&] { FXRates::from_quotes(c.quotes, kSettle); }), c.error);
   }
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -91,81 +91,39 @@ TEST(BondConstruction, FixedRatePeriodsChainFromTheAdjustedDates) {
   }
 }
 
-TEST(BondConstruction, ScheduleFailuresCarryEachConstructorsContext) {
+TEST(BondConstruction, ScheduleFailuresAreErrorsWordedAsTheSwapsAre) {
   const Date e = ymd(2026, 1, 6), t = ymd(2025, 1, 6);
-  const std::string q = ": \"Effective date must be before termination date\"";
   const auto cal = weekends();
-  struct Case {
-    const char* context;
-    std::function<void()> build;
-  } cases[] = {
-      {"Failed to generate bond schedule",
-       [&] {
-         value_or_internal(build_bond(
-             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
-             FixedRateBondTerms{0.05}));
-       }},
-      {"Failed to generate FRN schedule",
-       [&] {
-         value_or_internal(build_bond(
-             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
-             FloatRateNoteTerms{0.0}));
-       }},
-      {"Failed to generate step-up bond schedule",
-       [&] {
-         value_or_internal(build_bond(
-             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
-             StepUpBondTerms{}));
-       }},
-      {"Failed to generate amortizing bond schedule",
-       [&] {
-         value_or_internal(build_bond(
-             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
-             AmortizingBondTerms{{}, 0.05}));
-       }},
-      {"Failed to generate PIK bond schedule",
-       [&] {
-         value_or_internal(build_bond(
-             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
-             PIKBondTerms{0.05, 1.0}));
-       }},
-      {"Failed to generate coupon schedule",
-       [&] {
-         value_or_internal(build_bond(
-             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
-             SubPeriodFRNTerms{Frequency::Quarterly, 0.0}));
-       }},
-      {"Failed to generate capped/floored coupon schedule",
-       [&] {
-         value_or_internal(build_bond(
-             {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
-             CappedFlooredTerms{std::nullopt, 0.05, std::nullopt, 0.0, 0.2,
-                                models::VolModel::Black76}));
-       }},
+  const BondTerms reversed{e,       t,       Frequency::Annual, 1, 0, 100, cal, "USD",
+                           kActAct, kActAct, Adjuster::Actual};
+  const Result<BondInstrument> built[] = {
+      build_bond(reversed, FixedRateBondTerms{0.05}),
+      build_bond(reversed, FloatRateNoteTerms{0.0}),
+      build_bond(reversed, StepUpBondTerms{}),
+      build_bond(reversed, AmortizingBondTerms{{}, 0.05}),
+      build_bond(reversed, PIKBondTerms{0.05, 1.0}),
+      build_bond(reversed, SubPeriodFRNTerms{Frequency::Quarterly, 0.0}),
+      build_bond(reversed, CappedFlooredTerms{std::nullopt, 0.05, std::nullopt, 0.0, 0.2,
+                                              models::VolModel::Black76}),
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.context);
-    EXPECT_EQ(internal_message(c.build), std::string(c.context) + q);
+  for (std::size_t i = 0; i < std::size(built); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(built[i].has_value());
+    EXPECT_EQ(built[i].error(), "Schedule error: Effective date must be before termination date");
   }
   // The missing cap and floor is reported before the dates are looked at.
-  EXPECT_EQ(
-      internal_message([&] {
-        value_or_internal(build_bond(
-            {e, t, Frequency::Annual, 1, 0, 100, cal, "USD", kActAct, kActAct, Adjuster::Actual},
-            CappedFlooredTerms{std::nullopt, std::nullopt, std::nullopt, 0.0, 0.2,
-                               models::VolModel::Black76}));
-      }),
-      "CappedFloored requires at least one of cap_rate or floor_rate");
+  EXPECT_EQ(build_bond(reversed, CappedFlooredTerms{std::nullopt, std::nullopt, std::nullopt, 0.0,
+                                                    0.2, models::VolModel::Black76})
+                .error(),
+            "CappedFloored requires at least one of cap_rate or floor_rate");
 }
 
-TEST(BondConstruction, YearFractionsNeedingOptionsFail) {
-  EXPECT_EQ(internal_message([] {
-              value_or_internal(build_bond(
-                  {ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Annual, 1, 0, 100, weekends(),
-                   "USD", DayCountConvention::Bus252, kActAct, Adjuster::Actual},
-                  FixedRateBondTerms{0.05}));
-            }),
-            "Bus252 requires a calendar in DcfOptions");
+TEST(BondConstruction, YearFractionsNeedingOptionsAreErrors) {
+  EXPECT_EQ(build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Annual, 1, 0, 100, weekends(),
+                        "USD", DayCountConvention::Bus252, kActAct, Adjuster::Actual},
+                       FixedRateBondTerms{0.05})
+                .error(),
+            "convention: Bus252 requires a calendar in DcfOptions");
 }
 
 TEST(BondConstruction, ZeroCouponFrequencyAndWeekendTermination) {

@@ -141,7 +141,7 @@ TEST(ImpliedCurveDocuments, Messages) {
   expect_messages<CreditImpliedCurve>(credit_cases);
   const std::string rates = to_json(eur_usd());
   const std::string curve =
-      R"({"nodes":{"2025-01-01":1.0},"interpolator":"log_linear",)"
+      R"({"nodes":{"2025-01-01":1.0,"2026-01-01":0.97},"interpolator":"log_linear",)"
       R"("convention":"Act360","modifier":"Following","calendar":null,"id":""})";
   const std::string no_settlements = R"({"cashflow_ccy":"usd","collateral_ccy":"eur","fx_rates":)" +
                                      rates + R"(,"collateral_curve":)" + curve +

@@ -39,9 +39,10 @@ constexpr const char* kNss =
     R"("convention":"Act360","base_date":"2024-01-01","id":"nss"})";
 
 TEST(NelsonSiegelDocument, WritesRealPartsAndReadsEveryForm) {
+  // Fields of both dual kinds (which `build` refuses) are written as their real parts too.
   const NelsonSiegel ns =
-      NelsonSiegel::build({Dual::variable("b0", 0.04), Dual2::variable("b1", -0.02), 0.02, 2.0,
-                           DayCountConvention::Act365F, kBase, "ns"})
+      NelsonSiegel::from_fields({Dual::variable("b0", 0.04), Dual2::variable("b1", -0.02), 0.02,
+                                 2.0, DayCountConvention::Act365F, kBase, "ns"})
           .value();
   EXPECT_EQ(to_json(ns), kNs);
   const std::string forms[] = {

@@ -61,7 +61,7 @@ TEST(DiscountCurveBuild, SortsThenSetsTheFirstFactorOrConvertsZeroRates) {
   }
 }
 
-TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndFailsOnTooFewSplineNodes) {
+TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndTooFewSplineNodes) {
   const Nodes duals({D0, D1},
                     std::vector<Dual>{Dual::variable("a", 0.01), Dual::variable("b", 0.02)});
   const Nodes floats({D0, D1}, V{0.01, 0.02});
@@ -83,8 +83,9 @@ TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndFailsOnTooFewSplineNodes
             "'semi_annual', 'quarterly', 'daily', 'simple'");
   NodeCurveSetup spline = act365f();
   spline.interpolation = InterpolationScheme::Spline;
-  EXPECT_NE(internal_message([&] { (void)DiscountCurve::build(floats, spline); }), "");
-  EXPECT_NE(internal_message([&] { (void)LineCurve::build(floats, spline); }), "");
+  const std::string too_few = "Need at least k=4 dates for order-4 spline, got 2";
+  EXPECT_EQ(DiscountCurve::build(floats, spline).error(), too_few);
+  EXPECT_EQ(LineCurve::build(floats, spline).error(), too_few);
 }
 
 TEST(DiscountCurveBuild, OnlyZeroRatesReadTheirCompounding) {

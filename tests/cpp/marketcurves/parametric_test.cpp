@@ -97,10 +97,16 @@ TEST(NelsonSiegel, QueriesFailWhereTheDayCountNeedsOptions) {
   const NelsonSiegel c = ns(0.04, 2.0, DayCountConvention::Bus252);
   EXPECT_EQ(internal_message([&] { c.discount_factor(kBase.add_days(10)); }),
             "Bus252 requires a calendar in DcfOptions");
-  const NelsonSiegel mixed =
-      NelsonSiegel::build({Dual::variable("a", 0.04), Dual2::variable("b", -0.02), 0.02, 2.0,
-                           DayCountConvention::Act365F, kBase, ""})
-          .value();
+  const NelsonSiegelFields both{Dual::variable("a", 0.04),
+                                Dual2::variable("b", -0.02),
+                                0.02,
+                                2.0,
+                                DayCountConvention::Act365F,
+                                kBase,
+                                ""};
+  EXPECT_EQ(NelsonSiegel::build(both).error(), "parameters cannot mix Dual and Dual2 values");
+  // Built from its fields, which checks nothing, the first query meets the mix.
+  const NelsonSiegel mixed = NelsonSiegel::from_fields(both).value();
   EXPECT_NE(internal_message([&] {
               mixed.discount_factor(kBase.add_days(10));
             }).find("Cannot mix dual types"),

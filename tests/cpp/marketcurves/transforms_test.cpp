@@ -89,7 +89,9 @@ TEST(Transforms, TranslateMovesDatesOnly) {
       "date overflow");
   EXPECT_EQ(internal_message([] { ok(translate_discount_curve(three_node_discount(), -740000)); }),
             "date overflow");
-  EXPECT_TRUE(ok(translate_line_curve(LineCurve(), 5)).nodes().empty());
+  // A curve without nodes answers no query, and none is made.
+  EXPECT_EQ(translate_line_curve(LineCurve(), 5).error(),
+            "nodes: 'log_linear' interpolation needs at least 2 nodes, got 0");
 }
 
 TEST(Transforms, RollDiscountCurve) {
@@ -104,9 +106,9 @@ TEST(Transforms, RollDiscountCurve) {
   const double df_a = real(c.discount_factor(D0.add_days(30)));
   EXPECT_EQ(mid.nodes().dates(), (std::vector<Date>{D0.add_days(30), D1, D2}));
   EXPECT_EQ(float_values(mid.nodes()), (V{1.0, 0.98 / df_a, 0.95 / df_a}));
-  // Beyond the span only the anchor is left.
-  const DiscountCurve past = ok(roll_discount_curve(c, 1000));
-  EXPECT_EQ(past.nodes().dates(), (std::vector<Date>{D0.add_days(1000)}));
+  // Beyond the span only the anchor would be left, which answers no query.
+  EXPECT_EQ(roll_discount_curve(c, 1000).error(),
+            "nodes: 'log_linear' interpolation needs at least 2 nodes, got 1");
   EXPECT_EQ(internal_message([] { ok(roll_discount_curve(DiscountCurve(), 1)); }),
             "cannot transform a curve without nodes");
   EXPECT_EQ(internal_message([] { ok(shift_discount_curve(DiscountCurve(), 1.0)); }),

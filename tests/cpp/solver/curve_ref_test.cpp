@@ -73,19 +73,18 @@ CurveRef rebuilt_from(const CurveRef& curve, const V& values) {
 }
 
 TEST(CurveRef, UnknownsAndOffsetsFollowTheCurveKinds) {
+  // A discount curve's first node is fixed; every node of the others is free (a credit curve
+  // may have one).
   std::vector<CurveRef> curves = {
       node_curve<curves::DiscountCurve>(nodes_of({1.0, 0.9, 0.8})),
-      node_curve<curves::DiscountCurve>(nodes_of({1.0})),
       node_curve<curves::LineCurve>(nodes_of({0.01, 0.02})),
       curves::CreditImpliedCurve::build(
           {nodes_of({0.01}), calendar::DayCountConvention::Act360, 0.4, "c"})
           .value(),
-      node_curve<curves::DiscountCurve>(curves::Nodes{}),
   };
   EXPECT_EQ(unknown_count(curves[0]), 2u);
-  EXPECT_EQ(unknown_count(curves[1]), 0u);
-  EXPECT_EQ(unknown_count(curves[4]), 0u);
-  EXPECT_EQ(variable_offsets(curves), (std::vector<std::size_t>{0, 2, 2, 4, 5}));
+  EXPECT_EQ(unknown_count(curves[2]), 1u);
+  EXPECT_EQ(variable_offsets(curves), (std::vector<std::size_t>{0, 2, 4}));
   EXPECT_EQ(total_unknowns(curves), 5u);
   EXPECT_EQ(collect_var_values(curves), (V{0.9, 0.8, 0.01, 0.02, 0.01}));
 }

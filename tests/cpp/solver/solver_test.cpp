@@ -40,9 +40,9 @@ std::vector<std::string> names_of(const Solver& s) { return s.build_var_names()-
 
 TEST(Solver, VariableNamesFollowCurvesThenFxPairs) {
   Solver s;
-  s.curves = {discount("a", 3), discount("single", 1), discount("b", 2)};
+  s.curves = {discount("a", 3), discount("b", 2)};
   EXPECT_EQ(names_of(s), (std::vector<std::string>{"a0", "a1", "b0"}));
-  EXPECT_EQ(variable_offsets(s.curves), (std::vector<std::size_t>{0, 2, 2}));
+  EXPECT_EQ(variable_offsets(s.curves), (std::vector<std::size_t>{0, 2}));
   s.fx_rates = fx::FXRates::from_quotes(
       {{fx::FXPair::from_codes("eur", "usd"), 1.1}, {fx::FXPair::from_codes("usd", "jpy"), 150.0}},
       ymd(2025, 1, 2));
@@ -51,8 +51,11 @@ TEST(Solver, VariableNamesFollowCurvesThenFxPairs) {
 
 TEST(Solver, NamesFormedTwiceAreKeptOnce) {
   Solver s;
-  // A line curve a1 and a line curve a with eleven nodes both name a variable a10.
-  s.curves = {line("a1", 1), line("a", 11)};
+  // A one-node credit curve a1 and a line curve a with eleven nodes both name a variable a10.
+  s.curves = {curves::CreditImpliedCurve::build({curves::Nodes({ymd(2025, 1, 2)}, V{0.0}),
+                                                 calendar::DayCountConvention::Act360, 0.4, "a1"})
+                  .value(),
+              line("a", 11)};
   const auto names = names_of(s);
   EXPECT_EQ(names.size(), 11u);
   EXPECT_EQ(names.front(), "a10");
