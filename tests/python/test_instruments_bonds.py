@@ -318,7 +318,6 @@ def test_a_bond_calibrates_a_curve_to_its_clean_price():
     end = date(2030, 1, 15)
     start = curves.DiscountCurve({E: 1.0, end: 1.0}, id="usd", convention="act365f")
     bond = B("fixed", E, end, coupon=0.045)
-    bond.set_eval_date(date(2027, 1, 15))  # the instrument values the whole life regardless
     s = solver.PySolver([start], [(bond, 99.0, 0, "5Y")])
     assert s.iterate().converged
     fitted = s.get_curve_by_id("usd")
