@@ -174,10 +174,10 @@ struct MarketCheck {
   Result<void> operator()(const X&) const {
     return {};
   }
-  // A bond's quoted level is its clean price settled on its effective date.
+  // A bond's quoted level is its clean price settled on its evaluation date.
   Result<void> operator()(const credit::BondInstrument& x) const {
     if (what == Pricing::Npv) return {};
-    return credit::check_accrual_fixings(x, x.effective);
+    return credit::check_accrual_fixings(x, x.eval_date);
   }
   Result<void> operator()(const credit::CallableBondInstrument& x) const { return (*this)(x.bond); }
   Result<void> operator()(const fx::CrossCurrencySwap& x) const {

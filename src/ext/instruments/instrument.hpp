@@ -72,7 +72,7 @@ enum class Pricing { Npv, Rate };
 /// instrument: no FX rates for a cross-currency kind ("{kind} requires fx_rates"), no second
 /// leg's discount curve for XCS, NDXCS or NDIRS ("{kind} requires leg2_disc_curve"), or FX
 /// rates that cannot give a rate the kind reads; and the rate of a bond (or callable bond)
-/// whose accrued interest at its effective date meets an unfixed sub-period. Every other kind
+/// whose accrued interest at its evaluation date meets an unfixed sub-period. Every other kind
 /// is accepted.
 Result<void> check_market(const Instrument& inst, Pricing what, const fx::FXRates* fx_rates,
                           bool has_leg2_disc);

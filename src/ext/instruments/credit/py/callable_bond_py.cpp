@@ -65,7 +65,7 @@ Number callable_npv(const PyCallableBond& self, const Arguments& a) {
 
 Number callable_rate(const PyCallableBond& self, const Arguments& a) {
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  value_or_raise(check_accrual_fixings(self.callable.bond, self.callable.bond.effective));
+  value_or_raise(check_accrual_fixings(self.callable.bond, self.callable.bond.eval_date));
   return price(self.callable.bond, c.disc, std::nullopt);
 }
 
@@ -74,9 +74,9 @@ nb::object callable_cashflows(const PyCallableBond& self, const Arguments& a) {
   return cashflows::py::rows_into_py_list(cashflows(self.callable.bond, c.disc.get()));
 }
 
-// The tree takes the bond's flows after its effective date without a curve.
+// The tree takes the bond's flows after its evaluation date without a curve.
 void check_tree_flows(const CallableBondInstrument& cb) {
-  value_or_raise(check_flows_without_curve(cb.bond.variant, cb.bond.effective));
+  value_or_raise(check_flows_without_curve(cb.bond.variant, cb.bond.eval_date));
 }
 
 // The tree methods read their floats before the curves.
