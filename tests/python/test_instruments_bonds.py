@@ -135,6 +135,10 @@ UNKNOWN = ("Unknown bond variant: '{}'. Use: 'fixed_rate_bond', 'bill', 'float_r
      "coupon_rates is required for step_up_bond variant"),
     (("amortizing",), {}, ValueError,
      "amortization_schedule is required for amortizing_bond variant"),
+    # A repayment that is not finite would make every later notional and the redemption NaN.
+    *[(("amortizing",), dict(amortization_schedule=[(date(2026, 1, 15), 25.0), (E, bad)]),
+       ValueError, f"amortization_schedule amounts must be finite: item 1 is {shown}")
+      for bad, shown in ((math.nan, "NaN"), (math.inf, "inf"), (-math.inf, "-inf"))],
     (("sub_period",), {}, ValueError, "fixing_frequency is required for sub_period_frn variant"),
     (("capped_floored",), dict(cap_rate=0.05), ValueError,
      "vol is required for capped_floored variant"),

@@ -311,6 +311,10 @@ struct CappedFlooredTerms {
   VolModel vol_model = VolModel::Black76;
 };
 
+/// Refuses an amortization schedule with an amount that is NaN or infinite: "amortization_schedule
+/// amounts must be finite: item {index} is {amount}".
+Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule);
+
 /// Builds a bond of one kind from the common terms and the kind's own. A bad kind term is the
 /// error; a schedule that cannot be generated is the internal error.
 Result<BondInstrument> build_bond(const BondTerms& terms, const FixedRateBondTerms& kind);

@@ -150,11 +150,14 @@ PyBondInstrument make_bond(const Arguments& args) {
     case Kind::StepUp:
       return built(StepUpBondTerms{
           required_argument(a.coupon_rates, "coupon_rates is required for step_up_bond variant")});
-    case Kind::Amortizing:
-      return built(AmortizingBondTerms{
+    case Kind::Amortizing: {
+      AmortizingBondTerms amortizing{
           required_argument(a.amortization_schedule,
                             "amortization_schedule is required for amortizing_bond variant"),
-          a.coupon});
+          a.coupon};
+      value_or_raise(check_amortization_schedule(amortizing.amortization_schedule));
+      return built(amortizing);
+    }
     case Kind::PIK: {
       PIKBondTerms pik{a.coupon};
       if (a.pik_fraction) pik.pik_fraction = *a.pik_fraction;
