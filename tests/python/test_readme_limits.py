@@ -86,6 +86,20 @@ def test_fra_and_future_rates_are_the_curves_continuous_forward(cls):
     assert float(curve.forward_rate(start, end)) == pytest.approx(0.035, rel=1e-12)
 
 
+def test_a_seasoned_cap_values_its_started_and_paid_periods_at_intrinsic():
+    curve = flat(0.03)
+    cap = I.PyCapFloor(date(2024, 7, 2), date(2026, 7, 2), strike=2.9, vol=0.2, frequency="q")
+    rows = cap.cashflows(curve, curve)
+    # Paid on 2 Oct 2024, fixed on 2 Oct 2024 and fixing today: each is F - K on the curve.
+    assert [r.start for r in rows[:3]] == [date(2024, 7, 2), date(2024, 10, 2), D0]
+    for r in rows[:3]:
+        assert r.cashflow == pytest.approx((r.rate - 0.029) * 1e6 * r.dcf, rel=1e-13)
+    assert rows[0].df > 1.0
+    later = rows[3]  # fixes after today: worth more than its intrinsic value
+    assert later.cashflow > (later.rate - 0.029) * 1e6 * later.dcf + 100.0
+    assert cap.npv(curve, curve) == pytest.approx(sum(r.npv for r in rows), rel=1e-13)
+
+
 def test_par_par_asset_swap_spread_ignores_the_clean_price():
     bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
     curve = flat(0.03)
