@@ -168,14 +168,23 @@ def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
     bond.set_eval_date(today)
     assert round(bond.price(curve), 2) == 95.30
     assert bond.rate(curve) == bond.price(curve, settlement=today)
-    # The values of every flow after `effective`, paid or not, whatever the evaluation date.
-    every_flow = bond.npv(curve, future_only=False)
-    assert I.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)]).npv(curve) == every_flow
+    # Its value leaves out the coupons paid before today, in a callable bond and in a solver.
+    paid = bond.npv(curve, future_only=False) - bond.npv(curve)
+    assert paid > 0.0
+    assert I.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)]).npv(curve) == bond.npv(curve)
     start = curves.DiscountCurve({today: 1.0, date(2030, 1, 15): 1.0}, id="c",
                                  convention="act365f")
     solver = S.PySolver([start], [(bond, 95.0)])
     jacobian = solver.iterate().jacobian.tolist()
-    assert solver.delta(bond, jacobian) == solver.delta(seasoned(), jacobian)
+    # Today's value is the dirty price today (DF(today) = 1): it moves one for one with the
+    # clean price the curve is calibrated to.
+    assert solver.delta(bond, jacobian) == pytest.approx([1.0], rel=1e-9)
+    # On a coupon date the coupon counts in npv, not in the dirty price settled that day.
+    coupon_date = date(2025, 7, 15)
+    bond.set_eval_date(coupon_date)
+    df = curve.discount_factor(coupon_date)
+    assert I.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)]).npv(curve) == pytest.approx(
+        (bond.dirty_price(curve) + 1.5) * df, rel=1e-12)
 
 
 def test_bond_analytics_report_a_failed_search_as_zero():
