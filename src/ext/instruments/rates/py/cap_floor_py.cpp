@@ -6,7 +6,9 @@
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "instruments/rates/py/rates_py.hpp"
+#include "models/black.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::instruments::rates::py {
@@ -72,12 +74,15 @@ std::string cap_repr(const PyCapFloor&) { return "CapFloor(...)"; }
 }  // namespace
 
 void register_cap_floor(nb::handle module) {
-  ClassBuilder<PyCapFloor>(
-      module, "PyCapFloor",
-      "A cap or floor priced caplet by caplet with Black-76 or Bachelier; "
-      "the strike in percent.\n`vol` is lognormal for \"black76\", "
-      "normal in decimal rate units for \"bachelier\";\nthe time to each "
-      "fixing is act/365F years from `effective`; a positive\nnotional buys the options.")
+  const std::string doc =
+      "A cap or floor priced caplet by caplet with Black-76 or Bachelier; the strike in "
+      "percent.\n" +
+      fill("`vol` is lognormal for \"" + std::string(models::to_string(models::VolModel::Black76)) +
+           "\", normal in decimal rate units for \"" +
+           std::string(models::to_string(models::VolModel::Bachelier)) +
+           "\"; the time to each fixing is act/365F years from `effective`; a positive notional "
+           "buys the options.");
+  ClassBuilder<PyCapFloor>(module, "PyCapFloor", doc.c_str())
       .init<kCapFloorParams, make_cap_floor>()
       .repr<cap_repr>()
       .doc_style(DocStyle::Plain)
