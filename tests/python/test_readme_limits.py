@@ -169,6 +169,31 @@ def test_overnight_rates_take_the_curves_day_count_and_accrue_in_the_legs(
         assert per_year == pytest.approx(floater, rel=0.15)
 
 
+def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
+    today = date(2025, 1, 6)
+    nodes = [today.replace(year=2025 + y) for y in range(8)]
+    curve = curves.DiscountCurve({d: math.exp(-0.04 * (d - today).days / 365) for d in nodes},
+                                 convention="act365f")
+
+    def seasoned():
+        return I.PyBondInstrument("fixed", date(2020, 1, 15), date(2030, 1, 15), coupon=0.03,
+                                  convention="30360")
+
+    bond = seasoned()
+    assert round(bond.price(curve), 2) == 91.49  # at issue
+    bond.set_eval_date(today)
+    assert round(bond.price(curve), 2) == 95.30
+    assert bond.rate(curve) == bond.price(curve, settlement=today)
+    # The values of every flow after `effective`, paid or not, whatever the evaluation date.
+    every_flow = bond.npv(curve, future_only=False)
+    assert I.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)]).npv(curve) == every_flow
+    start = curves.DiscountCurve({today: 1.0, date(2030, 1, 15): 1.0}, id="c",
+                                 convention="act365f")
+    solver = S.PySolver([start], [(bond, 95.0)])
+    jacobian = solver.iterate().jacobian.tolist()
+    assert solver.delta(bond, jacobian) == solver.delta(seasoned(), jacobian)
+
+
 def test_bond_analytics_report_a_failed_search_as_zero():
     bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
     settle = D0 + timedelta(days=30)
