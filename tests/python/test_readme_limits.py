@@ -138,6 +138,20 @@ def test_fra_and_future_rates_are_the_curves_continuous_forward(cls):
     assert float(curve.forward_rate(start, end)) == pytest.approx(0.035, rel=1e-12)
 
 
+def test_a_seasoned_cap_values_its_started_and_paid_periods_at_intrinsic():
+    curve = flat(0.03)
+    cap = I.PyCapFloor(date(2024, 7, 2), date(2026, 7, 2), strike=2.9, vol=0.2, frequency="q")
+    rows = cap.cashflows(curve, curve)
+    # Paid on 2 Oct 2024, fixed on 2 Oct 2024 and fixing today: each is F - K on the curve.
+    assert [r.start for r in rows[:3]] == [date(2024, 7, 2), date(2024, 10, 2), D0]
+    for r in rows[:3]:
+        assert r.cashflow == pytest.approx((r.rate - 0.029) * 1e6 * r.dcf, rel=1e-13)
+    assert rows[0].df > 1.0
+    later = rows[3]  # fixes after today: worth more than its intrinsic value
+    assert later.cashflow > (later.rate - 0.029) * 1e6 * later.dcf + 100.0
+    assert cap.npv(curve, curve) == pytest.approx(sum(r.npv for r in rows), rel=1e-13)
+
+
 def test_par_par_asset_swap_spread_ignores_the_clean_price():
     bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
     curve = flat(0.03)
@@ -167,6 +181,19 @@ def test_overnight_rates_take_the_curves_day_count_and_accrue_in_the_legs(
         # About the rate times (365 / 360 - 1), some 5e-4 a year, with the sign of the longer
         # year fraction.
         assert per_year == pytest.approx(floater, rel=0.15)
+
+
+def test_a_bond_settled_ex_dividend_is_priced_without_the_coupon_its_table_keeps():
+    bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04, ex_div_days=5)
+    curve = flat(0.03)
+    # The coupon of Wednesday 2 July 2025 goes ex on Wednesday 25 June.
+    inside = date(2025, 6, 27)
+    assert bond.accrued_interest(inside) < 0 < bond.accrued_interest(date(2025, 6, 24))
+    rows = [r for r in bond.cashflows(curve) if r.payment > inside]
+    assert rows[0].payment == date(2025, 7, 2) and rows[0].cashflow == 2.0
+    assert bond.dirty_price(curve, settlement=inside) == pytest.approx(
+        sum(r.npv for r in rows[1:]) / curve.discount_factor(inside), rel=1e-14)
+    assert bond.npv(curve) == pytest.approx(sum(r.npv for r in bond.cashflows(curve)), rel=1e-14)
 
 
 def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():

@@ -116,6 +116,8 @@ class FittedBondCurve final : public CurveQuery {
   Number zero_rate(Date start, Date end) const override;
   /// The model's zero rate, as `zero_rate`.
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the fitted model's base date.
+  std::optional<Date> first_date() const override { return model_curve().first_date(); }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<FittedBondCurve>(*this);
   }

@@ -80,15 +80,17 @@ void register_cap_floor(nb::handle module) {
       fill("`vol` is lognormal for \"" + std::string(models::to_string(models::VolModel::Black76)) +
            "\", normal in decimal rate units for \"" +
            std::string(models::to_string(models::VolModel::Bachelier)) +
-           "\"; the time to each fixing is act/365F years from `effective`; a positive notional "
-           "buys the options.");
+           "\"; a positive notional buys the options. Today is the first date of the discount "
+           "curve (its first node date, a parametric curve's base date): each caplet's time to "
+           "fixing is the act/365F years from today to its period start, and a period that starts "
+           "on or before today is worth its intrinsic value on the forward rate.");
   ClassBuilder<PyCapFloor>(module, "PyCapFloor", doc.c_str())
       .init<kCapFloorParams, make_cap_floor>()
       .repr<cap_repr>()
       .doc_style(DocStyle::Plain)
       .method<kCapNpvParams, cap_npv>(
           "The sum of the discounted caplets (floorlets): forward rates on `forecast_curve`,\n"
-          "discount factors on `disc_curve`.")
+          "discount factors on `disc_curve`, option times from the first date of `disc_curve`.")
       .method<kCapCashflowsParams, cap_cashflows>(
           "One \"Caplet\" or \"Floorlet\" row per period, in period order.")
       .finish();
