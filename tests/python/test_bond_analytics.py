@@ -478,6 +478,12 @@ def test_an_amortizing_bond_settled_ex_dividend_keeps_its_principal():
     y, dates = 0.05, sorted({r.payment for r in kept})
     by_hand = sum(r.cashflow * (1 + y / 2) ** -(dates.index(r.payment) + 3 / 180) for r in kept)
     assert bond.price_from_ytm(y, s) == pytest.approx(by_hand, rel=1e-14)
+    # Valued on that date, its CS01 weighs the same flows by their 30/360 time from it.
+    bond.set_eval_date(s)
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    assert bond.cs01(c) == pytest.approx(sum(
+        r.df * dc.yearFraction(ql_date(s), ql_date(r.payment)) * r.cashflow for r in kept) / 1e4,
+        rel=1e-13)
 
 
 def test_i_spread_and_asset_swap_spreads():

@@ -83,16 +83,21 @@ void register_cap_floor(nb::handle module) {
            "\"; a positive notional buys the options. Today is the first date of the discount "
            "curve (its first node date, a parametric curve's base date): each caplet's time to "
            "fixing is the act/365F years from today to its period start, and a period that starts "
-           "on or before today is worth its intrinsic value on the forward rate.");
+           "on or before today is worth its intrinsic value on the forward rate. A caplet paid "
+           "(at its period end) before today takes no part in the value or the table; one paid on "
+           "today counts, as a bond's flow on its evaluation date does in "
+           "`PyBondInstrument.npv`.");
   ClassBuilder<PyCapFloor>(module, "PyCapFloor", doc.c_str())
       .init<kCapFloorParams, make_cap_floor>()
       .repr<cap_repr>()
       .doc_style(DocStyle::Plain)
       .method<kCapNpvParams, cap_npv>(
           "The sum of the discounted caplets (floorlets): forward rates on `forecast_curve`,\n"
-          "discount factors on `disc_curve`, option times from the first date of `disc_curve`.")
+          "discount factors on `disc_curve`, option times from the first date of `disc_curve`,\n"
+          "today; caplets paid before today are left out, one paid on today counts.")
       .method<kCapCashflowsParams, cap_cashflows>(
-          "One \"Caplet\" or \"Floorlet\" row per period, in period order.")
+          "One \"Caplet\" or \"Floorlet\" row per period paid on or after the first date of\n"
+          "`disc_curve`, in period order: the rows add up to npv.")
       .finish();
 }
 
