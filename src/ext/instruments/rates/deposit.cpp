@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/rates/deposit.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "cashflows/year_fraction.hpp"
 
 namespace korb::instruments::rates {
@@ -9,19 +14,57 @@ namespace {
 double dcf_of(const DepositInstrument& d) {
   return cashflows::year_fraction(d.convention, d.start, d.end);
 }
+
+// Whether x is exactly the constant one: a real part of 1.0 and no derivative.
+bool is_constant_one(const Number& x) {
+  const auto zero = [](const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double g) { return g == 0.0; });
+  };
+  switch (x.index()) {
+    case 0:
+      return *std::get_if<0>(&x) == 1.0;
+    case 1: {
+      const Dual& d = *std::get_if<1>(&x);
+      return d.real == 1.0 && zero(d.dual);
+    }
+    default: {
+      const Dual2& d = *std::get_if<2>(&x);
+      return d.real == 1.0 && zero(d.dual) && zero(d.dual2);
+    }
+  }
+}
+
+// The discount factors a deposit is valued with, both from the curve's first date: `end`'s, and
+// `start`'s unless it is exactly the constant one.
+struct Discounts {
+  Number end;
+  std::optional<Number> start;
+};
+
+// Every figure of a deposit reads its discount factors here. A start discounted at exactly one
+// (the curve's first date) is left out, so that such a deposit keeps the one-factor arithmetic
+// to the last bit, its gradients included.
+Discounts discounts(const DepositInstrument& deposit, const CurveQuery& disc) {
+  Discounts out{disc.discount_factor(deposit.end), disc.discount_factor(deposit.start)};
+  if (is_constant_one(*out.start)) out.start.reset();
+  return out;
+}
 }  // namespace
 
 Number rate_from_curve(const DepositInstrument& deposit, const CurveQuery& disc) {
   const double dcf = dcf_of(deposit);
-  Number d = disc.discount_factor(deposit.end);
-  return (1.0 / std::move(d) - 1.0) / dcf;
+  Discounts d = discounts(deposit, disc);
+  Number growth = d.start ? std::move(*d.start) / std::move(d.end) : 1.0 / std::move(d.end);
+  return (std::move(growth) - 1.0) / dcf;
 }
 
 Number npv(const DepositInstrument& deposit, const CurveQuery& disc) {
   const double dcf = dcf_of(deposit);
-  Number d = disc.discount_factor(deposit.end);
+  Discounts d = discounts(deposit, disc);
   const double growth = deposit.rate * dcf + 1.0;
-  return (1.0 - std::move(d) * growth) * deposit.notional;
+  Number repaid = std::move(d.end) * growth;
+  Number value = d.start ? std::move(*d.start) - std::move(repaid) : 1.0 - std::move(repaid);
+  return std::move(value) * deposit.notional;
 }
 
 cashflows::CashflowRow to_cashflow_row(const DepositInstrument& deposit, const CurveQuery* curve) {
