@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class DailyOnly final : public curves::CurveQuery {
   Number discount_factor(Date d) const override { return inner_.discount_factor(d); }
   Number zero_rate(Date a, Date b) const override { return inner_.zero_rate(a, b); }
   Number forward_rate(Date a, Date b) const override { return inner_.forward_rate(a, b); }
+  std::optional<Date> first_date() const override { return inner_.first_date(); }
   std::unique_ptr<curves::CurveQuery> clone() const override {
     return std::make_unique<DailyOnly>(inner_);
   }

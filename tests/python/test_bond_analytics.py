@@ -216,10 +216,11 @@ def test_curve_risk_relations():
     assert bond.dv01(c) == pytest.approx(bond.duration(c) * dirty / 1e4, rel=1e-14)
     # The price-yield sensitivity is close to minus the modified duration times the dirty price.
     assert bond.price_yield_sensitivity(c) == pytest.approx(-bond.duration(c) * dirty, rel=1e-6)
-    # Moving the evaluation date moves the duration, not the price.
+    # Moving the evaluation date moves the price and the duration together.
     p, d = bond.price(c), bond.duration(c)
     bond.set_eval_date(date(2027, 1, 15))
-    assert bond.price(c) == p and bond.duration(c) != d
+    assert bond.price(c) == bond.price(c, settlement=date(2027, 1, 15)) != p
+    assert bond.duration(c) == bond.duration(c, settlement=date(2027, 1, 15)) != d
     # npv keeps a flow paid on the evaluation date; cashflows drop its row.
     assert bond.npv(c) == pytest.approx(bond.npv(c, eval_date=date(2027, 1, 15)))
     assert bond.npv(c, future_only=False) == pytest.approx(dirty)

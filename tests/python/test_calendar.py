@@ -98,7 +98,10 @@ def test_named_calendars():
     assert nyc.is_business_day(D(2025, 8, 25))
 
 
-@pytest.mark.parametrize("name", ["NY", "NYCX", "xyz", "", "Nyc "])
+# Only ASCII letters are case-folded: a dotless i and a long s upper-case to ASCII letters in
+# Unicode, yet "TA\u0131" is no way to write TAI.
+@pytest.mark.parametrize("name", ["NY", "NYCX", "xyz", "", "Nyc ", "TA\u0131", "ta\u0131",
+                                  "\u017fyd", "\u017fYD", "\uff2e\uff39\uff23", "NY\u0108"])
 def test_unknown_calendar_name_quotes_the_text(name):
     with pytest.raises(ValueError) as e:
         BusinessCalendar(name)

@@ -264,6 +264,14 @@ GENERAL_AMORTIZATION = ("amortization must be None, a string ('constant_1000', '
     ("constant_ 1", "Invalid constant amortization amount: ' 1'"),
     ("constant_1e", "Invalid constant amortization amount: '1e'"),
     ("constant_--1", "Invalid constant amortization amount: '--1'"),
+    # Numbers that are not finite would make every notional after the first NaN.
+    ("constant_nan", "Invalid constant amortization amount: 'nan'"),
+    ("CONSTANT_-INF", "Invalid constant amortization amount: '-inf'"),
+    ("constant_1e400", "Invalid constant amortization amount: '1e400'"),
+    ("percentage_Infinity", "Invalid percentage amortization: 'infinity'"),
+    ("percentage_nan", "Invalid percentage amortization: 'nan'"),
+    ([1000.0, math.nan, 800.0, 700.0], "amortization notionals must be finite: item 1 is NaN"),
+    ((1000.0, 900.0, 800.0, -math.inf), "amortization notionals must be finite: item 3 is -inf"),
     ("constant", "Unknown amortization: 'constant'. Use: None, 'constant_AMOUNT', "
                  "'percentage_PCT', or list of notionals"),
     ("Const_100", "Unknown amortization: 'Const_100'. Use: None, 'constant_AMOUNT', "
@@ -277,6 +285,9 @@ GENERAL_AMORTIZATION = ("amortization must be None, a string ('constant_1000', '
 def test_amortization_errors(amortization, msg):
     with pytest.raises(ValueError) as e:
         cf.FixedLeg(quarterly(), 4.0, 1000, amortization=amortization)
+    assert str(e.value) == msg
+    with pytest.raises(ValueError) as e:
+        cf.FloatLeg(quarterly(), 1000, WEEKENDS, amortization=amortization)
     assert str(e.value) == msg
 
 

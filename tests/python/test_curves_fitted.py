@@ -195,6 +195,19 @@ def test_instruments_price_on_a_fitted_curve():
     assert swap.npv([c, c.curve()]) == swap.npv(c)
 
 
+def test_a_signal_stops_a_smith_wilson_fit_within_its_pass():
+    # A Smith-Wilson curve has a parameter per bond: one pass over 120 bonds builds 240 candidate
+    # curves, each solving a 120 x 120 system, for some seconds. The stop is asked per parameter,
+    # so the interrupt is answered long before the one pass allowed would end.
+    n = 120
+    bonds = [I.PyBondInstrument("fixed", date(2023, 7, 15), date(2025 + k // 4, 1 + 3 * (k % 4), 15),
+                                coupon=0.03) for k in range(n)]
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.2):
+        FBC(bonds, [100.0] * n, SETTLE, "SW", ufr=0.042, alpha=0.1, max_iter=1, func_tol=0.0)
+    assert time.monotonic() - start < 1.0
+
+
 def test_a_signal_stops_the_fit():
     # A tolerance no iteration meets: without a stop the fit runs to max_iter.
     start = time.monotonic()

@@ -4,7 +4,7 @@ from datetime import date, timedelta
 import pytest
 
 from conftest import internal_error
-from korb._korb_ext import autodiff, calendar, curves, fx
+from korb._korb_ext import autodiff, calendar, curves, fx, instruments
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
 NS, NSS, SW = curves.NelsonSiegel, curves.NelsonSiegelSvensson, curves.SmithWilson
@@ -269,8 +269,42 @@ def test_ir_implied_curve_argument_types():
         IRI(src, "2025-01-01", ["1Y"], None)
     with pytest.raises(TypeError):
         IRI(src, D0, "1Y", None)
-    with pytest.raises(TypeError):
-        IRI(src, D0, ["1Y"], None)
+    with pytest.raises(TypeError, match="^argument 'calendar': expected str, BusinessCalendar or "
+                                        "None, not int$"):
+        IRI(src, D0, ["1Y"], 3)
+
+
+# Friday 4 July 2025 is a New York holiday, not a London one.
+JULY_3 = date(2025, 7, 3)
+
+
+@pytest.mark.parametrize("cal, one_day_later", [
+    (None, date(2025, 7, 4)),
+    ("NYC", date(2025, 7, 7)),
+    ("nyc", date(2025, 7, 7)),
+    ("LDN", date(2025, 7, 4)),
+    (calendar.BusinessCalendar("NYC"), date(2025, 7, 7)),
+])
+def test_ir_implied_curve_takes_a_calendar_as_the_instruments_do(cal, one_day_later):
+    # The node of the one-business-day tenor sits on the next business day of the calendar, as an
+    # instrument's payment would.
+    src = DC({D0: 1.0, date(2030, 1, 1): 0.8})
+    c = IRI(src, JULY_3, ["1B", "1Y"], cal)
+    swap = instruments.PyInterestRateSwap(date(2025, 1, 3), JULY_3 + timedelta(1), "z",
+                                          calendar=cal)
+    assert max(r.payment for r in swap.cashflows(src)) == one_day_later
+    deposit = instruments.PyDeposit(JULY_3, date(2026, 7, 3))
+    assert c.bucket_delta(deposit)["date"].to_list() == [JULY_3, one_day_later, date(2026, 7, 3)]
+
+
+@pytest.mark.parametrize("name", ["XYZ", "NYC ", "ta\u0131", "\u017fyd"])
+def test_ir_implied_curve_refuses_what_the_instruments_refuse(name):
+    with pytest.raises(ValueError) as e:
+        IRI(DC({D0: 1.0, D1: 0.96}), D0, ["1Y"], name)
+    assert str(e.value) == (
+        f"Unknown calendar name: '{name}'. Use: 'NYC', 'LDN', 'TGT', 'TYO', 'SYD', 'ZUR', 'STK', "
+        "'OSL', 'TRO', 'FED', 'WLG', 'MUM', 'MEX', 'BJS', 'NSW', 'SAO', 'SEL', 'TAI', 'MNL', "
+        "'JAK', a BusinessCalendar, or None.")
 
 
 needs_calendar = pytest.mark.skipif(not hasattr(calendar, "BusinessCalendar"),

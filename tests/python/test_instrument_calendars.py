@@ -143,7 +143,7 @@ UNKNOWN = ("Unknown calendar name: '{}'. Use: 'NYC', 'LDN', 'TGT', 'TYO', 'SYD',
 
 @pytest.mark.parametrize("make", EVERY_CLASS.values(), ids=EVERY_CLASS)
 def test_an_unknown_calendar_is_refused_and_other_types_are_not_read(make):
-    for name in ("no such calendar", "", "NYC ", "weekends"):
+    for name in ("no such calendar", "", "NYC ", "weekends", "TA\u0131", "\u017fyd"):
         with pytest.raises(ValueError) as e:
             make(EFFECTIVE, JULY_4, calendar=name)
         assert str(e.value) == UNKNOWN.format(name)

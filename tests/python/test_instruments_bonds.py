@@ -135,6 +135,10 @@ UNKNOWN = ("Unknown bond variant: '{}'. Use: 'fixed_rate_bond', 'bill', 'float_r
      "coupon_rates is required for step_up_bond variant"),
     (("amortizing",), {}, ValueError,
      "amortization_schedule is required for amortizing_bond variant"),
+    # A repayment that is not finite would make every later notional and the redemption NaN.
+    *[(("amortizing",), dict(amortization_schedule=[(date(2026, 1, 15), 25.0), (E, bad)]),
+       ValueError, f"amortization_schedule amounts must be finite: item 1 is {shown}")
+      for bad, shown in ((math.nan, "NaN"), (math.inf, "inf"), (-math.inf, "-inf"))],
     (("sub_period",), {}, ValueError, "fixing_frequency is required for sub_period_frn variant"),
     (("capped_floored",), dict(cap_rate=0.05), ValueError,
      "vol is required for capped_floored variant"),
@@ -318,7 +322,6 @@ def test_a_bond_calibrates_a_curve_to_its_clean_price():
     end = date(2030, 1, 15)
     start = curves.DiscountCurve({E: 1.0, end: 1.0}, id="usd", convention="act365f")
     bond = B("fixed", E, end, coupon=0.045)
-    bond.set_eval_date(date(2027, 1, 15))  # the instrument values the whole life regardless
     s = solver.PySolver([start], [(bond, 99.0, 0, "5Y")])
     assert s.iterate().converged
     fitted = s.get_curve_by_id("usd")

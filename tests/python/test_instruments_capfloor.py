@@ -1,14 +1,17 @@
-"""Caps and floors: caplets against QuantLib's Black and Bachelier formulas, parity, rows."""
+"""Caps and floors: caplets against QuantLib's Black and Bachelier formulas and cap engines, a
+hand sum of the caplet formulas, parity, rows. Every option time runs from the discount curve's
+first date, today."""
 
 import math
 from datetime import date
+from statistics import NormalDist
 
 import pytest
 import QuantLib as ql
 
-from curve_helpers import BASE, NODE_DATES, RATES, sloped
+from curve_helpers import BASE, NODE_DATES, RATES, flat, sloped
 from finite_diff import check_node_derivatives
-from korb._korb_ext import autodiff
+from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import instruments as I
 from conftest import internal_error
 from option_names import DAY_COUNT_NAMES, FREQUENCIES, unknown
@@ -25,9 +28,10 @@ def ql_caplet(model, is_cap, k, f, vol, t):
     return formula(kind, k, f, std)
 
 
-# 2025-05-31 is a Saturday that rolls back to Friday 30 May under modified following, so the
-# first period fixes one day before `effective` (T < 0); the others start on it (T = 0).
-@pytest.mark.parametrize("effective", [date(2025, 1, 2), date(2025, 5, 31)])
+# Today is BASE, the discount curve's first date. A cap starting today (its first caplet fixes
+# today, T = 0), a forward-starting one (2025-05-31 is a Saturday that rolls back to Friday 30
+# May under modified following) and a seasoned one whose first period started before today.
+@pytest.mark.parametrize("effective", [BASE, date(2025, 5, 31), date(2024, 11, 15)])
 @pytest.mark.parametrize("model,vol", [("black76", 0.3), ("bachelier", 0.009)])
 @pytest.mark.parametrize("kind", ["cap", "floor"])
 @pytest.mark.parametrize("strike", [2.0, 3.6, 5.0])
@@ -37,7 +41,7 @@ def test_caplets_match_quantlib(effective, model, vol, kind, strike):
     rows = cap.cashflows(DC, FC)
     assert len(rows) >= 20 and rows[0].start <= effective
     for r in rows:
-        t = (r.start - effective).days / 365
+        t = (r.start - BASE).days / 365
         expected = ql_caplet(model, kind == "cap", strike / 100, r.rate, vol, t) * r.dcf
         assert r.cashflow == pytest.approx(expected, rel=2e-14, abs=1e-18), (r.start, t)
         assert r.npv == pytest.approx(r.df * r.cashflow, rel=1e-15)
@@ -47,13 +51,153 @@ def test_caplets_match_quantlib(effective, model, vol, kind, strike):
     assert cap.npv(DC, FC) == pytest.approx(sum(r.npv for r in rows), rel=1e-13)
 
 
-@pytest.mark.parametrize("model,vol", [("black76", 0.2), ("Normal", 0.01)])
-def test_cap_minus_floor_is_the_forward_strip(model, vol):
-    kw = dict(strike=3.0, vol=vol, model=model, frequency="s")
-    cap = CAP(BASE, date(2029, 7, 2), **kw)
-    flo = CAP(BASE, date(2029, 7, 2), cap_floor_type="Floor", **kw)
+NORMAL = NormalDist()
+
+
+def caplet(model, is_cap, f, k, vol, t):
+    """A Black-76 or Bachelier caplet (floorlet) per unit of notional and year fraction; its
+    intrinsic value once it has fixed (t <= 0)."""
+    w = 1.0 if is_cap else -1.0
+    if t <= 0:
+        return max(w * (f - k), 0.0)
+    s = vol * math.sqrt(t)
+    if model == "black76":
+        d1 = (math.log(f / k) + 0.5 * s * s) / s
+        return w * (f * NORMAL.cdf(w * d1) - k * NORMAL.cdf(w * (d1 - s)))
+    d = (f - k) / s
+    return w * (f - k) * NORMAL.cdf(w * d) + s * math.exp(-0.5 * d * d) / math.sqrt(2 * math.pi)
+
+
+# Forward-starting (every caplet fixes after today), seasoned (the first period started on
+# 15 Nov 2024 and fixed before today) and starting today; quarterly act/360 periods.
+STARTS = {"forward": (date(2026, 1, 2), date(2029, 1, 2)),
+          "seasoned": (date(2024, 11, 15), date(2027, 11, 15)),
+          "spot": (BASE, date(2028, 1, 3))}
+
+
+@pytest.mark.parametrize("start", STARTS)
+@pytest.mark.parametrize("model,vol", [("black76", 0.25), ("bachelier", 0.009)])
+@pytest.mark.parametrize("kind", ["cap", "floor"])
+@pytest.mark.parametrize("strike", [3.0, 4.5])
+def test_value_is_the_hand_sum_of_caplets_fixing_after_today(start, model, vol, kind, strike):
+    effective, termination = STARTS[start]
+    cap = CAP(effective, termination, strike=strike, vol=vol, notional=1e7, cap_floor_type=kind,
+              model=model)
     rows = cap.cashflows(DC, FC)
-    fwd = sum(r.df * r.dcf * r.notional * (r.rate - 0.03) for r in rows)
+    assert rows[0].start == effective and len(rows) >= 12
+    total = 0.0
+    for r in rows:
+        f, df, dcf = FC.forward_rate(r.start, r.end), DC.discount_factor(r.end), (r.end - r.start).days / 360
+        c = caplet(model, kind == "cap", f, strike / 100, vol, (r.start - BASE).days / 365)
+        assert r.cashflow == pytest.approx(c * 1e7 * dcf, rel=1e-12, abs=1e-7), r.start
+        total += df * dcf * 1e7 * c
+    assert cap.npv(DC, FC) == pytest.approx(total, rel=1e-12)
+    if start == "seasoned":  # the first caplet has fixed: its intrinsic value alone
+        f = FC.forward_rate(rows[0].start, rows[0].end)
+        assert rows[0].cashflow == max((f - strike / 100) * (1 if kind == "cap" else -1), 0) * (
+            1e7 * rows[0].dcf)
+
+
+# Which curve gives today: the discount curve's first date (a parametric curve's base date),
+# whatever its class and wherever the forecast curve starts.
+TODAY = date(2025, 3, 3)
+DISC_CURVES = {
+    "discount": lambda: flat(0.035, base=TODAY),
+    "line": lambda: curves.LineCurve({TODAY: 0.03, date(2035, 3, 3): 0.04}),
+    "nelson_siegel": lambda: curves.NelsonSiegel(0.04, -0.01, 0.01, 2.0, TODAY),
+    "svensson": lambda: curves.NelsonSiegelSvensson(0.04, -0.01, 0.01, 0.005, 2.0, 5.0, TODAY),
+    "smith_wilson": lambda: curves.SmithWilson([date(2026, 3, 3), date(2030, 3, 3)], [0.03, 0.035],
+                                               0.042, 0.1, TODAY),
+    "credit": lambda: curves.CreditImpliedCurve({TODAY: 0.02, date(2035, 3, 3): 0.03}),
+    "composite": lambda: curves.CompositeCurve([flat(0.03, base=TODAY), flat(0.002, base=TODAY)]),
+    "fx_implied": lambda: curves.FXImpliedCurve("eur", "usd", fx.FXRates({"eurusd": 1.1}, TODAY),
+                                                {}, flat(0.04, base=TODAY), flat(0.03, base=TODAY)),
+    "fitted": lambda: curves.FittedBondCurve(
+        [I.PyBondInstrument("fixed", date(2024, 7, 15), date(2030, 7, 15), coupon=0.03)], [0.0],
+        TODAY, max_iter=0, initial_params=[0.04, -0.01, 0.01, 0.7]),
+}
+
+
+@pytest.mark.parametrize("name", DISC_CURVES)
+def test_today_is_the_discount_curves_first_date(name):
+    disc = DISC_CURVES[name]()
+    cap = CAP(date(2026, 3, 3), date(2028, 3, 3), strike=3.5, vol=0.01, model="bachelier")
+    total = sum(
+        disc.discount_factor(r.end).real * r.dcf * r.notional
+        * caplet("bachelier", True, FC.forward_rate(r.start, r.end), 0.035, 0.01,
+                 (r.start - TODAY).days / 365)
+        for r in cap.cashflows(disc, FC))
+    # `.real`: the FX-implied curve's discount factors carry the FX rate's variables.
+    assert cap.npv(disc, FC).real == pytest.approx(total, rel=1e-12)
+
+
+def ql_date(d):
+    return ql.Date(d.day, d.month, d.year)
+
+
+# The 1Y-forward 3Y cap of 10 million at a 4% strike and 25% volatility, and its neighbours,
+# on a flat 4% curve, against QuantLib's cap engines: the option time runs from today on
+# act/365F, each caplet fixes at its period start and pays at its end. QuantLib's index
+# forward is a simple act/360 rate; its forecast curve is built so that it equals korb's
+# forward over each period. A caplet that fixed before today takes that forward as its fixing.
+@pytest.mark.parametrize("start", ["forward", "seasoned"])
+@pytest.mark.parametrize("model,vol", [("black76", 0.25), ("bachelier", 0.01)])
+@pytest.mark.parametrize("kind", ["cap", "floor"])
+@pytest.mark.parametrize("strike", [3.5, 4.0, 4.5])
+def test_caps_match_quantlib_cap_engines(start, model, vol, kind, strike):
+    effective, termination = STARTS[start]
+    curve = flat(0.04)
+    cap = CAP(effective, termination, strike=strike, vol=vol, notional=1e7, model=model,
+              cap_floor_type=kind)
+    rows = cap.cashflows(curve, curve)
+    ql.Settings.instance().evaluationDate = ql_date(BASE)
+    index = ql.IborIndex("korb3M", ql.Period(3, ql.Months), 0, ql.USDCurrency(), ql.WeekendsOnly(),
+                         ql.ModifiedFollowing, False, ql.Actual360())
+    index.clearFixings()
+    dates, dfs = [ql_date(BASE)], [1.0]
+    for r in rows:
+        if r.start <= BASE:
+            index.addFixing(ql_date(r.start), r.rate)
+            continue
+        if ql_date(r.start) != dates[-1]:
+            dates.append(ql_date(r.start))
+            dfs.append(curve.discount_factor(r.start))
+        dates.append(ql_date(r.end))
+        dfs.append(dfs[-1] / (1 + r.rate * (r.end - r.start).days / 360))
+    forecast = ql.YieldTermStructureHandle(ql.DiscountCurve(dates, dfs, ql.Actual365Fixed()))
+    index = index.clone(forecast)
+    schedule = ql.Schedule(ql_date(effective), ql_date(termination), ql.Period(ql.Quarterly),
+                           ql.WeekendsOnly(), ql.ModifiedFollowing, ql.ModifiedFollowing,
+                           ql.DateGeneration.Backward, False)
+    leg = ql.IborLeg([1e7], schedule, index, ql.Actual360())
+    coupons = [ql.as_floating_rate_coupon(c) for c in leg]
+    assert [(c.accrualStartDate(), c.accrualEndDate()) for c in coupons] == [
+        (ql_date(r.start), ql_date(r.end)) for r in rows]
+    assert [c.indexFixing() for c in coupons] == pytest.approx([r.rate for r in rows], rel=1e-14)
+    option = (ql.Cap if kind == "cap" else ql.Floor)(leg, [strike / 100])
+    vols = ql.OptionletVolatilityStructureHandle(ql.ConstantOptionletVolatility(
+        ql_date(BASE), ql.NullCalendar(), ql.Following, vol, ql.Actual365Fixed(),
+        ql.ShiftedLognormal if model == "black76" else ql.Normal))
+    disc = ql.YieldTermStructureHandle(
+        ql.FlatForward(ql_date(BASE), 0.04, ql.Actual365Fixed(), ql.Continuous))
+    engine = ql.BlackCapFloorEngine if model == "black76" else ql.BachelierCapFloorEngine
+    option.setPricingEngine(engine(disc, vols))
+    try:
+        assert cap.npv(curve, curve) == pytest.approx(option.NPV(), rel=1e-12)
+    finally:
+        index.clearFixings()
+
+
+@pytest.mark.parametrize("start", STARTS)
+@pytest.mark.parametrize("model,vol", [("black76", 0.2), ("Normal", 0.01)])
+def test_cap_minus_floor_is_the_forward_strip(start, model, vol):
+    effective, termination = STARTS[start]
+    kw = dict(strike=3.0, vol=vol, model=model, frequency="s")
+    cap = CAP(effective, termination, **kw)
+    flo = CAP(effective, termination, cap_floor_type="Floor", **kw)
+    rows = cap.cashflows(DC, FC)
+    fwd = sum(DC.discount_factor(r.end) * (r.end - r.start).days / 360 * 1e6
+              * (FC.forward_rate(r.start, r.end) - 0.03) for r in rows)
     assert cap.npv(DC, FC) - flo.npv(DC, FC) == pytest.approx(fwd, rel=1e-12)
     for c, f in zip(rows, flo.cashflows(DC, FC)):
         assert c.cashflow - f.cashflow == pytest.approx(c.notional * c.dcf * (c.rate - 0.03),

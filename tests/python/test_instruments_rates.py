@@ -183,6 +183,12 @@ def test_fixing_methods_differ():
     ({"amortization": "Percentage_1e"}, "Invalid percentage amortization: '1e'"),
     ({"amortization": "percent_5"}, "Unknown amortization: 'percent_5'. Use: None, "
                                     "'constant_AMOUNT', 'percentage_PCT', or list."),
+    ({"amortization": "constant_nan"}, "Invalid constant amortization: 'nan'"),
+    ({"amortization": "Constant_Inf"}, "Invalid constant amortization: 'inf'"),
+    ({"fixed_amortization": "percentage_-infinity"}, "Invalid percentage amortization: '-infinity'"),
+    ({"float_amortization": [1e6, float("inf")]},
+     "amortization notionals must be finite: item 1 is inf"),
+    ({"amortization": (float("nan"),)}, "amortization notionals must be finite: item 0 is NaN"),
     ({"amortization": [1e6, "x"]}, "amortization must be None, a string, or a list of notionals"),
     ({"amortization": 5.0}, "amortization must be None, a string, or a list of notionals"),
     ({"amortization": {1: 2}}, "amortization must be None, a string, or a list of notionals"),

@@ -242,6 +242,20 @@ def test_periodic_compounding_is_accurate_over_many_periods(name, m):
                 assert abs(Decimal(rate) - exact_rate) <= Decimal(1e-15) * abs(exact_rate), (r, t)
 
 
+def test_simple_rate_keeps_its_digits_near_a_discount_factor_of_one():
+    # Against exact rational arithmetic on the same float inputs: (1 - D) / (D t). Near D = 1
+    # forming 1/D - 1 first would leave only the rounding of 1/D, up to 7e-9 relative.
+    worst = 0.0
+    for df in (1 - 2**-52, 1 - 1e-12, 1 - 1e-8, 1 - 3e-6, 0.9999, 0.97, 0.5, 1 + 2**-52,
+               1 + 1e-9, 1.02, 2.5, 1e-300):
+        for t in (1 / 365, 0.25, 1.0, 7.3, 30.0):
+            exact = (1 - Fraction(df)) / (Fraction(df) * Fraction(t))
+            rate = n.rate_from_df(df, t, "simple")
+            worst = max(worst, abs(Fraction(rate) - exact) / abs(exact))
+    assert worst <= 4e-16
+    assert n.rate_from_df(1.0, 2.0, "simple") == 0.0
+
+
 @pytest.mark.parametrize("name", ["Annual", "semi-annual", "semiannual", "", " annual", "daily\0"])
 def test_unknown_compounding_names(name):
     message = unknown("compounding convention", name, COMPOUNDINGS)

@@ -382,10 +382,6 @@ BOND_FIGURES = [
                    ("annual", 75.09141370666161))],
     *[(f"duration-{metric}", lambda m, metric=metric: fixed_bond().duration(m["d1"], metric), v)
       for metric, v in (("modified", 8.263206674093915), ("macaulay", 8.39831628656797))],
-    *[(f"asw_spread-{method}",
-       lambda m, method=method: fixed_bond().asw_spread(m["d1"], 98.5, method, SETTLE), v)
-      for method, v in (("par_par", 0.0072995833088916485),
-                        ("market_value", 0.008113106196435628))],
     *[(f"z_spread-{c}",
        lambda m, c=c: fixed_bond().z_spread(m["d1"], 98.5, SETTLE, compounding=c), v)
       for c, v in (("continuous", 0.009008390589160904), ("annual", 0.009049088254691116),
@@ -405,3 +401,16 @@ BOND_FIGURES = [
                          ids=[c[0] for c in BOND_FIGURES])
 def test_accepted_names_keep_their_figures(label, call, expected, market):
     assert real(call(market)) == pytest.approx(expected, rel=1e-12)
+
+
+@pytest.mark.parametrize("method", ["par_par", "market_value"])
+def test_accepted_asset_swap_methods_give_their_spreads(method, market):
+    # The bond valued on SETTLE less the face value (par/par) or the dirty price (market
+    # value), over the annuity of the coupons left times the face value.
+    c, bond = market["d1"], fixed_bond()
+    rows = [r for r in bond.cashflows(c) if r.payment > SETTLE]
+    value = sum(r.npv for r in rows) / c.discount_factor(SETTLE)
+    annuity = sum(r.df * r.dcf for r in rows if r.rate)
+    reference = {"par_par": 100.0, "market_value": 98.5 + bond.accrued_interest(SETTLE)}[method]
+    assert bond.asw_spread(c, 98.5, method, SETTLE) == pytest.approx(
+        (value - reference) / (annuity * 100.0), rel=1e-12)

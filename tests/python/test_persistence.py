@@ -2,6 +2,7 @@
 raise on damaged text."""
 import json
 import random
+import re
 from datetime import date
 
 import pytest
@@ -189,6 +190,21 @@ def test_weights_other_than_none_or_one_per_instrument_are_refused_when_read(nes
         S.PySolver.from_json(text)
 
 
+@pytest.mark.parametrize("nested", [False, True])
+def test_weights_below_zero_are_refused_when_read(nested):
+    doc = json.loads(usd_only().to_json())
+    if nested:
+        doc = json.loads(usd_only([S.PySolver.from_json(json.dumps(doc))]).to_json())
+    target = doc["pre_solvers"][0] if nested else doc
+    target["weights"] = [1.0, 0.0, 2.0]  # zero leaves an instrument out
+    assert S.PySolver.from_json(json.dumps(doc)).iterate().converged
+    target["weights"] = [1.0, -0.5, 2.0]
+    with pytest.raises(ValueError, match=r"^weights\[1\] is -0\.5; a weight must be finite and at "
+                                         r"least 0 \(0 leaves its instrument out\) at line 1 "
+                                         r"column \d+$"):
+        S.PySolver.from_json(json.dumps(doc))
+
+
 def test_documents_hold_at_most_a_thousand_pre_solvers():
     empty = ('{"curves":[],"instruments":[],"weights":[],"func_tol":0,"grad_tol":0,'
              '"max_iter":0,"pre_solvers":[%s]}')
@@ -308,6 +324,47 @@ def every_kind():
                           "rfr_payment_delay", 0.1, "usd", "USDBRL", "BRL")),
         ("NDXCS", I.NDXCS(d0, d1, settlement_currency="usd")),
     ]
+
+
+def cds_solver(**kw):
+    credit = flat("cr", ends=[date(2028, 1, 3), date(2030, 1, 3)], convention="act365f")
+    cds = I.CreditDefaultSwap(trade_date=BASE, tenor="5Y", **kw)
+    return S.PySolver([flat("usd"), credit], [{"instrument": cds, "target": 60.0,
+                                               "disc_curve_idx": 0, "forecast_curve_idx": 1}])
+
+
+# Each figure reads one fixed copy of the terms (the par spread the top notional, the premiums
+# the legs' and periods'), so a document whose copies disagree would price a swap that never
+# was: the top notional doubled alone halves the par spread.
+@pytest.mark.parametrize("path, value, message", [
+    (["notional"], 2e7, "premium_leg.notional is 10000000 but notional is 20000000"),
+    (["premium_leg", "fixed_rate"], 50.0, "premium_leg.fixed_rate is 50 but fixed_rate is 100"),
+    (["protection_leg", "notional"], -1e7,
+     "protection_leg.notional is -10000000 but notional is 10000000"),
+    (["protection_leg", "recovery_rate"], 0.25,
+     "protection_leg.recovery_rate is 0.25 but recovery_rate is 0.4"),
+    (["premium_leg", "currency"], "usd", 'premium_leg.currency is "usd" but currency is "USD"'),
+    (["premium_leg", "periods", 3, "notional"], 1e7 + 1,
+     "premium_leg.periods[3].notional is 10000001 but notional is 10000000"),
+    (["premium_leg", "periods", 0, "fixed_rate"], 100.5,
+     "premium_leg.periods[0].fixed_rate is 100.5 but fixed_rate is 100"),
+    (["premium_leg", "periods", 19, "recovery_rate"], 0.0,
+     "premium_leg.periods[19].recovery_rate is 0 but recovery_rate is 0.4"),
+    (["protection_leg", "periods", 2, "notional"], 5e6,
+     "protection_leg.periods[2].notional is 5000000 but notional is 10000000"),
+    (["protection_leg", "periods", 2, "recovery_rate"], 0.4000000000000001,
+     "protection_leg.periods[2].recovery_rate is 0.4000000000000001 but recovery_rate is 0.4"),
+])
+def test_a_credit_default_swap_whose_copies_disagree_is_refused(path, value, message):
+    text = cds_solver().to_json()
+    assert S.PySolver.from_json(text).to_json() == text
+    doc = json.loads(text)
+    place = doc["instruments"][0]["instrument"]["CDS"]
+    for key in path[:-1]:
+        place = place[key]
+    place[path[-1]] = value
+    with pytest.raises(ValueError, match="^" + re.escape(message) + r" at line 1 column \d+$"):
+        S.PySolver.from_json(json.dumps(doc))
 
 
 def test_every_kind_round_trips_under_its_tag():

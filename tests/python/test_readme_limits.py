@@ -86,6 +86,20 @@ def test_fra_and_future_rates_are_the_curves_continuous_forward(cls):
     assert float(curve.forward_rate(start, end)) == pytest.approx(0.035, rel=1e-12)
 
 
+def test_a_seasoned_cap_values_its_started_and_paid_periods_at_intrinsic():
+    curve = flat(0.03)
+    cap = I.PyCapFloor(date(2024, 7, 2), date(2026, 7, 2), strike=2.9, vol=0.2, frequency="q")
+    rows = cap.cashflows(curve, curve)
+    # Paid on 2 Oct 2024, fixed on 2 Oct 2024 and fixing today: each is F - K on the curve.
+    assert [r.start for r in rows[:3]] == [date(2024, 7, 2), date(2024, 10, 2), D0]
+    for r in rows[:3]:
+        assert r.cashflow == pytest.approx((r.rate - 0.029) * 1e6 * r.dcf, rel=1e-13)
+    assert rows[0].df > 1.0
+    later = rows[3]  # fixes after today: worth more than its intrinsic value
+    assert later.cashflow > (later.rate - 0.029) * 1e6 * later.dcf + 100.0
+    assert cap.npv(curve, curve) == pytest.approx(sum(r.npv for r in rows), rel=1e-13)
+
+
 def test_par_par_asset_swap_spread_ignores_the_clean_price():
     bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
     curve = flat(0.03)
@@ -115,6 +129,31 @@ def test_overnight_rates_take_the_curves_day_count_and_accrue_in_the_legs(
         # About the rate times (365 / 360 - 1), some 5e-4 a year, with the sign of the longer
         # year fraction.
         assert per_year == pytest.approx(floater, rel=0.15)
+
+
+def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
+    today = date(2025, 1, 6)
+    nodes = [today.replace(year=2025 + y) for y in range(8)]
+    curve = curves.DiscountCurve({d: math.exp(-0.04 * (d - today).days / 365) for d in nodes},
+                                 convention="act365f")
+
+    def seasoned():
+        return I.PyBondInstrument("fixed", date(2020, 1, 15), date(2030, 1, 15), coupon=0.03,
+                                  convention="30360")
+
+    bond = seasoned()
+    assert round(bond.price(curve), 2) == 91.49  # at issue
+    bond.set_eval_date(today)
+    assert round(bond.price(curve), 2) == 95.30
+    assert bond.rate(curve) == bond.price(curve, settlement=today)
+    # The values of every flow after `effective`, paid or not, whatever the evaluation date.
+    every_flow = bond.npv(curve, future_only=False)
+    assert I.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)]).npv(curve) == every_flow
+    start = curves.DiscountCurve({today: 1.0, date(2030, 1, 15): 1.0}, id="c",
+                                 convention="act365f")
+    solver = S.PySolver([start], [(bond, 95.0)])
+    jacobian = solver.iterate().jacobian.tolist()
+    assert solver.delta(bond, jacobian) == solver.delta(seasoned(), jacobian)
 
 
 def test_bond_analytics_report_a_failed_search_as_zero():

@@ -302,6 +302,21 @@ def test_weights_other_than_one_per_instrument_are_refused(count):
         S.PySolver([default_curve()], entries(), weights=[1.0] * count)
 
 
+@pytest.mark.parametrize("bad, shown", [
+    (math.nan, "NaN"), (math.inf, "inf"), (-math.inf, "-inf"), (-1.0, "-1"), (-0.25, "-0.25")])
+def test_weights_must_be_finite_and_at_least_zero(bad, shown):
+    dates = ENDS[:2]
+    # Three quotes on two nodes: no exact fit, unless a zero weight leaves one out.
+    inst = entries(dates, [3.0, 3.2]) + [(IRS(BASE, ENDS[1], frequency="s"), 3.5)]
+    with pytest.raises(ValueError, match=rf"^weights\[2\] is {shown}; a weight must be finite and "
+                                         r"at least 0 \(0 leaves its instrument out\)$"):
+        S.PySolver([default_curve(ends=dates)], inst, weights=[1.0, 2.0, bad])
+    res = S.PySolver([default_curve(ends=dates)], inst, weights=[1.0, 2.0, 0.0]).iterate()
+    assert res.converged
+    assert abs(res.residuals[0]) < 1e-6 and abs(res.residuals[1]) < 1e-6
+    assert abs(res.residuals[2]) > 0.3
+
+
 def test_one_weight_per_instrument_or_none():
     assert S.PySolver([default_curve()], entries(), weights=[1.0] * 6).iterate().converged
     assert S.PySolver([default_curve()], entries(), weights=None).iterate().converged

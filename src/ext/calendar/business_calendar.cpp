@@ -5,7 +5,6 @@
 #include <string>
 
 #include "calendar/holiday_tables.hpp"
-#include "core/case_fold.hpp"
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
 
@@ -96,7 +95,9 @@ void BusinessCalendar::Index::set_holidays(const std::vector<int32_t>& ordinals)
 }
 
 Result<BusinessCalendar> BusinessCalendar::new_named(std::string_view name) {
-  const std::string code = upper_for_matching(name);
+  // ASCII letters only: "ta\u0131" (a dotless i) names no calendar, though Unicode upper-cases
+  // it to TAI.
+  const std::string code = normalise_option(name, Normalise::UpperAscii);
   for (const HolidayTable& table : holiday_tables()) {
     if (table.code != code) continue;
     std::vector<int32_t> ordinals;

@@ -39,8 +39,9 @@ class BusinessCalendar {
   BusinessCalendar() = default;
 
   /// Returns the calendar of one of the twenty stored codes (NYC, LDN, TGT, TYO, SYD, ZUR, STK,
-  /// OSL, TRO, FED, WLG, MUM, MEX, BJS, NSW, SAO, SEL, TAI, MNL, JAK), matched after Unicode
-  /// upper-casing, or the error "Unknown calendar name: {name as given}. Use: " and the codes.
+  /// OSL, TRO, FED, WLG, MUM, MEX, BJS, NSW, SAO, SEL, TAI, MNL, JAK), matched after
+  /// upper-casing its ASCII letters (no other character matches), or the error "Unknown calendar
+  /// name: {name as given}. Use: " and the codes.
   static Result<BusinessCalendar> new_named(std::string_view name);
   /// Returns a calendar of the given holidays whose weekend holds each weekday number d
   /// (0 = Monday) of `weekend`; d sets bit d mod 8, so 7 sets a bit that names no weekday.

@@ -2,11 +2,23 @@
 #include "cashflows/amortization.hpp"
 
 #include <cmath>
+#include <string>
 
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 
 namespace korb::cashflows {
+
+Result<Amortization> custom_amortization(std::vector<double> notionals) {
+  for (std::size_t i = 0; i < notionals.size(); ++i) {
+    if (!std::isfinite(notionals[i])) {
+      return unexpected("amortization notionals must be finite: item " + std::to_string(i) +
+                        " is " + format_plain(notionals[i]));
+    }
+  }
+  return Amortization{amortization::Custom{std::move(notionals)}};
+}
 
 std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,
                                       double notional) {

@@ -45,8 +45,11 @@ using Amortization = std::variant<amortization::None, amortization::Constant,
 enum class AmortizationMessage { Cashflows, Instruments };
 
 /// Parses an amortization text after lower-casing: "none", "constant_" AMOUNT or "percentage_"
-/// PERCENT, the amount a float text.
+/// PERCENT, the amount a finite float text ("constant_nan" is as invalid as "constant_x").
 Result<Amortization> parse_amortization(std::string_view text, AmortizationMessage message);
+/// Returns the explicit per-period notionals, or the error "amortization notionals must be
+/// finite: item {index} is {value}" for the first that is NaN or infinite.
+Result<Amortization> custom_amortization(std::vector<double> notionals);
 
 /// Returns the notionals of periods 0 to n - 1 starting from `notional`; a custom list is
 /// returned as it stands, whatever its length.

@@ -2,6 +2,7 @@
 // The amortization texts: "none", "constant_" AMOUNT and "percentage_" PERCENT, with the
 // messages of the cashflow and instrument classes.
 
+#include <cmath>
 #include <string>
 
 #include "cashflows/amortization.hpp"
@@ -51,7 +52,9 @@ Result<Amortization> parse_amortization(std::string_view text, AmortizationMessa
        {std::pair{kConstant, m.constant}, std::pair{kPercentage, m.percentage}}) {
     if (!key.starts_with(form.prefix)) continue;
     const std::string_view rest = std::string_view(key).substr(form.prefix.size());
-    if (const std::optional<double> amount = parse_float(rest)) return form.make(*amount);
+    // A non-finite amount would make the notionals non-finite: it is refused as a non-number is.
+    const std::optional<double> amount = parse_float(rest);
+    if (amount && std::isfinite(*amount)) return form.make(*amount);
     return unexpected(std::string(invalid) + std::string(rest) + "'");
   }
   if (key == "none") return Amortization{amortization::None{}};

@@ -5,10 +5,12 @@
 
 namespace korb {
 
-/// Asks a long native loop, once per pass, whether to stop early; an empty check never stops.
+/// Asks a long native loop, once per pass (and within a long pass, once per step), whether to
+/// stop early; an empty check never stops.
 ///
 /// It refers to a callable that the caller keeps alive for the call (no copy is made). Once it
-/// has answered true, the loop ends at the state of its last finished pass and asks no more.
+/// has answered true, the loop ends at the state of its last finished pass or step and asks no
+/// more.
 class StopCheck {
  public:
   StopCheck() = default;

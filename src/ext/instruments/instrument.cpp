@@ -58,7 +58,7 @@ Number rate_of(const DepositInstrument& x, const PricingCurves& c) {
   return rate_from_curve(x, c.disc);
 }
 Number rate_of(const IRFutureInstrument& x, const PricingCurves& c) { return rate(x, c.forecast); }
-// The clean price, settling on the effective date.
+// The clean price, settling on the bond's evaluation date.
 Number rate_of(const credit::BondInstrument& x, const PricingCurves& c) {
   return credit::price(x, c.disc, std::nullopt);
 }

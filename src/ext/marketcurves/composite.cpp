@@ -36,6 +36,15 @@ Number CompositeCurve::discount_factor(Date date) const {
   return exp(std::move(s) * (-tau));
 }
 
+std::optional<Date> CompositeCurve::first_date() const {
+  return std::visit(
+      [](const auto& members) -> std::optional<Date> {
+        if (members.empty()) return std::nullopt;
+        return members.front().first_date();
+      },
+      fields_.curves);
+}
+
 Number CompositeCurve::zero_rate(Date start, Date end) const {
   const CompositeCurveType& curves = fields_.curves;
   if (const auto* members = std::get_if<std::vector<LineCurve>>(&curves)) {

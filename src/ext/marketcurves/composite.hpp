@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,6 +38,9 @@ class CompositeCurve final : public CurveQuery {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the first member's first node date (the date a line composite measures its year
+  /// fractions from); nothing without members.
+  std::optional<Date> first_date() const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<CompositeCurve>(*this);
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ class CreditImpliedCurve final : public CurveQuery {
   /// dates give NaN.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the first node date; nothing without nodes.
+  std::optional<Date> first_date() const override { return fields_.nodes.first_date(); }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<CreditImpliedCurve>(*this);
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <variant>
 
 #include "marketcurves/forward_curve.hpp"
@@ -15,6 +16,11 @@ using CurveContainer = std::variant<DiscountCurve, LineCurve, ForwardCurve>;
 /// Returns the discount factor of the held curve.
 inline Number discount_factor(const CurveContainer& curve, Date date) {
   return std::visit([&](const auto& c) { return c.discount_factor(date); }, curve);
+}
+
+/// Returns the first node date of the held curve; nothing without nodes.
+inline std::optional<Date> first_date(const CurveContainer& curve) {
+  return std::visit([](const auto& c) { return c.first_date(); }, curve);
 }
 
 }  // namespace korb::curves

@@ -22,6 +22,10 @@ class CurveQuery {
   virtual Number zero_rate(Date start, Date end) const = 0;
   /// Returns the forward rate between two dates (the zero rate for every curve type).
   virtual Number forward_rate(Date start, Date end) const = 0;
+  /// Returns the date the curve measures from, the valuation date of whatever it prices: the
+  /// first node date of a node curve (of its base curve for a curve built on another), the base
+  /// date of a parametric curve. Nothing for a curve without one (no nodes, no members).
+  virtual std::optional<Date> first_date() const = 0;
   /// Returns the curve's log-linear view when the logarithm of its discount factor is linear in
   /// the day number between its nodes (log-linear node discount factors, or flat forwards; see
   /// LogLinearView); nothing otherwise. Pricing code that asks for many discount factors or

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "core/internal_error.hpp"
@@ -63,13 +64,19 @@ struct Problem {
   }
 };
 
-autodiff::Matrix jacobian(const Problem& problem, const std::vector<double>& x) {
+// Central differences of the prices by each parameter. `stop` is asked before each parameter:
+// a Smith-Wilson curve has a parameter per bond and builds two curves for each, so a pass over
+// a few hundred bonds would otherwise keep a stop waiting for a minute. Stopped, it returns
+// nothing.
+std::optional<autodiff::Matrix> jacobian(const Problem& problem, const std::vector<double>& x,
+                                         StopCheck stop) {
   const std::size_t n = problem.pricer.size();
   const std::size_t p = x.size();
   autodiff::Matrix j(n, std::vector<double>(p));
   std::vector<double> shifted = x;
   std::vector<double> up, down;
   for (std::size_t k = 0; k < p; ++k) {
+    if (stop()) return std::nullopt;
     shifted[k] = x[k] + kBump;
     problem.prices(shifted, up);
     shifted[k] = x[k] - kBump;
@@ -285,7 +292,9 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
         out.converged_ = true;
         break;
       }
-      j_best = jacobian(problem, x);
+      std::optional<autodiff::Matrix> j = jacobian(problem, x, stop);
+      if (!j) break;
+      j_best = std::move(*j);
       r_best = r;
       const std::vector<double> step = fitted::lm_step(j_best, r, w, lambda_next, p);
       for (std::size_t a = 0; a < p; ++a) x[a] += step[a];
@@ -322,7 +331,7 @@ autodiff::Matrix FittedBondCurve::compute_jacobian(const std::vector<double>& x,
                                                    const std::vector<BondInstrument>& bonds,
                                                    Date settlement) {
   const BondPricer pricer(bonds, settlement);
-  return jacobian(Problem{model, convention, base_date, maturity_dates, pricer}, x);
+  return *jacobian(Problem{model, convention, base_date, maturity_dates, pricer}, x, {});
 }
 
 Number FittedBondCurve::discount_factor(Date date) const {

@@ -95,8 +95,8 @@ class FittedBondCurve final : public CurveQuery {
   /// Fits the model of `terms` to `market_prices` (clean, in the units of `credit::price`) of
   /// `bonds`. Unequal counts of bonds and prices or weights and no bonds are the error; the
   /// errors of the candidate curves are the internal error; failing to converge is neither.
-  /// `stop` is asked before each iteration; stopped, the fit ends unconverged at the best point
-  /// it has found.
+  /// `stop` is asked before each iteration and before each parameter's step of a Jacobian;
+  /// stopped, the fit ends unconverged at the best point it has found.
   static Result<FittedBondCurve> fit(const std::vector<instruments::credit::BondInstrument>& bonds,
                                      const std::vector<double>& market_prices,
                                      const FitTerms& terms, StopCheck stop = {});
@@ -114,6 +114,8 @@ class FittedBondCurve final : public CurveQuery {
   Number zero_rate(Date start, Date end) const override;
   /// The model's zero rate, as `zero_rate`.
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the fitted model's base date.
+  std::optional<Date> first_date() const override { return model_curve().first_date(); }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<FittedBondCurve>(*this);
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::optional<Date> first_date() const override { return nodes().first_date(); }
   /// A flat-forward curve has the view of its forwards and integrals (see
   /// LogLinearView::of_flat_forwards): its stretches of constant rate, when the convention
   /// counts actual days, are the node's forward (per day, times the convention's days per

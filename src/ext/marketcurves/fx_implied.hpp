@@ -54,6 +54,8 @@ class FXImpliedCurve final : public CurveQuery {
   /// convention; equal dates give NaN.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the cash-flow curve's first node date.
+  std::optional<Date> first_date() const override { return fields_.cashflow_curve.first_date(); }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<FXImpliedCurve>(*this);
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class IRImpliedCurve final : public CurveQuery {
   /// Returns -ln(DF(end) / DF(start)) / dcf(start, end); equal dates give NaN.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the reference date, the first sampled node.
+  std::optional<Date> first_date() const override { return ref_date_; }
   /// Returns the view of the sampled nodes.
   std::optional<LogLinearView> log_linear_view() const override;
   std::unique_ptr<CurveQuery> clone() const override {

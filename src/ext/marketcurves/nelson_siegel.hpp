@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calendar/day_count.hpp"
@@ -54,6 +55,8 @@ class NelsonSiegel final : public CurveQuery {
   /// fraction below 1e-14 in magnitude.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the base date.
+  std::optional<Date> first_date() const override { return fields_.base_date; }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<NelsonSiegel>(*this);
   }
@@ -109,6 +112,8 @@ class NelsonSiegelSvensson final : public CurveQuery {
   /// fraction below 1e-14 in magnitude.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the base date.
+  std::optional<Date> first_date() const override { return fields_.base_date; }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<NelsonSiegelSvensson>(*this);
   }

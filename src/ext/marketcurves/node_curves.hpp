@@ -145,6 +145,7 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::optional<Date> first_date() const override { return nodes().first_date(); }
   /// Returns the view of the nodes when the scheme is log-linear; nothing otherwise.
   std::optional<LogLinearView> log_linear_view() const override;
   std::unique_ptr<CurveQuery> clone() const override {
@@ -177,6 +178,7 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  std::optional<Date> first_date() const override { return nodes().first_date(); }
   std::unique_ptr<CurveQuery> clone() const override { return std::make_unique<LineCurve>(*this); }
 
  private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -29,6 +30,11 @@ class Nodes {
   /// Returns 0 for float, 1 for Dual, 2 for Dual2 values.
   std::size_t kind() const { return values_.index(); }
   Date date(std::size_t i) const;
+  /// Returns the date of the first entry; nothing without entries.
+  std::optional<Date> first_date() const {
+    if (dates_.empty()) return std::nullopt;
+    return dates_.front();
+  }
   const std::vector<Date>& dates() const { return dates_; }
   const Values& values() const { return values_; }
   /// Returns the day numbers (ordinals) of the dates, in entry order.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ class SmithWilson final : public CurveQuery {
   /// in magnitude.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the base date.
+  std::optional<Date> first_date() const override { return fields_.base_date; }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<SmithWilson>(*this);
   }

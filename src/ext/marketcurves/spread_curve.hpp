@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@ class SpreadCurve final : public CurveQuery {
   /// Returns -ln(DF(end) / DF(start)) / tau; no guard, so start == end gives NaN.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the base curve's first node date.
+  std::optional<Date> first_date() const override { return curves::first_date(fields_.base); }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<SpreadCurve>(*this);
   }

@@ -44,6 +44,8 @@ class TurnOfYearCurve final : public CurveQuery {
   /// Returns -ln(DF(end) / DF(start)) / tau; no guard, so start == end gives NaN.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  /// Returns the inner curve's first node date.
+  std::optional<Date> first_date() const override { return curves::first_date(fields_.inner); }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<TurnOfYearCurve>(*this);
   }

@@ -25,6 +25,15 @@ double periodic_rate(double df, double m) {
   return std::pow(df, e) - 1.0;
 }
 
+// The simple rate (1/df - 1) / time, written as (1 - df) / (df x time): 1/df rounds before the
+// subtraction, which near df = 1 leaves only the digits of that rounding (7e-9 relative at
+// df = 1 - 1e-8), while 1 - df is exact there. An infinite df keeps the first form, whose limit
+// -1 / time the second would turn into NaN.
+double simple_rate(double df, double time) {
+  if (std::isfinite(df)) return (1.0 - df) / (df * time);
+  return (1.0 / df - 1.0) / time;
+}
+
 }  // namespace
 
 double discount_factor(double rate, double time, Compounding c) {
@@ -58,7 +67,7 @@ double rate_from_df(double df, double time, Compounding c) {
     case Compounding::Daily:
       return periodic_rate(df, time * 365.0) * 365.0;
     case Compounding::Simple:
-      return (1.0 / df - 1.0) / time;
+      return simple_rate(df, time);
   }
   return NAN;
 }

@@ -35,8 +35,9 @@ bool fatal_error_pending() noexcept;
 void clear_conversion_error();
 
 /// The stop check that long native loops (the solver's passes, the bootstrap, the bond curve
-/// fit) ask once per pass: it runs the Python signal handlers and answers true once one has
-/// raised, whose exception stays pending for `raise_if_stopped`.
+/// fit, which also asks per parameter within a pass) ask once per pass: it runs the Python signal
+/// handlers and answers true once one has raised, whose exception stays pending for
+/// `raise_if_stopped`.
 class SignalCheck {
  public:
   bool operator()() {

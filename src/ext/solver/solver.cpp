@@ -122,6 +122,18 @@ Result<void> check_weight_count(std::size_t weights, std::size_t instruments) {
                std::to_string(instruments) + " instruments"};
 }
 
+Result<void> check_weights(const std::vector<double>& weights, std::size_t instruments) {
+  if (auto count = check_weight_count(weights.size(), instruments); !count) return count;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    // A weight scales its squared residual: a negative one would reward missing the target and
+    // a non-finite one makes every objective non-finite.
+    if (std::isfinite(weights[i]) && weights[i] >= 0.0) continue;
+    return Error{"weights[" + std::to_string(i) + "] is " + format_plain(weights[i]) +
+                 "; a weight must be finite and at least 0 (0 leaves its instrument out)"};
+  }
+  return {};
+}
+
 Result<void> check_layout(const Solver& solver) {
   for (const Solver& pre : solver.pre_solvers) {
     if (auto checked = check_layout(pre); !checked) return checked;

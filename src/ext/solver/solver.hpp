@@ -60,7 +60,9 @@ struct SolverResult {
 struct Solver {
   std::vector<CurveRef> curves;
   std::vector<InstrumentEntry> instruments;
-  std::vector<double> weights;  ///< empty means 1.0 for every instrument
+  /// One per instrument, finite and at least 0 (0 leaves an instrument out); empty means 1.0
+  /// for every instrument.
+  std::vector<double> weights;
   double func_tol = 1e-14;
   double grad_tol = 1e-14;
   std::uint64_t max_iter = 100;
@@ -106,6 +108,10 @@ Result<void> check_nesting(const Solver& solver);
 
 /// Refuses a count of weights other than one per instrument.
 Result<void> check_weight_count(std::size_t weights, std::size_t instruments);
+
+/// Refuses weights other than one per instrument, each finite and not negative: "weights[{i}]
+/// is {value}; a weight must be finite and at least 0 (0 leaves its instrument out)".
+Result<void> check_weights(const std::vector<double>& weights, std::size_t instruments);
 
 /// Checks what a solver read from a document may get wrong, at every depth of its pre-solvers:
 /// each curve position of an entry names one of its curves, and its weights are none or at least

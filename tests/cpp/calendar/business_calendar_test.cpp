@@ -15,15 +15,14 @@ Date d(int y, int m, int day) { return Date::from_ymd(y, m, day); }
 
 BusinessCalendar named(const char* code) { return *BusinessCalendar::new_named(code); }
 
-TEST(BusinessCalendar, NamesAreMatchedAfterUpperCasing) {
+TEST(BusinessCalendar, NamesAreMatchedAfterUpperCasingAsciiLetters) {
   EXPECT_EQ(named("nyc"), named("NYC"));
-  // Full Unicode upper-casing: long s and dotless i upper-case to ASCII letters.
-  EXPECT_EQ(named("\u017Fyd"), named("SYD"));
-  EXPECT_EQ(named("ta\u0131"), named("TAI"));
+  EXPECT_EQ(named("tAi"), named("TAI"));
   const std::string codes =
       ". Use: 'NYC', 'LDN', 'TGT', 'TYO', 'SYD', 'ZUR', 'STK', 'OSL', 'TRO', 'FED', 'WLG', "
       "'MUM', 'MEX', 'BJS', 'NSW', 'SAO', 'SEL', 'TAI', 'MNL', 'JAK'";
-  for (const char* bad : {"NY", "NYCX", "XYZ", "", "nyc "}) {
+  // A long s and a dotless i upper-case to S and I in Unicode, but name no calendar.
+  for (const char* bad : {"NY", "NYCX", "XYZ", "", "nyc ", "\u017Fyd", "ta\u0131", "TA\u0131"}) {
     SCOPED_TRACE(bad);
     const auto cal = BusinessCalendar::new_named(bad);
     ASSERT_FALSE(cal.has_value());

@@ -289,6 +289,7 @@ class CountingCurve final : public curves::CurveQuery {
     ++queries;
     return inner_.forward_rate(a, b);
   }
+  std::optional<Date> first_date() const override { return inner_.first_date(); }
   std::optional<curves::LogLinearView> log_linear_view() const override {
     return inner_.log_linear_view();
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "autodiff/number.hpp"
@@ -27,6 +28,7 @@ class FlatCurve final : public curves::CurveQuery {
   }
   Number zero_rate(Date, Date) const override { return rate_; }
   Number forward_rate(Date, Date) const override { return rate_; }
+  std::optional<Date> first_date() const override { return start_; }
   std::unique_ptr<CurveQuery> clone() const override { return std::make_unique<FlatCurve>(*this); }
 
  private:

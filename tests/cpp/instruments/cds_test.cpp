@@ -96,6 +96,7 @@ class Opaque final : public curves::CurveQuery {
   Number discount_factor(Date d) const override { return c_.discount_factor(d); }
   Number zero_rate(Date a, Date b) const override { return c_.zero_rate(a, b); }
   Number forward_rate(Date a, Date b) const override { return c_.forward_rate(a, b); }
+  std::optional<Date> first_date() const override { return c_.first_date(); }
   std::unique_ptr<curves::CurveQuery> clone() const override {
     return std::make_unique<Opaque>(c_);
   }

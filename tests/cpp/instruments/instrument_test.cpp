@@ -177,6 +177,7 @@ class NumberForms final : public curves::CurveQuery {
   Number discount_factor(Date d) const override { return inner_.discount_factor(d); }
   Number zero_rate(Date a, Date b) const override { return inner_.zero_rate(a, b); }
   Number forward_rate(Date a, Date b) const override { return inner_.forward_rate(a, b); }
+  std::optional<Date> first_date() const override { return inner_.first_date(); }
   std::optional<curves::LogLinearView> log_linear_view() const override {
     const std::optional<curves::LogLinearView> view = inner_.log_linear_view();
     if (!view) return std::nullopt;

@@ -109,6 +109,7 @@ TEST(IRImpliedCurve, SamplesTheSourceAtTenorDates) {
   EXPECT_EQ(c.tenor_labels(), (std::vector<std::string>{"0D", "1Y", " 2y"}));
   EXPECT_EQ(c.id(), "ir_implied");
   EXPECT_EQ(c.nodes().dates(), (std::vector<Date>{D0, D1, ymd(2027, 1, 1)}));
+  EXPECT_EQ(c.first_date(), D0);  // the reference date, not the source's first node
   const V expected{1.0, real(source.discount_factor(D1)),
                    real(source.discount_factor(ymd(2027, 1, 1)))};
   EXPECT_EQ(std::get<V>(c.nodes().values()), expected);

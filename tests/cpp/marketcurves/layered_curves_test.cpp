@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,27 @@ TEST(TurnOfYearCurve, CalendarHolidaysExtendTheTurnPeriod) {
       turn({base_curve(), {{wed, 20.0}}, DayCountConvention::Bus252, cal, "t"});
   EXPECT_EQ(value(bus, wed), value(base_curve(), wed));  // no bump before the date: no dcf
   EXPECT_THROW((void)bus.discount_factor(later), InternalError);
+}
+
+// A curve built on another measures from its base curve's first node, wherever its own spread
+// nodes or turns lie; a node curve without nodes has no first date.
+TEST(LayeredCurves, FirstDateIsTheBaseCurvesFirstNode) {
+  const DiscountCurve base = base_curve();
+  ASSERT_EQ(base.first_date(), day(0));
+  NodeCurveFields late;
+  late.nodes = Nodes(dates_at({30, 730}), V{0.001, 0.003});
+  late.interpolator = Linear{};
+  const SpreadCurve spread = spread_curve({forward("flat_forward", {-5, 100}, {1e-4, 1e-4}),
+                                           LineCurve::from_fields(late).value(),
+                                           SpreadMode::Additive, DayCountConvention::Act365F, "s"});
+  EXPECT_EQ(spread.first_date(), day(-5));
+  EXPECT_EQ(
+      turn({base, {{day(3), 10.0}}, DayCountConvention::Act365F, std::nullopt, "t"}).first_date(),
+      day(0));
+  EXPECT_EQ(LineCurve::from_fields(late).value().first_date(), day(30));
+  EXPECT_EQ(DiscountCurve().first_date(), std::nullopt);
+  EXPECT_EQ(LineCurve().first_date(), std::nullopt);
+  EXPECT_EQ(ForwardCurve().first_date(), std::nullopt);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/case_fold.hpp"
+#include "calendar/instrument_calendar.hpp"
 #include "core/date_format.hpp"
+#include "core/option_table.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
@@ -34,7 +35,7 @@ PyBusinessCalendar make_calendar(const Arguments& a) {
   const std::string name = a.as_str("name");
   BusinessCalendar calendar = value_or_raise(BusinessCalendar::new_named(name));
   // The name matched one of the codes, so its upper-cased form is that code.
-  return {std::move(calendar), upper_for_matching(name)};
+  return {std::move(calendar), normalise_option(name, Normalise::UpperAscii)};
 }
 
 // A final class is recognised by the handler in its init slot: a pointer comparison.
@@ -100,6 +101,20 @@ const BusinessCalendar& read_calendar(nb::handle h, const char* name) {
 std::optional<BusinessCalendar> read_optional_calendar(nb::handle h, const char* name) {
   if (!h.is_valid() || h.is_none()) return std::nullopt;
   return read_calendar(h, name);
+}
+
+CalendarArgument read_calendar_argument(nb::handle h, const char* name) {
+  if (!h.is_valid() || h.is_none()) return std::monostate{};
+  if (PyUnicode_Check(h.ptr())) return read_str(h, name);
+  if (const BusinessCalendar* c = as_calendar(h)) return *c;
+  raise_argument_error(name, "expected str, BusinessCalendar or None, not " + py_type_name(h));
+}
+
+BusinessCalendar build_calendar(const CalendarArgument& argument) {
+  if (const auto* c = std::get_if<BusinessCalendar>(&argument)) return *c;
+  const auto* name = std::get_if<std::string>(&argument);
+  return value_or_raise(
+      instrument_calendar(name ? std::optional<std::string_view>(*name) : std::nullopt));
 }
 
 void add_business_calendar_class(nb::handle module) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "calendar/business_calendar.hpp"
 
@@ -28,6 +29,18 @@ const BusinessCalendar& read_calendar(nanobind::handle h, const char* name);
 /// Returns a copy of the calendar of a BusinessCalendar argument, or nothing for None; any
 /// other object raises TypeError naming the argument.
 std::optional<BusinessCalendar> read_optional_calendar(nanobind::handle h, const char* name);
+
+/// A `calendar` argument of a class that builds on an instrument calendar, converted for its
+/// type: none, a calendar name, or the calendar of a BusinessCalendar object.
+using CalendarArgument = std::variant<std::monostate, std::string, BusinessCalendar>;
+/// Reads a `calendar` argument: None, a str or a BusinessCalendar; anything else raises
+/// TypeError naming the argument.
+CalendarArgument read_calendar_argument(nanobind::handle h, const char* name);
+
+/// Returns the calendar a `calendar` argument names (`instrument_calendar`): the default
+/// instrument calendar (weekends only) for none, the named calendar, or the object's calendar;
+/// an unknown name raises ValueError listing the names.
+BusinessCalendar build_calendar(const CalendarArgument& argument);
 
 /// Adds the class BusinessCalendar to the submodule `calendar`.
 void add_business_calendar_class(nanobind::handle module);

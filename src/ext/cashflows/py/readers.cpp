@@ -56,7 +56,7 @@ Amortization parse_amortization(nb::handle h) {
   if (!is_abc_sequence(h)) raise_value_error(kBadAmortization);
   std::optional<std::vector<double>> notionals = float_items(h);
   if (!notionals) raise_value_error(kBadAmortization);
-  return amortization::Custom{std::move(*notionals)};
+  return value_or_raise(custom_amortization(std::move(*notionals)));
 }
 
 Fixings parse_fixings(nb::handle h) {

@@ -14,10 +14,10 @@ namespace korb::instruments::credit {
 
 namespace {
 
-/// The bond's curve value at its effective date less the reference value.
+/// The bond's curve value at its evaluation date less the reference value.
 Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   const BondInstrument& b = asw.bond;
-  Number v = dirty_price(b, curve, b.effective);
+  Number v = dirty_price(b, curve, b.eval_date);
   if (asw.asw_type == AssetSwapType::Par) return std::move(v) - b.face_value;
   // A swap read from a document may lack the price its building requires.
   if (!asw.dirty_price)
@@ -35,15 +35,16 @@ Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwa
 
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   const BondInstrument& b = asw.bond;
+  const Date s = b.eval_date;
   Number sum = 0.0;
   const bool periods =
       for_each_accrual_period(b.variant, b.face_value, [&](Date payment, double dcf, double) {
+        if (payment <= s) return;  // paid by the evaluation date
         sum = std::move(sum) + curve.discount_factor(payment) * dcf;
       });
-  if (!periods) {
-    // A bill or a zero-coupon bond: one period from effective to termination.
-    const Result<double> f =
-        calendar::dcf(b.convention, b.effective, b.termination, calendar::DcfOptions{});
+  if (!periods && s < b.termination) {
+    // A bill or a zero-coupon bond: one period, what is left of it after the evaluation date.
+    const Result<double> f = calendar::dcf(b.convention, s, b.termination, calendar::DcfOptions{});
     const double tau = f ? *f : 1.0;
     sum = std::move(sum) + curve.discount_factor(b.termination) * tau;
   }
@@ -66,9 +67,11 @@ Number spread(const AssetSwapInstrument& asw, const CurveQuery& curve) { return 
 
 double asw_spread(const BondInstrument& bond, const CurveQuery& curve, AswSpreadMethod method,
                   std::optional<Date> settlement, double clean) {
+  // The package is valued on the settlement: the bond's copy takes it as its evaluation date.
   AssetSwapInstrument asw{bond, AssetSwapType::Par, std::nullopt, std::nullopt};
+  const Date s = settlement.value_or(bond.eval_date);
+  asw.bond.eval_date = s;
   if (method == AswSpreadMethod::MarketValue) {
-    const Date s = settlement.value_or(bond.eval_date);
     asw.asw_type = AssetSwapType::MarketValue;
     asw.dirty_price = clean + accrued_interest(bond, s);
   }

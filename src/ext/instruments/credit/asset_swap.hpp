@@ -45,17 +45,20 @@ struct AssetSwapTerms {
 /// the error.
 Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& terms);
 
-/// Returns the bond's annuity per unit of face value and of rate, over every period.
+/// Returns the bond's annuity per unit of face value and of rate, over the periods paid after
+/// the bond's `eval_date` (all of them until `set_eval_date` moves it).
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve);
 /// Returns the package's value at the fixed spread, or 0.0 without one.
 Number npv(const AssetSwapInstrument& asw, const CurveQuery& curve);
-/// Returns the asset-swap spread (decimal): the bond's curve value less the reference value,
-/// over the annuity times the face value; 0.0 for a degenerate annuity.
+/// Returns the asset-swap spread (decimal): the bond's dirty curve value at its `eval_date`
+/// less the reference value, over the annuity times the face value; 0.0 for a degenerate
+/// annuity.
 Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve);
 /// Returns the spread of an asset swap: its asset-swap spread, as `rate`.
 Number spread(const AssetSwapInstrument& asw, const CurveQuery& curve);
 
-/// Returns the par/par or market-value asset-swap spread of a bond at the clean price `clean`.
+/// Returns the par/par or market-value asset-swap spread of a bond valued on `settlement` (else
+/// its `eval_date`); only the market-value spread reads the clean price `clean`.
 double asw_spread(const BondInstrument& bond, const CurveQuery& curve, AswSpreadMethod method,
                   std::optional<Date> settlement, double clean);
 

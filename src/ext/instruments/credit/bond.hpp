@@ -224,6 +224,8 @@ struct BondInstrument {
   DayCountConvention accrued_convention = DayCountConvention::ActActISDA;
   double face_value = 100.0;
   Adjuster modifier = Adjuster::Actual;
+  /// The valuation date: the settlement of every figure given none. Construction sets it to
+  /// `effective`; `set_eval_date` values a seasoned bond today.
   Date eval_date{};
   bool operator==(const BondInstrument&) const = default;
 };
@@ -309,6 +311,10 @@ struct CappedFlooredTerms {
   VolModel vol_model = VolModel::Black76;
 };
 
+/// Refuses an amortization schedule with an amount that is NaN or infinite: "amortization_schedule
+/// amounts must be finite: item {index} is {amount}".
+Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule);
+
 /// Builds a bond of one kind from the common terms and the kind's own. A bad kind term is the
 /// error; a schedule that cannot be generated is the internal error.
 Result<BondInstrument> build_bond(const BondTerms& terms, const FixedRateBondTerms& kind);
@@ -386,12 +392,12 @@ Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
 /// counting.
 Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only = false,
            std::optional<Date> eval_date = std::nullopt);
-/// Returns the dirty price: the value of the flows paid after `settlement` (or else `effective`)
+/// Returns the dirty price: the value of the flows paid after `settlement` (or else `eval_date`)
 /// brought forward to it, raw_pv / DF(settlement); flows dated before `earliest` are skipped.
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest = std::nullopt);
 /// Returns the clean price in currency units for the whole face value, settling on
-/// `settlement` or else on `effective`: the dirty price less the accrued interest.
+/// `settlement` or else on `eval_date`: the dirty price less the accrued interest.
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement);
 
 /// A bond's clean price at one settlement date, asked of many curves (a fit's candidates): the

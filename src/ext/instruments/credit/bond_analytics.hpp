@@ -42,7 +42,7 @@ double duration_from_ytm(const BondInstrument& bond, Date settlement, DurationMe
 /// Returns the convexity at yield `y`: continuous for the continuous convention, else periodic.
 double convexity_from_ytm(const BondInstrument& bond, Date settlement, YieldConvention convention,
                           double y);
-/// Returns dP/dy at the yield of the curve's clean price, settling on `effective`.
+/// Returns dP/dy at the yield of the curve's clean price, settling on `eval_date`.
 double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& curve);
 
 // ---- curve-based risk ------------------------------------------------------------------------
@@ -53,12 +53,14 @@ double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMet
 /// Returns the effective convexity on the curve, settling on `settlement` or else `eval_date`.
 double convexity(const BondInstrument& bond, const CurveQuery& curve,
                  std::optional<Date> settlement);
-/// Returns the value change per basis point of yield (currency units).
+/// Returns the value change per basis point of yield (currency units): the modified duration
+/// times the dirty price, both settled on `eval_date`.
 double dv01(const BondInstrument& bond, const CurveQuery& curve);
-/// Returns the value change per basis point of a continuously compounded spread (positive).
+/// Returns the value change per basis point of a continuously compounded spread (positive),
+/// over the flows after `eval_date` with year fractions from it.
 double cs01(const BondInstrument& bond, const CurveQuery& curve);
-/// Returns the value of one basis point of coupon over every period (negative for a positive
-/// face value).
+/// Returns the value of one basis point of coupon over every period paid after `eval_date`
+/// (negative for a positive face value); a bill or zero-coupon bond counts its life after it.
 Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve);
 
 // ---- spreads ---------------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 // without one.
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/credit/bond.hpp"
 
@@ -126,7 +129,19 @@ Result<BondInstrument> build_bond(const BondTerms& t, const StepUpBondTerms& kin
   return common(std::move(data), t);
 }
 
+Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule) {
+  // A non-finite repayment would leave every later notional and the redemption non-finite.
+  for (std::size_t i = 0; i < schedule.size(); ++i) {
+    if (std::isfinite(schedule[i].second)) continue;
+    return unexpected("amortization_schedule amounts must be finite: item " + std::to_string(i) +
+                      " is " + format_plain(schedule[i].second));
+  }
+  return {};
+}
+
 Result<BondInstrument> build_bond(const BondTerms& t, const AmortizingBondTerms& kind) {
+  if (auto checked = check_amortization_schedule(kind.amortization_schedule); !checked)
+    return unexpected(checked.error());
   const std::vector<Date> dates = bond_dates("Failed to generate amortizing bond schedule", t);
   std::vector<std::pair<Date, double>> amortization_schedule = kind.amortization_schedule;
   sort_by_date(amortization_schedule);

@@ -78,12 +78,12 @@ Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only
 
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest) {
-  const Date s = settlement.value_or(bond.effective);
+  const Date s = settlement.value_or(bond.eval_date);
   return forward_to(raw_pv(bond, curve, s, earliest), curve, s);
 }
 
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
-  return SettledBond(bond, settlement.value_or(bond.effective)).price(curve);
+  return SettledBond(bond, settlement.value_or(bond.eval_date)).price(curve);
 }
 
 SettledBond::SettledBond(const BondInstrument& bond, Date settlement)

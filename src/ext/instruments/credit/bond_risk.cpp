@@ -62,41 +62,44 @@ double convexity(const BondInstrument& bond, const CurveQuery& curve,
 
 double dv01(const BondInstrument& bond, const CurveQuery& curve) {
   return duration(bond, curve, DurationMetric::Modified, std::nullopt) *
-         dirty_on_curve(bond, curve, bond.effective) / 10000.0;
+         dirty_on_curve(bond, curve, bond.eval_date) / 10000.0;
 }
 
 double cs01(const BondInstrument& bond, const CurveQuery& curve) {
   if (std::holds_alternative<BillData>(bond.variant) || is_floating(bond.variant)) {
     return 0.0;
   }
+  const Date s = bond.eval_date;
   const std::vector<BondCashflow> flows =
-      bond_cashflows(bond.variant, bond.effective, bond.termination, nullptr, bond.face_value);
+      bond_cashflows(bond.variant, s, bond.termination, nullptr, bond.face_value);
   double sum = 0.0;
   for (const BondCashflow& f : flows) {
-    sum += real(curve.discount_factor(f.date)) *
-           detail::convention_dcf(bond, bond.effective, f.date) * real(f.amount) / 10000.0;
+    sum += real(curve.discount_factor(f.date)) * detail::convention_dcf(bond, s, f.date) *
+           real(f.amount) / 10000.0;
   }
   return sum;
 }
 
 Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve) {
   const double face = bond.face_value;
+  const Date s = bond.eval_date;
   Number sum = 0.0;
   const bool periods =
       for_each_accrual_period(bond.variant, face, [&](Date payment, double dcf, double notional) {
+        if (payment <= s) return;  // paid by the evaluation date
         sum = std::move(sum) + curve.discount_factor(payment) * (dcf * notional / -10000.0);
       });
-  if (!periods) {
-    // A bill or a zero-coupon bond: one period from effective to termination.
-    const double tau = detail::convention_dcf(bond, bond.effective, bond.termination);
+  if (!periods && s < bond.termination) {
+    // A bill or a zero-coupon bond: one period, what is left of it after the evaluation date.
+    const double tau = detail::convention_dcf(bond, s, bond.termination);
     sum = std::move(sum) + curve.discount_factor(bond.termination) * tau * face / -10000.0;
   }
   return sum;
 }
 
 double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& curve) {
-  const Date s = bond.effective;
-  const double p = real(price(bond, curve, std::nullopt));
+  const Date s = bond.eval_date;
+  const double p = real(price(bond, curve, s));
   const double y = ytm(bond, s, YieldConvention::Periodic, p);
   return (price_from_ytm(bond, s, YieldConvention::Periodic, y + 1e-4) -
           price_from_ytm(bond, s, YieldConvention::Periodic, y - 1e-4)) /

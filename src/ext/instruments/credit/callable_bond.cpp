@@ -10,15 +10,18 @@ namespace korb::instruments::credit {
 
 namespace {
 
-// Years from the bond's effective date, or 0.0 (no tree time) when the day count fails.
+// The tree starts on the bond's evaluation date: a seasoned bond's paid coupons are not on it,
+// and an exercise date more than a week before it acts on no tree time.
+
+// Years from the bond's evaluation date, or 0.0 (no tree time) when the day count fails.
 double years(const BondInstrument& bond, Date d) {
   const Result<double> t =
-      calendar::dcf(bond.convention, bond.effective, d, calendar::DcfOptions{});
+      calendar::dcf(bond.convention, bond.eval_date, d, calendar::DcfOptions{});
   return t ? *t : 0.0;
 }
 
-std::vector<BondCashflow> flows_after_effective(const BondInstrument& bond) {
-  return bond_cashflows(bond.variant, bond.effective, bond.termination, nullptr, bond.face_value);
+std::vector<BondCashflow> flows_after_evaluation(const BondInstrument& bond) {
+  return bond_cashflows(bond.variant, bond.eval_date, bond.termination, nullptr, bond.face_value);
 }
 
 void add_schedule(const BondInstrument& bond, const ExerciseSchedule& schedule,
@@ -53,7 +56,7 @@ struct TreeInputs {
 
 TreeInputs tree_inputs(const CallableBondInstrument& cb) {
   TreeInputs in;
-  const std::vector<BondCashflow> cashflows = flows_after_effective(cb.bond);
+  const std::vector<BondCashflow> cashflows = flows_after_evaluation(cb.bond);
   in.events.reserve(cashflows.size() + cb.call_schedule.size() +
                     (cb.put_schedule ? cb.put_schedule->size() : 0) + 1);
   for (const BondCashflow& f : cashflows) {
@@ -75,7 +78,7 @@ TreeInputs tree_inputs(const CallableBondInstrument& cb) {
 Result<models::HullWhiteTree> tree_of(const CallableBondInstrument& cb,
                                       const std::vector<Date>& events, const CurveQuery& curve,
                                       double a, double sigma) {
-  return models::HullWhiteTree::build(curve, cb.bond.effective, events, a, sigma,
+  return models::HullWhiteTree::build(curve, cb.bond.eval_date, events, a, sigma,
                                       cb.bond.convention);
 }
 

@@ -37,7 +37,7 @@ Result<CallableBondInstrument> build_callable_bond(
     BondInstrument bond, ExerciseSchedule calls, std::optional<ExerciseSchedule> puts,
     CallableBondMessage message = CallableBondMessage::Instrument);
 
-/// The bond's flows and exercise prices as times in years from its effective date.
+/// The bond's flows and exercise prices as times in years from its evaluation date.
 struct TreeFlows {
   std::vector<models::TimedAmount> coupons;
   std::vector<models::TimedAmount> principal;  ///< Redemption and principal repayments.
@@ -45,12 +45,12 @@ struct TreeFlows {
   std::vector<models::TimedAmount> puts;
 };
 
-/// Returns the flows the tree prices: the bond's cash flows after its effective date (without a
+/// Returns the flows the tree prices: the bond's cash flows after its `eval_date` (without a
 /// forecast curve, so an unfixed floating coupon is the internal error) and the schedules.
 TreeFlows tree_flows(const CallableBondInstrument& cb);
 
-/// Builds the tree of the bond's event dates from its effective date on `curve`; a tree too
-/// large to build is the error.
+/// Builds the tree of the bond's event dates from its `eval_date` (the `effective` date until
+/// `set_eval_date` moves it) on `curve`; a tree too large to build is the error.
 Result<models::HullWhiteTree> build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
                                          double a, double sigma);
 

@@ -2,12 +2,16 @@
 #include "instruments/credit/cds.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "calendar/date_arithmetic.hpp"
 #include "calendar/instrument_calendar.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
+#include "core/format.hpp"
 
 namespace korb::instruments::credit {
 
@@ -51,6 +55,69 @@ Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const Cd
   cds.fixed_rate = t.fixed_rate;
   cds.currency = t.currency;
   return cds;
+}
+
+namespace {
+
+// The same number in every bit, so that a copy that agrees gives every figure the same bits.
+bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+Result<void> differs(const std::string& copy, const std::string& copy_value, std::string_view field,
+                     const std::string& value) {
+  return unexpected(copy + " is " + copy_value + " but " + std::string(field) + " is " + value);
+}
+
+Result<void> check_copy(const std::string& copy, double copy_value, std::string_view field,
+                        double value) {
+  if (same(copy_value, value)) return {};
+  return differs(copy, format_plain(copy_value), field, format_plain(value));
+}
+
+}  // namespace
+
+Result<void> check_copies(const CreditDefaultSwap& cds) {
+  // Each figure reads one fixed copy (the par spread the protection leg's recovery rate and the
+  // top notional, say), so copies that differ would give figures of different swaps.
+  const auto& prem = cds.premium_leg;
+  const auto& prot = cds.protection_leg;
+  for (const auto& [copy, value, field, top] :
+       {std::tuple{"premium_leg.notional", prem.notional, "notional", cds.notional},
+        std::tuple{"premium_leg.fixed_rate", prem.fixed_rate, "fixed_rate", cds.fixed_rate},
+        std::tuple{"protection_leg.notional", prot.notional, "notional", cds.notional},
+        std::tuple{"protection_leg.recovery_rate", prot.recovery_rate, "recovery_rate",
+                   cds.recovery_rate}}) {
+    if (auto r = check_copy(copy, value, field, top); !r) return r;
+  }
+  for (const auto& [copy, value] : {std::pair{"premium_leg.currency", &prem.currency},
+                                    std::pair{"protection_leg.currency", &prot.currency}}) {
+    if (*value != cds.currency) {
+      std::string quoted, top;
+      append_quoted(quoted, *value, QuoteStyle::Display);
+      append_quoted(top, cds.currency, QuoteStyle::Display);
+      return differs(copy, quoted, "currency", top);
+    }
+  }
+  for (std::size_t i = 0; i < prem.periods.size(); ++i) {
+    const std::string at = "premium_leg.periods[" + std::to_string(i) + "].";
+    const auto& p = prem.periods[i];
+    if (auto r = check_copy(at + "notional", p.notional, "notional", cds.notional); !r) return r;
+    if (auto r = check_copy(at + "fixed_rate", p.fixed_rate, "fixed_rate", cds.fixed_rate); !r)
+      return r;
+    if (auto r =
+            check_copy(at + "recovery_rate", p.recovery_rate, "recovery_rate", cds.recovery_rate);
+        !r)
+      return r;
+  }
+  for (std::size_t i = 0; i < prot.periods.size(); ++i) {
+    const std::string at = "protection_leg.periods[" + std::to_string(i) + "].";
+    const auto& p = prot.periods[i];
+    if (auto r = check_copy(at + "notional", p.notional, "notional", cds.notional); !r) return r;
+    if (auto r =
+            check_copy(at + "recovery_rate", p.recovery_rate, "recovery_rate", cds.recovery_rate);
+        !r)
+      return r;
+  }
+  return {};
 }
 
 double accrued(const CreditDefaultSwap& cds, Date today) {

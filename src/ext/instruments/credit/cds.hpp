@@ -63,6 +63,11 @@ Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months
 /// Builds both legs on `schedule`, one premium and one protection period per schedule period.
 Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
 
+/// Refuses a swap whose copies of notional, fixed rate, recovery rate or currency (in the legs
+/// and their periods) differ from its own fields, as a stored document may hold them: "{copy}
+/// is {value} but {field} is {value}", naming the first copy that differs.
+Result<void> check_copies(const CreditDefaultSwap& cds);
+
 /// What valuing a swap reads of its periods besides the curves, worked out once: the protection
 /// steps of each protection period, the year fraction of each premium period, and every date at
 /// which a survival factor is read, ascending and each once, which the steps and the premium

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "calendar/instrument_calendar.hpp"
 #include "calendar/py/calendar_py.hpp"
 #include "core/internal_error.hpp"
 #include "core/option_table.hpp"
@@ -109,7 +108,7 @@ Amortization parse_amortization(nb::handle h) {
     if (!v) raise_value_error(kNotAnAmortization);
     notionals.push_back(*v);
   });
-  return cashflows::amortization::Custom{std::move(notionals)};
+  return value_or_raise(cashflows::custom_amortization(std::move(notionals)));
 }
 
 LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
@@ -153,21 +152,6 @@ std::vector<std::pair<Date, double>> read_dated_amounts(nb::handle h, const char
     out.emplace_back(date, korb::py::read_float(nb::handle(PyTuple_GET_ITEM(item.ptr(), 1)), name));
   }
   return out;
-}
-
-CalendarArgument read_calendar_argument(nb::handle h, const char* name) {
-  if (!h.is_valid() || h.is_none()) return std::monostate{};
-  if (PyUnicode_Check(h.ptr())) return korb::py::read_str(h, name);
-  if (const calendar::BusinessCalendar* c = calendar::py::as_calendar(h)) return *c;
-  korb::py::raise_argument_error(
-      name, "expected str, BusinessCalendar or None, not " + korb::py::py_type_name(h));
-}
-
-calendar::BusinessCalendar build_calendar(const CalendarArgument& argument) {
-  if (const auto* c = std::get_if<calendar::BusinessCalendar>(&argument)) return *c;
-  const auto* name = std::get_if<std::string>(&argument);
-  return value_or_raise(
-      calendar::instrument_calendar(name ? std::optional<std::string_view>(*name) : std::nullopt));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "calendar/business_calendar.hpp"
 #include "calendar/day_count.hpp"
 #include "calendar/frequency.hpp"
+#include "calendar/py/calendar_py.hpp"
 #include "calendar/schedule.hpp"
 #include "cashflows/amortization.hpp"
 #include "cashflows/compounding_style.hpp"
@@ -78,17 +79,10 @@ inline constexpr const char* kCalendarDoc =
     "'NYC'), a BusinessCalendar, or None for Saturday and Sunday only; an unknown name raises\n"
     "ValueError. The schedule, payment dates and overnight fixings run on it.";
 
-/// A `calendar` argument converted for its type: none, a calendar name, or the calendar of a
-/// BusinessCalendar object.
-using CalendarArgument = std::variant<std::monostate, std::string, calendar::BusinessCalendar>;
-/// Reads a `calendar` argument: None, a str or a BusinessCalendar; anything else raises
-/// TypeError naming the argument.
-CalendarArgument read_calendar_argument(nb::handle h, const char* name);
-
-/// Returns the calendar that an instrument's schedule, payment dates and fixings run on: the
-/// default instrument calendar (weekends only) for none, the named calendar, or the object's
-/// calendar; an unknown name raises ValueError listing the names.
-calendar::BusinessCalendar build_calendar(const CalendarArgument& argument);
+// The `calendar` argument is read as every class that takes a calendar name reads it.
+using calendar::py::build_calendar;
+using calendar::py::CalendarArgument;
+using calendar::py::read_calendar_argument;
 
 /// Returns a deep copy of an accepted curve object; any other object raises ValueError.
 curves::CurveBox extract_curve_ref(nb::handle h);

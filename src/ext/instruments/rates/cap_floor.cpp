@@ -26,8 +26,7 @@ Result<std::vector<CapletPeriod>> build_periods(const CapFloor& cap) {
   for (std::size_t p = 0; p < n; ++p) {
     const Date start = adjusted[checked_index(p, adjusted.size())];
     const Date end = adjusted[checked_index(p + 1, adjusted.size())];
-    periods.push_back(
-        CapletPeriod{start, end, static_cast<double>(days_between(cap.effective, start)) / 365.0});
+    periods.push_back(CapletPeriod{start, end});
   }
   return periods;
 }
@@ -48,16 +47,23 @@ void for_each_caplet(const CapFloor& cap, const std::vector<CapletPeriod>& perio
                      const CurveQuery& disc, const CurveQuery& forecast, F f) {
   const double k = cap.strike / 100.0;
   const bool is_cap = cap.cap_floor_type == CapFloorType::Cap;
+  const Date today = valuation_date(cap, disc);
   for (const CapletPeriod& p : periods) {
     Number forward = forecast.forward_rate(p.start, p.end);
     Number df = disc.discount_factor(p.end);
     const double dcf = cashflows::year_fraction(cap.convention, p.start, p.end);
-    Number value = models::caplet(cap.model, forward, is_cap, k, cap.vol, p.time);
+    // Time to fixing; zero or negative once the period has started (the intrinsic value).
+    const double time = static_cast<double>(days_between(today, p.start)) / 365.0;
+    Number value = models::caplet(cap.model, forward, is_cap, k, cap.vol, time);
     f(Caplet{p, std::move(forward), std::move(df), dcf, std::move(value)});
   }
 }
 
 }  // namespace
+
+Date valuation_date(const CapFloor& cap, const CurveQuery& disc) {
+  return disc.first_date().value_or(cap.effective);
+}
 
 ScheduledCapFloor::ScheduledCapFloor(CapFloor cap)
     : cap_(std::move(cap)), periods_(build_periods(cap_)) {}

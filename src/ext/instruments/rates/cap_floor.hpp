@@ -28,7 +28,7 @@ std::string_view to_string(CapFloorType type);
 /// A cap or floor: one caplet (floorlet) on the forward rate of each period of a schedule,
 /// paid at the period end. The schedule is built again at each valuation.
 struct CapFloor {
-  Date effective;  ///< Also the date from which every time to fixing is measured.
+  Date effective;
   Date termination;
   double strike = 0.0;  ///< Percent: 3.0 is three percent.
   double vol = 0.0;     ///< Lognormal for Black-76, normal (decimal rate units) for Bachelier.
@@ -41,13 +41,16 @@ struct CapFloor {
   bool operator==(const CapFloor&) const = default;
 };
 
-/// One period of a cap's schedule: its adjusted dates and time to fixing.
+/// One period of a cap's schedule: its adjusted dates.
 struct CapletPeriod {
   Date start;
   Date end;
-  double time;  ///< Act/365F years from the cap's effective date to start.
   bool operator==(const CapletPeriod&) const = default;
 };
+
+/// Returns the valuation date of a cap priced on `disc`: the discount curve's first date, the
+/// date every discount factor is measured from; `effective` for a curve without one.
+Date valuation_date(const CapFloor& cap, const CurveQuery& disc);
 
 /// A cap with the periods of its schedule, derived once from the record: the schedule is
 /// built when the value is made, and a schedule that cannot be built fails only when the cap
@@ -59,7 +62,10 @@ class ScheduledCapFloor {
   const CapFloor& cap() const { return cap_; }
 
   /// Returns the sum of the discounted caplets, forward rates on `forecast` and discount
-  /// factors on `disc`; a schedule that could not be built is the internal error.
+  /// factors on `disc`; a schedule that could not be built is the internal error. Each
+  /// caplet's time to fixing is the Act/365F years from the valuation date (see
+  /// valuation_date) to its period start: a period that starts on or before that date is worth
+  /// its intrinsic value on the forward.
   Number npv(const CurveQuery& disc, const CurveQuery& forecast) const;
   /// Returns one "Caplet" or "Floorlet" row per period, in period order.
   std::vector<cashflows::CashflowRow> cashflows(const CurveQuery& disc,

@@ -13,15 +13,28 @@
 
 namespace korb::json {
 
-/// The swap with both legs as written; the copies of notional, rates and currency in the legs
-/// and periods are read as they stand and not compared.
-constexpr auto json_record(Tag<instruments::credit::CreditDefaultSwap>) {
+/// The swap with both legs as written.
+constexpr auto cds_layout() {
   using S = instruments::credit::CreditDefaultSwap;
   return record("CreditDefaultSwap", required("premium_leg", &S::premium_leg),
                 required("protection_leg", &S::protection_leg),
                 required("recovery_rate", &S::recovery_rate), required("notional", &S::notional),
                 required("fixed_rate", &S::fixed_rate), required("currency", &S::currency));
 }
+
+/// The swap; a document whose legs or periods hold a notional, fixed rate, recovery rate or
+/// currency other than the swap's own is refused (a written swap always agrees with itself).
+template <>
+struct Codec<instruments::credit::CreditDefaultSwap> {
+  using S = instruments::credit::CreditDefaultSwap;
+  static constexpr auto layout = cds_layout();
+  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, S& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto agree = instruments::credit::check_copies(v); !agree) return r.error(agree.error());
+    return {};
+  }
+};
 
 /// The callable bond with its own copy of the bond; exercise schedules are arrays of
 /// [date, price] pairs in stored order (the reader neither sorts nor checks them), and an absent

@@ -31,8 +31,8 @@ static_assert(2 * static_cast<int>(solver::kMaxPreSolverDepth) + 2 * kDeepestEnt
 
 // Every curve read, at every depth of the pre-solvers, has its derived state rebuilt by the
 // curve's own reader; what is left is to refuse pre-solvers that hold too many solvers or nest
-// too deep, and weights of the wrong count. Each pre-solver was checked when it was read, so a
-// document that nests too many is refused as soon as one of its solvers holds too many.
+// too deep, and weights of the wrong count or below 0. Each pre-solver was checked when it was
+// read, so a document that nests too many is refused as soon as one of its solvers holds too many.
 Status Codec<solver::Solver>::read(Reader& r, solver::Solver& v) {
   static constexpr auto layout = solver_layout();
   if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
@@ -40,7 +40,7 @@ Status Codec<solver::Solver>::read(Reader& r, solver::Solver& v) {
   // No weights at all stands for a unit weight per instrument, as a solver built without
   // weights writes them.
   if (!v.weights.empty()) {
-    if (auto w = solver::check_weight_count(v.weights.size(), v.instruments.size()); !w)
+    if (auto w = solver::check_weights(v.weights, v.instruments.size()); !w)
       return r.error(w.error());
   }
   return {};

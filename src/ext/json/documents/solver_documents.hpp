@@ -77,7 +77,7 @@ constexpr auto json_record(Tag<solver::InstrumentEntry>) {
 /// A solver; "algorithm" left out means Levenberg-Marquardt with (1.0, 0.5, 2.0), at every
 /// depth of the pre-solvers, and "fx_rates" may be left out or null. Pre-solvers nested deeper
 /// than solver::kMaxPreSolverDepth or holding more than solver::kMaxPreSolverCount solvers are
-/// refused, and so are weights other than none or one per instrument.
+/// refused, and so are weights other than none or one per instrument, each at least 0.
 template <>
 struct Codec<solver::Solver> {
   static void write(Writer& w, const solver::Solver& v);

@@ -67,8 +67,8 @@ nb::object bucket_delta_frame(const IRImpliedCurve& curve, const Arguments& a) {
 IRImpliedCurve make_ir_implied(const Arguments& a) {
   const Date ref = a.as_date("ref_date");
   const std::vector<std::string> texts = a.read("tenors", read_str_list);
-  const calendar::BusinessCalendar& cal =
-      calendar::py::read_calendar(a.object("calendar"), "calendar");
+  const calendar::BusinessCalendar cal = calendar::py::build_calendar(
+      calendar::py::read_calendar_argument(a.object("calendar"), "calendar"));
   const std::string dc_text = a.as_str("convention");
   const auto dc = parse_day_count(dc_text);
   const CurveQuery& source = read_source(a.object("source"));
@@ -98,7 +98,9 @@ void register_ir_implied_curve(nb::handle module) {
       module, "IRImpliedCurve",
       "A log-linear discount curve sampled from `source` (a DiscountCurve or LineCurve) at\n"
       "`ref_date` (1.0) and `ref_date` plus each of `tenors` on `calendar`; keeps no reference\n"
-      "to the source.");
+      "to the source. `calendar`: one of the twenty calendar names that\n"
+      "calendar.BusinessCalendar takes (such as 'NYC'), a BusinessCalendar, or None for Saturday\n"
+      "and Sunday only, as the instruments take it; an unknown name raises ValueError.");
   cls.final().doc_style(DocStyle::Plain).init<kIRImpliedParams, make_ir_implied>();
   add_date_queries(cls)
       .exclusive_method<kBucketDeltaParams, bucket_delta_frame>(

@@ -105,7 +105,7 @@ Solver new_solver(const SolverArgs& a) {
     s.instruments.push_back(read_instrument_entry(item, i));
   });
   if (a.weights) {
-    value_or_raise(check_weight_count(a.weights->size(), s.instruments.size()));
+    value_or_raise(check_weights(*a.weights, s.instruments.size()));
     s.weights = *a.weights;
   }
   if (a.pre_solvers) {
@@ -267,7 +267,8 @@ void register_solver_classes(nb::handle module) {
       "Calibrates copies of `curves` until each instrument's rate meets its target (in the\n"
       "units of its rate()): `instruments` are tuples (instrument, target[, disc_curve_idx,\n"
       "label, currency]) or dicts with those keys and more curve indices. `weights`: one entry\n"
-      "per instrument; `algorithm`: \"levenberg_marquardt\", \"gauss_newton\", "
+      "per instrument scaling its squared residual, finite and at least 0 (0 leaves the\n"
+      "instrument out); `algorithm`: \"levenberg_marquardt\", \"gauss_newton\", "
       "\"gradient_descent\".")
       .doc_style(DocStyle::Plain)
       .init<kSolverParams, make_solver>()

@@ -72,16 +72,18 @@ void register_asset_swap(nb::handle module) {
       module, "PyAssetSwap",
       "An asset swap on its own copy of `bond`: `asw_type` \"par\" (reference value the face\n"
       "value) or \"non_par\"/\"market_value\" (the `dirty_price`, currency for the whole face\n"
-      "value, then required); `spread` the fixed spread, a decimal a year. Every method reads\n"
-      "only the discount curve of `curves`.")
+      "value, then required); `spread` the fixed spread, a decimal a year. The package is\n"
+      "valued on the bond's evaluation date as it was when the swap was built (see the bond's\n"
+      "set_eval_date). Every method reads only the discount curve of `curves`.")
       .init<kAssetSwapParams, make_asset_swap>()
       .repr<asw_repr>()
       .doc_style(DocStyle::Plain)
       .method<kNpvParams, asw_npv>(
           "The package's value at the fixed `spread`, currency; 0.0 without a spread.")
       .method<kRateParams, asw_rate>(
-          "The asset-swap spread, a decimal: the bond's curve value less the reference value,\n"
-          "over the annuity times the face value.")
+          "The asset-swap spread, a decimal: the bond's dirty curve value at its evaluation date\n"
+          "less the reference value, over the annuity of the periods paid after that date times\n"
+          "the face value.")
       .method<kSpreadParams, asw_spread>("The same as rate: the asset-swap spread, a decimal.")
       .method<kCashflowsParams, asw_cashflows>("The bond's rows on the discount curve.")
       .method<kAnalyticDeltaParams, asw_analytic_delta>(

@@ -150,11 +150,14 @@ PyBondInstrument make_bond(const Arguments& args) {
     case Kind::StepUp:
       return built(StepUpBondTerms{
           required_argument(a.coupon_rates, "coupon_rates is required for step_up_bond variant")});
-    case Kind::Amortizing:
-      return built(AmortizingBondTerms{
+    case Kind::Amortizing: {
+      AmortizingBondTerms amortizing{
           required_argument(a.amortization_schedule,
                             "amortization_schedule is required for amortizing_bond variant"),
-          a.coupon});
+          a.coupon};
+      value_or_raise(check_amortization_schedule(amortizing.amortization_schedule));
+      return built(amortizing);
+    }
     case Kind::PIK: {
       PIKBondTerms pik{a.coupon};
       if (a.pik_fraction) pik.pik_fraction = *a.pik_fraction;
@@ -406,7 +409,9 @@ void register_bond(nb::handle module) {
       std::string(
           "A bond; coupons, spreads and yields decimals, prices per 100 of face value.\n"
           "`coupon` is a decimal (0.04 is 4%); prices are currency for the whole `face_value`\n"
-          "(per 100 at the default); the holder's flows are positive. `variant`:\n"
+          "(per 100 at the default); the holder's flows are positive. Every figure given no\n"
+          "`settlement` settles on the evaluation date, which is `effective` until\n"
+          "`set_eval_date` moves it: set it to today to value a seasoned bond today. `variant`:\n"
           "\"fixed_rate_bond\", \"bill\", \"float_rate_note\", \"zero_coupon_bond\", "
           "\"step_up_bond\",\n\"amortizing_bond\", \"pik_bond\", \"sub_period_frn\", "
           "\"capped_floored\". Warning: a yield or spread\nwhose search fails is reported as 0.0."
@@ -417,11 +422,11 @@ void register_bond(nb::handle module) {
       .repr<bond_repr>()
       .doc_style(DocStyle::Plain)
       .method<kPriceParams, bond_price>(
-          "The clean price on the discount curve settled on `settlement` (else the effective\n"
+          "The clean price on the discount curve settled on `settlement` (else the evaluation\n"
           "date): the dirty price less the accrued interest.")
       .method<kDirtyPriceParams, bond_dirty_price>(
-          "The dirty price: the flows after `settlement` (else the effective date) discounted to\n"
-          "it on the discount curve; flows before `eval_date` are skipped.")
+          "The dirty price: the flows after `settlement` (else the evaluation date) discounted\n"
+          "to it on the discount curve; flows before `eval_date` are skipped.")
       .method<kSettlementParams, bond_accrued_interest>(
           "The coupon accrued on `settlement`, currency for the face value.")
       .method<kAccruedDaysParams, bond_accrued_days>(
@@ -433,7 +438,11 @@ void register_bond(nb::handle module) {
           "The rates are decimals, keyed by each period's fixing date (`fixing_lag` business days\n"
           "before its start).")
       .exclusive_method<kSetEvalDateParams, bond_set_eval_date>(
-          "Set the evaluation date used as default for all analytics.")
+          "Set the evaluation date used as default for all analytics.\n"
+          "Every figure given no `settlement` (price, rate, dirty_price, duration, convexity,\n"
+          "dv01, cs01, price_yield_sensitivity, analytic_delta, z_spread, spread, asw_spread)\n"
+          "settles on it, and npv and cashflows cut off the flows before it: set it to today to\n"
+          "value a seasoned bond today. Construction sets it to the effective date.")
       .method<kYtmParams, bond_ytm>(
           "The yield (decimal) that reprices the clean price `clean_price` settled on\n"
           "`settlement`, compounded by `convention`: \"periodic\" (the coupon frequency) or\n"
@@ -450,7 +459,7 @@ void register_bond(nb::handle module) {
           "`settlement` (else the evaluation date).")
       .method<kDv01Params, bond_dv01>(
           "The fall of the dirty price per basis point of yield, currency (positive for a long\n"
-          "bond): modified duration x dirty price / 10000, settled on the effective date.")
+          "bond): modified duration x dirty price / 10000, both settled on the evaluation date.")
       .method<kZSpreadParams, bond_z_spread>(
           "The spread (decimal, compounded by `compounding`) over the curve that reprices\n"
           "`clean_price` settled on `settlement` (else the evaluation date): each flow\n"
@@ -462,19 +471,22 @@ void register_bond(nb::handle module) {
           "The convexity at the yield `ytm` (decimal): continuous for the \"continuous\"\n"
           "convention, else periodic.")
       .method<kAswSpreadParams, bond_asw_spread>(
-          "The \"par_par\" or \"market_value\" asset-swap spread (decimal) at `clean_price`,\n"
-          "`method` matched exactly.")
+          "The \"par_par\" or \"market_value\" asset-swap spread (decimal) of the bond valued on\n"
+          "`settlement` (else the evaluation date), `method` matched exactly. Only the\n"
+          "\"market_value\" spread reads `clean_price`; the par/par spread is the same for\n"
+          "every price.")
       .method<kCs01Params, bond_cs01>(
           "The value change per basis point of a continuously compounded spread, currency\n"
-          "(positive); 0.0 for bills and floating kinds.")
+          "(positive), over the flows after the evaluation date; 0.0 for bills and floating\n"
+          "kinds.")
       .method<kISpreadParams, bond_i_spread>(
           "The yield of the bond's price on `swap_curve` less that curve's zero rate to\n"
           "maturity, a decimal.")
       .method<kPriceYieldSensitivityParams, bond_price_yield_sensitivity>(
-          "dP/dy at the yield of the curve's clean price settled on the effective date: price\n"
+          "dP/dy at the yield of the curve's clean price settled on the evaluation date: price\n"
           "per unit of yield (decimal).")
       .method<kRateParams, bond_rate>(
-          "The clean price on the discount curve settled on the effective date, as price().\n"
+          "The clean price on the discount curve settled on the evaluation date, as price().\n"
           "Every method reads only the discount curve of `curves` (a curve, pair or dict).")
       .method<kNpvParams, bond_npv>(
           "The value of the flows after the effective date on the discount curve; with\n"
@@ -486,8 +498,8 @@ void register_bond(nb::handle module) {
           "The continuous z-spread of the bond's own clean price on the curve, both settled on\n"
           "the evaluation date: zero for a bond on its own curve.")
       .method<kAnalyticDeltaParams, bond_analytic_delta>(
-          "The value of one basis point of coupon over every period, currency (negative for a\n"
-          "positive face value).")
+          "The value of one basis point of coupon over every period paid after the evaluation\n"
+          "date, currency (negative for a positive face value).")
       .method<kNotionalScheduleParams, bond_notional_schedule>(
           "The (date, notional) pairs of the outstanding face value.")
       .method<kSubPeriodScheduleParams, bond_sub_period_schedule>(

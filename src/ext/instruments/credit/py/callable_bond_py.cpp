@@ -118,10 +118,14 @@ void register_callable_bond(nb::handle module) {
                                "Hull-White trinomial tree; a, sigma and spreads are decimals.\n"
                                "`call_schedule` and `put_schedule` are (date, price) pairs, the "
                                "price in the units of\nthe bond's flows; `a` is the mean "
-                               "reversion, `sigma` the short-rate volatility.")
+                               "reversion, `sigma` the short-rate volatility.\nThe tree starts "
+                               "on the bond's evaluation date as it was when the callable bond\n"
+                               "was built (see the bond's set_eval_date): only the flows after it "
+                               "take part.")
       .init<kCallableParams, make_callable>()
       .method<kNpvParams, callable_npv>("Present value of the bond without its options.")
-      .method<kRateParams, callable_rate>("Clean price of the bond without its options.")
+      .method<kRateParams, callable_rate>(
+          "Clean price of the bond without its options, settled on its evaluation date.")
       .method<kCashflowsParams, callable_cashflows>(
           "The bond's rows on the discount curve (the options are not flows).")
       .method<kTreePriceParams, callable_tree_price>(

@@ -76,14 +76,17 @@ void register_cap_floor(nb::handle module) {
       module, "PyCapFloor",
       "A cap or floor priced caplet by caplet with Black-76 or Bachelier; "
       "the strike in percent.\n`vol` is lognormal for \"black76\", "
-      "normal in decimal rate units for \"bachelier\";\nthe time to each "
-      "fixing is act/365F years from `effective`; a positive\nnotional buys the options.")
+      "normal in decimal rate units for \"bachelier\";\na positive notional buys the "
+      "options. Today is the first date of the discount\ncurve (its first node date, a "
+      "parametric curve's base date): each caplet's time to\nfixing is the act/365F years "
+      "from today to its period start, and a period that\nstarts on or before today is "
+      "worth its intrinsic value on the forward rate.")
       .init<kCapFloorParams, make_cap_floor>()
       .repr<cap_repr>()
       .doc_style(DocStyle::Plain)
       .method<kCapNpvParams, cap_npv>(
           "The sum of the discounted caplets (floorlets): forward rates on `forecast_curve`,\n"
-          "discount factors on `disc_curve`.")
+          "discount factors on `disc_curve`, option times from the first date of `disc_curve`.")
       .method<kCapCashflowsParams, cap_cashflows>(
           "One \"Caplet\" or \"Floorlet\" row per period, in period order.")
       .finish();

@@ -1,0 +1,191 @@
+"""A seasoned bond valued today: `set_eval_date` moves the settlement of every figure given none,
+so the price, its risk, its spreads, the solver and the fitted curve all read one date."""
+
+import math
+from datetime import date
+
+import pytest
+import QuantLib as ql
+
+from curve_helpers import flat
+from korb._korb_ext import curves, instruments, solver
+
+B = instruments.PyBondInstrument
+TODAY = date(2025, 1, 6)  # the curve's first date: today
+
+
+def today_curve():
+    return flat(0.04, base=TODAY, years=15)
+
+
+def ql_date(d):
+    return ql.Date(d.day, d.month, d.year)
+
+
+def seasoned_10y():
+    """A ten-year 3% bond issued five years before today, 30/360."""
+    return B("fixed_rate_bond", date(2020, 1, 15), date(2030, 1, 15), coupon=0.03,
+             convention="30360")
+
+
+SEASONED = {
+    "fixed 30/360": seasoned_10y,
+    "fixed act365f annual": lambda: B("fixed", date(2021, 3, 1), date(2031, 3, 1), coupon=0.05,
+                                      frequency="a", convention="act365f"),
+    "bill": lambda: B("bill", date(2024, 7, 15), date(2026, 7, 15), convention="act360"),
+    "zero coupon": lambda: B("zero_coupon_bond", date(2020, 1, 15), date(2030, 1, 15),
+                             issue_price=70.0, convention="act365f"),
+    "step-up": lambda: B("step_up_bond", date(2020, 1, 15), date(2030, 1, 15),
+                         coupon_rates=[(date(2020, 1, 15), 0.02), (date(2026, 1, 15), 0.05)]),
+    "amortizing": lambda: B("amortizing_bond", date(2020, 1, 15), date(2030, 1, 15), coupon=0.04,
+                            amortization_schedule=[(date(2027, 1, 15), 40.0)]),
+    "pik": lambda: B("pik_bond", date(2020, 1, 15), date(2030, 1, 15), coupon=0.06,
+                     pik_fraction=0.5),
+    "floating": lambda: B("frn", date(2020, 1, 15), date(2030, 1, 15), spread=0.002),
+}
+# Today, a coupon date, and a date inside a later coupon period.
+EVAL_DATES = [TODAY, date(2025, 7, 15), date(2026, 3, 20)]
+
+# Every figure that takes an optional settlement, called without it and with it.
+WITH_SETTLEMENT = [
+    ("price", lambda b, c, **s: b.price(c, **s)),
+    ("dirty_price", lambda b, c, **s: b.dirty_price(c, **s)),
+    ("duration", lambda b, c, **s: b.duration(c, **s)),
+    ("macaulay duration", lambda b, c, **s: b.duration(c, "macaulay", **s)),
+    ("convexity", lambda b, c, **s: b.convexity(c, **s)),
+    ("z_spread", lambda b, c, **s: b.z_spread(c, 96.0, **s)),
+    ("continuous z_spread", lambda b, c, **s: b.z_spread(c, 96.0, compounding="continuous", **s)),
+    ("par/par asw_spread", lambda b, c, **s: b.asw_spread(c, 96.0, **s)),
+    ("market-value asw_spread", lambda b, c, **s: b.asw_spread(c, 96.0, "market_value", **s)),
+]
+
+
+@pytest.mark.parametrize("d", EVAL_DATES)
+@pytest.mark.parametrize("kind", SEASONED)
+def test_every_figure_settles_on_the_evaluation_date(kind, d):
+    c = today_curve()
+    moved, fresh = SEASONED[kind](), SEASONED[kind]()
+    moved.set_eval_date(d)
+    for name, figure in WITH_SETTLEMENT:
+        assert figure(moved, c) == figure(fresh, c, settlement=d), name
+    # The figures that take no settlement, against what each is at d.
+    clean = fresh.price(c, settlement=d)
+    assert moved.rate(c) == clean
+    assert moved.spread(c) == fresh.z_spread(c, clean, settlement=d, compounding="continuous")
+    y = fresh.ytm(clean, d)
+    up, down = fresh.price_from_ytm(y + 1e-4, d), fresh.price_from_ytm(y - 1e-4, d)
+    assert moved.price_yield_sensitivity(c) == pytest.approx((up - down) / 2e-4, rel=1e-12)
+    # DV01 is a central yield bump of the dirty price at d: its fall per basis point.
+    assert moved.dv01(c) == pytest.approx((down - up) / 2, rel=1e-12, abs=1e-15)
+
+
+def thirty_360(a, b):
+    return (360 * (b.year - a.year) + 30 * (b.month - a.month) + min(b.day, 30) - min(a.day, 30)) / 360
+
+
+@pytest.mark.parametrize("d", EVAL_DATES)
+@pytest.mark.parametrize("kind, tau", [
+    ("fixed 30/360", thirty_360),
+    ("fixed act365f annual", lambda a, b: (b - a).days / 365),
+    ("zero coupon", lambda a, b: (b - a).days / 365),
+    ("amortizing", lambda a, b: ql.ActualActual(ql.ActualActual.ISDA).yearFraction(
+        ql_date(a), ql_date(b))),
+])
+def test_cs01_and_analytic_delta_count_the_flows_after_the_evaluation_date(kind, tau, d):
+    c = today_curve()
+    bond = SEASONED[kind]()
+    bond.set_eval_date(d)
+    rows = [r for r in bond.cashflows(c) if r.payment > d]
+    # A one basis point continuous spread over the year fractions from d, on each flow left.
+    cs01 = sum(r.df * tau(d, r.payment) * r.cashflow for r in rows if r.cashflow) / 1e4
+    assert bond.cs01(c) == pytest.approx(cs01, rel=1e-12)
+    if kind == "zero coupon":  # one period: its life after d
+        end = date(2030, 1, 15)
+        delta = c.discount_factor(end) * tau(d, end) * 100.0
+    else:
+        delta = sum(r.df * r.dcf * r.notional for r in rows if r.rate)
+    assert bond.analytic_delta(c) == pytest.approx(-delta / 1e4, rel=1e-12)
+
+
+def test_a_seasoned_bond_equals_quantlib_valued_today():
+    # A ten-year 3% 30/360 bond issued 2020-01-15, valued on 2025-01-06 on a flat 4% curve.
+    bond = seasoned_10y()
+    bond.set_eval_date(TODAY)
+    c = today_curve()
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    schedule = ql.Schedule(ql_date(date(2020, 1, 15)), ql_date(date(2030, 1, 15)),
+                           ql.Period(ql.Semiannual), ql.WeekendsOnly(), ql.Unadjusted,
+                           ql.Unadjusted, ql.DateGeneration.Backward, False)
+    ref = ql.FixedRateBond(0, 100.0, schedule, [0.03], dc, ql.Unadjusted)
+    ql.Settings.instance().evaluationDate = ql_date(TODAY)
+    flat_ql = ql.FlatForward(ql_date(TODAY), 0.04, ql.Actual365Fixed(), ql.Continuous)
+    ref.setPricingEngine(ql.DiscountingBondEngine(ql.YieldTermStructureHandle(flat_ql)))
+    assert bond.price(c) == pytest.approx(ref.cleanPrice(), rel=1e-12)
+    assert bond.rate(c) == pytest.approx(ref.cleanPrice(), rel=1e-12)
+    assert bond.dirty_price(c) == pytest.approx(ref.dirtyPrice(), rel=1e-12)
+    # DV01 from QuantLib's modified duration at the yield of that price; the bump of one basis
+    # point each way differs from the derivative by about 5e-8.
+    y = ql.BondFunctions.bondYield(ref, ql.BondPrice(ref.cleanPrice(), ql.BondPrice.Clean), dc,
+                                   ql.Compounded, ql.Semiannual, ql_date(TODAY), 1e-14, 200)
+    rate = ql.InterestRate(y, dc, ql.Compounded, ql.Semiannual)
+    modified = ql.BondFunctions.duration(ref, rate, ql.Duration.Modified, ql_date(TODAY))
+    assert bond.dv01(c) == pytest.approx(modified * ref.dirtyPrice() / 1e4, rel=2e-7)
+    assert bond.price_yield_sensitivity(c) == pytest.approx(-modified * ref.dirtyPrice(),
+                                                            rel=2e-7)
+
+
+def test_a_seasoned_bond_calibrates_a_curve_to_its_price_today():
+    bond = seasoned_10y()
+    bond.set_eval_date(TODAY)
+    start = curves.DiscountCurve({TODAY: 1.0, date(2030, 1, 15): 1.0}, id="c",
+                                 convention="act365f")
+    s = solver.PySolver([start], [(bond, 95.0)])
+    assert s.iterate().converged
+    fitted = s.get_curve_by_id("c")
+    assert bond.price(fitted, settlement=TODAY) == pytest.approx(95.0, abs=1e-8)
+
+
+def test_a_fitted_curve_and_the_bonds_read_one_price():
+    bonds, quotes = [], []
+    for i, years in enumerate((3, 5, 7, 9, 12)):
+        bond = B("fixed", date(2020 + i % 3, 3, 1), date(2025 + years, 3, 1),
+                 coupon=0.02 + 0.004 * i, convention="act365f")
+        bond.set_eval_date(TODAY)
+        bonds.append(bond)
+        quotes.append(97.0 + 0.5 * i)
+    fit = curves.FittedBondCurve(bonds, quotes, TODAY)
+    for bond, quote, error in zip(bonds, quotes, fit.pricing_errors()):
+        assert bond.price(fit) - quote == pytest.approx(error, abs=1e-12)
+
+
+def test_asset_swaps_value_the_seasoned_bond_today():
+    bond = seasoned_10y()
+    bond.set_eval_date(TODAY)
+    c = today_curve()
+    rows = [r for r in bond.cashflows(c) if r.payment > TODAY]
+    value = sum(r.npv for r in rows)  # the curve's discount factor today is 1
+    annuity = sum(r.df * r.dcf for r in rows if r.rate)
+    par = (value - 100.0) / (annuity * 100.0)
+    assert instruments.PyAssetSwap(bond).rate(c) == pytest.approx(par, rel=1e-12)
+    assert bond.asw_spread(c, 95.0) == pytest.approx(par, rel=1e-12)
+    dirty = 95.0 + bond.accrued_interest(TODAY)
+    assert bond.asw_spread(c, 95.0, "market_value") == pytest.approx(
+        (value - dirty) / (annuity * 100.0), rel=1e-12)
+    swap = instruments.PyAssetSwap(bond, "market_value", dirty_price=dirty, spread=0.01)
+    assert swap.npv(c) == pytest.approx(value - dirty - annuity * 100.0 * 0.01, rel=1e-12)
+    assert swap.analytic_delta(c) == pytest.approx(-annuity * 100.0 / 1e4, rel=1e-12)
+
+
+def test_a_seasoned_callable_bond_starts_its_tree_today():
+    bond = seasoned_10y()
+    bond.set_eval_date(TODAY)
+    c = today_curve()
+    # A call before today is gone; one far above the bond's value is never exercised.
+    callable_bond = instruments.PyCallableBond(bond, [(date(2022, 1, 15), 100.0),
+                                                      (date(2027, 1, 15), 150.0)])
+    assert callable_bond.rate(c) == bond.price(c)
+    flows = sum(r.npv for r in bond.cashflows(c) if r.payment > TODAY)
+    assert callable_bond.tree_price(c, 0.05, 0.0) == pytest.approx(flows, rel=1e-12)
+    # A call today-onwards at par caps the value below the straight bond's.
+    capped = instruments.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)])
+    assert capped.tree_price(c, 0.05, 0.01) < flows
