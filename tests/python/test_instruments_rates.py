@@ -348,6 +348,22 @@ def test_deposit_prices_its_own_period(start, end, convention, curve):
         assert dep.npv(curve) == (1.0 - de * (0.0431 * dcf + 1.0)) * -3e6
 
 
+@pytest.mark.parametrize("dual_cls", [Dual, Dual2])
+def test_deposit_from_the_curves_first_date_reads_one_discount_factor(dual_cls):
+    # The first node's variable rides on its 1.0, which the curve keeps; a deposit starting on
+    # that date reads the end's discount factor alone, so the variable stays out of its figures.
+    c = curves.DiscountCurve({d: dual_cls(f"n{i}", S.discount_factor(d))
+                              for i, d in enumerate(NODE_DATES)}, convention="act360")
+    end = date(2026, 6, 2)
+    dep = DEP(BASE, end, rate=0.0431, notional=-3e6)
+    one_factor = (1.0 - c.discount_factor(end) * (0.0431 * (end - BASE).days / 360 + 1.0)) * -3e6
+    value, rate = dep.npv(c), dep.rate(c)
+    assert value.vars == one_factor.vars == rate.vars == ["n2", "n1"]
+    assert value.real == one_factor.real and list(value.gradient()) == list(one_factor.gradient())
+    if dual_cls is Dual2:
+        assert (value.gradient2() == one_factor.gradient2()).all()
+
+
 # Unit notionals keep the finite differences of second derivatives well above rounding.
 DUAL_CASES = [(lambda: IRS(date(2025, 2, 3), date(2030, 8, 5), fixed_rate=3.8, frequency="s",
                            notional=1.0), "npv"),

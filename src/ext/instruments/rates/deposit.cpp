@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/rates/deposit.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "cashflows/year_fraction.hpp"
 
@@ -15,38 +13,19 @@ double dcf_of(const DepositInstrument& d) {
   return cashflows::year_fraction(d.convention, d.start, d.end);
 }
 
-// Whether x is exactly the constant one: a real part of 1.0 and no derivative.
-bool is_constant_one(const Number& x) {
-  const auto zero = [](const std::vector<double>& v) {
-    return std::all_of(v.begin(), v.end(), [](double g) { return g == 0.0; });
-  };
-  switch (x.index()) {
-    case 0:
-      return *std::get_if<0>(&x) == 1.0;
-    case 1: {
-      const Dual& d = *std::get_if<1>(&x);
-      return d.real == 1.0 && zero(d.dual);
-    }
-    default: {
-      const Dual2& d = *std::get_if<2>(&x);
-      return d.real == 1.0 && zero(d.dual) && zero(d.dual2);
-    }
-  }
-}
-
 // The discount factors a deposit is valued with, both from the curve's first date: `end`'s, and
-// `start`'s unless it is exactly the constant one.
+// `start`'s unless the deposit starts on that date.
 struct Discounts {
   Number end;
   std::optional<Number> start;
 };
 
-// Every figure of a deposit reads its discount factors here. A start discounted at exactly one
-// (the curve's first date) is left out, so that such a deposit keeps the one-factor arithmetic
-// to the last bit, its gradients included.
+// Every figure of a deposit reads its discount factors here. A deposit starting on the curve's
+// first date, where the discount factor is one by definition, reads the end's alone, so its
+// figures and gradients are those of the one-factor arithmetic to the last bit.
 Discounts discounts(const DepositInstrument& deposit, const CurveQuery& disc) {
-  Discounts out{disc.discount_factor(deposit.end), disc.discount_factor(deposit.start)};
-  if (is_constant_one(*out.start)) out.start.reset();
+  Discounts out{disc.discount_factor(deposit.end), std::nullopt};
+  if (disc.first_date() != deposit.start) out.start = disc.discount_factor(deposit.start);
   return out;
 }
 }  // namespace
