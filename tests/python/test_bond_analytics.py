@@ -368,6 +368,98 @@ def test_daily_yield_of_a_zero_coupon_bond_equals_quantlib():
         assert z.ytm(clean, S, "daily") == pytest.approx(y, rel=1e-12)
 
 
+# ---- the ex-dividend window ---------------------------------------------------------------------
+
+EX_T = date(2030, 1, 15)
+
+
+def ex_dividend_pair():
+    """A 4.5% bond five business days ex-dividend and QuantLib's with that ex-coupon period on the
+    same weekend-only calendar: 30/360 coupons (2.25 each, as korb's), accrual and yield times,
+    the spread's year fractions Act365F as the curve's."""
+    bond = B("fixed", E, EX_T, coupon=0.045, ex_div_days=5, convention="act365f",
+             accrued_convention="30/360")
+    cal = ql.WeekendsOnly()
+    schedule = ql.Schedule(ql_date(E), ql_date(EX_T), ql.Period(ql.Semiannual), cal,
+                           ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
+    ref = ql.FixedRateBond(0, 100.0, schedule, [0.045], ql.Thirty360(ql.Thirty360.BondBasis),
+                           ql.Unadjusted, 100.0, ql.Date(), cal, ql.Period(5, ql.Days), cal,
+                           ql.Unadjusted, False)
+    return bond, ref
+
+
+# The window of the 15 July 2025 coupon runs from Tuesday 8 to Monday 14 July; that of the
+# January 2026 one from Thursday 8 January.
+@pytest.mark.parametrize("settlement", [date(2025, 7, 7), date(2025, 7, 8), date(2025, 7, 11),
+                                        date(2025, 7, 14), date(2025, 7, 16), date(2026, 1, 12)])
+def test_prices_yields_and_spreads_in_the_ex_dividend_window_equal_quantlib(settlement):
+    bond, ref = ex_dividend_pair()
+    s = ql_date(settlement)
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    for y in (0.03, 0.05):
+        for convention, comp, freq in [("periodic", ql.Compounded, ql.Semiannual),
+                                       ("annual", ql.Compounded, ql.Annual),
+                                       ("continuous", ql.Continuous, ql.Annual)]:
+            rate = ql.InterestRate(y, dc, comp, freq)
+            dirty = bond.price_from_ytm(y, settlement, convention)
+            assert dirty == pytest.approx(ql.CashFlows.npv(ref.cashflows(), rate, False, s, s),
+                                          abs=1e-11)
+            assert dirty - bond.accrued_interest(settlement) == pytest.approx(
+                ql.BondFunctions.cleanPrice(ref, rate, s), abs=1e-11)
+    c = flat_curve()
+    ql.Settings.instance().evaluationDate = s
+    ref.setPricingEngine(ql.DiscountingBondEngine(ql_curve()))
+    assert bond.price(c, settlement=settlement) == pytest.approx(ref.cleanPrice(), abs=1e-11)
+    assert bond.dirty_price(c, settlement=settlement) == pytest.approx(ref.dirtyPrice(), abs=1e-11)
+    for clean in (97.0, 103.0):
+        price = ql.BondPrice(clean, ql.BondPrice.Clean)
+        y = ql.BondFunctions.bondYield(ref, price, dc, ql.Compounded, ql.Semiannual, s, 1e-14, 200)
+        assert bond.ytm(clean, settlement) == pytest.approx(y, abs=1e-12)
+        z = ql.BondFunctions.zSpread(ref, price, ql_curve().currentLink(), ql.Actual365Fixed(),
+                                     ql.Continuous, ql.Annual, s, 1e-14, 200)
+        assert bond.z_spread(c, clean, settlement=settlement,
+                             compounding="continuous") == pytest.approx(z, abs=1e-12)
+
+
+def test_clean_prices_run_on_across_the_ex_dividend_date():
+    # Day by day through the window and the payment the clean prices move by a day's carry, and
+    # so does the spread of a fixed price; the accrued interest drops by the whole coupon less a
+    # day's accrual.
+    bond, _ = ex_dividend_pair()
+    c = flat_curve()
+    days = [date(2025, 7, d) for d in range(3, 19)]
+    for figure in (lambda d: bond.price(c, settlement=d),
+                   lambda d: bond.price_from_ytm(0.04, d) - bond.accrued_interest(d),
+                   lambda d: 100.0 * bond.z_spread(c, 100.0, settlement=d)):
+        values = [figure(d) for d in days]
+        assert max(abs(b - a) for a, b in zip(values, values[1:])) < 0.005
+    assert bond.accrued_interest(date(2025, 7, 7)) - bond.accrued_interest(
+        date(2025, 7, 8)) == pytest.approx(2.25 - 4.5 / 360, abs=1e-12)
+
+
+def test_an_amortizing_bond_settled_ex_dividend_keeps_its_principal():
+    # Settled in the window of the January 2026 payment the buyer gets the principal repaid then,
+    # not the coupon: the sum of the other rows of the table.
+    bond = B("amortizing_bond", E, EX_T, coupon=0.04, ex_div_days=5, convention="30/360",
+             amortization_schedule=[(date(2026, 1, 15), 25.0)])
+    c, s = flat_curve(), date(2026, 1, 12)
+    kept = [r for r in bond.cashflows(c) if r.payment > s]
+    assert [r.period_type for r in kept[:2]] == ["Amortizing", "Principal"]
+    kept = kept[1:]
+    assert bond.dirty_price(c, settlement=s) == pytest.approx(
+        sum(r.npv for r in kept) / c.discount_factor(s), rel=1e-14)
+    # At a yield: k + u periods away, u = 3 / 180 of the first on 30/360.
+    y, dates = 0.05, sorted({r.payment for r in kept})
+    by_hand = sum(r.cashflow * (1 + y / 2) ** -(dates.index(r.payment) + 3 / 180) for r in kept)
+    assert bond.price_from_ytm(y, s) == pytest.approx(by_hand, rel=1e-14)
+    # Valued on that date, its CS01 weighs the same flows by their 30/360 time from it.
+    bond.set_eval_date(s)
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    assert bond.cs01(c) == pytest.approx(sum(
+        r.df * dc.yearFraction(ql_date(s), ql_date(r.payment)) * r.cashflow for r in kept) / 1e4,
+        rel=1e-13)
+
+
 def test_i_spread_and_asset_swap_spreads():
     bond = B("fixed", E, T, coupon=0.05)
     c = flat_curve()

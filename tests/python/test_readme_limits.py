@@ -131,6 +131,19 @@ def test_overnight_rates_take_the_curves_day_count_and_accrue_in_the_legs(
         assert per_year == pytest.approx(floater, rel=0.15)
 
 
+def test_a_bond_settled_ex_dividend_is_priced_without_the_coupon_its_table_keeps():
+    bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04, ex_div_days=5)
+    curve = flat(0.03)
+    # The coupon of Wednesday 2 July 2025 goes ex on Wednesday 25 June.
+    inside = date(2025, 6, 27)
+    assert bond.accrued_interest(inside) < 0 < bond.accrued_interest(date(2025, 6, 24))
+    rows = [r for r in bond.cashflows(curve) if r.payment > inside]
+    assert rows[0].payment == date(2025, 7, 2) and rows[0].cashflow == 2.0
+    assert bond.dirty_price(curve, settlement=inside) == pytest.approx(
+        sum(r.npv for r in rows[1:]) / curve.discount_factor(inside), rel=1e-14)
+    assert bond.npv(curve) == pytest.approx(sum(r.npv for r in bond.cashflows(curve)), rel=1e-14)
+
+
 def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
     today = date(2025, 1, 6)
     nodes = [today.replace(year=2025 + y) for y in range(8)]

@@ -339,6 +339,13 @@ double periods_per_year(Frequency frequency);
 std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of, Date termination,
                                          const CurveQuery* curve, double face_value);
 
+/// Returns the flows that a buyer settling on `settlement` receives: those paid strictly after
+/// it, as `bond_cashflows`, less the coupon of the period whose ex-dividend window holds the
+/// settlement (its principal repayment and the redemption stay). Every settled price and spread
+/// discounts these; the cashflow table and `npv` keep every flow.
+std::vector<BondCashflow> settled_cashflows(const BondInstrument& bond, Date settlement,
+                                            const CurveQuery* curve);
+
 /// Returns the index of the coupon period with start <= date < end, or none.
 std::optional<std::size_t> find_period_index(const BondVariant& variant, Date date);
 
@@ -375,10 +382,15 @@ std::optional<std::vector<SubPeriodCouponPeriod>> sub_period_schedule(const Bond
 /// Returns the day-count numerator under `accrued_convention` from the current period's start to
 /// `settlement` (0 outside every period).
 int64_t accrued_days(const BondInstrument& bond, Date settlement);
+/// Returns the period whose coupon goes to the seller of a bond settled on `settlement`: the first
+/// period ending after it, when the settlement is on or after that period's ex-dividend date
+/// (its end moved back `ex_div_days` business days); none outside that window and for the kinds
+/// without fixed coupons.
+std::optional<std::size_t> ex_dividend_period(const BondInstrument& bond, Date settlement);
 /// Returns true when `settlement` is on or after the ex-dividend date of the coupon in progress.
 bool is_ex_dividend(const BondInstrument& bond, Date settlement);
 /// Returns the accrued interest in currency units for the whole face value; negative inside the
-/// ex-dividend window.
+/// ex-dividend window, where the settled flows leave out the coupon in progress.
 double accrued_interest(const BondInstrument& bond, Date settlement);
 
 // ---- curve pricing ---------------------------------------------------------------------------
@@ -392,8 +404,9 @@ Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
 /// counting.
 Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only = false,
            std::optional<Date> eval_date = std::nullopt);
-/// Returns the dirty price: the value of the flows paid after `settlement` (or else `eval_date`)
-/// brought forward to it, raw_pv / DF(settlement); flows dated before `earliest` are skipped.
+/// Returns the dirty price: the value of the settled flows of `settlement` (or else `eval_date`),
+/// those paid after it less a coupon it is ex-dividend of, brought forward to it (divided by
+/// DF(settlement)); flows dated before `earliest` are skipped.
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest = std::nullopt);
 /// Returns the clean price in currency units for the whole face value, settling on

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
@@ -32,13 +34,14 @@ const auto* current_period(const Data& d, const BondVariant& variant, Date settl
   return i ? &d.periods[*i] : nullptr;
 }
 
-/// Returns the first period that ends after `settlement`, scanning in list order, or null.
+/// Returns the index of the first period that ends after `settlement`, scanning in list order,
+/// or none.
 template <class Data>
-const auto* first_period_ending_after(const Data& d, Date settlement) {
-  for (const auto& p : d.periods) {
-    if (p.end > settlement) return &p;
+std::optional<std::size_t> first_period_ending_after(const Data& d, Date settlement) {
+  for (std::size_t i = 0; i < d.periods.size(); ++i) {
+    if (d.periods[i].end > settlement) return i;
   }
-  return static_cast<decltype(&d.periods.front())>(nullptr);
+  return std::nullopt;
 }
 
 double zero_coupon_accretion(const BondInstrument& bond, const ZeroCouponBondData& d, Date s) {
@@ -72,14 +75,20 @@ int64_t accrued_days(const BondInstrument& bond, Date settlement) {
   });
 }
 
+std::optional<std::size_t> ex_dividend_period(const BondInstrument& bond, Date settlement) {
+  using Index = std::optional<std::size_t>;
+  if (bond.ex_div_days == 0) return std::nullopt;
+  return with_fixed_coupons(bond.variant, Index{}, [&](const auto& d) -> Index {
+    const Index i = first_period_ending_after(d, settlement);
+    if (!i) return std::nullopt;
+    const Date ex_date = detail::fixing_date(d.periods[*i].end, bond.ex_div_days, bond.calendar);
+    if (settlement >= ex_date) return i;
+    return std::nullopt;
+  });
+}
+
 bool is_ex_dividend(const BondInstrument& bond, Date settlement) {
-  if (bond.ex_div_days == 0) return false;
-  const auto test = [&](const auto& d) {
-    const auto* p = first_period_ending_after(d, settlement);
-    if (p == nullptr) return false;
-    return settlement >= detail::fixing_date(p->end, bond.ex_div_days, bond.calendar);
-  };
-  return with_fixed_coupons(bond.variant, false, test);
+  return ex_dividend_period(bond, settlement).has_value();
 }
 
 double accrued_interest(const BondInstrument& bond, Date s) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 
 #include "calendar/date_arithmetic.hpp"
 #include "core/internal_error.hpp"
@@ -108,16 +110,18 @@ double capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCou
   return c;
 }
 
-/// Appends the coupon flows of the periods paid after `as_of`.
+/// Appends the coupon flows of the periods paid after `as_of`, without the coupon of the period
+/// `ex_coupon` when one is given.
 class FlowBuilder {
  public:
-  FlowBuilder(Date as_of, const CurveQuery* curve, double face, std::vector<BondCashflow>& out)
-      : as_of_(as_of), curve_(curve), face_(face), out_(out) {}
+  FlowBuilder(Date as_of, std::optional<std::size_t> ex_coupon, const CurveQuery* curve,
+              double face, std::vector<BondCashflow>& out)
+      : as_of_(as_of), ex_coupon_(ex_coupon), curve_(curve), face_(face), out_(out) {}
 
   void operator()(const FixedRateBondData& d) const {
     const double amount = (face_ * d.coupon) / periods_per_year(d.frequency);
-    for (const auto& p : d.periods) {
-      if (p.payment > as_of_) coupon(p.payment, amount);
+    for (std::size_t i = 0; i < d.periods.size(); ++i) {
+      if (d.periods[i].payment > as_of_) fixed_coupon(i, d.periods[i].payment, amount);
     }
   }
   void operator()(const BillData&) const {}
@@ -138,14 +142,16 @@ class FlowBuilder {
   void operator()(const ZeroCouponBondData&) const {}
   void operator()(const StepUpBondData& d) const {
     const double ppy = periods_per_year(d.frequency);
-    for (const auto& p : d.periods) {
-      if (p.payment > as_of_) coupon(p.payment, (p.coupon_rate * face_) / ppy);
+    for (std::size_t i = 0; i < d.periods.size(); ++i) {
+      const auto& p = d.periods[i];
+      if (p.payment > as_of_) fixed_coupon(i, p.payment, (p.coupon_rate * face_) / ppy);
     }
   }
   void operator()(const AmortizingBondData& d) const {
-    for (const auto& p : d.periods) {
+    for (std::size_t i = 0; i < d.periods.size(); ++i) {
+      const auto& p = d.periods[i];
       if (p.payment <= as_of_) continue;
-      coupon(p.payment, (p.coupon_rate * p.notional) * p.dcf);
+      fixed_coupon(i, p.payment, (p.coupon_rate * p.notional) * p.dcf);
       if (p.principal_repayment > 0.0) {
         out_.push_back(
             BondCashflow{p.payment, Number(p.principal_repayment), BondCashflowKind::Principal});
@@ -153,10 +159,11 @@ class FlowBuilder {
     }
   }
   void operator()(const PIKBondData& d) const {
-    for (const auto& p : d.periods) {
+    for (std::size_t i = 0; i < d.periods.size(); ++i) {
+      const auto& p = d.periods[i];
       if (p.payment <= as_of_) continue;
       const double amount = (1.0 - p.pik_fraction) * ((p.coupon_rate * p.notional) * p.dcf);
-      if (amount > 0.0) coupon(p.payment, amount);
+      if (amount > 0.0) fixed_coupon(i, p.payment, amount);
     }
   }
   void operator()(const SubPeriodFRNData& d) const {
@@ -177,8 +184,13 @@ class FlowBuilder {
   void coupon(Date date, double amount) const {
     out_.push_back(BondCashflow{date, Number(amount), BondCashflowKind::Coupon});
   }
+  // The coupon of period `i` of a kind with an ex-dividend window.
+  void fixed_coupon(std::size_t i, Date date, double amount) const {
+    if (ex_coupon_ != i) coupon(date, amount);
+  }
 
   Date as_of_;
+  std::optional<std::size_t> ex_coupon_;
   const CurveQuery* curve_;
   double face_;
   std::vector<BondCashflow>& out_;
@@ -198,17 +210,33 @@ std::size_t period_count(const BondVariant& variant) {
 
 }  // namespace detail
 
-std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of, Date termination,
-                                         const CurveQuery* curve, double face_value) {
+namespace {
+
+std::vector<BondCashflow> flows_after(const BondVariant& variant, Date as_of,
+                                      std::optional<std::size_t> ex_coupon, Date termination,
+                                      const CurveQuery* curve, double face_value) {
   std::vector<BondCashflow> out;
   // At most a coupon and a principal flow per period, and the redemption.
   out.reserve(2 * detail::period_count(variant) + 1);
-  std::visit(FlowBuilder(as_of, curve, face_value, out), variant);
+  std::visit(FlowBuilder(as_of, ex_coupon, curve, face_value, out), variant);
   if (termination > as_of) {
     out.push_back(BondCashflow{termination, Number(detail::redemption_amount(variant, face_value)),
                                BondCashflowKind::Redemption});
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of, Date termination,
+                                         const CurveQuery* curve, double face_value) {
+  return flows_after(variant, as_of, std::nullopt, termination, curve, face_value);
+}
+
+std::vector<BondCashflow> settled_cashflows(const BondInstrument& bond, Date settlement,
+                                            const CurveQuery* curve) {
+  return flows_after(bond.variant, settlement, ex_dividend_period(bond, settlement),
+                     bond.termination, curve, bond.face_value);
 }
 
 std::optional<std::size_t> find_period_index(const BondVariant& variant, Date date) {

@@ -25,17 +25,28 @@ T as_scalar(Number&& x) {
   }
 }
 
-// The flows paid strictly after `after`, without those dated before `earliest`.
-Flows flows_after(const BondInstrument& bond, Date after, const CurveQuery* curve,
-                  std::optional<Date> earliest) {
+// The dates and real amounts of `flows`, without those dated before `earliest`.
+Flows dated(const std::vector<BondCashflow>& flows, std::optional<Date> earliest) {
   Flows out;
-  for (const BondCashflow& f :
-       bond_cashflows(bond.variant, after, bond.termination, curve, bond.face_value)) {
+  for (const BondCashflow& f : flows) {
     if (earliest && f.date < *earliest) continue;
     out.dates.push_back(f.date);
     out.amounts.push_back(real(f.amount));
   }
   return out;
+}
+
+// The flows paid strictly after `after`, without those dated before `earliest`.
+Flows flows_after(const BondInstrument& bond, Date after, const CurveQuery* curve,
+                  std::optional<Date> earliest) {
+  return dated(bond_cashflows(bond.variant, after, bond.termination, curve, bond.face_value),
+               earliest);
+}
+
+// The flows of a buyer settling on `s`, without those dated before `earliest`.
+Flows settled_flows(const BondInstrument& bond, Date s, const CurveQuery* curve,
+                    std::optional<Date> earliest) {
+  return dated(settled_cashflows(bond, s, curve), earliest);
 }
 
 // The sum of df(i) x amount over the flows i, from 0.0 in flow order: the one present value of
@@ -79,7 +90,8 @@ Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest) {
   const Date s = settlement.value_or(bond.eval_date);
-  return forward_to(raw_pv(bond, curve, s, earliest), curve, s);
+  return forward_to(present_value<Number>(settled_flows(bond, s, &curve, earliest), curve), curve,
+                    s);
 }
 
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
@@ -89,14 +101,14 @@ Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<
 SettledBond::SettledBond(const BondInstrument& bond, Date settlement)
     : bond_(&bond), settlement_(settlement) {
   if (is_floating(bond.variant)) return;
-  flows_ = flows_after(bond, settlement, nullptr, std::nullopt);
+  flows_ = settled_flows(bond, settlement, nullptr, std::nullopt);
   accrued_ = accrued_interest(bond, settlement);
 }
 
 template <class T>
 T SettledBond::dirty(const CurveQuery& curve) const {
   if (flows_) return forward_to(present_value<T>(*flows_, curve), curve, settlement_);
-  const Flows flows = flows_after(*bond_, settlement_, &curve, std::nullopt);
+  const Flows flows = settled_flows(*bond_, settlement_, &curve, std::nullopt);
   return forward_to(present_value<T>(flows, curve), curve, settlement_);
 }
 

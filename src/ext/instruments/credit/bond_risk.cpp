@@ -70,8 +70,7 @@ double cs01(const BondInstrument& bond, const CurveQuery& curve) {
     return 0.0;
   }
   const Date s = bond.eval_date;
-  const std::vector<BondCashflow> flows =
-      bond_cashflows(bond.variant, s, bond.termination, nullptr, bond.face_value);
+  const std::vector<BondCashflow> flows = settled_cashflows(bond, s, nullptr);
   double sum = 0.0;
   for (const BondCashflow& f : flows) {
     sum += real(curve.discount_factor(f.date)) * detail::convention_dcf(bond, s, f.date) *

@@ -87,8 +87,9 @@ std::optional<double> log_df_per_period(std::optional<Compounding> c, double y, 
 }
 
 // A fixed-rate bond's equal coupons discounted at a geometric sequence of factors sum in closed
-// form: C x exp(L u) x (exp(L N) - 1) / (exp(L) - 1) over the N periods left, plus the face value
-// on the last. What does not depend on the yield is taken once.
+// form: C x exp(L (u + x)) x (exp(L (N - x)) - 1) / (exp(L) - 1) over the N periods left, the
+// first x = 1 of them left out inside its ex-dividend window (else x = 0), plus the face value on
+// the last. What does not depend on the yield is taken once.
 struct FixedRateGeometry {
   std::optional<Compounding> compounding;
   double f = 1.0;       // periods per year
@@ -96,6 +97,7 @@ struct FixedRateGeometry {
   double u = 0.0;       // stub fraction of the current period
   double coupon = 0.0;  // cash of one coupon
   double face = 0.0;    // redeemed with the last period, 0 when it does not end on termination
+  double ex = 0.0;      // 1 when the current period's coupon is left out, else 0
 
   // The price at `y`, or none where the factors have no logarithm.
   std::optional<double> price(double y) const {
@@ -103,8 +105,9 @@ struct FixedRateGeometry {
     const std::optional<double> log_df = log_df_per_period(compounding, y, f);
     if (!log_df) return std::nullopt;
     const double l = *log_df;
-    const double coupons = l == 0.0 ? n : std::expm1(l * n) / std::expm1(l);
-    double p = coupon * std::exp(l * u) * coupons;
+    const double paid = n - ex;
+    const double coupons = l == 0.0 ? paid : std::expm1(l * paid) / std::expm1(l);
+    double p = coupon * std::exp(l * (u + ex)) * coupons;
     if (face != 0.0) p += face * std::exp(l * (n - 1.0 + u));
     return p;
   }
@@ -131,6 +134,7 @@ std::optional<FixedRateGeometry> fixed_rate_geometry(const BondInstrument& bond,
   g.u = ytm_stub_fraction(bond, s, first->start, first->end);
   g.coupon = d->coupon * bond.face_value / g.f;
   if (periods.back().end == bond.termination) g.face = bond.face_value;
+  if (ex_dividend_period(bond, s)) g.ex = 1.0;
   return g;
 }
 

@@ -415,7 +415,11 @@ void register_bond(nb::handle module) {
           "\"fixed_rate_bond\", \"bill\", \"float_rate_note\", \"zero_coupon_bond\", "
           "\"step_up_bond\",\n\"amortizing_bond\", \"pik_bond\", \"sub_period_frn\", "
           "\"capped_floored\". Warning: a yield or spread\nwhose search fails is reported as 0.0."
-          "\n\n") +
+          "\n\n"
+          "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
+          "receives its coupon. Settled in that window, the accrued interest is negative and\n"
+          "every price, yield and spread leaves the coupon out; cashflows() and npv() keep "
+          "it.\n\n") +
       kCalendarDoc;
   ClassBuilder<PyBondInstrument>(module, "PyBondInstrument", doc.c_str())
       .init<kBondParams, make_bond>()
@@ -426,9 +430,11 @@ void register_bond(nb::handle module) {
           "date): the dirty price less the accrued interest.")
       .method<kDirtyPriceParams, bond_dirty_price>(
           "The dirty price: the flows after `settlement` (else the evaluation date) discounted\n"
-          "to it on the discount curve; flows before `eval_date` are skipped.")
+          "to it on the discount curve (without the coupon in progress inside its ex-dividend\n"
+          "window); flows before `eval_date` are skipped.")
       .method<kSettlementParams, bond_accrued_interest>(
-          "The coupon accrued on `settlement`, currency for the face value.")
+          "The coupon accrued on `settlement`, currency for the face value; negative inside an\n"
+          "ex-dividend window (the part of the coupon the buyer does not receive).")
       .method<kAccruedDaysParams, bond_accrued_days>(
           "The days accrued on `settlement` in its coupon period.")
       .exclusive_method<kSetFixingsParams, bond_set_fixings>(
@@ -450,7 +456,8 @@ void register_bond(nb::handle module) {
           "matched exactly; 0.0 when no search finds one.")
       .method<kPriceFromYtmParams, bond_price_from_ytm>(
           "The dirty price (not clean) of the flows after `settlement` discounted at the yield\n"
-          "`ytm` (decimal), compounded by `convention` (as for ytm).")
+          "`ytm` (decimal), compounded by `convention` (as for ytm); inside an ex-dividend\n"
+          "window without the coupon in progress.")
       .method<kDurationParams, bond_duration>(
           "The modified (or \"macaulay\") duration in years at the yield of the bond's dirty\n"
           "price on the curve, settled on `settlement` (else the evaluation date).")
