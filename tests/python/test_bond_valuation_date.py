@@ -4,11 +4,12 @@ so the price, its risk, its spreads, the solver and the fitted curve all read on
 import math
 from datetime import date
 
+import numpy as np
 import pytest
 import QuantLib as ql
 
 from curve_helpers import flat
-from korb._korb_ext import curves, instruments, solver
+from korb._korb_ext import autodiff, calendar, curves, instruments, solver
 
 B = instruments.PyBondInstrument
 TODAY = date(2025, 1, 6)  # the curve's first date: today
@@ -189,3 +190,77 @@ def test_a_seasoned_callable_bond_starts_its_tree_today():
     # A call today-onwards at par caps the value below the straight bond's.
     capped = instruments.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)])
     assert capped.tree_price(c, 0.05, 0.01) < flows
+
+
+# ---- the bond's value in a solver's risk, a bucket delta and a callable bond's npv ------------
+
+SWAP_ENDS = [date(2026, 1, 6), date(2027, 1, 6), date(2030, 1, 6), date(2035, 1, 6)]
+SWAP_QUOTES = [3.8, 3.9, 4.0, 4.2]  # par rates in percent
+QUOTE_BUMP = 1e-4
+
+
+def swap_solver(quotes=SWAP_QUOTES):
+    """A curve from today calibrated to par swaps, and its Jacobian."""
+    start = curves.DiscountCurve({TODAY: 1.0, **{e: 1.0 for e in SWAP_ENDS}}, id="c",
+                                 convention="act365f")
+    swaps = [instruments.PyInterestRateSwap(TODAY, e) for e in SWAP_ENDS]
+    s = solver.PySolver([start], list(zip(swaps, quotes)), func_tol=1e-24, grad_tol=0.0)
+    result = s.iterate()
+    assert result.converged, result.status
+    return s, result.jacobian.tolist()
+
+
+def recalibrated(f):
+    """(f(quotes + h e_i) - f(quotes - h e_i)) / 2h for each quote i, f taking the solver and
+    its Jacobian re-calibrated to the bumped quotes."""
+    out = []
+    for i in range(len(SWAP_QUOTES)):
+        up, down = list(SWAP_QUOTES), list(SWAP_QUOTES)
+        up[i] += QUOTE_BUMP
+        down[i] -= QUOTE_BUMP
+        out.append((np.asarray(f(*swap_solver(up))) - np.asarray(f(*swap_solver(down))))
+                   / (2 * QUOTE_BUMP))
+    return np.array(out)
+
+
+def callable_on(bond):
+    return instruments.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)])
+
+
+# A coupon paid before, on and after the evaluation date: the first two dates leave earlier
+# coupons out, the last all of 2025's.
+@pytest.mark.parametrize("d", EVAL_DATES)
+@pytest.mark.parametrize("kind", ["fixed 30/360", "fixed act365f annual", "amortizing"])
+def test_a_seasoned_bonds_solver_risk_is_that_of_its_value_today(kind, d):
+    bond = SEASONED[kind]()
+    bond.set_eval_date(d)
+    s, jac = swap_solver()
+    # The bond's npv counts the flows from d on; re-calibrating moves it by the delta.
+    expected = recalibrated(lambda s, _: bond.npv(s.get_curve_by_id("c")))
+    for priced in (bond, callable_on(bond)):
+        assert s.delta(priced, jac) == pytest.approx(expected, rel=1e-6, abs=1e-9)
+    expected_gamma = recalibrated(lambda s, j: s.delta(bond, j))
+    assert np.asarray(s.gamma(bond, jac)) == pytest.approx(expected_gamma, rel=1e-4, abs=1e-7)
+
+
+@pytest.mark.parametrize("d", EVAL_DATES)
+@pytest.mark.parametrize("kind", ["fixed 30/360", "step-up", "pik"])
+def test_a_seasoned_bonds_bucket_delta_and_callable_npv_count_its_flows_from_today(kind, d):
+    bond = SEASONED[kind]()
+    bond.set_eval_date(d)
+    implied = curves.IRImpliedCurve(today_curve(), TODAY, ["1Y", "2Y", "5Y", "10Y"],
+                                    calendar.BusinessCalendar("NYC"))
+    labels = implied.tenor_labels()
+    dates = implied.bucket_delta(bond)["date"].to_list()
+    # The bond's own npv on a curve of Dual nodes at the implied curve's discount factors.
+    dual = bond.npv(curves.DiscountCurve(
+        {t: autodiff.Dual(label, implied.discount_factor(t)) for label, t in zip(labels, dates)},
+        convention="act365f"))
+    gradient = dict(zip(dual.vars, dual.gradient()))
+    expected = [gradient.get(label, 0.0) for label in labels]
+    for priced in (bond, callable_on(bond)):
+        assert implied.bucket_delta(priced)["delta"].to_list() == pytest.approx(expected,
+                                                                                rel=1e-12)
+    c = today_curve()
+    today_value = sum(r.npv for r in bond.cashflows(c) if r.payment >= d and r.npv is not None)
+    assert callable_on(bond).npv(c) == pytest.approx(today_value, rel=1e-12)

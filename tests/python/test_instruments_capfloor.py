@@ -1,6 +1,6 @@
 """Caps and floors: caplets against QuantLib's Black and Bachelier formulas and cap engines, a
 hand sum of the caplet formulas, parity, rows. Every option time runs from the discount curve's
-first date, today."""
+first date, today; a caplet paid before today is left out."""
 
 import math
 from datetime import date
@@ -30,7 +30,8 @@ def ql_caplet(model, is_cap, k, f, vol, t):
 
 # Today is BASE, the discount curve's first date. A cap starting today (its first caplet fixes
 # today, T = 0), a forward-starting one (2025-05-31 is a Saturday that rolls back to Friday 30
-# May under modified following) and a seasoned one whose first period started before today.
+# May under modified following) and a seasoned one: its short stub from 15 Nov 2024 was paid
+# on 2 Dec 2024, before today, and is left out; the next period started before today.
 @pytest.mark.parametrize("effective", [BASE, date(2025, 5, 31), date(2024, 11, 15)])
 @pytest.mark.parametrize("model,vol", [("black76", 0.3), ("bachelier", 0.009)])
 @pytest.mark.parametrize("kind", ["cap", "floor"])
@@ -39,7 +40,7 @@ def test_caplets_match_quantlib(effective, model, vol, kind, strike):
     cap = CAP(effective, date(2030, 3, 1), strike=strike, vol=vol, notional=1.0, frequency="q",
               cap_floor_type=kind, model=model, convention="act365f")
     rows = cap.cashflows(DC, FC)
-    assert len(rows) >= 20 and rows[0].start <= effective
+    assert len(rows) >= 20 and rows[0].start <= max(effective, BASE) <= rows[0].end
     for r in rows:
         t = (r.start - BASE).days / 365
         expected = ql_caplet(model, kind == "cap", strike / 100, r.rate, vol, t) * r.dcf
@@ -135,17 +136,24 @@ def ql_date(d):
     return ql.Date(d.day, d.month, d.year)
 
 
+# Seasoned further: the periods paid on 15 Jul and 15 Oct 2024 are over, the one paid on 15 Jan
+# 2025 fixed before today. (QuantLib's engines also drop a caplet paid on today, which korb
+# counts, as a bond's flow on its evaluation date: no period here is paid on today.)
+PAID = {"paid": (date(2024, 4, 15), date(2027, 4, 15))}
+
+
 # The 1Y-forward 3Y cap of 10 million at a 4% strike and 25% volatility, and its neighbours,
 # on a flat 4% curve, against QuantLib's cap engines: the option time runs from today on
 # act/365F, each caplet fixes at its period start and pays at its end. QuantLib's index
 # forward is a simple act/360 rate; its forecast curve is built so that it equals korb's
-# forward over each period. A caplet that fixed before today takes that forward as its fixing.
-@pytest.mark.parametrize("start", ["forward", "seasoned"])
+# forward over each period. A caplet that fixed before today takes that forward as its fixing;
+# one paid before today is in QuantLib's leg but not valued, and is not one of korb's rows.
+@pytest.mark.parametrize("start", ["forward", "seasoned", "paid"])
 @pytest.mark.parametrize("model,vol", [("black76", 0.25), ("bachelier", 0.01)])
 @pytest.mark.parametrize("kind", ["cap", "floor"])
 @pytest.mark.parametrize("strike", [3.5, 4.0, 4.5])
 def test_caps_match_quantlib_cap_engines(start, model, vol, kind, strike):
-    effective, termination = STARTS[start]
+    effective, termination = {**STARTS, **PAID}[start]
     curve = flat(0.04)
     cap = CAP(effective, termination, strike=strike, vol=vol, notional=1e7, model=model,
               cap_floor_type=kind)
@@ -171,6 +179,9 @@ def test_caps_match_quantlib_cap_engines(start, model, vol, kind, strike):
                            ql.DateGeneration.Backward, False)
     leg = ql.IborLeg([1e7], schedule, index, ql.Actual360())
     coupons = [ql.as_floating_rate_coupon(c) for c in leg]
+    paid = sum(c.date() < ql_date(BASE) for c in coupons)
+    assert paid == (2 if start == "paid" else 0)
+    coupons = coupons[paid:]
     assert [(c.accrualStartDate(), c.accrualEndDate()) for c in coupons] == [
         (ql_date(r.start), ql_date(r.end)) for r in rows]
     assert [c.indexFixing() for c in coupons] == pytest.approx([r.rate for r in rows], rel=1e-14)

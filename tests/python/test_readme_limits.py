@@ -86,18 +86,27 @@ def test_fra_and_future_rates_are_the_curves_continuous_forward(cls):
     assert float(curve.forward_rate(start, end)) == pytest.approx(0.035, rel=1e-12)
 
 
-def test_a_seasoned_cap_values_its_started_and_paid_periods_at_intrinsic():
+def test_a_seasoned_cap_leaves_out_caplets_paid_before_today():
     curve = flat(0.03)
-    cap = I.PyCapFloor(date(2024, 7, 2), date(2026, 7, 2), strike=2.9, vol=0.2, frequency="q")
+    kw = dict(strike=2.9, vol=0.2, frequency="q")
+    cap = I.PyCapFloor(date(2024, 7, 2), date(2026, 7, 2), **kw)
     rows = cap.cashflows(curve, curve)
-    # Paid on 2 Oct 2024, fixed on 2 Oct 2024 and fixing today: each is F - K on the curve.
-    assert [r.start for r in rows[:3]] == [date(2024, 7, 2), date(2024, 10, 2), D0]
-    for r in rows[:3]:
+    # Paid on 2 Oct 2024: gone. Paid today (fixed on 2 Oct 2024) and fixing today: each counts
+    # at F - K on the curve, the first undiscounted.
+    assert [(r.start, r.payment) for r in rows[:2]] == [(date(2024, 10, 2), D0),
+                                                       (D0, date(2025, 4, 2))]
+    for r in rows[:2]:
         assert r.cashflow == pytest.approx((r.rate - 0.029) * 1e6 * r.dcf, rel=1e-13)
-    assert rows[0].df > 1.0
-    later = rows[3]  # fixes after today: worth more than its intrinsic value
+    assert rows[0].df == 1.0 and rows[0].npv == rows[0].cashflow
+    later = rows[2]  # fixes after today: worth more than its intrinsic value
     assert later.cashflow > (later.rate - 0.029) * 1e6 * later.dcf + 100.0
     assert cap.npv(curve, curve) == pytest.approx(sum(r.npv for r in rows), rel=1e-13)
+    # The same as the cap that starts with the period paid today.
+    rest = I.PyCapFloor(date(2024, 10, 2), date(2026, 7, 2), **kw)
+    assert cap.npv(curve, curve) == rest.npv(curve, curve)
+    fields = [(r.start, r.end, r.rate, r.dcf, r.cashflow, r.df, r.npv) for r in rows]
+    assert fields == [(r.start, r.end, r.rate, r.dcf, r.cashflow, r.df, r.npv)
+                      for r in rest.cashflows(curve, curve)]
 
 
 def test_par_par_asset_swap_spread_ignores_the_clean_price():
@@ -159,14 +168,23 @@ def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
     bond.set_eval_date(today)
     assert round(bond.price(curve), 2) == 95.30
     assert bond.rate(curve) == bond.price(curve, settlement=today)
-    # The values of every flow after `effective`, paid or not, whatever the evaluation date.
-    every_flow = bond.npv(curve, future_only=False)
-    assert I.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)]).npv(curve) == every_flow
+    # Its value leaves out the coupons paid before today, in a callable bond and in a solver.
+    paid = bond.npv(curve, future_only=False) - bond.npv(curve)
+    assert paid > 0.0
+    assert I.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)]).npv(curve) == bond.npv(curve)
     start = curves.DiscountCurve({today: 1.0, date(2030, 1, 15): 1.0}, id="c",
                                  convention="act365f")
     solver = S.PySolver([start], [(bond, 95.0)])
     jacobian = solver.iterate().jacobian.tolist()
-    assert solver.delta(bond, jacobian) == solver.delta(seasoned(), jacobian)
+    # Today's value is the dirty price today (DF(today) = 1): it moves one for one with the
+    # clean price the curve is calibrated to.
+    assert solver.delta(bond, jacobian) == pytest.approx([1.0], rel=1e-9)
+    # On a coupon date the coupon counts in npv, not in the dirty price settled that day.
+    coupon_date = date(2025, 7, 15)
+    bond.set_eval_date(coupon_date)
+    df = curve.discount_factor(coupon_date)
+    assert I.PyCallableBond(bond, [(date(2027, 1, 15), 100.0)]).npv(curve) == pytest.approx(
+        (bond.dirty_price(curve) + 1.5) * df, rel=1e-12)
 
 
 def test_bond_analytics_report_a_failed_search_as_zero():

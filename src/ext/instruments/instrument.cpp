@@ -27,9 +27,9 @@ Number npv_of(const OvernightIndexedSwap& x, const PricingCurves& c) {
 }
 Number npv_of(const DepositInstrument& x, const PricingCurves& c) { return npv(x, c.disc); }
 Number npv_of(const IRFutureInstrument& x, const PricingCurves& c) { return npv(x, c.forecast); }
-// Every flow after the effective date, whatever the bond's evaluation date.
+// The bond's own npv: the flows from its evaluation date on, a coupon paid before it left out.
 Number npv_of(const credit::BondInstrument& x, const PricingCurves& c) {
-  return credit::npv(x, c.disc);
+  return credit::npv(x, c.disc, /*future_only=*/true);
 }
 // The underlying bond: the call and put schedules play no part.
 Number npv_of(const credit::CallableBondInstrument& x, const PricingCurves& c) {

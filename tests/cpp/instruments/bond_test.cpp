@@ -585,19 +585,34 @@ TEST(BondAccrual, ZeroCouponAccretesFromTheIssuePriceAndBillsNever) {
 
 // ---- pricing and Instrument ------------------------------------------------------------------
 
-TEST(BondPricing, InstrumentArmsUseTheWholeLife) {
+TEST(BondPricing, InstrumentArmsValueTheFlowsFromTheEvaluationDate) {
   const auto curve = test_curve();
   BondInstrument b = fixed_bond();
-  b.eval_date = ymd(2026, 6, 1);
-  const Instrument inst(b);
   const PricingCurves c{curve, curve};
-  Number pv = 0.0;
-  for (const auto& f : bond_cashflows(b.variant, b.effective, b.termination, &curve, 100.0)) {
-    pv = pv + curve.discount_factor(f.date) * f.amount;
+  // The sum of DF x amount over the flows paid on or after `from`.
+  const auto value_from = [&](Date from) {
+    Number sum = 0.0;
+    for (const auto& f : bond_cashflows(b.variant, b.effective, b.termination, &curve, 100.0)) {
+      if (f.date >= from) sum = sum + curve.discount_factor(f.date) * f.amount;
+    }
+    return f64(sum);
+  };
+  const double pv = value_from(b.effective);
+  // Never moved, on a coupon date (that coupon still counts) and between coupons: the coupons
+  // paid before the evaluation date are no part of the value.
+  const Date second = data<FixedRateBondData>(b).periods[1].payment;
+  for (const Date d : {b.effective, second, ymd(2026, 6, 1)}) {
+    b.eval_date = d;
+    const Instrument inst(b);
+    EXPECT_EQ(f64(npv(inst, c)), value_from(d));
+    const CallableBondInstrument callable{b, {{ymd(2026, 7, 15), 100.0}}, std::nullopt};
+    EXPECT_EQ(f64(npv(Instrument(callable), c)), value_from(d));
+    EXPECT_EQ(f64(rate(inst, c)), f64(price(b, curve, std::nullopt)));
+    EXPECT_EQ(pillar_date(inst), b.termination);
   }
-  EXPECT_EQ(f64(npv(inst, c)), f64(pv));
-  EXPECT_EQ(f64(rate(inst, c)), f64(price(b, curve, std::nullopt)));
-  EXPECT_EQ(pillar_date(inst), b.termination);
+  // Those dates do leave coupons out: the first one from `second` on, the second after it.
+  EXPECT_LT(value_from(second.next()), value_from(second));
+  EXPECT_LT(value_from(second), pv);
   // The clean price forwards the flows after the settlement to it and takes off the accrual.
   const Date s = ymd(2025, 9, 1);
   EXPECT_EQ(
@@ -605,8 +620,8 @@ TEST(BondPricing, InstrumentArmsUseTheWholeLife) {
       f64(raw_pv(b, curve, s, std::nullopt) / curve.discount_factor(s)) - accrued_interest(b, s));
   // An earliest date on a flow date keeps that flow.
   const Date first = data<FixedRateBondData>(b).periods[0].payment;
-  EXPECT_EQ(f64(raw_pv(b, curve, b.effective, first)), f64(pv));
-  EXPECT_LT(f64(raw_pv(b, curve, b.effective, first.next())), f64(pv));
+  EXPECT_EQ(f64(raw_pv(b, curve, b.effective, first)), pv);
+  EXPECT_LT(f64(raw_pv(b, curve, b.effective, first.next())), pv);
   // Dual curve nodes carry through the discounting.
   const auto dual_curve = test_curve(1);
   EXPECT_TRUE(std::holds_alternative<Dual>(raw_pv(b, dual_curve, b.effective, std::nullopt)));

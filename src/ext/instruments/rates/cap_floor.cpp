@@ -41,7 +41,8 @@ struct Caplet {
   Number value;
 };
 
-// Calls f(Caplet&&) for each period, in order.
+// Calls f(Caplet&&) for each period paid on or after the valuation date, in order: a caplet
+// paid before it is gone and worth nothing today, while one paid on it still counts.
 template <class F>
 void for_each_caplet(const CapFloor& cap, const std::vector<CapletPeriod>& periods,
                      const CurveQuery& disc, const CurveQuery& forecast, F f) {
@@ -49,6 +50,7 @@ void for_each_caplet(const CapFloor& cap, const std::vector<CapletPeriod>& perio
   const bool is_cap = cap.cap_floor_type == CapFloorType::Cap;
   const Date today = valuation_date(cap, disc);
   for (const CapletPeriod& p : periods) {
+    if (p.end < today) continue;
     Number forward = forecast.forward_rate(p.start, p.end);
     Number df = disc.discount_factor(p.end);
     const double dcf = cashflows::year_fraction(cap.convention, p.start, p.end);

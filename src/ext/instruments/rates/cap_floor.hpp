@@ -65,9 +65,12 @@ class ScheduledCapFloor {
   /// factors on `disc`; a schedule that could not be built is the internal error. Each
   /// caplet's time to fixing is the Act/365F years from the valuation date (see
   /// valuation_date) to its period start: a period that starts on or before that date is worth
-  /// its intrinsic value on the forward.
+  /// its intrinsic value on the forward. A caplet paid (at its period end) before the
+  /// valuation date takes no part; one paid on it counts, as a bond's flow on its evaluation
+  /// date does.
   Number npv(const CurveQuery& disc, const CurveQuery& forecast) const;
-  /// Returns one "Caplet" or "Floorlet" row per period, in period order.
+  /// Returns one "Caplet" or "Floorlet" row per period paid on or after the valuation date, in
+  /// period order: the rows add up to npv.
   std::vector<cashflows::CashflowRow> cashflows(const CurveQuery& disc,
                                                 const CurveQuery& forecast) const;
 

@@ -60,7 +60,7 @@ PyCallableBond make_callable(const Arguments& a) {
 
 Number callable_npv(const PyCallableBond& self, const Arguments& a) {
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  return npv(self.callable.bond, c.disc);
+  return npv(self.callable.bond, c.disc, /*future_only=*/true);
 }
 
 Number callable_rate(const PyCallableBond& self, const Arguments& a) {
@@ -123,7 +123,9 @@ void register_callable_bond(nb::handle module) {
                                "was built (see the bond's set_eval_date): only the flows after it "
                                "take part.")
       .init<kCallableParams, make_callable>()
-      .method<kNpvParams, callable_npv>("Present value of the bond without its options.")
+      .method<kNpvParams, callable_npv>(
+          "Present value of the bond without its options: the flows from its evaluation date\n"
+          "on, as the bond's npv(curves) counts them.")
       .method<kRateParams, callable_rate>(
           "Clean price of the bond without its options, settled on its evaluation date.")
       .method<kCashflowsParams, callable_cashflows>(

@@ -80,15 +80,19 @@ void register_cap_floor(nb::handle module) {
       "options. Today is the first date of the discount\ncurve (its first node date, a "
       "parametric curve's base date): each caplet's time to\nfixing is the act/365F years "
       "from today to its period start, and a period that\nstarts on or before today is "
-      "worth its intrinsic value on the forward rate.")
+      "worth its intrinsic value on the forward rate. A\ncaplet paid (at its period end) "
+      "before today takes no part in the value or the\ntable; one paid on today counts, as "
+      "a bond's flow on its evaluation date does in\n`PyBondInstrument.npv`.")
       .init<kCapFloorParams, make_cap_floor>()
       .repr<cap_repr>()
       .doc_style(DocStyle::Plain)
       .method<kCapNpvParams, cap_npv>(
           "The sum of the discounted caplets (floorlets): forward rates on `forecast_curve`,\n"
-          "discount factors on `disc_curve`, option times from the first date of `disc_curve`.")
+          "discount factors on `disc_curve`, option times from the first date of `disc_curve`,\n"
+          "today; caplets paid before today are left out, one paid on today counts.")
       .method<kCapCashflowsParams, cap_cashflows>(
-          "One \"Caplet\" or \"Floorlet\" row per period, in period order.")
+          "One \"Caplet\" or \"Floorlet\" row per period paid on or after the first date of\n"
+          "`disc_curve`, in period order: the rows add up to npv.")
       .finish();
 }
 
