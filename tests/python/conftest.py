@@ -3,6 +3,7 @@
 import contextlib
 import json
 import signal
+import time
 
 import pytest
 
@@ -53,3 +54,17 @@ def keyboard_interrupt_after(seconds):
     finally:
         signal.setitimer(signal.ITIMER_REAL, 0)
         signal.signal(signal.SIGALRM, old)
+
+
+# A loop interrupted after `INTERRUPT_AFTER` seconds must stop within `STOPPED_WITHIN`; run to
+# its end it lasts `UNSTOPPED`, so a stop check that never fires fails within seconds.
+INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED = 0.2, 3.0, 6.0
+
+
+def passes_lasting(seconds, run, probe):
+    """About how many passes `run(n)` makes in `seconds` on this machine, timed on `probe`
+    passes (a run of a few tenths of a second)."""
+    start = time.monotonic()
+    run(probe)
+    per_pass = (time.monotonic() - start) / probe
+    return max(probe, int(seconds / per_pass))

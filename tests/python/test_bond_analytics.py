@@ -346,6 +346,32 @@ def test_daily_z_spread_reprices_the_bond(variant, kwargs, prices):
         assert dirty == pytest.approx(clean + bond.accrued_interest(S), rel=1e-10), clean
 
 
+# Each compounding as a QuantLib rate on Act365F, the bill's convention.
+QL_COMPOUNDINGS = {
+    "continuous": (ql.Continuous, ql.Annual), "annual": (ql.Compounded, ql.Annual),
+    "semi_annual": (ql.Compounded, ql.Semiannual), "quarterly": (ql.Compounded, ql.Quarterly),
+    "daily": (ql.Compounded, ql.Daily), "simple": (ql.Simple, ql.Annual),
+}
+
+
+@pytest.mark.parametrize("compounding", QL_COMPOUNDINGS)
+def test_a_bills_z_spread_reprices_its_price_for_every_compounding(compounding):
+    # A bill's spread has a closed form: QuantLib prices its one flow at the spread found, the
+    # curve's discount factor forward from the settlement times the spread's factor.
+    end = date(2026, 1, 15)
+    bill = B("bill", E, end, convention="act365f")
+    c, ref = rising_curve(), ql_rising_curve()
+    for settlement in (E, date(2025, 6, 3)):
+        curve_price = bill.price(c, settlement=settlement)
+        for clean in (curve_price - 3.0, curve_price - 0.4, curve_price + 0.7):
+            z = bill.z_spread(c, clean, settlement=settlement, compounding=compounding)
+            rate = ql.InterestRate(z, ql.Actual365Fixed(), *QL_COMPOUNDINGS[compounding])
+            dirty = (100.0 * ref.discount(ql_date(end)) / ref.discount(ql_date(settlement))
+                     * rate.discountFactor(ql_date(settlement), ql_date(end)))
+            assert abs(z) > 1e-3
+            assert dirty == pytest.approx(clean + bill.accrued_interest(settlement), rel=1e-13)
+
+
 @pytest.mark.parametrize("convention, frequency", [
     ("daily", "s"), ("daily", "a"),
     ("periodic", "d"),  # a daily coupon, compounded 252 times a year

@@ -4,7 +4,8 @@ from datetime import date, timedelta
 
 import pytest
 
-from conftest import internal_error, keyboard_interrupt_after
+from conftest import (INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED, internal_error,
+                      keyboard_interrupt_after, passes_lasting)
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
 
@@ -210,7 +211,11 @@ def test_a_signal_stops_a_smith_wilson_fit_within_its_pass():
 
 def test_a_signal_stops_the_fit():
     # A tolerance no iteration meets: without a stop the fit runs to max_iter.
+    def fit(passes):
+        return FBC(BONDS, PRICES, SETTLE, max_iter=passes, func_tol=0.0)
+
+    passes = passes_lasting(UNSTOPPED, fit, 50_000)
     start = time.monotonic()
-    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.2):
-        FBC(BONDS, PRICES, SETTLE, max_iter=4_000_000, func_tol=0.0)
-    assert time.monotonic() - start < 3.0
+    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(INTERRUPT_AFTER):
+        fit(passes)
+    assert time.monotonic() - start < STOPPED_WITHIN

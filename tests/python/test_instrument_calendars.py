@@ -2,6 +2,7 @@
 (Saturday and Sunday only), on which schedules, payment dates and overnight fixings run."""
 import json
 import math
+import re
 from datetime import date, timedelta
 
 import pytest
@@ -153,9 +154,20 @@ def test_an_unknown_calendar_is_refused_and_other_types_are_not_read(make):
             make(EFFECTIVE, JULY_4, calendar=wrong)
 
 
+def listed_calendars(call):
+    """The calendar codes the library lists when `call` refuses a name."""
+    with pytest.raises(ValueError) as e:
+        call("no such calendar")
+    return re.findall(r"'([A-Z]{3})'", str(e.value))
+
+
 def test_every_calendar_name_is_accepted():
-    names = UNKNOWN.split("Use: ")[1].split(", a ")[0].replace("'", "").split(", ")
-    assert len(names) == 20
+    # The library's list: BusinessCalendar's and every instrument's are one, of twenty codes.
+    names = listed_calendars(C.BusinessCalendar)
+    assert len(set(names)) == len(names) == 20
+    assert "twenty calendar names" in " ".join(I.PyOvernightIndexedSwap.__doc__.split())
+    for make in EVERY_CLASS.values():
+        assert listed_calendars(lambda name: make(EFFECTIVE, JULY_4, calendar=name)) == names
     for name in names:
         paid = last_coupon_payment(
             I.PyOvernightIndexedSwap(EFFECTIVE, JULY_4, "s", calendar=name.lower()))

@@ -1,4 +1,6 @@
 import inspect
+import pydoc
+import re
 import subprocess
 import sys
 from datetime import date
@@ -14,9 +16,27 @@ from korb._korb_ext import solver as S
 def test_root_lists_eight_submodules_in_creation_order():
     assert k.__all__ == ["autodiff", "calendar", "curves", "cashflows", "instruments", "solver", "fx",
                          "numerical"]
-    assert k.__doc__ == ""
     interpreter_attrs = {"__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__"}
     assert set(dir(k)) == interpreter_attrs | {"__all__"} | set(k.__all__)
+
+
+def test_help_tells_what_each_module_holds():
+    import korb
+    lines = k.__doc__.split("\n")
+    # The root lists each submodule at the start of a line, in creation order.
+    listed = [line.split()[0] for line in lines if line.split() and line.split()[0] in k.__all__]
+    assert listed == k.__all__
+    for name in k.__all__:
+        assert f"- {name}: " in korb.__doc__
+    # The classes a module's text names are classes of the library.
+    classes = {n for sub in k.__all__ for n in getattr(k, sub).__all__}
+    for doc in [korb.__doc__, k.__doc__] + [getattr(k, n).__doc__ for n in k.__all__]:
+        named = set(re.findall(r"\b(?:Py)?[A-Z][a-z]+[A-Z]\w*\b", doc))
+        assert named <= classes, named - classes
+    for name in k.__all__:
+        sub = getattr(k, name)
+        assert len(sub.__doc__) > 100
+        assert sub.__doc__.split("\n")[0] in pydoc.plain(pydoc.render_doc(sub))
 
 
 def test_submodules_have_short_names_and_are_not_in_sys_modules():

@@ -296,6 +296,58 @@ def test_unknown_text_lists_the_accepted_names(label, param, call, start, names)
         assert other is None or not str(other).startswith(start), (name, str(other))
 
 
+# ---- docstrings list the names the tables accept --------------------------------------------
+
+def accepted_names(call):
+    """The names the message of a miss of `call` lists: those the parser's table accepts."""
+    message = str(refusal(call, UNKNOWN))
+    return listed(message.replace(f"'{UNKNOWN}'", "").replace(UNKNOWN, ""))
+
+
+def case(label, param):
+    return next(c[2] for c in CASES if c[:2] == (label, param))
+
+
+def quoted(names, last=", "):
+    return ", ".join(f'"{n}"' for n in names[:-1]) + last + f'"{names[-1]}"'
+
+
+# (docstring, a call that reads the option, the text the docstring shows for the names); each
+# text lists every name of the table, in its order.
+DOC_LISTS = [
+    ("calendar.BusinessCalendar", lambda t: C.BusinessCalendar(t), ", ".join),
+    ("calendar.Schedule", case("calendar.Schedule", "frequency"), quoted),
+    ("calendar.Schedule", case("calendar.Schedule", "rule"), lambda n: quoted(n, ' (None) or ')),
+    ("calendar.dcf", case("calendar.dcf", "convention"), quoted),
+    ("curves.FittedBondCurve", case("curves.FittedBondCurve", "model"),
+     lambda n: quoted(n, " or ")),
+    ("instruments.PyOvernightIndexedSwap",
+     case("instruments.PyOvernightIndexedSwap", "compounding_method"),
+     lambda n: quoted(n, " or ")),
+    ("instruments.PyCapFloor", case("instruments.PyCapFloor", "model"),
+     lambda n: f'lognormal for "{n[0]}", normal in decimal rate units for "{n[1]}"'),
+    ("instruments.CrossCurrencySwap.rate", case("instruments.CrossCurrencySwap.rate", "metric"),
+     lambda n: quoted(n, " or ")),
+    ("instruments.PyBondInstrument", case("instruments.PyBondInstrument", "variant"), quoted),
+    ("instruments.PyBondInstrument.ytm", case("instruments.PyBondInstrument.ytm", "convention"),
+     lambda n: f'"{n[0]}" (the coupon frequency) or {quoted(n[1:])}'),
+    ("solver.PySolver", case("solver.PySolver", "algorithm"), quoted),
+    ("numerical.discount_factor", case("numerical.discount_factor", "compounding"), quoted),
+    ("numerical.rate_from_df", case("numerical.rate_from_df", "compounding"), quoted),
+]
+
+
+@pytest.mark.parametrize("path, call, shown", DOC_LISTS, ids=[c[0] for c in DOC_LISTS])
+def test_docstrings_list_the_names_the_table_accepts(path, call, shown):
+    obj = k
+    for part in path.split("."):
+        obj = getattr(obj, part)
+    doc = " ".join(obj.__doc__.split())  # line breaks read as spaces
+    names = accepted_names(call)
+    assert len(names) >= 2
+    assert shown(names) in doc
+
+
 # ---- the accepted texts keep their figures ---------------------------------------------------
 
 D0, D1 = date(2025, 1, 2), date(2027, 5, 4)

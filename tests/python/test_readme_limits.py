@@ -4,17 +4,22 @@ import copy
 import json
 import math
 import pickle
+import threading
+import time
 from datetime import date, timedelta
+from pathlib import Path
 
 import pytest
 
-from conftest import internal_error, is_internal_error, real
+from conftest import internal_error, is_internal_error, keyboard_interrupt_after, real
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import calendar as C
 from korb._korb_ext import cashflows as cf
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
 
+LIMITS = " ".join((Path(__file__).resolve().parents[2] / "README.md").read_text()
+                  .split("## Limits\n", 1)[1].split("\n## ", 1)[0].split())
 D0 = date(2025, 1, 2)
 ENDS = [date(2026, 1, 2), date(2027, 1, 4), date(2028, 1, 3), date(2030, 1, 2)]
 WEEKENDS = C.BusinessCalendar.new_custom([], [5, 6])
@@ -58,10 +63,57 @@ def test_before_the_first_node_two_schemes_stay_flat_and_the_others_continue(sch
         assert before > 1.0
 
 
-def test_a_discount_curves_first_node_is_set_to_one():
+def test_the_constructor_sets_a_discount_curves_first_node_to_one_and_from_json_keeps_it():
+    assert "The constructor sets it to 1.0" in LIMITS and "`from_json` keeps" in LIMITS
     c = curves.DiscountCurve({D0: 0.98, ENDS[0]: 0.95, ENDS[1]: 0.91})
     assert c.discount_factor(D0) == 1.0
     assert c.discount_factor(ENDS[0]) == pytest.approx(0.95, rel=1e-15)
+    doc = json.loads(c.to_json())
+    doc["nodes"][D0.isoformat()] = 0.98
+    stored = json.dumps(doc)
+    read = curves.DiscountCurve.from_json(stored)
+    assert read.discount_factor(D0) == 0.98
+    mid = date(2025, 7, 3)
+    assert read.discount_factor(mid) == pytest.approx(
+        0.98 * (0.95 / 0.98) ** ((mid - D0).days / (ENDS[0] - D0).days), rel=1e-14)
+    on_it = [curves.SpreadCurve(stored, {D0: 0.0, ENDS[1]: 0.0}),
+             curves.TurnOfYearCurve(stored, {})]
+    assert [x.discount_factor(D0) for x in on_it] == [0.98, 0.98]
+    solver = S.PySolver([read], [(I.PyDeposit(D0, e), 0.03) for e in ENDS[:2]])
+    assert solver.iterate().converged
+    assert solver.get_curve(0).discount_factor(D0) == 0.98
+    later = D0 + timedelta(days=10)
+    assert [read.shift(0.0).discount_factor(D0), read.translate(10).discount_factor(later),
+            read.roll(10).discount_factor(later)] == [1.0, 1.0, 1.0]
+
+
+def test_a_solve_holds_the_interpreter_so_ctrl_c_waits_for_one_on_another_thread():
+    assert "holds the interpreter lock for its whole run" in LIMITS
+    # Tolerances no pass meets: the solve runs its max_iter passes unless stopped.
+    passes = 50_000
+    slv = S.PySolver([flat(0.03)], [(I.PyInterestRateSwap(D0, e), 3.0) for e in ENDS],
+                     func_tol=0.0, grad_tol=0.0, max_iter=passes, algorithm="gauss_newton")
+    times = {}
+
+    def solve():
+        times["began"] = time.monotonic()
+        times["result"] = slv.iterate()
+        times["ended"] = time.monotonic()
+
+    worker = threading.Thread(target=solve)
+    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.1):
+        signalled = time.monotonic() + 0.1
+        worker.start()
+        while True:
+            time.sleep(0.001)
+    interrupted = time.monotonic()
+    worker.join()
+    # The signal came while the solve ran; the main thread ran its handler only when the solve
+    # ended (not measurably before: the worker's next line may run after the handler), and the
+    # signal did not stop the solve.
+    assert times["began"] < signalled < times["ended"]
+    assert interrupted - signalled > 0.5 * (times["ended"] - signalled)
+    assert times["result"].iterations == passes
 
 
 def test_fx_forwards_take_spot_as_of_the_curves_start():

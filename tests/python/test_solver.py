@@ -8,7 +8,8 @@ import numpy as np
 import pytest
 import QuantLib as ql
 
-from conftest import internal_error, keyboard_interrupt_after, node_values
+from conftest import (INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED, internal_error,
+                      keyboard_interrupt_after, node_values, passes_lasting)
 from korb._korb_ext import curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -441,13 +442,17 @@ def test_pre_solvers_hold_at_most_a_thousand_solvers():
 @pytest.mark.parametrize("nested", [False, True])
 def test_a_signal_stops_iterate_after_a_finished_pass(nested):
     # Tolerances that no pass meets: without a stop the passes run to max_iter.
-    slow = S.PySolver([default_curve()], entries(), func_tol=0.0, grad_tol=0.0,
-                      max_iter=2_000_000, algorithm="gauss_newton")
-    slv = S.PySolver([default_curve(id="eur")], entries(), pre_solvers=[slow]) if nested else slow
+    def solver(passes):
+        slow = S.PySolver([default_curve()], entries(), func_tol=0.0, grad_tol=0.0,
+                          max_iter=passes, algorithm="gauss_newton")
+        return S.PySolver([default_curve(id="eur")], entries(),
+                          pre_solvers=[slow]) if nested else slow
+
+    slv = solver(passes_lasting(UNSTOPPED, lambda n: solver(n).iterate(), 20_000))
     start = time.monotonic()
-    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.2):
+    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(INTERRUPT_AFTER):
         slv.iterate()
-    assert time.monotonic() - start < 3.0
+    assert time.monotonic() - start < STOPPED_WITHIN
     # The solver is free again; its curves hold float nodes of a finished pass, which for a
     # solve that ran this long meet the targets.
     doc = json.loads(slv.to_json())

@@ -3,7 +3,8 @@ from datetime import date
 
 import pytest
 
-from conftest import internal_error, keyboard_interrupt_after, node_values
+from conftest import (INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED, internal_error,
+                      keyboard_interrupt_after, node_values, passes_lasting)
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -182,8 +183,14 @@ def test_a_signal_stops_the_passes():
     with pytest.raises(ValueError, match="^Bootstrap outer iteration failed: max residual 1.00e-9 "
                                          "at node 0$"):
         S.bootstrap([curve], quotes, 0, max_outer=1000, **DF_BRACKET)
+
+    def run(passes):
+        with pytest.raises(ValueError):
+            S.bootstrap([curve], quotes, 0, max_outer=passes, **DF_BRACKET)
+
+    passes = passes_lasting(UNSTOPPED, run, 100_000)
     start = time.monotonic()
-    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.2):
-        S.bootstrap([curve], quotes, 0, max_outer=10**7, **DF_BRACKET)
-    assert time.monotonic() - start < 3.0
+    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(INTERRUPT_AFTER):
+        S.bootstrap([curve], quotes, 0, max_outer=passes, **DF_BRACKET)
+    assert time.monotonic() - start < STOPPED_WITHIN
     assert node_values(curve) == [1.0] * 3

@@ -84,6 +84,8 @@ Result<DayCountConvention> parse_day_count(std::string_view text,
 
 /// Returns the convention's canonical name ("act360", "act365f", ...).
 std::string_view to_string(DayCountConvention convention);
+/// Returns the ten canonical names, in the order a miss of `parse_day_count` lists them.
+std::vector<std::string_view> day_count_names();
 /// Returns the JSON tags of the DayCountConvention values, in document order.
 std::span<const JsonTag<DayCountConvention>> json_tags(EnumTags<DayCountConvention>);
 

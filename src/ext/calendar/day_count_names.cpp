@@ -58,6 +58,8 @@ Result<DayCountConvention> parse_day_count(std::string_view text, DayCountAliase
 
 std::string_view to_string(DayCountConvention convention) { return option_name(kAll, convention); }
 
+std::vector<std::string_view> day_count_names() { return listed_names(kArguments); }
+
 // The JSON tags, in document order.
 constexpr JsonTag<DayCountConvention> kDayCountConventionTags[] = {
     {DayCountConvention::Act360, "Act360"},

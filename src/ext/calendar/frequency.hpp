@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/option_table.hpp"
 #include "core/result.hpp"
@@ -30,6 +31,8 @@ Result<Frequency> parse_frequency(std::string_view text,
                                   FrequencyAliases aliases = FrequencyAliases::Calendar);
 /// Returns the frequency's one-letter code ("D", "M", "Q", "S", "A", "Z").
 std::string_view to_string(Frequency frequency);
+/// Returns the one-letter codes of the calendar aliases, in the order a miss lists them.
+std::vector<std::string_view> frequency_names();
 /// Returns the JSON tags of the Frequency values, in document order.
 std::span<const JsonTag<Frequency>> json_tags(EnumTags<Frequency>);
 

@@ -63,6 +63,8 @@ Result<Frequency> parse_frequency(std::string_view text, FrequencyAliases aliase
 
 std::string_view to_string(Frequency frequency) { return option_name(kCalendar, frequency); }
 
+std::vector<std::string_view> frequency_names() { return listed_names(kCalendar); }
+
 // The JSON tags, in document order.
 constexpr JsonTag<Frequency> kFrequencyTags[] = {
     {Frequency::Daily, "Daily"},         {Frequency::Monthly, "Monthly"},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cashflows/fixing_method.hpp"
 #include "core/result.hpp"
@@ -24,6 +25,8 @@ enum class CompoundingStyle {
 Result<CompoundingStyle> parse_compounding_style(std::string_view text);
 /// Returns the name of a compounding style.
 std::string_view to_string(CompoundingStyle style);
+/// Returns the names `parse_compounding_style` accepts, in the order a miss lists them.
+std::vector<std::string_view> compounding_style_names();
 
 /// The fixing and spread methods of an overnight leg.
 struct OvernightMethods {

@@ -22,4 +22,6 @@ Result<CompoundingStyle> parse_compounding_style(std::string_view text) {
 
 std::string_view to_string(CompoundingStyle style) { return option_name(kNames, style); }
 
+std::vector<std::string_view> compounding_style_names() { return listed_names(kNames); }
+
 }  // namespace korb::cashflows

@@ -69,18 +69,23 @@ bool is_normalised(std::string_view text, Normalise rule) {
   return true;
 }
 
+std::string join_names(std::span<const std::string_view> names, std::string_view quote,
+                       std::string_view last) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? last : std::string_view(", ");
+    out += quote;
+    out += names[i];
+    out += quote;
+  }
+  return out;
+}
+
 std::string unknown_option_message(std::string_view prefix, std::string_view text,
                                    std::string_view suffix, std::span<const std::string_view> names,
                                    std::string_view note) {
-  std::string out = std::string(prefix) + std::string(text) + std::string(suffix) + ". Use: ";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += '\'';
-    out += names[i];
-    out += '\'';
-  }
-  out += note;
-  return out;
+  return std::string(prefix) + std::string(text) + std::string(suffix) +
+         ". Use: " + join_names(names, "'") + std::string(note);
 }
 
 }  // namespace korb

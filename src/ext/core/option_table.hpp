@@ -73,6 +73,12 @@ struct OptionMessage {
   std::string_view note = {};  ///< replaces the table's note when not empty
 };
 
+/// Returns `names`, each between two `quote`s, joined by ", " except the last two, which are
+/// joined by `last`: the list a miss's message shows ("'a', 'b', 'c'") and the list a
+/// docstring shows ("\"a\", \"b\" or \"c\"" with `last` " or ").
+std::string join_names(std::span<const std::string_view> names, std::string_view quote,
+                       std::string_view last = ", ");
+
 /// Returns `prefix` + `text` + `suffix`, then ". Use: " with each name quoted, then `note`.
 std::string unknown_option_message(std::string_view prefix, std::string_view text,
                                    std::string_view suffix, std::span<const std::string_view> names,

@@ -45,6 +45,8 @@ enum class FittedModelKind { NelsonSiegel, NelsonSiegelSvensson, SmithWilson };
 Result<FittedModelKind> parse_fitted_model_kind(std::string_view text);
 /// Returns the name of a model kind ("NS", "NSS", "SW").
 std::string_view to_string(FittedModelKind kind);
+/// Returns the names `parse_fitted_model_kind` accepts, in kind order.
+std::vector<std::string_view> fitted_model_names();
 
 /// The model a fit searches, in kind order: Nelson-Siegel, Nelson-Siegel-Svensson, Smith-Wilson.
 using FittedModel = std::variant<fitted::NelsonSiegelModel, fitted::NelsonSiegelSvenssonModel,

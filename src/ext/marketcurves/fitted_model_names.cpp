@@ -25,4 +25,6 @@ Result<FittedModelKind> parse_fitted_model_kind(std::string_view text) {
 
 std::string_view to_string(FittedModelKind kind) { return option_name(kNames, kind); }
 
+std::vector<std::string_view> fitted_model_names() { return listed_names(kNames); }
+
 }  // namespace korb::curves

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -15,6 +16,8 @@ enum class Compounding { Continuous, Annual, SemiAnnual, Quarterly, Daily, Simpl
 Result<Compounding> parse_compounding(std::string_view name);
 /// Returns the name of a compounding convention.
 std::string_view to_string(Compounding compounding);
+/// Returns the names `parse_compounding` accepts, in the order a miss lists them.
+std::vector<std::string_view> compounding_names();
 
 /// Returns the discount factor of a rate (decimal: 0.05 is five percent) over `time` years.
 /// Warning: nothing is validated; out-of-domain inputs give infinite or NaN results.

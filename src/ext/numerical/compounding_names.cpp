@@ -23,4 +23,6 @@ Result<Compounding> parse_compounding(std::string_view name) { return parse_opti
 
 std::string_view to_string(Compounding compounding) { return option_name(kNames, compounding); }
 
+std::vector<std::string_view> compounding_names() { return listed_names(kNames); }
+
 }  // namespace korb::numerical

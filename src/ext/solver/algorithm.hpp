@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -39,6 +40,8 @@ enum class AlgorithmKind { LevenbergMarquardt, GaussNewton, GradientDescent };
 Result<AlgorithmKind> parse_algorithm_kind(std::string_view text);
 /// Returns the name of an algorithm kind.
 std::string_view to_string(AlgorithmKind kind);
+/// Returns the names `parse_algorithm_kind` accepts, in the order a miss lists them.
+std::vector<std::string_view> algorithm_names();
 
 /// Returns the name a result reports: "levenberg_marquardt", "gauss_newton" or
 /// "gradient_descent".

@@ -23,4 +23,6 @@ Result<AlgorithmKind> parse_algorithm_kind(std::string_view text) {
 
 std::string_view to_string(AlgorithmKind kind) { return option_name(kNames, kind); }
 
+std::vector<std::string_view> algorithm_names() { return listed_names(kNames); }
+
 }  // namespace korb::solver

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/option_table.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
 #include "pybind/params.hpp"
@@ -118,12 +120,13 @@ BusinessCalendar build_calendar(const CalendarArgument& argument) {
 }
 
 void add_business_calendar_class(nb::handle module) {
-  ClassBuilder<PyBusinessCalendar>(
-      module, "BusinessCalendar",
-      "Python-visible wrapper for BusinessCalendar.\n\n"
-      "A holiday set and weekend days. `name` is one of the twenty codes NYC, LDN, TGT, TYO, SYD,\n"
-      "ZUR, STK, OSL, TRO, FED, WLG, MUM, MEX, BJS, NSW, SAO, SEL, TAI, MNL, JAK, in any case;\n"
-      "Saturday and Sunday are weekend days (BJS lists its own).")
+  const std::vector<std::string_view> codes = calendar_names();
+  const std::string doc =
+      "Python-visible wrapper for BusinessCalendar.\n\n" +
+      fill("A holiday set and weekend days. `name` is one of the " + std::to_string(codes.size()) +
+           " codes " + join_names(codes, "") +
+           ", in any case; Saturday and Sunday are weekend days (BJS lists its own).");
+  ClassBuilder<PyBusinessCalendar>(module, "BusinessCalendar", doc.c_str())
       .final()
       .init<kCalendarParams, make_calendar>()
       .repr<calendar_repr>()

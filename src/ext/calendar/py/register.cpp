@@ -14,6 +14,7 @@
 #include "calendar/tenor.hpp"
 #include "core/date_format.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
@@ -101,15 +102,16 @@ void register_module(nb::handle module) {
       module,
       "Compute day count fraction between two dates.\n\n"
       "Args:\n"
-      "    convention: Day count convention, e.g. \"act360\", \"act365f\", \"actactisda\", "
-      "\"30/360\", \"30e/360\", \"30e/360isda\", \"bus252\", \"one\"\n"
-      "    start: Start date\n"
-      "    end: End date\n"
-      "    calendar: BusinessCalendar, required for bus252\n"
-      "    termination: Termination date, used by 30e/360isda when end is the last day of "
-      "February\n\n"
-      "Returns:\n"
-      "    Year fraction as float");
+      "    convention: Day count convention, one of " +
+          quoted_names(day_count_names()) +
+          " (or an alias)\n"
+          "    start: Start date\n"
+          "    end: End date\n"
+          "    calendar: BusinessCalendar, required for bus252\n"
+          "    termination: Termination date, used by 30e/360isda when end is the last day of "
+          "February\n\n"
+          "Returns:\n"
+          "    Year fraction as float");
   add_function<kAddTenorParams, py_add_tenor>(
       module,
       "Add a tenor to a date.\n\n"

@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/frequency.hpp"
 #include "calendar/py/calendar_py.hpp"
 #include "calendar/py/options_py.hpp"
+#include "calendar/schedule.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/dates.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
 #include "pybind/params.hpp"
@@ -109,12 +112,15 @@ const Schedule* as_schedule(nb::handle h) {
 }
 
 void add_schedule_class(nb::handle module) {
-  ClassBuilder<PySchedule>(
-      module, "Schedule",
-      "Python-visible wrapper for Schedule.\n\n"
-      "Period dates from `effective` to `termination` at `frequency` (\"D\", \"M\", \"Q\", \"S\",\n"
-      "\"A\", \"Z\"), adjusted on `calendar` (None: weekends only) by `adjuster`; stubs as given\n"
-      "or inferred by `stub_inference`; `rule` \"standard\" (None) or \"cds\".")
+  const std::string doc =
+      "Python-visible wrapper for Schedule.\n\n" +
+      fill("Period dates from `effective` to `termination` at `frequency` (" +
+           quoted_names(frequency_names()) +
+           "), adjusted on `calendar` (None: weekends only) by `adjuster`; stubs as given or "
+           "inferred by `stub_inference`; `rule` \"" +
+           std::string(to_string(ScheduleRule::Standard)) + "\" (None) or \"" +
+           std::string(to_string(ScheduleRule::Cds)) + "\".");
+  ClassBuilder<PySchedule>(module, "Schedule", doc.c_str())
       .final()
       .init<kScheduleParams, make_schedule>()
       .repr<schedule_repr>()

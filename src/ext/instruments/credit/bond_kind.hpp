@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -29,5 +30,7 @@ Result<BondKind> parse_bond_kind(std::string_view text);
 
 /// Returns the canonical name of a bond variant ("fixed_rate_bond", "bill", ...).
 std::string_view to_string(BondKind kind);
+/// Returns the canonical names, in the order a miss of `parse_bond_kind` lists them.
+std::vector<std::string_view> bond_kind_names();
 
 }  // namespace korb::instruments::credit

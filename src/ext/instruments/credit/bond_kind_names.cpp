@@ -54,4 +54,6 @@ Result<BondKind> parse_bond_kind(std::string_view text) { return parse_option(kK
 
 std::string_view to_string(BondKind kind) { return option_name(kCanonical, kind); }
 
+std::vector<std::string_view> bond_kind_names() { return listed_names(kCanonical); }
+
 }  // namespace korb::instruments::credit

@@ -44,6 +44,8 @@ std::string_view to_string(YieldConvention convention) {
   return option_name(kYieldConventions, convention);
 }
 
+std::vector<std::string_view> yield_convention_names() { return listed_names(kYieldConventions); }
+
 std::optional<Compounding> compounding_of(YieldConvention convention) {
   switch (convention) {
     case YieldConvention::Periodic:

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 #include "numerical/compounding.hpp"
@@ -22,6 +23,8 @@ Result<YieldConvention> parse_yield_convention(std::string_view text);
 
 /// Returns the canonical name of a yield convention ("periodic" or a compounding name).
 std::string_view to_string(YieldConvention convention);
+/// Returns the names `parse_yield_convention` accepts, in the order a miss lists them.
+std::vector<std::string_view> yield_convention_names();
 
 /// Returns the compounding of a yield convention, or nothing for periodic compounding.
 std::optional<numerical::Compounding> compounding_of(YieldConvention convention);

@@ -118,6 +118,8 @@ Result<XCSMetric> parse_xcs_metric(std::string_view text);
 
 /// Returns the canonical name of a metric ("leg1", "leg2").
 std::string_view to_string(XCSMetric metric);
+/// Returns the names `parse_xcs_metric` accepts.
+std::vector<std::string_view> xcs_metric_names();
 
 /// Returns the par spread in basis points on the leg of `metric`.
 Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric);

@@ -21,4 +21,6 @@ Result<XCSMetric> parse_xcs_metric(std::string_view text) { return parse_option(
 
 std::string_view to_string(XCSMetric metric) { return option_name(kMetrics, metric); }
 
+std::vector<std::string_view> xcs_metric_names() { return listed_names(kMetrics); }
+
 }  // namespace korb::instruments::fx

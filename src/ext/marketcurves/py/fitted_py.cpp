@@ -17,6 +17,7 @@
 #include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
 #include "pybind/params.hpp"
@@ -136,11 +137,13 @@ nb::object inner_curve(const FittedBondCurve& c, const Arguments&) {
 
 void register_fitted_bond_curve(nb::handle module) {
   using Curve = FittedBondCurve;
-  ClassBuilder<Curve> cls(
-      module, "FittedBondCurve",
-      "A curve fitted by Levenberg-Marquardt to the `clean_prices` of `bonds` at `settlement`\n"
-      "(currency for each bond's face value), on the model \"NS\", \"NSS\" or \"SW\" (which\n"
-      "needs `ufr`, a decimal, and `alpha`); `weights` default to inverse years to maturity.");
+  const std::string doc = fill(
+      "A curve fitted by Levenberg-Marquardt to the `clean_prices` of `bonds` at `settlement` "
+      "(currency for each bond's face value), on the model " +
+      quoted_names(fitted_model_names(), " or ") + " (\"" +
+      std::string(to_string(FittedModelKind::SmithWilson)) +
+      "\" needs `ufr`, a decimal, and `alpha`); `weights` default to inverse years to maturity.");
+  ClassBuilder<Curve> cls(module, "FittedBondCurve", doc.c_str());
   cls.final().doc_style(DocStyle::Plain).init<kFittedParams, make_fitted>();
   add_date_queries(cls)
       .getter<fitted_rmse>("rmse", "The root mean square of the unweighted pricing errors.")

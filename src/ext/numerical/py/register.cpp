@@ -15,6 +15,7 @@
 #include "numerical/newton.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
@@ -157,10 +158,10 @@ double convert_rate(const Arguments& a) {
   return numerical::convert_rate(rate, time, from_rule, to_rule);
 }
 
-// The line that describes a compounding argument.
-constexpr const char* kCompoundingArg =
-    "    compounding: One of \"continuous\", \"annual\", \"semi_annual\", \"quarterly\", "
-    "\"daily\", \"simple\"\n";
+// The line that describes a compounding argument: the names the parser accepts.
+std::string compounding_arg() {
+  return "    compounding: One of " + quoted_names(compounding_names()) + "\n";
+}
 
 }  // namespace
 
@@ -180,7 +181,7 @@ void register_module(nb::handle module) {
                           "Args:\n"
                           "    rate: Interest rate (e.g. 0.05 for 5%)\n"
                           "    time: Time in years\n") +
-                  kCompoundingArg + "\nReturns:\n    Discount factor as float");
+                  compounding_arg() + "\nReturns:\n    Discount factor as float");
   add_function<kRateFromDfParams, py_rate_from_df>(
       module,
       std::string(
@@ -188,7 +189,7 @@ void register_module(nb::handle module) {
           "Args:\n"
           "    df: Discount factor\n"
           "    time: Time in years\n") +
-          kCompoundingArg + "\nReturns:\n    Interest rate as float");
+          compounding_arg() + "\nReturns:\n    Interest rate as float");
   add_function<kConvertRateParams, convert_rate>(
       module,
       "Convert rate between compounding conventions.\n\n"

@@ -19,9 +19,11 @@
 #include "marketcurves/fx/py/fx_py.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
 #include "pybind/params.hpp"
+#include "solver/algorithm.hpp"
 #include "solver/py/readers.hpp"
 #include "solver/risk.hpp"
 
@@ -262,15 +264,15 @@ std::string result_repr(const PySolverResult& r) {
 }  // namespace
 
 void register_solver_classes(nb::handle module) {
-  // Each method's docstring starts with its signature line.
-  ClassBuilder<PySolver>(
-      module, "PySolver",
+  const std::string doc =
       "Calibrates copies of `curves` until each instrument's rate meets its target (in the\n"
       "units of its rate()): `instruments` are tuples (instrument, target[, disc_curve_idx,\n"
       "label, currency]) or dicts with those keys and more curve indices. `weights`: one entry\n"
       "per instrument scaling its squared residual, finite and at least 0 (0 leaves the\n"
-      "instrument out); `algorithm`: \"levenberg_marquardt\", \"gauss_newton\", "
-      "\"gradient_descent\".")
+      "instrument out); `algorithm`: " +
+      quoted_names(algorithm_names()) + ".";
+  // Each method's docstring starts with its signature line.
+  ClassBuilder<PySolver>(module, "PySolver", doc.c_str())
       .doc_style(DocStyle::Plain)
       .init<kSolverParams, make_solver>()
       .exclusive_method<kIterateParams, solver_iterate>(

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::instruments::credit::py {
@@ -398,6 +400,16 @@ nb::object bond_sub_period_schedule(const PyBondInstrument& self, const Argument
 
 std::string bond_repr(const PyBondInstrument&) { return "BondInstrument(...)"; }
 
+// The yield conventions as the yield methods' docstrings list them: "periodic" (the coupon
+// frequency) or the compoundings.
+std::string yield_convention_list() {
+  const std::string_view periodic = to_string(YieldConvention::Periodic);
+  std::vector<std::string_view> compoundings = yield_convention_names();
+  std::erase(compoundings, periodic);
+  return "\"" + std::string(periodic) + "\" (the coupon frequency) or " +
+         quoted_names(compoundings);
+}
+
 }  // namespace
 
 BondInstrument read_bond(nb::handle h, const char* name) {
@@ -406,20 +418,18 @@ BondInstrument read_bond(nb::handle h, const char* name) {
 
 void register_bond(nb::handle module) {
   const std::string doc =
-      std::string(
-          "A bond; coupons, spreads and yields decimals, prices per 100 of face value.\n"
-          "`coupon` is a decimal (0.04 is 4%); prices are currency for the whole `face_value`\n"
-          "(per 100 at the default); the holder's flows are positive. Every figure given no\n"
-          "`settlement` settles on the evaluation date, which is `effective` until\n"
-          "`set_eval_date` moves it: set it to today to value a seasoned bond today. `variant`:\n"
-          "\"fixed_rate_bond\", \"bill\", \"float_rate_note\", \"zero_coupon_bond\", "
-          "\"step_up_bond\",\n\"amortizing_bond\", \"pik_bond\", \"sub_period_frn\", "
-          "\"capped_floored\". Warning: a yield or spread\nwhose search fails is reported as 0.0."
-          "\n\n"
-          "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
-          "receives its coupon. Settled in that window, the accrued interest is negative and\n"
-          "every price, yield and spread leaves the coupon out; cashflows() and npv() keep "
-          "it.\n\n") +
+      "A bond; coupons, spreads and yields decimals, prices per 100 of face value.\n" +
+      fill(
+          "`coupon` is a decimal (0.04 is 4%); prices are currency for the whole `face_value` "
+          "(per 100 at the default); the holder's flows are positive. Every figure given no "
+          "`settlement` settles on the evaluation date, which is `effective` until "
+          "`set_eval_date` moves it: set it to today to value a seasoned bond today. `variant`: " +
+          quoted_names(bond_kind_names()) +
+          ". Warning: a yield or spread whose search fails is reported as 0.0.") +
+      "\n\n"
+      "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
+      "receives its coupon. Settled in that window, the accrued interest is negative and\n"
+      "every price, yield and spread leaves the coupon out; cashflows() and npv() keep it.\n\n" +
       kCalendarDoc;
   ClassBuilder<PyBondInstrument>(module, "PyBondInstrument", doc.c_str())
       .init<kBondParams, make_bond>()
@@ -450,10 +460,9 @@ void register_bond(nb::handle module) {
           "settles on it, and npv and cashflows cut off the flows before it: set it to today to\n"
           "value a seasoned bond today. Construction sets it to the effective date.")
       .method<kYtmParams, bond_ytm>(
-          "The yield (decimal) that reprices the clean price `clean_price` settled on\n"
-          "`settlement`, compounded by `convention`: \"periodic\" (the coupon frequency) or\n"
-          "\"continuous\", \"annual\", \"semi_annual\", \"quarterly\", \"daily\", \"simple\",\n"
-          "matched exactly; 0.0 when no search finds one.")
+          fill("The yield (decimal) that reprices the clean price `clean_price` settled on "
+               "`settlement`, compounded by `convention`: " +
+               yield_convention_list() + ", matched exactly; 0.0 when no search finds one."))
       .method<kPriceFromYtmParams, bond_price_from_ytm>(
           "The dirty price (not clean) of the flows after `settlement` discounted at the yield\n"
           "`ytm` (decimal), compounded by `convention` (as for ytm); inside an ex-dividend\n"

@@ -10,6 +10,7 @@
 #include "instruments/fx/py/readers.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
@@ -235,9 +236,9 @@ void register_xcs(nb::handle module) {
       .method<kNpv, xcs_npv>(
           "The value in the leg-1 currency: PV1 + PV2 x rate(leg 2 to leg 1), each leg with its\n"
           "notional exchanges, discounted on its own curve and forecast on its own curve.")
-      .method<kXCSRate, xcs_rate>(
-          "The change of the coupon rate of leg `metric` (\"leg1\" or \"leg2\"), in basis\n"
-          "points, that brings npv to zero.")
+      .method<kXCSRate, xcs_rate>(fill("The change of the coupon rate of leg `metric` (" +
+                                       quoted_names(xcs_metric_names(), " or ") +
+                                       "), in basis points, that brings npv to zero."))
       .method<kXCSCashflows, xcs_cashflows>(
           "The rows of both legs, each in its own currency and on its own curves, in payment\n"
           "order.")

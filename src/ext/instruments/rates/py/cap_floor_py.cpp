@@ -6,7 +6,9 @@
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "instruments/rates/py/rates_py.hpp"
+#include "models/black.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::instruments::rates::py {
@@ -72,17 +74,20 @@ std::string cap_repr(const PyCapFloor&) { return "CapFloor(...)"; }
 }  // namespace
 
 void register_cap_floor(nb::handle module) {
-  ClassBuilder<PyCapFloor>(
-      module, "PyCapFloor",
-      "A cap or floor priced caplet by caplet with Black-76 or Bachelier; "
-      "the strike in percent.\n`vol` is lognormal for \"black76\", "
-      "normal in decimal rate units for \"bachelier\";\na positive notional buys the "
-      "options. Today is the first date of the discount\ncurve (its first node date, a "
-      "parametric curve's base date): each caplet's time to\nfixing is the act/365F years "
-      "from today to its period start, and a period that\nstarts on or before today is "
-      "worth its intrinsic value on the forward rate. A\ncaplet paid (at its period end) "
-      "before today takes no part in the value or the\ntable; one paid on today counts, as "
-      "a bond's flow on its evaluation date does in\n`PyBondInstrument.npv`.")
+  const std::string doc =
+      "A cap or floor priced caplet by caplet with Black-76 or Bachelier; the strike in "
+      "percent.\n" +
+      fill("`vol` is lognormal for \"" + std::string(models::to_string(models::VolModel::Black76)) +
+           "\", normal in decimal rate units for \"" +
+           std::string(models::to_string(models::VolModel::Bachelier)) +
+           "\"; a positive notional buys the options. Today is the first date of the discount "
+           "curve (its first node date, a parametric curve's base date): each caplet's time to "
+           "fixing is the act/365F years from today to its period start, and a period that starts "
+           "on or before today is worth its intrinsic value on the forward rate. A caplet paid "
+           "(at its period end) before today takes no part in the value or the table; one paid on "
+           "today counts, as a bond's flow on its evaluation date does in "
+           "`PyBondInstrument.npv`.");
+  ClassBuilder<PyCapFloor>(module, "PyCapFloor", doc.c_str())
       .init<kCapFloorParams, make_cap_floor>()
       .repr<cap_repr>()
       .doc_style(DocStyle::Plain)

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "cashflows/compounding_style.hpp"
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/py/readers.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "instruments/rates/swap_legs.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/doc_text.hpp"
 #include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
@@ -194,13 +196,13 @@ void register_swaps(nb::handle module) {
 
 void register_ois(nb::handle module) {
   const std::string doc =
-      std::string(
-          "An overnight indexed swap; rates and spreads in percent.\n"
-          "Fixed coupons on `notional` against compounded overnight coupons on its negation: a\n"
-          "positive notional pays the fixed leg. `compounding_method` \"standard\",\n"
-          "\"spread_exclusive\" or \"simple_average\"; `lockout` and `lookback` in business "
-          "days.\n\n") +
-      kCalendarDoc;
+      "An overnight indexed swap; rates and spreads in percent.\n" +
+      fill(
+          "Fixed coupons on `notional` against compounded overnight coupons on its negation: a "
+          "positive notional pays the fixed leg. `compounding_method` " +
+          quoted_names(cashflows::compounding_style_names(), " or ") +
+          "; `lockout` and `lookback` in business days.") +
+      "\n\n" + kCalendarDoc;
   ClassBuilder<PyOvernightIndexedSwap> cls(module, "PyOvernightIndexedSwap", doc.c_str());
   cls.init<kOisParams, make_ois>().repr<ois_repr>();
   add_swap_methods(cls).finish();
