@@ -296,21 +296,72 @@ def test_deposit():
     end = date(2025, 10, 2)
     implied = DEP(BASE, end).rate(S)
     assert abs(DEP(BASE, end, rate=implied).npv(S)) < 1e-8
-    # A later start shortens the year fraction, not the discount factor used.
-    late = DEP(date(2025, 4, 2), end)
-    assert late.rate(S) == pytest.approx(implied * (end - BASE).days / (end - date(2025, 4, 2)).days,
-                                         rel=1e-12)
     assert DEP(BASE, end, rate=implied + 0.01).npv(S) < 0
     d = DEP(BASE, end, rate=0.05, notional=-2e6)
     assert d.spread(S) == 0.0 and isinstance(d.spread(S), float)
     with pytest.raises(ValueError, match="must have 'disc'"):
         d.spread({})
+    # A loan repaid the day it is paid out is worth nothing and implies no rate.
     same_day = DEP(end, end, notional=1e6)
-    D = S.discount_factor(end)
-    assert same_day.npv(S) == pytest.approx(1e6 * (1 - D), rel=1e-14)
-    assert math.isinf(same_day.rate(S))
+    assert same_day.npv(S) == 0.0 and math.isnan(same_day.rate(S))
     with pytest.raises(TypeError):
         DEP(BASE, end, rate=None)
+
+
+def thirty_360(start, end):
+    return (360 * (end.year - start.year) + 30 * (end.month - start.month)
+            + min(end.day, 30) - min(start.day, 30)) / 360
+
+
+YEAR_FRACTION = {"act360": lambda s, e: (e - s).days / 360,
+                 "act365f": lambda s, e: (e - s).days / 365, "30360": thirty_360}
+
+
+@pytest.mark.parametrize("start,end,convention", [
+    (BASE, date(2025, 1, 9), "act360"),  # starts on the curve's first date
+    (date(2025, 1, 6), date(2025, 1, 13), "act360"),  # two business days' lag, one week
+    (date(2025, 1, 6), date(2025, 7, 7), "act365f"),
+    (date(2025, 2, 6), date(2025, 3, 6), "act360"),  # 1M x 2M
+    (date(2026, 1, 5), date(2027, 1, 4), "30360"),  # a year forward, across a curve node
+    (date(2024, 11, 4), date(2025, 5, 2), "act360")])  # started before the curve's first date
+@pytest.mark.parametrize("curve", [S, curves.LineCurve(dict(zip(NODE_DATES, RATES)))],
+                         ids=["discount", "line"])
+def test_deposit_prices_its_own_period(start, end, convention, curve):
+    # The curve's simple forward over the deposit's period, and both flows discounted to the
+    # curve's first date.
+    ds, de = curve.discount_factor(start), curve.discount_factor(end)
+    dcf = YEAR_FRACTION[convention](start, end)
+    forward = (ds / de - 1) / dcf
+    dep = DEP(start, end, rate=0.0431, notional=-3e6, convention=convention)
+    assert dep.rate(curve) == pytest.approx(forward, rel=1e-14)
+    assert dep.npv(curve) == pytest.approx(-3e6 * (ds - de * (1 + 0.0431 * dcf)), rel=1e-13)
+    assert abs(DEP(start, end, rate=dep.rate(curve), notional=-3e6,
+                   convention=convention).npv(curve)) < 1e-8
+    # The row discounts the interest to the curve's first date too, so principal and row add
+    # up to the deposit's value.
+    (row,) = dep.cashflows(curve)
+    assert row.df == de and row.npv == de * row.cashflow
+    assert dep.npv(curve) == pytest.approx(-3e6 * (ds - de) - row.npv, rel=1e-12)
+    if start == BASE:
+        # On the curve's first date the one discount factor is read, to the last bit.
+        assert dep.rate(curve) == (1.0 / de - 1.0) / dcf
+        assert dep.npv(curve) == (1.0 - de * (0.0431 * dcf + 1.0)) * -3e6
+
+
+@pytest.mark.parametrize("dual_cls", [Dual, Dual2])
+def test_deposit_from_the_curves_first_date_reads_one_discount_factor(dual_cls):
+    # The first node's variable rides on its 1.0, which the curve keeps; a deposit starting on
+    # that date reads the end's discount factor alone, so the variable stays out of its figures.
+    c = curves.DiscountCurve({d: dual_cls(f"n{i}", S.discount_factor(d))
+                              for i, d in enumerate(NODE_DATES)}, convention="act360")
+    end = date(2026, 6, 2)
+    dep = DEP(BASE, end, rate=0.0431, notional=-3e6)
+    one_factor = (1.0 - c.discount_factor(end) * (0.0431 * (end - BASE).days / 360 + 1.0)) * -3e6
+    value, rate = dep.npv(c), dep.rate(c)
+    assert value.vars == one_factor.vars == rate.vars == ["n2", "n1"]
+    assert value.real == one_factor.real and list(value.gradient()) == list(one_factor.gradient())
+    if dual_cls is Dual2:
+        assert (value.gradient2() == one_factor.gradient2()).all()
 
 
 # Unit notionals keep the finite differences of second derivatives well above rounding.
@@ -322,7 +373,9 @@ DUAL_CASES = [(lambda: IRS(date(2025, 2, 3), date(2030, 8, 5), fixed_rate=3.8, f
               (lambda: OIS(date(2025, 2, 3), date(2028, 2, 3), fixing_method="rfr_lookback_2",
                            notional=1.0), "float_leg_npv"),
               (lambda: DEP(BASE, date(2026, 6, 2), rate=0.04, notional=1.0), "npv"),
-              (lambda: DEP(BASE, date(2026, 6, 2)), "rate")]
+              (lambda: DEP(BASE, date(2026, 6, 2)), "rate"),
+              (lambda: DEP(date(2025, 9, 2), date(2026, 6, 2), rate=0.04, notional=1.0), "npv"),
+              (lambda: DEP(date(2025, 9, 2), date(2026, 6, 2)), "rate")]
 
 
 @pytest.mark.parametrize("make,method", DUAL_CASES)

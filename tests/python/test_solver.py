@@ -6,6 +6,7 @@ from datetime import date, timedelta
 
 import numpy as np
 import pytest
+import QuantLib as ql
 
 from conftest import (INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED, internal_error,
                       keyboard_interrupt_after, node_values, passes_lasting)
@@ -463,3 +464,60 @@ def test_a_signal_stops_iterate_after_a_finished_pass(nested):
         # The outer solver's own curve did not move.
         assert node_values(slv.get_curve(0)) == [1.0] * 7
     assert S.PySolver([slv.get_curve(0)], entries()).iterate().converged
+
+
+# Deposits and overnight swaps settling two business days after today (Monday 6 January 2025):
+# quotes as korb reads them, decimals for deposits and percent for swaps.
+SPOT_QUOTES = [("1W", ql.Period(1, ql.Weeks), 0.0430), ("1M", ql.Period(1, ql.Months), 0.0431),
+               ("3M", ql.Period(3, ql.Months), 0.0429), ("6M", ql.Period(6, ql.Months), 4.25),
+               ("1Y", ql.Period(1, ql.Years), 4.15), ("2Y", ql.Period(2, ql.Years), 3.95),
+               ("5Y", ql.Period(5, ql.Years), 3.80)]
+
+
+def ql_date(d):
+    return ql.Date(d.day, d.month, d.year)
+
+
+def quantlib_spot_curve(today):
+    """QuantLib's log-linear bootstrap of the spot quotes: DepositRateHelpers and OISRateHelpers
+    with two settlement days on a weekend-only calendar, Act360 throughout."""
+    ql.Settings.instance().evaluationDate = ql_date(today)
+    cal, dc = ql.WeekendsOnly(), ql.Actual360()
+    index = ql.OvernightIndex("ON", 0, ql.USDCurrency(), cal, dc)
+    helpers = [ql.DepositRateHelper(ql.QuoteHandle(ql.SimpleQuote(q)), p, 2, cal,
+                                    ql.ModifiedFollowing, False, dc)
+               if q < 1 else ql.OISRateHelper(2, p, ql.QuoteHandle(ql.SimpleQuote(q / 100)), index)
+               for _, p, q in SPOT_QUOTES]
+    curve = ql.PiecewiseLogLinearDiscount(ql_date(today), helpers, dc)
+    pillars = [date(h.pillarDate().year(), h.pillarDate().month(), h.pillarDate().dayOfMonth())
+               for h in helpers]
+    return curve, pillars
+
+
+@pytest.mark.parametrize("method", ["solver", "bootstrap"])
+def test_spot_deposits_and_swaps_calibrate_as_quantlib(method):
+    today, spot = date(2025, 1, 6), date(2025, 1, 8)
+    ql_curve, pillars = quantlib_spot_curve(today)
+    # Each instrument runs from spot to the pillar QuantLib's helper reports.
+    insts = [DEP(spot, p) if q < 1 else I.PyOvernightIndexedSwap(spot, p)
+             for (_, _, q), p in zip(SPOT_QUOTES, pillars)]
+    targets = [q for *_, q in SPOT_QUOTES]
+    start = DC({today: 1.0, **{p: 1.0 for p in pillars}}, id="sofr")
+    if method == "solver":
+        slv = S.PySolver([start], list(zip(insts, targets)))
+        assert slv.iterate().converged
+        curve = slv.get_curve(0)
+    else:
+        curve = S.bootstrap([start], [{"instrument": i, "target": t}
+                                      for i, t in zip(insts, targets)], 0,
+                            bracket_low=0.5, bracket_high=1.2)
+    for inst, target in zip(insts, targets):
+        assert inst.rate(curve) == pytest.approx(target, abs=1e-8)
+    for (tenor, _, q), p in zip(SPOT_QUOTES, pillars):
+        t = (p - today).days / 365
+        gap = abs(math.log(curve.discount_factor(p) / ql_curve.discount(ql_date(p)))) / t
+        # The deposits fix the front end alone: the same curve. The swaps' nodes differ by the
+        # overnight model (README, Limits): korb accrues each night's continuously compounded
+        # rate simply, QuantLib compounds the ratio of discount factors.
+        assert gap < (1e-8 if q < 1 else 1e-5), tenor
+

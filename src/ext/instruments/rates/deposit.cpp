@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/rates/deposit.hpp"
 
+#include <optional>
+#include <utility>
+
 #include "cashflows/year_fraction.hpp"
 
 namespace korb::instruments::rates {
@@ -9,19 +12,38 @@ namespace {
 double dcf_of(const DepositInstrument& d) {
   return cashflows::year_fraction(d.convention, d.start, d.end);
 }
+
+// The discount factors a deposit is valued with, both from the curve's first date: `end`'s, and
+// `start`'s unless the deposit starts on that date.
+struct Discounts {
+  Number end;
+  std::optional<Number> start;
+};
+
+// Every figure of a deposit reads its discount factors here. A deposit starting on the curve's
+// first date, where the discount factor is one by definition, reads the end's alone, so its
+// figures and gradients are those of the one-factor arithmetic to the last bit.
+Discounts discounts(const DepositInstrument& deposit, const CurveQuery& disc) {
+  Discounts out{disc.discount_factor(deposit.end), std::nullopt};
+  if (disc.first_date() != deposit.start) out.start = disc.discount_factor(deposit.start);
+  return out;
+}
 }  // namespace
 
 Number rate_from_curve(const DepositInstrument& deposit, const CurveQuery& disc) {
   const double dcf = dcf_of(deposit);
-  Number d = disc.discount_factor(deposit.end);
-  return (1.0 / std::move(d) - 1.0) / dcf;
+  Discounts d = discounts(deposit, disc);
+  Number growth = d.start ? std::move(*d.start) / std::move(d.end) : 1.0 / std::move(d.end);
+  return (std::move(growth) - 1.0) / dcf;
 }
 
 Number npv(const DepositInstrument& deposit, const CurveQuery& disc) {
   const double dcf = dcf_of(deposit);
-  Number d = disc.discount_factor(deposit.end);
+  Discounts d = discounts(deposit, disc);
   const double growth = deposit.rate * dcf + 1.0;
-  return (1.0 - std::move(d) * growth) * deposit.notional;
+  Number repaid = std::move(d.end) * growth;
+  Number value = d.start ? std::move(*d.start) - std::move(repaid) : 1.0 - std::move(repaid);
+  return std::move(value) * deposit.notional;
 }
 
 cashflows::CashflowRow to_cashflow_row(const DepositInstrument& deposit, const CurveQuery* curve) {

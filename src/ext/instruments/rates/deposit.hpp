@@ -23,16 +23,17 @@ struct DepositInstrument {
   bool operator==(const DepositInstrument&) const = default;
 };
 
-/// Returns the simple rate (decimal) implied by the discount factor D at `end`:
-/// (1 / D - 1) / dcf. The discount factor at `start` plays no part.
+/// Returns the simple forward rate (decimal) the curve implies over the deposit's own period:
+/// (DF(start) / DF(end) - 1) / dcf, with DF(start) = 1 on the curve's first date.
 Number rate_from_curve(const DepositInstrument& deposit, const CurveQuery& disc);
-/// Returns (1 - D x (rate x dcf + 1)) x notional.
+/// Returns the present value on the curve's first date: (DF(start) - DF(end) x (rate x dcf +
+/// 1)) x notional, the principal paid out at `start` and repaid with interest at `end`.
 Number npv(const DepositInstrument& deposit, const CurveQuery& disc);
 /// Returns the deposit's spread over its curve: 0.0, since a deposit pays its own rate alone;
 /// no curve is read.
 double spread(const DepositInstrument& deposit);
-/// Returns the one "Deposit" row: the interest alone as the cashflow, paid at `end`; `curve`
-/// may be null.
+/// Returns the one "Deposit" row: the interest alone as the cashflow, paid at `end`, its df
+/// DF(end) from the curve's first date like every row's; `curve` may be null.
 cashflows::CashflowRow to_cashflow_row(const DepositInstrument& deposit, const CurveQuery* curve);
 
 }  // namespace korb::instruments::rates

@@ -64,18 +64,25 @@ void register_deposit(nb::handle module) {
       module, "PyDeposit",
       "A simple-interest deposit; its rate is a decimal.\n"
       "A positive notional receives the principal at `effective` and repays it with interest at\n"
-      "`termination`. Warning: `rate` is a decimal (0.05 is 5%), unlike the percent of swaps.")
+      "`termination`. Every figure reads the discount factors of both dates from the curve's\n"
+      "first date (today), so a deposit that starts later (spot, forward) is priced on the\n"
+      "curve's forward over its own period; one that started before the curve's first date\n"
+      "reads the curve extrapolated back to `effective`.\n"
+      "Warning: `rate` is a decimal (0.05 is 5%), unlike the percent of swaps.")
       .init<kDepositParams, make_deposit>()
       .repr<deposit_repr>()
       .doc_style(DocStyle::Plain)
       .method<kNpvParams, deposit_npv>(with_curves_doc(
-          "(1 - D x (rate x dcf + 1)) x notional, D the discount curve's factor at termination."))
+          "The present value today: (DF(effective) - DF(termination) x (rate x dcf + 1)) x\n"
+          "notional, DF the discount curve's factors from its first date."))
       .method<kRateParams, deposit_rate>(with_curves_doc(
-          "The simple rate the discount curve implies, a decimal: (1 / D - 1) / dcf."))
+          "The simple forward rate the discount curve implies over the deposit's period, a\n"
+          "decimal: (DF(effective) / DF(termination) - 1) / dcf."))
       .method<kSpreadParams, deposit_spread>(
           with_curves_doc("0.0: a deposit pays its own rate alone."))
       .method<kCashflowsParams, deposit_cashflows>(with_curves_doc(
-          "The one \"Deposit\" row: the interest, paid at termination, on the discount curve."))
+          "The one \"Deposit\" row: the interest, paid at termination; its df is\n"
+          "DF(termination) from the curve's first date, so its npv is the interest's value today."))
       .finish();
 }
 
