@@ -69,6 +69,8 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
   const rates::SwapTerms terms = rates::py::parse_swap_terms(a, std::move(s), true);
   korb::fx::FXPair fx_pair = value_or_raise(korb::fx::FXPair::from_str(pair));
   rates::SwapLegs legs = value_or_raise(rates::build_swap_legs(terms));
+  refuse_unusable_convention(legs.fixed_leg, "NDIRS");
+  refuse_unusable_convention(legs.float_leg, "NDIRS");
   return {InterestRateSwap{std::move(legs.fixed_leg), std::move(legs.float_leg),
                            std::move(settlement), std::move(fx_pair), std::move(fixings)}};
 }
@@ -129,9 +131,7 @@ void register_ndirs(nb::handle module) {
           "A positive notional pays the fixed leg. `disc_curve` discounts the settlement\n"
           "currency, `forecast_curve` forecasts the overnight rates and `leg2_disc_curve`\n"
           "discounts `currency`; `fx_fixings` {payment date: FX rate}.\n\n") +
-      kCalendarDoc +
-      "\n\nWarning: year fractions take no calendar, so a 'bus252' day count builds but "
-      "pricing raises the internal error \"Bus252 requires a calendar in DcfOptions\".";
+      kCalendarDoc + "\n\n" + kYearFractionNote;
   ClassBuilder<PyNDIRSInstrument>(module, "NDIRS", doc.c_str())
       .init<kNDIRSParams, make_ndirs>()
       .method<kNpv, ndirs_value>(
