@@ -21,6 +21,8 @@ D0 = date(2025, 1, 6)
 D1 = date(2026, 1, 6)
 CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8})
 EURUSD = F.FXRates({"eurusd": 1.04}, D0)
+DUAL_CURVE = C.DiscountCurve({D0: Dual("a", 1.0), date(2030, 1, 6): Dual("b", 0.8)})
+DUAL2_CURVE = C.DiscountCurve({D0: Dual2("a", 1.0), date(2030, 1, 6): Dual2("b", 0.8)})
 NO_BUSINESS_DAY = K.BusinessCalendar.new_custom([], [0, 1, 2, 3, 4, 5, 6])
 FEB_END, FEB_END_2027 = date(2025, 2, 28), date(2027, 2, 28)
 WEEKENDS = K.BusinessCalendar.new_custom([], [5, 6])
@@ -384,6 +386,30 @@ CASES = [
     ("ibor fixing lag out of the date range",
      lambda: CF.IborPeriod(D0, D1, D1, 1.0, K.BusinessCalendar("tgt"), fixing_lag=-2**31),
      ValueError, r"^fixing_lag moves 2025-01-06 by 2147483648 business days, outside the dates"),
+    # Curves of second-order duals priced with first-order FX rates (FX rates always carry
+    # first-order derivatives) or curves.
+    ("fx forward dual2 curve and fx rates",
+     lambda: I.FXForward("eurusd", 1e6, D1).npv(DUAL2_CURVE, CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: disc_curve is Dual2 and fx_rates is Dual$"),
+    ("ndf dual and dual2 curves",
+     lambda: ndf("USD").spread(DUAL_CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: forecast_curve is Dual2 and disc_curve is "
+     r"Dual$"),
+    ("xcs dual2 curves and fx rates",
+     lambda: xcs("EUR", "USD").npv(CURVE, CURVE, DUAL2_CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_disc is Dual2 and fx_rates is Dual$"),
+    ("xcs in one currency, dual and dual2 curves",
+     lambda: xcs("USD", "USD").rate(DUAL_CURVE, CURVE, CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_forecast is Dual2 and leg1_disc is "
+     r"Dual$"),
+    ("ndxcs dual2 curves and fx rates",
+     lambda: I.NDXCS(D0, date(2027, 1, 6), leg2_currency="EUR").npv(
+         DUAL2_CURVE, DUAL2_CURVE, DUAL2_CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg1_disc is Dual2 and fx_rates is Dual$"),
+    ("ndirs dual2 leg 2 curve and fx rates",
+     lambda: ndirs().npv(CURVE, CURVE, DUAL2_CURVE, F.FXRates({"usdbrl": 5.0}, D0)),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_disc_curve is Dual2 and fx_rates is "
+     r"Dual$"),
     # Other arguments.
     ("pair text cut inside a character", lambda: F.FXPair("ab\u20acc"),
      ValueError, r"^FXPair string 'ab\u20acc' cannot be split into two currency codes"),
@@ -439,6 +465,12 @@ def test_inputs_that_need_nothing_refused_still_price():
     assert isda.zero_rate(FEB_END, D1) > 0.0
     late = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
     assert I.PyCapFloor(D0, D1, convention="bus252").npv(late, late) == 0.0
+    # Second-order curves price where no FX rate is read and one curve is: a swap in one
+    # currency, an NDF fixed and settled in a pair currency.
+    same = xcs("USD", "USD")
+    assert type(same.npv(DUAL2_CURVE, CURVE, DUAL2_CURVE, CURVE, EURUSD)).__name__ == "Dual2"
+    assert type(I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).npv(
+        DUAL2_CURVE, DUAL_CURVE, EURUSD)).__name__ == "Dual"
     week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
         K.BusinessCalendar.new_custom([], [4, 5, 6]))
     assert not week.is_business_day(D0)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/fx/py/fx_py.hpp"
@@ -165,10 +166,21 @@ LegCurves curves_of(const Arguments& a) {
   return c;
 }
 
-// The pricing view, once `check_fx_rates` has accepted the FX rates for the swap.
+// The pricing view of one figure, once `check_fx_rates` has accepted the FX rates for the swap;
+// the figure combines both legs' discount curves, the forecast curves of floating legs and the
+// rates it reads, so they must not mix dual kinds.
 XCSCurves view(const CrossCurrencySwap& swap, const LegCurves& c,
                const korb::fx::FXRates& fx_rates) {
   value_or_raise(check_fx_rates(swap, fx_rates));
+  const auto forecast = [](const XCSLeg& leg, const curves::CurveQuery* curve) {
+    return std::holds_alternative<cashflows::FloatLeg>(leg) ? curve : nullptr;
+  };
+  check_dual_kinds(
+      {{"leg1_disc", c.leg1_disc},
+       {"leg1_forecast", forecast(swap.leg1, c.leg1_forecast)},
+       {"leg2_disc", c.leg2_disc},
+       {"leg2_forecast", forecast(swap.leg2, c.leg2_forecast)}},
+      rates_read(fx_rates, [&](const auto& none) { return check_fx_rates(swap, none); }));
   return XCSCurves{*c.leg1_disc, *c.leg1_forecast, *c.leg2_disc, *c.leg2_forecast, fx_rates};
 }
 
