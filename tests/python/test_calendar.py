@@ -445,10 +445,11 @@ def test_add_tenor_and_business_days():
         C.add_business_days(D(2025, 1, 1), 1.0, nyc)
 
 
-def test_leaving_the_date_range_is_the_internal_error():
-    with pytest.raises(BaseException) as e:
+def test_leaving_the_date_range_is_an_error_naming_the_tenor():
+    assert C.add_tenor(D(9999, 12, 30), "1D") == D(9999, 12, 31)
+    with pytest.raises(ValueError, match=r"^tenor moves 9999-12-31 by 1 days, outside the dates "
+                       r"0001-01-01 to 9999-12-31$"):
         C.add_tenor(D(9999, 12, 31), "1D")
-    assert not isinstance(e.value, Exception)
 
 
 @pytest.mark.parametrize("text, pattern, expected", [

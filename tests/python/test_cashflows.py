@@ -291,9 +291,10 @@ def test_amortization_errors(amortization, msg):
     assert str(e.value) == msg
 
 
-def test_amortization_list_of_the_wrong_length_is_the_internal_error():
+def test_amortization_list_of_the_wrong_length_is_refused():
     for notionals in ([100.0] * 5, [100.0] * 3, []):
-        with internal_error("index out of bounds"):
+        with pytest.raises(ValueError, match=r"^amortization must hold one notional per schedule "
+                           r"period: got %d notionals for 4 periods$" % len(notionals)):
             cf.FixedLeg(quarterly(), 4.0, 100, amortization=notionals)
 
 
@@ -429,7 +430,9 @@ def test_ibor_fixing_dates():
     assert fixing(0) == start
     assert cf.IborPeriod(date(2024, 1, 6), E, E, 1.0, WEEKENDS, fixing_lag=0).fixing_date() \
         == start
-    with internal_error("date"):
+    # A lag that moves the fixing date out of the date range is refused at construction.
+    with pytest.raises(ValueError, match=r"^fixing_lag moves 2024-01-08 by 2147483648 business "
+                       r"days, outside the dates 0001-01-01 to 9999-12-31$"):
         fixing(-2**31)
 
 
@@ -473,7 +476,9 @@ def test_calendar_and_lag_arguments():
     with pytest.raises(OverflowError):
         cf.IborPeriod(date(2024, 1, 8), date(2024, 4, 8), date(2024, 4, 8), 1e6, WEEKENDS,
                       fixing_lag=2**31)
-    assert "lag=-2147483648" in repr(cf.IborPeriod(S, E, E, 1, WEEKENDS, fixing_lag=-2**31))
+    assert "lag=-2000000" in repr(cf.IborPeriod(S, E, E, 1, WEEKENDS, fixing_lag=-2_000_000))
+    with pytest.raises(ValueError, match="^fixing_lag moves"):
+        cf.IborPeriod(S, E, E, 1, WEEKENDS, fixing_lag=-2**31)
 
 
 def test_period_copies_its_calendar():

@@ -3,7 +3,6 @@ from datetime import date, timedelta
 
 import pytest
 
-from conftest import internal_error
 from korb._korb_ext import autodiff, curves
 
 Dual = autodiff.Dual
@@ -65,10 +64,16 @@ def test_day_arguments(method):
         f("1")
     with pytest.raises(OverflowError):
         f(2**63)
-    with internal_error("^date overflow$"):
+    # A move out of the date range names the argument; to the first or last date is a move.
+    with pytest.raises(ValueError, match=r"^days moves 2025-01-01 by 9223372036854775807 days, "
+                       r"outside the dates 0001-01-01 to 9999-12-31$"):
         f(2**63 - 1)
-    with internal_error("^date overflow$"):
-        f(-(D0 - date(1, 1, 1)).days - 1)
+    first = -(D0 - date(1, 1, 1)).days
+    with pytest.raises(ValueError, match=r"^days moves 2025-01-01 by %d days" % (first - 1)):
+        f(first - 1)
+    assert f(first).discount_factor(date(1, 1, 1)) == 1.0
+    if method == "translate":
+        assert f((date(9999, 12, 31) - D2).days).discount_factor(date(9999, 12, 31)) == 0.95
     assert repr(f(days=1)) == "DiscountCurve(id='curve', nodes=2)"
 
 

@@ -5,7 +5,7 @@ from datetime import date, timedelta
 
 import pytest
 
-from conftest import internal_error, message, real
+from conftest import message, real
 from korb._korb_ext import autodiff, curves, fx
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -118,19 +118,6 @@ def test_fx_implied_curve_reads_in_any_settlement_order_and_links_the_currencies
     same = FXI.from_json(fx_implied("usd", "usd", {}).to_json())
     assert json.loads(same.to_json())["fx_settlements"] == {}
     assert isinstance(same.discount_factor(date(2026, 6, 15)), float)
-
-
-def test_documents_read_without_the_constructors_tests():
-    text = NS(0.04, -0.02, 0.02, 2, B).to_json().replace('"tau":2.0', '"tau":0')
-    ns = NS.from_json(text)
-    with internal_error("tau must be positive"):
-        ns.shift(1)
-    bare = SW.from_json('{"ufr":0.042,"alpha":0.1,"maturities":[],"zeta":[],"convention":"Act365F",'
-                        '"base_date":"2024-01-01","id":""}')
-    assert bare.discount_factor(B) == 1.0
-    assert bare.discount_factor(D0) == math.exp(-0.042 * 366 / 365)
-    with internal_error("Must provide at least one market point"):
-        bare.shift(1)
 
 
 def test_methods_and_signatures():

@@ -2,12 +2,14 @@
 `except Exception`, with nothing written to standard error; the internal error is kept for
 faults of the library itself."""
 
+import json
 from datetime import date
 
 import pytest
 
 from korb._korb_ext import autodiff
 from korb._korb_ext import calendar as K
+from korb._korb_ext import cashflows as CF
 from korb._korb_ext import curves as C
 from korb._korb_ext import fx as F
 from korb._korb_ext import instruments as I
@@ -30,6 +32,24 @@ def ndf(settlement="GBP", **kw):
 
 def xcs(leg1="GBP", leg2="JPY"):
     return I.CrossCurrencySwap(D0, date(2027, 1, 6), leg1_currency=leg1, leg2_currency=leg2)
+
+
+def solver_document(instrument, edit, **kw):
+    """A solver's document holding `instrument`, its payload changed by `edit`, read back."""
+    document = json.loads(S.PySolver([CURVE], [{"instrument": instrument, "target": 0.0,
+                                                "leg2_disc_curve_idx": 0, "label": "i"}],
+                                     **kw).to_json())
+    edit(next(iter(document["instruments"][0]["instrument"].values())))
+    return S.PySolver.from_json(json.dumps(document))
+
+
+def curve_document(curve, **fields):
+    return type(curve).from_json(json.dumps({**json.loads(curve.to_json()), **fields}))
+
+
+def ndirs():
+    return I.NDIRS(D0, date(2027, 1, 6), "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay",
+                   0.0, "usd", "usdbrl", "BRL")
 
 
 def sub_period_frn():
@@ -187,6 +207,93 @@ CASES = [
     ("delta with a short jacobian",
      lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).delta(I.PyDeposit(D0, D1), []),
      ValueError, r"^jacobian has 0 rows, fewer than the 1 calibrating instruments$"),
+    # Amortization lists of another length than the schedule's periods.
+    ("swap amortization too short",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),
+     ValueError, r"^amortization must hold one notional per schedule period: got 1 notionals for "
+     r"2 periods$"),
+    ("swap fixed amortization too long",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0,
+                                  fixed_amortization=[1e6, 1e6, 1e6]),
+     ValueError, r"^fixed_amortization must hold one notional per schedule period: got 3 "
+     r"notionals for 2 periods$"),
+    ("ois float amortization too short",
+     lambda: I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, float_amortization=[1e6]),
+     ValueError, r"^float_amortization must hold one notional per schedule period: got 1 "
+     r"notionals for 2 periods$"),
+    ("ndirs amortization too short", lambda: I.NDIRS(
+        D0, date(2027, 1, 6), "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay", 0.0, "usd",
+        "usdbrl", "BRL", amortization=[1e6]),
+     ValueError, r"^amortization must hold one notional per schedule period: got 1 notionals for "
+     r"8 periods$"),
+    ("fixed leg amortization too long",
+     lambda: CF.FixedLeg(K.Schedule(D0, date(2027, 1, 6), "a"), 3.0, 1e6,
+                         amortization=[1e6, 1e6, 1e6]),
+     ValueError, r"^amortization must hold one notional per schedule period: got 3 notionals for "
+     r"2 periods$"),
+    ("float leg amortization too short",
+     lambda: CF.FloatLeg(K.Schedule(D0, date(2027, 1, 6), "a"), 1e6, K.BusinessCalendar("tgt"),
+                         amortization=[1e6]),
+     ValueError, r"^amortization must hold one notional per schedule period: got 1 notionals for "
+     r"2 periods$"),
+    # Documents read back: refused as the constructors and valuations refuse their fields.
+    ("nelson-siegel document tau zero",
+     lambda: curve_document(C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0), tau=0.0),
+     ValueError, r"^tau must be positive, got 0 at line 1 column \d+$"),
+    ("svensson document tau2 negative",
+     lambda: curve_document(C.NelsonSiegelSvensson(0.04, -0.02, 0.02, 0.01, 2.0, 5.0, D0),
+                            tau2=-1.0),
+     ValueError, r"^tau2 must be positive at line 1 column \d+$"),
+    ("smith-wilson document without maturities",
+     lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), maturities=[], zeta=[]),
+     ValueError, r"^Must provide at least one market point at line 1 column \d+$"),
+    ("smith-wilson document alpha zero",
+     lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), alpha=0.0),
+     ValueError, r"^alpha must be positive at line 1 column \d+$"),
+    ("ndxcs document without nd_leg",
+     lambda: solver_document(I.NDXCS(D0, date(2027, 1, 6)), lambda d: d.pop("nd_leg"),
+                             fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
+     ValueError, r"^NDXCS requires nd_leg at line 1 column \d+$"),
+    ("ndirs document without pair",
+     lambda: solver_document(ndirs(), lambda d: d.pop("pair"),
+                             fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
+     ValueError, r"^NDIRS requires pair at line 1 column \d+$"),
+    ("ndf document without settlement currency",
+     lambda: solver_document(ndf("USD"), lambda d: d.update(settlement_currency=None),
+                             fx_rates=EURUSD),
+     ValueError, r"^NDF requires settlement_currency at line 1 column \d+$"),
+    ("ndirs document settlement currency not a code",
+     lambda: solver_document(ndirs(), lambda d: d.update(settlement_currency="usd "),
+                             fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
+     ValueError, r"^settlement_currency must be a 3-character currency code, got 'usd ' at line 1 "
+     r"column \d+$"),
+    # Day counts that move a date out of the range 0001-01-01 to 9999-12-31.
+    ("translate out of the date range", lambda: CURVE.translate(10**7),
+     ValueError, r"^days moves 2025-01-06 by 10000000 days, outside the dates 0001-01-01 to "
+     r"9999-12-31$"),
+    ("roll before the first date", lambda: CURVE.roll(-10**7),
+     ValueError, r"^days moves 2025-01-06 by -10000000 days, outside the dates"),
+    ("translate a credit curve", lambda: C.CreditImpliedCurve({D0: 0.02}).translate(-10**7),
+     ValueError, r"^days moves 2025-01-06 by -10000000 days, outside the dates"),
+    ("translate a nelson-siegel curve",
+     lambda: C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0).translate(2**63 - 1),
+     ValueError, r"^days moves 2025-01-06 by 9223372036854775807 days, outside the dates"),
+    ("roll a smith-wilson curve",
+     lambda: C.SmithWilson([D1], [0.03], 0.04, 0.1, D0).roll(10**7),
+     ValueError, r"^days moves 2025-01-06 by 10000000 days, outside the dates"),
+    ("add_tenor in years", lambda: K.add_tenor(D0, "99999Y"),
+     ValueError, r"^tenor moves 2025-01-06 by 1199988 months, outside the dates 0001-01-01 to "
+     r"9999-12-31$"),
+    ("add_tenor in days", lambda: K.add_tenor(D0, "-9999999D"),
+     ValueError, r"^tenor moves 2025-01-06 by -9999999 days, outside the dates"),
+    ("add_tenor in business days", lambda: K.add_tenor(D0, "9999999B", K.BusinessCalendar("tgt")),
+     ValueError, r"^tenor moves 2025-01-06 by 9999999 business days, outside the dates"),
+    ("add_business_days out of the date range",
+     lambda: K.add_business_days(D0, 2**31 - 1, K.BusinessCalendar("tgt")),
+     ValueError, r"^days moves 2025-01-06 by 2147483647 business days, outside the dates"),
+    ("ibor fixing lag out of the date range",
+     lambda: CF.IborPeriod(D0, D1, D1, 1.0, K.BusinessCalendar("tgt"), fixing_lag=-2**31),
+     ValueError, r"^fixing_lag moves 2025-01-06 by 2147483648 business days, outside the dates"),
     # Other arguments.
     ("pair text cut inside a character", lambda: F.FXPair("ab\u20acc"),
      ValueError, r"^FXPair string 'ab\u20acc' cannot be split into two currency codes"),

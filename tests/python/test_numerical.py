@@ -1,6 +1,5 @@
 import math
 from collections import namedtuple
-from datetime import date
 from decimal import Decimal, localcontext
 from fractions import Fraction
 
@@ -111,8 +110,10 @@ def test_brent_solve_lets_interrupts_through_and_stops(exc):
 
 def test_brent_solve_lets_the_internal_error_of_a_nested_call_through():
     def f(x):
-        # A translation past the last representable date.
-        curves.DiscountCurve({date(2025, 1, 1): 1.0, date(2026, 1, 1): 0.9}).translate(2**63 - 1)
+        # A stored market time whose regenerated date is past the last representable date.
+        curves.SmithWilson.from_json(
+            '{"ufr":0.04,"alpha":0.1,"maturities":[1e300],"zeta":[0.0],"convention":"Act365F",'
+            '"base_date":"2025-01-01","id":""}').shift(1.0)
         return x
 
     with pytest.raises(BaseException) as e:

@@ -110,7 +110,15 @@ def test_instrument_and_curve_tags():
     entry = doc["instruments"][5]  # the FX forward
     payload = entry["instrument"]["FXForward"]
     entry["instrument"] = {"NDF": payload}
-    doc["instruments"][0]["instrument"] = {"NDIRS": doc["instruments"][0]["instrument"]["IRS"]}
+    swap = doc["instruments"][0]["instrument"]["IRS"]
+    doc["instruments"][0]["instrument"] = {"NDIRS": swap}
+    # A payload without what its non-deliverable tag values by is refused as read.
+    with pytest.raises(ValueError, match=r"^NDIRS requires pair at line 1 column \d+$"):
+        S.PySolver.from_json(json.dumps(doc))
+    swap["pair"] = {"lhs": "usd", "rhs": "eur"}
+    with pytest.raises(ValueError, match=r"^NDF requires settlement_currency at line 1 column"):
+        S.PySolver.from_json(json.dumps(doc))
+    payload["settlement_currency"] = "USD"
     back = json.loads(S.PySolver.from_json(json.dumps(doc)).to_json())
     assert next(iter(back["instruments"][5]["instrument"])) == "NDF"
     assert next(iter(back["instruments"][0]["instrument"])) == "NDIRS"
@@ -387,6 +395,7 @@ def test_every_kind_round_trips_under_its_tag():
     assert read.instrument_tenors() == s.instrument_tenors()
     # A deliverable payload read under its non-deliverable tag becomes that kind, and back.
     fxf, ndf = doc["instruments"][10]["instrument"], doc["instruments"][13]["instrument"]
+    fxf["FXForward"]["settlement_currency"] = "USD"
     fxf["NDF"], ndf["FXForward"] = fxf.pop("FXForward"), ndf.pop("NDF")
     swapped = json.loads(S.PySolver.from_json(json.dumps(doc)).to_json())
     assert next(iter(swapped["instruments"][10]["instrument"])) == "NDF"

@@ -281,11 +281,17 @@ def test_delta_and_gamma_value_on_curves_0_and_1_so_cross_currency_swaps_have_no
                 risk(inst, jac)
 
 
+def far_maturity_smith_wilson():
+    return curves.SmithWilson.from_json(
+        '{"ufr":0.04,"alpha":0.1,"maturities":[1e300],"zeta":[0.0],"convention":"Act365F",'
+        '"base_date":"2025-01-01","id":""}')
+
+
 def test_the_internal_error_is_a_base_exception_that_except_exception_misses():
     with pytest.raises(BaseException) as info:
         try:
-            # A date past the representable range.
-            curves.DiscountCurve({D0: 1.0, ENDS[0]: 0.9}).translate(2**63 - 1)
+            # A stored market time whose regenerated date is past the representable range.
+            far_maturity_smith_wilson().shift(1.0)
         except Exception:  # noqa: BLE001 - the point: this clause does not catch it
             pytest.fail("the internal error was caught as an Exception")
     assert is_internal_error(info.value)

@@ -25,6 +25,12 @@ Date date_of_month_index(int64_t k, int32_t day) {
 
 bool is_quarter_month(int32_t month) { return month % 3 == 0; }
 
+Error out_of_range(std::string_view name, Date date, int64_t n, std::string_view unit) {
+  return Error{std::string(name) + " moves " + date.to_string() + " by " + std::to_string(n) + " " +
+               std::string(unit) + ", outside the dates " + Date::min().to_string() + " to " +
+               Date::max().to_string()};
+}
+
 }  // namespace
 
 Date add_business_days(Date date, int32_t n, const BusinessCalendar& calendar) {
@@ -48,6 +54,40 @@ Date add_months(Date date, int64_t n) {
   if (n > kMaxMonths || n < -kMaxMonths) internal_error("date overflow");
   const YearMonthDay ymd = date.ymd();
   return date_of_month_index(month_index(ymd.year, ymd.month) + n, ymd.day);
+}
+
+Result<Date> checked_add_days(Date date, int64_t days, std::string_view name) {
+  const int64_t o = date.ordinal();
+  if (days > int64_t{Date::kMaxOrdinal} - o || days < int64_t{Date::kMinOrdinal} - o)
+    return out_of_range(name, date, days, "days");
+  return date.add_days(days);
+}
+
+Result<Date> checked_add_months(Date date, int64_t n, std::string_view name) {
+  constexpr int64_t kMaxMonths = int64_t{12} * (Date::kMaxYear + 1);
+  const YearMonthDay ymd = date.ymd();
+  const int64_t year =
+      n > kMaxMonths || n < -kMaxMonths ? n : floor_div12(month_index(ymd.year, ymd.month) + n);
+  if (year < Date::kMinYear || year > Date::kMaxYear) return out_of_range(name, date, n, "months");
+  return add_months(date, n);
+}
+
+Result<void> check_business_days(Date date, int64_t n, const BusinessCalendar& calendar,
+                                 std::string_view name) {
+  if (n == 0 || !calendar.has_business_weekday()) return {};
+  // The n-th business day strictly after (before) `date` is reached when that many lie between
+  // it and the last (first) date.
+  int64_t available = 0;
+  if (n > 0) {
+    if (date < Date::max()) {
+      available = calendar.bus_day_count(date.next(), Date::max()) +
+                  (calendar.is_business_day(Date::max()) ? 1 : 0);
+    }
+  } else {
+    available = calendar.bus_day_count(Date::min(), date);
+  }
+  if (n > available || n < -available) return out_of_range(name, date, n, "business days");
+  return {};
 }
 
 int32_t last_day_of_month(int32_t year, int32_t month) { return days_in_month(year, month); }

@@ -20,6 +20,18 @@ Date add_business_days(Date date, int32_t n, const BusinessCalendar& calendar);
 /// new month's last day; leaving the date range is the internal error.
 Date add_months(Date date, int64_t n);
 
+/// Returns `date` moved by `days` calendar days, or the error "{name} moves {date} by {days}
+/// days, outside the dates 0001-01-01 to 9999-12-31": for a count the caller gives.
+Result<Date> checked_add_days(Date date, int64_t days, std::string_view name);
+/// As add_months, the range left being the error "{name} moves {date} by {n} months, outside
+/// the dates 0001-01-01 to 9999-12-31".
+Result<Date> checked_add_months(Date date, int64_t n, std::string_view name);
+/// Returns the error "{name} moves {date} by {n} business days, outside the dates 0001-01-01 to
+/// 9999-12-31" when add_business_days(date, n, calendar) would leave the date range; n = 0 and
+/// a calendar without a business weekday are not tested.
+Result<void> check_business_days(Date date, int64_t n, const BusinessCalendar& calendar,
+                                 std::string_view name);
+
 /// Returns the number of the last day of `month` (1 to 12) in `year`.
 int32_t last_day_of_month(int32_t year, int32_t month);
 

@@ -73,15 +73,17 @@ Result<Tenor> Tenor::parse(std::string_view text) {
 Result<Date> Tenor::add_to(Date date, const BusinessCalendar* calendar) const {
   switch (unit) {
     case TenorUnit::Years:
-      return add_months(date, int64_t{12} * number);
+      return checked_add_months(date, int64_t{12} * number, "tenor");
     case TenorUnit::Months:
-      return add_months(date, number);
+      return checked_add_months(date, number, "tenor");
     case TenorUnit::Weeks:
-      return date.add_days(int64_t{7} * number);
+      return checked_add_days(date, int64_t{7} * number, "tenor");
     case TenorUnit::Days:
-      return date.add_days(number);
+      return checked_add_days(date, number, "tenor");
     case TenorUnit::BusinessDays:
       if (calendar == nullptr) return unexpected("Business day tenor requires a calendar");
+      if (auto fits = check_business_days(date, number, *calendar, "tenor"); !fits)
+        return Error{fits.error()};
       return add_business_days(date, number, *calendar);
   }
   return date;

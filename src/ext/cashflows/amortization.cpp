@@ -20,6 +20,15 @@ Result<Amortization> custom_amortization(std::vector<double> notionals) {
   return Amortization{amortization::Custom{std::move(notionals)}};
 }
 
+Result<void> check_amortization_length(const Amortization& amortization, std::size_t n,
+                                       std::string_view name) {
+  const auto* custom = std::get_if<amortization::Custom>(&amortization);
+  if (custom == nullptr || custom->notionals.size() == n) return {};
+  return unexpected(std::string(name) + " must hold one notional per schedule period: got " +
+                    std::to_string(custom->notionals.size()) + " notionals for " +
+                    std::to_string(n) + " periods");
+}
+
 std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,
                                       double notional) {
   return std::visit(Overloaded{

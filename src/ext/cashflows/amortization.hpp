@@ -51,6 +51,12 @@ Result<Amortization> parse_amortization(std::string_view text, AmortizationMessa
 /// finite: item {index} is {value}" for the first that is NaN or infinite.
 Result<Amortization> custom_amortization(std::vector<double> notionals);
 
+/// Returns the error "{name} must hold one notional per schedule period: got {k} notionals for
+/// {n} periods" when `amortization` is a custom list of k != n notionals; any other amortization
+/// fits every schedule.
+Result<void> check_amortization_length(const Amortization& amortization, std::size_t n,
+                                       std::string_view name);
+
 /// Returns the notionals of periods 0 to n - 1 starting from `notional`; a custom list is
 /// returned as it stands, whatever its length.
 std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,

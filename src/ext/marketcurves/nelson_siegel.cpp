@@ -67,15 +67,15 @@ Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
   if (auto kinds = one_dual_kind({&fields.beta0, &fields.beta1, &fields.beta2, &fields.tau});
       !kinds)
     return Error{kinds.error()};
+  return from_fields(std::move(fields));
+}
+
+Result<NelsonSiegel> NelsonSiegel::from_fields(NelsonSiegelFields fields) {
   if (!positive(fields.tau)) {
     if (const double* f = std::get_if<double>(&fields.tau))
       return unexpected("tau must be positive, got " + format_plain(*f));
     return unexpected("tau must be positive");
   }
-  return Result<NelsonSiegel>(std::in_place, FactoryKey<NelsonSiegel>(), std::move(fields));
-}
-
-Result<NelsonSiegel> NelsonSiegel::from_fields(NelsonSiegelFields fields) {
   return Result<NelsonSiegel>(std::in_place, FactoryKey<NelsonSiegel>(), std::move(fields));
 }
 
@@ -95,13 +95,12 @@ Result<NelsonSiegelSvensson> NelsonSiegelSvensson::build(NelsonSiegelSvenssonFie
           {&fields.beta0, &fields.beta1, &fields.beta2, &fields.beta3, &fields.tau1, &fields.tau2});
       !kinds)
     return Error{kinds.error()};
-  if (!positive(fields.tau1)) return unexpected("tau1 must be positive");
-  if (!positive(fields.tau2)) return unexpected("tau2 must be positive");
-  return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),
-                                      std::move(fields));
+  return from_fields(std::move(fields));
 }
 
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::from_fields(NelsonSiegelSvenssonFields fields) {
+  if (!positive(fields.tau1)) return unexpected("tau1 must be positive");
+  if (!positive(fields.tau2)) return unexpected("tau2 must be positive");
   return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),
                                       std::move(fields));
 }

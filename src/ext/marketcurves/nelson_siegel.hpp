@@ -35,8 +35,8 @@ class NelsonSiegel final : public CurveQuery {
   /// Builds the curve; a `tau` whose real part is not greater than 0 (NaN included) is the error
   /// "tau must be positive, got {tau}" for a float, "tau must be positive" for a dual.
   static Result<NelsonSiegel> build(NelsonSiegelFields fields);
-  /// Makes a curve of stored fields as they stand, `tau` untested (the transforms test it
-  /// again when they build their result).
+  /// Makes a curve of stored fields; `tau` is tested as `build` tests it, the kinds of the
+  /// parameters are not.
   static Result<NelsonSiegel> from_fields(NelsonSiegelFields fields);
 
   const Number& beta0() const { return fields_.beta0; }
@@ -91,7 +91,8 @@ class NelsonSiegelSvensson final : public CurveQuery {
   /// Builds the curve; `tau1`, then `tau2`, must have a real part greater than 0, else the
   /// error "tau1 must be positive" or "tau2 must be positive".
   static Result<NelsonSiegelSvensson> build(NelsonSiegelSvenssonFields fields);
-  /// Makes a curve of stored fields as they stand, the decay times untested.
+  /// Makes a curve of stored fields; `tau1` and `tau2` are tested as `build` tests them, the
+  /// kinds of the parameters are not.
   static Result<NelsonSiegelSvensson> from_fields(NelsonSiegelSvenssonFields fields);
 
   const Number& beta0() const { return fields_.beta0; }

@@ -47,6 +47,9 @@ Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
                       ", expected one zeta for each of the " +
                       std::to_string(fields.maturities.size()) + " maturities");
   }
+  // As `build` refuses its inputs: the transforms refit the curve to its own maturities.
+  if (fields.maturities.empty()) return unexpected("Must provide at least one market point");
+  if (!(fields.alpha > 0.0)) return unexpected("alpha must be positive");
   return Result<SmithWilson>(std::in_place, FactoryKey<SmithWilson>(), std::move(fields));
 }
 

@@ -46,7 +46,8 @@ class SmithWilson final : public CurveQuery {
   static Result<SmithWilson> build(const std::vector<Date>& dates, const std::vector<double>& rates,
                                    SmithWilsonSetup setup);
   /// Makes a curve of stored fields without refitting; a weight count that differs from the
-  /// maturity count is the error (alpha is not tested).
+  /// maturity count is the error, and so are no maturities or an `alpha` not greater than 0 (as
+  /// `build` words them).
   static Result<SmithWilson> from_fields(SmithWilsonFields fields);
 
   double ufr() const { return fields_.ufr; }

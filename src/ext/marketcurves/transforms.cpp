@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "calendar/date_arithmetic.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::curves::transforms {
@@ -23,10 +24,19 @@ Date first_date(const Nodes& nodes) {
   return nodes.date(0);
 }
 
-std::vector<Date> moved_dates(const Nodes& nodes, int64_t days) {
+// The dates moved by the caller's `days`; a date moved out of the range is the error naming it.
+Result<Date> moved_date(Date date, int64_t days) {
+  return calendar::checked_add_days(date, days, "days");
+}
+
+Result<std::vector<Date>> moved_dates(const Nodes& nodes, int64_t days) {
   std::vector<Date> out;
   out.reserve(nodes.size());
-  for (Date d : nodes.dates()) out.push_back(d.add_days(days));
+  for (Date d : nodes.dates()) {
+    Result<Date> moved = moved_date(d, days);
+    if (!moved) return unexpected(moved.error());
+    out.push_back(*moved);
+  }
   return out;
 }
 
@@ -47,7 +57,9 @@ Result<Curve> node_curve_result(const Curve& source, Nodes nodes) {
 
 template <class Curve>
 Result<Curve> translate_node_curve(const Curve& curve, int64_t days) {
-  Nodes nodes(moved_dates(curve.nodes(), days), real_values(curve.nodes()));
+  Result<std::vector<Date>> dates = moved_dates(curve.nodes(), days);
+  if (!dates) return unexpected(dates.error());
+  Nodes nodes(std::move(*dates), real_values(curve.nodes()));
   return node_curve_result(curve, std::move(nodes));
 }
 
@@ -135,10 +147,12 @@ Result<LineCurve> translate_line_curve(const LineCurve& curve, int64_t days) {
   return translate_node_curve(curve, days);
 }
 
-CreditImpliedCurve translate_credit_curve(const CreditImpliedCurve& curve, int64_t days) {
-  return value_or_internal(CreditImpliedCurve::build(
-      {Nodes(moved_dates(curve.nodes(), days), real_values(curve.nodes())), curve.convention(),
-       curve.recovery_rate(), curve.id()}));
+Result<CreditImpliedCurve> translate_credit_curve(const CreditImpliedCurve& curve, int64_t days) {
+  Result<std::vector<Date>> dates = moved_dates(curve.nodes(), days);
+  if (!dates) return unexpected(dates.error());
+  return value_or_internal(
+      CreditImpliedCurve::build({Nodes(std::move(*dates), real_values(curve.nodes())),
+                                 curve.convention(), curve.recovery_rate(), curve.id()}));
 }
 
 Result<CompositeCurve> translate_composite_curve(const CompositeCurve& curve, int64_t days) {
@@ -159,7 +173,9 @@ Result<FXImpliedCurve> translate_fx_implied_curve(const FXImpliedCurve& curve, i
 
 Result<DiscountCurve> roll_discount_curve(const DiscountCurve& curve, int64_t days) {
   const Nodes& old = curve.nodes();
-  const Date anchor = first_date(old).add_days(days);
+  const Result<Date> moved = moved_date(first_date(old), days);
+  if (!moved) return unexpected(moved.error());
+  const Date anchor = *moved;
   const double df_anchor = real(curve.discount_factor(anchor));
   std::vector<Date> dates{anchor};
   std::vector<double> values{1.0};
@@ -174,7 +190,9 @@ Result<DiscountCurve> roll_discount_curve(const DiscountCurve& curve, int64_t da
 
 Result<LineCurve> roll_line_curve(const LineCurve& curve, int64_t days) {
   const Date t0 = first_date(curve.nodes());
-  const Date anchor = t0.add_days(days);
+  const Result<Date> moved = moved_date(t0, days);
+  if (!moved) return unexpected(moved.error());
+  const Date anchor = *moved;
   std::vector<Date> dates;
   std::vector<double> values;
   for (Date t : curve.nodes().dates()) {
@@ -205,15 +223,20 @@ NelsonSiegelSvensson shift_nelson_siegel_svensson(const NelsonSiegelSvensson& c,
   return value_or_internal(NelsonSiegelSvensson::build(std::move(f)));
 }
 
-NelsonSiegel translate_nelson_siegel(const NelsonSiegel& c, int64_t days) {
+Result<NelsonSiegel> translate_nelson_siegel(const NelsonSiegel& c, int64_t days) {
   NelsonSiegelFields f = c.fields();
-  f.base_date = c.base_date().add_days(days);
+  const Result<Date> base = moved_date(c.base_date(), days);
+  if (!base) return unexpected(base.error());
+  f.base_date = *base;
   return value_or_internal(NelsonSiegel::build(std::move(f)));
 }
 
-NelsonSiegelSvensson translate_nelson_siegel_svensson(const NelsonSiegelSvensson& c, int64_t days) {
+Result<NelsonSiegelSvensson> translate_nelson_siegel_svensson(const NelsonSiegelSvensson& c,
+                                                              int64_t days) {
   NelsonSiegelSvenssonFields f = c.fields();
-  f.base_date = c.base_date().add_days(days);
+  const Result<Date> base = moved_date(c.base_date(), days);
+  if (!base) return unexpected(base.error());
+  f.base_date = *base;
   return value_or_internal(NelsonSiegelSvensson::build(std::move(f)));
 }
 
@@ -227,15 +250,19 @@ SmithWilson shift_smith_wilson(const SmithWilson& c, double bp) {
       dates, rates, {c.ufr(), c.alpha(), c.convention(), c.base_date(), c.id()}));
 }
 
-SmithWilson translate_smith_wilson(const SmithWilson& c, int64_t days) {
-  const Date base = c.base_date().add_days(days);
+Result<SmithWilson> translate_smith_wilson(const SmithWilson& c, int64_t days) {
+  const Result<Date> base = moved_date(c.base_date(), days);
+  if (!base) return unexpected(base.error());
   std::vector<Date> dates;
   std::vector<double> rates;
-  for (double t : c.maturities())
-    dates.push_back(regenerated_date(c.base_date(), t).add_days(days));
+  for (double t : c.maturities()) {
+    const Result<Date> moved = moved_date(regenerated_date(c.base_date(), t), days);
+    if (!moved) return unexpected(moved.error());
+    dates.push_back(*moved);
+  }
   for (double t : c.maturities()) rates.push_back(implied_rate(c, t));
   return value_or_internal(
-      SmithWilson::build(dates, rates, {c.ufr(), c.alpha(), c.convention(), base, c.id()}));
+      SmithWilson::build(dates, rates, {c.ufr(), c.alpha(), c.convention(), *base, c.id()}));
 }
 
 }  // namespace korb::curves::transforms

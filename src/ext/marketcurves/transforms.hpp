@@ -8,7 +8,9 @@
 // date plus `days`. Node curve results have float nodes (real parts: derivatives are dropped),
 // the modifier ModifiedFollowing, no calendar and their scheme rebuilt for the new nodes; a
 // spline too ill-conditioned for the new nodes is the error (see `check_spline_conditioning`).
-// A date moved out of the representable range is the internal error "date overflow".
+// A date that `days` moves out of the representable range is the error "days moves {date} by
+// {days} days, outside the dates 0001-01-01 to 9999-12-31"; any other date out of range (a
+// regenerated Smith-Wilson market date) is the internal error "date overflow".
 
 #include <cstdint>
 
@@ -38,7 +40,7 @@ Result<FXImpliedCurve> shift_fx_implied_curve(const FXImpliedCurve& curve, doubl
 /// Returns the curve with every node date moved by `days`.
 Result<DiscountCurve> translate_discount_curve(const DiscountCurve& curve, int64_t days);
 Result<LineCurve> translate_line_curve(const LineCurve& curve, int64_t days);
-CreditImpliedCurve translate_credit_curve(const CreditImpliedCurve& curve, int64_t days);
+Result<CreditImpliedCurve> translate_credit_curve(const CreditImpliedCurve& curve, int64_t days);
 /// Returns the composite of the translated members, in member order.
 Result<CompositeCurve> translate_composite_curve(const CompositeCurve& curve, int64_t days);
 /// Returns the curve with both embedded curves translated (settlement dates stay).
@@ -58,15 +60,15 @@ Result<LineCurve> roll_line_curve(const LineCurve& curve, int64_t days);
 NelsonSiegel shift_nelson_siegel(const NelsonSiegel& curve, double bp);
 NelsonSiegelSvensson shift_nelson_siegel_svensson(const NelsonSiegelSvensson& curve, double bp);
 /// Returns the curve with its base date moved by `days` (the decay times are tested again).
-NelsonSiegel translate_nelson_siegel(const NelsonSiegel& curve, int64_t days);
-NelsonSiegelSvensson translate_nelson_siegel_svensson(const NelsonSiegelSvensson& curve,
-                                                      int64_t days);
+Result<NelsonSiegel> translate_nelson_siegel(const NelsonSiegel& curve, int64_t days);
+Result<NelsonSiegelSvensson> translate_nelson_siegel_svensson(const NelsonSiegelSvensson& curve,
+                                                              int64_t days);
 
 /// Returns the curve refitted at the regenerated market dates (base date + trunc(t x 365.25)
 /// days) to its own implied rates -ln(DF) / t plus bp/10000; ufr and alpha are kept.
 SmithWilson shift_smith_wilson(const SmithWilson& curve, double bp);
 /// Returns the curve refitted with base date and regenerated market dates moved by `days`, to
 /// the implied rates at the unmoved regenerated dates.
-SmithWilson translate_smith_wilson(const SmithWilson& curve, int64_t days);
+Result<SmithWilson> translate_smith_wilson(const SmithWilson& curve, int64_t days);
 
 }  // namespace korb::curves::transforms

@@ -205,9 +205,22 @@ TEST(Tenor, ParseAndAdd) {
   EXPECT_EQ(*(Tenor{1, TenorUnit::BusinessDays}.add_to(start, &kWeekends)), d(2025, 2, 3));
   EXPECT_EQ((Tenor{3, TenorUnit::BusinessDays}.add_to(start, nullptr).error()),
             "Business day tenor requires a calendar");
-  // 12·years and 7·weeks are formed without overflow; the date range ends the call.
-  EXPECT_THROW((void)(Tenor{INT32_MAX, TenorUnit::Years}.add_to(start, nullptr)), InternalError);
-  EXPECT_THROW((void)(Tenor{INT32_MIN, TenorUnit::Weeks}.add_to(start, nullptr)), InternalError);
+  // 12·years and 7·weeks are formed without overflow; a date out of the range is the error
+  // naming the tenor, and the last and first dates are reached.
+  EXPECT_EQ((Tenor{INT32_MAX, TenorUnit::Years}.add_to(start, nullptr).error()),
+            "tenor moves 2025-01-31 by 25769803764 months, outside the dates 0001-01-01 to "
+            "9999-12-31");
+  EXPECT_EQ((Tenor{INT32_MIN, TenorUnit::Weeks}.add_to(start, nullptr).error()),
+            "tenor moves 2025-01-31 by -15032385536 days, outside the dates 0001-01-01 to "
+            "9999-12-31");
+  EXPECT_EQ(*(Tenor{7974, TenorUnit::Years}.add_to(start, nullptr)), d(9999, 1, 31));
+  EXPECT_FALSE((Tenor{7975, TenorUnit::Years}.add_to(start, nullptr).has_value()));
+  EXPECT_EQ(*(Tenor{-24288, TenorUnit::Months}.add_to(start, nullptr)), d(1, 1, 31));
+  EXPECT_EQ(*(Tenor{-739281, TenorUnit::Days}.add_to(start, nullptr)), Date::min());
+  EXPECT_FALSE((Tenor{-739282, TenorUnit::Days}.add_to(start, nullptr).has_value()));
+  EXPECT_EQ((Tenor{2147483647, TenorUnit::BusinessDays}.add_to(start, &kWeekends).error()),
+            "tenor moves 2025-01-31 by 2147483647 business days, outside the dates 0001-01-01 to "
+            "9999-12-31");
   // Adjusted on a calendar when one is given: 2025-05-31 is a Saturday, and modified following
   // stays in May; without a calendar the date is left as it falls.
   const Tenor four_months{4, TenorUnit::Months};

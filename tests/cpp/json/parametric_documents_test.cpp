@@ -106,25 +106,35 @@ TEST(SmithWilsonDocument, KeepsTheFittedStateWithoutRefitting) {
               plain(sw.discount_factor(kBase.add_days(days))));
   }
   EXPECT_EQ(to_json(back), text);
-
-  // No market point: the curve is the ultimate forward rate alone.
-  const SmithWilson bare = read_ok<SmithWilson>(
-      R"({"ufr":0.042,"alpha":0.1,"maturities":[],"zeta":[],"convention":"Act365F",)"
-      R"("base_date":"2024-01-01","id":""})");
-  EXPECT_EQ(plain(bare.discount_factor(kBase.add_days(730))), std::exp(-0.042 * (730.0 / 365.0)));
 }
 
-TEST(ParametricDocuments, ReadWithoutTheBuildersTests) {
-  const NelsonSiegel ns =
-      read_ok<NelsonSiegel>(R"({"beta0":0.04,"beta1":0,"beta2":0,"tau":0,"convention":"Act365F",)"
-                            R"("base_date":"2024-01-01","id":""})");
-  EXPECT_EQ(plain(ns.tau()), 0.0);
-  const NelsonSiegelSvensson nss =
-      read_ok<NelsonSiegelSvensson>(R"([0.04,0,0,0,-1,-2,"Act365F","2024-01-01",""])");
-  EXPECT_EQ(plain(nss.tau2()), -2.0);
+// A document is refused where the builder refuses its parameters (the transforms rebuild the
+// curve through the builder); it is read without refitting, whatever its day count.
+TEST(ParametricDocuments, ReadWithTheBuildersTests) {
+  const MessageCase ns_cases[] = {
+      {R"({"beta0":0.04,"beta1":0,"beta2":0,"tau":0,"convention":"Act365F",)"
+       R"("base_date":"2024-01-01","id":""})",
+       "tau must be positive, got 0 at line 1 column 98"},
+  };
+  expect_messages<NelsonSiegel>(ns_cases);
+  const MessageCase nss_cases[] = {
+      {R"([0.04,0,0,0,-1,-2,"Act365F","2024-01-01",""])",
+       "tau1 must be positive at line 1 column 44"},
+      {R"([0.04,0,0,0,1,-2,"Act365F","2024-01-01",""])",
+       "tau2 must be positive at line 1 column 43"},
+  };
+  expect_messages<NelsonSiegelSvensson>(nss_cases);
+  const MessageCase sw_cases[] = {
+      {R"([0.042,-0.5,[1.0],[0.25],"Bus252","2024-01-01",""])",
+       "alpha must be positive at line 1 column 50"},
+      {R"({"ufr":0.042,"alpha":0.1,"maturities":[],"zeta":[],"convention":"Act365F",)"
+       R"("base_date":"2024-01-01","id":""})",
+       "Must provide at least one market point at line 1 column 107"},
+  };
+  expect_messages<SmithWilson>(sw_cases);
   const SmithWilson sw =
-      read_ok<SmithWilson>(R"([0.042,-0.5,[1.0],[0.25],"Bus252","2024-01-01",""])");
-  EXPECT_EQ(sw.alpha(), -0.5);
+      read_ok<SmithWilson>(R"([0.042,0.1,[1.0],[0.25],"Bus252","2024-01-01",""])");
+  EXPECT_EQ(sw.zeta(), std::vector<double>{0.25});
   EXPECT_EQ(sw.convention(), DayCountConvention::Bus252);
 }
 

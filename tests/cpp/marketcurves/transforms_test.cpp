@@ -84,11 +84,16 @@ TEST(Transforms, TranslateMovesDatesOnly) {
   EXPECT_EQ(moved.nodes().dates(),
             (std::vector<Date>{D0.add_days(-30), D1.add_days(-30), D2.add_days(-30)}));
   EXPECT_EQ(float_values(moved.nodes()), (V{1.0, 0.98, 0.95}));
-  EXPECT_EQ(
-      internal_message([] { ok(translate_discount_curve(three_node_discount(), INT64_MAX)); }),
-      "date overflow");
-  EXPECT_EQ(internal_message([] { ok(translate_discount_curve(three_node_discount(), -740000)); }),
-            "date overflow");
+  // A move out of the date range is the error naming the caller's `days`, for the first date
+  // moved out.
+  EXPECT_EQ(translate_discount_curve(three_node_discount(), INT64_MAX).error(),
+            "days moves " + D0.to_string() +
+                " by 9223372036854775807 days, outside the dates "
+                "0001-01-01 to 9999-12-31");
+  EXPECT_EQ(translate_discount_curve(three_node_discount(), -740000).error(),
+            "days moves " + D0.to_string() +
+                " by -740000 days, outside the dates 0001-01-01 to "
+                "9999-12-31");
   // A curve without nodes answers no query, and none is made.
   EXPECT_EQ(translate_line_curve(LineCurve(), 5).error(),
             "nodes: 'log_linear' interpolation needs at least 2 nodes, got 0");
@@ -144,7 +149,7 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
   EXPECT_EQ(float_values(shifted.nodes()), (V{0.021, 0.031}));
   EXPECT_EQ(shifted.recovery_rate(), 0.25);
   EXPECT_EQ(shifted.id(), "cr");
-  const CreditImpliedCurve moved = translate_credit_curve(credit, -7);
+  const CreditImpliedCurve moved = translate_credit_curve(credit, -7).value();
   EXPECT_EQ(moved.nodes().dates(), (std::vector<Date>{D0.add_days(-7), D2.add_days(-7)}));
   EXPECT_EQ(float_values(moved.nodes()), (V{0.02, 0.03}));
 
@@ -188,24 +193,23 @@ TEST(Transforms, NelsonSiegelAndSvensson) {
   EXPECT_EQ(std::get<Dual>(s.beta0()).dual, std::get<Dual>(c.beta0()).dual);
   EXPECT_EQ(std::get<Dual>(s.beta0()).vars.get(), std::get<Dual>(c.beta0()).vars.get());
   EXPECT_EQ(std::get<double>(s.tau()), 2.0);
-  const NelsonSiegel t = translate_nelson_siegel(c, 10);
+  const NelsonSiegel t = translate_nelson_siegel(c, 10).value();
   EXPECT_EQ(t.base_date(), base.add_days(10));
   const Date d = ymd(2026, 6, 1);
   EXPECT_EQ(real(t.discount_factor(d.add_days(10))), real(c.discount_factor(d)));
-  // A record that breaks the invariant (as a document may) fails when transformed.
+  // Stored fields that break the invariant (as a document may hold them) make no curve.
   NelsonSiegelFields broken_fields = c.fields();
   broken_fields.tau = 0.0;
-  const NelsonSiegel broken = NelsonSiegel::from_fields(broken_fields).value();
-  EXPECT_EQ(internal_message([&] { shift_nelson_siegel(broken, 1.0); }),
-            "tau must be positive, got 0");
+  EXPECT_EQ(NelsonSiegel::from_fields(broken_fields).error(), "tau must be positive, got 0");
   const NelsonSiegelSvensson sv =
       NelsonSiegelSvensson::build(
           {0.04, -0.02, 0.02, 0.01, 2.0, 5.0, DayCountConvention::Act365F, base, ""})
           .value();
   EXPECT_EQ(real(shift_nelson_siegel_svensson(sv, -10.0).beta0()), 0.04 - 0.001);
-  EXPECT_EQ(translate_nelson_siegel_svensson(sv, -30).base_date(), base.add_days(-30));
-  EXPECT_EQ(internal_message([&] { translate_nelson_siegel_svensson(sv, INT64_MIN); }),
-            "date overflow");
+  EXPECT_EQ(translate_nelson_siegel_svensson(sv, -30).value().base_date(), base.add_days(-30));
+  EXPECT_EQ(translate_nelson_siegel_svensson(sv, INT64_MIN).error(),
+            "days moves " + base.to_string() +
+                " by -9223372036854775808 days, outside the dates 0001-01-01 to 9999-12-31");
 }
 
 TEST(Transforms, SmithWilsonRegeneratesMarketDates) {
@@ -231,27 +235,29 @@ TEST(Transforms, SmithWilsonRegeneratesMarketDates) {
   EXPECT_EQ(refit.alpha(), 0.1);
   EXPECT_EQ(refit.id(), "sw");
   // Translate moves the base and the regenerated dates; the rates are the unshifted ones.
-  const SmithWilson moved = translate_smith_wilson(far, 10);
+  const SmithWilson moved = translate_smith_wilson(far, 10).value();
   EXPECT_EQ(moved.base_date(), base.add_days(10));
   EXPECT_EQ(moved.maturities(), shift_smith_wilson(far, 0.0).maturities());
   EXPECT_NEAR(real(moved.discount_factor(regen.add_days(10))),
               real(shift_smith_wilson(far, 0.0).discount_factor(regen)), 1e-15);
-  // Stored fields without maturities (or with a bad alpha), as a document may hold them, fail
-  // as the builder does.
+  // Stored fields without maturities (or with a bad alpha), as a document may hold them, make
+  // no curve, as the builder refuses them.
   const auto with_maturities = [&](V maturities) {
     SmithWilsonFields f = far.fields();
     f.zeta.resize(maturities.size());
     f.maturities = std::move(maturities);
-    return SmithWilson::from_fields(std::move(f)).value();
+    return SmithWilson::from_fields(std::move(f));
   };
-  const SmithWilson empty = with_maturities({});
-  EXPECT_EQ(internal_message([&] { shift_smith_wilson(empty, 1.0); }),
-            "Must provide at least one market point");
-  const SmithWilson huge = with_maturities({1e300});
-  EXPECT_EQ(internal_message([&] { translate_smith_wilson(huge, 0); }), "date overflow");
-  const SmithWilson nan_t = with_maturities({std::nan("")});
+  EXPECT_EQ(with_maturities({}).error(), "Must provide at least one market point");
+  SmithWilsonFields flat = far.fields();
+  flat.alpha = 0.0;
+  EXPECT_EQ(SmithWilson::from_fields(flat).error(), "alpha must be positive");
+  // A market date regenerated out of the range is the library's own overflow.
+  const SmithWilson huge = with_maturities({1e300}).value();
+  EXPECT_EQ(internal_message([&] { (void)translate_smith_wilson(huge, 0); }), "date overflow");
+  const SmithWilson nan_t = with_maturities({std::nan("")}).value();
   // A NaN maturity regenerates on the base date.
-  EXPECT_EQ(internal_message([&] { translate_smith_wilson(nan_t, 0); }), "");
+  EXPECT_EQ(internal_message([&] { (void)translate_smith_wilson(nan_t, 0); }), "");
 }
 
 }  // namespace

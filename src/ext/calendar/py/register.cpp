@@ -66,7 +66,9 @@ Date py_add_tenor(const Arguments& a) {
 Date py_add_business_days(const Arguments& a) {
   const Date date = a.as_date("date");
   const auto days = a.as_int<int32_t>("days");
-  return add_business_days(date, days, a.read("calendar", read_calendar));
+  const auto& calendar = a.read("calendar", read_calendar);
+  value_or_raise(check_business_days(date, days, calendar, "days"));
+  return add_business_days(date, days, calendar);
 }
 
 Date py_parse_date(const Arguments& a) {

@@ -34,9 +34,12 @@ const calendar::Schedule& read_schedule(nb::handle h, const char* name) {
   return *schedule;
 }
 
-Amortization read_amortization(const Arguments& a) {
-  return a.given("amortization") ? parse_amortization(a.object("amortization"))
-                                 : Amortization{amortization::None{}};
+// Reads the amortization and checks that a list holds one notional per period of `schedule`.
+Amortization read_amortization(const Arguments& a, const calendar::Schedule& schedule) {
+  Amortization out = a.given("amortization") ? parse_amortization(a.object("amortization"))
+                                             : Amortization{amortization::None{}};
+  value_or_raise(check_amortization_length(out, schedule.n_periods(), "amortization"));
+  return out;
 }
 
 // ---- constructors ---------------------------------------------------------------------------
@@ -67,7 +70,7 @@ PyFixedLeg make_fixed_leg(const Arguments& a) {
   std::string currency = a.as_str("currency");
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
-  Amortization amortization = read_amortization(a);
+  Amortization amortization = read_amortization(a, schedule);
   return {build_fixed_leg(schedule, fixed_rate, notional, dc, std::move(currency), payment_lag,
                           std::move(amortization))};
 }
@@ -81,7 +84,7 @@ PyFloatLeg make_float_leg(const Arguments& a) {
   std::string currency = a.as_str("currency");
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
   FloatConventions c = parse_float_options(o);
-  Amortization amortization = read_amortization(a);
+  Amortization amortization = read_amortization(a, schedule);
   return {build_float_leg(schedule, o.spread, notional, c.convention, std::move(c.fixing_method),
                           c.spread_method, std::move(currency), payment_lag,
                           std::move(amortization))};

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "calendar/date_arithmetic.hpp"
 #include "calendar/py/calendar_py.hpp"
 #include "cashflows/py/class_py.hpp"
 #include "cashflows/py/options_py.hpp"
@@ -74,6 +75,8 @@ PyIborPeriod make_ibor(const Arguments& a) {
   const std::string convention = a.as_str("convention");
   const int32_t lag = a.as_int<int32_t>("fixing_lag");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
+  // The fixing date is `lag` business days before the start.
+  value_or_raise(calendar::check_business_days(d.start, -int64_t{lag}, cal, "fixing_lag"));
   return {IborPeriod{d.start, d.end, d.payment, notional, std::move(cal), spread, dc, lag}};
 }
 

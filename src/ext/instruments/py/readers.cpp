@@ -113,7 +113,7 @@ Amortization parse_amortization(nb::handle h) {
 
 LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle fixed,
                                              nb::handle floating) {
-  LegAmortization out{cashflows::amortization::None{}, cashflows::amortization::None{}};
+  LegAmortization out{cashflows::amortization::None{}, cashflows::amortization::None{}, false};
   switch (value_or_raise(
       rates::amortization_style(given(amortization), given(fixed) || given(floating)))) {
     case rates::AmortizationStyle::None:
@@ -123,6 +123,7 @@ LegAmortization resolve_per_leg_amortization(nb::handle amortization, nb::handle
       out.floating = out.fixed;
       break;
     case rates::AmortizationStyle::PerLeg:
+      out.per_leg = true;
       if (given(fixed)) out.fixed = parse_amortization(fixed);
       if (given(floating)) out.floating = parse_amortization(floating);
       break;

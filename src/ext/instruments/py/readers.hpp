@@ -63,6 +63,7 @@ cashflows::Amortization parse_amortization(nb::handle h);
 struct LegAmortization {
   cashflows::Amortization fixed;
   cashflows::Amortization floating;
+  bool per_leg = false;  ///< Given as `fixed_amortization`/`float_amortization`.
 };
 /// Resolves the shared `amortization` against the per-leg arguments (null or None when not
 /// given); the two styles exclude each other.

@@ -142,6 +142,15 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
       calendar::Schedule::try_new(t.effective, t.termination, t.frequency, t.calendar, t.modifier,
                                   std::nullopt, std::nullopt, std::nullopt, t.stub);
   if (!schedule) return unexpected("Schedule error: " + schedule.error());
+  const std::size_t n = schedule->n_periods();
+  if (auto fits = cashflows::check_amortization_length(
+          t.fixed_amortization, n, t.per_leg_amortization ? "fixed_amortization" : "amortization");
+      !fits)
+    return unexpected(fits.error());
+  if (auto fits = cashflows::check_amortization_length(
+          t.float_amortization, n, t.per_leg_amortization ? "float_amortization" : "amortization");
+      !fits)
+    return unexpected(fits.error());
   SwapLegs legs{cashflows::build_fixed_leg(*schedule, t.fixed_rate, t.notional, t.fixed_convention,
                                            t.currency, t.payment_lag, t.fixed_amortization),
                 cashflows::build_float_leg(*schedule, t.spread, -t.notional, t.float_convention,

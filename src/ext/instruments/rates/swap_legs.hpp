@@ -49,6 +49,9 @@ struct SwapTerms {
   calendar::StubInference stub = calendar::StubInference::ShortFront;
   cashflows::Amortization fixed_amortization = cashflows::amortization::None{};
   cashflows::Amortization float_amortization = cashflows::amortization::None{};
+  /// True when the amortizations came as `fixed_amortization`/`float_amortization` rather than
+  /// one `amortization` for both legs; the messages name the argument given.
+  bool per_leg_amortization = false;
 };
 
 /// The two legs of a swap on one schedule: the fixed leg with the notional, the overnight leg

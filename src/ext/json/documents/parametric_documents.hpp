@@ -12,7 +12,7 @@
 namespace korb::json {
 
 /// The model parameters as their real parts, the day count, the base date and the id. It reads
-/// back with float parameters and without the builder's test of `tau`.
+/// back with float parameters; a `tau` not greater than 0 is refused as the builder refuses it.
 constexpr auto json_record(Tag<curves::NelsonSiegelFields>) {
   using F = curves::NelsonSiegelFields;
   return record("NelsonSiegel", required("beta0", &F::beta0), required("beta1", &F::beta1),
@@ -22,7 +22,7 @@ constexpr auto json_record(Tag<curves::NelsonSiegelFields>) {
 }
 
 /// The Svensson parameters as their real parts, the day count, the base date and the id. It
-/// reads back with float parameters and without the builder's tests of `tau1` and `tau2`.
+/// reads back with float parameters; `tau1` and `tau2` are tested as the builder tests them.
 constexpr auto json_record(Tag<curves::NelsonSiegelSvenssonFields>) {
   using F = curves::NelsonSiegelSvenssonFields;
   return record("NelsonSiegelSvensson", required("beta0", &F::beta0), required("beta1", &F::beta1),
@@ -34,7 +34,8 @@ constexpr auto json_record(Tag<curves::NelsonSiegelSvenssonFields>) {
 
 /// The fitted state of a Smith-Wilson curve: ufr, alpha, the maturities and their Wilson
 /// weights, the day count, the base date and the id. It reads back without refitting; a weight
-/// count that differs from the maturity count fails at the record's end.
+/// count that differs from the maturity count, no maturities or an alpha not greater than 0
+/// fail at the record's end.
 constexpr auto json_record(Tag<curves::SmithWilsonFields>) {
   using F = curves::SmithWilsonFields;
   return record("SmithWilson", required("ufr", &F::ufr), required("alpha", &F::alpha),

@@ -49,6 +49,7 @@ SwapTerms parse_swap_terms(const Arguments& a, SwapArgs&& s, bool with_fixing) {
                                            a.object("float_amortization"));
   t.fixed_amortization = std::move(legs.fixed);
   t.float_amortization = std::move(legs.floating);
+  t.per_leg_amortization = legs.per_leg;
   t.calendar = build_calendar(s.calendar);
   t.spread_method = cashflows::SpreadMethod::NoneSimple;
   return t;
