@@ -141,12 +141,40 @@ def test_unknown_day_counts_quote_the_text(text):
     assert str(e.value) == msg
 
 
-def test_bus252_is_accepted_but_needs_a_calendar_to_accrue():
-    p = cf.FixedPeriod(S, E, E, 100, 5, "bus/252")
-    with internal_error("Bus252 requires a calendar in DcfOptions"):
-        p.cashflow()
-    with internal_error("Bus252 requires a calendar in DcfOptions"):
-        p.npv(CURVE)
+def test_bus252_is_refused_since_periods_accrue_without_a_calendar():
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar, which "
+                       "FixedPeriod does not pass to its year fractions$"):
+        cf.FixedPeriod(S, E, E, 100, 5, "bus/252")
+
+
+@pytest.mark.parametrize("method", ["rfr_payment_delay", "rfr_lockout_2",
+                                    "rfr_payment_delay_average"])
+def test_30e_360_isda_nights_across_february_end_match_quantlib(method):
+    # The night ending on 28 February ends before the period's end, so that day is no
+    # termination date and 30E/360 ISDA counts it as the 30th, as QuantLib's German 30/360 does.
+    start, end = date(2025, 1, 15), date(2025, 4, 15)
+    days = [date.fromordinal(n) for n in range(start.toordinal(), end.toordinal())]
+    business = [d for d in days if d.weekday() < 5]
+    fixings = {d: 2.0 + 0.01 * i for i, d in enumerate(business)}
+    got = cf.FloatPeriod(start, end, end, 1e6, WEEKENDS, convention="30e/360isda",
+                         fixing_method=method).rate(CURVE, fixings)
+    ymd = lambda d: ql.Date(d.day, d.month, d.year)  # noqa: E731
+    dc = ql.Thirty360(ql.Thirty360.German, ymd(end))
+    steps = business + [end]
+    weights = [dc.yearFraction(ymd(a), ymd(b)) for a, b in zip(steps, steps[1:])]
+    rates = [fixings[d] / 100 for d in business]
+    if method == "rfr_lockout_2":  # the last two nights take the rate of the night before them
+        rates = rates[:-2] + [rates[-3]] * 2
+    total = dc.yearFraction(ymd(start), ymd(end))
+    if method == "rfr_payment_delay_average":
+        want = sum(r * w for r, w in zip(rates, weights)) / total
+    else:
+        want = (math.prod(1 + r * w for r, w in zip(rates, weights)) - 1) / total
+    assert got == pytest.approx(want, rel=1e-14, abs=0)
+    # 30E/360 counts 28 February as the 28th: the weights differ, so would the rate.
+    plain = cf.FloatPeriod(start, end, end, 1e6, WEEKENDS, convention="30e/360",
+                           fixing_method=method).rate(CURVE, fixings)
+    assert got != plain
 
 
 def float_rate(method, **kw):

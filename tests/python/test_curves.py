@@ -97,15 +97,14 @@ def test_tenors_measure_from_the_first_node():
     assert c.zero_rate("1Y", "2Y") == c.zero_rate(s, e)
 
 
-def test_year_fraction_failures_are_internal_errors():
+def test_year_fractions_without_a_calendar_refuse_the_query():
     c = DC({D0: 1.0, D1: 0.96}, convention="bus252")
     assert c.discount_factor(date(2025, 6, 1)) > 0.96
-    with pytest.raises(BaseException) as e:
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar, which zero_rate "
+                       "does not pass to its year fractions$"):
         c.zero_rate(D0, D1)
-    assert is_internal_error(e.value) and str(e.value) == "Bus252 requires a calendar in DcfOptions"
-    with pytest.raises(BaseException) as e:
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar"):
         LC({D0: 0.01, D1: 0.02}, convention="bus252").discount_factor(D1)
-    assert is_internal_error(e.value)
     with pytest.raises(ValueError, match="^nodes: 'log_linear' interpolation needs at least 2 "
                        "nodes, got 1$"):
         DC({D0: 1.0})

@@ -117,7 +117,8 @@ def test_nelson_siegel_argument_errors():
     c = NS(0.04, -0.02, 0.02, 2, B, convention="bus252")
     with pytest.raises(TypeError):
         c.zero_rate("1Y", "2Y")
-    with internal_error("^Bus252 requires a calendar in DcfOptions$"):
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar, which "
+                       "discount_factor does not pass to its year fractions$"):
         c.discount_factor(after(3))
     with pytest.raises(ValueError, match="^parameters cannot mix Dual and Dual2 values$"):
         NS(Dual("a", 0.04), Dual2("b", -0.02), 0.02, 2, B)

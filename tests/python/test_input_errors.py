@@ -21,7 +21,11 @@ D0 = date(2025, 1, 6)
 D1 = date(2026, 1, 6)
 CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8})
 EURUSD = F.FXRates({"eurusd": 1.04}, D0)
+DUAL_CURVE = C.DiscountCurve({D0: Dual("a", 1.0), date(2030, 1, 6): Dual("b", 0.8)})
+DUAL2_CURVE = C.DiscountCurve({D0: Dual2("a", 1.0), date(2030, 1, 6): Dual2("b", 0.8)})
 NO_BUSINESS_DAY = K.BusinessCalendar.new_custom([], [0, 1, 2, 3, 4, 5, 6])
+FEB_END, FEB_END_2027 = date(2025, 2, 28), date(2027, 2, 28)
+WEEKENDS = K.BusinessCalendar.new_custom([], [5, 6])
 SPLINE_DATES = [date(2025 + y, 1, 6) for y in range(6)]
 SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
 
@@ -207,6 +211,94 @@ CASES = [
     ("delta with a short jacobian",
      lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).delta(I.PyDeposit(D0, D1), []),
      ValueError, r"^jacobian has 0 rows, fewer than the 1 calibrating instruments$"),
+    # Day counts whose year fractions need a calendar (bus252) or, ending on the last day of
+    # February, a termination date (30e/360isda), neither of which these paths pass.
+    ("discount curve bus252 zero rate",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="bus252").zero_rate(D0, D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which zero_rate does not pass to its "
+     r"year fractions$"),
+    ("discount curve 30e/360isda rate to february's end",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="30e/360isda").forward_rate(
+         D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date for a year fraction ending "
+     r"on the last day of February \(2025-02-28\), which forward_rate does not pass$"),
+    ("line curve bus252 discount factor",
+     lambda: C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252").discount_factor(D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which discount_factor does not pass"),
+    ("line curve 30e/360isda rate from february's end",
+     lambda: C.LineCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda").zero_rate(
+         FEB_END, "1M"),
+     ValueError, r"^convention '30e/360isda' needs a termination date for a year fraction ending "
+     r"on the last day of February \(2025-02-28\), which zero_rate does not pass$"),
+    ("nelson-siegel bus252 discount factor",
+     lambda: C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0, convention="bus252").discount_factor(D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which discount_factor does not pass"),
+    ("svensson 30e/360isda rate to february's end",
+     lambda: C.NelsonSiegelSvensson(0.04, -0.02, 0.02, 0.01, 2.0, 5.0, D0,
+                                    convention="30e/360isda").zero_rate(D1, FEB_END_2027),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2027-02-28\), which "
+     r"zero_rate does not pass$"),
+    ("smith-wilson bus252",
+     lambda: C.SmithWilson([D1], [0.02], 0.04, 0.1, D0, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which SmithWilson does not pass to its "
+     r"year fractions$"),
+    ("smith-wilson 30e/360isda market date at february's end",
+     lambda: C.SmithWilson([D1, FEB_END_2027], [0.02, 0.03], 0.04, 0.1, D0,
+                           convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2027-02-28\), which "
+     r"SmithWilson does not pass$"),
+    ("smith-wilson 30e/360isda discount factor at february's end",
+     lambda: C.SmithWilson([D1], [0.02], 0.04, 0.1, D0,
+                           convention="30e/360isda").discount_factor(FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"discount_factor does not pass$"),
+    ("fixed period bus252", lambda: CF.FixedPeriod(D0, D1, D1, 1e6, 3.0, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which FixedPeriod does not pass to its "
+     r"year fractions$"),
+    ("zero fixed period 30e/360isda to february's end",
+     lambda: CF.ZeroFixedPeriod(D0, FEB_END_2027, FEB_END_2027, 1e6, 3.0,
+                                convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date for a year fraction ending "
+     r"on the last day of February \(2027-02-28\), which ZeroFixedPeriod does not pass$"),
+    ("float period 30e/360isda to february's end",
+     lambda: CF.FloatPeriod(D0, FEB_END, FEB_END, 1e6, WEEKENDS, convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*which FloatPeriod does "
+     r"not pass$"),
+    ("zero float period bus252",
+     lambda: CF.ZeroFloatPeriod(D0, D1, D1, 1e6, WEEKENDS, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which ZeroFloatPeriod does not pass"),
+    ("ibor period bus252", lambda: CF.IborPeriod(D0, D1, D1, 1e6, WEEKENDS, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which IborPeriod does not pass"),
+    ("fixed leg bus252",
+     lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which FixedLeg does not pass"),
+    ("float leg 30e/360isda coupon to february's end",
+     lambda: CF.FloatLeg(K.Schedule(date(2024, 11, 30), date(2025, 5, 31), "q"), 1e6, WEEKENDS,
+                         convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"FloatLeg does not pass$"),
+    ("zero fixed leg bus252",
+     lambda: CF.ZeroFixedLeg(D0, D1, D1, 3.0, 1e6, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which ZeroFixedLeg does not pass"),
+    ("zero float leg bus252",
+     lambda: CF.ZeroFloatLeg(D0, D1, D1, 1e6, WEEKENDS, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which ZeroFloatLeg does not pass"),
+    ("ndirs bus252",
+     lambda: I.NDIRS(D0, date(2027, 1, 6), "q", 3.0, 1e6, "bus252", "act360",
+                     "rfr_payment_delay", 0.0, "usd", "usdbrl", "BRL"),
+     ValueError, r"^convention 'bus252' needs a calendar, which NDIRS does not pass"),
+    ("ndxcs bus252", lambda: I.NDXCS(D0, date(2027, 1, 6), convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which NDXCS does not pass"),
+    ("xcs leg 2 bus252",
+     lambda: I.CrossCurrencySwap(D0, date(2027, 1, 6), leg2_convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which CrossCurrencySwap does not pass"),
+    ("cap bus252", lambda: I.PyCapFloor(D0, D1, convention="bus252").npv(CURVE, CURVE),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyCapFloor does not pass"),
+    ("cap 30e/360isda caplet to february's end",
+     lambda: I.PyCapFloor(date(2024, 11, 29), date(2025, 5, 30), frequency="q",
+                          convention="30e/360isda").cashflows(CURVE, CURVE),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"PyCapFloor does not pass$"),
     # Amortization lists of another length than the schedule's periods.
     ("swap amortization too short",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),
@@ -294,6 +386,30 @@ CASES = [
     ("ibor fixing lag out of the date range",
      lambda: CF.IborPeriod(D0, D1, D1, 1.0, K.BusinessCalendar("tgt"), fixing_lag=-2**31),
      ValueError, r"^fixing_lag moves 2025-01-06 by 2147483648 business days, outside the dates"),
+    # Curves of second-order duals priced with first-order FX rates (FX rates always carry
+    # first-order derivatives) or curves.
+    ("fx forward dual2 curve and fx rates",
+     lambda: I.FXForward("eurusd", 1e6, D1).npv(DUAL2_CURVE, CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: disc_curve is Dual2 and fx_rates is Dual$"),
+    ("ndf dual and dual2 curves",
+     lambda: ndf("USD").spread(DUAL_CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: forecast_curve is Dual2 and disc_curve is "
+     r"Dual$"),
+    ("xcs dual2 curves and fx rates",
+     lambda: xcs("EUR", "USD").npv(CURVE, CURVE, DUAL2_CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_disc is Dual2 and fx_rates is Dual$"),
+    ("xcs in one currency, dual and dual2 curves",
+     lambda: xcs("USD", "USD").rate(DUAL_CURVE, CURVE, CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_forecast is Dual2 and leg1_disc is "
+     r"Dual$"),
+    ("ndxcs dual2 curves and fx rates",
+     lambda: I.NDXCS(D0, date(2027, 1, 6), leg2_currency="EUR").npv(
+         DUAL2_CURVE, DUAL2_CURVE, DUAL2_CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg1_disc is Dual2 and fx_rates is Dual$"),
+    ("ndirs dual2 leg 2 curve and fx rates",
+     lambda: ndirs().npv(CURVE, CURVE, DUAL2_CURVE, F.FXRates({"usdbrl": 5.0}, D0)),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_disc_curve is Dual2 and fx_rates is "
+     r"Dual$"),
     # Other arguments.
     ("pair text cut inside a character", lambda: F.FXPair("ab\u20acc"),
      ValueError, r"^FXPair string 'ab\u20acc' cannot be split into two currency codes"),
@@ -340,6 +456,21 @@ def test_inputs_that_need_nothing_refused_still_price():
     # One node answers a forward curve and a credit curve; a union may lose every business day.
     assert C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0
     assert C.CreditImpliedCurve({D0: 0.02}).discount_factor(D1) > 0.0
+    # A year fraction that needs no calendar or termination date still answers: a discount
+    # curve's discount factors, a rate not ending on February's last day, a cap whose caplets
+    # were all paid before the curve starts.
+    bus = C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="bus252")
+    assert bus.discount_factor(D1) == 0.97
+    isda = C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="30e/360isda")
+    assert isda.zero_rate(FEB_END, D1) > 0.0
+    late = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
+    assert I.PyCapFloor(D0, D1, convention="bus252").npv(late, late) == 0.0
+    # Second-order curves price where no FX rate is read and one curve is: a swap in one
+    # currency, an NDF fixed and settled in a pair currency.
+    same = xcs("USD", "USD")
+    assert type(same.npv(DUAL2_CURVE, CURVE, DUAL2_CURVE, CURVE, EURUSD)).__name__ == "Dual2"
+    assert type(I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).npv(
+        DUAL2_CURVE, DUAL_CURVE, EURUSD)).__name__ == "Dual"
     week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
         K.BusinessCalendar.new_custom([], [4, 5, 6]))
     assert not week.is_business_day(D0)

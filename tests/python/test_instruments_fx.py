@@ -265,7 +265,8 @@ def test_text_signatures():
     assert I.__all__[I.__all__.index("CrossCurrencySwap"):][:5] == [
         "CrossCurrencySwap", "FXForward", "NDF", "NDIRS", "NDXCS"]
     for cls in (I.CrossCurrencySwap, I.NDXCS, I.NDIRS):
-        assert "Bus252 requires a calendar in DcfOptions" in cls.__doc__
+        assert "a 'bus252' day count, or\n'30e/360isda' with a coupon ending on the last day " \
+            "of February, raises ValueError" in cls.__doc__
         assert cls.__module__ == "korb._korb_ext.instruments"
 
 
@@ -453,9 +454,9 @@ def test_ndirs_fixings_payment_lag_and_errors():
         with pytest.raises(ValueError) as info:
             I.NDIRS(*NDIRS_ARGS[:10], pair, "BRL")
         assert str(info.value) == message
-    bus = I.NDIRS(*NDIRS_ARGS[:5], "bus252", *NDIRS_ARGS[6:])
-    with internal_error("Bus252 requires a calendar in DcfOptions"):
-        bus.npv(USD, USD_FC, BRL, r)
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar, which NDIRS "
+                       "does not pass to its year fractions$"):
+        I.NDIRS(*NDIRS_ARGS[:5], "bus252", *NDIRS_ARGS[6:])
     with pytest.raises(TypeError, match="fx_rates"):
         nd.npv(USD, USD_FC, BRL, {"usdbrl": 5.3})
 

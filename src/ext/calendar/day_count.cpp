@@ -95,6 +95,21 @@ Result<double> dcf(DayCountConvention convention, Date start, Date end, const Dc
   return 0.0;
 }
 
+Result<void> check_dcf_without_options(DayCountConvention convention, Date end,
+                                       std::string_view who) {
+  if (convention == DayCountConvention::Bus252) {
+    return unexpected("convention 'bus252' needs a calendar, which " + std::string(who) +
+                      " does not pass to its year fractions");
+  }
+  if (convention == DayCountConvention::ThirtyE360ISDA && is_last_day_of_february(end)) {
+    return unexpected(
+        "convention '30e/360isda' needs a termination date for a year fraction ending on the "
+        "last day of February (" +
+        end.to_string() + "), which " + std::string(who) + " does not pass");
+  }
+  return {};
+}
+
 int64_t day_count(DayCountConvention convention, Date start, Date end,
                   const BusinessCalendar& calendar, std::optional<Date> termination) {
   switch (convention) {

@@ -66,6 +66,14 @@ constexpr double actual_days_basis(DayCountConvention convention) {
 
 Result<double> dcf(DayCountConvention convention, Date start, Date end, const DcfOptions& options);
 
+/// Succeeds exactly when `dcf` of `convention` from any start to `end` succeeds with empty
+/// options; else the error names the convention and what it lacks, saying that `who` takes its
+/// year fractions without it: "convention 'bus252' needs a calendar, which {who} does not pass
+/// to its year fractions", or "convention '30e/360isda' needs a termination date for a year
+/// fraction ending on the last day of February ({end}), which {who} does not pass".
+Result<void> check_dcf_without_options(DayCountConvention convention, Date end,
+                                       std::string_view who);
+
 /// Returns the day numerator of the convention: calendar days, 30/360 days, business days
 /// (Bus252) or 0 (One). A missing termination counts as different from `end`.
 int64_t day_count(DayCountConvention convention, Date start, Date end,

@@ -126,7 +126,7 @@ class LiteralWalk {
 
  private:
   double spread() const { return sp_.spread / 100.0; }
-  double yf(Date a, Date b) const { return year_fraction(sp_.convention, a, b); }
+  double yf(Date a, Date b) const { return step_year_fraction(sp_.convention, a, b, sp_.end); }
 
   // The rate observed on `obs` for the night from a to b: its fixing, else the curve's forward
   // rate.
@@ -401,7 +401,7 @@ class ClosedForm {
   // curve's rate over the step. Returns the next business day.
   std::optional<Date> single_step(Date d) {
     const Date nx = cal_.next_business_day(d);
-    const double w = year_fraction(sp_.convention, d, nx);
+    const double w = step_year_fraction(sp_.convention, d, nx, sp_.end);
     bool has_gradient = false;
     const std::optional<double> r = step_rate(d, nx, has_gradient);
     if (!r) return std::nullopt;

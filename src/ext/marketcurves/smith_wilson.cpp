@@ -17,6 +17,11 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
   }
   if (dates.empty()) return unexpected("Must provide at least one market point");
   if (!(setup.alpha > 0.0)) return unexpected("alpha must be positive");
+  for (Date d : dates) {
+    if (Result<void> f = calendar::check_dcf_without_options(setup.convention, d, "SmithWilson");
+        !f)
+      return unexpected(f.error());
+  }
   // The curve is built in its place in the result, then its maturities and weights are filled.
   Result<SmithWilson> out(
       std::in_place, FactoryKey<SmithWilson>(),

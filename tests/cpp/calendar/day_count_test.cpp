@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/internal_error.hpp"
 
@@ -73,6 +74,25 @@ TEST(DayCount, Bus252NeedsACalendar) {
   EXPECT_EQ(*dcf(c, monday.add_days(7), monday, {&kWeekends, {}}), 0.0);
   EXPECT_EQ(day_count(c, monday, monday.add_days(7), kWeekends, std::nullopt), 5);
   EXPECT_EQ(day_count(DayCountConvention::One, monday, monday.add_days(7), kWeekends, {}), 0);
+}
+
+TEST(DayCount, CheckWithoutOptionsFailsExactlyWhereDcfDoes) {
+  using C = DayCountConvention;
+  const Date start = d(2023, 12, 15);
+  for (C c : {C::Act360, C::Act365F, C::Act365_25, C::Act364, C::ActActISDA, C::Thirty360,
+              C::ThirtyE360, C::ThirtyE360ISDA, C::Bus252, C::One}) {
+    for (Date end = d(2024, 1, 1); end < d(2025, 4, 1); end = end.add_days(1)) {
+      SCOPED_TRACE(std::string(to_string(c)) + " " + end.to_string());
+      EXPECT_EQ(check_dcf_without_options(c, end, "x").has_value(),
+                dcf(c, start, end, {}).has_value());
+    }
+  }
+  EXPECT_EQ(check_dcf_without_options(C::Bus252, start, "zero_rate").error(),
+            "convention 'bus252' needs a calendar, which zero_rate does not pass to its year "
+            "fractions");
+  EXPECT_EQ(check_dcf_without_options(C::ThirtyE360ISDA, d(2024, 2, 29), "FixedLeg").error(),
+            "convention '30e/360isda' needs a termination date for a year fraction ending on the "
+            "last day of February (2024-02-29), which FixedLeg does not pass");
 }
 
 TEST(DayCount, ActActIsdaPastTheLastYearIsAnInternalError) {

@@ -249,10 +249,16 @@ TEST(RfrRate, DayCountFailuresAreInternalErrors) {
   } cases[] = {
       {DayCountConvention::Bus252, ymd(2025, 3, 3), ymd(2025, 4, 3),
        "Bus252 requires a calendar in DcfOptions"},
-      // D is fine; the sub-period ending on 28 February fails.
-      {DayCountConvention::ThirtyE360ISDA, ymd(2025, 2, 20), ymd(2025, 3, 20),
+      // D ends on 28 February, which may be the termination date.
+      {DayCountConvention::ThirtyE360ISDA, ymd(2025, 1, 28), ymd(2025, 2, 28),
        "ThirtyE360ISDA requires termination date in DcfOptions"},
   };
+  // A night ending on 28 February before the period's end is no termination date: it counts
+  // as ending on the 30th, and the period prices.
+  const double across = autodiff::real(
+      rate_of(fx::RFRPaymentDelay{}, ymd(2025, 2, 20), ymd(2025, 3, 20), curve, nullptr, 0.0,
+              SpreadMethod::NoneSimple, DayCountConvention::ThirtyE360ISDA));
+  EXPECT_TRUE(std::isfinite(across));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     korb::test::expect_internal_error(

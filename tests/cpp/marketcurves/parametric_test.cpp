@@ -168,11 +168,11 @@ TEST(SmithWilson, ConstructionErrors) {
   EXPECT_EQ(make({}, {}, 0.1), "Must provide at least one market point");
   for (double alpha : {0.0, -0.1, std::nan("")})
     EXPECT_EQ(make({kBase.add_days(30)}, {0.01}, alpha), "alpha must be positive");
-  EXPECT_EQ(internal_message([] {
-              (void)SmithWilson::build({kBase.add_days(30)}, {0.01},
-                                       {-0.01, 0.1, DayCountConvention::Bus252, kBase, ""});
-            }),
-            "Bus252 requires a calendar in DcfOptions");
+  EXPECT_EQ(SmithWilson::build({kBase.add_days(30)}, {0.01},
+                               {-0.01, 0.1, DayCountConvention::Bus252, kBase, ""})
+                .error(),
+            "convention 'bus252' needs a calendar, which SmithWilson does not pass to its year "
+            "fractions");
 }
 
 TEST(SmithWilson, SaturatingTruncation) {

@@ -62,6 +62,15 @@ constexpr Params kZeroFloatParams{"ZeroFloatLeg",
                                   join(kFloatPeriodEntries, {with_str("currency", "USD")})};
 constexpr Params kCustomParams{"CustomLeg", {required("periods"), with_str("currency", "USD")}};
 
+// Every figure of a coupon takes its year fraction from start to end without a calendar or a
+// termination date: a leg with a coupon whose convention cannot give it is refused when built.
+template <class Leg>
+Leg refuse_unusable_convention(Leg leg, const char* name) {
+  for (const auto& p : leg.periods)
+    value_or_raise(calendar::check_dcf_without_options(p.convention, p.end, name));
+  return leg;
+}
+
 PyFixedLeg make_fixed_leg(const Arguments& a) {
   const calendar::Schedule& schedule = a.read("schedule", read_schedule);
   const double fixed_rate = a.as_float("fixed_rate");
@@ -71,8 +80,10 @@ PyFixedLeg make_fixed_leg(const Arguments& a) {
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
   Amortization amortization = read_amortization(a, schedule);
-  return {build_fixed_leg(schedule, fixed_rate, notional, dc, std::move(currency), payment_lag,
-                          std::move(amortization))};
+  return {refuse_unusable_convention(
+      build_fixed_leg(schedule, fixed_rate, notional, dc, std::move(currency), payment_lag,
+                      std::move(amortization)),
+      "FixedLeg")};
 }
 
 PyFloatLeg make_float_leg(const Arguments& a) {
@@ -85,9 +96,10 @@ PyFloatLeg make_float_leg(const Arguments& a) {
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
   FloatConventions c = parse_float_options(o);
   Amortization amortization = read_amortization(a, schedule);
-  return {build_float_leg(schedule, o.spread, notional, c.convention, std::move(c.fixing_method),
-                          c.spread_method, std::move(currency), payment_lag,
-                          std::move(amortization))};
+  return {refuse_unusable_convention(
+      build_float_leg(schedule, o.spread, notional, c.convention, std::move(c.fixing_method),
+                      c.spread_method, std::move(currency), payment_lag, std::move(amortization)),
+      "FloatLeg")};
 }
 
 PyZeroFixedLeg make_zero_fixed_leg(const Arguments& a) {
@@ -99,6 +111,7 @@ PyZeroFixedLeg make_zero_fixed_leg(const Arguments& a) {
   const std::string convention = a.as_str("convention");
   std::string currency = a.as_str("currency");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
+  value_or_raise(calendar::check_dcf_without_options(dc, end, "ZeroFixedLeg"));
   return {build_zero_fixed_leg(start, end, payment, fixed_rate, notional, dc, std::move(currency))};
 }
 
@@ -109,6 +122,7 @@ PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
   const FloatOptions o = read_float_options(a);
   std::string currency = a.as_str("currency");
   FloatConventions c = parse_float_options(o);
+  value_or_raise(calendar::check_dcf_without_options(c.convention, d.end, "ZeroFloatLeg"));
   return {build_zero_float_leg(d.start, d.end, d.payment, notional, o.spread, c.convention,
                                std::move(c.fixing_method), c.spread_method, std::move(cal),
                                std::move(currency))};

@@ -44,25 +44,38 @@ constexpr Params kIborParams{"IborPeriod",
 constexpr Params kCashflowParams{
     "CashflowPeriod", {required("payment"), required("notional"), with_str("currency", "USD")}};
 
+constexpr char kFixedName[] = "FixedPeriod";
+constexpr char kFloatName[] = "FloatPeriod";
+constexpr char kZeroFixedName[] = "ZeroFixedPeriod";
+constexpr char kZeroFloatName[] = "ZeroFloatPeriod";
+
+// Every figure of a period takes its year fraction from start to end without a calendar or a
+// termination date: a convention that cannot give it is refused when the period is built.
+void refuse_unusable_convention(DayCountConvention dc, Date end, const char* name) {
+  value_or_raise(calendar::check_dcf_without_options(dc, end, name));
+}
+
 // FixedPeriod and ZeroFixedPeriod take the same arguments into the same fields.
-template <class W, class P>
+template <class W, class P, const char* Name>
 W make_fixed(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
   const double notional = a.as_float("notional");
   const double fixed_rate = a.as_float("fixed_rate");
   const std::string convention = a.as_str("convention");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
+  refuse_unusable_convention(dc, d.end, Name);
   return W{P{d.start, d.end, d.payment, notional, fixed_rate, dc}};
 }
 
 // FloatPeriod and ZeroFloatPeriod take the same arguments into the same fields.
-template <class W, class P>
+template <class W, class P, const char* Name>
 W make_float(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
   const double notional = a.as_float("notional");
   calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
   const FloatOptions o = read_float_options(a);
   FloatConventions c = parse_float_options(o);
+  refuse_unusable_convention(c.convention, d.end, Name);
   return W{P{d.start, d.end, d.payment, notional, o.spread, c.convention,
              std::move(c.fixing_method), c.spread_method, std::move(cal)}};
 }
@@ -75,6 +88,7 @@ PyIborPeriod make_ibor(const Arguments& a) {
   const std::string convention = a.as_str("convention");
   const int32_t lag = a.as_int<int32_t>("fixing_lag");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
+  refuse_unusable_convention(dc, d.end, "IborPeriod");
   // The fixing date is `lag` business days before the start.
   value_or_raise(calendar::check_business_days(d.start, -int64_t{lag}, cal, "fixing_lag"));
   return {IborPeriod{d.start, d.end, d.payment, notional, std::move(cal), spread, dc, lag}};
@@ -204,7 +218,8 @@ constexpr const char* kCashflowDoc =
 }  // namespace
 
 void add_period_classes(nb::handle module) {
-  period_class<PyFixedPeriod, kFixedParams, make_fixed<PyFixedPeriod, FixedPeriod>, fixed_repr>(
+  period_class<PyFixedPeriod, kFixedParams, make_fixed<PyFixedPeriod, FixedPeriod, kFixedName>,
+               fixed_repr>(
       module, "FixedPeriod",
       "A fixed coupon accrued from `start` to `end` and paid on `payment`: the amount is\n"
       "-notional x fixed_rate / 100 x dcf, `fixed_rate` in percent; a positive notional pays.")
@@ -212,7 +227,8 @@ void add_period_classes(nb::handle module) {
       .method<kAnalyticDeltaParams, period_analytic_delta<PyFixedPeriod>>(kAnalyticDeltaDoc)
       .method<kNoArgsCashflow, period_cashflow<PyFixedPeriod>>(kCashflowDoc)
       .finish();
-  period_class<PyFloatPeriod, kFloatParams, make_float<PyFloatPeriod, FloatPeriod>, float_repr>(
+  period_class<PyFloatPeriod, kFloatParams, make_float<PyFloatPeriod, FloatPeriod, kFloatName>,
+               float_repr>(
       module, "FloatPeriod",
       "An overnight-rate coupon compounded or averaged over the business days of `calendar` by\n"
       "`fixing_method`; `spread` in percent, added by `spread_method`. The amount is\n"
@@ -235,8 +251,8 @@ void add_period_classes(nb::handle module) {
       .method<kNoArgsFixingDate, ibor_fixing_date>(
           "The fixing date: `fixing_lag` business days before `start`.")
       .finish();
-  period_class<PyZeroFixedPeriod, kZeroFixedParams, make_fixed<PyZeroFixedPeriod, ZeroFixedPeriod>,
-               zero_fixed_repr>(
+  period_class<PyZeroFixedPeriod, kZeroFixedParams,
+               make_fixed<PyZeroFixedPeriod, ZeroFixedPeriod, kZeroFixedName>, zero_fixed_repr>(
       module, "ZeroFixedPeriod",
       "One fixed coupon compounded annually over the whole term: the amount is\n"
       "-notional x ((1 + fixed_rate / 100)^dcf - 1), `fixed_rate` in percent; a positive notional\n"
@@ -247,8 +263,8 @@ void add_period_classes(nb::handle module) {
           "-notional x dcf x df / 10000.")
       .method<kNoArgsCashflow, period_cashflow<PyZeroFixedPeriod>>(kCashflowDoc)
       .finish();
-  period_class<PyZeroFloatPeriod, kZeroFloatParams, make_float<PyZeroFloatPeriod, ZeroFloatPeriod>,
-               zero_float_repr>(
+  period_class<PyZeroFloatPeriod, kZeroFloatParams,
+               make_float<PyZeroFloatPeriod, ZeroFloatPeriod, kZeroFloatName>, zero_float_repr>(
       module, "ZeroFloatPeriod",
       "One overnight-rate coupon over the whole term, simple in the term's compounded rate;\n"
       "arguments as FloatPeriod's, `spread` in percent; a positive notional pays.")

@@ -25,6 +25,7 @@
 #include "instruments/rates/cap_floor.hpp"
 #include "instruments/rates/quote_convention.hpp"
 #include "marketcurves/curve_query.hpp"
+#include "pybind/errors.hpp"
 
 namespace korb::instruments::py {
 
@@ -79,6 +80,20 @@ inline constexpr const char* kCalendarDoc =
     "calendar: one of the twenty calendar names that calendar.BusinessCalendar takes (such as\n"
     "'NYC'), a BusinessCalendar, or None for Saturday and Sunday only; an unknown name raises\n"
     "ValueError. The schedule, payment dates and overnight fixings run on it.";
+
+/// The paragraph on the day counts of the classes that refuse a convention whose coupons'
+/// year fractions it cannot give.
+inline constexpr const char* kYearFractionNote =
+    "Year fractions take neither a calendar nor a termination date: a 'bus252' day count, or\n"
+    "'30e/360isda' with a coupon ending on the last day of February, raises ValueError.";
+
+/// Raises the ValueError of a leg with a coupon whose year fraction its convention cannot give
+/// without a calendar or a termination date, as every valuation of the coupon takes it.
+template <class Leg>
+void refuse_unusable_convention(const Leg& leg, const char* name) {
+  for (const auto& p : leg.periods)
+    korb::py::value_or_raise(calendar::check_dcf_without_options(p.convention, p.end, name));
+}
 
 // The `calendar` argument is read as every class that takes a calendar name reads it.
 using calendar::py::build_calendar;

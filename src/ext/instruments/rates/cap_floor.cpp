@@ -70,6 +70,18 @@ Date valuation_date(const CapFloor& cap, const CurveQuery& disc) {
 ScheduledCapFloor::ScheduledCapFloor(CapFloor cap)
     : cap_(std::move(cap)), periods_(build_periods(cap_)) {}
 
+Result<void> ScheduledCapFloor::check_year_fractions(const CurveQuery& disc) const {
+  if (!periods_) return {};
+  const Date today = valuation_date(cap_, disc);
+  for (const CapletPeriod& p : *periods_) {
+    if (p.end < today) continue;
+    if (Result<void> f = calendar::check_dcf_without_options(cap_.convention, p.end, "PyCapFloor");
+        !f)
+      return f;
+  }
+  return {};
+}
+
 Result<void> ScheduledCapFloor::schedule_status() const {
   if (!periods_) return unexpected(periods_.error());
   return {};

@@ -75,6 +75,11 @@ class ScheduledCapFloor {
   /// period order: the rows add up to npv.
   std::vector<cashflows::CashflowRow> cashflows(const CurveQuery& disc,
                                                 const CurveQuery& forecast) const;
+  /// Returns the error of the first caplet that npv and cashflows value on `disc` whose year
+  /// fraction the cap's convention cannot give without a calendar or a termination date (see
+  /// calendar::check_dcf_without_options), else success; a schedule that could not be built
+  /// is left to those operations.
+  Result<void> check_year_fractions(const CurveQuery& disc) const;
 
  private:
   const std::vector<CapletPeriod>& periods() const;

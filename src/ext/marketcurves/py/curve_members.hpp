@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "autodiff/number.hpp"
+#include "calendar/day_count.hpp"
 #include "core/date.hpp"
 #include "core/internal_error.hpp"
 #include "json/codec.hpp"
@@ -60,23 +61,60 @@ inline constexpr const char* kFromJsonDoc =
     "A new curve of this class read from the JSON text `s`; ValueError for a text it cannot\n"
     "read.";
 
+/// The year fractions a curve's queries take in its own convention, with neither a calendar nor
+/// a termination date. A class that specializes this with `checked` true has its queries refuse,
+/// as a ValueError naming the convention, the dates for which such a year fraction cannot be
+/// had (Bus252 always; 30E/360 ISDA ending on the last day of February): a rate takes one from
+/// start to end, and, when `discount_factor` is true, each discount factor one from the curve's
+/// first date to its date. Other classes answer as the core does.
+template <class Curve>
+struct QueryYearFractions {
+  static constexpr bool checked = false;
+  static constexpr bool discount_factor = false;
+};
+
+/// Raises the ValueError of a discount factor at `date` whose year fraction cannot be had.
+template <class Curve>
+void check_discount_factor_year_fraction(const Curve& c, Date date) {
+  if constexpr (QueryYearFractions<Curve>::checked && QueryYearFractions<Curve>::discount_factor)
+    korb::py::value_or_raise(
+        calendar::check_dcf_without_options(c.convention(), date, "discount_factor"));
+}
+
+/// Raises the ValueError of a rate from `start` to `end` (query `who`) some of whose year
+/// fractions cannot be had.
+template <class Curve>
+void check_rate_year_fractions(const Curve& c, Date start, Date end, const char* who) {
+  if constexpr (QueryYearFractions<Curve>::checked) {
+    korb::py::value_or_raise(calendar::check_dcf_without_options(c.convention(), end, who));
+    if constexpr (QueryYearFractions<Curve>::discount_factor)
+      korb::py::value_or_raise(calendar::check_dcf_without_options(c.convention(), start, who));
+  }
+}
+
 /// discount_factor(date), zero_rate(start, end) and forward_rate(start, end) on dates only; the
 /// forward rate is the curve's own (most classes answer it with the zero rate).
 template <class Curve>
 Number query_discount_factor(const Curve& c, const korb::py::Arguments& a) {
-  return c.discount_factor(a.as_date("date"));
+  const Date date = a.as_date("date");
+  check_discount_factor_year_fraction(c, date);
+  return c.discount_factor(date);
 }
 
 template <class Curve>
 Number query_zero_rate(const Curve& c, const korb::py::Arguments& a) {
   const Date start = a.as_date("start");
-  return c.zero_rate(start, a.as_date("end"));
+  const Date end = a.as_date("end");
+  check_rate_year_fractions(c, start, end, "zero_rate");
+  return c.zero_rate(start, end);
 }
 
 template <class Curve>
 Number query_forward_rate(const Curve& c, const korb::py::Arguments& a) {
   const Date start = a.as_date("start");
-  return c.forward_rate(start, a.as_date("end"));
+  const Date end = a.as_date("end");
+  check_rate_year_fractions(c, start, end, "forward_rate");
+  return c.forward_rate(start, end);
 }
 
 /// Adds the three date queries, in this order.
@@ -102,12 +140,14 @@ std::pair<Date, Date> read_tenor_span(const Curve& c, const korb::py::Arguments&
 template <class Curve>
 Number tenor_zero_rate(const Curve& c, const korb::py::Arguments& a) {
   const auto [s, e] = read_tenor_span(c, a);
+  check_rate_year_fractions(c, s, e, "zero_rate");
   return c.zero_rate(s, e);
 }
 
 template <class Curve>
 Number tenor_forward_rate(const Curve& c, const korb::py::Arguments& a) {
   const auto [s, e] = read_tenor_span(c, a);
+  check_rate_year_fractions(c, s, e, "forward_rate");
   return c.forward_rate(s, e);
 }
 

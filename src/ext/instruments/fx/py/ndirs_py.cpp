@@ -69,6 +69,8 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
   const rates::SwapTerms terms = rates::py::parse_swap_terms(a, std::move(s), true);
   korb::fx::FXPair fx_pair = value_or_raise(korb::fx::FXPair::from_str(pair));
   rates::SwapLegs legs = value_or_raise(rates::build_swap_legs(terms));
+  refuse_unusable_convention(legs.fixed_leg, "NDIRS");
+  refuse_unusable_convention(legs.float_leg, "NDIRS");
   return {InterestRateSwap{std::move(legs.fixed_leg), std::move(legs.float_leg),
                            std::move(settlement), std::move(fx_pair), std::move(fixings)}};
 }
@@ -79,12 +81,23 @@ struct Curves {
   const curves::CurveQuery *disc, *forecast, *leg2_disc;
 };
 
-Curves curves_of(const InterestRateSwap& swap, const Arguments& a) {
+// One figure reads the discount and forecast curves, the spot rate and (without fixings) the
+// leg-2 curve, and combines them: they must not mix dual kinds.
+Curves curves_of(const InterestRateSwap& swap, const Arguments& a, bool one_figure = true) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const curves::CurveQuery* disc = &curve_of(a, "disc_curve");
   const curves::CurveQuery* forecast = &curve_of(a, "forecast_curve");
   const curves::CurveQuery* leg2_disc = &curve_of(a, "leg2_disc_curve");
   value_or_raise(check_ndirs_fx_rates(swap, fx_rates));
+  if (one_figure) {
+    // The leg-2 curve projects the FX rate of each payment date that has no fixing.
+    const bool projects = !swap.fx_fixings || swap.fx_fixings->empty();
+    check_dual_kinds(
+        {{"disc_curve", disc},
+         {"forecast_curve", forecast},
+         {"leg2_disc_curve", projects ? leg2_disc : nullptr}},
+        rates_read(fx_rates, [&](const auto& none) { return check_ndirs_fx_rates(swap, none); }));
+  }
   return Curves{fx_rates, disc, forecast, leg2_disc};
 }
 
@@ -104,7 +117,7 @@ Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
 }
 
 nb::object ndirs_rows(const PyNDIRSInstrument& w, const Arguments& a) {
-  const Curves c = curves_of(w.swap, a);
+  const Curves c = curves_of(w.swap, a, false);
   return cashflows::py::rows_into_py_list(
       ndirs_cashflows(w.swap, c.disc, c.forecast, c.leg2_disc, &c.fx_rates));
 }
@@ -129,9 +142,7 @@ void register_ndirs(nb::handle module) {
           "A positive notional pays the fixed leg. `disc_curve` discounts the settlement\n"
           "currency, `forecast_curve` forecasts the overnight rates and `leg2_disc_curve`\n"
           "discounts `currency`; `fx_fixings` {payment date: FX rate}.\n\n") +
-      kCalendarDoc +
-      "\n\nWarning: year fractions take no calendar, so a 'bus252' day count builds but "
-      "pricing raises the internal error \"Bus252 requires a calendar in DcfOptions\".";
+      kCalendarDoc + "\n\n" + kYearFractionNote;
   ClassBuilder<PyNDIRSInstrument>(module, "NDIRS", doc.c_str())
       .init<kNDIRSParams, make_ndirs>()
       .method<kNpv, ndirs_value>(

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/fx/py/fx_py.hpp"
@@ -20,6 +21,7 @@ namespace nb = nanobind;
 using namespace korb::py;
 using instruments::py::build_calendar;
 using instruments::py::CalendarArgument;
+using instruments::py::kYearFractionNote;
 using instruments::py::parse_adjuster;
 using instruments::py::parse_day_count;
 using instruments::py::parse_fixing_method;
@@ -121,10 +123,19 @@ XCSTerms parse_options(XCSTerms t, const XCSOptions& o) {
   return t;
 }
 
+// Every figure of the swap values both legs, each coupon with its year fraction taken without a
+// calendar or a termination date: a convention that cannot give one is refused when built.
+CrossCurrencySwap refuse_unusable_convention(CrossCurrencySwap s, const char* name) {
+  for (const XCSLeg* leg : {&s.leg1, &s.leg2})
+    std::visit([&](const auto& l) { instruments::py::refuse_unusable_convention(l, name); }, *leg);
+  return s;
+}
+
 PyXCS make_xcs(const Arguments& a) {
   XCSOptions o;
   XCSTerms t = read_terms(a, o);
-  return {value_or_raise(build_xcs(parse_options(std::move(t), o)))};
+  return {refuse_unusable_convention(value_or_raise(build_xcs(parse_options(std::move(t), o))),
+                                     "CrossCurrencySwap")};
 }
 
 PyNDXCSInstrument make_ndxcs(const Arguments& a) {
@@ -135,8 +146,10 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
   const uint8_t nd_leg = a.as_int<uint8_t>("nd_leg");
   o.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   std::optional<std::map<Date, double>> fixings = a.optional("nd_fx_fixings", read_fixings);
-  return {value_or_raise(
-      build_ndxcs(parse_options(std::move(t), o), settlement, nd_leg, std::move(fixings)))};
+  return {refuse_unusable_convention(
+      value_or_raise(
+          build_ndxcs(parse_options(std::move(t), o), settlement, nd_leg, std::move(fixings))),
+      "NDXCS")};
 }
 
 // The curves of a pricing call, read in argument order after the FX rates (and the metric).
@@ -153,10 +166,21 @@ LegCurves curves_of(const Arguments& a) {
   return c;
 }
 
-// The pricing view, once `check_fx_rates` has accepted the FX rates for the swap.
+// The pricing view of one figure, once `check_fx_rates` has accepted the FX rates for the swap;
+// the figure combines both legs' discount curves, the forecast curves of floating legs and the
+// rates it reads, so they must not mix dual kinds.
 XCSCurves view(const CrossCurrencySwap& swap, const LegCurves& c,
                const korb::fx::FXRates& fx_rates) {
   value_or_raise(check_fx_rates(swap, fx_rates));
+  const auto forecast = [](const XCSLeg& leg, const curves::CurveQuery* curve) {
+    return std::holds_alternative<cashflows::FloatLeg>(leg) ? curve : nullptr;
+  };
+  check_dual_kinds(
+      {{"leg1_disc", c.leg1_disc},
+       {"leg1_forecast", forecast(swap.leg1, c.leg1_forecast)},
+       {"leg2_disc", c.leg2_disc},
+       {"leg2_forecast", forecast(swap.leg2, c.leg2_forecast)}},
+      rates_read(fx_rates, [&](const auto& none) { return check_fx_rates(swap, none); }));
   return XCSCurves{*c.leg1_disc, *c.leg1_forecast, *c.leg2_disc, *c.leg2_forecast, fx_rates};
 }
 
@@ -219,10 +243,6 @@ std::string ndxcs_repr(const PyNDXCSInstrument& w) {
          s.leg2_currency + ")";
 }
 
-constexpr const char* kBus252Note =
-    "Warning: year fractions take no calendar, so a 'bus252' day count builds but pricing "
-    "raises the internal error \"Bus252 requires a calendar in DcfOptions\".";
-
 }  // namespace
 
 void register_xcs(nb::handle module) {
@@ -235,7 +255,7 @@ void register_xcs(nb::handle module) {
           "Leg 1 is built on +leg1_notional and leg 2 on -leg2_notional: a positive "
           "leg1_notional pays leg 1\nand receives leg 2. FX rates are leg-2 currency per "
           "unit of leg-1 currency; `initial_fx_rate`\nand `mtm_leg` are stored only.\n\n") +
-      kBus252Note;
+      kYearFractionNote;
   ClassBuilder<PyXCS>(module, "CrossCurrencySwap", doc.c_str())
       .init<kXCSParams, make_xcs>()
       .method<kNpv, xcs_npv>(
@@ -259,7 +279,7 @@ void register_ndxcs(nb::handle module) {
           "rate() and spread() in percent.\n"
           "Signs and FX rates as CrossCurrencySwap's; the value is in the leg-1 currency, "
           "discounted\non the settlement curve; `nd_fx_fixings` {payment date: FX rate}.\n\n") +
-      instruments::py::kCalendarDoc + "\n\n" + kBus252Note;
+      instruments::py::kCalendarDoc + "\n\n" + kYearFractionNote;
   ClassBuilder<PyNDXCSInstrument>(module, "NDXCS", doc.c_str())
       .init<kNDXCSParams, make_ndxcs>()
       .method<kNpv, ndxcs_value>(

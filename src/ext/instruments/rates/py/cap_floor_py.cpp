@@ -63,11 +63,13 @@ CapCurves cap_curves_of(const Arguments& a) {
 
 Number cap_npv(const PyCapFloor& c, const Arguments& a) {
   const CapCurves curves = cap_curves_of(a);
+  value_or_raise(c.cap.check_year_fractions(*curves.disc));
   return c.cap.npv(*curves.disc, *curves.forecast);
 }
 
 nb::object cap_cashflows(const PyCapFloor& c, const Arguments& a) {
   const CapCurves curves = cap_curves_of(a);
+  value_or_raise(c.cap.check_year_fractions(*curves.disc));
   return cashflows::py::rows_into_py_list(c.cap.cashflows(*curves.disc, *curves.forecast));
 }
 
