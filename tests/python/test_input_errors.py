@@ -254,6 +254,15 @@ CASES = [
                            convention="30e/360isda").discount_factor(FEB_END),
      ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
      r"discount_factor does not pass$"),
+    ("forward curve bus252 zero rate",
+     lambda: C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="bus252").zero_rate(D0, "1Y"),
+     ValueError, r"^convention 'bus252' needs a calendar, which zero_rate does not pass to its "
+     r"year fractions$"),
+    ("forward curve 30e/360isda rate to february's end",
+     lambda: C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda").forward_rate(
+         D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"forward_rate does not pass$"),
     ("fixed period bus252", lambda: CF.FixedPeriod(D0, D1, D1, 1e6, 3.0, convention="bus252"),
      ValueError, r"^convention 'bus252' needs a calendar, which FixedPeriod does not pass to its "
      r"year fractions$"),
@@ -544,6 +553,9 @@ def test_inputs_that_need_nothing_refused_still_price():
     assert bus.discount_factor(D1) == 0.97
     isda = C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="30e/360isda")
     assert isda.zero_rate(FEB_END, D1) > 0.0
+    fwd = C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda")
+    assert fwd.forward_rate(FEB_END, D1) > 0.0
+    assert C.ForwardCurve({D0: 0.02}, convention="bus252").discount_factor(D1) > 0.0
     late = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
     assert I.PyCapFloor(D0, D1, convention="bus252").npv(late, late) == 0.0
     # The figures of an FRA, a deposit and a future that take no year fraction of theirs.
