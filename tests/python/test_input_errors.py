@@ -263,6 +263,19 @@ CASES = [
          D0, FEB_END),
      ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
      r"forward_rate does not pass$"),
+    ("credit curve bus252 survival",
+     lambda: C.CreditImpliedCurve({D0: 0.02}, convention="bus252").survival_probability(D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which survival_probability does not "
+     r"pass to its year fractions$"),
+    ("credit curve 30e/360isda node at february's end",
+     lambda: C.CreditImpliedCurve({D0: 0.02, FEB_END: 0.03}, convention="30e/360isda")
+     .discount_factor(D1),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"discount_factor does not pass$"),
+    ("credit curve 30e/360isda rate to february's end",
+     lambda: C.CreditImpliedCurve({D0: 0.02}, convention="30e/360isda").zero_rate(D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"zero_rate does not pass$"),
     ("fixed period bus252", lambda: CF.FixedPeriod(D0, D1, D1, 1e6, 3.0, convention="bus252"),
      ValueError, r"^convention 'bus252' needs a calendar, which FixedPeriod does not pass to its "
      r"year fractions$"),
@@ -556,6 +569,8 @@ def test_inputs_that_need_nothing_refused_still_price():
     fwd = C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda")
     assert fwd.forward_rate(FEB_END, D1) > 0.0
     assert C.ForwardCurve({D0: 0.02}, convention="bus252").discount_factor(D1) > 0.0
+    # A credit curve's survival is 1.0 without a year fraction on or before its first date.
+    assert C.CreditImpliedCurve({D1: 0.02}, convention="bus252").survival_probability(D0) == 1.0
     late = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
     assert I.PyCapFloor(D0, D1, convention="bus252").npv(late, late) == 0.0
     # The figures of an FRA, a deposit and a future that take no year fraction of theirs.
