@@ -96,6 +96,7 @@ struct NodeCurveDocs {
   const char* cls;
   const char* shift;
   const char* roll;
+  const char* translate;
 };
 
 constexpr NodeCurveDocs kDiscountDocs{
@@ -105,9 +106,13 @@ constexpr NodeCurveDocs kDiscountDocs{
     "first node's discount factor is set to 1.0. `t` (knot dates) and `endpoints` serve the\n"
     "\"spline\" scheme only.",
     "A new curve with each discount factor multiplied by exp(-bp/10000 x t), t the year\n"
-    "fraction from the first node date: every zero rate up by `bp` basis points.",
+    "fraction from the first node date: every zero rate up by `bp` basis points. As in the\n"
+    "constructor, the first node's discount factor is 1.0 (a curve read by from_json with\n"
+    "another first value gets 1.0 there).",
     "A new curve that starts `days` later with discount factor 1.0, the later nodes divided by\n"
-    "the discount factor there (the same forwards); earlier nodes are dropped."};
+    "the discount factor there (the same forwards); earlier nodes are dropped.",
+    "A new curve with every node date moved by `days` (whole days), the values kept but for\n"
+    "the first node's discount factor, which is 1.0 as in the constructor."};
 constexpr NodeCurveDocs kLineDocs{
     "A curve of continuously compounded zero rates (decimals) from its first node date,\n"
     "interpolated by `interpolation`; DF(d) = exp(-value(d) x year fraction to d).\n"
@@ -115,7 +120,8 @@ constexpr NodeCurveDocs kLineDocs{
     "`endpoints` serve the \"spline\" scheme only.",
     "A new curve with bp/10000 added to every node value (`bp` in basis points).",
     "A new curve that starts `days` later, its values this curve's zero rates from the new\n"
-    "start to each later node."};
+    "start to each later node.",
+    kTranslateNodesDoc};
 
 template <class Curve, class T, const auto& P, auto Make, const char* Name>
 void register_class(nb::handle module, const NodeCurveDocs& docs) {
@@ -123,7 +129,7 @@ void register_class(nb::handle module, const NodeCurveDocs& docs) {
   cls.final().doc_style(DocStyle::Plain).template init<P, Make>();
   add_tenor_queries(cls)
       .template method<kShiftParams, T::shift>(docs.shift)
-      .template method<kTranslateParams, T::translate>(kTranslateNodesDoc)
+      .template method<kTranslateParams, T::translate>(docs.translate)
       .template method<kRollParams, T::roll>(docs.roll);
   add_json_members(cls).template repr<curve_repr<Name, Curve>>().finish();
 }
