@@ -49,11 +49,13 @@ def main():
                           random.uniform(2.0, 5.0), random.choice(["cap", "floor"])))
         caps = [instruments.PyCapFloor(s, e, strike=k, vol=vol, model=model, cap_floor_type=t)
                 for s, e, k, t in terms]
-        # The caplets QuantLib prices: forward, time, discount factor and year fraction of each.
+        # The caplets QuantLib prices: forward, time from today (the curve's first date), discount
+        # factor and year fraction of each.
         legs = []
-        for cap, (s, _, k, t) in zip(caps, terms):
+        for cap, (_, _, k, t) in zip(caps, terms):
             kind = ql.Option.Call if t == "cap" else ql.Option.Put
-            legs.append([(kind, k / 100, r.rate, vol * math.sqrt(max((r.start - s).days, 0) / 365),
+            legs.append([(kind, k / 100, r.rate,
+                          vol * math.sqrt(max((r.start - BASE).days, 0) / 365),
                           r.df * r.dcf * r.notional) for r in cap.cashflows(disc, forecast)])
         n_caplets = sum(len(x) for x in legs)
 

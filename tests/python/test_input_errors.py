@@ -462,6 +462,17 @@ CASES = [
                              fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
      ValueError, r"^settlement_currency must be a 3-character currency code, got 'usd ' at line 1 "
      r"column \d+$"),
+    ("basis swap document without periods",
+     lambda: solver_document(I.PySingleBasisSwap(D0, date(2027, 1, 6)),
+                             lambda d: [d[leg]["periods"].clear() for leg in ("leg1", "leg2")]),
+     ValueError, r"^leg1.periods and leg2.periods are both empty: a SingleBasisSwap needs at "
+     r"least one period at line 1 column \d+$"),
+    ("credit default swap document without periods",
+     lambda: solver_document(I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+                             lambda d: [d[leg]["periods"].clear()
+                                        for leg in ("premium_leg", "protection_leg")]),
+     ValueError, r"^premium_leg.periods and protection_leg.periods are both empty: a "
+     r"CreditDefaultSwap needs at least one period at line 1 column \d+$"),
     # Day counts that move a date out of the range 0001-01-01 to 9999-12-31.
     ("translate out of the date range", lambda: CURVE.translate(10**7),
      ValueError, r"^days moves 2025-01-06 by 10000000 days, outside the dates 0001-01-01 to "
@@ -489,6 +500,55 @@ CASES = [
     ("ibor fixing lag out of the date range",
      lambda: CF.IborPeriod(D0, D1, D1, 1.0, K.BusinessCalendar("tgt"), fixing_lag=-2**31),
      ValueError, r"^fixing_lag moves 2025-01-06 by 2147483648 business days, outside the dates"),
+    # A payment lag bounded by the last period end (a delay) or the first (an advance).
+    ("swap payment lag out of the date range",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, payment_lag=2**31 - 1),
+     ValueError, r"^payment_lag moves 2027-01-06 by 2147483647 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31$"),
+    ("ois payment lag before the first date",
+     lambda: I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, payment_lag=-2**31),
+     ValueError, r"^payment_lag moves 2026-01-06 by -2147483648 business days, outside the dates"),
+    ("basis swap payment lag out of the date range",
+     lambda: I.PySingleBasisSwap(D0, date(2027, 1, 6), payment_lag=2**31 - 1),
+     ValueError, r"^payment_lag moves 2027-01-06 by 2147483647 business days, outside the dates"),
+    ("ndirs payment lag out of the date range", lambda: I.NDIRS(
+        D0, date(2027, 1, 6), "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay", 0.0, "usd",
+        "usdbrl", "BRL", payment_lag=-2**31),
+     ValueError, r"^payment_lag moves 2025-04-07 by -2147483648 business days, outside the dates"),
+    # A bond's lags, bounded by the dates each moves: coupon ends (ex-dividend dates), coupon
+    # starts (fixings of a floating note), sub-period starts (fixings of a sub-period note).
+    ("bond ex-dividend days before the first date",
+     lambda: I.PyBondInstrument("fixed", D0, date(2027, 1, 6), coupon=0.03, frequency="a",
+                                ex_div_days=2**31 - 1),
+     ValueError, r"^ex_div_days moves 2026-01-06 by -2147483647 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31$"),
+    ("bond ex-dividend days out of the date range",
+     lambda: I.PyBondInstrument("fixed", D0, date(2027, 1, 6), coupon=0.03, frequency="a",
+                                ex_div_days=-2**31),
+     ValueError, r"^ex_div_days moves 2027-01-06 by 2147483648 business days, outside the dates"),
+    ("frn fixing lag out of the date range",
+     lambda: I.PyBondInstrument("frn", D0, date(2027, 1, 6), frequency="a", fixing_lag=-2**31),
+     ValueError, r"^fixing_lag moves 2026-01-06 by 2147483648 business days, outside the dates"),
+    ("frn fixing lag before the first date",
+     lambda: I.PyBondInstrument("frn", D0, date(2027, 1, 6), frequency="a", fixing_lag=2**31 - 1),
+     ValueError, r"^fixing_lag moves 2025-01-06 by -2147483647 business days, outside the dates"),
+    ("sub-period frn settlement days before the first date",
+     lambda: I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m",
+                                settlement_days=2**31 - 1),
+     ValueError, r"^settlement_days moves 2025-01-06 by -2147483647 business days, outside the "
+     r"dates"),
+    ("capped floored settlement days out of the date range",
+     lambda: I.PyBondInstrument("capped_floored", D0, date(2027, 1, 6), frequency="a",
+                                cap_rate=0.05, vol=0.2, settlement_days=-2**31),
+     ValueError, r"^settlement_days moves 2026-01-06 by 2147483648 business days, outside the "
+     r"dates"),
+    ("fixed leg payment lag out of the date range",
+     lambda: CF.FixedLeg(K.Schedule(D0, date(2027, 1, 6), "a"), 3.0, 1e6, payment_lag=2**31 - 1),
+     ValueError, r"^payment_lag moves 2027-01-06 by 2147483647 business days, outside the dates"),
+    ("float leg payment lag before the first date",
+     lambda: CF.FloatLeg(K.Schedule(D0, date(2027, 1, 6), "a"), 1e6, K.BusinessCalendar("tgt"),
+                         payment_lag=-2**31),
+     ValueError, r"^payment_lag moves 2026-01-06 by -2147483648 business days, outside the dates"),
     # Curves of second-order duals priced with first-order FX rates (FX rates always carry
     # first-order derivatives) or curves.
     ("fx forward dual2 curve and fx rates",
@@ -595,3 +655,16 @@ def test_inputs_that_need_nothing_refused_still_price():
     week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
         K.BusinessCalendar.new_custom([], [4, 5, 6]))
     assert not week.is_business_day(D0)
+
+
+def test_lags_within_the_date_range_still_build():
+    # Lags of up to about two million business days keep every moved date inside the range.
+    swap = I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, payment_lag=2_000_000)
+    assert [r.payment for r in swap.cashflows(CURVE)][-1].year > 9000
+    I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, payment_lag=-500_000)
+    CF.FixedLeg(K.Schedule(D0, date(2027, 1, 6), "a"), 3.0, 1e6, payment_lag=-500_000)
+    bond = I.PyBondInstrument("fixed", D0, date(2027, 1, 6), coupon=0.03, ex_div_days=500_000)
+    assert bond.accrued_interest(date(2025, 3, 3)) < 0.0
+    I.PyBondInstrument("frn", D0, date(2027, 1, 6), fixing_lag=-2_000_000)
+    I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m",
+                       settlement_days=500_000)

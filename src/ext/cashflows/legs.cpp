@@ -56,6 +56,14 @@ std::vector<CashflowPeriod> zero_leg_exchanges(Date start, Date end, double noti
 
 }  // namespace
 
+Result<void> check_payment_lag(const ScheduleView& schedule, std::optional<int32_t> payment_lag) {
+  const std::size_t n = schedule.n_periods();
+  if (!payment_lag || *payment_lag == 0 || n == 0) return {};
+  // A later end is paid no earlier: the last end bounds a delay, the first an advance.
+  const Date end = *payment_lag > 0 ? schedule.adjusted(n) : schedule.adjusted(1);
+  return calendar::check_business_days(end, *payment_lag, *schedule.calendar, "payment_lag");
+}
+
 FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,
                          calendar::DayCountConvention convention, std::string currency,
                          std::optional<int32_t> payment_lag, Amortization amortization) {

@@ -69,6 +69,14 @@ FloatLeg build_float_leg(const ScheduleView& schedule, double spread, double not
                          calendar::DayCountConvention convention, FixingMethod fixing_method,
                          SpreadMethod spread_method, std::string currency,
                          std::optional<int32_t> payment_lag, Amortization amortization);
+/// Returns the error "payment_lag moves {date} by {n} business days, outside the dates
+/// 0001-01-01 to 9999-12-31" when paying some period end of `schedule` `payment_lag` business
+/// days later would leave the date range.
+Result<void> check_payment_lag(const ScheduleView& schedule, std::optional<int32_t> payment_lag);
+inline Result<void> check_payment_lag(const calendar::Schedule& schedule,
+                                      std::optional<int32_t> payment_lag) {
+  return check_payment_lag(view_of(schedule), payment_lag);
+}
 /// Builds a fixed leg from a schedule (see the ScheduleView overload).
 inline FixedLeg build_fixed_leg(const calendar::Schedule& schedule, double fixed_rate,
                                 double notional, calendar::DayCountConvention convention,

@@ -61,7 +61,10 @@ TEST(CreditDefaultSwapDocument, Messages) {
   struct Case {
     std::string text, message;
   } cases[] = {
-      {"[" + legs + ",0.4,1.0,1.0,\"USD\"]", "ok"},
+      // Legs without any period are no swap.
+      {"[" + legs + ",0.4,1.0,1.0,\"USD\"]",
+       "premium_leg.periods and protection_leg.periods are both empty: a CreditDefaultSwap needs "
+       "at least one period at line 1 column 150"},
       {"[" + legs + ",0.4,1.0,1.0]",
        "invalid length 5, expected struct CreditDefaultSwap with 6 elements at line 1 column 144"},
       {R"({"recovery_rate":0.4})", "missing field `premium_leg` at line 1 column 21"},

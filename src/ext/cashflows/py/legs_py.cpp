@@ -78,6 +78,7 @@ PyFixedLeg make_fixed_leg(const Arguments& a) {
   const std::string convention = a.as_str("convention");
   std::string currency = a.as_str("currency");
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
+  value_or_raise(check_payment_lag(schedule, payment_lag));
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
   Amortization amortization = read_amortization(a, schedule);
   return {refuse_unusable_convention(
@@ -94,6 +95,7 @@ PyFloatLeg make_float_leg(const Arguments& a) {
   const FloatOptions o = read_float_options(a);
   std::string currency = a.as_str("currency");
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
+  value_or_raise(check_payment_lag(schedule, payment_lag));
   FloatConventions c = parse_float_options(o);
   Amortization amortization = read_amortization(a, schedule);
   return {refuse_unusable_convention(

@@ -359,6 +359,11 @@ std::vector<std::pair<Date, double>> notional_schedule(const BondInstrument& bon
 /// Records the fixings (decimal rates keyed by fixing date) of the floating periods and
 /// sub-periods whose fixing date is in the map; others keep their fixing.
 void set_fixings(BondInstrument& bond, const cashflows::Fixings& fixings);
+/// Returns the error "{name} moves {date} by {n} business days, outside the dates 0001-01-01 to
+/// 9999-12-31" when a date the bond moves by business days would leave the date range: a
+/// sub-period's fixing `settlement_days` before its start, an ex-dividend date `ex_div_days`
+/// before a coupon's end, a floating coupon's fixing `fixing_lag` before its start.
+Result<void> check_date_lags(const BondInstrument& bond);
 
 /// Returns spread + (prod(1 + r x dcf) - 1) over the sub-periods, r the fixing or else the
 /// curve's forward rate (real part); an unfixed sub-period without a curve is the internal error.

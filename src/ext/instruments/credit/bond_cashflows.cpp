@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "calendar/date_arithmetic.hpp"
 #include "core/internal_error.hpp"
@@ -319,6 +320,56 @@ std::vector<std::pair<Date, double>> notional_schedule(const BondInstrument& bon
                                  out.emplace_back(bond.termination, redeemed(d, bond.face_value));
                                  return out;
                                });
+}
+
+Result<void> check_date_lags(const BondInstrument& bond) {
+  // The dates moved `lag` business days back; a later date moves no earlier, so the earliest
+  // bounds a move back and the latest a move forward.
+  struct Span {
+    std::optional<Date> first, last;
+    void add(Date d) {
+      if (!first || d < *first) first = d;
+      if (!last || d > *last) last = d;
+    }
+  };
+  const auto check = [&](const Span& dates, int32_t lag, std::string_view name) -> Result<void> {
+    if (lag == 0 || !dates.first) return {};
+    return calendar::check_business_days(lag > 0 ? *dates.first : *dates.last, -int64_t{lag},
+                                         bond.calendar, name);
+  };
+  Span fixed_by_settlement;
+  const auto add_sub_periods = [&](const std::vector<SubPeriod>& subs) {
+    for (const SubPeriod& s : subs) fixed_by_settlement.add(s.start);
+  };
+  std::visit(Overloaded{[&](const SubPeriodFRNData& d) {
+                          for (const SubPeriodCouponPeriod& p : d.periods)
+                            add_sub_periods(p.sub_periods);
+                        },
+                        [&](const CappedFlooredData& d) {
+                          for (const CappedFlooredCouponPeriod& p : d.periods) {
+                            if (p.sub_periods) {
+                              add_sub_periods(*p.sub_periods);
+                            } else {
+                              fixed_by_settlement.add(p.start);
+                            }
+                          }
+                        },
+                        [](const auto&) {}},
+             bond.variant);
+  if (auto fits = check(fixed_by_settlement, bond.settlement_days, "settlement_days"); !fits)
+    return fits;
+  const Span coupon_ends = with_fixed_coupons(bond.variant, Span{}, [](const auto& d) {
+    Span ends;
+    for (const auto& p : d.periods) ends.add(p.end);
+    return ends;
+  });
+  if (auto fits = check(coupon_ends, bond.ex_div_days, "ex_div_days"); !fits) return fits;
+  if (const auto* frn = std::get_if<FloatRateNoteData>(&bond.variant)) {
+    Span starts;
+    for (const BondFloatPeriod& p : frn->periods) starts.add(p.start);
+    return check(starts, frn->fixing_lag, "fixing_lag");
+  }
+  return {};
 }
 
 void set_fixings(BondInstrument& bond, const cashflows::Fixings& fixings) {

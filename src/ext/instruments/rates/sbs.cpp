@@ -26,6 +26,9 @@ Result<SingleBasisSwap> build_single_basis_swap(const BasisSwapTerms& t) {
   if (!first) return unexpected(first.error());
   Result<calendar::Schedule> second = schedule_of(t, t.leg2_frequency);
   if (!second) return unexpected(second.error());
+  for (const calendar::Schedule* schedule : {&*first, &*second})
+    if (auto fits = cashflows::check_payment_lag(*schedule, t.payment_lag); !fits)
+      return unexpected(fits.error());
   return SingleBasisSwap{
       cashflows::build_float_leg(*first, 0.0, t.notional, t.convention, t.fixing_method,
                                  cashflows::SpreadMethod::NoneSimple, t.currency, t.payment_lag,

@@ -151,6 +151,8 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
           t.float_amortization, n, t.per_leg_amortization ? "float_amortization" : "amortization");
       !fits)
     return unexpected(fits.error());
+  if (auto fits = cashflows::check_payment_lag(*schedule, t.payment_lag); !fits)
+    return unexpected(fits.error());
   SwapLegs legs{cashflows::build_fixed_leg(*schedule, t.fixed_rate, t.notional, t.fixed_convention,
                                            t.currency, t.payment_lag, t.fixed_amortization),
                 cashflows::build_float_leg(*schedule, t.spread, -t.notional, t.float_convention,

@@ -42,11 +42,28 @@ constexpr auto json_record(Tag<instruments::rates::ZeroCouponSwap>) {
                 required("float_leg", &ZeroCouponSwap::float_leg));
 }
 
-constexpr auto json_record(Tag<instruments::rates::SingleBasisSwap>) {
+constexpr auto sbs_layout() {
   using instruments::rates::SingleBasisSwap;
   return record("SingleBasisSwap", required("leg1", &SingleBasisSwap::leg1),
                 required("leg2", &SingleBasisSwap::leg2));
 }
+
+/// The swap; a document whose legs hold no period at all is refused (the swap's pillar date is
+/// the last period's end).
+template <>
+struct Codec<instruments::rates::SingleBasisSwap> {
+  using S = instruments::rates::SingleBasisSwap;
+  static constexpr auto layout = sbs_layout();
+  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, S& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (v.leg1.periods.empty() && v.leg2.periods.empty())
+      return r.error(
+          "leg1.periods and leg2.periods are both empty: a SingleBasisSwap needs at "
+          "least one period");
+    return {};
+  }
+};
 
 constexpr auto json_record(Tag<instruments::rates::ForwardRateAgreement>) {
   using instruments::rates::ForwardRateAgreement;

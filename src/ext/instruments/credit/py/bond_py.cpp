@@ -136,7 +136,9 @@ PyBondInstrument make_bond(const Arguments& args) {
   const Kind kind = value_or_raise(parse_bond_kind(a.variant));
 
   const auto built = [&](const auto& kind_terms) {
-    return PyBondInstrument{value_or_raise(build_bond(t, kind_terms))};
+    BondInstrument bond = value_or_raise(build_bond(t, kind_terms));
+    value_or_raise(check_date_lags(bond));
+    return PyBondInstrument{std::move(bond)};
   };
   switch (kind) {
     case Kind::FixedRate:
