@@ -276,6 +276,24 @@ CASES = [
      lambda: C.CreditImpliedCurve({D0: 0.02}, convention="30e/360isda").zero_rate(D0, FEB_END),
      ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
      r"zero_rate does not pass$"),
+    ("spread curve on a bus252 line curve",
+     lambda: C.SpreadCurve(json.dumps({"Line": json.loads(
+         C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252").to_json())}),
+         {D0: 0.001, D1: 0.002}).discount_factor(D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which discount_factor does not pass"),
+    ("spread curve 30e/360isda rate to february's end",
+     lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.001, D1: 0.002},
+                           convention="30e/360isda").zero_rate(D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"zero_rate does not pass$"),
+    ("turn-of-year curve 30e/360isda turn ending on february's end",
+     lambda: C.TurnOfYearCurve(CURVE.to_json(), {date(2025, 2, 27): 5.0},
+                               convention="30e/360isda").discount_factor(D1),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"discount_factor does not pass$"),
+    ("turn-of-year curve bus252 rate",
+     lambda: C.TurnOfYearCurve(CURVE.to_json(), {}, convention="bus252").forward_rate(D0, D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which forward_rate does not pass"),
     ("fixed period bus252", lambda: CF.FixedPeriod(D0, D1, D1, 1e6, 3.0, convention="bus252"),
      ValueError, r"^convention 'bus252' needs a calendar, which FixedPeriod does not pass to its "
      r"year fractions$"),
@@ -629,6 +647,9 @@ def test_inputs_that_need_nothing_refused_still_price():
     fwd = C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda")
     assert fwd.forward_rate(FEB_END, D1) > 0.0
     assert C.ForwardCurve({D0: 0.02}, convention="bus252").discount_factor(D1) > 0.0
+    # A turn-of-year curve takes a year fraction only over the turns before the date.
+    toy = C.TurnOfYearCurve(CURVE.to_json(), {D1: 5.0}, convention="bus252")
+    assert toy.discount_factor(D1) == CURVE.discount_factor(D1)
     # A credit curve's survival is 1.0 without a year fraction on or before its first date.
     assert C.CreditImpliedCurve({D1: 0.02}, convention="bus252").survival_probability(D0) == 1.0
     late = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
