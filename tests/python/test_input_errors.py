@@ -294,6 +294,14 @@ CASES = [
     ("turn-of-year curve bus252 rate",
      lambda: C.TurnOfYearCurve(CURVE.to_json(), {}, convention="bus252").forward_rate(D0, D1),
      ValueError, r"^convention 'bus252' needs a calendar, which forward_rate does not pass"),
+    ("ir-implied curve bus252 rate",
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS, convention="bus252").zero_rate(D0, D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which zero_rate does not pass"),
+    ("fx-implied curve on a 30e/360isda collateral curve, rate to february's end",
+     lambda: C.FXImpliedCurve("eur", "usd", EURUSD, {}, C.DiscountCurve(
+         {D0: 1.0, D1: 0.97}, convention="30e/360isda"), CURVE).forward_rate(D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"forward_rate does not pass$"),
     ("fixed period bus252", lambda: CF.FixedPeriod(D0, D1, D1, 1e6, 3.0, convention="bus252"),
      ValueError, r"^convention 'bus252' needs a calendar, which FixedPeriod does not pass to its "
      r"year fractions$"),

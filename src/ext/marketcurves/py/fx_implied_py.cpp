@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "calendar/day_count.hpp"
 #include "json/documents/implied_documents.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx/py/fx_py.hpp"
@@ -24,6 +25,14 @@ namespace korb::curves::py {
 
 namespace nb = nanobind;
 using namespace korb::py;
+
+// The discount factors are the discount curves' (no year fraction); the rates take one to their
+// end in the collateral curve's day count.
+template <>
+void check_rate_year_fractions<FXImpliedCurve>(const FXImpliedCurve& c, Date, Date end,
+                                               const char* who) {
+  value_or_raise(calendar::check_dcf_without_options(c.collateral_curve().convention(), end, who));
+}
 
 namespace {
 
