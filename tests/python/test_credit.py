@@ -6,7 +6,6 @@ import pytest
 import QuantLib as ql
 
 import curve_helpers
-from conftest import internal_error
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -235,9 +234,9 @@ def test_argument_types_and_repr():
         five_year().npv(DISC, None)
 
 
-def test_day_count_failure_is_an_internal_error():
+def test_day_count_failure_is_a_value_error_naming_the_convention():
     c = CDS(date(2025, 3, 20), date(2026, 3, 20), convention="bus252")
-    with internal_error("calendar"):
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar"):
         c.npv(DISC, CREDIT)
     assert c.analytic_rec_risk(DISC, CREDIT) > 0
 

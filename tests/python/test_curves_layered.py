@@ -3,7 +3,6 @@ from datetime import date, datetime, timedelta
 
 import pytest
 
-from conftest import is_internal_error
 from korb._korb_ext import autodiff, calendar, curves
 from option_names import DAY_COUNT_NAMES, unknown
 
@@ -127,11 +126,10 @@ def test_convex_monotone_forward_curve_needs_three_nodes():
     assert FC.from_json(three.to_json()).discount_factor(D2) == three.discount_factor(D2)
 
 
-def test_forward_curve_bus252_zero_rate_is_internal_error():
+def test_forward_curve_bus252_zero_rate_is_a_value_error():
     c = FC(fwd_nodes(), convention="bus252")
-    with pytest.raises(BaseException) as e:
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar, which zero_rate"):
         c.zero_rate(D0, D1)
-    assert is_internal_error(e.value)
 
 
 # ---- SpreadCurve and TurnOfYearCurve -------------------------------------------------------

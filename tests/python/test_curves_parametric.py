@@ -3,7 +3,6 @@ from datetime import date, timedelta
 
 import pytest
 
-from conftest import internal_error
 from korb._korb_ext import autodiff, calendar, curves, fx, instruments
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -206,7 +205,8 @@ def test_credit_curve():
         CR({D0: 0.01}, convention="act/360")
     with pytest.raises(TypeError):
         CR({D0: 0.01}, recovery_rate="0.4")
-    with internal_error("^Bus252 requires a calendar in DcfOptions$"):
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar, which "
+                       "survival_probability does not pass"):
         CR({D0: 0.01}, convention="bus252").survival_probability(D1)
 
 

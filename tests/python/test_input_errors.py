@@ -3,6 +3,7 @@
 faults of the library itself."""
 
 import json
+import math
 from datetime import date
 
 import pytest
@@ -26,6 +27,7 @@ DUAL2_CURVE = C.DiscountCurve({D0: Dual2("a", 1.0), date(2030, 1, 6): Dual2("b",
 NO_BUSINESS_DAY = K.BusinessCalendar.new_custom([], [0, 1, 2, 3, 4, 5, 6])
 FEB_END, FEB_END_2027 = date(2025, 2, 28), date(2027, 2, 28)
 WEEKENDS = K.BusinessCalendar.new_custom([], [5, 6])
+HAZARD = C.CreditImpliedCurve({D0: 0.02, date(2030, 1, 6): 0.02})
 SPLINE_DATES = [date(2025 + y, 1, 6) for y in range(6)]
 SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
 
@@ -252,6 +254,46 @@ CASES = [
                            convention="30e/360isda").discount_factor(FEB_END),
      ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
      r"discount_factor does not pass$"),
+    ("forward curve bus252 zero rate",
+     lambda: C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="bus252").zero_rate(D0, "1Y"),
+     ValueError, r"^convention 'bus252' needs a calendar, which zero_rate does not pass to its "
+     r"year fractions$"),
+    ("forward curve 30e/360isda rate to february's end",
+     lambda: C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda").forward_rate(
+         D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"forward_rate does not pass$"),
+    ("credit curve bus252 survival",
+     lambda: C.CreditImpliedCurve({D0: 0.02}, convention="bus252").survival_probability(D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which survival_probability does not "
+     r"pass to its year fractions$"),
+    ("credit curve 30e/360isda node at february's end",
+     lambda: C.CreditImpliedCurve({D0: 0.02, FEB_END: 0.03}, convention="30e/360isda")
+     .discount_factor(D1),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"discount_factor does not pass$"),
+    ("credit curve 30e/360isda rate to february's end",
+     lambda: C.CreditImpliedCurve({D0: 0.02}, convention="30e/360isda").zero_rate(D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"zero_rate does not pass$"),
+    ("spread curve on a bus252 line curve",
+     lambda: C.SpreadCurve(json.dumps({"Line": json.loads(
+         C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252").to_json())}),
+         {D0: 0.001, D1: 0.002}).discount_factor(D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which discount_factor does not pass"),
+    ("spread curve 30e/360isda rate to february's end",
+     lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.001, D1: 0.002},
+                           convention="30e/360isda").zero_rate(D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"zero_rate does not pass$"),
+    ("turn-of-year curve 30e/360isda turn ending on february's end",
+     lambda: C.TurnOfYearCurve(CURVE.to_json(), {date(2025, 2, 27): 5.0},
+                               convention="30e/360isda").discount_factor(D1),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"discount_factor does not pass$"),
+    ("turn-of-year curve bus252 rate",
+     lambda: C.TurnOfYearCurve(CURVE.to_json(), {}, convention="bus252").forward_rate(D0, D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which forward_rate does not pass"),
     ("fixed period bus252", lambda: CF.FixedPeriod(D0, D1, D1, 1e6, 3.0, convention="bus252"),
      ValueError, r"^convention 'bus252' needs a calendar, which FixedPeriod does not pass to its "
      r"year fractions$"),
@@ -299,6 +341,85 @@ CASES = [
                           convention="30e/360isda").cashflows(CURVE, CURVE),
      ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
      r"PyCapFloor does not pass$"),
+    # The rates instruments: the swaps refuse when built (a calendar given for the schedule
+    # does not reach the year fractions); the others when a figure takes the year fraction.
+    ("irs bus252 with a calendar",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0, convention="bus252",
+                                  calendar="tgt"),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyInterestRateSwap does not pass "
+     r"to its year fractions$"),
+    ("irs float 30e/360isda coupon to february's end",
+     lambda: I.PyInterestRateSwap(date(2024, 11, 29), date(2025, 5, 30), "q", 3.0,
+                                  float_convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date for a year fraction ending "
+     r"on the last day of February \(2025-02-28\), which PyInterestRateSwap does not pass$"),
+    ("ois float bus252",
+     lambda: I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, float_convention="bus252",
+                                      calendar=WEEKENDS),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyOvernightIndexedSwap does not "
+     r"pass"),
+    ("ois fixed 30e/360isda coupon to february's end",
+     lambda: I.PyOvernightIndexedSwap(date(2024, 11, 29), date(2025, 5, 30), "q", 3.0,
+                                      convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"PyOvernightIndexedSwap does not pass$"),
+    ("sbs leg 2 bus252",
+     lambda: I.PySingleBasisSwap(D0, date(2027, 1, 6), leg2_convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which PySingleBasisSwap does not pass"),
+    ("zcs fixed bus252",
+     lambda: I.PyZeroCouponSwap(D0, date(2027, 1, 6), 3.0, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyZeroCouponSwap does not pass"),
+    ("zcs float 30e/360isda to february's end",
+     lambda: I.PyZeroCouponSwap(D0, FEB_END_2027, 3.0, float_convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2027-02-28\), which "
+     r"PyZeroCouponSwap does not pass$"),
+    ("fra bus252 npv",
+     lambda: I.PyForwardRateAgreement(D0, D1, fixed_rate=3.0, convention="bus252").npv(CURVE),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyForwardRateAgreement does not "
+     r"pass to its year fractions$"),
+    ("fra 30e/360isda cashflows to february's end",
+     lambda: I.PyForwardRateAgreement(D0, FEB_END, convention="30e/360isda").cashflows(CURVE),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"PyForwardRateAgreement does not pass$"),
+    ("deposit bus252 rate",
+     lambda: I.PyDeposit(D0, D1, convention="bus252").rate(CURVE),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyDeposit does not pass to its "
+     r"year fractions$"),
+    ("deposit 30e/360isda npv to february's end",
+     lambda: I.PyDeposit(D0, FEB_END, 0.03, convention="30e/360isda").npv(CURVE),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"PyDeposit does not pass$"),
+    ("deposit bus252 cashflows",
+     lambda: I.PyDeposit(D0, D1, 0.03, convention="bus252").cashflows(CURVE),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyDeposit does not pass"),
+    ("ir future bus252 npv",
+     lambda: I.PyIRFuture(D0, D1, 97.0, convention="bus252").npv(CURVE),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyIRFuture does not pass to its "
+     r"year fractions$"),
+    ("ir future 30e/360isda cashflows to february's end",
+     lambda: I.PyIRFuture(D0, FEB_END, 97.0, convention="30e/360isda").cashflows(CURVE),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"PyIRFuture does not pass$"),
+    # A credit default swap takes every premium period's year fraction in its valuations, and
+    # the one to `today` of the period running on it in accrued and jtd.
+    ("cds bus252 npv",
+     lambda: I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="bus252").npv(
+         CURVE, HAZARD),
+     ValueError, r"^convention 'bus252' needs a calendar, which CreditDefaultSwap does not pass "
+     r"to its year fractions$"),
+    ("cds 30e/360isda premium to february's end",
+     lambda: I.CreditDefaultSwap(date(2024, 11, 29), date(2025, 5, 30), "q",
+                                 convention="30e/360isda").cashflows(CURVE, HAZARD),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"CreditDefaultSwap does not pass$"),
+    ("cds bus252 accrued",
+     lambda: I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="bus252").accrued(
+         date(2025, 3, 3)),
+     ValueError, r"^convention 'bus252' needs a calendar, which CreditDefaultSwap does not pass"),
+    ("cds 30e/360isda jtd on february's end",
+     lambda: I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda").jtd(FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"CreditDefaultSwap does not pass$"),
     # Amortization lists of another length than the schedule's periods.
     ("swap amortization too short",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),
@@ -552,8 +673,29 @@ def test_inputs_that_need_nothing_refused_still_price():
     assert bus.discount_factor(D1) == 0.97
     isda = C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="30e/360isda")
     assert isda.zero_rate(FEB_END, D1) > 0.0
+    fwd = C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda")
+    assert fwd.forward_rate(FEB_END, D1) > 0.0
+    assert C.ForwardCurve({D0: 0.02}, convention="bus252").discount_factor(D1) > 0.0
+    # A turn-of-year curve takes a year fraction only over the turns before the date.
+    toy = C.TurnOfYearCurve(CURVE.to_json(), {D1: 5.0}, convention="bus252")
+    assert toy.discount_factor(D1) == CURVE.discount_factor(D1)
+    # A credit curve's survival is 1.0 without a year fraction on or before its first date.
+    assert C.CreditImpliedCurve({D1: 0.02}, convention="bus252").survival_probability(D0) == 1.0
     late = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
     assert I.PyCapFloor(D0, D1, convention="bus252").npv(late, late) == 0.0
+    # The figures of an FRA, a deposit and a future that take no year fraction of theirs.
+    fra = I.PyForwardRateAgreement(D0, D1, fixed_rate=3.0, convention="bus252")
+    assert fra.rate(CURVE) == CURVE.forward_rate(D0, D1) and fra.spread(CURVE) == 0.0
+    assert I.PyDeposit(D0, FEB_END, convention="30e/360isda").spread(CURVE) == 0.0
+    future = I.PyIRFuture(D0, D1, 97.0, convention="bus252")
+    assert future.rate(CURVE) == CURVE.forward_rate(D0, D1) and future.spread(CURVE) == 0.0
+    # A credit default swap's recovery risk takes no premium; accrued and jtd outside its periods
+    # take no year fraction, nor a 30e/360isda accrual to another day than February's last.
+    cds = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="bus252")
+    assert math.isfinite(cds.analytic_rec_risk(CURVE, HAZARD))
+    assert cds.accrued(date(2028, 1, 6)) == 0.0 and cds.jtd(date(2028, 1, 6)) == cds.ead()
+    isda_cds = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda")
+    assert isda_cds.accrued(date(2025, 3, 3)) > 0.0
     # Second-order curves price where no FX rate is read and one curve is: a swap in one
     # currency, an NDF fixed and settled in a pair currency.
     same = xcs("USD", "USD")

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Python class CreditImpliedCurve.
 
+#include <algorithm>
+
+#include "calendar/day_count.hpp"
 #include "core/format.hpp"
 #include "json/documents/implied_documents.hpp"
 #include "marketcurves/credit.hpp"
@@ -36,8 +39,50 @@ CreditImpliedCurve make_credit_curve(const Arguments& a) {
       {parse_nodes(a.object("nodes")), parse_day_count(dc_text), recovery, std::move(name)}));
 }
 
+// Raises the ValueError of a survival probability to `date` (query `who`) one of whose year
+// fractions the curve's day count cannot give without a calendar or a termination date: one
+// from each node date before `date` to the next node date or `date`, whichever comes first;
+// none on or before the first node date.
+void check_survival_year_fractions(const CreditImpliedCurve& c, Date date, const char* who) {
+  const Nodes& nodes = c.nodes();
+  const std::size_t n = nodes.size();
+  if (n == 0 || nodes.date(0) >= date) return;
+  for (std::size_t i = 0; i < n && nodes.date(i) < date; ++i) {
+    const Date end = i + 1 < n ? nodes.date(i + 1) : date;
+    value_or_raise(calendar::check_dcf_without_options(c.convention(), std::min(date, end), who));
+    if (!(end < date)) break;
+  }
+}
+
 Number survival_probability(const CreditImpliedCurve& c, const Arguments& a) {
-  return c.survival_probability(a.as_date("date"));
+  const Date date = a.as_date("date");
+  check_survival_year_fractions(c, date, "survival_probability");
+  return c.survival_probability(date);
+}
+
+Number credit_discount_factor(const CreditImpliedCurve& c, const Arguments& a) {
+  const Date date = a.as_date("date");
+  check_survival_year_fractions(c, date, "discount_factor");
+  return c.discount_factor(date);
+}
+
+// The average hazard rate takes the year fraction from start to end, then the survival
+// probabilities to both dates.
+Number credit_rate(const CreditImpliedCurve& c, const Arguments& a, const char* who) {
+  const Date start = a.as_date("start");
+  const Date end = a.as_date("end");
+  value_or_raise(calendar::check_dcf_without_options(c.convention(), end, who));
+  check_survival_year_fractions(c, start, who);
+  check_survival_year_fractions(c, end, who);
+  return c.zero_rate(start, end);
+}
+
+Number credit_zero_rate(const CreditImpliedCurve& c, const Arguments& a) {
+  return credit_rate(c, a, "zero_rate");
+}
+
+Number credit_forward_rate(const CreditImpliedCurve& c, const Arguments& a) {
+  return credit_rate(c, a, "forward_rate");
 }
 
 std::string credit_id(const CreditImpliedCurve& c) { return c.id(); }
@@ -65,12 +110,12 @@ void register_credit_curve(nb::handle module) {
       .method<kSurvivalParams, survival_probability>(
           "The probability of survival to `date`: exp(-sum of hazard rate x year fraction from\n"
           "the first node date); 1.0 on or before the first node date.")
-      .method<kDiscountFactorParams, query_discount_factor<Curve>>(
+      .method<kDiscountFactorParams, credit_discount_factor>(
           "The survival probability to `date`, as survival_probability(date).")
-      .method<kZeroRateParams, query_zero_rate<Curve>>(
+      .method<kZeroRateParams, credit_zero_rate>(
           "The average hazard rate from `start` to `end`, a decimal per year:\n"
           "-ln(Q(end) / Q(start)) / year fraction in the curve's day count.")
-      .method<kForwardRateParams, query_forward_rate<Curve>>(
+      .method<kForwardRateParams, credit_forward_rate>(
           "The same figure as zero_rate(start, end): the average hazard rate between the dates.")
       .method<kShiftParams, shift_method<Curve, transforms::shift_credit_curve>>(
           "A new curve with bp/10000 added to every hazard rate (`bp` in basis points).")

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "calendar/day_count.hpp"
 #include "calendar/schedule.hpp"
 #include "calendar/tenor.hpp"
 #include "cashflows/py/rows_py.hpp"
@@ -80,27 +81,50 @@ constexpr Params kEadParams{"ead"};
 using Figure = Number (*)(const CreditDefaultSwap&, const CdsPlan&, const CurveQuery&,
                           const CurveQuery&);
 
+// The premiums take each period's year fraction, paid or not, without a calendar or a
+// termination date: raises the ValueError of the first period whose convention cannot give it.
+void check_premium_year_fractions(const CreditDefaultSwap& cds) {
+  for (const auto& p : cds.premium_leg.periods)
+    value_or_raise(calendar::check_dcf_without_options(p.convention, p.end, "CreditDefaultSwap"));
+}
+
+// The accrued premium takes the year fraction to `today` of the period running on it.
+void check_accrued_year_fraction(const CreditDefaultSwap& cds, Date today) {
+  for (const auto& p : cds.premium_leg.periods) {
+    if (p.start <= today && today < p.end) {
+      value_or_raise(calendar::check_dcf_without_options(p.convention, today, "CreditDefaultSwap"));
+      return;
+    }
+  }
+}
+
 // Reads the two curves, the discount curve first, and returns the figure of the swap with its
 // plan. The curves are only read during the call, so they are borrowed rather than copied.
-template <Figure F>
+template <Figure F, bool TakesPremiums = true>
 Number priced(const PyCDS& self, const Arguments& a) {
   const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
   const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
+  if constexpr (TakesPremiums) check_premium_year_fractions(self.cds());
   return F(self.cds(), self.prepared.plan(), disc, credit);
 }
 
 nb::object cds_cashflows(const PyCDS& self, const Arguments& a) {
   const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
   const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
+  check_premium_year_fractions(self.cds());
   return cashflows::py::rows_into_py_list(cashflows(self.cds(), disc, credit));
 }
 
 double cds_accrued(const PyCDS& self, const Arguments& a) {
-  return accrued(self.cds(), a.as_date("today"));
+  const Date today = a.as_date("today");
+  check_accrued_year_fraction(self.cds(), today);
+  return accrued(self.cds(), today);
 }
 
 double cds_jtd(const PyCDS& self, const Arguments& a) {
-  return jump_to_default(self.cds(), a.as_date("today"));
+  const Date today = a.as_date("today");
+  check_accrued_year_fraction(self.cds(), today);
+  return jump_to_default(self.cds(), today);
 }
 
 double cds_ead(const PyCDS& self, const Arguments&) { return exposure_at_default(self.cds()); }
@@ -130,7 +154,7 @@ void register_cds(nb::handle module) {
           "protection row receives the loss given default, (1 - recovery_rate) x notional;\n"
           "the rows' npv add up to npv.")
       .method<kAccruedParams, cds_accrued>("Premium accrued on `today`, currency.")
-      .method<kRecRiskParams, priced<&analytic_rec_risk>>(
+      .method<kRecRiskParams, priced<&analytic_rec_risk, false>>(
           "Fall of the value per unit rise of the recovery rate.")
       .method<kJtdParams, cds_jtd>("Jump to default: (1 - recovery) x notional - accrued.")
       .method<kEadParams, cds_ead>("Exposure at default: (1 - recovery) x notional.")

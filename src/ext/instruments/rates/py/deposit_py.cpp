@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/day_count.hpp"
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::instruments::rates::py {
@@ -34,12 +36,22 @@ PyDeposit make_deposit(const Arguments& a) {
   return {d};
 }
 
+// npv, rate and cashflows take the deposit's year fraction without a calendar or a termination
+// date; spread takes none.
+void check_year_fraction(const DepositInstrument& d) {
+  value_or_raise(calendar::check_dcf_without_options(d.convention, d.end, "PyDeposit"));
+}
+
 Number deposit_npv(const PyDeposit& p, const Arguments& a) {
-  return npv(p.deposit, *curves_of(a).disc);
+  const CurvePair c = curves_of(a);
+  check_year_fraction(p.deposit);
+  return npv(p.deposit, *c.disc);
 }
 
 Number deposit_rate(const PyDeposit& p, const Arguments& a) {
-  return rate_from_curve(p.deposit, *curves_of(a).disc);
+  const CurvePair c = curves_of(a);
+  check_year_fraction(p.deposit);
+  return rate_from_curve(p.deposit, *c.disc);
 }
 
 double deposit_spread(const PyDeposit& p, const Arguments& a) {
@@ -50,6 +62,7 @@ double deposit_spread(const PyDeposit& p, const Arguments& a) {
 
 nb::object deposit_cashflows(const PyDeposit& p, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_year_fraction(p.deposit);
   std::vector<cashflows::CashflowRow> rows;
   rows.push_back(to_cashflow_row(p.deposit, c.disc.get()));
   return cashflows::py::rows_into_py_list(std::move(rows));

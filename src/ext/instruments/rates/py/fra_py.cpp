@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "calendar/day_count.hpp"
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/rates/py/rates_py.hpp"
@@ -40,8 +41,17 @@ PyForwardRateAgreement make_fra(const Arguments& a) {
   return {value_or_raise(build_fra(t))};
 }
 
+// The fixed amount of npv and cashflows takes its year fraction without a calendar or a
+// termination date; rate and spread take none.
+void check_year_fraction(const PyForwardRateAgreement& f) {
+  const cashflows::FixedPeriod& p = f.fra.fixed_period;
+  value_or_raise(
+      calendar::check_dcf_without_options(p.convention, p.end, "PyForwardRateAgreement"));
+}
+
 Number fra_npv(const PyForwardRateAgreement& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_year_fraction(f);
   return npv(f.fra, *c.disc, *c.forecast);
 }
 
@@ -57,6 +67,7 @@ double fra_spread(const PyForwardRateAgreement& f, const Arguments& a) {
 
 nb::object fra_cashflows(const PyForwardRateAgreement& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_year_fraction(f);
   return cashflows::py::rows_into_py_list(cashflows(f.fra, c.disc.get(), c.forecast.get()));
 }
 

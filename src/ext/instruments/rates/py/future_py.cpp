@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/day_count.hpp"
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/errors.hpp"
 #include "pybind/params.hpp"
 
 namespace korb::instruments::rates::py {
@@ -44,8 +46,16 @@ PyIRFuture make_future(const Arguments& a) {
   return {f};
 }
 
+// npv and cashflows take the contract's year fraction without a calendar or a termination date;
+// rate and spread take none.
+void check_year_fraction(const IRFutureInstrument& f) {
+  value_or_raise(calendar::check_dcf_without_options(f.convention, f.end, "PyIRFuture"));
+}
+
 Number future_npv(const PyIRFuture& f, const Arguments& a) {
-  return npv(f.future, *curves_of(a).forecast);
+  const CurvePair c = curves_of(a);
+  check_year_fraction(f.future);
+  return npv(f.future, *c.forecast);
 }
 
 Number future_rate(const PyIRFuture& f, const Arguments& a) {
@@ -60,6 +70,7 @@ double future_spread(const PyIRFuture& f, const Arguments& a) {
 
 nb::object future_cashflows(const PyIRFuture& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_year_fraction(f.future);
   std::vector<cashflows::CashflowRow> rows;
   rows.push_back(to_cashflow_row(f.future, c.forecast.get()));
   return cashflows::py::rows_into_py_list(std::move(rows));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/py/curve_methods.hpp"
@@ -58,7 +59,10 @@ PySingleBasisSwap make_sbs(const Arguments& a) {
   t.modifier = parse_adjuster(modifier);
   t.stub = parse_stub(stub);
   t.calendar = build_calendar(calendar);
-  return {value_or_raise(build_single_basis_swap(t))};
+  SingleBasisSwap swap = value_or_raise(build_single_basis_swap(t));
+  refuse_unusable_convention(swap.leg1, "PySingleBasisSwap");
+  refuse_unusable_convention(swap.leg2, "PySingleBasisSwap");
+  return {std::move(swap)};
 }
 
 // Reads the curves and returns op(swap, disc, forecast).

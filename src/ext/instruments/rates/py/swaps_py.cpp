@@ -98,6 +98,8 @@ SwapArgs read_swap_args(const Arguments& a) {
 PyInterestRateSwap make_irs(const Arguments& a) {
   SwapTerms t = parse_swap_terms(a, read_swap_args(a), true);
   SwapLegs legs = value_or_raise(build_swap_legs(t));
+  refuse_unusable_convention(legs.fixed_leg, "PyInterestRateSwap");
+  refuse_unusable_convention(legs.float_leg, "PyInterestRateSwap");
   return {InterestRateSwap{std::move(legs.fixed_leg), std::move(legs.float_leg), {}, {}, {}}};
 }
 
@@ -115,6 +117,8 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
   t.fixing_method = std::move(methods.fixing_method);
   t.spread_method = methods.spread_method;
   SwapLegs legs = value_or_raise(build_swap_legs(t));
+  refuse_unusable_convention(legs.fixed_leg, "PyOvernightIndexedSwap");
+  refuse_unusable_convention(legs.float_leg, "PyOvernightIndexedSwap");
   return {OvernightIndexedSwap{std::move(legs.fixed_leg), std::move(legs.float_leg)}};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "calendar/day_count.hpp"
 #include "cashflows/py/rows_py.hpp"
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/rates/py/rates_py.hpp"
@@ -42,6 +43,12 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
   t.float_convention = parse_day_count(float_convention);
   t.fixing_method = parse_fixing_method(fixing_method);
   t.calendar = build_calendar(calendar);
+  // Both amounts take their year fractions from effective to termination without a calendar or
+  // a termination date, in every figure.
+  value_or_raise(
+      calendar::check_dcf_without_options(t.fixed_convention, t.termination, "PyZeroCouponSwap"));
+  value_or_raise(
+      calendar::check_dcf_without_options(t.float_convention, t.termination, "PyZeroCouponSwap"));
   return {value_or_raise(build_zero_coupon_swap(t))};
 }
 
