@@ -541,6 +541,35 @@ CASES = [
         D0, date(2027, 1, 6), "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay", 0.0, "usd",
         "usdbrl", "BRL", payment_lag=-2**31),
      ValueError, r"^payment_lag moves 2025-04-07 by -2147483648 business days, outside the dates"),
+    # Days observed n business days before a period's own: the first start bounds a lookback
+    # or observation shift, the last end a look forward.
+    ("float period lookback out of the date range",
+     lambda: CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS, fixing_method="rfr_lookback_2147483647"),
+     ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31$"),
+    ("zero float leg observation shift out of the date range",
+     lambda: CF.ZeroFloatLeg(D0, D1, D1, 1e6, WEEKENDS,
+                             fixing_method="rfr_observation_shift_2147483647"),
+     ValueError, r"^observation_shift moves 2025-01-06 by -2147483647 business days"),
+    ("float leg lookback out of the date range",
+     lambda: CF.FloatLeg(K.Schedule(D0, date(2027, 1, 6), "a"), 1e6, WEEKENDS,
+                         fixing_method="rfr_lookback_average_2147483647"),
+     ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days"),
+    ("swap lookback out of the date range",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0,
+                                  fixing_method="rfr_lookback_2147483647"),
+     ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days"),
+    ("ois lookback past the last date",
+     lambda: I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0,
+                                      compounding_method="standard", lookback=-2**31),
+     ValueError, r"^lookback moves 2027-01-06 by 2147483648 business days"),
+    ("basis swap observation shift out of the date range",
+     lambda: I.PySingleBasisSwap(D0, date(2027, 1, 6),
+                                 leg2_fixing_method="rfr_observation_shift_2147483647"),
+     ValueError, r"^observation_shift moves 2025-01-06 by -2147483647 business days"),
+    ("xcs lookback out of the date range",
+     lambda: I.CrossCurrencySwap(D0, date(2027, 1, 6), fixing_method="rfr_lookback_2147483647"),
+     ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days"),
     # A bond's lags, bounded by the dates each moves: coupon ends (ex-dividend dates), coupon
     # starts (fixings of a floating note), sub-period starts (fixings of a sub-period note).
     ("bond ex-dividend days before the first date",
@@ -695,5 +724,11 @@ def test_lags_within_the_date_range_still_build():
     bond = I.PyBondInstrument("fixed", D0, date(2027, 1, 6), coupon=0.03, ex_div_days=500_000)
     assert bond.accrued_interest(date(2025, 3, 3)) < 0.0
     I.PyBondInstrument("frn", D0, date(2027, 1, 6), fixing_lag=-2_000_000)
+    I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, compounding_method="standard",
+                             lookback=500_000)
+    # A lockout freezes the last days' rate and moves no date.
+    I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, compounding_method="standard",
+                             lockout=2**31 - 1).npv(CURVE)
+    CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS, fixing_method="rfr_observation_shift_500000")
     I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m",
                        settlement_days=500_000)

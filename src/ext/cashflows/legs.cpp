@@ -5,6 +5,7 @@
 #include <array>
 
 #include "calendar/date_arithmetic.hpp"
+#include "cashflows/rfr_rate.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::cashflows {
@@ -62,6 +63,13 @@ Result<void> check_payment_lag(const ScheduleView& schedule, std::optional<int32
   // A later end is paid no earlier: the last end bounds a delay, the first an advance.
   const Date end = *payment_lag > 0 ? schedule.adjusted(n) : schedule.adjusted(1);
   return calendar::check_business_days(end, *payment_lag, *schedule.calendar, "payment_lag");
+}
+
+Result<void> check_observation_lag(const ScheduleView& schedule, const FixingMethod& method) {
+  const std::size_t n = schedule.n_periods();
+  if (n == 0) return {};
+  return check_observation_lag(method, schedule.adjusted(0), schedule.adjusted(n),
+                               *schedule.calendar);
 }
 
 FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,

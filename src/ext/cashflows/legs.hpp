@@ -73,6 +73,9 @@ FloatLeg build_float_leg(const ScheduleView& schedule, double spread, double not
 /// 0001-01-01 to 9999-12-31" when paying some period end of `schedule` `payment_lag` business
 /// days later would leave the date range.
 Result<void> check_payment_lag(const ScheduleView& schedule, std::optional<int32_t> payment_lag);
+/// As check_observation_lag of the rate periods: the lookback or observation shift of `method`
+/// over the periods of `schedule`.
+Result<void> check_observation_lag(const ScheduleView& schedule, const FixingMethod& method);
 inline Result<void> check_payment_lag(const calendar::Schedule& schedule,
                                       std::optional<int32_t> payment_lag) {
   return check_payment_lag(view_of(schedule), payment_lag);

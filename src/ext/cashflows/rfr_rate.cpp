@@ -79,6 +79,22 @@ WalkPlan make_spec(const FixingMethod& method, Date start, Date end, DayCountCon
                   convention, fixings, spread,        spread_method, &calendar};
 }
 
+}  // namespace
+
+Result<void> check_observation_lag(const FixingMethod& method, Date first_start, Date last_end,
+                                   const BusinessCalendar& calendar) {
+  const WalkKind kind = walk_kind(method);
+  if (kind.n == 0 || (kind.walk != Walk::Lookback && kind.walk != Walk::ObservationShift))
+    return {};
+  // The days observed are n business days before the period's: the first start bounds a look
+  // back, the last end a look forward.
+  return calendar::check_business_days(
+      kind.n > 0 ? first_start : last_end, -int64_t{kind.n}, calendar,
+      kind.walk == Walk::Lookback ? "lookback" : "observation_shift");
+}
+
+namespace {
+
 // True for the walks the closed form covers: payment delay or observation shift, on a period
 // convention that counts actual days.
 bool closed_form_covers(Walk walk, DayCountConvention convention) {

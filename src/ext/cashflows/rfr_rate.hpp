@@ -10,6 +10,7 @@
 #include "calendar/day_count.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::cashflows {
@@ -87,6 +88,12 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end,
 /// convention that counts actual days (a period without days, or a daily factor that is not
 /// positive, still takes the literal walk).
 bool has_closed_form(const FixingMethod& method, calendar::DayCountConvention convention);
+
+/// Returns the error "{lookback|observation_shift} moves {date} by {-n} business days, outside
+/// the dates 0001-01-01 to 9999-12-31" when a lookback or observation shift of n business days
+/// would observe a day outside the date range, for periods from `first_start` to `last_end`.
+Result<void> check_observation_lag(const FixingMethod& method, Date first_start, Date last_end,
+                                   const calendar::BusinessCalendar& calendar);
 
 /// Returns rfr_rate on the walk's curve, sharing its stretches with the periods before.
 Number rfr_rate(const FixingMethod& method, Date start, Date end,

@@ -97,6 +97,7 @@ PyFloatLeg make_float_leg(const Arguments& a) {
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
   value_or_raise(check_payment_lag(schedule, payment_lag));
   FloatConventions c = parse_float_options(o);
+  value_or_raise(check_observation_lag(view_of(schedule), c.fixing_method));
   Amortization amortization = read_amortization(a, schedule);
   return {refuse_unusable_convention(
       build_float_leg(schedule, o.spread, notional, c.convention, std::move(c.fixing_method),
@@ -125,6 +126,7 @@ PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
   std::string currency = a.as_str("currency");
   FloatConventions c = parse_float_options(o);
   value_or_raise(calendar::check_dcf_without_options(c.convention, d.end, "ZeroFloatLeg"));
+  value_or_raise(check_observation_lag(c.fixing_method, d.start, d.end, cal));
   return {build_zero_float_leg(d.start, d.end, d.payment, notional, o.spread, c.convention,
                                std::move(c.fixing_method), c.spread_method, std::move(cal),
                                std::move(currency))};

@@ -12,6 +12,7 @@
 #include "calendar/py/calendar_py.hpp"
 #include "cashflows/py/class_py.hpp"
 #include "cashflows/py/options_py.hpp"
+#include "cashflows/rfr_rate.hpp"
 #include "core/format.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/errors.hpp"
@@ -76,6 +77,7 @@ W make_float(const Arguments& a) {
   const FloatOptions o = read_float_options(a);
   FloatConventions c = parse_float_options(o);
   refuse_unusable_convention(c.convention, d.end, Name);
+  value_or_raise(check_observation_lag(c.fixing_method, d.start, d.end, cal));
   return W{P{d.start, d.end, d.payment, notional, o.spread, c.convention,
              std::move(c.fixing_method), c.spread_method, std::move(cal)}};
 }

@@ -130,6 +130,9 @@ Result<CrossCurrencySwap> build_xcs(const XCSTerms& t) {
       calendar::Schedule::try_new(t.effective, t.termination, t.frequency, t.calendar, t.modifier,
                                   std::nullopt, std::nullopt, std::nullopt, t.stub);
   if (!schedule) return unexpected("Schedule error: " + schedule.error());
+  if (auto fits = cashflows::check_observation_lag(cashflows::view_of(*schedule), t.fixing_method);
+      !fits)
+    return unexpected(fits.error());
   const cashflows::SpreadMethod simple = cashflows::SpreadMethod::NoneSimple;
   XCSLeg leg1 = t.fixed_rate
                     ? XCSLeg(cashflows::build_fixed_leg(*schedule, *t.fixed_rate, t.leg1_notional,

@@ -29,6 +29,10 @@ Result<SingleBasisSwap> build_single_basis_swap(const BasisSwapTerms& t) {
   for (const calendar::Schedule* schedule : {&*first, &*second})
     if (auto fits = cashflows::check_payment_lag(*schedule, t.payment_lag); !fits)
       return unexpected(fits.error());
+  for (const auto& [schedule, method] :
+       {std::pair{&*first, &t.fixing_method}, std::pair{&*second, &t.leg2_fixing_method}})
+    if (auto fits = cashflows::check_observation_lag(cashflows::view_of(*schedule), *method); !fits)
+      return unexpected(fits.error());
   return SingleBasisSwap{
       cashflows::build_float_leg(*first, 0.0, t.notional, t.convention, t.fixing_method,
                                  cashflows::SpreadMethod::NoneSimple, t.currency, t.payment_lag,

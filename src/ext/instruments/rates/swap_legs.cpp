@@ -153,6 +153,9 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
     return unexpected(fits.error());
   if (auto fits = cashflows::check_payment_lag(*schedule, t.payment_lag); !fits)
     return unexpected(fits.error());
+  if (auto fits = cashflows::check_observation_lag(cashflows::view_of(*schedule), t.fixing_method);
+      !fits)
+    return unexpected(fits.error());
   SwapLegs legs{cashflows::build_fixed_leg(*schedule, t.fixed_rate, t.notional, t.fixed_convention,
                                            t.currency, t.payment_lag, t.fixed_amortization),
                 cashflows::build_float_leg(*schedule, t.spread, -t.notional, t.float_convention,
