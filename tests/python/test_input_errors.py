@@ -488,6 +488,18 @@ CASES = [
                              fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
      ValueError, r"^settlement_currency must be a 3-character currency code, got 'usd ' at line 1 "
      r"column \d+$"),
+    ("swap document lookback out of the date range",
+     lambda: solver_document(I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0),
+                             lambda d: [p.update(fixing_method={"RFRLookback": 2**31 - 1})
+                                        for p in d["float_leg"]["periods"]]),
+     ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31 at line 1 column \d+$"),
+    ("bond document ex-dividend days out of the date range",
+     lambda: solver_document(I.PyBondInstrument("fixed", D0, date(2027, 1, 6), coupon=0.03,
+                                                frequency="a"),
+                             lambda d: d.update(ex_div_days=2**31 - 1)),
+     ValueError, r"^ex_div_days moves 2026-01-06 by -2147483647 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31 at line 1 column \d+$"),
     ("basis swap document without periods",
      lambda: solver_document(I.PySingleBasisSwap(D0, date(2027, 1, 6)),
                              lambda d: [d[leg]["periods"].clear() for leg in ("leg1", "leg2")]),

@@ -179,4 +179,18 @@ constexpr auto json_record(Tag<instruments::credit::BondInstrument>) {
                 required("eval_date", &B::eval_date));
 }
 
+/// A bond whose settlement days, ex-dividend days or fixing lag would move one of its dates
+/// outside the date range is refused when read, as when built.
+template <>
+struct Codec<instruments::credit::BondInstrument> {
+  using B = instruments::credit::BondInstrument;
+  static constexpr auto layout = json_record(Tag<B>{});
+  static void write(Writer& w, const B& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, B& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto fits = instruments::credit::check_date_lags(v); !fits) return r.error(fits.error());
+    return {};
+  }
+};
+
 }  // namespace korb::json

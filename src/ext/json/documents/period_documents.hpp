@@ -7,6 +7,7 @@
 #include "cashflows/fixing_method.hpp"
 #include "cashflows/legs.hpp"
 #include "cashflows/periods.hpp"
+#include "cashflows/rfr_rate.hpp"
 #include "json/codec.hpp"
 #include "json/documents/calendar_documents.hpp"
 #include "json/enum.hpp"
@@ -69,6 +70,30 @@ constexpr auto json_record(Tag<cashflows::FloatPeriod>) {
 constexpr auto json_record(Tag<cashflows::ZeroFloatPeriod>) {
   return detail::float_period_record<cashflows::ZeroFloatPeriod>("ZeroFloatPeriod");
 }
+
+namespace detail {
+
+// An overnight period whose lookback or observation shift would observe a day outside the date
+// range is refused when read, as when built.
+template <class P>
+struct FloatPeriodCodec {
+  static constexpr auto layout = json_record(Tag<P>{});
+  static void write(Writer& w, const P& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, P& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto fits = cashflows::check_observation_lag(v.fixing_method, v.start, v.end, v.calendar);
+        !fits)
+      return r.error(fits.error());
+    return {};
+  }
+};
+
+}  // namespace detail
+
+template <>
+struct Codec<cashflows::FloatPeriod> : detail::FloatPeriodCodec<cashflows::FloatPeriod> {};
+template <>
+struct Codec<cashflows::ZeroFloatPeriod> : detail::FloatPeriodCodec<cashflows::ZeroFloatPeriod> {};
 
 constexpr auto json_record(Tag<cashflows::CashflowPeriod>) {
   using cashflows::CashflowPeriod;
