@@ -158,6 +158,16 @@ frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027
                            spread=0.005, frequency="q")
 frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
 print("  FRN coupon rates:", ", ".join(f"{r.rate:.4%}" for r in frn.cashflows(usd)[:4]))
+# Inside the ex-dividend window the buyer does not get the next coupon: the clean price on the
+# curve runs on through the ex-dividend date. A bond issued years ago is valued today once
+# set_eval_date sets today (the curve's first date); every figure without a settlement uses it.
+print("  clean price on the curve, settling 7-16 July 2025:",
+      ", ".join(f"{bond.price(usd, settlement=dt.date(2025, 7, d)):.4f}" for d in (7, 8, 15, 16)))
+seasoned = ins.PyBondInstrument("fixed_rate_bond", dt.date(2020, 1, 15), dt.date(2030, 1, 15),
+                                coupon=0.03, convention="30360")
+seasoned.set_eval_date(d0)
+print(f"  3% bond issued 2020, valued {d0}: clean {seasoned.price(usd):.4f}, "
+      f"dv01 {seasoned.dv01(usd):.5f}")
 
 # Zero-coupon and basis swaps, an FRA and an IR future on the same curve, and a cap and floor
 # priced caplet by caplet (Black-76 and Bachelier): cap minus floor is the forward strip.
@@ -174,6 +184,12 @@ for model, vol in (("black76", 0.2), ("bachelier", 0.008)):
     strip = sum(r.df * r.dcf * r.notional * (r.rate - 0.035) for r in cap.cashflows(usd, usd))
     print(f"  3Y 3.5% cap ({model}) {cap.npv(usd, usd):,.2f}, floor {floor.npv(usd, usd):,.2f}, "
           f"cap - floor - forward strip {cap.npv(usd, usd) - floor.npv(usd, usd) - strip:.1e}")
+# A deposit and a cap that start after today: the deposit's rate is the curve's forward over its
+# own period, and each caplet's option time runs from today, the curve's first date.
+spot_dep = ins.PyDeposit(dt.date(2025, 1, 6), dt.date(2025, 2, 6))
+fwd_cap = ins.PyCapFloor(dt.date(2026, 1, 2), dt.date(2029, 1, 2), strike=3.5, vol=0.2)
+print(f"  spot-start 1M deposit rate {spot_dep.rate(usd):.6%}; 1Y-forward 3Y cap "
+      f"{fwd_cap.npv(usd, usd):,.2f}")
 
 # Credit default swap: a 5Y CDS traded on a CDS date against a flat 2% hazard rate (the credit
 # curve's discount factors are survival probabilities); its par spread, its value at a 100bp
