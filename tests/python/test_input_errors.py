@@ -30,6 +30,9 @@ WEEKENDS = K.BusinessCalendar.new_custom([], [5, 6])
 HAZARD = C.CreditImpliedCurve({D0: 0.02, date(2030, 1, 6): 0.02})
 SPLINE_DATES = [date(2025 + y, 1, 6) for y in range(6)]
 SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
+BUS252_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="bus252")
+ISDA_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="30e/360isda")
+FIXED_BOND = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
 
 
 def ndf(settlement="GBP", **kw):
@@ -349,6 +352,100 @@ CASES = [
                           convention="30e/360isda").cashflows(CURVE, CURVE),
      ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
      r"PyCapFloor does not pass$"),
+    # Composite and fitted curves answer their queries as their members and models do.
+    ("composite of a bus252 discount curve, rate",
+     lambda: C.CompositeCurve([BUS252_CURVE, CURVE]).zero_rate(D0, D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which zero_rate does not pass to its "
+     r"year fractions$"),
+    ("composite of 30e/360isda line curves, rate to february's end",
+     lambda: C.CompositeCurve([C.LineCurve({D0: 0.02, D1: 0.03}), C.LineCurve(
+         {D0: 0.01, D1: 0.01}, convention="30e/360isda")]).forward_rate(D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"forward_rate does not pass$"),
+    ("fitted bond curve bus252",
+     lambda: C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which FittedBondCurve does not pass to "
+     r"its year fractions$"),
+    ("fitted bond curve 30e/360isda settled on february's end",
+     lambda: C.FittedBondCurve([FIXED_BOND], [100.0], FEB_END, convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"FittedBondCurve does not pass$"),
+    ("fitted smith-wilson 30e/360isda maturity on february's end",
+     lambda: C.FittedBondCurve(
+         [I.PyBondInstrument("fixed", D0, FEB_END_2027, coupon=0.03), FIXED_BOND], [100.0, 100.0],
+         D0, "SW", ufr=0.04, alpha=0.1, convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2027-02-28\), which "
+     r"FittedBondCurve does not pass$"),
+    ("fitted bond curve 30e/360isda discount factor at february's end",
+     lambda: C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="30e/360isda")
+     .discount_factor(FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"discount_factor does not pass$"),
+    # The solver values its instruments natively: it refuses their own year fractions when built
+    # or read, and the curves' at iterate.
+    ("solver deposit bus252",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1, convention="bus252"), 3.0, 0, "dep")]),
+     ValueError, r"^Instrument 'dep': convention 'bus252' needs a calendar, which PyDeposit does "
+     r"not pass to its year fractions$"),
+    ("solver credit default swap 30e/360isda premium to february's end",
+     lambda: S.PySolver([CURVE], [{"instrument": I.CreditDefaultSwap(
+         date(2024, 11, 29), date(2025, 5, 30), "q", convention="30e/360isda"), "target": 0.0,
+         "label": "cds"}]),
+     ValueError, r"^Instrument 'cds': convention '30e/360isda' needs a termination date .*"
+     r"\(2025-02-28\), which CreditDefaultSwap does not pass$"),
+    ("solver document deposit bus252",
+     lambda: solver_document(I.PyDeposit(D0, D1), lambda p: p.update(convention="Bus252")),
+     ValueError, r"^Instrument 'i': convention 'bus252' needs a calendar, which PyDeposit does "
+     r"not pass"),
+    ("solver delta of a 30e/360isda fra to february's end",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).delta(I.PyForwardRateAgreement(
+         D0, FEB_END, fixed_rate=3.0, convention="30e/360isda"), [[1.0]]),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"PyForwardRateAgreement does not pass$"),
+    ("solver on a bus252 line curve",
+     lambda: S.PySolver([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")],
+                        [(I.PyDeposit(D0, D1), 3.0, 0, "d")]).iterate(),
+     ValueError, r"^Instrument 'd': convention 'bus252' needs a calendar, which LineCurve does "
+     r"not pass to its year fractions$"),
+    ("bootstrap deposit bus252",
+     lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1, convention="bus252"),
+                                    "target": 3.0, "label": "b"}], 0),
+     ValueError, r"^Instrument 'b': convention 'bus252' needs a calendar, which PyDeposit does "
+     r"not pass"),
+    # A curve whose queries need a calendar or a termination date, inside another valuation.
+    ("cds on a bus252 credit curve",
+     lambda: I.CreditDefaultSwap(D0, date(2027, 1, 6), "q").npv(
+         CURVE, C.CreditImpliedCurve({D0: 0.02}, convention="bus252")),
+     ValueError, r"^convention 'bus252' needs a calendar, which CreditImpliedCurve does not pass "
+     r"to its year fractions$"),
+    ("irs forecasting on a bus252 discount curve",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0).npv(BUS252_CURVE),
+     ValueError, r"^convention 'bus252' needs a calendar, which DiscountCurve does not pass"),
+    ("irs forecasting on a composite of a bus252 curve",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0).npv(
+         [C.CompositeCurve([BUS252_CURVE]), CURVE]),
+     ValueError, r"^convention 'bus252' needs a calendar, which CompositeCurve does not pass"),
+    ("frn forecasting on a 30e/360isda curve to february's end",
+     lambda: I.PyBondInstrument("frn", date(2024, 11, 28), date(2025, 5, 28), frequency="q",
+                                settlement_days=0).npv(ISDA_CURVE),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"DiscountCurve does not pass$"),
+    ("float period on a bus252 line curve",
+     lambda: CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS).npv(
+         C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")),
+     ValueError, r"^convention 'bus252' needs a calendar, which LineCurve does not pass"),
+    ("xcs forecasting on a bus252 curve",
+     lambda: xcs("EUR", "USD").npv(CURVE, BUS252_CURVE, CURVE, CURVE, EURUSD),
+     ValueError, r"^convention 'bus252' needs a calendar, which DiscountCurve does not pass"),
+    ("ir-implied curve over a bus252 line curve",
+     lambda: C.IRImpliedCurve(C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252"), D0,
+                              ["1Y"], WEEKENDS),
+     ValueError, r"^convention 'bus252' needs a calendar, which LineCurve does not pass to its "
+     r"year fractions$"),
+    ("ir-implied bucket delta of a bus252 deposit",
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).bucket_delta(
+         I.PyDeposit(D0, D1, 0.03, convention="bus252")),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyDeposit does not pass"),
     # The rates instruments: the swaps refuse when built (a calendar given for the schedule
     # does not reach the year fractions); the others when a figure takes the year fraction.
     ("irs bus252 with a calendar",
@@ -716,6 +813,27 @@ def test_inputs_that_need_nothing_refused_still_price():
     assert cds.accrued(date(2028, 1, 6)) == 0.0 and cds.jtd(date(2028, 1, 6)) == cds.ead()
     isda_cds = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda")
     assert isda_cds.accrued(date(2025, 3, 3)) > 0.0
+    # A curve whose rates need a calendar still discounts: a discount curve's discount factors
+    # and a discount composite's take no year fraction, and the rate of a composite takes its
+    # first member's. A line composite's discount factor counts a year fraction it cannot take
+    # as zero.
+    assert FIXED_BOND.npv(BUS252_CURVE) == FIXED_BOND.npv(CURVE)
+    fixed_leg = CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6)
+    assert fixed_leg.npv(BUS252_CURVE) == fixed_leg.npv(CURVE)
+    assert (C.CompositeCurve([CURVE, BUS252_CURVE]).zero_rate(D0, D1)
+            == C.CompositeCurve([CURVE, CURVE]).zero_rate(D0, D1))
+    assert C.CompositeCurve([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")]
+                            ).discount_factor(D1) == 1.0
+    assert C.IRImpliedCurve(BUS252_CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1) == \
+        C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1)
+    # A 30e/360isda fit and its queries away from February's last day; a solver of an FRA or a
+    # future, whose rates take no year fraction of theirs, and of a 30e/360isda curve whose
+    # instruments end elsewhere.
+    fitted = C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="30e/360isda")
+    assert fitted.zero_rate(D0, D1) == fitted.curve().zero_rate(D0, D1)
+    S.PySolver([CURVE], [(I.PyForwardRateAgreement(D0, FEB_END, convention="30e/360isda"), 3.0),
+                         (I.PyIRFuture(D0, D1, 97.0, convention="bus252"), 3.0)]).iterate()
+    S.PySolver([ISDA_CURVE], [(I.PyDeposit(D0, date(2025, 7, 7)), 3.0)]).iterate()
     # Second-order curves price where no FX rate is read and one curve is: a swap in one
     # currency, an NDF fixed and settled in a pair currency.
     same = xcs("USD", "USD")

@@ -13,6 +13,7 @@
 #include "autodiff/linalg.hpp"
 #include "core/format.hpp"
 #include "core/internal_error.hpp"
+#include "marketcurves/checking_curve.hpp"
 #include "marketcurves/fx/pair.hpp"
 
 namespace korb::solver {
@@ -132,6 +133,17 @@ Result<void> check_markets(const Solver& solver) {
   return {};
 }
 
+Result<void> check_year_fractions(const Solver& solver) {
+  for (const Solver& pre : solver.pre_solvers) {
+    if (auto checked = check_year_fractions(pre); !checked) return checked;
+  }
+  for (const InstrumentEntry& e : solver.instruments) {
+    Result<void> f = instruments::check_year_fractions(e.instrument, instruments::Pricing::Rate);
+    if (!f) return Error{"Instrument '" + e.label + "': " + f.error()};
+  }
+  return {};
+}
+
 Result<void> check_weights(const std::vector<double>& weights, std::size_t instruments) {
   if (auto count = check_weight_count(weights.size(), instruments); !count) return count;
   for (std::size_t i = 0; i < weights.size(); ++i) {
@@ -164,6 +176,41 @@ Result<void> check_layout(const Solver& solver) {
   if (auto priced = check_markets(solver); !priced) return priced;
   if (!solver.weights.empty() && solver.weights.size() < solver.instruments.size())
     return check_weight_count(solver.weights.size(), solver.instruments.size());
+  return {};
+}
+
+Result<void> check_curve_year_fractions(const Solver& solver) {
+  for (const Solver& pre : solver.pre_solvers) {
+    if (auto checked = check_curve_year_fractions(pre); !checked) return checked;
+  }
+  const bool may_refuse =
+      std::any_of(solver.curves.begin(), solver.curves.end(),
+                  [](const CurveRef& c) { return as_query(c).may_refuse_queries(); });
+  if (!may_refuse) return {};
+  static constexpr const char* kNames[] = {"DiscountCurve", "LineCurve", "CreditImpliedCurve",
+                                           "ForwardCurve"};
+  static_assert(std::size(kNames) == std::variant_size_v<CurveRef>);
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  for (const InstrumentEntry& e : solver.instruments) {
+    // The checking views live for one trial pricing of the entry.
+    std::vector<curves::CheckingCurve> checking;
+    checking.reserve(solver.curves.size());
+    for (const CurveRef& c : solver.curves) checking.emplace_back(as_query(c), kNames[c.index()]);
+    const auto at = [&](std::size_t i) -> const curves::CurveQuery& {
+      return checking[checked_index(i, checking.size())];
+    };
+    const curves::CurveQuery& disc = at(e.disc_curve_idx);
+    const curves::CurveQuery& forecast = e.forecast_curve_idx ? at(*e.forecast_curve_idx) : disc;
+    const curves::CurveQuery* leg2_disc =
+        e.leg2_disc_curve_idx ? &at(*e.leg2_disc_curve_idx) : nullptr;
+    const curves::CurveQuery* leg2_forecast =
+        e.leg2_forecast_curve_idx ? &at(*e.leg2_forecast_curve_idx) : nullptr;
+    instruments::rate(e.instrument,
+                      instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+    for (const curves::CheckingCurve& c : checking) {
+      if (!c.result()) return Error{"Instrument '" + e.label + "': " + c.result().error()};
+    }
+  }
   return {};
 }
 

@@ -111,8 +111,23 @@ Result<void> check_weight_count(std::size_t weights, std::size_t instruments);
 
 /// Refuses an instrument entry whose instrument its market inputs cannot price: a
 /// cross-currency kind without the solver's FX rates or without a second leg's curve position,
-/// or FX rates that cannot give a rate it reads; the message names the entry's label.
+/// or FX rates that cannot give a rate it reads, or an instrument whose own year fraction its
+/// day count cannot give without a calendar or a termination date (as
+/// `check_year_fractions`); the message names the entry's label.
 Result<void> check_markets(const Solver& solver);
+
+/// Refuses, at every depth of its pre-solvers, an instrument entry whose rate takes a year
+/// fraction of the instrument's that its day count cannot give without a calendar or a
+/// termination date: "Instrument '{label}': " and the error of
+/// instruments::check_year_fractions.
+Result<void> check_year_fractions(const Solver& solver);
+
+/// Refuses, at every depth of its pre-solvers, an instrument entry whose rate would ask one of
+/// the solver's curves for a year fraction its day count cannot give without a calendar or a
+/// termination date (each entry priced once through curves::CheckingCurve views when some curve
+/// may refuse a query; the dates asked do not depend on the node values): "Instrument '{label}':
+/// " and the curve's refusal, naming its class. Call it on a solver that `check_layout` accepts.
+Result<void> check_curve_year_fractions(const Solver& solver);
 
 /// Refuses weights other than one per instrument, each finite and not negative: "weights[{i}]
 /// is {value}; a weight must be finite and at least 0 (0 leaves its instrument out)".

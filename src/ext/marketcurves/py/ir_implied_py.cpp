@@ -8,6 +8,7 @@
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/implied.hpp"
+#include "marketcurves/py/curve_copy.hpp"
 #include "marketcurves/py/curve_members.hpp"
 #include "marketcurves/py/implied_py.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
@@ -40,10 +41,10 @@ constexpr Params kBucketDeltaParams{"bucket_delta", {required("instrument")}};
 constexpr Params kTenorLabelsParams{"tenor_labels"};
 
 // Returns the native curve of a DiscountCurve or LineCurve object (it lives as long as the call
-// that passed it).
-const CurveQuery& read_source(nb::handle h) {
-  if (const DiscountCurve* c = as_discount_curve(h)) return *c;
-  if (const LineCurve* c = as_line_curve(h)) return *c;
+// that passed it), checked: a discount factor its day count cannot give raises ValueError.
+BorrowedCurve read_source(nb::handle h) {
+  if (const DiscountCurve* c = as_discount_curve(h)) return BorrowedCurve(*c, h);
+  if (const LineCurve* c = as_line_curve(h)) return BorrowedCurve(*c, h);
   raise_value_error("source must be a DiscountCurve or LineCurve");
 }
 
@@ -81,8 +82,8 @@ IRImpliedCurve make_ir_implied(const Arguments& a) {
       calendar::py::read_calendar_argument(a.object("calendar"), "calendar"));
   const std::string dc_text = a.as_str("convention");
   const auto dc = parse_day_count(dc_text);
-  const CurveQuery& source = read_source(a.object("source"));
-  return value_or_raise(IRImpliedCurve::from_curve(source, ref, texts, cal, dc));
+  const BorrowedCurve source = read_source(a.object("source"));
+  return value_or_raise(IRImpliedCurve::from_curve(source.get(), ref, texts, cal, dc));
 }
 
 nb::object tenor_labels(const IRImpliedCurve& c, const Arguments&) {

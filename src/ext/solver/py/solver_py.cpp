@@ -179,6 +179,7 @@ nb::object list_of(const std::vector<InstrumentEntry>& entries, F f) {
 
 PyObject* solver_iterate(PySolver& s, const Arguments&) {
   value_or_raise(check_layout(s.solver));
+  value_or_raise(check_curve_year_fractions(s.solver));
   SignalCheck signals;
   SolverResult result = s.solver.iterate(StopCheck(signals));
   signals.raise_if_stopped();
@@ -238,7 +239,9 @@ std::string solver_to_json(const PySolver& s, const Arguments&) { return json::t
 
 PyObject* solver_from_json(const Arguments& a) {
   const std::string text = a.as_str("s");
-  return new_instance(PySolver{value_or_raise(json::from_json<Solver>(text))});
+  Solver solver = value_or_raise(json::from_json<Solver>(text));
+  value_or_raise(check_year_fractions(solver));
+  return new_instance(PySolver{std::move(solver)});
 }
 
 std::string solver_repr(const PySolver& s) {

@@ -78,6 +78,8 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
 // The curves of a pricing call, read in argument order after the FX rates.
 struct Curves {
   const korb::fx::FXRates& fx_rates;
+  instruments::py::BorrowedCurve disc_held, forecast_held, leg2_disc_held;
+  // The curves lent by the holders above, whose moves keep them in place.
   const curves::CurveQuery *disc, *forecast, *leg2_disc;
 };
 
@@ -85,9 +87,12 @@ struct Curves {
 // leg-2 curve, and combines them: they must not mix dual kinds.
 Curves curves_of(const InterestRateSwap& swap, const Arguments& a, bool one_figure = true) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const curves::CurveQuery* disc = &curve_of(a, "disc_curve");
-  const curves::CurveQuery* forecast = &curve_of(a, "forecast_curve");
-  const curves::CurveQuery* leg2_disc = &curve_of(a, "leg2_disc_curve");
+  instruments::py::BorrowedCurve disc_held = curve_of(a, "disc_curve");
+  instruments::py::BorrowedCurve forecast_held = curve_of(a, "forecast_curve");
+  instruments::py::BorrowedCurve leg2_disc_held = curve_of(a, "leg2_disc_curve");
+  const curves::CurveQuery* disc = &disc_held.get();
+  const curves::CurveQuery* forecast = &forecast_held.get();
+  const curves::CurveQuery* leg2_disc = &leg2_disc_held.get();
   value_or_raise(check_ndirs_fx_rates(swap, fx_rates));
   if (one_figure) {
     // The leg-2 curve projects the FX rate of each payment date that has no fixing.
@@ -98,7 +103,13 @@ Curves curves_of(const InterestRateSwap& swap, const Arguments& a, bool one_figu
          {"leg2_disc_curve", projects ? leg2_disc : nullptr}},
         rates_read(fx_rates, [&](const auto& none) { return check_ndirs_fx_rates(swap, none); }));
   }
-  return Curves{fx_rates, disc, forecast, leg2_disc};
+  return Curves{fx_rates,
+                std::move(disc_held),
+                std::move(forecast_held),
+                std::move(leg2_disc_held),
+                disc,
+                forecast,
+                leg2_disc};
 }
 
 Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
