@@ -679,6 +679,11 @@ CASES = [
      lambda: C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, DUAL2_CURVE),
      TypeError, r"^Cannot mix Dual and Dual2 types: cashflow_curve is Dual2 and fx_rates is "
      r"Dual$"),
+    # An FX-implied curve read from a document whose FX rates cannot link its two currencies.
+    ("fx-implied curve document of an unlinked currency",
+     lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+                            cashflow_ccy="gbp"),
+     ValueError, r"^No path found from gbp to usd in fx_rates at line 1 column \d+$"),
     # Other arguments.
     ("pair text cut inside a character", lambda: F.FXPair("ab\u20acc"),
      ValueError, r"^FXPair string 'ab\u20acc' cannot be split into two currency codes"),
@@ -776,6 +781,10 @@ def test_inputs_that_need_nothing_refused_still_price():
     one_currency = C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
     df = one_currency.discount_factor(D1)
     assert type(df).__name__ == "Dual2" and df.real == DUAL2_CURVE.discount_factor(D1).real
+    # A curve in one currency read from a document needs no rate between its currencies.
+    gbp = curve_document(C.FXImpliedCurve("eur", "eur", EURUSD, {}, CURVE, CURVE),
+                         cashflow_ccy="gbp", collateral_ccy="gbp")
+    assert gbp.discount_factor(D1) == CURVE.discount_factor(D1)
     week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
         K.BusinessCalendar.new_custom([], [4, 5, 6]))
     assert not week.is_business_day(D0)
