@@ -785,6 +785,17 @@ def test_inputs_that_need_nothing_refused_still_price():
     fixings = {r.payment: 5.1 for r in ndirs().cashflows(CURVE, CURVE, CURVE, usdbrl)}
     rows = ndirs(fx_fixings=fixings).cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, usdbrl)
     assert {type(r.npv).__name__ for r in rows} == {"Dual2"}
+    # Their figures too, as on float curves of the same nodes (the leg-2 curve is not read).
+    for swap, second_order, plain in [
+            (ndirs(fx_fixings=fixings), (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE),
+             (CURVE, CURVE, CURVE)),
+            (I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings=fixings),
+             (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL2_CURVE), (CURVE,) * 4)]:
+        for figure in ("npv", "rate", "spread"):
+            value = getattr(swap, figure)(*second_order, usdbrl)
+            assert type(value).__name__ == "Dual2"
+            assert math.isclose(value.real, getattr(swap, figure)(*plain, usdbrl).real,
+                                rel_tol=1e-12)
     one_currency = C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
     df = one_currency.discount_factor(D1)
     assert type(df).__name__ == "Dual2" and df.real == DUAL2_CURVE.discount_factor(D1).real

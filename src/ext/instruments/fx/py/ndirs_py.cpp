@@ -95,17 +95,17 @@ auto projected(const InterestRateSwap& swap) {
   return [&swap](Date d) { return !swap.fx_fixings || !swap.fx_fixings->contains(d); };
 }
 
-// One figure reads the discount and forecast curves, the spot rate and (for a payment without
-// a fixing) the leg-2 curve, and combines them: they must not mix dual kinds.
+// One figure reads the discount and forecast curves and, where it projects the FX rate of a
+// payment without a fixing, the spot rate and the leg-2 curve, and combines them: they must not
+// mix dual kinds.
 Curves curves_of(const InterestRateSwap& swap, const Arguments& a) {
   const Curves c = read_curves(swap, a);
   const bool projects = any_coupon_paid(swap.fixed_leg, projected(swap)) ||
                         any_coupon_paid(swap.float_leg, projected(swap));
-  check_dual_kinds(
-      {{"disc_curve", c.disc},
-       {"forecast_curve", c.forecast},
-       {"leg2_disc_curve", projects ? c.leg2_disc : nullptr}},
-      rates_read(c.fx_rates, [&](const auto& none) { return check_ndirs_fx_rates(swap, none); }));
+  check_dual_kinds({{"disc_curve", c.disc},
+                    {"forecast_curve", c.forecast},
+                    {"leg2_disc_curve", projects ? c.leg2_disc : nullptr}},
+                   projects ? &c.fx_rates : nullptr);
   return c;
 }
 

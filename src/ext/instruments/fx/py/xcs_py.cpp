@@ -167,21 +167,50 @@ LegCurves curves_of(const Arguments& a) {
   return c;
 }
 
+// Whether a leg's rows read its forecast curve: those of an overnight leg's coupons do.
+const curves::CurveQuery* forecast_read(const XCSLeg& leg, const curves::CurveQuery* curve) {
+  return std::holds_alternative<cashflows::FloatLeg>(leg) ? curve : nullptr;
+}
+
+// Whether a non-deliverable swap takes the FX rate of a payment date from spot and both discount
+// curves: the date has no fixing.
+auto projected(const CrossCurrencySwap& s) {
+  return [&s](Date d) { return !s.nd_fx_fixings || !s.nd_fx_fixings->contains(d); };
+}
+
 // The pricing view of one figure, once `check_fx_rates` has accepted the FX rates for the swap;
-// the figure combines both legs' discount curves, the forecast curves of floating legs and the
-// rates it reads, so they must not mix dual kinds.
+// the figure combines the curves and rates it reads, so they must not mix dual kinds. A
+// deliverable swap reads both legs' discount curves, the forecast curves of floating legs and
+// the rate between two currencies. A non-deliverable one reads the settlement currency's
+// discount curve and the floating legs' forecast curves, and the spot rate and the other discount
+// curve where it projects an FX rate (a payment without a fixing); with leg 1 non-deliverable
+// its value is also divided by the spot rate.
 XCSCurves view(const CrossCurrencySwap& swap, const LegCurves& c,
                const korb::fx::FXRates& fx_rates) {
   value_or_raise(check_fx_rates(swap, fx_rates));
-  const auto forecast = [](const XCSLeg& leg, const curves::CurveQuery* curve) {
-    return std::holds_alternative<cashflows::FloatLeg>(leg) ? curve : nullptr;
-  };
-  check_dual_kinds(
-      {{"leg1_disc", c.leg1_disc},
-       {"leg1_forecast", forecast(swap.leg1, c.leg1_forecast)},
-       {"leg2_disc", c.leg2_disc},
-       {"leg2_forecast", forecast(swap.leg2, c.leg2_forecast)}},
-      rates_read(fx_rates, [&](const auto& none) { return check_fx_rates(swap, none); }));
+  const curves::CurveQuery* leg1_forecast = forecast_read(swap.leg1, c.leg1_forecast);
+  const curves::CurveQuery* leg2_forecast = forecast_read(swap.leg2, c.leg2_forecast);
+  if (!swap.nd_leg) {
+    check_dual_kinds(
+        {{"leg1_disc", c.leg1_disc},
+         {"leg1_forecast", leg1_forecast},
+         {"leg2_disc", c.leg2_disc},
+         {"leg2_forecast", leg2_forecast}},
+        rates_read(fx_rates, [&](const auto& none) { return check_fx_rates(swap, none); }));
+  } else {
+    const bool leg2_nd = *swap.nd_leg == 2;
+    const bool projects = std::visit(
+        [&](const auto& l) {
+          return any_coupon_paid(l, projected(swap)) ||
+                 (swap.notional_exchange && any_exchange_paid(l, projected(swap)));
+        },
+        leg2_nd ? swap.leg2 : swap.leg1);
+    check_dual_kinds({{"leg1_disc", leg2_nd || projects ? c.leg1_disc : nullptr},
+                      {"leg1_forecast", leg1_forecast},
+                      {"leg2_disc", !leg2_nd || projects ? c.leg2_disc : nullptr},
+                      {"leg2_forecast", leg2_forecast}},
+                     !leg2_nd || projects ? &fx_rates : nullptr);
+  }
   return XCSCurves{*c.leg1_disc, *c.leg1_forecast, *c.leg2_disc, *c.leg2_forecast, fx_rates};
 }
 
@@ -196,11 +225,6 @@ Number xcs_rate(const PyXCS& w, const Arguments& a) {
   const XCSMetric leg = value_or_raise(parse_xcs_metric(a.as_str("metric")));
   const LegCurves c = curves_of(a);
   return rate(w.swap, view(w.swap, c, fx_rates), leg);
-}
-
-// Whether a leg's rows read its forecast curve: those of an overnight leg's coupons do.
-const curves::CurveQuery* forecast_read(const XCSLeg& leg, const curves::CurveQuery* curve) {
-  return std::holds_alternative<cashflows::FloatLeg>(leg) ? curve : nullptr;
 }
 
 nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
@@ -244,15 +268,14 @@ void check_row_dual_kinds(const CrossCurrencySwap& s, const LegCurves& c,
   const curves::CurveQuery* settle_disc = leg2_nd ? c.leg1_disc : c.leg2_disc;
   const char* settle_name = leg2_nd ? "leg1_disc" : "leg2_disc";
   const std::string& nd_currency = leg2_nd ? s.leg2_currency : s.leg1_currency;
-  const auto projected = [&](Date d) { return !s.nd_fx_fixings || !s.nd_fx_fixings->contains(d); };
   const auto check_leg = [&](const XCSLeg& leg, const std::string& currency, const char* name,
                              const curves::CurveQuery* forecast) {
     const bool nd = same_currency(currency, nd_currency);
     std::visit(
         [&](const auto& l) {
           for (const bool coupons : {true, false}) {
-            const bool projects =
-                nd && (coupons ? any_coupon_paid(l, projected) : any_exchange_paid(l, projected));
+            const bool projects = nd && (coupons ? any_coupon_paid(l, projected(s))
+                                                 : any_exchange_paid(l, projected(s)));
             check_dual_kinds({{settle_name, settle_disc},
                               {name, coupons ? forecast_read(leg, forecast) : nullptr},
                               {"leg1_disc", projects ? c.leg1_disc : nullptr},
