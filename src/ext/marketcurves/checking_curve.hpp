@@ -19,8 +19,7 @@ namespace korb::curves {
 /// Warning: refers to the curve, which must outlive it.
 class CheckingCurve final : public CurveQuery {
  public:
-  CheckingCurve(const CurveQuery& curve, std::string who)
-      : curve_(curve), who_(std::move(who)) {}
+  CheckingCurve(const CurveQuery& curve, std::string who) : curve_(curve), who_(std::move(who)) {}
 
   Number discount_factor(Date date) const override {
     if (keep(curve_.check_discount_factor(date, who_))) return curve_.discount_factor(date);
@@ -35,9 +34,7 @@ class CheckingCurve final : public CurveQuery {
     return 0.0;
   }
   std::optional<Date> first_date() const override { return curve_.first_date(); }
-  std::optional<LogLinearView> log_linear_view() const override {
-    return curve_.log_linear_view();
-  }
+  std::optional<LogLinearView> log_linear_view() const override { return curve_.log_linear_view(); }
   bool may_refuse_queries() const override { return curve_.may_refuse_queries(); }
   Result<void> check_discount_factor(Date date, std::string_view who) const override {
     return curve_.check_discount_factor(date, who);

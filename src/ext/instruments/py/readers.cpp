@@ -217,7 +217,7 @@ CurveRefs borrow_curves(nb::handle curves) {
     return {std::move(disc), std::move(forecast), std::move(d), std::move(f)};
   }
   BorrowedCurve c = borrow_curve_ref(curves);
-  return {nb::object(), nb::object(), c, std::move(c)};
+  return {nb::object(), nb::object(), c.twin(), std::move(c)};
 }
 
 CurvePair parse_curves(nb::handle curves) {

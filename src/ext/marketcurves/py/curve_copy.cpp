@@ -35,8 +35,11 @@ BorrowedCurve::BorrowedCurve(const CurveQuery& curve, nb::handle h) : curve_(&cu
     checked_ = std::make_unique<CheckedCurve>(curve, korb::py::py_type_name(h));
 }
 
-BorrowedCurve::BorrowedCurve(const BorrowedCurve& other) : curve_(other.curve_) {
-  if (other.checked_) checked_ = std::make_unique<CheckedCurve>(*curve_, other.checked_->who());
+BorrowedCurve BorrowedCurve::twin() const {
+  BorrowedCurve out;
+  out.curve_ = curve_;
+  if (checked_) out.checked_ = std::make_unique<CheckedCurve>(*curve_, checked_->who());
+  return out;
 }
 
 CurveBox copy_node_or_parametric_curve(nb::handle h) {

@@ -83,7 +83,9 @@ class BorrowedCurve {
  public:
   /// Borrows `curve`, the curve of the object `h`, which must outlive this object.
   BorrowedCurve(const CurveQuery& curve, nb::handle h);
-  BorrowedCurve(const BorrowedCurve& other);
+  /// Moves keep the curve lent in place; a copy lends another view (`twin`), so none is
+  /// implicit.
+  BorrowedCurve(const BorrowedCurve& other) = delete;
   BorrowedCurve(BorrowedCurve&&) noexcept = default;
   BorrowedCurve& operator=(const BorrowedCurve&) = delete;
   BorrowedCurve& operator=(BorrowedCurve&&) = delete;
@@ -92,11 +94,15 @@ class BorrowedCurve {
   const CurveQuery& get() const&& = delete;
   operator const CurveQuery&() const& { return get(); }  // NOLINT(google-explicit-constructor)
   operator const CurveQuery&() const&& = delete;
+  /// Another holder of the same curve, checked as this one is.
+  BorrowedCurve twin() const;
   /// A deep copy, checked as this curve is.
   std::unique_ptr<CurveQuery> clone() const { return get().clone(); }
 
  private:
-  const CurveQuery* curve_;
+  BorrowedCurve() = default;
+
+  const CurveQuery* curve_ = nullptr;
   std::unique_ptr<CheckedCurve> checked_;
 };
 
