@@ -449,6 +449,11 @@ CASES = [
                               ["1Y"], WEEKENDS),
      ValueError, r"^convention 'bus252' needs a calendar, which LineCurve does not pass to its "
      r"year fractions$"),
+    ("bucket delta of a swap on a bus252 ir-implied curve",
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y", "2Y"], WEEKENDS, convention="bus252")
+     .bucket_delta(I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0)),
+     ValueError, r"^convention 'bus252' needs a calendar, which IRImpliedCurve does not pass to "
+     r"its year fractions$"),
     ("ir-implied bucket delta of a bus252 deposit",
      lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).bucket_delta(
          I.PyDeposit(D0, D1, 0.03, convention="bus252")),

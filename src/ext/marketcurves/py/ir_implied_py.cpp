@@ -5,6 +5,7 @@
 #include "core/format.hpp"
 #include "instruments/bucket_delta.hpp"
 #include "instruments/py/extract.hpp"
+#include "marketcurves/checking_curve.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/implied.hpp"
@@ -60,6 +61,13 @@ nb::object bucket_delta_frame(const IRImpliedCurve& curve, const Arguments& a) {
   const instruments::Instrument inst = read_instrument(a.object("instrument"));
   // The instrument is valued on this curve alone, without FX rates or a second leg.
   value_or_raise(instruments::check_market(inst, instruments::Pricing::Npv, nullptr, false));
+  if (curve.may_refuse_queries()) {
+    // The deltas price on a discount curve of the same nodes and day count, which asks what
+    // this curve would: one trial pricing finds a year fraction the day count cannot give.
+    const CheckingCurve checking(curve, "IRImpliedCurve");
+    instruments::npv(inst, instruments::PricingCurves{checking, checking});
+    value_or_raise(Result<void>(checking.result()));
+  }
   const std::vector<instruments::BucketDeltaRow> rows = instruments::bucket_delta(curve, inst);
   nb::list tenors, dates, deltas;
   for (const instruments::BucketDeltaRow& r : rows) {
