@@ -30,6 +30,7 @@ WEEKENDS = K.BusinessCalendar.new_custom([], [5, 6])
 HAZARD = C.CreditImpliedCurve({D0: 0.02, date(2030, 1, 6): 0.02})
 SPLINE_DATES = [date(2025 + y, 1, 6) for y in range(6)]
 SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
+FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
 
 
 def ndf(settlement="GBP", **kw):
@@ -659,6 +660,44 @@ CASES = [
     ("delta of an xcs",
      lambda: S.PySolver([CURVE], [], fx_rates=EURUSD).delta(xcs("EUR", "USD"), []),
      ValueError, r"^XCS requires leg2_disc_curve$"),
+    ("schedule date adjusted past the last date",
+     lambda: K.Schedule(date(9999, 6, 1), LAST, "m", adjuster="following",
+                        calendar=K.BusinessCalendar.new_custom(["9999-12-31"], [5, 6])),
+     ValueError, r"^no business day on or after 9999-12-31 within the dates 0001-01-01 to "
+     r"9999-12-31 to adjust it to$"),
+    ("next cds date past the last date", lambda: K.next_imm_cds_date(LAST),
+     ValueError, r"^date 9999-12-31 has no CDS date on or after it within the dates 0001-01-01 "
+     r"to 9999-12-31$"),
+    ("previous cds date before the first date", lambda: K.previous_imm_cds_date(FIRST),
+     ValueError, r"^date 0001-01-01 has no CDS date on or before it within the dates"),
+    ("cds trade date before the first cds date",
+     lambda: I.CreditDefaultSwap(trade_date=FIRST, tenor="5Y"),
+     ValueError, r"^trade_date 0001-01-01 has no CDS date on or before it within the dates"),
+    ("cds tenor out of the date range",
+     lambda: I.CreditDefaultSwap(trade_date=D0, tenor="999999Y"),
+     ValueError, r"^tenor moves 2024-09-20 by 11999991 months, outside the dates 0001-01-01 to "
+     r"9999-12-31$"),
+    ("ir-implied curve without tenors", lambda: C.IRImpliedCurve(CURVE, D0, [], WEEKENDS),
+     ValueError, r"^tenors must hold at least one tenor, got none$"),
+    ("bucket delta of no instrument",
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).bucket_delta(None),
+     ValueError, r"^instrument must be a supported instrument type"),
+    ("fitted curve price not finite",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
+                               [math.inf], D0),
+     ValueError, r"^clean_prices must be finite: item 0 is inf$"),
+    ("bootstrap curve index out of range",
+     lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1), "target": 3.0,
+                                    "disc_curve_idx": 2**40, "label": "d"}], 0),
+     ValueError, r"^Instrument 'd': curve index 1099511627776 out of range \(have 1 curves\)$"),
+    ("fx-implied curve document currency not a code",
+     lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+                            cashflow_ccy="eurx"),
+     ValueError, r"^Currency code must be 3 characters, got 'eurx' at line 1 column \d+$"),
+    ("fx-implied curve document currency unreachable",
+     lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+                            collateral_ccy="gbp"),
+     ValueError, r"^No path found from eur to gbp in fx_rates at line 1 column \d+$"),
 ]
 
 
@@ -744,3 +783,26 @@ def test_lags_within_the_date_range_still_build():
     CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS, fixing_method="rfr_observation_shift_500000")
     I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m",
                        settlement_days=500_000)
+
+
+def test_schedules_at_the_ends_of_the_date_range_build_and_price():
+    # Steps that would leave the range end the walk as a step past the schedule's end does.
+    assert K.Schedule(FIRST, date(2, 1, 1), "q").unadjusted_dates == [
+        FIRST, date(1, 4, 1), date(1, 7, 1), date(1, 10, 1), date(2, 1, 1)]
+    assert K.Schedule(date(9998, 11, 6), LAST, "q").unadjusted_dates == [
+        date(9998, 11, 6), date(9998, 12, 31), date(9999, 3, 31), date(9999, 6, 30),
+        date(9999, 9, 30), LAST]
+    # Modified following moves back where a move forward would leave the range (and the month).
+    holiday = K.BusinessCalendar.new_custom(["9999-12-31"], [5, 6])
+    assert K.Schedule(date(9999, 6, 1), LAST, "m", calendar=holiday).adjusted_dates[-1] == \
+        date(9999, 12, 30)
+    far = C.DiscountCurve({D0: 1.0, LAST: 0.01})
+    assert math.isfinite(I.PyInterestRateSwap(date(9990, 1, 6), LAST, "a", 3.0).npv(far))
+    # A credit default swap's last protection steps end on the last date.
+    cds = I.CreditDefaultSwap(D0, LAST)
+    assert math.isfinite(cds.npv(far, C.CreditImpliedCurve({D0: 0.0001})))
+    assert K.next_imm_cds_date(date(9999, 12, 20)) == date(9999, 12, 20)
+    assert K.previous_imm_cds_date(date(1, 3, 20)) == date(1, 3, 20)
+    # Act/act ISDA from a start in 9999 back to an earlier end: minus the forward fraction.
+    for start in (LAST, date(9999, 3, 1)):
+        assert K.dcf("actactisda", start, D1) == -K.dcf("actactisda", D1, start)
