@@ -63,6 +63,13 @@ def sub_period_frn():
     return I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m")
 
 
+def seasoned_sub_period_frn():
+    """A sub-period note valued a month into its first coupon period, nothing fixed."""
+    bond = sub_period_frn()
+    bond.set_eval_date(date(2025, 2, 3))
+    return bond
+
+
 CASES = [
     # FX rates that cannot give a rate the instrument reads.
     ("ndf third currency unreachable", lambda: ndf().npv(CURVE, CURVE, EURUSD),
@@ -137,25 +144,25 @@ CASES = [
      r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has no "
      r"fixing \(set_fixings\)$"),
     # Everything that subtracts the accrued interest from a dirty price, at its own settlement.
-    ("sub-period clean price", lambda: sub_period_frn().price(CURVE),
-     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
+    ("sub-period clean price", lambda: seasoned_sub_period_frn().price(CURVE),
+     ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
     ("capped floored yield",
      lambda: I.PyBondInstrument("capped_floored", D0, date(2027, 1, 6), fixing_frequency="m",
                                 cap_rate=0.05, vol=0.2).ytm(99.0, date(2025, 3, 3)),
      ValueError, r"^settlement 2025-03-03: the accrued interest compounds every sub-period of the "
      r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has"),
-    ("sub-period z-spread", lambda: sub_period_frn().z_spread(CURVE, 99.0),
-     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
-    ("sub-period dv01", lambda: sub_period_frn().dv01(CURVE),
-     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
-    ("sub-period rate", lambda: sub_period_frn().rate(CURVE),
-     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
-    ("sub-period in a solver", lambda: S.PySolver([CURVE], [(sub_period_frn(), 99.0, 0, "s")]),
-     ValueError, r"^Instrument 's': settlement 2025-01-06: the accrued interest compounds"),
+    ("sub-period z-spread", lambda: seasoned_sub_period_frn().z_spread(CURVE, 99.0),
+     ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
+    ("sub-period dv01", lambda: seasoned_sub_period_frn().dv01(CURVE),
+     ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
+    ("sub-period rate", lambda: seasoned_sub_period_frn().rate(CURVE),
+     ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
+    ("sub-period in a solver", lambda: S.PySolver([CURVE], [(seasoned_sub_period_frn(), 99.0, 0, "s")]),
+     ValueError, r"^Instrument 's': settlement 2025-02-03: the accrued interest compounds"),
     ("sub-period in a fitted curve",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03),
-                                sub_period_frn()], [99.0, 99.0], D0),
-     ValueError, r"^bonds\[1\]: settlement 2025-01-06: the accrued interest compounds"),
+                                sub_period_frn()], [99.0, 99.0], date(2025, 2, 3)),
+     ValueError, r"^bonds\[1\]: settlement 2025-02-03: the accrued interest compounds"),
     ("callable frn on the tree",
      lambda: I.PyCallableBond(I.PyBondInstrument("frn", D0, date(2027, 1, 6)),
                               [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),
