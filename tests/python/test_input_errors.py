@@ -705,6 +705,11 @@ CASES = [
      lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
                             collateral_ccy="gbp"),
      ValueError, r"^No path found from eur to gbp in fx_rates at line 1 column \d+$"),
+    ("fitted curve start without a decay time",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)], [99.0], D0,
+                               initial_params=[0.03, 0.0, 0.0, -1000.0]),
+     ValueError, r"^initial_params give no curve: the decay time exp\(ln tau\) must be "
+     r"positive, got ln tau -1000$"),
 ]
 
 
@@ -813,3 +818,13 @@ def test_schedules_at_the_ends_of_the_date_range_build_and_price():
     # Act/act ISDA from a start in 9999 back to an earlier end: minus the forward fraction.
     for start in (LAST, date(9999, 3, 1)):
         assert K.dcf("actactisda", start, D1) == -K.dcf("actactisda", D1, start)
+
+
+@pytest.mark.parametrize("price", [1e300, -1e300])
+def test_a_fit_whose_steps_leave_every_curve_ends_unconverged(price):
+    # Prices no bond can have drive the search to decay times of 0 or NaN; those steps are
+    # refused as steps that raise the objective, and the fit reports it did not converge.
+    bonds = [I.PyBondInstrument("fixed", D0, date(2025 + y, 1, 6), coupon=0.03)
+             for y in range(2, 6)]
+    fit = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=20)
+    assert not fit.converged and fit.iterations == 20
