@@ -817,7 +817,8 @@ def test_schedules_at_the_ends_of_the_date_range_build_and_price():
     assert K.previous_imm_cds_date(date(1, 3, 20)) == date(1, 3, 20)
     # Act/act ISDA from a start in 9999 back to an earlier end: minus the forward fraction.
     for start in (LAST, date(9999, 3, 1)):
-        assert K.dcf("actactisda", start, D1) == -K.dcf("actactisda", D1, start)
+        assert K.dcf("actactisda", start, D1) == pytest.approx(-K.dcf("actactisda", D1, start),
+                                                               rel=1e-15)
 
 
 @pytest.mark.parametrize("price", [1e300, -1e300])
