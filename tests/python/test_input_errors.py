@@ -54,9 +54,9 @@ def curve_document(curve, **fields):
     return type(curve).from_json(json.dumps({**json.loads(curve.to_json()), **fields}))
 
 
-def ndirs():
+def ndirs(**kw):
     return I.NDIRS(D0, date(2027, 1, 6), "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay",
-                   0.0, "usd", "usdbrl", "BRL")
+                   0.0, "usd", "usdbrl", "BRL", **kw)
 
 
 def sub_period_frn():
@@ -648,6 +648,50 @@ CASES = [
      lambda: ndirs().npv(CURVE, CURVE, DUAL2_CURVE, F.FXRates({"usdbrl": 5.0}, D0)),
      TypeError, r"^Cannot mix Dual and Dual2 types: leg2_disc_curve is Dual2 and fx_rates is "
      r"Dual$"),
+    # Cash-flow tables combine what each row reads: the forward in the rows of an FX forward or
+    # NDF, each leg's curves in a swap's, the projected FX rate in a non-deliverable row's.
+    ("fx forward rows dual2 curve and fx rates",
+     lambda: I.FXForward("eurusd", 1e6, D1).cashflows(DUAL2_CURVE, CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: disc_curve is Dual2 and fx_rates is Dual$"),
+    ("ndf rows dual and dual2 curves",
+     lambda: ndf("USD").cashflows(DUAL_CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: forecast_curve is Dual2 and disc_curve is "
+     r"Dual$"),
+    ("xcs rows, one leg's dual and dual2 curves",
+     lambda: xcs("EUR", "USD").cashflows(CURVE, CURVE, DUAL_CURVE, DUAL2_CURVE),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_forecast is Dual2 and leg2_disc is "
+     r"Dual$"),
+    ("ndxcs rows dual2 forecast curve and fx rates",
+     lambda: I.NDXCS(D0, date(2027, 1, 6), leg2_currency="EUR").cashflows(
+         CURVE, CURVE, CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_forecast is Dual2 and fx_rates is Dual$"),
+    ("ndirs rows dual2 forecast curve and fx rates",
+     lambda: ndirs().cashflows(CURVE, DUAL2_CURVE, CURVE, F.FXRates({"usdbrl": 5.0}, D0)),
+     TypeError, r"^Cannot mix Dual and Dual2 types: forecast_curve is Dual2 and fx_rates is "
+     r"Dual$"),
+    ("ndirs fixed on one date, dual2 leg 2 curve",
+     lambda: ndirs(fx_fixings={date(2025, 4, 8): 5.1}).npv(
+         CURVE, CURVE, DUAL2_CURVE, F.FXRates({"usdbrl": 5.0}, D0)),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_disc_curve is Dual2 and fx_rates is "
+     r"Dual$"),
+    ("fx forwards dual2 curve and fx rates",
+     lambda: F.FXForwards(EURUSD, {}).rate("eurusd", D1, {"eur": CURVE, "usd": DUAL2_CURVE}),
+     TypeError, r"^Cannot mix Dual and Dual2 types: curves\['usd'\] is Dual2 and fx_rates is "
+     r"Dual$"),
+    ("fx forwards points, dual and dual2 curves",
+     lambda: F.FXForwards(EURUSD, {}).points("usdeur", D1, {"eur": DUAL2_CURVE,
+                                                            "usd": DUAL_CURVE}),
+     TypeError, r"^Cannot mix Dual and Dual2 types: curves\['eur'\] is Dual2 and "
+     r"curves\['usd'\] is Dual$"),
+    ("fx-implied curve of a dual2 curve",
+     lambda: C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, DUAL2_CURVE),
+     TypeError, r"^Cannot mix Dual and Dual2 types: cashflow_curve is Dual2 and fx_rates is "
+     r"Dual$"),
+    # An FX-implied curve read from a document whose FX rates cannot link its two currencies.
+    ("fx-implied curve document of an unlinked currency",
+     lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+                            cashflow_ccy="gbp"),
+     ValueError, r"^No path found from gbp to usd in fx_rates at line 1 column \d+$"),
     # Other arguments.
     ("pair text cut inside a character", lambda: F.FXPair("ab\u20acc"),
      ValueError, r"^FXPair string 'ab\u20acc' cannot be split into two currency codes"),
@@ -701,10 +745,6 @@ CASES = [
      lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
                             cashflow_ccy="eurx"),
      ValueError, r"^Currency code must be 3 characters, got 'eurx' at line 1 column \d+$"),
-    ("fx-implied curve document currency unreachable",
-     lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
-                            collateral_ccy="gbp"),
-     ValueError, r"^No path found from eur to gbp in fx_rates at line 1 column \d+$"),
     ("fitted curve start without a decay time",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)], [99.0], D0,
                                initial_params=[0.03, 0.0, 0.0, -1000.0]),
@@ -773,6 +813,36 @@ def test_inputs_that_need_nothing_refused_still_price():
     assert type(same.npv(DUAL2_CURVE, CURVE, DUAL2_CURVE, CURVE, EURUSD)).__name__ == "Dual2"
     assert type(I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).npv(
         DUAL2_CURVE, DUAL_CURVE, EURUSD)).__name__ == "Dual"
+    # ... and where each row reads curves of one kind: an NDF's fixed rows, each leg of a swap,
+    # a non-deliverable swap fixed on every payment date, a curve implied in one currency.
+    fixed_rows = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).cashflows(
+        DUAL2_CURVE, DUAL_CURVE, EURUSD)
+    assert [type(r.npv).__name__ for r in fixed_rows] == ["Dual2", "Dual"]
+    legs = xcs("EUR", "USD").cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL_CURVE)
+    assert {(r.currency, type(r.npv).__name__) for r in legs} == {("EUR", "Dual2"),
+                                                                  ("USD", "Dual")}
+    usdbrl = F.FXRates({"usdbrl": 5.0}, D0)
+    fixings = {r.payment: 5.1 for r in ndirs().cashflows(CURVE, CURVE, CURVE, usdbrl)}
+    rows = ndirs(fx_fixings=fixings).cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, usdbrl)
+    assert {type(r.npv).__name__ for r in rows} == {"Dual2"}
+    # Their figures too, as on float curves of the same nodes (the leg-2 curve is not read).
+    for swap, second_order, plain in [
+            (ndirs(fx_fixings=fixings), (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE),
+             (CURVE, CURVE, CURVE)),
+            (I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings=fixings),
+             (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL2_CURVE), (CURVE,) * 4)]:
+        for figure in ("npv", "rate", "spread"):
+            value = getattr(swap, figure)(*second_order, usdbrl)
+            assert type(value).__name__ == "Dual2"
+            assert math.isclose(value.real, getattr(swap, figure)(*plain, usdbrl).real,
+                                rel_tol=1e-12)
+    one_currency = C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
+    df = one_currency.discount_factor(D1)
+    assert type(df).__name__ == "Dual2" and df.real == DUAL2_CURVE.discount_factor(D1).real
+    # A curve in one currency read from a document needs no rate between its currencies.
+    gbp = curve_document(C.FXImpliedCurve("eur", "eur", EURUSD, {}, CURVE, CURVE),
+                         cashflow_ccy="gbp", collateral_ccy="gbp")
+    assert gbp.discount_factor(D1) == CURVE.discount_factor(D1)
     week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
         K.BusinessCalendar.new_custom([], [4, 5, 6]))
     assert not week.is_business_day(D0)

@@ -1,6 +1,7 @@
 #include "marketcurves/implied.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "curve_test_support.hpp"
 #include "marketcurves/credit.hpp"
@@ -86,6 +87,8 @@ TEST(FXImpliedCurve, DiscountFactorIsTheCashflowCurves) {
 }
 
 TEST(FXImpliedCurve, CurrencyErrorsAreRefusedWhenMade) {
+  // Every query between two currency texts reads the rate between them: fields whose FX rates
+  // cannot give it make no curve, whichever way it is made.
   struct Case {
     const char *cf, *col, *message;
   } cases[] = {{"USD", "usd", "FXPair must have two distinct currencies, got 'usd'"},
@@ -96,6 +99,9 @@ TEST(FXImpliedCurve, CurrencyErrorsAreRefusedWhenMade) {
     const auto made = FXImpliedCurve::from_fields(fx_fields(c.cf, c.col));
     ASSERT_FALSE(made.has_value());
     EXPECT_EQ(made.error(), c.message);
+    const auto built = FXImpliedCurve::build(fx_fields(c.cf, c.col), std::nullopt);
+    ASSERT_FALSE(built.has_value());
+    EXPECT_EQ(built.error(), c.message);
   }
 }
 
@@ -128,10 +134,9 @@ TEST(IRImpliedCurve, SamplesTheSourceAtTenorDates) {
   const auto bd = IRImpliedCurve::from_curve(source, D0, {"3B"}, cal, DayCountConvention::Act365F);
   ASSERT_TRUE(bd.has_value());
   EXPECT_EQ(bd->nodes().date(1), ymd(2025, 1, 6));
-  // Without a tenor there is nothing to interpolate towards.
   const auto none = IRImpliedCurve::from_curve(source, D0, {}, cal, DayCountConvention::Act365F);
-  ASSERT_FALSE(none.has_value());
-  EXPECT_EQ(none.error(), "tenors must hold at least one tenor, got none");
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(none->nodes().size(), 1u);
 }
 
 TEST(IRImpliedCurve, RefusesBadTenors) {
