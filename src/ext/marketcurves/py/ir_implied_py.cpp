@@ -50,13 +50,8 @@ const CurveQuery& read_source(nb::handle h) {
 // Reads an instrument object, or the instrument held in its `_inner` attribute.
 instruments::Instrument read_instrument(nb::handle h) {
   if (auto inst = instruments::py::try_extract_instrument(h)) return std::move(*inst);
-  PyObject* inner = PyObject_GetAttrString(h.ptr(), "_inner");
-  if (inner == nullptr) {
-    // Neither an instrument nor a wrapper of one: the message names what is accepted.
-    clear_conversion_error();
-    return instruments::py::extract_instrument(h);
-  }
-  return instruments::py::extract_instrument(nb::steal(inner));
+  nb::object inner = nb::getattr(h, "_inner");
+  return instruments::py::extract_instrument(inner);
 }
 
 // Returns the bucket deltas as a polars DataFrame with the columns tenor, date and delta.

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,15 +49,6 @@ nb::object py_bootstrap(const Arguments& a) {
   for_each_list_item(instrument_list, [&](nb::handle item, std::size_t i) {
     instruments.push_back(read_bootstrap_instrument(item, i));
   });
-  for (const bootstrap::BootstrapInstrument& inst : instruments) {
-    for (const std::optional<std::size_t> idx :
-         {std::optional(inst.disc_curve_idx), inst.forecast_curve_idx}) {
-      if (idx && *idx >= curves.size()) {
-        raise_value_error("Instrument '" + inst.label + "': curve index " + std::to_string(*idx) +
-                          " out of range (have " + std::to_string(curves.size()) + " curves)");
-      }
-    }
-  }
 
   SignalCheck signals;
   const auto error =
