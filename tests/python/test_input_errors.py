@@ -33,6 +33,7 @@ SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
 BUS252_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="bus252")
 ISDA_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="30e/360isda")
 FIXED_BOND = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
+FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
 
 
 def ndf(settlement="GBP", **kw):
@@ -812,6 +813,42 @@ CASES = [
     ("delta of an xcs",
      lambda: S.PySolver([CURVE], [], fx_rates=EURUSD).delta(xcs("EUR", "USD"), []),
      ValueError, r"^XCS requires leg2_disc_curve$"),
+    ("schedule date adjusted past the last date",
+     lambda: K.Schedule(date(9999, 6, 1), LAST, "m", adjuster="following",
+                        calendar=K.BusinessCalendar.new_custom(["9999-12-31"], [5, 6])),
+     ValueError, r"^no business day on or after 9999-12-31 within the dates 0001-01-01 to "
+     r"9999-12-31 to adjust it to$"),
+    ("next cds date past the last date", lambda: K.next_imm_cds_date(LAST),
+     ValueError, r"^date 9999-12-31 has no CDS date on or after it within the dates 0001-01-01 "
+     r"to 9999-12-31$"),
+    ("previous cds date before the first date", lambda: K.previous_imm_cds_date(FIRST),
+     ValueError, r"^date 0001-01-01 has no CDS date on or before it within the dates"),
+    ("cds trade date before the first cds date",
+     lambda: I.CreditDefaultSwap(trade_date=FIRST, tenor="5Y"),
+     ValueError, r"^trade_date 0001-01-01 has no CDS date on or before it within the dates"),
+    ("cds tenor out of the date range",
+     lambda: I.CreditDefaultSwap(trade_date=D0, tenor="999999Y"),
+     ValueError, r"^tenor moves 2024-09-20 by 11999991 months, outside the dates 0001-01-01 to "
+     r"9999-12-31$"),
+    ("ir-implied curve without tenors", lambda: C.IRImpliedCurve(CURVE, D0, [], WEEKENDS),
+     ValueError, r"^tenors must hold at least one tenor, got none$"),
+    ("fitted curve price not finite",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
+                               [math.inf], D0),
+     ValueError, r"^clean_prices must be finite: item 0 is inf$"),
+    ("bootstrap curve index out of range",
+     lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1), "target": 3.0,
+                                    "disc_curve_idx": 2**40, "label": "d"}], 0),
+     ValueError, r"^Instrument 'd': curve index 1099511627776 out of range \(have 1 curves\)$"),
+    ("fx-implied curve document currency not a code",
+     lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+                            cashflow_ccy="eurx"),
+     ValueError, r"^Currency code must be 3 characters, got 'eurx' at line 1 column \d+$"),
+    ("fitted curve start without a decay time",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)], [99.0], D0,
+                               initial_params=[0.03, 0.0, 0.0, -1000.0]),
+     ValueError, r"^initial_params give no curve: the decay time exp\(ln tau\) must be "
+     r"positive, got ln tau -1000$"),
 ]
 
 
@@ -948,3 +985,37 @@ def test_lags_within_the_date_range_still_build():
     CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS, fixing_method="rfr_observation_shift_500000")
     I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m",
                        settlement_days=500_000)
+
+
+def test_schedules_at_the_ends_of_the_date_range_build_and_price():
+    # Steps that would leave the range end the walk as a step past the schedule's end does.
+    assert K.Schedule(FIRST, date(2, 1, 1), "q").unadjusted_dates == [
+        FIRST, date(1, 4, 1), date(1, 7, 1), date(1, 10, 1), date(2, 1, 1)]
+    assert K.Schedule(date(9998, 11, 6), LAST, "q").unadjusted_dates == [
+        date(9998, 11, 6), date(9998, 12, 31), date(9999, 3, 31), date(9999, 6, 30),
+        date(9999, 9, 30), LAST]
+    # Modified following moves back where a move forward would leave the range (and the month).
+    holiday = K.BusinessCalendar.new_custom(["9999-12-31"], [5, 6])
+    assert K.Schedule(date(9999, 6, 1), LAST, "m", calendar=holiday).adjusted_dates[-1] == \
+        date(9999, 12, 30)
+    far = C.DiscountCurve({D0: 1.0, LAST: 0.01})
+    assert math.isfinite(I.PyInterestRateSwap(date(9990, 1, 6), LAST, "a", 3.0).npv(far))
+    # A credit default swap's last protection steps end on the last date.
+    cds = I.CreditDefaultSwap(D0, LAST)
+    assert math.isfinite(cds.npv(far, C.CreditImpliedCurve({D0: 0.0001})))
+    assert K.next_imm_cds_date(date(9999, 12, 20)) == date(9999, 12, 20)
+    assert K.previous_imm_cds_date(date(1, 3, 20)) == date(1, 3, 20)
+    # Act/act ISDA from a start in 9999 back to an earlier end: minus the forward fraction.
+    for start in (LAST, date(9999, 3, 1)):
+        assert K.dcf("actactisda", start, D1) == pytest.approx(-K.dcf("actactisda", D1, start),
+                                                               rel=1e-15)
+
+
+@pytest.mark.parametrize("price", [1e300, -1e300])
+def test_a_fit_whose_steps_leave_every_curve_ends_unconverged(price):
+    # Prices no bond can have drive the search to decay times of 0 or NaN; those steps are
+    # refused as steps that raise the objective, and the fit reports it did not converge.
+    bonds = [I.PyBondInstrument("fixed", D0, date(2025 + y, 1, 6), coupon=0.03)
+             for y in range(2, 6)]
+    fit = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=20)
+    assert not fit.converged and fit.iterations == 20

@@ -134,9 +134,10 @@ TEST(IRImpliedCurve, SamplesTheSourceAtTenorDates) {
   const auto bd = IRImpliedCurve::from_curve(source, D0, {"3B"}, cal, DayCountConvention::Act365F);
   ASSERT_TRUE(bd.has_value());
   EXPECT_EQ(bd->nodes().date(1), ymd(2025, 1, 6));
+  // Without a tenor there is nothing to interpolate towards.
   const auto none = IRImpliedCurve::from_curve(source, D0, {}, cal, DayCountConvention::Act365F);
-  ASSERT_TRUE(none.has_value());
-  EXPECT_EQ(none->nodes().size(), 1u);
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(none.error(), "tenors must hold at least one tenor, got none");
 }
 
 TEST(IRImpliedCurve, RefusesBadTenors) {
