@@ -28,6 +28,10 @@ NO_BUSINESS_DAY = K.BusinessCalendar.new_custom([], [0, 1, 2, 3, 4, 5, 6])
 FEB_END, FEB_END_2027 = date(2025, 2, 28), date(2027, 2, 28)
 WEEKENDS = K.BusinessCalendar.new_custom([], [5, 6])
 HAZARD = C.CreditImpliedCurve({D0: 0.02, date(2030, 1, 6): 0.02})
+# A period ending on a Saturday in the range's last week; a calendar whose week ends on
+# Thursday, so that no business day follows Thursday 9999-12-30.
+SATURDAY_END_9999 = date(9999, 6, 25), date(9999, 12, 25)
+THURSDAYS_LAST = K.BusinessCalendar.new_custom([], [4, 5, 6])
 SPLINE_DATES = [date(2025 + y, 1, 6) for y in range(6)]
 SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
 
@@ -582,6 +586,37 @@ CASES = [
     ("xcs lookback out of the date range",
      lambda: I.CrossCurrencySwap(D0, date(2027, 1, 6), fixing_method="rfr_lookback_2147483647"),
      ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days"),
+    # A look forward moves the first business day on or after a period's end, the day its last
+    # night closes on; an end after the range's last business day leaves nothing to close on.
+    ("ois look forward from a weekend end past the last date",
+     lambda: I.PyOvernightIndexedSwap(*SATURDAY_END_9999, "m", 3.0, calendar=WEEKENDS,
+                                      modifier="none", compounding_method="standard",
+                                      lookback=-5),
+     ValueError, r"^lookback moves 9999-12-27 by 5 business days, outside the dates 0001-01-01 "
+     r"to 9999-12-31$"),
+    ("ois document look forward from a weekend end past the last date",
+     lambda: solver_document(I.PyOvernightIndexedSwap(*SATURDAY_END_9999, "m", 3.0,
+                                                      calendar=WEEKENDS, modifier="none"),
+                             lambda d: [p.update(fixing_method={"RFRLookbackAverage": -5})
+                                        for p in d["float_leg"]["periods"]]),
+     ValueError, r"^lookback moves 9999-12-27 by 5 business days, outside the dates 0001-01-01 "
+     r"to 9999-12-31 at line 1 column \d+$"),
+    *[(f"float period {method} ending after the last business day",
+       lambda method=method: CF.FloatPeriod(date(9999, 12, 1), date(9999, 12, 31),
+                                            date(9999, 12, 31), 1e6, THURSDAYS_LAST,
+                                            fixing_method=method),
+       ValueError, r"^an overnight period ending 9999-12-31 closes its last night on the next "
+       r"business day, outside the dates 0001-01-01 to 9999-12-31$")
+      for method in ("rfr_payment_delay", "rfr_lookback_2", "rfr_lockout_average_2",
+                     "rfr_observation_shift_0")],
+    ("ois ending after the last business day",
+     lambda: I.PyOvernightIndexedSwap(date(9999, 6, 30), date(9999, 12, 31), "m", 3.0,
+                                      calendar=THURSDAYS_LAST, modifier="none"),
+     ValueError, r"^an overnight period ending 9999-12-31 closes its last night"),
+    ("zero float leg ending after the last business day",
+     lambda: CF.ZeroFloatLeg(date(9999, 12, 1), date(9999, 12, 31), date(9999, 12, 31), 1e6,
+                             THURSDAYS_LAST),
+     ValueError, r"^an overnight period ending 9999-12-31 closes its last night"),
     # A bond's lags, bounded by the dates each moves: coupon ends (ex-dividend dates), coupon
     # starts (fixings of a floating note), sub-period starts (fixings of a sub-period note).
     ("bond ex-dividend days before the first date",
@@ -738,6 +773,11 @@ def test_lags_within_the_date_range_still_build():
     I.PyBondInstrument("frn", D0, date(2027, 1, 6), fixing_lag=-2_000_000)
     I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, compounding_method="standard",
                              lookback=500_000)
+    # The look forward one business day short of the last date, from a weekend end.
+    assert math.isfinite(I.PyOvernightIndexedSwap(
+        *SATURDAY_END_9999, "m", 3.0, calendar=WEEKENDS, modifier="none",
+        compounding_method="standard", lookback=-4).npv(
+            C.DiscountCurve({date(9999, 1, 1): 1.0, date(9999, 12, 31): 0.99})))
     # A lockout freezes the last days' rate and moves no date.
     I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, compounding_method="standard",
                              lockout=2**31 - 1).npv(CURVE)
