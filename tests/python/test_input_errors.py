@@ -515,6 +515,34 @@ CASES = [
                                         for leg in ("premium_leg", "protection_leg")]),
      ValueError, r"^premium_leg.periods and protection_leg.periods are both empty: a "
      r"CreditDefaultSwap needs at least one period at line 1 column \d+$"),
+    # A swap's constructor builds each leg with a period: a document with one leg empty is none.
+    *[(f"{kind} document with {leg} empty",
+       lambda make=make, leg=leg, kw=kw: solver_document(
+           make(), lambda d: (d[leg] if "periods" in d[leg] else next(iter(d[leg].values())))[
+               "periods"].clear(), **kw),
+       ValueError, rf"^{leg}.periods is empty: an? {kind} needs at least one period in each leg "
+       r"at line 1 column \d+$")
+      for kind, leg, make, kw in [
+          ("SingleBasisSwap", "leg2", lambda: I.PySingleBasisSwap(D0, date(2027, 1, 6)), {}),
+          ("SingleBasisSwap", "leg1", lambda: I.PySingleBasisSwap(D0, date(2027, 1, 6)), {}),
+          ("CreditDefaultSwap", "premium_leg",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"), {}),
+          ("CreditDefaultSwap", "protection_leg",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"), {}),
+          ("InterestRateSwap", "fixed_leg",
+           lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0), {}),
+          ("InterestRateSwap", "float_leg", ndirs, {"fx_rates": F.FXRates({"usdbrl": 5.0}, D0)}),
+          ("OvernightIndexedSwap", "float_leg",
+           lambda: I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0), {}),
+          ("CrossCurrencySwap", "leg2", lambda: xcs("EUR", "USD"), {"fx_rates": EURUSD}),
+          ("CrossCurrencySwap", "leg1", lambda: I.NDXCS(D0, date(2027, 1, 6)),
+           {"fx_rates": F.FXRates({"usdbrl": 5.0}, D0)})]],
+    ("swap document without periods",
+     lambda: solver_document(I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0),
+                             lambda d: [d[leg]["periods"].clear()
+                                        for leg in ("fixed_leg", "float_leg")]),
+     ValueError, r"^fixed_leg.periods and float_leg.periods are both empty: an "
+     r"OvernightIndexedSwap needs at least one period at line 1 column \d+$"),
     # Day counts that move a date out of the range 0001-01-01 to 9999-12-31.
     ("translate out of the date range", lambda: CURVE.translate(10**7),
      ValueError, r"^days moves 2025-01-06 by 10000000 days, outside the dates 0001-01-01 to "
