@@ -66,6 +66,25 @@ def sub_period_frn():
     return I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m")
 
 
+def curves_named(*ids):
+    """Curves of twelve annual nodes with the given ids, and a swap to each node of each."""
+    ends = [date(2025 + k, 1, 6) for k in range(1, 13)]
+    curves = [C.DiscountCurve({D0: 1.0, **{e: 1.0 for e in ends}}, id=i) for i in ids]
+    swaps = [{"instrument": I.PyInterestRateSwap(D0, e, "a", 3.0), "target": 3.0,
+              "disc_curve_idx": k, "label": f"{k}_{e}"} for k in range(len(ids)) for e in ends]
+    return curves, swaps
+
+
+def call_named(call, *ids):
+    """iterate, delta or gamma of a solver of `curves_named(*ids)`."""
+    solver = S.PySolver(*curves_named(*ids))
+    if call == "iterate":
+        return solver.iterate()
+    n = 12 * len(ids)
+    return getattr(solver, call)(I.PyInterestRateSwap(D0, D1, "a", 3.0),
+                                 [[float(i == j) for j in range(n)] for i in range(n)])
+
+
 CASES = [
     # FX rates that cannot give a rate the instrument reads.
     ("ndf third currency unreachable", lambda: ndf().npv(CURVE, CURVE, EURUSD),
@@ -543,6 +562,27 @@ CASES = [
                                         for leg in ("fixed_leg", "float_leg")]),
      ValueError, r"^fixed_leg.periods and float_leg.periods are both empty: an "
      r"OvernightIndexedSwap needs at least one period at line 1 column \d+$"),
+    # A solve names a variable by its curve's id and the node's place: two curves whose names
+    # meet would share one column of the Jacobian for two unknowns.
+    ("iterate with two curves of one id",
+     lambda: S.PySolver(*curves_named("a", "a")).iterate(),
+     ValueError, r"^iterate needs curves with distinct ids: curves 0 and 1 are both 'a'$"),
+    ("iterate read back with two curves of one id",
+     lambda: S.PySolver.from_json(S.PySolver(*curves_named("a", "a")).to_json()).iterate(),
+     ValueError, r"^iterate needs curves with distinct ids: curves 0 and 1 are both 'a'$"),
+    ("iterate with a pre-solver of two curves of one id",
+     lambda: S.PySolver(*curves_named("b"),
+                        pre_solvers=[S.PySolver(*curves_named("a", "a"))]).iterate(),
+     ValueError, r"^iterate of pre_solvers\[0\] needs curves with distinct ids: curves 0 and 1 "
+     r"are both 'a'$"),
+    *[(f"{call} with ids that spell one variable", lambda call=call: call_named(call, "a", "a1"),
+       ValueError, rf"^{call} names one variable 'a10' for two unknowns: a node of curve 0 \('a'\) "
+       r"and a node of curve 1 \('a1'\)$") for call in ("iterate", "delta", "gamma")],
+    ("iterate with an id that spells an fx variable",
+     lambda: S.PySolver(*curves_named("fx_usdus"),
+                        fx_rates=F.FXRates({"usdus1": 1.0}, D0)).iterate(),
+     ValueError, r"^iterate names one variable 'fx_usdus1' for two unknowns: a node of curve 0 "
+     r"\('fx_usdus'\) and an FX rate$"),
     # Day counts that move a date out of the range 0001-01-01 to 9999-12-31.
     ("translate out of the date range", lambda: CURVE.translate(10**7),
      ValueError, r"^days moves 2025-01-06 by 10000000 days, outside the dates 0001-01-01 to "

@@ -179,6 +179,7 @@ nb::object list_of(const std::vector<InstrumentEntry>& entries, F f) {
 
 PyObject* solver_iterate(PySolver& s, const Arguments&) {
   value_or_raise(check_layout(s.solver));
+  value_or_raise(check_solve_variables(s.solver));
   SignalCheck signals;
   SolverResult result = s.solver.iterate(StopCheck(signals));
   signals.raise_if_stopped();
