@@ -70,6 +70,7 @@ double underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponP
 double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
                                   double spread) {
   double product = 1.0;
+  double total_dcf = 0.0;
   for (const SubPeriod& s : sub_periods) {
     double r;
     if (s.fixing_rate) {
@@ -80,8 +81,12 @@ double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const 
       internal_error("SubPeriodFRN needs curve for unfixed forward rates");
     }
     product *= 1.0 + r * s.dcf;
+    total_dcf += s.dcf;
   }
-  return spread + (product - 1.0);
+  // The growth over the period, as a rate a year over the sub-periods' own year fractions (the
+  // coupon multiplies it back by them); a period of no length has only its spread.
+  if (total_dcf == 0.0) return spread + (product - 1.0);
+  return spread + (product - 1.0) / total_dcf;
 }
 
 namespace {
