@@ -15,6 +15,17 @@ def is_internal_error(exc):
     return isinstance(exc, BaseException) and not isinstance(exc, Exception)
 
 
+def internal_error_type():
+    """The module's internal-error type, found among BaseException's subclasses (it is no
+    attribute of any module)."""
+    import korb._korb_ext  # noqa: F401 - the import creates the type
+
+    found = [c for c in BaseException.__subclasses__()
+             if c.__module__ == "korb._korb_ext" and c.__name__ == "InternalError"]
+    assert len(found) == 1, found
+    return found[0]
+
+
 @contextlib.contextmanager
 def internal_error(match=None):
     """Expects the module's internal error (a BaseException, not an Exception) with `match`."""

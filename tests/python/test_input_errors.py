@@ -968,6 +968,24 @@ CASES = [
                                initial_params=[0.03, 0.0, 0.0, -1000.0]),
      ValueError, r"^initial_params give no curve: the decay time exp\(ln tau\) must be "
      r"positive, got ln tau -1000$"),
+    # Smith-Wilson points at time 0 or two at one time leave the Wilson system singular.
+    ("smith-wilson point twice",
+     lambda: C.SmithWilson([D1, D1], [0.03, 0.03], 0.042, 0.1, base_date=D0),
+     ValueError, r"^dates\[0\] 2026-01-06 and dates\[1\] 2026-01-06 are at one time from "
+     r"base_date 2025-01-06: market points need distinct times$"),
+    ("smith-wilson point at time 0",
+     lambda: C.SmithWilson([D0, D1], [0.03, 0.03], 0.042, 0.1, base_date=D0),
+     ValueError, r"^dates\[0\] 2025-01-06 is at time 0 from base_date 2025-01-06"),
+    ("smith-wilson fit to two bonds of one maturity",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=c) for c in (0.03, 0.04)],
+                               [99.0, 100.0], D0, "SW", ufr=0.042, alpha=0.1),
+     ValueError, r"^maturities: bonds\[0\] 2026-01-06 and bonds\[1\] 2026-01-06 are at one "
+     r"time from base_date 2025-01-06"),
+    ("smith-wilson document refitted past the last date",
+     lambda: C.SmithWilson.from_json(json.dumps(
+         {"ufr": 0.04, "alpha": 0.1, "maturities": [1e300], "zeta": [0.0],
+          "convention": "Act365F", "base_date": "2025-01-01", "id": ""})).shift(1.0),
+     ValueError, r"^maturity moves 2025-01-01 by 9223372036854775807 days, outside the dates "),
 ]
 
 

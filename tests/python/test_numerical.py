@@ -7,6 +7,7 @@ import pytest
 import QuantLib as ql
 
 from korb._korb_ext import autodiff, curves, numerical as n
+from conftest import internal_error_type
 from option_names import COMPOUNDINGS, unknown
 
 NAMES = ["continuous", "annual", "semi_annual", "quarterly", "daily", "simple"]
@@ -109,16 +110,13 @@ def test_brent_solve_lets_interrupts_through_and_stops(exc):
 
 
 def test_brent_solve_lets_the_internal_error_of_a_nested_call_through():
-    def f(x):
-        # A stored market time whose regenerated date is past the last representable date.
-        curves.SmithWilson.from_json(
-            '{"ufr":0.04,"alpha":0.1,"maturities":[1e300],"zeta":[0.0],"convention":"Act365F",'
-            '"base_date":"2025-01-01","id":""}').shift(1.0)
-        return x
+    error = internal_error_type()
 
-    with pytest.raises(BaseException) as e:
+    def f(x):
+        raise error("a nested fault")
+
+    with pytest.raises(error, match="^a nested fault$"):
         n.brent_solve(f, -1, 1)
-    assert not isinstance(e.value, Exception)
 
 
 @pytest.mark.parametrize("fn, args, kwargs, exc, match", [

@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import internal_error, is_internal_error, keyboard_interrupt_after, real
+from conftest import internal_error_type, is_internal_error, keyboard_interrupt_after, real
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import calendar as C
 from korb._korb_ext import cashflows as cf
@@ -281,21 +281,32 @@ def test_delta_and_gamma_value_on_curves_0_and_1_so_cross_currency_swaps_have_no
                 risk(inst, jac)
 
 
-def far_maturity_smith_wilson():
-    return curves.SmithWilson.from_json(
-        '{"ufr":0.04,"alpha":0.1,"maturities":[1e300],"zeta":[0.0],"convention":"Act365F",'
-        '"base_date":"2025-01-01","id":""}')
-
-
 def test_the_internal_error_is_a_base_exception_that_except_exception_misses():
+    error = internal_error_type()
+    assert issubclass(error, BaseException) and not issubclass(error, Exception)
+    assert error.__doc__ == "A condition the library treats as fatal (not a user-input error)."
     with pytest.raises(BaseException) as info:
         try:
-            # A stored market time whose regenerated date is past the representable range.
-            far_maturity_smith_wilson().shift(1.0)
+            raise error("a fault of the library")
         except Exception:  # noqa: BLE001 - the point: this clause does not catch it
             pytest.fail("the internal error was caught as an Exception")
     assert is_internal_error(info.value)
-    assert type(info.value).__name__ == "InternalError"
+
+
+def test_a_stored_smith_wilson_curve_refits_only_at_dates_a_curve_can_hold():
+    # A maturity of 1e300 years regenerates past the last date; two maturities a few minutes
+    # apart regenerate on one day. Neither is a curve to refit.
+    def stored(maturities):
+        return curves.SmithWilson.from_json(json.dumps(
+            {"ufr": 0.04, "alpha": 0.1, "maturities": maturities, "zeta": [0.0] * len(maturities),
+             "convention": "Act365F", "base_date": "2025-01-01", "id": ""}))
+
+    with pytest.raises(ValueError, match="^maturity moves 2025-01-01 by 9223372036854775807 "
+                                         "days, outside the dates 0001-01-01 to 9999-12-31$"):
+        stored([1e300]).shift(1.0)
+    with pytest.raises(ValueError, match="are at one time from base_date 2025-01-04"):
+        stored([1.0, 1.0001]).translate(3)
+    assert stored([2.0, 1.0]).shift(1.0).discount_factor(date(2026, 1, 1)) < 1.0
 
 
 def test_spline_refuses_an_ill_conditioned_system_and_the_other_cubics_take_many_nodes():

@@ -168,20 +168,26 @@ FittedCurveInner candidate_of(Result<Curve> built) {
 }
 
 // Refuses a fit one of whose candidate curves would take a year fraction its day count cannot
-// give without a calendar or a termination date: a Smith-Wilson maturity, or a query of the
-// pricing. The pricing asks the same dates whatever the parameters, so one pricing at `x`
-// answers for the whole search.
+// give without a calendar or a termination date (a Smith-Wilson maturity, or a query of the
+// pricing), or a Smith-Wilson fit to two maturities at one time. The pricing asks the same dates
+// whatever the parameters, so one pricing at `x` answers for the whole search.
 Result<void> check_year_fractions(const FittedModel& model, DayCountConvention convention,
                                   Date base_date, const std::vector<Date>& maturity_dates,
                                   const BondPricer& pricer, const std::vector<double>& x) {
-  if (!calendar::dcf_may_need_options(convention)) return {};
+  const bool may_refuse = calendar::dcf_may_need_options(convention);
   if (std::holds_alternative<fitted::SmithWilsonModel>(model)) {
     for (const Date d : maturity_dates) {
+      if (!may_refuse) break;
       if (Result<void> f = calendar::check_dcf_without_options(convention, d, "FittedBondCurve");
           !f)
         return f;
     }
+    // One point a bond's maturity: two bonds at one time leave the Wilson system singular.
+    if (Result<void> t = SmithWilson::check_dates(maturity_dates, convention, base_date, "bonds");
+        !t)
+      return unexpected("maturities: " + t.error());
   }
+  if (!may_refuse) return {};
   const FittedCurveInner candidate =
       fitted::build_candidate(x, model, convention, base_date, maturity_dates);
   const CheckingCurve checking(as_query(candidate), "FittedBondCurve");

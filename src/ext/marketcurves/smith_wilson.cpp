@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "autodiff/linalg.hpp"
 #include "marketcurves/node_curves.hpp"
@@ -22,6 +23,8 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
         !f)
       return unexpected(f.error());
   }
+  if (Result<void> t = check_dates(dates, setup.convention, setup.base_date, "dates"); !t)
+    return unexpected(t.error());
   // The curve is built in its place in the result, then its maturities and weights are filled.
   Result<SmithWilson> out(
       std::in_place, FactoryKey<SmithWilson>(),
@@ -42,6 +45,32 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
   }
   c.fields_.zeta = autodiff::dsolve_f64(a, b);
   return out;
+}
+
+Result<void> SmithWilson::check_dates(const std::vector<Date>& dates,
+                                      calendar::DayCountConvention convention, Date base_date,
+                                      std::string_view what) {
+  const auto named = [&](std::size_t i) {
+    return std::string(what) + "[" + std::to_string(i) + "] " + dates[i].to_string();
+  };
+  std::vector<double> times;
+  times.reserve(dates.size());
+  for (Date d : dates) times.push_back(curve_dcf(convention, base_date, d));
+  // A point at time 0 has an all-zero kernel row and two points at one time have equal rows:
+  // the system has no solution, and every discount factor would be NaN.
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (times[i] == 0.0) {
+      return unexpected(named(i) + " is at time 0 from base_date " + base_date.to_string() +
+                        ": a market point needs a time other than 0");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (times[j] == times[i]) {
+        return unexpected(named(j) + " and " + named(i) + " are at one time from base_date " +
+                          base_date.to_string() + ": market points need distinct times");
+      }
+    }
+  }
+  return {};
 }
 
 Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {

@@ -42,9 +42,14 @@ class SmithWilson final : public CurveQuery {
 
   /// Fits the Wilson weights to continuously compounded zero `rates` at `dates` (year fractions
   /// from the setup's base date under its convention, in input order). Unequal lengths, no
-  /// dates or an `alpha` not greater than 0 are the error; a singular system is not detected.
+  /// dates, an `alpha` not greater than 0, and dates `check_dates` refuses are the error.
   static Result<SmithWilson> build(const std::vector<Date>& dates, const std::vector<double>& rates,
                                    SmithWilsonSetup setup);
+  /// Refuses market dates at time 0 from `base_date` or two at one time (the Wilson system is
+  /// then singular), naming them "{what}[i] {date}".
+  static Result<void> check_dates(const std::vector<Date>& dates,
+                                  calendar::DayCountConvention convention, Date base_date,
+                                  std::string_view what);
   /// Makes a curve of stored fields without refitting; a weight count that differs from the
   /// maturity count is the error, and so are no maturities or an `alpha` not greater than 0 (as
   /// `build` words them).

@@ -83,12 +83,23 @@ Result<CompositeCurve> map_members(const CompositeCurve& curve, F f) {
   return value_or_internal(CompositeCurve::from_fields({std::move(*members), curve.id()}));
 }
 
-// The regenerated market date of a stored maturity t.
-Date regenerated_date(Date base, double t) { return base.add_days(saturating_trunc(t * 365.25)); }
+// The regenerated market dates of the stored maturities t; a read curve's maturity may lie
+// past the dates a curve can hold.
+Result<std::vector<Date>> regenerated_dates(const SmithWilson& curve) {
+  std::vector<Date> out;
+  out.reserve(curve.maturities().size());
+  for (double t : curve.maturities()) {
+    Result<Date> d =
+        calendar::checked_add_days(curve.base_date(), saturating_trunc(t * 365.25), "maturity");
+    if (!d) return unexpected(d.error());
+    out.push_back(*d);
+  }
+  return out;
+}
 
 // The receiver's own zero rate at the regenerated date, over the stored maturity t.
-double implied_rate(const SmithWilson& curve, double t) {
-  const double df = real(curve.discount_factor(regenerated_date(curve.base_date(), t)));
+double implied_rate(const SmithWilson& curve, Date regenerated, double t) {
+  const double df = real(curve.discount_factor(regenerated));
   if (std::abs(t) < kTimeGuard) return 0.0;
   return -std::log(df) / t;
 }
@@ -240,29 +251,36 @@ Result<NelsonSiegelSvensson> translate_nelson_siegel_svensson(const NelsonSiegel
   return value_or_internal(NelsonSiegelSvensson::build(std::move(f)));
 }
 
-SmithWilson shift_smith_wilson(const SmithWilson& c, double bp) {
+Result<SmithWilson> shift_smith_wilson(const SmithWilson& c, double bp) {
   const double s = bp / 10000.0;
+  Result<std::vector<Date>> dates = regenerated_dates(c);
+  if (!dates) return unexpected(dates.error());
   std::vector<double> rates;
-  std::vector<Date> dates;
-  for (double t : c.maturities()) rates.push_back(implied_rate(c, t) + s);
-  for (double t : c.maturities()) dates.push_back(regenerated_date(c.base_date(), t));
-  return value_or_internal(SmithWilson::build(
-      dates, rates, {c.ufr(), c.alpha(), c.convention(), c.base_date(), c.id()}));
+  rates.reserve(dates->size());
+  for (std::size_t i = 0; i < dates->size(); ++i)
+    rates.push_back(implied_rate(c, (*dates)[i], c.maturities()[i]) + s);
+  // A read curve's maturities may regenerate as dates the fit cannot take (one date twice).
+  return SmithWilson::build(*dates, rates,
+                            {c.ufr(), c.alpha(), c.convention(), c.base_date(), c.id()});
 }
 
 Result<SmithWilson> translate_smith_wilson(const SmithWilson& c, int64_t days) {
   const Result<Date> base = moved_date(c.base_date(), days);
   if (!base) return unexpected(base.error());
+  Result<std::vector<Date>> regenerated = regenerated_dates(c);
+  if (!regenerated) return unexpected(regenerated.error());
   std::vector<Date> dates;
-  std::vector<double> rates;
-  for (double t : c.maturities()) {
-    const Result<Date> moved = moved_date(regenerated_date(c.base_date(), t), days);
+  dates.reserve(regenerated->size());
+  for (Date d : *regenerated) {
+    const Result<Date> moved = moved_date(d, days);
     if (!moved) return unexpected(moved.error());
     dates.push_back(*moved);
   }
-  for (double t : c.maturities()) rates.push_back(implied_rate(c, t));
-  return value_or_internal(
-      SmithWilson::build(dates, rates, {c.ufr(), c.alpha(), c.convention(), *base, c.id()}));
+  std::vector<double> rates;
+  rates.reserve(dates.size());
+  for (std::size_t i = 0; i < regenerated->size(); ++i)
+    rates.push_back(implied_rate(c, (*regenerated)[i], c.maturities()[i]));
+  return SmithWilson::build(dates, rates, {c.ufr(), c.alpha(), c.convention(), *base, c.id()});
 }
 
 }  // namespace korb::curves::transforms

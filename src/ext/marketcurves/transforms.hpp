@@ -65,8 +65,9 @@ Result<NelsonSiegelSvensson> translate_nelson_siegel_svensson(const NelsonSiegel
                                                               int64_t days);
 
 /// Returns the curve refitted at the regenerated market dates (base date + trunc(t x 365.25)
-/// days) to its own implied rates -ln(DF) / t plus bp/10000; ufr and alpha are kept.
-SmithWilson shift_smith_wilson(const SmithWilson& curve, double bp);
+/// days) to its own implied rates -ln(DF) / t plus bp/10000; ufr and alpha are kept. A
+/// maturity regenerated past the date range, or dates the fit refuses, are the error.
+Result<SmithWilson> shift_smith_wilson(const SmithWilson& curve, double bp);
 /// Returns the curve refitted with base date and regenerated market dates moved by `days`, to
 /// the implied rates at the unmoved regenerated dates.
 Result<SmithWilson> translate_smith_wilson(const SmithWilson& curve, int64_t days);

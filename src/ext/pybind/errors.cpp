@@ -41,6 +41,8 @@ void set_pending_from_current_exception() noexcept {
 }
 
 void register_exception_translators() {
+  // The type exists from import on, so that it can be told apart before anything raises it.
+  (void)internal_error_type();
   nb::register_exception_translator([](const std::exception_ptr& p, void*) {
     try {
       std::rethrow_exception(p);

@@ -220,13 +220,13 @@ TEST(Transforms, SmithWilsonRegeneratesMarketDates) {
   };
   // 366 days: 366/365 x 365.25 truncates to 366, the same date; the refit is the same curve.
   const SmithWilson near = fit(ymd(2025, 1, 1));
-  const SmithWilson same = shift_smith_wilson(near, 0.0);
+  const SmithWilson same = shift_smith_wilson(near, 0.0).value();
   EXPECT_NEAR(same.maturities()[0], near.maturities()[0], 0.0);
   const Date probe = ymd(2024, 9, 9);
   EXPECT_NEAR(real(same.discount_factor(probe)), real(near.discount_factor(probe)), 1e-15);
   // 3653 days regenerate as 3655 days, fitted to -ln(DF) / (3653/365) at that date.
   const SmithWilson far = fit(ymd(2034, 1, 1));
-  const SmithWilson refit = shift_smith_wilson(far, 25.0);
+  const SmithWilson refit = shift_smith_wilson(far, 25.0).value();
   const Date regen = ymd(2034, 1, 3);
   EXPECT_EQ(refit.maturities()[0], 3655.0 / 365.0);
   const double rate = -std::log(real(far.discount_factor(regen))) / (3653.0 / 365.0) + 0.0025;
@@ -237,9 +237,9 @@ TEST(Transforms, SmithWilsonRegeneratesMarketDates) {
   // Translate moves the base and the regenerated dates; the rates are the unshifted ones.
   const SmithWilson moved = translate_smith_wilson(far, 10).value();
   EXPECT_EQ(moved.base_date(), base.add_days(10));
-  EXPECT_EQ(moved.maturities(), shift_smith_wilson(far, 0.0).maturities());
+  EXPECT_EQ(moved.maturities(), shift_smith_wilson(far, 0.0).value().maturities());
   EXPECT_NEAR(real(moved.discount_factor(regen.add_days(10))),
-              real(shift_smith_wilson(far, 0.0).discount_factor(regen)), 1e-15);
+              real(shift_smith_wilson(far, 0.0).value().discount_factor(regen)), 1e-15);
   // Stored fields without maturities (or with a bad alpha), as a document may hold them, make
   // no curve, as the builder refuses them.
   const auto with_maturities = [&](V maturities) {
@@ -252,12 +252,23 @@ TEST(Transforms, SmithWilsonRegeneratesMarketDates) {
   SmithWilsonFields flat = far.fields();
   flat.alpha = 0.0;
   EXPECT_EQ(SmithWilson::from_fields(flat).error(), "alpha must be positive");
-  // A market date regenerated out of the range is the library's own overflow.
+  // Stored maturities regenerated out of the range, or onto the base date or one date, give no
+  // curve to refit.
   const SmithWilson huge = with_maturities({1e300}).value();
-  EXPECT_EQ(internal_message([&] { (void)translate_smith_wilson(huge, 0); }), "date overflow");
-  const SmithWilson nan_t = with_maturities({std::nan("")}).value();
+  const std::string past =
+      "maturity moves 2024-01-01 by 9223372036854775807 days, outside the "
+      "dates 0001-01-01 to 9999-12-31";
+  EXPECT_EQ(translate_smith_wilson(huge, 0).error(), past);
+  EXPECT_EQ(shift_smith_wilson(huge, 1.0).error(), past);
   // A NaN maturity regenerates on the base date.
-  EXPECT_EQ(internal_message([&] { (void)translate_smith_wilson(nan_t, 0); }), "");
+  const SmithWilson nan_t = with_maturities({std::nan("")}).value();
+  EXPECT_EQ(shift_smith_wilson(nan_t, 0.0).error(),
+            "dates[0] 2024-01-01 is at time 0 from base_date 2024-01-01: a market point needs a "
+            "time other than 0");
+  const SmithWilson twice = with_maturities({1.0, 1.0001}).value();
+  EXPECT_EQ(translate_smith_wilson(twice, 0).error(),
+            "dates[0] 2024-12-31 and dates[1] 2024-12-31 are at one time from base_date "
+            "2024-01-01: market points need distinct times");
 }
 
 }  // namespace
