@@ -2,11 +2,15 @@
 // Dated bond cash flows, period lookup, notional schedule, fixings and sub-period compounding.
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "calendar/date_arithmetic.hpp"
 #include "core/internal_error.hpp"
@@ -54,34 +58,62 @@ double limit_by_cap_and_floor(double rate, std::optional<double> cap, std::optio
   return rate;
 }
 
-double underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
-                       const CurveQuery* curve, const char* no_curve_message) {
-  if (p.sub_periods) return compounded_sub_period_rate(*p.sub_periods, curve, data.spread);
+}  // namespace detail
+
+namespace {
+
+// The curve's forward rate from `start` to `end`: the Number with the curve's derivatives, or
+// its real part.
+template <class T>
+T forecast_rate(const CurveQuery& curve, Date start, Date end) {
+  if constexpr (std::is_same_v<T, double>) {
+    return detail::forward_real(curve, start, end);
+  } else {
+    return curve.forward_rate(start, end);
+  }
+}
+
+// spread + (prod(1 + r x dcf) - 1): a Number compounds the forecast rates with their
+// derivatives; the real part takes the same steps in the same order as the plain float.
+template <class T>
+T compounded_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve, double spread) {
+  T product = 1.0;
+  for (const SubPeriod& s : sub_periods) {
+    T r;
+    if (s.fixing_rate) {
+      r = *s.fixing_rate;
+    } else if (curve != nullptr) {
+      r = forecast_rate<T>(*curve, s.start, s.end);
+    } else {
+      internal_error("SubPeriodFRN needs curve for unfixed forward rates");
+    }
+    product = std::move(product) * (1.0 + std::move(r) * s.dcf);
+  }
+  return spread + (std::move(product) - 1.0);
+}
+
+template <class T>
+T underlying(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+             const CurveQuery* curve, const char* no_curve_message) {
+  if (p.sub_periods) return compounded_rate<T>(*p.sub_periods, curve, data.spread);
   if (p.fixing_rate) return *p.fixing_rate;
   if (curve == nullptr) {
     if (no_curve_message == nullptr) return data.spread;
     internal_error(no_curve_message);
   }
-  return forward_real(*curve, p.start, p.end) + data.spread;
+  return forecast_rate<T>(*curve, p.start, p.end) + data.spread;
 }
 
-}  // namespace detail
+}  // namespace
+
+double detail::underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                               const CurveQuery* curve, const char* no_curve_message) {
+  return underlying<double>(data, p, curve, no_curve_message);
+}
 
 double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
                                   double spread) {
-  double product = 1.0;
-  for (const SubPeriod& s : sub_periods) {
-    double r;
-    if (s.fixing_rate) {
-      r = *s.fixing_rate;
-    } else if (curve != nullptr) {
-      r = detail::forward_real(*curve, s.start, s.end);
-    } else {
-      internal_error("SubPeriodFRN needs curve for unfixed forward rates");
-    }
-    product *= 1.0 + r * s.dcf;
-  }
-  return spread + (product - 1.0);
+  return compounded_rate<double>(sub_periods, curve, spread);
 }
 
 namespace {
@@ -92,22 +124,39 @@ double sum_of_dcf(const std::vector<SubPeriod>& sub_periods) {
   return sum;
 }
 
-double caplet_value(VolModel model, double forward, bool is_cap, double strike, double vol,
-                    double time) {
-  // The forward enters as a plain float, so only the real value comes back.
-  return autodiff::real(models::caplet(model, Number(forward), is_cap, strike, vol, time));
+// The rate limited by the cap, then by the floor: the rate itself, derivatives kept, while no
+// bound takes over, else the bound as a plain float.
+Number limit_by_cap_and_floor(Number rate, std::optional<double> cap, std::optional<double> floor) {
+  const double r = autodiff::real(rate);
+  const double limited = detail::limit_by_cap_and_floor(r, cap, floor);
+  if (std::bit_cast<std::uint64_t>(limited) == std::bit_cast<std::uint64_t>(r)) return rate;
+  return Number(limited);
 }
 
-double capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+// The caplet value on the forward `f`, with the derivatives of `f`. Its real part is the one
+// the plain float forward gives: the second-order kernel divides through a reciprocal, which
+// may move the last bit.
+Number caplet_value(VolModel model, const Number& f, bool is_cap, double strike, double vol,
+                    double time) {
+  Number value = models::caplet(model, f, is_cap, strike, vol, time);
+  if (f.index() == 0) return value;
+  const double plain =
+      autodiff::real(models::caplet(model, Number(autodiff::real(f)), is_cap, strike, vol, time));
+  std::visit(Overloaded{[&](double& x) { x = plain; }, [&](auto& x) { x.real = plain; }}, value);
+  return value;
+}
+
+Number capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
                            Date as_of, const CurveQuery* curve) {
-  const double f =
-      detail::underlying_rate(data, p, curve, "CappedFloored needs curve for forward rates");
+  Number f = underlying<Number>(data, p, curve, "CappedFloored needs curve for forward rates");
   const double t = static_cast<double>(days_between(as_of, p.start)) / 365.0;
-  if (!(t > 0.0)) return detail::limit_by_cap_and_floor(f, data.cap_rate, data.floor_rate);
-  double c = f;
-  if (data.cap_rate) c = c - caplet_value(data.vol_model, f, true, *data.cap_rate, data.vol, t);
+  if (!(t > 0.0)) return limit_by_cap_and_floor(std::move(f), data.cap_rate, data.floor_rate);
+  // Both options are written on the uncapped rate, whose derivatives they carry.
+  Number c = f;
+  if (data.cap_rate)
+    c = std::move(c) - caplet_value(data.vol_model, f, true, *data.cap_rate, data.vol, t);
   if (data.floor_rate)
-    c = c + caplet_value(data.vol_model, f, false, *data.floor_rate, data.vol, t);
+    c = std::move(c) + caplet_value(data.vol_model, f, false, *data.floor_rate, data.vol, t);
   return c;
 }
 
@@ -129,15 +178,15 @@ class FlowBuilder {
   void operator()(const FloatRateNoteData& d) const {
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      double r;
+      Number r;
       if (p.fixing_rate) {
         r = *p.fixing_rate;
       } else if (curve_ != nullptr) {
-        r = detail::forward_real(*curve_, p.start, p.end) + d.spread;
+        r = forecast_rate<Number>(*curve_, p.start, p.end) + d.spread;
       } else {
         internal_error("FRN needs curve for forward rates");
       }
-      coupon(p.payment, (r * face_) * p.dcf);
+      coupon(p.payment, (std::move(r) * face_) * p.dcf);
     }
   }
   void operator()(const ZeroCouponBondData&) const {}
@@ -170,8 +219,8 @@ class FlowBuilder {
   void operator()(const SubPeriodFRNData& d) const {
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      const double r = compounded_sub_period_rate(p.sub_periods, curve_, d.spread);
-      coupon(p.payment, (r * face_) * sum_of_dcf(p.sub_periods));
+      Number r = compounded_rate<Number>(p.sub_periods, curve_, d.spread);
+      coupon(p.payment, (std::move(r) * face_) * sum_of_dcf(p.sub_periods));
     }
   }
   void operator()(const CappedFlooredData& d) const {
@@ -182,12 +231,13 @@ class FlowBuilder {
   }
 
  private:
-  void coupon(Date date, double amount) const {
-    out_.push_back(BondCashflow{date, Number(amount), BondCashflowKind::Coupon});
+  // A floating coupon carries the derivatives of the rates forecast on the curve.
+  void coupon(Date date, Number amount) const {
+    out_.push_back(BondCashflow{date, std::move(amount), BondCashflowKind::Coupon});
   }
   // The coupon of period `i` of a kind with an ex-dividend window.
   void fixed_coupon(std::size_t i, Date date, double amount) const {
-    if (ex_coupon_ != i) coupon(date, amount);
+    if (ex_coupon_ != i) coupon(date, Number(amount));
   }
 
   Date as_of_;
