@@ -73,35 +73,68 @@ T forecast_rate(const CurveQuery& curve, Date start, Date end) {
   }
 }
 
-// spread + (prod(1 + r x dcf) - 1): a Number compounds the forecast rates with their
-// derivatives; the real part takes the same steps in the same order as the plain float.
+// The forward rate plus the spread, on plain floats when the forward is one.
+double with_spread(double forward, double spread) { return forward + spread; }
+Number with_spread(Number&& forward, double spread) {
+  if (const double* f = std::get_if<double>(&forward)) return *f + spread;
+  return std::move(forward) + spread;
+}
+
+// The rate of a sub-period: its fixing, else the curve's forward rate.
 template <class T>
-T compounded_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve, double spread) {
-  T product = 1.0;
-  for (const SubPeriod& s : sub_periods) {
-    T r;
-    if (s.fixing_rate) {
-      r = *s.fixing_rate;
-    } else if (curve != nullptr) {
-      r = forecast_rate<T>(*curve, s.start, s.end);
-    } else {
-      internal_error("SubPeriodFRN needs curve for unfixed forward rates");
+T sub_period_rate(const SubPeriod& s, const CurveQuery* curve) {
+  if (s.fixing_rate) return *s.fixing_rate;
+  if (curve == nullptr) internal_error("SubPeriodFRN needs curve for unfixed forward rates");
+  return forecast_rate<T>(*curve, s.start, s.end);
+}
+
+// spread + (prod(1 + r x dcf) - 1) over the sub-periods.
+double compounded_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
+                       double spread) {
+  double product = 1.0;
+  for (const SubPeriod& s : sub_periods) product *= 1.0 + sub_period_rate<double>(s, curve) * s.dcf;
+  return spread + (product - 1.0);
+}
+
+// The same with the derivatives of the forecast rates. The product runs on plain floats until a
+// rate carries derivatives, then on Numbers, whose real part takes the same steps in the same
+// order.
+Number compounded_number(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
+                         double spread) {
+  double plain = 1.0;
+  for (std::size_t i = 0; i < sub_periods.size(); ++i) {
+    Number r = sub_period_rate<Number>(sub_periods[i], curve);
+    if (const double* x = std::get_if<double>(&r)) {
+      plain *= 1.0 + *x * sub_periods[i].dcf;
+      continue;
     }
-    product = std::move(product) * (1.0 + std::move(r) * s.dcf);
+    Number product = plain;
+    while (true) {
+      product = std::move(product) * (1.0 + std::move(r) * sub_periods[i].dcf);
+      if (++i == sub_periods.size()) break;
+      r = sub_period_rate<Number>(sub_periods[i], curve);
+    }
+    return spread + (std::move(product) - 1.0);
   }
-  return spread + (std::move(product) - 1.0);
+  return spread + (plain - 1.0);
 }
 
 template <class T>
 T underlying(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
              const CurveQuery* curve, const char* no_curve_message) {
-  if (p.sub_periods) return compounded_rate<T>(*p.sub_periods, curve, data.spread);
+  if (p.sub_periods) {
+    if constexpr (std::is_same_v<T, double>) {
+      return compounded_rate(*p.sub_periods, curve, data.spread);
+    } else {
+      return compounded_number(*p.sub_periods, curve, data.spread);
+    }
+  }
   if (p.fixing_rate) return *p.fixing_rate;
   if (curve == nullptr) {
     if (no_curve_message == nullptr) return data.spread;
     internal_error(no_curve_message);
   }
-  return forecast_rate<T>(*curve, p.start, p.end) + data.spread;
+  return with_spread(forecast_rate<T>(*curve, p.start, p.end), data.spread);
 }
 
 }  // namespace
@@ -113,7 +146,7 @@ double detail::underlying_rate(const CappedFlooredData& data, const CappedFloore
 
 double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
                                   double spread) {
-  return compounded_rate<double>(sub_periods, curve, spread);
+  return compounded_rate(sub_periods, curve, spread);
 }
 
 namespace {
@@ -126,38 +159,50 @@ double sum_of_dcf(const std::vector<SubPeriod>& sub_periods) {
 
 // The rate limited by the cap, then by the floor: the rate itself, derivatives kept, while no
 // bound takes over, else the bound as a plain float.
-Number limit_by_cap_and_floor(Number rate, std::optional<double> cap, std::optional<double> floor) {
+double limited(double rate, std::optional<double> cap, std::optional<double> floor) {
+  return detail::limit_by_cap_and_floor(rate, cap, floor);
+}
+Number limited(Number&& rate, std::optional<double> cap, std::optional<double> floor) {
   const double r = autodiff::real(rate);
-  const double limited = detail::limit_by_cap_and_floor(r, cap, floor);
-  if (std::bit_cast<std::uint64_t>(limited) == std::bit_cast<std::uint64_t>(r)) return rate;
-  return Number(limited);
+  const double bounded = detail::limit_by_cap_and_floor(r, cap, floor);
+  if (std::bit_cast<std::uint64_t>(bounded) == std::bit_cast<std::uint64_t>(r))
+    return std::move(rate);
+  return Number(bounded);
 }
 
-// The caplet value on the forward `f`, with the derivatives of `f`. Its real part is the one
-// the plain float forward gives: the second-order kernel divides through a reciprocal, which
-// may move the last bit.
+// The caplet (`is_cap`) or floorlet value on the forward `f`.
+double caplet_value(VolModel model, double f, bool is_cap, double strike, double vol, double time) {
+  return autodiff::real(models::caplet(model, Number(f), is_cap, strike, vol, time));
+}
+// With the derivatives of a dual `f`. The real part is the one the plain float forward gives:
+// the second-order kernel divides through a reciprocal, which may move the last bit.
 Number caplet_value(VolModel model, const Number& f, bool is_cap, double strike, double vol,
                     double time) {
   Number value = models::caplet(model, f, is_cap, strike, vol, time);
-  if (f.index() == 0) return value;
-  const double plain =
-      autodiff::real(models::caplet(model, Number(autodiff::real(f)), is_cap, strike, vol, time));
+  const double plain = caplet_value(model, autodiff::real(f), is_cap, strike, vol, time);
   std::visit(Overloaded{[&](double& x) { x = plain; }, [&](auto& x) { x.real = plain; }}, value);
   return value;
+}
+
+// The coupon rate on the underlying rate `f`, `t` years before the period starts: the options
+// on `f` before the start, the bounds once it has started.
+template <class T>
+T capped_floored(const CappedFlooredData& data, T f, double t) {
+  if (!(t > 0.0)) return limited(std::move(f), data.cap_rate, data.floor_rate);
+  T c = f;
+  if (data.cap_rate)
+    c = std::move(c) - caplet_value(data.vol_model, f, true, *data.cap_rate, data.vol, t);
+  if (data.floor_rate)
+    c = std::move(c) + caplet_value(data.vol_model, f, false, *data.floor_rate, data.vol, t);
+  return c;
 }
 
 Number capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
                            Date as_of, const CurveQuery* curve) {
   Number f = underlying<Number>(data, p, curve, "CappedFloored needs curve for forward rates");
   const double t = static_cast<double>(days_between(as_of, p.start)) / 365.0;
-  if (!(t > 0.0)) return limit_by_cap_and_floor(std::move(f), data.cap_rate, data.floor_rate);
-  // Both options are written on the uncapped rate, whose derivatives they carry.
-  Number c = f;
-  if (data.cap_rate)
-    c = std::move(c) - caplet_value(data.vol_model, f, true, *data.cap_rate, data.vol, t);
-  if (data.floor_rate)
-    c = std::move(c) + caplet_value(data.vol_model, f, false, *data.floor_rate, data.vol, t);
-  return c;
+  if (const double* plain = std::get_if<double>(&f)) return capped_floored(data, *plain, t);
+  return capped_floored(data, std::move(f), t);
 }
 
 /// Appends the coupon flows of the periods paid after `as_of`, without the coupon of the period
@@ -178,15 +223,18 @@ class FlowBuilder {
   void operator()(const FloatRateNoteData& d) const {
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      Number r;
       if (p.fixing_rate) {
-        r = *p.fixing_rate;
+        coupon(p.payment, floating_amount(*p.fixing_rate, p.dcf));
       } else if (curve_ != nullptr) {
-        r = forecast_rate<Number>(*curve_, p.start, p.end) + d.spread;
+        Number forward = curve_->forward_rate(p.start, p.end);
+        if (const double* f = std::get_if<double>(&forward)) {
+          coupon(p.payment, floating_amount(*f + d.spread, p.dcf));
+        } else {
+          coupon(p.payment, ((std::move(forward) + d.spread) * face_) * p.dcf);
+        }
       } else {
         internal_error("FRN needs curve for forward rates");
       }
-      coupon(p.payment, (std::move(r) * face_) * p.dcf);
     }
   }
   void operator()(const ZeroCouponBondData&) const {}
@@ -219,19 +267,24 @@ class FlowBuilder {
   void operator()(const SubPeriodFRNData& d) const {
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      Number r = compounded_rate<Number>(p.sub_periods, curve_, d.spread);
-      coupon(p.payment, (std::move(r) * face_) * sum_of_dcf(p.sub_periods));
+      Number r = compounded_number(p.sub_periods, curve_, d.spread);
+      coupon(p.payment, floating_amount(std::move(r), sum_of_dcf(p.sub_periods)));
     }
   }
   void operator()(const CappedFlooredData& d) const {
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      coupon(p.payment, (capped_floored_rate(d, p, as_of_, curve_) * face_) * p.dcf);
+      coupon(p.payment, floating_amount(capped_floored_rate(d, p, as_of_, curve_), p.dcf));
     }
   }
 
  private:
-  // A floating coupon carries the derivatives of the rates forecast on the curve.
+  // (rate x face) x dcf: a forecast rate brings the curve's derivatives with it.
+  Number floating_amount(double rate, double dcf) const { return (rate * face_) * dcf; }
+  Number floating_amount(Number&& rate, double dcf) const {
+    if (const double* r = std::get_if<double>(&rate)) return floating_amount(*r, dcf);
+    return (std::move(rate) * face_) * dcf;
+  }
   void coupon(Date date, Number amount) const {
     out_.push_back(BondCashflow{date, std::move(amount), BondCashflowKind::Coupon});
   }

@@ -2,9 +2,9 @@
 // Present value, dirty price and clean price of a bond on a curve, and under a z-spread: one
 // discounted sum of the flows, in `Number` or, where only real parts are wanted, in plain floats.
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "instruments/credit/bond.hpp"
@@ -27,29 +27,28 @@ T as_scalar(Number&& x) {
   }
 }
 
-// Flows whose amounts keep their Numbers: a floating coupon read on a curve carries the
-// derivatives of its forecast rates.
-struct NumberFlows {
-  std::vector<Date> dates;
-  std::vector<Number> amounts;
+// Flows with, beside every real amount, the amounts that carry derivatives: the floating coupons
+// forecast on a dual curve. On a float curve there are none, and the sum runs on plain floats.
+struct NumberFlows : Flows {
+  std::vector<std::pair<std::size_t, Number>> forecast;  ///< (flow index, amount), in flow order
 };
 
 // The flows of a sum in `T`: real amounts for plain floats, Numbers otherwise.
 template <class T>
 using FlowsOf = std::conditional_t<std::is_same_v<T, double>, Flows, NumberFlows>;
 
-// The dates and amounts of `flows` (real parts in `Flows`), without those dated before
-// `earliest`.
+// The dates and real amounts of `flows` (and in `NumberFlows` the amounts with derivatives),
+// without those dated before `earliest`.
 template <class F>
 F dated(std::vector<BondCashflow>&& flows, std::optional<Date> earliest) {
   F out;
   for (BondCashflow& f : flows) {
     if (earliest && f.date < *earliest) continue;
     out.dates.push_back(f.date);
-    if constexpr (std::is_same_v<F, Flows>) {
-      out.amounts.push_back(real(f.amount));
-    } else {
-      out.amounts.push_back(std::move(f.amount));
+    out.amounts.push_back(real(f.amount));
+    if constexpr (std::is_same_v<F, NumberFlows>) {
+      if (f.amount.index() != 0)
+        out.forecast.emplace_back(out.dates.size() - 1, std::move(f.amount));
     }
   }
   return out;
@@ -70,21 +69,20 @@ F settled_flows(const BondInstrument& bond, Date s, const CurveQuery* curve,
   return dated<F>(settled_cashflows(bond, s, curve), earliest);
 }
 
-// df x amount: a plain amount takes the float rule on the factor's own buffer.
-Number times(Number&& df, const Number& amount) {
-  if (const double* a = std::get_if<double>(&amount)) return std::move(df) * *a;
-  return df * amount;
-}
-double times(double df, double amount) { return df * amount; }
-Number times(Number&& df, double amount) { return std::move(df) * amount; }
-
 // The sum of df(i) x amount over the flows i, from 0.0 in flow order: the one present value of
 // a bond, on a curve or under a spread.
 template <class T, class F, class DiscountOf>
 T present_value(const F& flows, const DiscountOf& df) {
   T sum = 0.0;
+  [[maybe_unused]] std::size_t next = 0;  // the next amount with derivatives
   for (std::size_t i = 0; i < flows.dates.size(); ++i) {
-    sum = std::move(sum) + times(df(i), flows.amounts[i]);
+    if constexpr (std::is_same_v<F, NumberFlows>) {
+      if (next < flows.forecast.size() && flows.forecast[next].first == i) {
+        sum = std::move(sum) + df(i) * flows.forecast[next++].second;
+        continue;
+      }
+    }
+    sum = std::move(sum) + df(i) * flows.amounts[i];
   }
   return sum;
 }
@@ -106,6 +104,9 @@ T forward_to(T pv, const CurveQuery& curve, Date s) {
 
 Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
               std::optional<Date> earliest) {
+  // Only floating coupons can carry derivatives.
+  if (!is_floating(bond.variant))
+    return present_value<Number>(flows_after<Flows>(bond, after, &curve, earliest), curve);
   return present_value<Number>(flows_after<NumberFlows>(bond, after, &curve, earliest), curve);
 }
 
@@ -119,9 +120,11 @@ Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest) {
   const Date s = settlement.value_or(bond.eval_date);
-  return forward_to(
-      present_value<Number>(settled_flows<NumberFlows>(bond, s, &curve, earliest), curve), curve,
-      s);
+  Number pv =
+      is_floating(bond.variant)
+          ? present_value<Number>(settled_flows<NumberFlows>(bond, s, &curve, earliest), curve)
+          : present_value<Number>(settled_flows<Flows>(bond, s, &curve, earliest), curve);
+  return forward_to(std::move(pv), curve, s);
 }
 
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
