@@ -322,7 +322,9 @@ def test_ir_implied_curve():
     assert c.discount_factor(D0) == 1.0 and type(c.discount_factor(D1)) is float
     assert math.isclose(c.discount_factor(D1), src.discount_factor(D1).real, rel_tol=1e-15)
     assert c.forward_rate(D0, D1) == c.zero_rate(D0, D1)
-    assert IRI(LC({D0: 0.02, D1: 0.02}), D0, [], cal).tenor_labels() == ["0D"]
+    # Without a tenor the curve would hold the reference date alone, and answer nothing.
+    with pytest.raises(ValueError, match="^tenors must hold at least one tenor, got none$"):
+        IRI(LC({D0: 0.02, D1: 0.02}), D0, [], cal)
     with pytest.raises(ValueError,
                        match="^Unknown tenor suffix: X\\. Use: 'Y', 'M', 'W', 'D', 'B'$"):
         IRI(src, D0, ["1X"], cal)

@@ -30,6 +30,7 @@ WEEKENDS = K.BusinessCalendar.new_custom([], [5, 6])
 HAZARD = C.CreditImpliedCurve({D0: 0.02, date(2030, 1, 6): 0.02})
 SPLINE_DATES = [date(2025 + y, 1, 6) for y in range(6)]
 SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
+FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
 
 
 def ndf(settlement="GBP", **kw):
@@ -53,13 +54,20 @@ def curve_document(curve, **fields):
     return type(curve).from_json(json.dumps({**json.loads(curve.to_json()), **fields}))
 
 
-def ndirs():
+def ndirs(**kw):
     return I.NDIRS(D0, date(2027, 1, 6), "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay",
-                   0.0, "usd", "usdbrl", "BRL")
+                   0.0, "usd", "usdbrl", "BRL", **kw)
 
 
 def sub_period_frn():
     return I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m")
+
+
+def seasoned_sub_period_frn():
+    """A sub-period note valued a month into its first coupon period, nothing fixed."""
+    bond = sub_period_frn()
+    bond.set_eval_date(date(2025, 2, 3))
+    return bond
 
 
 CASES = [
@@ -136,25 +144,25 @@ CASES = [
      r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has no "
      r"fixing \(set_fixings\)$"),
     # Everything that subtracts the accrued interest from a dirty price, at its own settlement.
-    ("sub-period clean price", lambda: sub_period_frn().price(CURVE),
-     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
+    ("sub-period clean price", lambda: seasoned_sub_period_frn().price(CURVE),
+     ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
     ("capped floored yield",
      lambda: I.PyBondInstrument("capped_floored", D0, date(2027, 1, 6), fixing_frequency="m",
                                 cap_rate=0.05, vol=0.2).ytm(99.0, date(2025, 3, 3)),
      ValueError, r"^settlement 2025-03-03: the accrued interest compounds every sub-period of the "
      r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has"),
-    ("sub-period z-spread", lambda: sub_period_frn().z_spread(CURVE, 99.0),
-     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
-    ("sub-period dv01", lambda: sub_period_frn().dv01(CURVE),
-     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
-    ("sub-period rate", lambda: sub_period_frn().rate(CURVE),
-     ValueError, r"^settlement 2025-01-06: the accrued interest compounds"),
-    ("sub-period in a solver", lambda: S.PySolver([CURVE], [(sub_period_frn(), 99.0, 0, "s")]),
-     ValueError, r"^Instrument 's': settlement 2025-01-06: the accrued interest compounds"),
+    ("sub-period z-spread", lambda: seasoned_sub_period_frn().z_spread(CURVE, 99.0),
+     ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
+    ("sub-period dv01", lambda: seasoned_sub_period_frn().dv01(CURVE),
+     ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
+    ("sub-period rate", lambda: seasoned_sub_period_frn().rate(CURVE),
+     ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
+    ("sub-period in a solver", lambda: S.PySolver([CURVE], [(seasoned_sub_period_frn(), 99.0, 0, "s")]),
+     ValueError, r"^Instrument 's': settlement 2025-02-03: the accrued interest compounds"),
     ("sub-period in a fitted curve",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03),
-                                sub_period_frn()], [99.0, 99.0], D0),
-     ValueError, r"^bonds\[1\]: settlement 2025-01-06: the accrued interest compounds"),
+                                sub_period_frn()], [99.0, 99.0], date(2025, 2, 3)),
+     ValueError, r"^bonds\[1\]: settlement 2025-02-03: the accrued interest compounds"),
     ("callable frn on the tree",
      lambda: I.PyCallableBond(I.PyBondInstrument("frn", D0, date(2027, 1, 6)),
                               [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),
@@ -640,6 +648,50 @@ CASES = [
      lambda: ndirs().npv(CURVE, CURVE, DUAL2_CURVE, F.FXRates({"usdbrl": 5.0}, D0)),
      TypeError, r"^Cannot mix Dual and Dual2 types: leg2_disc_curve is Dual2 and fx_rates is "
      r"Dual$"),
+    # Cash-flow tables combine what each row reads: the forward in the rows of an FX forward or
+    # NDF, each leg's curves in a swap's, the projected FX rate in a non-deliverable row's.
+    ("fx forward rows dual2 curve and fx rates",
+     lambda: I.FXForward("eurusd", 1e6, D1).cashflows(DUAL2_CURVE, CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: disc_curve is Dual2 and fx_rates is Dual$"),
+    ("ndf rows dual and dual2 curves",
+     lambda: ndf("USD").cashflows(DUAL_CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: forecast_curve is Dual2 and disc_curve is "
+     r"Dual$"),
+    ("xcs rows, one leg's dual and dual2 curves",
+     lambda: xcs("EUR", "USD").cashflows(CURVE, CURVE, DUAL_CURVE, DUAL2_CURVE),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_forecast is Dual2 and leg2_disc is "
+     r"Dual$"),
+    ("ndxcs rows dual2 forecast curve and fx rates",
+     lambda: I.NDXCS(D0, date(2027, 1, 6), leg2_currency="EUR").cashflows(
+         CURVE, CURVE, CURVE, DUAL2_CURVE, EURUSD),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_forecast is Dual2 and fx_rates is Dual$"),
+    ("ndirs rows dual2 forecast curve and fx rates",
+     lambda: ndirs().cashflows(CURVE, DUAL2_CURVE, CURVE, F.FXRates({"usdbrl": 5.0}, D0)),
+     TypeError, r"^Cannot mix Dual and Dual2 types: forecast_curve is Dual2 and fx_rates is "
+     r"Dual$"),
+    ("ndirs fixed on one date, dual2 leg 2 curve",
+     lambda: ndirs(fx_fixings={date(2025, 4, 8): 5.1}).npv(
+         CURVE, CURVE, DUAL2_CURVE, F.FXRates({"usdbrl": 5.0}, D0)),
+     TypeError, r"^Cannot mix Dual and Dual2 types: leg2_disc_curve is Dual2 and fx_rates is "
+     r"Dual$"),
+    ("fx forwards dual2 curve and fx rates",
+     lambda: F.FXForwards(EURUSD, {}).rate("eurusd", D1, {"eur": CURVE, "usd": DUAL2_CURVE}),
+     TypeError, r"^Cannot mix Dual and Dual2 types: curves\['usd'\] is Dual2 and fx_rates is "
+     r"Dual$"),
+    ("fx forwards points, dual and dual2 curves",
+     lambda: F.FXForwards(EURUSD, {}).points("usdeur", D1, {"eur": DUAL2_CURVE,
+                                                            "usd": DUAL_CURVE}),
+     TypeError, r"^Cannot mix Dual and Dual2 types: curves\['eur'\] is Dual2 and "
+     r"curves\['usd'\] is Dual$"),
+    ("fx-implied curve of a dual2 curve",
+     lambda: C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, DUAL2_CURVE),
+     TypeError, r"^Cannot mix Dual and Dual2 types: cashflow_curve is Dual2 and fx_rates is "
+     r"Dual$"),
+    # An FX-implied curve read from a document whose FX rates cannot link its two currencies.
+    ("fx-implied curve document of an unlinked currency",
+     lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+                            cashflow_ccy="gbp"),
+     ValueError, r"^No path found from gbp to usd in fx_rates at line 1 column \d+$"),
     # Other arguments.
     ("pair text cut inside a character", lambda: F.FXPair("ab\u20acc"),
      ValueError, r"^FXPair string 'ab\u20acc' cannot be split into two currency codes"),
@@ -659,6 +711,42 @@ CASES = [
     ("delta of an xcs",
      lambda: S.PySolver([CURVE], [], fx_rates=EURUSD).delta(xcs("EUR", "USD"), []),
      ValueError, r"^XCS requires leg2_disc_curve$"),
+    ("schedule date adjusted past the last date",
+     lambda: K.Schedule(date(9999, 6, 1), LAST, "m", adjuster="following",
+                        calendar=K.BusinessCalendar.new_custom(["9999-12-31"], [5, 6])),
+     ValueError, r"^no business day on or after 9999-12-31 within the dates 0001-01-01 to "
+     r"9999-12-31 to adjust it to$"),
+    ("next cds date past the last date", lambda: K.next_imm_cds_date(LAST),
+     ValueError, r"^date 9999-12-31 has no CDS date on or after it within the dates 0001-01-01 "
+     r"to 9999-12-31$"),
+    ("previous cds date before the first date", lambda: K.previous_imm_cds_date(FIRST),
+     ValueError, r"^date 0001-01-01 has no CDS date on or before it within the dates"),
+    ("cds trade date before the first cds date",
+     lambda: I.CreditDefaultSwap(trade_date=FIRST, tenor="5Y"),
+     ValueError, r"^trade_date 0001-01-01 has no CDS date on or before it within the dates"),
+    ("cds tenor out of the date range",
+     lambda: I.CreditDefaultSwap(trade_date=D0, tenor="999999Y"),
+     ValueError, r"^tenor moves 2024-09-20 by 11999991 months, outside the dates 0001-01-01 to "
+     r"9999-12-31$"),
+    ("ir-implied curve without tenors", lambda: C.IRImpliedCurve(CURVE, D0, [], WEEKENDS),
+     ValueError, r"^tenors must hold at least one tenor, got none$"),
+    ("fitted curve price not finite",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
+                               [math.inf], D0),
+     ValueError, r"^clean_prices must be finite: item 0 is inf$"),
+    ("bootstrap curve index out of range",
+     lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1), "target": 3.0,
+                                    "disc_curve_idx": 2**40, "label": "d"}], 0),
+     ValueError, r"^Instrument 'd': curve index 1099511627776 out of range \(have 1 curves\)$"),
+    ("fx-implied curve document currency not a code",
+     lambda: curve_document(C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+                            cashflow_ccy="eurx"),
+     ValueError, r"^Currency code must be 3 characters, got 'eurx' at line 1 column \d+$"),
+    ("fitted curve start without a decay time",
+     lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)], [99.0], D0,
+                               initial_params=[0.03, 0.0, 0.0, -1000.0]),
+     ValueError, r"^initial_params give no curve: the decay time exp\(ln tau\) must be "
+     r"positive, got ln tau -1000$"),
 ]
 
 
@@ -722,6 +810,36 @@ def test_inputs_that_need_nothing_refused_still_price():
     assert type(same.npv(DUAL2_CURVE, CURVE, DUAL2_CURVE, CURVE, EURUSD)).__name__ == "Dual2"
     assert type(I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).npv(
         DUAL2_CURVE, DUAL_CURVE, EURUSD)).__name__ == "Dual"
+    # ... and where each row reads curves of one kind: an NDF's fixed rows, each leg of a swap,
+    # a non-deliverable swap fixed on every payment date, a curve implied in one currency.
+    fixed_rows = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).cashflows(
+        DUAL2_CURVE, DUAL_CURVE, EURUSD)
+    assert [type(r.npv).__name__ for r in fixed_rows] == ["Dual2", "Dual"]
+    legs = xcs("EUR", "USD").cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL_CURVE)
+    assert {(r.currency, type(r.npv).__name__) for r in legs} == {("EUR", "Dual2"),
+                                                                  ("USD", "Dual")}
+    usdbrl = F.FXRates({"usdbrl": 5.0}, D0)
+    fixings = {r.payment: 5.1 for r in ndirs().cashflows(CURVE, CURVE, CURVE, usdbrl)}
+    rows = ndirs(fx_fixings=fixings).cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, usdbrl)
+    assert {type(r.npv).__name__ for r in rows} == {"Dual2"}
+    # Their figures too, as on float curves of the same nodes (the leg-2 curve is not read).
+    for swap, second_order, plain in [
+            (ndirs(fx_fixings=fixings), (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE),
+             (CURVE, CURVE, CURVE)),
+            (I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings=fixings),
+             (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL2_CURVE), (CURVE,) * 4)]:
+        for figure in ("npv", "rate", "spread"):
+            value = getattr(swap, figure)(*second_order, usdbrl)
+            assert type(value).__name__ == "Dual2"
+            assert math.isclose(value.real, getattr(swap, figure)(*plain, usdbrl).real,
+                                rel_tol=1e-12)
+    one_currency = C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
+    df = one_currency.discount_factor(D1)
+    assert type(df).__name__ == "Dual2" and df.real == DUAL2_CURVE.discount_factor(D1).real
+    # A curve in one currency read from a document needs no rate between its currencies.
+    gbp = curve_document(C.FXImpliedCurve("eur", "eur", EURUSD, {}, CURVE, CURVE),
+                         cashflow_ccy="gbp", collateral_ccy="gbp")
+    assert gbp.discount_factor(D1) == CURVE.discount_factor(D1)
     week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
         K.BusinessCalendar.new_custom([], [4, 5, 6]))
     assert not week.is_business_day(D0)
@@ -744,3 +862,37 @@ def test_lags_within_the_date_range_still_build():
     CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS, fixing_method="rfr_observation_shift_500000")
     I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m",
                        settlement_days=500_000)
+
+
+def test_schedules_at_the_ends_of_the_date_range_build_and_price():
+    # Steps that would leave the range end the walk as a step past the schedule's end does.
+    assert K.Schedule(FIRST, date(2, 1, 1), "q").unadjusted_dates == [
+        FIRST, date(1, 4, 1), date(1, 7, 1), date(1, 10, 1), date(2, 1, 1)]
+    assert K.Schedule(date(9998, 11, 6), LAST, "q").unadjusted_dates == [
+        date(9998, 11, 6), date(9998, 12, 31), date(9999, 3, 31), date(9999, 6, 30),
+        date(9999, 9, 30), LAST]
+    # Modified following moves back where a move forward would leave the range (and the month).
+    holiday = K.BusinessCalendar.new_custom(["9999-12-31"], [5, 6])
+    assert K.Schedule(date(9999, 6, 1), LAST, "m", calendar=holiday).adjusted_dates[-1] == \
+        date(9999, 12, 30)
+    far = C.DiscountCurve({D0: 1.0, LAST: 0.01})
+    assert math.isfinite(I.PyInterestRateSwap(date(9990, 1, 6), LAST, "a", 3.0).npv(far))
+    # A credit default swap's last protection steps end on the last date.
+    cds = I.CreditDefaultSwap(D0, LAST)
+    assert math.isfinite(cds.npv(far, C.CreditImpliedCurve({D0: 0.0001})))
+    assert K.next_imm_cds_date(date(9999, 12, 20)) == date(9999, 12, 20)
+    assert K.previous_imm_cds_date(date(1, 3, 20)) == date(1, 3, 20)
+    # Act/act ISDA from a start in 9999 back to an earlier end: minus the forward fraction.
+    for start in (LAST, date(9999, 3, 1)):
+        assert K.dcf("actactisda", start, D1) == pytest.approx(-K.dcf("actactisda", D1, start),
+                                                               rel=1e-15)
+
+
+@pytest.mark.parametrize("price", [1e300, -1e300])
+def test_a_fit_whose_steps_leave_every_curve_ends_unconverged(price):
+    # Prices no bond can have drive the search to decay times of 0 or NaN; those steps are
+    # refused as steps that raise the objective, and the fit reports it did not converge.
+    bonds = [I.PyBondInstrument("fixed", D0, date(2025 + y, 1, 6), coupon=0.03)
+             for y in range(2, 6)]
+    fit = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=20)
+    assert not fit.converged and fit.iterations == 20

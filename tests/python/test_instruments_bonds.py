@@ -84,7 +84,8 @@ def test_one_bond_per_variant(variant, kw, kinds):
             growth = 1.0
             for s in subs:
                 growth *= 1.0 + C.forward_rate(s[0], s[1]) * s[2]
-            assert (start, end, pay) == r[1:4] and r[5] == 0.002 + (growth - 1.0)
+            assert (start, end, pay) == r[1:4]
+            assert r[5] == pytest.approx(0.002 + (growth - 1.0) / (subs[0][2] + subs[1][2]))
             assert r[7] == subs[0][2] + subs[1][2]
     if variant == "capped_floored":
         for r in coupons:
@@ -308,6 +309,31 @@ def test_sub_period_schedule():
                        "every sub-period of the coupon period 2025-01-15 to 2025-07-15, and the "
                        "sub-period starting 2025-04-15 has no fixing"):
         sub.accrued_interest(date(2025, 2, 1))
+
+
+def test_sub_period_coupons_compound_their_fixings_over_the_period():
+    # A coupon pays the growth of the face value at its sub-period fixings, plus the spread over
+    # the period: a rate a year, not the period's growth taken as one.
+    monthly = B("sub_period_frn", E, T, spread=0.002, fixing_frequency="m", settlement_days=0)
+    schedule = monthly.sub_period_schedule()
+    monthly.set_fixings({date.fromordinal(d): 0.05 for d in range(E.toordinal(), T.toordinal())})
+    for row, (_, _, _, subs) in zip(monthly.cashflows(C), schedule):
+        growth = math.prod(1.0 + 0.05 * s[2] for s in subs)
+        spread = 0.2 * sum(s[2] for s in subs)
+        assert row.cashflow == pytest.approx(100.0 * (growth - 1.0) + spread, rel=1e-14)
+    # One sub-period a coupon period is the floating-rate note; a cap far above the forwards
+    # leaves the compounded coupons as they are.
+    one = B("sub_period_frn", E, T, spread=0.002, fixing_frequency="s")
+    frn = B("float_rate_note", E, T, spread=0.002)
+    capped = B("capped_floored", E, T, spread=0.002, cap_rate=1.0, vol=0.2, fixing_frequency="q")
+    quarterly = B("sub_period_frn", E, T, spread=0.002, fixing_frequency="q")
+    for a, b in ((one, frn), (capped, quarterly)):
+        assert [r.rate for r in a.cashflows(C)] == pytest.approx([r.rate for r in b.cashflows(C)],
+                                                                rel=1e-14)
+        assert a.npv(C) == pytest.approx(b.npv(C), rel=1e-14)
+    # Settled on its issue date a note has accrued nothing, fixed or not.
+    assert monthly.accrued_interest(E) == quarterly.accrued_interest(E) == 0.0
+    assert quarterly.price(C, settlement=E) == quarterly.dirty_price(C, settlement=E)
 
 
 def test_zero_coupon_accretion_and_accrual_edges():

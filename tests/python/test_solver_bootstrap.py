@@ -3,7 +3,7 @@ from datetime import date
 
 import pytest
 
-from conftest import (INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED, internal_error,
+from conftest import (INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED,
                       keyboard_interrupt_after, node_values, passes_lasting)
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
@@ -121,12 +121,13 @@ def test_failure_texts():
 
 def test_count_mismatch_comes_before_any_pricing():
     three = DC({BASE: 1.0, ENDS[0]: 1.0, ENDS[1]: 1.0}, id="usd")
-    # A curve index out of range would end any pricing with the internal error.
+    # A curve index out of range is refused after the count, before any pricing.
     entries = dicts(INSTRUMENTS[:3], TARGETS[:3], disc_curve_idx=7)
     with pytest.raises(ValueError, match=r"^Bootstrap instrument count mismatch: 3 instruments "
                        r"vs 2 nodes$"):
         S.bootstrap([three], entries, 0)
-    with internal_error("index"):
+    with pytest.raises(ValueError, match=r"^Instrument 'inst_0': curve index 7 out of range "
+                       r"\(have 1 curves\)$"):
         S.bootstrap([three], entries[:2], 0, **DF_BRACKET)
 
 

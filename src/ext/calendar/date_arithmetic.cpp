@@ -142,4 +142,35 @@ Date cds_maturity(Date trade_date, int32_t months) {
   return add_months(anchor, int64_t{months} + 3);
 }
 
+namespace {
+
+Error no_cds_date(std::string_view name, Date date, std::string_view side) {
+  return Error{std::string(name) + " " + date.to_string() + " has no CDS date " +
+               std::string(side) + " it within the dates " + Date::min().to_string() + " to " +
+               Date::max().to_string()};
+}
+
+}  // namespace
+
+Result<Date> checked_next_imm_cds_date(Date date, std::string_view name) {
+  if (date > Date::from_ymd(Date::kMaxYear, 12, 20)) return no_cds_date(name, date, "on or after");
+  return next_imm_cds_date(date);
+}
+
+Result<Date> checked_previous_imm_cds_date(Date date, std::string_view name) {
+  if (date < Date::from_ymd(Date::kMinYear, 3, 20)) return no_cds_date(name, date, "on or before");
+  return previous_imm_cds_date(date);
+}
+
+Result<Date> checked_cds_maturity(Date trade_date, int32_t months, std::string_view trade_name,
+                                  std::string_view tenor_name) {
+  auto anchor = checked_previous_imm_cds_date(trade_date, trade_name);
+  if (!anchor) return anchor;
+  // Taken back to March or September, the anchor stays in its year, after 0001-03-20.
+  if (months > 0 && (anchor->month() == 6 || anchor->month() == 12)) {
+    anchor = add_months(*anchor, -3);
+  }
+  return checked_add_months(*anchor, int64_t{months} + 3, tenor_name);
+}
+
 }  // namespace korb::calendar

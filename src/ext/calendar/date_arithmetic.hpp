@@ -68,9 +68,19 @@ Result<RollDay> parse_roll_day(std::string_view text);
 Date next_imm_cds_date(Date date);
 /// Returns the last 20 March, June, September or December on or before `date`.
 Date previous_imm_cds_date(Date date);
+/// As next_imm_cds_date, or the error "{name} {date} has no CDS date on or after it within the
+/// dates 0001-01-01 to 9999-12-31".
+Result<Date> checked_next_imm_cds_date(Date date, std::string_view name);
+/// As previous_imm_cds_date, or the error "{name} {date} has no CDS date on or before it within
+/// the dates 0001-01-01 to 9999-12-31".
+Result<Date> checked_previous_imm_cds_date(Date date, std::string_view name);
 /// Returns the standard CDS maturity of a trade date and a tenor in months: the 20th of the
 /// month m + 3 months after the previous CDS date, that date taken back to March or September
 /// first when m > 0.
 Date cds_maturity(Date trade_date, int32_t months);
+/// As cds_maturity, or the error of checked_previous_imm_cds_date for `trade_name` or of
+/// checked_add_months for `tenor_name` when a date leaves the date range.
+Result<Date> checked_cds_maturity(Date trade_date, int32_t months, std::string_view trade_name,
+                                  std::string_view tenor_name);
 
 }  // namespace korb::calendar

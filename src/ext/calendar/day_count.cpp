@@ -57,11 +57,14 @@ double act_act_isda(Date start, Date end) {
   const double b1 = is_leap_year(y1) ? 366.0 : 365.0;
   const double b2 = is_leap_year(y2) ? 366.0 : 365.0;
   if (y1 == y2) return static_cast<double>(days_between(start, end)) / b1;
-  // 1 January after 9999 does not exist: from_ymd stops with the internal error.
-  const Date a = Date::from_ymd(int64_t{y1} + 1, 1, 1);
+  // The days from `start` to 1 January of the next year; after 9999 (a start later than the
+  // end) that day is the one after the last date.
+  const auto to_next_year = y1 == Date::kMaxYear
+                                ? days_between(start, Date::max()) + 1
+                                : days_between(start, Date::from_ymd(int64_t{y1} + 1, 1, 1));
   const Date b = Date::from_ymd(y2, 1, 1);
   return static_cast<double>(days_between(b, end)) / b2 +
-         (static_cast<double>(days_between(start, a)) / b1 + static_cast<double>(y2 - y1 - 1));
+         (static_cast<double>(to_next_year) / b1 + static_cast<double>(y2 - y1 - 1));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "calendar/schedule.hpp"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace korb::calendar {
@@ -10,10 +12,16 @@ namespace {
 // Average days of a month; a stub longer than this times the months of a period is long.
 constexpr double kDaysPerMonth = 30.44;
 
-// Returns the roll-day date of the month `months` months from the month of `date`.
-Date step(Date date, int32_t months, const RollDay& roll_day) {
-  const YearMonthDay ymd = add_months(date, months).ymd();
-  return date_in_month(roll_day, ymd.year, ymd.month);
+// Returns the roll-day date of the month `months` months from the month of `date`, or nothing
+// when that month lies outside the date range: a walk stops there as it would on passing the
+// schedule's own end.
+std::optional<Date> step(Date date, int32_t months, const RollDay& roll_day) {
+  const YearMonthDay ymd = date.ymd();
+  const int64_t k = int64_t{ymd.year} * 12 + (ymd.month - 1) + months;
+  const int64_t year = k >= 0 ? k / 12 : -((-k + 11) / 12);
+  if (year < Date::kMinYear || year > Date::kMaxYear) return std::nullopt;
+  return date_in_month(roll_day, static_cast<int32_t>(year),
+                       static_cast<int32_t>(k - year * 12) + 1);
 }
 
 bool is_long_stub(Date from, Date to, int32_t months) {
@@ -30,22 +38,26 @@ struct Backward {
 Backward generate_backward(Date effective, Date termination, int32_t months,
                            const RollDay& roll_day) {
   std::vector<Date> dates{termination};
-  Date d = termination;
-  for (;;) {
-    d = step(d, -months, roll_day);
-    if (d <= effective) break;
-    dates.push_back(d);
+  bool lands_on_effective = false;
+  for (std::optional<Date> d = step(termination, -months, roll_day); d;
+       d = step(*d, -months, roll_day)) {
+    if (*d <= effective) {
+      lands_on_effective = *d == effective;
+      break;
+    }
+    dates.push_back(*d);
   }
   std::reverse(dates.begin(), dates.end());
-  return {std::move(dates), d == effective};
+  return {std::move(dates), lands_on_effective};
 }
 
 // Effective date, then forward steps while they lie before termination, then termination.
 std::vector<Date> generate_forward_with_back_stub(Date effective, Date termination, int32_t months,
                                                   const RollDay& roll_day) {
   std::vector<Date> dates{effective};
-  for (Date d = step(effective, months, roll_day); d < termination; d = step(d, months, roll_day)) {
-    dates.push_back(d);
+  for (std::optional<Date> d = step(effective, months, roll_day); d && *d < termination;
+       d = step(*d, months, roll_day)) {
+    dates.push_back(*d);
   }
   dates.push_back(termination);
   return dates;
@@ -153,11 +165,66 @@ Result<Periodic> periodic_dates(Date e, Date t, int32_t m, const RollDay& r,
   return Periodic{};
 }
 
-std::vector<Date> adjust_all(const std::vector<Date>& dates, Adjuster adjuster,
-                             const BusinessCalendar& calendar) {
+// Whether a business day lies on or after (on or before) `date` within the date range.
+bool business_day_from(Date date, const BusinessCalendar& calendar) {
+  return calendar.is_business_day(Date::max()) || calendar.bus_day_count(date, Date::max()) > 0;
+}
+bool business_day_until(Date date, const BusinessCalendar& calendar) {
+  return calendar.is_business_day(date) || calendar.bus_day_count(Date::min(), date) > 0;
+}
+
+Error no_business_day(std::string_view side, Date date) {
+  return Error{"no business day " + std::string(side) + " " + date.to_string() +
+               " within the dates " + Date::min().to_string() + " to " + Date::max().to_string() +
+               " to adjust it to"};
+}
+
+// Returns `date` adjusted, or an error when the business day the rule moves it to lies outside
+// the date range. A move of a modified rule that would leave the range leaves the month too, so
+// the rule moves the other way.
+Result<Date> adjust_in_range(Adjuster adjuster, Date date, const BusinessCalendar& calendar) {
+  if (adjuster == Adjuster::Actual || !calendar.has_business_weekday() ||
+      calendar.is_business_day(date)) {
+    return adjust(adjuster, date, calendar);
+  }
+  const bool forward = business_day_from(date, calendar);
+  const bool back = business_day_until(date, calendar);
+  switch (adjuster) {
+    case Adjuster::Following:
+      if (!forward) return no_business_day("on or after", date);
+      return roll_forward(date, calendar);
+    case Adjuster::Preceding:
+      if (!back) return no_business_day("on or before", date);
+      return roll_back(date, calendar);
+    case Adjuster::ModifiedFollowing:
+      if (forward) {
+        const Date d = roll_forward(date, calendar);
+        if (d.month() == date.month()) return d;
+      }
+      if (!back) return no_business_day("on or before", date);
+      return roll_back(date, calendar);
+    case Adjuster::ModifiedPreceding:
+      if (back) {
+        const Date d = roll_back(date, calendar);
+        if (d.month() == date.month()) return d;
+      }
+      if (!forward) return no_business_day("on or after", date);
+      return roll_forward(date, calendar);
+    case Adjuster::Actual:
+      break;
+  }
+  return date;
+}
+
+Result<std::vector<Date>> adjust_all(const std::vector<Date>& dates, Adjuster adjuster,
+                                     const BusinessCalendar& calendar) {
   std::vector<Date> out;
   out.reserve(dates.size());
-  for (const Date d : dates) out.push_back(adjust(adjuster, d, calendar));
+  for (const Date d : dates) {
+    auto adjusted = adjust_in_range(adjuster, d, calendar);
+    if (!adjusted) return unexpected(adjusted.error());
+    out.push_back(*adjusted);
+  }
   return out;
 }
 
@@ -168,8 +235,8 @@ constexpr const char* kEffectiveNotBefore = "Effective date must be before termi
 std::optional<std::vector<Date>> generate_regular_forward(Date start, Date end, int32_t months,
                                                           const RollDay& roll_day) {
   std::vector<Date> dates{start};
-  Date d = step(start, months, roll_day);
-  for (; d < end; d = step(d, months, roll_day)) dates.push_back(d);
+  std::optional<Date> d = step(start, months, roll_day);
+  for (; d && *d < end; d = step(*d, months, roll_day)) dates.push_back(*d);
   if (d != end) return std::nullopt;
   dates.push_back(end);
   return dates;
@@ -219,8 +286,9 @@ Result<Schedule> Schedule::try_new(Date effective, Date termination, Frequency f
     }
     dates.push_back(termination);
   }
-  std::vector<Date> adjusted = adjust_all(dates, adjuster, calendar);
-  return Schedule(std::move(dates), std::move(adjusted), effective, termination, frequency,
+  auto adjusted = adjust_all(dates, adjuster, calendar);
+  if (!adjusted) return unexpected(adjusted.error());
+  return Schedule(std::move(dates), std::move(*adjusted), effective, termination, frequency,
                   std::move(calendar), adjuster, used, stub, ScheduleRule::Standard);
 }
 
@@ -231,11 +299,14 @@ Result<Schedule> Schedule::try_new_cds(Date effective, Date termination, Busines
   std::vector<Date> dates{effective};
   // Each date is the 20th of the month three months on; from a CDS date these are the
   // quarterly CDS dates.
-  for (Date d = step(effective, 3, twentieth); d < termination; d = step(d, 3, twentieth)) {
-    dates.push_back(d);
+  for (std::optional<Date> d = step(effective, 3, twentieth); d && *d < termination;
+       d = step(*d, 3, twentieth)) {
+    dates.push_back(*d);
   }
   dates.push_back(termination);
-  std::vector<Date> adjusted = adjust_all(dates, adjuster, calendar);
+  auto adjusted_dates = adjust_all(dates, adjuster, calendar);
+  if (!adjusted_dates) return unexpected(adjusted_dates.error());
+  std::vector<Date> adjusted = std::move(*adjusted_dates);
   // The protection end date is never moved.
   adjusted.back() = termination;
   return Schedule(std::move(dates), std::move(adjusted), effective, termination,

@@ -136,23 +136,14 @@ template <class Step>
 void protection_steps(const CreditProtectionPeriod& p, Step&& step) {
   Date a = p.start;
   while (true) {
-    const Date next = a.add_days(90);
-    const Date b = next < p.end ? next : p.end;
+    // A step that would reach `end` or pass it ends there, so no date past `end` is formed.
+    const bool more = days_between(a, p.end) > 90;
+    const Date b = more ? a.add_days(90) : p.end;
     const auto half = static_cast<int64_t>(static_cast<double>(days_between(a, b)) / 2.0);
     step(a, b, a.add_days(half));
-    if (!(next < p.end)) break;
-    a = next;
+    if (!more) break;
+    a = b;
   }
-}
-
-/// Returns true when protection_steps walks `p` inside the calendar: its last step starts more
-/// than 90 days before the last date (the step's `a.add_days(90)` fails otherwise).
-inline bool protection_steps_in_calendar(const CreditProtectionPeriod& p) {
-  const int64_t start = p.start.ordinal();
-  const int64_t end = p.end.ordinal();
-  // The steps start at start + 90 j for every j >= 1 with start + 90 j < end, and at start.
-  const int64_t last = end > start ? start + (end - start - 1) / 90 * 90 : start;
-  return Date::is_valid_ordinal(last + 90);
 }
 
 /// Adds to the sum `s` of a period's steps the default probability over one step, from the

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond_kinds.hpp"
@@ -85,6 +86,19 @@ std::optional<autodiff::Matrix> jacobian(const Problem& problem, const std::vect
     for (std::size_t i = 0; i < n; ++i) j[i][k] = (up[i] - down[i]) / (2.0 * kBump);
   }
   return j;
+}
+
+// The first ln tau entry of `x` whose decay time is not positive at `x` less the Jacobian's
+// bump (a step may drive it to NaN or so far down that exp gives 0), or nothing: Smith-Wilson
+// has no decay time.
+std::optional<double> ln_tau_without_curve(const FittedModel& model, const std::vector<double>& x) {
+  std::vector<std::size_t> decay;
+  if (std::holds_alternative<fitted::NelsonSiegelModel>(model)) decay = {3};
+  if (std::holds_alternative<fitted::NelsonSiegelSvenssonModel>(model)) decay = {4, 5};
+  for (const std::size_t i : decay) {
+    if (i < x.size() && !(std::exp(x[i] - kBump) > 0.0)) return x[i];
+  }
+  return std::nullopt;
 }
 
 // Residuals (model minus market) at `x`; returns the weighted objective.
@@ -285,10 +299,18 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
   const std::size_t p = x.size();
   for (std::size_t k = 0; k < iterations_max; ++k) {
     if (stop()) break;
-    f = residuals(problem, x, market_prices, w, r);
+    const std::optional<double> no_curve = ln_tau_without_curve(model, x);
+    if (no_curve && k == 0) {
+      return unexpected(
+          "initial_params give no curve: the decay time exp(ln tau) must be "
+          "positive, got ln tau " +
+          format_plain(*no_curve));
+    }
+    // A step to parameters without a curve is refused as one that raises the objective.
+    if (!no_curve) f = residuals(problem, x, market_prices, w, r);
     out.iterations_ = k + 1;
     double lambda_next = lambda;
-    if (k == 0 || !(f >= prev)) {
+    if (!no_curve && (k == 0 || !(f >= prev))) {
       if (k > 0) lambda_next = lambda * 0.5;
       x_best = x;
       if (f < tol || std::abs(prev - f) < tol) {

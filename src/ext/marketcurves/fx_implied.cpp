@@ -3,20 +3,27 @@
 
 namespace korb::curves {
 
+namespace {
+
+// Every query between two currencies needs the rate between them: a set that cannot give it is
+// refused when the curve is made rather than at the first query.
+Result<void> check_linked(const FXImpliedCurveFields& fields) {
+  if (fields.cashflow_ccy == fields.collateral_ccy) return {};
+  return fields.fx_rates.check_convert(fields.cashflow_ccy, fields.collateral_ccy);
+}
+
+}  // namespace
+
 Result<FXImpliedCurve> FXImpliedCurve::from_fields(FXImpliedCurveFields fields) {
+  if (Result<void> linked = check_linked(fields); !linked) return Error{linked.error()};
   return Result<FXImpliedCurve>(std::in_place, FactoryKey<FXImpliedCurve>(), std::move(fields));
 }
 
 Result<FXImpliedCurve> FXImpliedCurve::build(FXImpliedCurveFields&& fields,
                                              std::optional<std::string> id) {
-  // Every query needs the rate between the two currencies: a set that cannot give it is refused
-  // here rather than at the first query.
-  if (fields.cashflow_ccy != fields.collateral_ccy) {
-    Result<void> linked = fields.fx_rates.check_convert(fields.cashflow_ccy, fields.collateral_ccy);
-    if (!linked) return Error{linked.error()};
-  }
+  if (Result<void> linked = check_linked(fields); !linked) return Error{linked.error()};
   fields.id = id ? std::move(*id) : "proxy_" + fields.cashflow_ccy + "_" + fields.collateral_ccy;
-  // As `from_fields`, which checks nothing, without moving the fields into its parameter.
+  // As `from_fields`, without moving the fields into its parameter.
   return Result<FXImpliedCurve>(std::in_place, FactoryKey<FXImpliedCurve>(), std::move(fields));
 }
 

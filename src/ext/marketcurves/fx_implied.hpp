@@ -28,8 +28,8 @@ class FXImpliedCurve final : public CurveQuery {
  public:
   FXImpliedCurve() = default;
 
-  /// Makes a curve of its fields as they stand; no currency text is tested (a bad code or no
-  /// FX path fails when a discount factor is asked).
+  /// Makes a curve of its fields as they stand, refusing FX rates that cannot give the rate
+  /// between two different currencies (every discount factor reads it).
   static Result<FXImpliedCurve> from_fields(FXImpliedCurveFields fields);
   /// Makes a curve of `fields` whose id is `id` when given, else "proxy_", the cash-flow
   /// currency, "_" and the collateral currency (the id in `fields` is not read).

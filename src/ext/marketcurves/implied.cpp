@@ -10,6 +10,8 @@ Result<IRImpliedCurve> IRImpliedCurve::from_curve(const CurveQuery& source, Date
                                                   const std::vector<std::string>& tenors,
                                                   const calendar::BusinessCalendar& calendar,
                                                   calendar::DayCountConvention convention) {
+  // The curve interpolates between the reference date and the tenors' dates.
+  if (tenors.empty()) return unexpected("tenors must hold at least one tenor, got none");
   std::vector<Date> dates{ref_date};
   std::vector<double> dfs{1.0};
   std::vector<std::string> labels{"0D"};

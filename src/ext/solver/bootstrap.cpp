@@ -56,6 +56,10 @@ std::string message(const BootstrapError& error) {
           [](const Interrupted& e) {
             return "Bootstrap interrupted after " + std::to_string(e.pass) + " passes";
           },
+          [](const CurveIndexOutOfRange& e) {
+            return "Instrument '" + e.label + "': curve index " + std::to_string(e.index) +
+                   " out of range (have " + std::to_string(e.curves) + " curves)";
+          },
       },
       error);
 }
@@ -86,6 +90,13 @@ std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& 
   const std::size_t free = unknown_count(curves[checked_index(target, curves.size())]);
   if (instruments.size() != free) return CountMismatch{instruments.size(), free};
   if (instruments.empty()) return std::nullopt;
+  for (const BootstrapInstrument& inst : instruments) {
+    for (const std::optional<std::size_t> idx :
+         {std::optional(inst.disc_curve_idx), inst.forecast_curve_idx}) {
+      if (idx && *idx >= curves.size())
+        return CurveIndexOutOfRange{inst.label, *idx, curves.size()};
+    }
+  }
   const std::size_t offset = first_free_node(curves[target]);
 
   for (std::size_t pass = 0;; ++pass) {

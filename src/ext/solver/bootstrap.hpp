@@ -67,15 +67,25 @@ struct Interrupted {
   bool operator==(const Interrupted&) const = default;
 };
 
+/// An instrument names a curve position at or past the number of curves.
+struct CurveIndexOutOfRange {
+  std::string label;
+  std::size_t index = 0;
+  std::size_t curves = 0;
+  bool operator==(const CurveIndexOutOfRange&) const = default;
+};
+
 /// Why a bootstrap failed.
-using BootstrapError = std::variant<CountMismatch, NodeFailed, OuterIterationFailed, Interrupted>;
+using BootstrapError = std::variant<CountMismatch, NodeFailed, OuterIterationFailed, Interrupted,
+                                    CurveIndexOutOfRange>;
 
 /// Returns the message of a bootstrap failure.
 std::string message(const BootstrapError& error);
 
 /// Calibrates curve `target` of `curves` in place (its nodes end as plain floats); nothing, or
 /// why it failed. `stop` is asked before each pass. An instrument's curve position outside
-/// `curves`, or a target position outside it, is the internal error.
+/// `curves` is refused after the count is checked; a target position outside it is the internal
+/// error.
 [[nodiscard]] std::optional<BootstrapError> bootstrap(
     const std::vector<BootstrapInstrument>& instruments, std::vector<CurveRef>& curves,
     std::size_t target, const BootstrapSettings& settings, StopCheck stop = {});

@@ -95,9 +95,17 @@ TEST(DayCount, CheckWithoutOptionsFailsExactlyWhereDcfDoes) {
             "last day of February (2024-02-29), which FixedLeg does not pass");
 }
 
-TEST(DayCount, ActActIsdaPastTheLastYearIsAnInternalError) {
-  EXPECT_THROW((void)dcf(DayCountConvention::ActActISDA, d(9999, 6, 1), d(9998, 6, 1), {}),
-               InternalError);
+// From a start in the last year back to an earlier end, the fraction is minus the one forward:
+// 1 January after 9999 is not formed.
+TEST(DayCount, ActActIsdaBackFromTheLastYear) {
+  for (const Date start : {d(9999, 6, 1), d(9999, 12, 31), d(9999, 1, 1)}) {
+    for (const Date end : {d(9998, 6, 1), d(9998, 12, 31), d(2025, 3, 1)}) {
+      const double back = dcf(DayCountConvention::ActActISDA, start, end, {}).value();
+      EXPECT_NEAR(back, -dcf(DayCountConvention::ActActISDA, end, start, {}).value(), 1e-12);
+    }
+  }
+  EXPECT_DOUBLE_EQ(dcf(DayCountConvention::ActActISDA, d(9999, 6, 1), d(9998, 6, 1), {}).value(),
+                   -(214.0 / 365.0 + 151.0 / 365.0));
 }
 
 // Year fractions and day counts computed by QuantLib for the same conventions.

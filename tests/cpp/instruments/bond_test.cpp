@@ -405,14 +405,15 @@ TEST(BondFixings, SubPeriodsFixOnTheSettlementLagAndAccumulate) {
 TEST(BondFixings, CompoundedSubPeriodRate) {
   const std::vector<SubPeriod> subs{{ymd(2025, 1, 6), ymd(2025, 4, 6), 0.25, 0.02},
                                     {ymd(2025, 4, 6), ymd(2025, 7, 6), 0.25, 0.03}};
-  EXPECT_NEAR(compounded_sub_period_rate(subs, nullptr, 0.001), 0.0135375, 1e-15);
+  // (1.005 x 1.0075 - 1) over the half year, plus the spread.
+  EXPECT_NEAR(compounded_sub_period_rate(subs, nullptr, 0.001), 0.026075, 1e-15);
   EXPECT_EQ(compounded_sub_period_rate({}, nullptr, 0.001), 0.001);
   const std::vector<SubPeriod> unfixed{{ymd(2025, 1, 6), ymd(2025, 4, 6), 0.25, std::nullopt}};
   EXPECT_EQ(internal_message([&] { (void)compounded_sub_period_rate(unfixed, nullptr, 0.0); }),
             "SubPeriodFRN needs curve for unfixed forward rates");
   const auto curve = test_curve();
   const double fwd = f64(curve.forward_rate(ymd(2025, 1, 6), ymd(2025, 4, 6)));
-  EXPECT_EQ(compounded_sub_period_rate(unfixed, &curve, 0.0), (1.0 + fwd * 0.25) - 1.0);
+  EXPECT_NEAR(compounded_sub_period_rate(unfixed, &curve, 0.0), fwd, 1e-15);
 }
 
 TEST(BondFixings, CappedFlooredPeriodsWithoutSubPeriodsStoreTheSpread) {

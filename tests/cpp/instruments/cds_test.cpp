@@ -261,9 +261,9 @@ TEST(CreditDefaultSwap, FlatForwardCurvesGiveTheirOwnFactors) {
   }
 }
 
-// Every swap has a plan: day counts other than actual days, and protection steps that end a few
-// days before the last date of the calendar. Steps that would pass it fail as the period's own
-// walk does; a day count that cannot give a year fraction fails where the premium needs it.
+// Every swap has a plan: day counts other than actual days, and protection steps that end on the
+// last date of the calendar, whatever day their last step starts on; a day count that cannot
+// give a year fraction fails where the premium needs it.
 TEST(CreditDefaultSwap, EverySwapIsValuedThroughItsPlan) {
   const auto disc = flat(0.03), credit = flat(0.02);
   Agreement a;
@@ -272,21 +272,22 @@ TEST(CreditDefaultSwap, EverySwapIsValuedThroughItsPlan) {
   expect_agreement(thirty, disc, credit, a);
   EXPECT_NE(f64_of<npv>(thirty, disc, credit), f64_of<npv>(five_year(100.0), disc, credit));
 
-  // The last step of a period that ends on the last date starts 90 days before it; a day later
-  // the step would pass it.
+  // The last step of a period that ends on the last date starts 90 days before it, or fewer:
+  // its end is the period's, not a date past the calendar.
   auto late = five_year(100.0);
   auto& period = late.protection_leg.periods.back();
   period.end = Date::max();
-  period.start = period.end.add_days(-180);
-  EXPECT_TRUE(cashflows::credit_formulas::protection_steps_in_calendar(period));
-  expect_agreement(late, disc, credit, a);
-  period.start = period.start.add_days(1);
-  EXPECT_FALSE(cashflows::credit_formulas::protection_steps_in_calendar(period));
-  for (Figure figure : {npv, rate, analytic_rec_risk})
-    korb::test::expect_internal_error([&] { (void)figure(late, CdsPlan(late), disc, credit); },
-                                      "date overflow");
-  korb::test::expect_internal_error([&] { (void)cashflows::npv(period, disc, credit, 0.4); },
-                                    "date overflow");
+  for (const int days : {-180, -179, -91, -90, -89, -1}) {
+    period.start = period.end.add_days(days);
+    expect_agreement(late, disc, credit, a);
+    std::vector<std::pair<Date, Date>> steps;
+    cashflows::credit_formulas::protection_steps(
+        period, [&](Date s, Date e, Date) { steps.emplace_back(s, e); });
+    EXPECT_EQ(steps.front().first, period.start);
+    EXPECT_EQ(steps.back().second, Date::max());
+    for (const auto& [s, e] : steps) EXPECT_LE(days_between(s, e), 90);
+    EXPECT_TRUE(std::isfinite(f64(cashflows::npv(period, disc, credit, 0.4))));
+  }
 
   auto bus252 = five_year(100.0);
   for (auto& p : bus252.premium_leg.periods) p.convention = calendar::DayCountConvention::Bus252;

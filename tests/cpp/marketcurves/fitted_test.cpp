@@ -168,13 +168,15 @@ TEST(FittedBondCurve, Errors) {
   EXPECT_NE(internal_message([&] { fit(two, {99.0, 98.0}, {}, {}, V{}); }), "");
   EXPECT_EQ(internal_message([&] {
               fit(two, {99.0, 98.0}, {}, {}, V{0.03, 0.0, 0.0, -1000.0});
-            }).rfind("tau must be positive", 0),
-            0u);
+            }),
+            "initial_params give no curve: the decay time exp(ln tau) must be positive, got ln "
+            "tau -1000");
   EXPECT_EQ(internal_message([&] {
               fit(two, {99.0, 98.0}, fitted::NelsonSiegelSvenssonModel{}, {},
-                  V{0.03, 0.0, 0.0, 0.0, 0.0, -1000.0});
+                  V{0.03, 0.0, 0.0, 0.0, 0.0, std::nan("")});
             }),
-            "tau2 must be positive");
+            "initial_params give no curve: the decay time exp(ln tau) must be positive, got ln "
+            "tau NaN");
 }
 
 TEST(FittedBondCurve, SameMaturitySmithWilsonIsNotFinite) {

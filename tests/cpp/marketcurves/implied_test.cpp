@@ -1,6 +1,7 @@
 #include "marketcurves/implied.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "curve_test_support.hpp"
 #include "marketcurves/credit.hpp"
@@ -55,7 +56,7 @@ TEST(CreditImpliedCurve, DualHazards) {
             "Bus252 requires a calendar in DcfOptions");
 }
 
-FXImpliedCurve fx_curve(std::string cf, std::string col) {
+FXImpliedCurveFields fx_fields(std::string cf, std::string col) {
   FXImpliedCurveFields c;
   c.cashflow_ccy = std::move(cf);
   c.collateral_ccy = std::move(col);
@@ -63,7 +64,11 @@ FXImpliedCurve fx_curve(std::string cf, std::string col) {
   c.cashflow_curve = node_curve<DiscountCurve>(Nodes({D0, D1}, V{1.0, 0.96}));
   c.collateral_curve =
       node_curve<DiscountCurve>(Nodes({D0, D1}, V{1.0, 0.98}), DayCountConvention::Act360);
-  return FXImpliedCurve::from_fields(std::move(c)).value();
+  return c;
+}
+
+FXImpliedCurve fx_curve(std::string cf, std::string col) {
+  return FXImpliedCurve::from_fields(fx_fields(std::move(cf), std::move(col))).value();
 }
 
 TEST(FXImpliedCurve, DiscountFactorIsTheCashflowCurves) {
@@ -81,15 +86,22 @@ TEST(FXImpliedCurve, DiscountFactorIsTheCashflowCurves) {
   EXPECT_TRUE(std::isnan(real(fx_curve("usd", "eur").zero_rate(d, d))));
 }
 
-TEST(FXImpliedCurve, CurrencyErrorsSurfaceOnQueries) {
+TEST(FXImpliedCurve, CurrencyErrorsAreRefusedWhenMade) {
+  // Every query between two currency texts reads the rate between them: fields whose FX rates
+  // cannot give it make no curve, whichever way it is made.
   struct Case {
     const char *cf, *col, *message;
   } cases[] = {{"USD", "usd", "FXPair must have two distinct currencies, got 'usd'"},
                {"usdx", "eur", "Currency code must be 3 characters, got 'usdx'"},
-               {"usd", "gbp", "No path found from usd to gbp"}};
+               {"usd", "gbp", "No path found from usd to gbp in fx_rates"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EQ(internal_message([&] { fx_curve(c.cf, c.col).discount_factor(D1); }), c.message);
+    const auto made = FXImpliedCurve::from_fields(fx_fields(c.cf, c.col));
+    ASSERT_FALSE(made.has_value());
+    EXPECT_EQ(made.error(), c.message);
+    const auto built = FXImpliedCurve::build(fx_fields(c.cf, c.col), std::nullopt);
+    ASSERT_FALSE(built.has_value());
+    EXPECT_EQ(built.error(), c.message);
   }
 }
 
@@ -122,9 +134,10 @@ TEST(IRImpliedCurve, SamplesTheSourceAtTenorDates) {
   const auto bd = IRImpliedCurve::from_curve(source, D0, {"3B"}, cal, DayCountConvention::Act365F);
   ASSERT_TRUE(bd.has_value());
   EXPECT_EQ(bd->nodes().date(1), ymd(2025, 1, 6));
+  // Without a tenor there is nothing to interpolate towards.
   const auto none = IRImpliedCurve::from_curve(source, D0, {}, cal, DayCountConvention::Act365F);
-  ASSERT_TRUE(none.has_value());
-  EXPECT_EQ(none->nodes().size(), 1u);
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(none.error(), "tenors must hold at least one tenor, got none");
 }
 
 TEST(IRImpliedCurve, RefusesBadTenors) {

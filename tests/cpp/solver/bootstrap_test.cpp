@@ -40,15 +40,21 @@ TEST(Bootstrap, FailureTexts) {
       {OuterIterationFailed{1.234e-9, 4},
        "Bootstrap outer iteration failed: max residual 1.23e-9 at node 4"},
       {Interrupted{3}, "Bootstrap interrupted after 3 passes"},
+      {CurveIndexOutOfRange{"dep", 9, 1},
+       "Instrument 'dep': curve index 9 out of range (have 1 "
+       "curves)"},
   };
   for (const Case& c : cases) EXPECT_EQ(message(c.error), c.text);
 }
 
 TEST(Bootstrap, CountsFreeNodesBeforePricing) {
   std::vector<CurveRef> curves = discount_curves();
-  // Curve position 9 would end a pricing with the internal error.
+  // Curve position 9 is refused, after the count and before any pricing.
   const std::vector<BootstrapInstrument> three(3, deposit(kDates[1], 0.03, 9));
   EXPECT_EQ(bootstrap(three, curves, 0, {}), BootstrapError(CountMismatch{3, 2}));
+  const std::vector<BootstrapInstrument> two(2, deposit(kDates[1], 0.03, 9));
+  EXPECT_EQ(bootstrap(two, curves, 0, {}),
+            BootstrapError(CurveIndexOutOfRange{two[0].label, 9, curves.size()}));
   EXPECT_EQ(get_node_values(curves[0]), (V{1.0, 0.98, 0.96}));
   EXPECT_NE(internal_message([&] { static_cast<void>(bootstrap({}, curves, 1, {})); }), "");
 }

@@ -81,9 +81,9 @@ Date py_parse_date(const Arguments& a) {
   return *date;
 }
 
-template <Date (*Fn)(Date)>
+template <Result<Date> (*Fn)(Date, std::string_view)>
 Date imm_cds_date(const Arguments& a) {
-  return Fn(a.as_date("date"));
+  return value_or_raise(Fn(a.as_date("date"), "date"));
 }
 
 constexpr const char* kImmNote =
@@ -144,11 +144,11 @@ void register_module(nb::handle module) {
       "    datetime.date\n\n"
       "Raises:\n"
       "    ValueError: If the text does not match the format or names no valid date");
-  add_function<kPreviousImmParams, imm_cds_date<previous_imm_cds_date>>(
+  add_function<kPreviousImmParams, imm_cds_date<checked_previous_imm_cds_date>>(
       module, std::string("Return the most recent 20th of Mar/Jun/Sep/Dec on or before the given "
                           "date.\n\n") +
                   kImmNote);
-  add_function<kNextImmParams, imm_cds_date<next_imm_cds_date>>(
+  add_function<kNextImmParams, imm_cds_date<checked_next_imm_cds_date>>(
       module,
       std::string("Return the next 20th of Mar/Jun/Sep/Dec on or after the given date.\n\n") +
           kImmNote);

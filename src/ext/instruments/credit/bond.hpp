@@ -366,8 +366,9 @@ void set_fixings(BondInstrument& bond, const cashflows::Fixings& fixings);
 /// before a coupon's end, a floating coupon's fixing `fixing_lag` before its start.
 Result<void> check_date_lags(const BondInstrument& bond);
 
-/// Returns spread + (prod(1 + r x dcf) - 1) over the sub-periods, r the fixing or else the
-/// curve's forward rate (real part); an unfixed sub-period without a curve is the internal error.
+/// Returns spread + (prod(1 + r x dcf) - 1) / sum(dcf) over the sub-periods, r the fixing or else
+/// the curve's forward rate (real part); an unfixed sub-period without a curve is the internal
+/// error. Sub-periods of no length in all give the spread.
 double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
                                   double spread);
 

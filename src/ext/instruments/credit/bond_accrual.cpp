@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
@@ -91,6 +92,18 @@ bool is_ex_dividend(const BondInstrument& bond, Date settlement) {
   return ex_dividend_period(bond, settlement).has_value();
 }
 
+namespace {
+
+// Settled on the first day of its period a coupon has accrued nothing, whatever its compounded
+// rate: the sub-periods need no fixings yet.
+template <class Period>
+bool nothing_accrued_unfixed(const Period& p, const std::vector<SubPeriod>& subs, Date s) {
+  return s == p.start && std::any_of(subs.begin(), subs.end(),
+                                     [](const SubPeriod& sub) { return !sub.fixing_rate; });
+}
+
+}  // namespace
+
 double accrued_interest(const BondInstrument& bond, Date s) {
   const double face = bond.face_value;
   // `accrual(p)` and `full(p)` give the running and the whole coupon of a period; inside the
@@ -148,11 +161,13 @@ double accrued_interest(const BondInstrument& bond, Date s) {
           },
           [&](const SubPeriodFRNData& d) {
             return floating_accrual(d, [&](const SubPeriodCouponPeriod& p) {
+              if (nothing_accrued_unfixed(p, p.sub_periods, s)) return 0.0;
               return compounded_sub_period_rate(p.sub_periods, nullptr, d.spread);
             });
           },
           [&](const CappedFlooredData& d) {
             return floating_accrual(d, [&](const CappedFlooredCouponPeriod& p) {
+              if (p.sub_periods && nothing_accrued_unfixed(p, *p.sub_periods, s)) return 0.0;
               const double r = detail::underlying_rate(d, p, nullptr, nullptr);
               return detail::limit_by_cap_and_floor(r, d.cap_rate, d.floor_rate);
             });
@@ -162,6 +177,7 @@ double accrued_interest(const BondInstrument& bond, Date s) {
 
 Result<void> check_accrual_fixings(const BondInstrument& bond, Date settlement) {
   const auto unfixed = [&](const auto& p, const std::vector<SubPeriod>& subs) -> Result<void> {
+    if (settlement == p.start) return {};
     for (const SubPeriod& sub : subs) {
       if (sub.fixing_rate) continue;
       return unexpected("settlement " + settlement.to_string() +

@@ -88,17 +88,33 @@ T sub_period_rate(const SubPeriod& s, const CurveQuery* curve) {
   return forecast_rate<T>(*curve, s.start, s.end);
 }
 
-// spread + (prod(1 + r x dcf) - 1) over the sub-periods.
+double sum_of_dcf(std::span<const SubPeriod> sub_periods) {
+  double sum = 0.0;
+  for (const SubPeriod& s : sub_periods) sum += s.dcf;
+  return sum;
+}
+
+// Sets the real part of `x`, keeping its derivatives.
+void set_real(Number& x, double value) {
+  std::visit(Overloaded{[&](double& v) { v = value; }, [&](auto& v) { v.real = value; }}, x);
+}
+
+// spread + (prod(1 + r x dcf) - 1) / sum(dcf) over the sub-periods: the growth over the period,
+// as a rate a year over the sub-periods' own year fractions (the coupon multiplies it back by
+// them); a period of no length has only its spread.
 double compounded_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
                        double spread) {
   double product = 1.0;
   for (const SubPeriod& s : sub_periods) product *= 1.0 + sub_period_rate<double>(s, curve) * s.dcf;
-  return spread + (product - 1.0);
+  const double total_dcf = sum_of_dcf(sub_periods);
+  if (total_dcf == 0.0) return spread + (product - 1.0);
+  return spread + (product - 1.0) / total_dcf;
 }
 
 // The same with the derivatives of the forecast rates. The product runs on plain floats until a
 // rate carries derivatives, then on Numbers, whose real part takes the same steps in the same
-// order.
+// order; the division takes its real part from the plain float rule (a Dual2 divides through a
+// reciprocal, which may move the last bit).
 Number compounded_number(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
                          double spread) {
   double plain = 1.0;
@@ -114,9 +130,17 @@ Number compounded_number(std::span<const SubPeriod> sub_periods, const CurveQuer
       if (++i == sub_periods.size()) break;
       r = sub_period_rate<Number>(sub_periods[i], curve);
     }
-    return spread + (std::move(product) - 1.0);
+    const double total_dcf = sum_of_dcf(sub_periods);
+    Number growth = std::move(product) - 1.0;
+    if (total_dcf == 0.0) return spread + std::move(growth);
+    const double rate = spread + autodiff::real(growth) / total_dcf;
+    Number out = spread + std::move(growth) / total_dcf;
+    set_real(out, rate);
+    return out;
   }
-  return spread + (plain - 1.0);
+  const double total_dcf = sum_of_dcf(sub_periods);
+  if (total_dcf == 0.0) return spread + (plain - 1.0);
+  return spread + (plain - 1.0) / total_dcf;
 }
 
 template <class T>
@@ -151,12 +175,6 @@ double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const 
 
 namespace {
 
-double sum_of_dcf(const std::vector<SubPeriod>& sub_periods) {
-  double sum = 0.0;
-  for (const SubPeriod& s : sub_periods) sum += s.dcf;
-  return sum;
-}
-
 // The rate limited by the cap, then by the floor: the rate itself, derivatives kept, while no
 // bound takes over, else the bound as a plain float.
 double limited(double rate, std::optional<double> cap, std::optional<double> floor) {
@@ -179,8 +197,7 @@ double caplet_value(VolModel model, double f, bool is_cap, double strike, double
 Number caplet_value(VolModel model, const Number& f, bool is_cap, double strike, double vol,
                     double time) {
   Number value = models::caplet(model, f, is_cap, strike, vol, time);
-  const double plain = caplet_value(model, autodiff::real(f), is_cap, strike, vol, time);
-  std::visit(Overloaded{[&](double& x) { x = plain; }, [&](auto& x) { x.real = plain; }}, value);
+  set_real(value, caplet_value(model, autodiff::real(f), is_cap, strike, vol, time));
   return value;
 }
 

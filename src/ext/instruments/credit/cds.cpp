@@ -33,11 +33,15 @@ Result<calendar::Schedule> cds_schedule(Date effective, Date termination,
 }
 
 Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months) {
+  auto effective = calendar::checked_previous_imm_cds_date(trade_date, "trade_date");
+  if (!effective) return unexpected(effective.error());
+  auto maturity = calendar::checked_cds_maturity(trade_date, months, "trade_date", "tenor");
+  if (!maturity) return unexpected(maturity.error());
   return with_context(calendar::Schedule::try_new_with_rule(
-      calendar::previous_imm_cds_date(trade_date), calendar::cds_maturity(trade_date, months),
-      calendar::Frequency::Quarterly, calendar::default_instrument_calendar(),
-      calendar::Adjuster::ModifiedFollowing, calendar::roll::Day{20}, std::nullopt, std::nullopt,
-      calendar::StubInference::ShortFront, calendar::ScheduleRule::Cds));
+      *effective, *maturity, calendar::Frequency::Quarterly,
+      calendar::default_instrument_calendar(), calendar::Adjuster::ModifiedFollowing,
+      calendar::roll::Day{20}, std::nullopt, std::nullopt, calendar::StubInference::ShortFront,
+      calendar::ScheduleRule::Cds));
 }
 
 Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& t) {

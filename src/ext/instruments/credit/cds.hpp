@@ -106,9 +106,6 @@ class CdsPlan {
   /// number of steps: the steps of period i are those from first_steps()[i] to
   /// first_steps()[i + 1].
   std::span<const uint32_t> first_steps() const { return first_step_; }
-  /// Returns the first protection period whose steps would pass the last date of the calendar
-  /// (they are left out, and walking them fails), or the number of periods.
-  std::size_t first_outside_calendar() const { return first_outside_; }
   /// Returns the premium periods.
   std::span<const Premium> premiums() const { return premium_; }
 
@@ -119,7 +116,6 @@ class CdsPlan {
   std::vector<Date> survival_dates_;
   std::vector<Step> steps_;
   std::vector<uint32_t> first_step_;  // one per protection period, and the end
-  std::size_t first_outside_ = 0;
   std::vector<Premium> premium_;
 };
 

@@ -42,19 +42,14 @@ CdsPlan::CdsPlan(const CreditDefaultSwap& cds) {
     }
     return static_cast<uint32_t>(dates.size() - 1);
   };
-  first_outside_ = protection.size();
   const std::size_t n = std::max(protection.size(), premium.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (i < protection.size()) {
       first_step_.push_back(static_cast<uint32_t>(steps_.size()));
-      if (!formulas::protection_steps_in_calendar(protection[i])) {
-        first_outside_ = std::min(first_outside_, i);
-      } else {
-        formulas::protection_steps(protection[i], [&](Date a, Date b, Date mid) {
-          const uint32_t ia = index(a);
-          steps_.push_back({ia, index(b), mid});
-        });
-      }
+      formulas::protection_steps(protection[i], [&](Date a, Date b, Date mid) {
+        const uint32_t ia = index(a);
+        steps_.push_back({ia, index(b), mid});
+      });
     }
     if (i < premium.size()) {
       const auto& p = premium[i];
@@ -129,14 +124,11 @@ Sums<V> sums(const CreditDefaultSwap& cds, const CdsPlan& plan, Q q, Df& df, uns
   const std::span<const CdsPlan::Step> steps = plan.steps();
   const std::span<const uint32_t> first_step = plan.first_steps();
   const std::span<const CdsPlan::Premium> planned = plan.premiums();
-  const std::size_t outside = plan.first_outside_calendar();
   const double recovery_rate = cds.protection_leg.recovery_rate;
   const double fixed_rate = cds.premium_leg.fixed_rate;
   const std::size_t n = std::max(premium.size(), protection.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (i < protection.size() && (want & kProtection)) {
-      // Steps past the calendar's last date fail as they are walked, as the period's own do.
-      if (i == outside) formulas::protection_steps(protection[i], [](Date, Date, Date) {});
       V s = 0.0;
       for (std::size_t k = first_step[i]; k < first_step[i + 1]; ++k) {
         // The discount factor first: a call of the source leaves no factor to keep across it.

@@ -30,7 +30,8 @@ struct Codec<curves::CreditImpliedCurve>
 
 /// The two currency texts as stored, the FX rates, the settlement dates by currency text, the
 /// collateral and cash-flow discount curves and the id. Reading rebuilds the tables of both
-/// curves (as every discount curve read does) and tests no currency text.
+/// curves (as every discount curve read does) and refuses FX rates that cannot give the rate
+/// between two different currency texts.
 constexpr auto json_record(Tag<curves::FXImpliedCurveFields>) {
   using F = curves::FXImpliedCurveFields;
   return record("FXImpliedCurve", required("cashflow_ccy", &F::cashflow_ccy),

@@ -2,6 +2,7 @@
 // Python class FittedBondCurve.
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -95,6 +96,12 @@ FittedBondCurve make_fitted(const Arguments& a) {
   const auto alpha = a.optional_float("alpha");
   std::string name = a.as_str("id");
 
+  for (std::size_t i = 0; i < prices.size(); ++i) {
+    if (!std::isfinite(prices[i])) {
+      raise_value_error("clean_prices must be finite: item " + std::to_string(i) + " is " +
+                        format_plain(prices[i]));
+    }
+  }
   const FittedModel fitted_model = value_or_raise(
       fitted::model_of(value_or_raise(parse_fitted_model_kind(model_text)), u, alpha));
 

@@ -55,6 +55,16 @@ std::map<std::string, Date> read_settlements(const Arguments& a) {
   return out;
 }
 
+// Between two currencies every discount factor combines the spot rate with both curves: they
+// must not mix dual kinds (the rates carry first-order derivatives). In one currency only the
+// cash-flow curve is read.
+void check_dual_kinds(const FXImpliedCurve& c) {
+  if (c.cashflow_ccy() == c.collateral_ccy()) return;
+  fx::py::check_dual_kinds(
+      {{"collateral_curve", &c.collateral_curve()}, {"cashflow_curve", &c.cashflow_curve()}},
+      &c.fx_rates());
+}
+
 FXImpliedCurve make_fx_implied(const Arguments& a) {
   const std::string cashflow_ccy = a.as_str("cashflow_ccy");
   const std::string collateral_ccy = a.as_str("collateral_ccy");
@@ -68,7 +78,9 @@ FXImpliedCurve make_fx_implied(const Arguments& a) {
                               a.read("cashflow_curve", read_discount_curve),
                               {}};
   std::optional<std::string> id = a.optional_str("id");
-  return value_or_raise(FXImpliedCurve::build(std::move(fields), std::move(id)));
+  FXImpliedCurve curve = value_or_raise(FXImpliedCurve::build(std::move(fields), std::move(id)));
+  check_dual_kinds(curve);
+  return curve;
 }
 
 std::string fx_implied_repr(const FXImpliedCurve& c) {

@@ -63,11 +63,11 @@ PyNDFInstrument make_ndf(const Arguments& a) {
 }
 
 // A pricing call: the FX rates are read first, then the two curves in order; then `check`
-// refuses FX rates that cannot give what the operation reads. An operation of one figure that
-// reads a rate combines it with both curves: they must not mix dual kinds.
+// refuses FX rates that cannot give what the operation reads. An operation that reads a rate
+// combines it with both curves (in the forward, which the rows carry as their fixing too): they
+// must not mix dual kinds.
 template <class F>
-auto priced(const FXForwardInstrument& f, const Arguments& a, CheckFn check, F op,
-            bool one_figure = true) {
+auto priced(const FXForwardInstrument& f, const Arguments& a, CheckFn check, F op) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const curves::CurveQuery& disc = curve_of(a, "disc_curve");
   const curves::CurveQuery& forecast = curve_of(a, "forecast_curve");
@@ -75,7 +75,7 @@ auto priced(const FXForwardInstrument& f, const Arguments& a, CheckFn check, F o
   // A figure that reads no rate (an NDF fixed in a pair currency) reads one curve.
   const korb::fx::FXRates* read =
       rates_read(fx_rates, [&](const auto& none) { return check(f, none); });
-  if (one_figure && read != nullptr)
+  if (read != nullptr)
     check_dual_kinds({{"disc_curve", &disc}, {"forecast_curve", &forecast}}, read);
   return op(f, disc, forecast, fx_rates);
 }
@@ -90,8 +90,8 @@ Number forward_npv(const PyFXForwardInst& w, const Arguments& a) {
 }
 
 nb::object forward_cashflows(const PyFXForwardInst& w, const Arguments& a) {
-  return cashflows::py::rows_into_py_list(priced(
-      w.forward, a, check_spot, [](const auto&... x) { return cashflows(x...); }, false));
+  return cashflows::py::rows_into_py_list(
+      priced(w.forward, a, check_spot, [](const auto&... x) { return cashflows(x...); }));
 }
 
 Number ndf_value(const PyNDFInstrument& w, const Arguments& a) {
@@ -104,8 +104,7 @@ Number ndf_spread_of(const PyNDFInstrument& w, const Arguments& a) {
 
 nb::object ndf_rows(const PyNDFInstrument& w, const Arguments& a) {
   return cashflows::py::rows_into_py_list(priced(
-      w.forward, a, check_ndf_cashflows, [](const auto&... x) { return ndf_cashflows(x...); },
-      false));
+      w.forward, a, check_ndf_cashflows, [](const auto&... x) { return ndf_cashflows(x...); }));
 }
 
 Date ndf_pillar_date(const PyNDFInstrument& w, const Arguments&) { return pillar_date(w.forward); }

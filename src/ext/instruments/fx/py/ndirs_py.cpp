@@ -81,24 +81,53 @@ struct Curves {
   const curves::CurveQuery *disc, *forecast, *leg2_disc;
 };
 
-// One figure reads the discount and forecast curves, the spot rate and (without fixings) the
-// leg-2 curve, and combines them: they must not mix dual kinds.
-Curves curves_of(const InterestRateSwap& swap, const Arguments& a, bool one_figure = true) {
+Curves read_curves(const InterestRateSwap& swap, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const curves::CurveQuery* disc = &curve_of(a, "disc_curve");
   const curves::CurveQuery* forecast = &curve_of(a, "forecast_curve");
   const curves::CurveQuery* leg2_disc = &curve_of(a, "leg2_disc_curve");
   value_or_raise(check_ndirs_fx_rates(swap, fx_rates));
-  if (one_figure) {
-    // The leg-2 curve projects the FX rate of each payment date that has no fixing.
-    const bool projects = !swap.fx_fixings || swap.fx_fixings->empty();
-    check_dual_kinds(
-        {{"disc_curve", disc},
-         {"forecast_curve", forecast},
-         {"leg2_disc_curve", projects ? leg2_disc : nullptr}},
-        rates_read(fx_rates, [&](const auto& none) { return check_ndirs_fx_rates(swap, none); }));
-  }
   return Curves{fx_rates, disc, forecast, leg2_disc};
+}
+
+// Whether the FX rate of a payment date is projected (spot x P_disc / P_leg2): it has no fixing.
+auto projected(const InterestRateSwap& swap) {
+  return [&swap](Date d) { return !swap.fx_fixings || !swap.fx_fixings->contains(d); };
+}
+
+// One figure reads the discount and forecast curves and, where it projects the FX rate of a
+// payment without a fixing, the spot rate and the leg-2 curve, and combines them: they must not
+// mix dual kinds.
+Curves curves_of(const InterestRateSwap& swap, const Arguments& a) {
+  const Curves c = read_curves(swap, a);
+  const bool projects = any_coupon_paid(swap.fixed_leg, projected(swap)) ||
+                        any_coupon_paid(swap.float_leg, projected(swap));
+  check_dual_kinds({{"disc_curve", c.disc},
+                    {"forecast_curve", c.forecast},
+                    {"leg2_disc_curve", projects ? c.leg2_disc : nullptr}},
+                   projects ? &c.fx_rates : nullptr);
+  return c;
+}
+
+// The rows combine what each row reads: an overnight coupon its forecast and discount factor, a
+// fixed coupon or an exchange its discount factor, and a row paid without a fixing the projected
+// FX rate (spot and both discount curves). The overnight rows are checked first.
+Curves row_curves_of(const InterestRateSwap& swap, const Arguments& a) {
+  const Curves c = read_curves(swap, a);
+  const auto fx = projected(swap);
+  const bool floats_project = any_coupon_paid(swap.float_leg, fx);
+  const bool any_projects = floats_project || any_coupon_paid(swap.fixed_leg, fx) ||
+                            any_exchange_paid(swap.fixed_leg, fx) ||
+                            any_exchange_paid(swap.float_leg, fx);
+  const auto rates = [&](bool read) { return read ? &c.fx_rates : nullptr; };
+  check_dual_kinds({{"disc_curve", c.disc},
+                    {"forecast_curve", c.forecast},
+                    {"leg2_disc_curve", floats_project ? c.leg2_disc : nullptr}},
+                   rates(floats_project));
+  check_dual_kinds(
+      {{"disc_curve", c.disc}, {"leg2_disc_curve", any_projects ? c.leg2_disc : nullptr}},
+      rates(any_projects));
+  return c;
 }
 
 Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
@@ -117,7 +146,7 @@ Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
 }
 
 nb::object ndirs_rows(const PyNDIRSInstrument& w, const Arguments& a) {
-  const Curves c = curves_of(w.swap, a, false);
+  const Curves c = row_curves_of(w.swap, a);
   return cashflows::py::rows_into_py_list(
       ndirs_cashflows(w.swap, c.disc, c.forecast, c.leg2_disc, &c.fx_rates));
 }

@@ -5,11 +5,12 @@
 
 #include <nanobind/nanobind.h>
 
-#include <initializer_list>
+#include <algorithm>
 #include <map>
 
 #include "core/date.hpp"
 #include "marketcurves/curve_query.hpp"
+#include "marketcurves/fx/py/fx_py.hpp"
 #include "marketcurves/fx/rates.hpp"
 #include "pybind/params.hpp"
 
@@ -22,17 +23,8 @@ const korb::fx::FXRates& fx_rates_of(const korb::py::Arguments& a);
 /// ValueError for an object of no accepted class).
 const curves::CurveQuery& curve_of(const korb::py::Arguments& a, const char* name);
 
-/// A curve argument and its name, for check_dual_kinds; a null curve is one the figure does not
-/// read.
-struct NamedCurve {
-  const char* name;
-  const curves::CurveQuery* curve;
-};
-/// Raises TypeError "Cannot mix Dual and Dual2 types: {name} is Dual2 and {name} is Dual" when
-/// the curves (each of the kind of its discount factor a year after its first date) and the FX
-/// rates (null when the figure reads none) carry first- and second-order derivatives both: a
-/// figure that reads them all combines them.
-void check_dual_kinds(std::initializer_list<NamedCurve> curves, const korb::fx::FXRates* fx_rates);
+using korb::fx::py::check_dual_kinds;
+using korb::fx::py::NamedCurve;
 
 /// Returns `fx_rates` when `check` (which refuses FX rates lacking what a figure reads) refuses
 /// a set of no rates, so the figure reads some; else null.
@@ -40,6 +32,18 @@ template <class Check>
 const korb::fx::FXRates* rates_read(const korb::fx::FXRates& fx_rates, Check check) {
   const korb::fx::FXRates none = korb::fx::FXRates::from_parts({}, {}, fx_rates.settlement());
   return check(none) ? nullptr : &fx_rates;
+}
+
+/// Returns whether `pred` holds for the payment date of a coupon period of `leg`.
+template <class Leg, class Pred>
+bool any_coupon_paid(const Leg& leg, Pred pred) {
+  return std::ranges::any_of(leg.periods, [&](const auto& p) { return pred(p.payment); });
+}
+
+/// Returns whether `pred` holds for the payment date of an exchange of `leg`.
+template <class Leg, class Pred>
+bool any_exchange_paid(const Leg& leg, Pred pred) {
+  return std::ranges::any_of(leg.cashflow_periods, [&](const auto& x) { return pred(x.payment); });
 }
 
 /// Reads a dict from date to float (TypeError naming the argument otherwise); a date given twice

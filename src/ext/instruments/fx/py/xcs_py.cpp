@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "cashflows/py/rows_py.hpp"
+#include "instruments/fx/currency_code.hpp"
 #include "instruments/fx/py/fx_py.hpp"
 #include "instruments/fx/py/readers.hpp"
 #include "instruments/py/readers.hpp"
@@ -166,21 +167,50 @@ LegCurves curves_of(const Arguments& a) {
   return c;
 }
 
+// Whether a leg's rows read its forecast curve: those of an overnight leg's coupons do.
+const curves::CurveQuery* forecast_read(const XCSLeg& leg, const curves::CurveQuery* curve) {
+  return std::holds_alternative<cashflows::FloatLeg>(leg) ? curve : nullptr;
+}
+
+// Whether a non-deliverable swap takes the FX rate of a payment date from spot and both discount
+// curves: the date has no fixing.
+auto projected(const CrossCurrencySwap& s) {
+  return [&s](Date d) { return !s.nd_fx_fixings || !s.nd_fx_fixings->contains(d); };
+}
+
 // The pricing view of one figure, once `check_fx_rates` has accepted the FX rates for the swap;
-// the figure combines both legs' discount curves, the forecast curves of floating legs and the
-// rates it reads, so they must not mix dual kinds.
+// the figure combines the curves and rates it reads, so they must not mix dual kinds. A
+// deliverable swap reads both legs' discount curves, the forecast curves of floating legs and
+// the rate between two currencies. A non-deliverable one reads the settlement currency's
+// discount curve and the floating legs' forecast curves, and the spot rate and the other discount
+// curve where it projects an FX rate (a payment without a fixing); with leg 1 non-deliverable
+// its value is also divided by the spot rate.
 XCSCurves view(const CrossCurrencySwap& swap, const LegCurves& c,
                const korb::fx::FXRates& fx_rates) {
   value_or_raise(check_fx_rates(swap, fx_rates));
-  const auto forecast = [](const XCSLeg& leg, const curves::CurveQuery* curve) {
-    return std::holds_alternative<cashflows::FloatLeg>(leg) ? curve : nullptr;
-  };
-  check_dual_kinds(
-      {{"leg1_disc", c.leg1_disc},
-       {"leg1_forecast", forecast(swap.leg1, c.leg1_forecast)},
-       {"leg2_disc", c.leg2_disc},
-       {"leg2_forecast", forecast(swap.leg2, c.leg2_forecast)}},
-      rates_read(fx_rates, [&](const auto& none) { return check_fx_rates(swap, none); }));
+  const curves::CurveQuery* leg1_forecast = forecast_read(swap.leg1, c.leg1_forecast);
+  const curves::CurveQuery* leg2_forecast = forecast_read(swap.leg2, c.leg2_forecast);
+  if (!swap.nd_leg) {
+    check_dual_kinds(
+        {{"leg1_disc", c.leg1_disc},
+         {"leg1_forecast", leg1_forecast},
+         {"leg2_disc", c.leg2_disc},
+         {"leg2_forecast", leg2_forecast}},
+        rates_read(fx_rates, [&](const auto& none) { return check_fx_rates(swap, none); }));
+  } else {
+    const bool leg2_nd = *swap.nd_leg == 2;
+    const bool projects = std::visit(
+        [&](const auto& l) {
+          return any_coupon_paid(l, projected(swap)) ||
+                 (swap.notional_exchange && any_exchange_paid(l, projected(swap)));
+        },
+        leg2_nd ? swap.leg2 : swap.leg1);
+    check_dual_kinds({{"leg1_disc", leg2_nd || projects ? c.leg1_disc : nullptr},
+                      {"leg1_forecast", leg1_forecast},
+                      {"leg2_disc", !leg2_nd || projects ? c.leg2_disc : nullptr},
+                      {"leg2_forecast", leg2_forecast}},
+                     !leg2_nd || projects ? &fx_rates : nullptr);
+  }
   return XCSCurves{*c.leg1_disc, *c.leg1_forecast, *c.leg2_disc, *c.leg2_forecast, fx_rates};
 }
 
@@ -199,6 +229,13 @@ Number xcs_rate(const PyXCS& w, const Arguments& a) {
 
 nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
   const LegCurves c = curves_of(a);
+  // Each leg's rows combine its own curves only.
+  check_dual_kinds(
+      {{"leg1_disc", c.leg1_disc}, {"leg1_forecast", forecast_read(w.swap.leg1, c.leg1_forecast)}},
+      nullptr);
+  check_dual_kinds(
+      {{"leg2_disc", c.leg2_disc}, {"leg2_forecast", forecast_read(w.swap.leg2, c.leg2_forecast)}},
+      nullptr);
   return cashflows::py::rows_into_py_list(
       cashflows(w.swap, c.leg1_disc, c.leg1_forecast, c.leg2_disc, c.leg2_forecast));
 }
@@ -221,10 +258,42 @@ Number ndxcs_par_spread(const PyNDXCSInstrument& w, const Arguments& a) {
   return ndxcs_spread(w.swap, view(w.swap, c, fx_rates));
 }
 
+// The rows of an NDXCS combine what each row reads: the settlement currency's discount factor,
+// a coupon of an overnight leg its forecast, and a row of the non-deliverable currency paid
+// without a fixing the projected FX rate (spot and both discount curves). Leg 1's rows are
+// checked first, coupons before exchanges.
+void check_row_dual_kinds(const CrossCurrencySwap& s, const LegCurves& c,
+                          const korb::fx::FXRates& fx_rates) {
+  const bool leg2_nd = s.nd_leg.value_or(2) == 2;
+  const curves::CurveQuery* settle_disc = leg2_nd ? c.leg1_disc : c.leg2_disc;
+  const char* settle_name = leg2_nd ? "leg1_disc" : "leg2_disc";
+  const std::string& nd_currency = leg2_nd ? s.leg2_currency : s.leg1_currency;
+  const auto check_leg = [&](const XCSLeg& leg, const std::string& currency, const char* name,
+                             const curves::CurveQuery* forecast) {
+    const bool nd = same_currency(currency, nd_currency);
+    std::visit(
+        [&](const auto& l) {
+          for (const bool coupons : {true, false}) {
+            const bool projects = nd && (coupons ? any_coupon_paid(l, projected(s))
+                                                 : any_exchange_paid(l, projected(s)));
+            check_dual_kinds({{settle_name, settle_disc},
+                              {name, coupons ? forecast_read(leg, forecast) : nullptr},
+                              {"leg1_disc", projects ? c.leg1_disc : nullptr},
+                              {"leg2_disc", projects ? c.leg2_disc : nullptr}},
+                             projects ? &fx_rates : nullptr);
+          }
+        },
+        leg);
+  };
+  check_leg(s.leg1, s.leg1_currency, "leg1_forecast", c.leg1_forecast);
+  check_leg(s.leg2, s.leg2_currency, "leg2_forecast", c.leg2_forecast);
+}
+
 nb::object ndxcs_rows(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
   value_or_raise(check_fx_rates(w.swap, fx_rates));
+  check_row_dual_kinds(w.swap, c, fx_rates);
   return cashflows::py::rows_into_py_list(ndxcs_cashflows(w.swap, c.leg1_disc, c.leg1_forecast,
                                                           c.leg2_disc, c.leg2_forecast, &fx_rates));
 }

@@ -46,6 +46,12 @@ Number priced(const PyFXForwards& self, const Arguments& a) {
     copies.insert_or_assign(std::move(code), extract_curve_ref(value));
   });
   value_or_raise(self.value.check(p, copies));
+  // The forward combines the spot rate with both curves of the pair.
+  const std::string lhs = "curves['" + p.lhs() + "']";
+  const std::string rhs = "curves['" + p.rhs() + "']";
+  check_dual_kinds(
+      {{lhs, copies.find(p.lhs())->second.get()}, {rhs, copies.find(p.rhs())->second.get()}},
+      &self.value.fx_rates());
   return (self.value.*Fn)(p, date, copies);
 }
 

@@ -3,6 +3,8 @@
 
 #include "marketcurves/fx/py/fx_py.hpp"
 
+#include <optional>
+
 #include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
@@ -19,6 +21,36 @@ FXPair read_pair(nb::handle h, const char* name) {
 
 const FXRates& read_fx_rates(nb::handle h, const char* name) {
   return read_instance<PyFXRates>(h, name, "FXRates").value;
+}
+
+namespace {
+
+// The kind of a curve's figures: 0 float, 1 Dual, 2 Dual2.
+std::size_t curve_kind(const curves::CurveQuery& curve) {
+  const std::optional<Date> first = curve.first_date();
+  if (!first) return 0;
+  const Date probe = first->ordinal() <= Date::kMaxOrdinal - 365 ? first->add_days(365) : *first;
+  return curve.discount_factor(probe).index();
+}
+
+}  // namespace
+
+void check_dual_kinds(std::initializer_list<NamedCurve> curves, const FXRates* fx_rates) {
+  std::string_view first_of_kind[3];
+  for (const NamedCurve& c : curves) {
+    if (c.curve == nullptr) continue;
+    const std::size_t k = curve_kind(*c.curve);
+    if (first_of_kind[k].empty()) first_of_kind[k] = c.name;
+  }
+  if (fx_rates != nullptr) {
+    for (const Number& r : fx_rates->rates()) {
+      if (first_of_kind[r.index()].empty()) first_of_kind[r.index()] = "fx_rates";
+    }
+  }
+  if (!first_of_kind[1].empty() && !first_of_kind[2].empty()) {
+    raise_type_error("Cannot mix Dual and Dual2 types: " + std::string(first_of_kind[2]) +
+                     " is Dual2 and " + std::string(first_of_kind[1]) + " is Dual");
+  }
 }
 
 std::string currency_list_form(const std::vector<std::string>& codes) {

@@ -6,9 +6,12 @@
 
 #include <nanobind/nanobind.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "marketcurves/curve_query.hpp"
 #include "marketcurves/fx/forwards.hpp"
 #include "marketcurves/fx/pair.hpp"
 #include "marketcurves/fx/rates.hpp"
@@ -37,6 +40,17 @@ FXPair read_pair(nb::handle h, const char* name);
 /// Returns the native set of an FXRates object; anything else, or an FXRates object made by
 /// `__new__` alone, raises TypeError.
 const FXRates& read_fx_rates(nb::handle h, const char* name);
+/// A curve argument and its name, for check_dual_kinds; a null curve is one the figure does not
+/// read.
+struct NamedCurve {
+  std::string_view name;
+  const curves::CurveQuery* curve;
+};
+/// Raises TypeError "Cannot mix Dual and Dual2 types: {name} is Dual2 and {name} is Dual" when
+/// the curves (each of the kind of its discount factor a year after its first date) and the FX
+/// rates (null when the figure reads none) carry first- and second-order derivatives both: a
+/// figure that reads them all combines them.
+void check_dual_kinds(std::initializer_list<NamedCurve> curves, const FXRates* fx_rates);
 /// Writes codes as a list form: ["eur", "usd"].
 std::string currency_list_form(const std::vector<std::string>& codes);
 
