@@ -299,7 +299,7 @@ TEST(BondCashflows, ForecastCouponsCarryTheCurveDerivatives) {
       {note, 3},
       {sub_period_frn(), 2},
       {capped(0.031, 0.029), 3},  // the started first coupon capped at 3.1 %
-      {capped(0.04, 0.01, Frequency::Monthly, models::VolModel::Bachelier), 4},
+      {capped(0.08, 0.01, Frequency::Monthly, models::VolModel::Bachelier), 4},
   };
   const auto on_floats = test_curve(0);
   const auto on_duals = test_curve(1);
