@@ -29,7 +29,8 @@ Result<void> check_square(const char* what, const Solver& s) {
 }
 
 // Refuses what the risk cannot be taken with: no curve to value the instrument on, two curves
-// whose one id would name one variable for two unknowns, and a Jacobian without n rows of n
+// whose one id (or ids and node places that spell one name) would name one variable for two
+// unknowns, and a Jacobian without n rows of n
 // entries for the n calibrating instruments (more are ignored).
 Result<void> check_inputs(const char* what, const Solver& s, const Matrix& jacobian) {
   if (s.curves.empty())
@@ -44,6 +45,7 @@ Result<void> check_inputs(const char* what, const Solver& s, const Matrix& jacob
       }
     }
   }
+  if (auto names = check_variable_names(s, what); !names) return names;
   const std::size_t n = s.instruments.size();
   if (jacobian.size() < n) {
     return unexpected("jacobian has " + std::to_string(jacobian.size()) + " rows, fewer than the " +
