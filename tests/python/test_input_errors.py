@@ -438,6 +438,22 @@ CASES = [
                         [(I.PyDeposit(D0, D1), 3.0, 0, "d")]).iterate(),
      ValueError, r"^Instrument 'd': convention 'bus252' needs a calendar, which LineCurve does "
      r"not pass to its year fractions$"),
+    ("solver delta on a bus252 curve forecasting a swap",
+     lambda: S.PySolver([BUS252_CURVE], [(I.PyDeposit(D0, D1), 3.0)]).delta(
+         I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0), [[1.0]]),
+     ValueError, r"^convention 'bus252' needs a calendar, which DiscountCurve does not pass to "
+     r"its year fractions$"),
+    ("solver gamma on a bus252 curve forecasting a swap",
+     lambda: S.PySolver([BUS252_CURVE], [(I.PyDeposit(D0, D1), 3.0)]).gamma(
+         I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0), [[1.0]]),
+     ValueError, r"^convention 'bus252' needs a calendar, which DiscountCurve does not pass"),
+    ("bootstrap of a bus252 line curve",
+     lambda: S.bootstrap([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")],
+                         [{"instrument": I.PyDeposit(D0, date(2025, 7, 7)), "target": 0.03,
+                           "label": "b"},
+                          {"instrument": I.PyDeposit(D0, D1), "target": 0.03, "label": "c"}], 0),
+     ValueError, r"^Instrument 'b': convention 'bus252' needs a calendar, which LineCurve does "
+     r"not pass to its year fractions$"),
     ("bootstrap deposit bus252",
      lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1, convention="bus252"),
                                     "target": 3.0, "label": "b"}], 0),
@@ -1030,6 +1046,10 @@ def test_inputs_that_need_nothing_refused_still_price():
     S.PySolver([CURVE], [(I.PyForwardRateAgreement(D0, FEB_END, convention="30e/360isda"), 3.0),
                          (I.PyIRFuture(D0, D1, 97.0, convention="bus252"), 3.0)]).iterate()
     S.PySolver([ISDA_CURVE], [(I.PyDeposit(D0, date(2025, 7, 7)), 3.0)]).iterate()
+    # A deposit's value takes only the discount factors, which the day count does not change.
+    deposit = I.PyDeposit(D0, date(2025, 7, 7), 0.03)
+    assert S.PySolver([ISDA_CURVE], [(deposit, 3.0)]).delta(deposit, [[1.0]]) == S.PySolver(
+        [CURVE], [(deposit, 3.0)]).delta(deposit, [[1.0]])
     # Second-order curves price where no FX rate is read and one curve is: a swap in one
     # currency, an NDF fixed and settled in a pair currency.
     same = xcs("USD", "USD")

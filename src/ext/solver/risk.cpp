@@ -125,6 +125,8 @@ Result<std::vector<double>> compute_delta(const Solver& solver,
                                           const Matrix& jacobian) {
   if (Result<void> ok = check_square("delta", solver); !ok) return unexpected(ok.error());
   if (Result<void> ok = check_inputs("delta", solver, jacobian); !ok) return unexpected(ok.error());
+  if (Result<void> ok = check_value_year_fractions(solver, instrument); !ok)
+    return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const autodiff::VarsPtr vars = solver.build_var_names();
   const std::vector<CurveRef> curves = dual_curves(solver, vars);
@@ -198,6 +200,8 @@ Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument
                              const Matrix& jacobian) {
   if (Result<void> ok = check_square("gamma", solver); !ok) return unexpected(ok.error());
   if (Result<void> ok = check_inputs("gamma", solver, jacobian); !ok) return unexpected(ok.error());
+  if (Result<void> ok = check_value_year_fractions(solver, instrument); !ok)
+    return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const std::size_t u = total_unknowns(solver.curves);
   const autodiff::VarsPtr vars = solver.build_var_names();
@@ -234,6 +238,7 @@ Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument
   for (std::size_t i = 0; i < n; ++i) {
     if (delta[i] == 0.0) continue;
     const InstrumentEntry& e = solver.instruments[i];
+    if (Result<void> ok = check_entry_year_fractions(solver, e); !ok) return unexpected(ok.error());
     const std::vector<double> r = gradient_of(entry_rate(e, curves, fx), vars, n);
     add_second_order(
         s, solver, vars, support_of(r, u), -delta[i],

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -181,39 +182,75 @@ Result<void> check_layout(const Solver& solver) {
   return {};
 }
 
+namespace {
+
+// The class names of the curve kinds, for the checking views.
+constexpr const char* kCurveNames[] = {"DiscountCurve", "LineCurve", "CreditImpliedCurve",
+                                       "ForwardCurve"};
+static_assert(std::size(kCurveNames) == std::variant_size_v<CurveRef>);
+
+bool any_may_refuse(const std::vector<CurveRef>& curves) {
+  return std::any_of(curves.begin(), curves.end(),
+                     [](const CurveRef& c) { return as_query(c).may_refuse_queries(); });
+}
+
+std::vector<curves::CheckingCurve> checking_views(const std::vector<CurveRef>& curves) {
+  std::vector<curves::CheckingCurve> out;
+  out.reserve(curves.size());
+  for (const CurveRef& c : curves) out.emplace_back(as_query(c), kCurveNames[c.index()]);
+  return out;
+}
+
+// The first refusal kept by the views, or success.
+Result<void> first_refusal(const std::vector<curves::CheckingCurve>& views) {
+  for (const curves::CheckingCurve& v : views) {
+    if (!v.result()) return v.result();
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> check_entry_year_fractions(const Solver& solver, const InstrumentEntry& e) {
+  if (!any_may_refuse(solver.curves)) return {};
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  const std::vector<curves::CheckingCurve> views = checking_views(solver.curves);
+  const auto at = [&](std::size_t i) -> const curves::CurveQuery& {
+    return views[checked_index(i, views.size())];
+  };
+  const curves::CurveQuery& disc = at(e.disc_curve_idx);
+  const curves::CurveQuery& forecast = e.forecast_curve_idx ? at(*e.forecast_curve_idx) : disc;
+  const curves::CurveQuery* leg2_disc =
+      e.leg2_disc_curve_idx ? &at(*e.leg2_disc_curve_idx) : nullptr;
+  const curves::CurveQuery* leg2_forecast =
+      e.leg2_forecast_curve_idx ? &at(*e.leg2_forecast_curve_idx) : nullptr;
+  instruments::rate(e.instrument,
+                    instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+  if (Result<void> f = first_refusal(views); !f)
+    return Error{"Instrument '" + e.label + "': " + f.error()};
+  return {};
+}
+
 Result<void> check_curve_year_fractions(const Solver& solver) {
   for (const Solver& pre : solver.pre_solvers) {
     if (auto checked = check_curve_year_fractions(pre); !checked) return checked;
   }
-  const bool may_refuse =
-      std::any_of(solver.curves.begin(), solver.curves.end(),
-                  [](const CurveRef& c) { return as_query(c).may_refuse_queries(); });
-  if (!may_refuse) return {};
-  static constexpr const char* kNames[] = {"DiscountCurve", "LineCurve", "CreditImpliedCurve",
-                                           "ForwardCurve"};
-  static_assert(std::size(kNames) == std::variant_size_v<CurveRef>);
-  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  if (!any_may_refuse(solver.curves)) return {};
   for (const InstrumentEntry& e : solver.instruments) {
-    // The checking views live for one trial pricing of the entry.
-    std::vector<curves::CheckingCurve> checking;
-    checking.reserve(solver.curves.size());
-    for (const CurveRef& c : solver.curves) checking.emplace_back(as_query(c), kNames[c.index()]);
-    const auto at = [&](std::size_t i) -> const curves::CurveQuery& {
-      return checking[checked_index(i, checking.size())];
-    };
-    const curves::CurveQuery& disc = at(e.disc_curve_idx);
-    const curves::CurveQuery& forecast = e.forecast_curve_idx ? at(*e.forecast_curve_idx) : disc;
-    const curves::CurveQuery* leg2_disc =
-        e.leg2_disc_curve_idx ? &at(*e.leg2_disc_curve_idx) : nullptr;
-    const curves::CurveQuery* leg2_forecast =
-        e.leg2_forecast_curve_idx ? &at(*e.leg2_forecast_curve_idx) : nullptr;
-    instruments::rate(e.instrument,
-                      instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
-    for (const curves::CheckingCurve& c : checking) {
-      if (!c.result()) return Error{"Instrument '" + e.label + "': " + c.result().error()};
-    }
+    if (auto checked = check_entry_year_fractions(solver, e); !checked) return checked;
   }
   return {};
+}
+
+Result<void> check_value_year_fractions(const Solver& solver,
+                                        const instruments::Instrument& instrument) {
+  if (solver.curves.empty() || !any_may_refuse(solver.curves)) return {};
+  const std::vector<curves::CheckingCurve> views = checking_views(solver.curves);
+  const curves::CurveQuery& disc = views[0];
+  const curves::CurveQuery& forecast = views.size() > 1 ? views[1] : disc;
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  instruments::npv(instrument, instruments::PricingCurves{disc, forecast, fx});
+  return first_refusal(views);
 }
 
 Number entry_rate(const InstrumentEntry& e, const std::vector<CurveRef>& curves,

@@ -129,6 +129,14 @@ Result<void> check_year_fractions(const Solver& solver);
 /// may refuse a query; the dates asked do not depend on the node values): "Instrument '{label}':
 /// " and the curve's refusal, naming its class. Call it on a solver that `check_layout` accepts.
 Result<void> check_curve_year_fractions(const Solver& solver);
+/// As `check_curve_year_fractions`, for one entry `e` of the solver's own.
+Result<void> check_entry_year_fractions(const Solver& solver, const InstrumentEntry& e);
+/// Refuses an instrument whose value on the solver's curve 0 discounting and curve 1 (else
+/// curve 0) forecasting, as delta and gamma value it, would ask a curve for a year fraction its
+/// day count cannot give without a calendar or a termination date: the curve's refusal, naming
+/// its class.
+Result<void> check_value_year_fractions(const Solver& solver,
+                                        const instruments::Instrument& instrument);
 
 /// Refuses weights other than one per instrument, each finite and not negative: "weights[{i}]
 /// is {value}; a weight must be finite and at least 0 (0 leaves its instrument out)".
