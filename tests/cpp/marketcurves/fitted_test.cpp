@@ -179,14 +179,16 @@ TEST(FittedBondCurve, Errors) {
             "tau NaN");
 }
 
-TEST(FittedBondCurve, SameMaturitySmithWilsonIsNotFinite) {
+TEST(FittedBondCurve, SameMaturitySmithWilsonIsRefused) {
+  // One Wilson point a maturity: two bonds of one maturity leave the system singular.
   const Bonds bonds{fixed(ymd(2027, 1, 15), 0.03), fixed(ymd(2027, 1, 15), 0.04)};
-  const FittedBondCurve c =
-      fit(bonds, {99.0, 101.0}, fitted::SmithWilsonModel{0.042, 0.1}, {}, {}, 5);
-  EXPECT_FALSE(c.converged());
-  EXPECT_EQ(c.iterations(), 5u);
-  EXPECT_FALSE(std::isfinite(c.rmse()));
-  EXPECT_FALSE(std::isfinite(autodiff::real(c.discount_factor(ymd(2026, 1, 1)))));
+  const fitted::SmithWilsonModel sw{0.042, 0.1};
+  EXPECT_EQ(
+      FittedBondCurve::fit(bonds, {99.0, 101.0}, {kSettle, sw, kDc, kSettle, {}, {}, 5, {}, "fit"})
+          .error(),
+      "maturities: bonds[0] 2027-01-15 and bonds[1] 2027-01-15 are at one time from "
+      "base_date " +
+          kSettle.to_string() + ": market points need distinct times");
 }
 
 TEST(FittedBondCurve, QueriesFollowTheModel) {

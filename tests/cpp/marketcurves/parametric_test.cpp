@@ -154,9 +154,19 @@ TEST(SmithWilson, InputOrderDoesNotMatter) {
   }
   for (std::size_t i = 0; i < dates.size(); ++i)
     EXPECT_NEAR(std::get<double>(up.zero_rate(kBase, dates[i])), rates[i], 1e-13);
-  // Two equal dates make the system singular: no error, non-finite values after the base.
-  const SmithWilson twice = fit({dates[0], dates[0]}, {0.02, 0.02});
-  EXPECT_FALSE(std::isfinite(sw_df(twice, 10)));
+  // Two equal dates, or one at the base date, make the system singular.
+  const auto refused = [](std::vector<Date> ds) {
+    return SmithWilson::build(ds, V(ds.size(), 0.02),
+                              {0.042, 0.1, DayCountConvention::Act365F, kBase, ""})
+        .error();
+  };
+  EXPECT_EQ(refused({dates[1], dates[0], dates[0]}),
+            "dates[1] " + dates[0].to_string() + " and dates[2] " + dates[0].to_string() +
+                " are at one time from base_date " + kBase.to_string() +
+                ": market points need distinct times");
+  EXPECT_EQ(refused({dates[0], kBase}), "dates[1] " + kBase.to_string() +
+                                            " is at time 0 from base_date " + kBase.to_string() +
+                                            ": a market point needs a time other than 0");
 }
 
 TEST(SmithWilson, ConstructionErrors) {
