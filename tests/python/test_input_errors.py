@@ -28,8 +28,15 @@ NO_BUSINESS_DAY = K.BusinessCalendar.new_custom([], [0, 1, 2, 3, 4, 5, 6])
 FEB_END, FEB_END_2027 = date(2025, 2, 28), date(2027, 2, 28)
 WEEKENDS = K.BusinessCalendar.new_custom([], [5, 6])
 HAZARD = C.CreditImpliedCurve({D0: 0.02, date(2030, 1, 6): 0.02})
+# A period ending on a Saturday in the range's last week; a calendar whose week ends on
+# Thursday, so that no business day follows Thursday 9999-12-30.
+SATURDAY_END_9999 = date(9999, 6, 25), date(9999, 12, 25)
+THURSDAYS_LAST = K.BusinessCalendar.new_custom([], [4, 5, 6])
 SPLINE_DATES = [date(2025 + y, 1, 6) for y in range(6)]
 SPLINE_NODES = dict(zip(SPLINE_DATES, [1.0, 0.99, 0.98, 0.97, 0.96, 0.95]))
+BUS252_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="bus252")
+ISDA_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="30e/360isda")
+FIXED_BOND = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
 FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
 
 
@@ -68,6 +75,25 @@ def seasoned_sub_period_frn():
     bond = sub_period_frn()
     bond.set_eval_date(date(2025, 2, 3))
     return bond
+
+
+def curves_named(*ids):
+    """Curves of twelve annual nodes with the given ids, and a swap to each node of each."""
+    ends = [date(2025 + k, 1, 6) for k in range(1, 13)]
+    curves = [C.DiscountCurve({D0: 1.0, **{e: 1.0 for e in ends}}, id=i) for i in ids]
+    swaps = [{"instrument": I.PyInterestRateSwap(D0, e, "a", 3.0), "target": 3.0,
+              "disc_curve_idx": k, "label": f"{k}_{e}"} for k in range(len(ids)) for e in ends]
+    return curves, swaps
+
+
+def call_named(call, *ids):
+    """iterate, delta or gamma of a solver of `curves_named(*ids)`."""
+    solver = S.PySolver(*curves_named(*ids))
+    if call == "iterate":
+        return solver.iterate()
+    n = 12 * len(ids)
+    return getattr(solver, call)(I.PyInterestRateSwap(D0, D1, "a", 3.0),
+                                 [[float(i == j) for j in range(n)] for i in range(n)])
 
 
 CASES = [
@@ -357,6 +383,121 @@ CASES = [
                           convention="30e/360isda").cashflows(CURVE, CURVE),
      ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
      r"PyCapFloor does not pass$"),
+    # Composite and fitted curves answer their queries as their members and models do.
+    ("composite of a bus252 discount curve, rate",
+     lambda: C.CompositeCurve([BUS252_CURVE, CURVE]).zero_rate(D0, D1),
+     ValueError, r"^convention 'bus252' needs a calendar, which zero_rate does not pass to its "
+     r"year fractions$"),
+    ("composite of 30e/360isda line curves, rate to february's end",
+     lambda: C.CompositeCurve([C.LineCurve({D0: 0.02, D1: 0.03}), C.LineCurve(
+         {D0: 0.01, D1: 0.01}, convention="30e/360isda")]).forward_rate(D0, FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"forward_rate does not pass$"),
+    ("fitted bond curve bus252",
+     lambda: C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which FittedBondCurve does not pass to "
+     r"its year fractions$"),
+    ("fitted bond curve 30e/360isda settled on february's end",
+     lambda: C.FittedBondCurve([FIXED_BOND], [100.0], FEB_END, convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"FittedBondCurve does not pass$"),
+    ("fitted smith-wilson 30e/360isda maturity on february's end",
+     lambda: C.FittedBondCurve(
+         [I.PyBondInstrument("fixed", D0, FEB_END_2027, coupon=0.03), FIXED_BOND], [100.0, 100.0],
+         D0, "SW", ufr=0.04, alpha=0.1, convention="30e/360isda"),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2027-02-28\), which "
+     r"FittedBondCurve does not pass$"),
+    ("fitted bond curve 30e/360isda discount factor at february's end",
+     lambda: C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="30e/360isda")
+     .discount_factor(FEB_END),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"discount_factor does not pass$"),
+    # The solver values its instruments natively: it refuses their own year fractions when built
+    # or read, and the curves' at iterate.
+    ("solver deposit bus252",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1, convention="bus252"), 3.0, 0, "dep")]),
+     ValueError, r"^Instrument 'dep': convention 'bus252' needs a calendar, which PyDeposit does "
+     r"not pass to its year fractions$"),
+    ("solver credit default swap 30e/360isda premium to february's end",
+     lambda: S.PySolver([CURVE], [{"instrument": I.CreditDefaultSwap(
+         date(2024, 11, 29), date(2025, 5, 30), "q", convention="30e/360isda"), "target": 0.0,
+         "label": "cds"}]),
+     ValueError, r"^Instrument 'cds': convention '30e/360isda' needs a termination date .*"
+     r"\(2025-02-28\), which CreditDefaultSwap does not pass$"),
+    ("solver document deposit bus252",
+     lambda: solver_document(I.PyDeposit(D0, D1), lambda p: p.update(convention="Bus252")),
+     ValueError, r"^Instrument 'i': convention 'bus252' needs a calendar, which PyDeposit does "
+     r"not pass"),
+    ("solver delta of a 30e/360isda fra to february's end",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).delta(I.PyForwardRateAgreement(
+         D0, FEB_END, fixed_rate=3.0, convention="30e/360isda"), [[1.0]]),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"PyForwardRateAgreement does not pass$"),
+    ("solver on a bus252 line curve",
+     lambda: S.PySolver([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")],
+                        [(I.PyDeposit(D0, D1), 3.0, 0, "d")]).iterate(),
+     ValueError, r"^Instrument 'd': convention 'bus252' needs a calendar, which LineCurve does "
+     r"not pass to its year fractions$"),
+    ("solver delta on a bus252 curve forecasting a swap",
+     lambda: S.PySolver([BUS252_CURVE], [(I.PyDeposit(D0, D1), 3.0)]).delta(
+         I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0), [[1.0]]),
+     ValueError, r"^convention 'bus252' needs a calendar, which DiscountCurve does not pass to "
+     r"its year fractions$"),
+    ("solver gamma on a bus252 curve forecasting a swap",
+     lambda: S.PySolver([BUS252_CURVE], [(I.PyDeposit(D0, D1), 3.0)]).gamma(
+         I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0), [[1.0]]),
+     ValueError, r"^convention 'bus252' needs a calendar, which DiscountCurve does not pass"),
+    ("bootstrap of a bus252 line curve",
+     lambda: S.bootstrap([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")],
+                         [{"instrument": I.PyDeposit(D0, date(2025, 7, 7)), "target": 0.03,
+                           "label": "b"},
+                          {"instrument": I.PyDeposit(D0, D1), "target": 0.03, "label": "c"}], 0),
+     ValueError, r"^Instrument 'b': convention 'bus252' needs a calendar, which LineCurve does "
+     r"not pass to its year fractions$"),
+    ("bootstrap deposit bus252",
+     lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1, convention="bus252"),
+                                    "target": 3.0, "label": "b"}], 0),
+     ValueError, r"^Instrument 'b': convention 'bus252' needs a calendar, which PyDeposit does "
+     r"not pass"),
+    # A curve whose queries need a calendar or a termination date, inside another valuation.
+    ("cds on a bus252 credit curve",
+     lambda: I.CreditDefaultSwap(D0, date(2027, 1, 6), "q").npv(
+         CURVE, C.CreditImpliedCurve({D0: 0.02}, convention="bus252")),
+     ValueError, r"^convention 'bus252' needs a calendar, which CreditImpliedCurve does not pass "
+     r"to its year fractions$"),
+    ("irs forecasting on a bus252 discount curve",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0).npv(BUS252_CURVE),
+     ValueError, r"^convention 'bus252' needs a calendar, which DiscountCurve does not pass"),
+    ("irs forecasting on a composite of a bus252 curve",
+     lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0).npv(
+         [C.CompositeCurve([BUS252_CURVE]), CURVE]),
+     ValueError, r"^convention 'bus252' needs a calendar, which CompositeCurve does not pass"),
+    ("frn forecasting on a 30e/360isda curve to february's end",
+     lambda: I.PyBondInstrument("frn", date(2024, 11, 28), date(2025, 5, 28), frequency="q",
+                                settlement_days=0).npv(ISDA_CURVE),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"DiscountCurve does not pass$"),
+    ("float period on a bus252 line curve",
+     lambda: CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS).npv(
+         C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")),
+     ValueError, r"^convention 'bus252' needs a calendar, which LineCurve does not pass"),
+    ("xcs forecasting on a bus252 curve",
+     lambda: xcs("EUR", "USD").npv(CURVE, BUS252_CURVE, CURVE, CURVE, EURUSD),
+     ValueError, r"^convention 'bus252' needs a calendar, which DiscountCurve does not pass"),
+    ("ir-implied curve over a bus252 line curve",
+     lambda: C.IRImpliedCurve(C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252"), D0,
+                              ["1Y"], WEEKENDS),
+     ValueError, r"^convention 'bus252' needs a calendar, which LineCurve does not pass to its "
+     r"year fractions$"),
+    ("bucket delta of a swap on a bus252 ir-implied curve",
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y", "2Y"], WEEKENDS, convention="bus252")
+     .bucket_delta(I.PyInterestRateSwap(D0, date(2027, 1, 6), "q", 3.0)),
+     ValueError, r"^convention 'bus252' needs a calendar, which IRImpliedCurve does not pass to "
+     r"its year fractions$"),
+    ("ir-implied bucket delta of a bus252 deposit",
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).bucket_delta(
+         I.PyDeposit(D0, D1, 0.03, convention="bus252")),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyDeposit does not pass"),
     # The rates instruments: the swaps refuse when built (a calendar given for the schedule
     # does not reach the year fractions); the others when a figure takes the year fraction.
     ("irs bus252 with a calendar",
@@ -519,6 +660,55 @@ CASES = [
                                         for leg in ("premium_leg", "protection_leg")]),
      ValueError, r"^premium_leg.periods and protection_leg.periods are both empty: a "
      r"CreditDefaultSwap needs at least one period at line 1 column \d+$"),
+    # A swap's constructor builds each leg with a period: a document with one leg empty is none.
+    *[(f"{kind} document with {leg} empty",
+       lambda make=make, leg=leg, kw=kw: solver_document(
+           make(), lambda d: (d[leg] if "periods" in d[leg] else next(iter(d[leg].values())))[
+               "periods"].clear(), **kw),
+       ValueError, rf"^{leg}.periods is empty: an? {kind} needs at least one period in each leg "
+       r"at line 1 column \d+$")
+      for kind, leg, make, kw in [
+          ("SingleBasisSwap", "leg2", lambda: I.PySingleBasisSwap(D0, date(2027, 1, 6)), {}),
+          ("SingleBasisSwap", "leg1", lambda: I.PySingleBasisSwap(D0, date(2027, 1, 6)), {}),
+          ("CreditDefaultSwap", "premium_leg",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"), {}),
+          ("CreditDefaultSwap", "protection_leg",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"), {}),
+          ("InterestRateSwap", "fixed_leg",
+           lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0), {}),
+          ("InterestRateSwap", "float_leg", ndirs, {"fx_rates": F.FXRates({"usdbrl": 5.0}, D0)}),
+          ("OvernightIndexedSwap", "float_leg",
+           lambda: I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0), {}),
+          ("CrossCurrencySwap", "leg2", lambda: xcs("EUR", "USD"), {"fx_rates": EURUSD}),
+          ("CrossCurrencySwap", "leg1", lambda: I.NDXCS(D0, date(2027, 1, 6)),
+           {"fx_rates": F.FXRates({"usdbrl": 5.0}, D0)})]],
+    ("swap document without periods",
+     lambda: solver_document(I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0),
+                             lambda d: [d[leg]["periods"].clear()
+                                        for leg in ("fixed_leg", "float_leg")]),
+     ValueError, r"^fixed_leg.periods and float_leg.periods are both empty: an "
+     r"OvernightIndexedSwap needs at least one period at line 1 column \d+$"),
+    # A solve names a variable by its curve's id and the node's place: two curves whose names
+    # meet would share one column of the Jacobian for two unknowns.
+    ("iterate with two curves of one id",
+     lambda: S.PySolver(*curves_named("a", "a")).iterate(),
+     ValueError, r"^iterate needs curves with distinct ids: curves 0 and 1 are both 'a'$"),
+    ("iterate read back with two curves of one id",
+     lambda: S.PySolver.from_json(S.PySolver(*curves_named("a", "a")).to_json()).iterate(),
+     ValueError, r"^iterate needs curves with distinct ids: curves 0 and 1 are both 'a'$"),
+    ("iterate with a pre-solver of two curves of one id",
+     lambda: S.PySolver(*curves_named("b"),
+                        pre_solvers=[S.PySolver(*curves_named("a", "a"))]).iterate(),
+     ValueError, r"^iterate of pre_solvers\[0\] needs curves with distinct ids: curves 0 and 1 "
+     r"are both 'a'$"),
+    *[(f"{call} with ids that spell one variable", lambda call=call: call_named(call, "a", "a1"),
+       ValueError, rf"^{call} names one variable 'a10' for two unknowns: a node of curve 0 \('a'\) "
+       r"and a node of curve 1 \('a1'\)$") for call in ("iterate", "delta", "gamma")],
+    ("iterate with an id that spells an fx variable",
+     lambda: S.PySolver(*curves_named("fx_usdus"),
+                        fx_rates=F.FXRates({"usdus1": 1.0}, D0)).iterate(),
+     ValueError, r"^iterate names one variable 'fx_usdus1' for two unknowns: a node of curve 0 "
+     r"\('fx_usdus'\) and an FX rate$"),
     # Day counts that move a date out of the range 0001-01-01 to 9999-12-31.
     ("translate out of the date range", lambda: CURVE.translate(10**7),
      ValueError, r"^days moves 2025-01-06 by 10000000 days, outside the dates 0001-01-01 to "
@@ -590,6 +780,37 @@ CASES = [
     ("xcs lookback out of the date range",
      lambda: I.CrossCurrencySwap(D0, date(2027, 1, 6), fixing_method="rfr_lookback_2147483647"),
      ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days"),
+    # A look forward moves the first business day on or after a period's end, the day its last
+    # night closes on; an end after the range's last business day leaves nothing to close on.
+    ("ois look forward from a weekend end past the last date",
+     lambda: I.PyOvernightIndexedSwap(*SATURDAY_END_9999, "m", 3.0, calendar=WEEKENDS,
+                                      modifier="none", compounding_method="standard",
+                                      lookback=-5),
+     ValueError, r"^lookback moves 9999-12-27 by 5 business days, outside the dates 0001-01-01 "
+     r"to 9999-12-31$"),
+    ("ois document look forward from a weekend end past the last date",
+     lambda: solver_document(I.PyOvernightIndexedSwap(*SATURDAY_END_9999, "m", 3.0,
+                                                      calendar=WEEKENDS, modifier="none"),
+                             lambda d: [p.update(fixing_method={"RFRLookbackAverage": -5})
+                                        for p in d["float_leg"]["periods"]]),
+     ValueError, r"^lookback moves 9999-12-27 by 5 business days, outside the dates 0001-01-01 "
+     r"to 9999-12-31 at line 1 column \d+$"),
+    *[(f"float period {method} ending after the last business day",
+       lambda method=method: CF.FloatPeriod(date(9999, 12, 1), date(9999, 12, 31),
+                                            date(9999, 12, 31), 1e6, THURSDAYS_LAST,
+                                            fixing_method=method),
+       ValueError, r"^an overnight period ending 9999-12-31 closes its last night on the next "
+       r"business day, outside the dates 0001-01-01 to 9999-12-31$")
+      for method in ("rfr_payment_delay", "rfr_lookback_2", "rfr_lockout_average_2",
+                     "rfr_observation_shift_0")],
+    ("ois ending after the last business day",
+     lambda: I.PyOvernightIndexedSwap(date(9999, 6, 30), date(9999, 12, 31), "m", 3.0,
+                                      calendar=THURSDAYS_LAST, modifier="none"),
+     ValueError, r"^an overnight period ending 9999-12-31 closes its last night"),
+    ("zero float leg ending after the last business day",
+     lambda: CF.ZeroFloatLeg(date(9999, 12, 1), date(9999, 12, 31), date(9999, 12, 31), 1e6,
+                             THURSDAYS_LAST),
+     ValueError, r"^an overnight period ending 9999-12-31 closes its last night"),
     # A bond's lags, bounded by the dates each moves: coupon ends (ex-dividend dates), coupon
     # starts (fixings of a floating note), sub-period starts (fixings of a sub-period note).
     ("bond ex-dividend days before the first date",
@@ -804,6 +1025,31 @@ def test_inputs_that_need_nothing_refused_still_price():
     assert cds.accrued(date(2028, 1, 6)) == 0.0 and cds.jtd(date(2028, 1, 6)) == cds.ead()
     isda_cds = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda")
     assert isda_cds.accrued(date(2025, 3, 3)) > 0.0
+    # A curve whose rates need a calendar still discounts: a discount curve's discount factors
+    # and a discount composite's take no year fraction, and the rate of a composite takes its
+    # first member's. A line composite's discount factor counts a year fraction it cannot take
+    # as zero.
+    assert FIXED_BOND.npv(BUS252_CURVE) == FIXED_BOND.npv(CURVE)
+    fixed_leg = CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6)
+    assert fixed_leg.npv(BUS252_CURVE) == fixed_leg.npv(CURVE)
+    assert (C.CompositeCurve([CURVE, BUS252_CURVE]).zero_rate(D0, D1)
+            == C.CompositeCurve([CURVE, CURVE]).zero_rate(D0, D1))
+    assert C.CompositeCurve([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")]
+                            ).discount_factor(D1) == 1.0
+    assert C.IRImpliedCurve(BUS252_CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1) == \
+        C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1)
+    # A 30e/360isda fit and its queries away from February's last day; a solver of an FRA or a
+    # future, whose rates take no year fraction of theirs, and of a 30e/360isda curve whose
+    # instruments end elsewhere.
+    fitted = C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="30e/360isda")
+    assert fitted.zero_rate(D0, D1) == fitted.curve().zero_rate(D0, D1)
+    S.PySolver([CURVE], [(I.PyForwardRateAgreement(D0, FEB_END, convention="30e/360isda"), 3.0),
+                         (I.PyIRFuture(D0, D1, 97.0, convention="bus252"), 3.0)]).iterate()
+    S.PySolver([ISDA_CURVE], [(I.PyDeposit(D0, date(2025, 7, 7)), 3.0)]).iterate()
+    # A deposit's value takes only the discount factors, which the day count does not change.
+    deposit = I.PyDeposit(D0, date(2025, 7, 7), 0.03)
+    assert S.PySolver([ISDA_CURVE], [(deposit, 3.0)]).delta(deposit, [[1.0]]) == S.PySolver(
+        [CURVE], [(deposit, 3.0)]).delta(deposit, [[1.0]])
     # Second-order curves price where no FX rate is read and one curve is: a swap in one
     # currency, an NDF fixed and settled in a pair currency.
     same = xcs("USD", "USD")
@@ -856,6 +1102,11 @@ def test_lags_within_the_date_range_still_build():
     I.PyBondInstrument("frn", D0, date(2027, 1, 6), fixing_lag=-2_000_000)
     I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, compounding_method="standard",
                              lookback=500_000)
+    # The look forward one business day short of the last date, from a weekend end.
+    assert math.isfinite(I.PyOvernightIndexedSwap(
+        *SATURDAY_END_9999, "m", 3.0, calendar=WEEKENDS, modifier="none",
+        compounding_method="standard", lookback=-4).npv(
+            C.DiscountCurve({date(9999, 1, 1): 1.0, date(9999, 12, 31): 0.99})))
     # A lockout freezes the last days' rate and moves no date.
     I.PyOvernightIndexedSwap(D0, date(2027, 1, 6), "a", 3.0, compounding_method="standard",
                              lockout=2**31 - 1).npv(CURVE)

@@ -6,7 +6,6 @@ import pytest
 import QuantLib as ql
 
 import curve_helpers
-from conftest import internal_error
 from curve_helpers import BASE, NODE_DATES, RATES, sloped
 from finite_diff import central_difference, check_node_derivatives
 from korb._korb_ext import autodiff, calendar, curves
@@ -461,8 +460,8 @@ def test_bucket_delta_reads_inner_and_restores_nodes():
     with pytest.raises(ValueError, match=r"^instrument must be a supported instrument type \("
                                          r"NDXCS, NDIRS, IRS, FRA, ZCS, SBS, OIS, Deposit, "):
         ic.bucket_delta(holder)
-    # Pricing fails (Bus252 needs a calendar): the curve keeps its float nodes.
-    with internal_error("Bus252"):
+    # A refused pricing (bus252 needs a calendar): the curve keeps its float nodes.
+    with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar, which PyDeposit"):
         ic.bucket_delta(DEP(BASE, date(2026, 7, 1), convention="bus252"))
     after = [ic.discount_factor(BASE + timedelta(days=k)) for k in (0, 100, 500, 900)]
     assert after == before and all(type(x) is float for x in after)

@@ -350,12 +350,14 @@ def test_fx_rates_add_columns_that_no_step_moves():
 
 def test_get_curve_and_pre_solvers():
     pre = S.PySolver([default_curve(id="pre")], entries())
-    slv = S.PySolver([default_curve(id="a"), default_curve(id="a", ends=ENDS[:2])],
+    slv = S.PySolver([default_curve(id="a"), default_curve(id="c", ends=ENDS[:2])],
                      entries(), pre_solvers=[pre])
     assert slv.iterate().converged
     # The pre-solver was copied: the caller's object keeps its default nodes.
     assert node_values(pre.get_curve(0)) == [1.0] * 7
-    assert node_values(slv.get_curve_by_id("a")) == node_values(slv.get_curve(0))
+    # Of two curves with one id, the first answers to it.
+    twins = S.PySolver([slv.get_curve(0), default_curve(id="a", ends=ENDS[:2])], entries())
+    assert node_values(twins.get_curve_by_id("a")) == node_values(slv.get_curve(0))
     with pytest.raises(ValueError, match=r"^Curve index 2 out of range \(have 2 curves\)$"):
         slv.get_curve(2)
     with pytest.raises(ValueError, match="^No curve with id 'b' found in solver$"):

@@ -66,6 +66,13 @@ constexpr double actual_days_basis(DayCountConvention convention) {
 
 Result<double> dcf(DayCountConvention convention, Date start, Date end, const DcfOptions& options);
 
+/// Whether `dcf` of `convention` may need more than empty options: a calendar (Bus252) or a
+/// termination date (ThirtyE360ISDA).
+constexpr bool dcf_may_need_options(DayCountConvention convention) {
+  return convention == DayCountConvention::Bus252 ||
+         convention == DayCountConvention::ThirtyE360ISDA;
+}
+
 /// Succeeds exactly when `dcf` of `convention` from any start to `end` succeeds with empty
 /// options; else the error names the convention and what it lacks, saying that `who` takes its
 /// year fractions without it: "convention 'bus252' needs a calendar, which {who} does not pass

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,13 +85,28 @@ WalkPlan make_spec(const FixingMethod& method, Date start, Date end, DayCountCon
 Result<void> check_observation_lag(const FixingMethod& method, Date first_start, Date last_end,
                                    const BusinessCalendar& calendar) {
   const WalkKind kind = walk_kind(method);
-  if (kind.n == 0 || (kind.walk != Walk::Lookback && kind.walk != Walk::ObservationShift))
-    return {};
-  // The days observed are n business days before the period's: the first start bounds a look
-  // back, the last end a look forward.
-  return calendar::check_business_days(
-      kind.n > 0 ? first_start : last_end, -int64_t{kind.n}, calendar,
-      kind.walk == Walk::Lookback ? "lookback" : "observation_shift");
+  if (!calendar.has_business_weekday()) return {};
+  // An observation shift walks the business days of the shifted period, which begins and ends
+  // on business days: the first start bounds a shift back, the last end a shift forward.
+  if (kind.walk == Walk::ObservationShift && kind.n != 0) {
+    return calendar::check_business_days(kind.n > 0 ? first_start : last_end, -int64_t{kind.n},
+                                         calendar, "observation_shift");
+  }
+  // Every other walk closes its last night on the first business day on or after the end.
+  Date close = last_end;
+  if (first_start < last_end && !calendar.is_business_day(last_end)) {
+    if (!calendar::check_business_days(last_end, 1, calendar, "end")) {
+      return Error{"an overnight period ending " + last_end.to_string() +
+                   " closes its last night on the next business day, outside the dates " +
+                   Date::min().to_string() + " to " + Date::max().to_string()};
+    }
+    close = calendar.next_business_day(last_end);
+  }
+  if (kind.walk != Walk::Lookback || kind.n == 0) return {};
+  // A lookback observes n business days before each day of the walk: the first start bounds a
+  // look back, the close a look forward.
+  return calendar::check_business_days(kind.n > 0 ? first_start : close, -int64_t{kind.n}, calendar,
+                                       "lookback");
 }
 
 namespace {

@@ -89,9 +89,12 @@ Number rfr_rate(const FixingMethod& method, Date start, Date end,
 /// positive, still takes the literal walk).
 bool has_closed_form(const FixingMethod& method, calendar::DayCountConvention convention);
 
-/// Returns the error "{lookback|observation_shift} moves {date} by {-n} business days, outside
-/// the dates 0001-01-01 to 9999-12-31" when a lookback or observation shift of n business days
-/// would observe a day outside the date range, for periods from `first_start` to `last_end`.
+/// Returns an error when the walk of `method` over periods from `first_start` to `last_end`
+/// would reach a day outside the date range: "{lookback|observation_shift} moves {date} by {-n}
+/// business days, outside the dates 0001-01-01 to 9999-12-31" for a lookback or observation
+/// shift of n business days (a look forward moves the first business day on or after the last
+/// end), "an overnight period ending {date} closes its last night on the next business day,
+/// outside the dates 0001-01-01 to 9999-12-31" for an end after the range's last business day.
 Result<void> check_observation_lag(const FixingMethod& method, Date first_start, Date last_end,
                                    const calendar::BusinessCalendar& calendar);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/instrument.hpp"
 
+#include "calendar/day_count.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/rates/swap_legs.hpp"
 
@@ -205,11 +206,50 @@ struct MarketCheck {
   }
 };
 
+// The instrument's own year fractions, taken without a calendar or a termination date: a
+// deposit's in both figures, the fixed amount's of an FRA and a future's in the value only, and
+// each premium period's of a credit default swap.
+struct YearFractionCheck {
+  Pricing what;
+
+  template <class X>
+  Result<void> operator()(const X&) const {
+    return {};
+  }
+  Result<void> operator()(const DepositInstrument& x) const {
+    return calendar::check_dcf_without_options(x.convention, x.end, "PyDeposit");
+  }
+  Result<void> operator()(const ForwardRateAgreement& x) const {
+    if (what == Pricing::Rate) return {};
+    return calendar::check_dcf_without_options(x.fixed_period.convention, x.fixed_period.end,
+                                               "PyForwardRateAgreement");
+  }
+  Result<void> operator()(const IRFutureInstrument& x) const {
+    if (what == Pricing::Rate) return {};
+    return calendar::check_dcf_without_options(x.convention, x.end, "PyIRFuture");
+  }
+  Result<void> operator()(const credit::CreditDefaultSwap& x) const {
+    for (const auto& p : x.premium_leg.periods) {
+      if (Result<void> f =
+              calendar::check_dcf_without_options(p.convention, p.end, "CreditDefaultSwap");
+          !f)
+        return f;
+    }
+    return {};
+  }
+};
+
 }  // namespace
 
 Result<void> check_market(const Instrument& inst, Pricing what, const korb::fx::FXRates* fx_rates,
                           bool has_leg2_disc) {
-  return std::visit(MarketCheck{what, fx_rates, has_leg2_disc}, inst);
+  if (Result<void> market = std::visit(MarketCheck{what, fx_rates, has_leg2_disc}, inst); !market)
+    return market;
+  return check_year_fractions(inst, what);
+}
+
+Result<void> check_year_fractions(const Instrument& inst, Pricing what) {
+  return std::visit(YearFractionCheck{what}, inst);
 }
 
 Number npv(const Instrument& inst, const PricingCurves& curves) {

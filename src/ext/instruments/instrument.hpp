@@ -72,10 +72,16 @@ enum class Pricing { Npv, Rate };
 /// instrument: no FX rates for a cross-currency kind ("{kind} requires fx_rates"), no second
 /// leg's discount curve for XCS, NDXCS or NDIRS ("{kind} requires leg2_disc_curve"), or FX
 /// rates that cannot give a rate the kind reads; and the rate of a bond (or callable bond)
-/// whose accrued interest at its evaluation date meets an unfixed sub-period. Every other kind
-/// is accepted.
+/// whose accrued interest at its evaluation date meets an unfixed sub-period; and a deposit, FRA,
+/// IR future or credit default swap whose own year fraction in the figure its day count cannot
+/// give without a calendar or a termination date (calendar::check_dcf_without_options). Every
+/// other kind is accepted.
 Result<void> check_market(const Instrument& inst, Pricing what, const fx::FXRates* fx_rates,
                           bool has_leg2_disc);
+/// Refuses an instrument whose own year fraction in the figure `what` its day count cannot give
+/// without a calendar or a termination date, as `check_market` does; the error is that of
+/// calendar::check_dcf_without_options, naming the instrument's class.
+Result<void> check_year_fractions(const Instrument& inst, Pricing what);
 /// Returns the date that labels the instrument's tenor.
 Date pillar_date(const Instrument& inst);
 

@@ -60,4 +60,29 @@ Number CompositeCurve::zero_rate(Date start, Date end) const {
   return -log(b / a) / tau;
 }
 
+// A discount composite's discount factors are its members' (no year fraction) and its rate
+// takes the first member's year fraction from start to end; a line composite's discount factor
+// counts a failed year fraction as zero, and its rate is the sum of its members' rates.
+bool CompositeCurve::may_refuse_queries() const {
+  if (const auto* members = std::get_if<std::vector<DiscountCurve>>(&fields_.curves))
+    return !members->empty() && members->front().may_refuse_queries();
+  for (const LineCurve& m : std::get<std::vector<LineCurve>>(fields_.curves)) {
+    if (m.may_refuse_queries()) return true;
+  }
+  return false;
+}
+
+Result<void> CompositeCurve::check_discount_factor(Date, std::string_view) const { return {}; }
+
+Result<void> CompositeCurve::check_rate(Date start, Date end, std::string_view who) const {
+  if (const auto* members = std::get_if<std::vector<DiscountCurve>>(&fields_.curves)) {
+    if (members->empty()) return {};
+    return members->front().check_rate(start, end, who);
+  }
+  for (const LineCurve& m : std::get<std::vector<LineCurve>>(fields_.curves)) {
+    if (Result<void> r = m.check_rate(start, end, who); !r) return r;
+  }
+  return {};
+}
+
 }  // namespace korb::curves

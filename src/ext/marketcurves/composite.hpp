@@ -37,6 +37,9 @@ class CompositeCurve final : public CurveQuery {
 
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the first member's first node date (the date a line composite measures its year
   /// fractions from); nothing without members.

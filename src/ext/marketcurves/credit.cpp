@@ -42,4 +42,32 @@ Number CreditImpliedCurve::zero_rate(Date start, Date end) const {
   return -log(b / a) / f;
 }
 
+bool CreditImpliedCurve::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(fields_.convention);
+}
+
+// The survival probability takes a year fraction from each node date before `date` to the next
+// node date or `date`, whichever comes first; none on or before the first node date.
+Result<void> CreditImpliedCurve::check_discount_factor(Date date, std::string_view who) const {
+  const Nodes& nodes = fields_.nodes;
+  const std::size_t n = nodes.size();
+  if (n == 0 || nodes.date(0) >= date) return {};
+  for (std::size_t i = 0; i < n && nodes.date(i) < date; ++i) {
+    const Date end = i + 1 < n ? nodes.date(i + 1) : date;
+    if (Result<void> f =
+            calendar::check_dcf_without_options(fields_.convention, std::min(date, end), who);
+        !f)
+      return f;
+    if (!(end < date)) break;
+  }
+  return {};
+}
+
+Result<void> CreditImpliedCurve::check_rate(Date start, Date end, std::string_view who) const {
+  if (Result<void> f = calendar::check_dcf_without_options(fields_.convention, end, who); !f)
+    return f;
+  if (Result<void> a = check_discount_factor(start, who); !a) return a;
+  return check_discount_factor(end, who);
+}
+
 }  // namespace korb::curves

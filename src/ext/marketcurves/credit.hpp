@@ -55,6 +55,9 @@ class CreditImpliedCurve final : public CurveQuery {
   /// Returns -ln(Q(end) / Q(start)) / dcf(start, end), the year fraction taken first; equal
   /// dates give NaN.
   Number zero_rate(Date start, Date end) const override;
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the first node date; nothing without nodes.
   std::optional<Date> first_date() const override { return fields_.nodes.first_date(); }

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/log_linear_view.hpp"
 
 namespace korb::curves {
@@ -32,6 +34,21 @@ class CurveQuery {
   /// stretches of constant rate in one call reads them from the view, through a
   /// LogLinearCursor.
   virtual std::optional<LogLinearView> log_linear_view() const { return std::nullopt; }
+  /// Whether some query takes a year fraction in a day count that needs a calendar (Bus252) or,
+  /// ending on the last day of February, a termination date (ThirtyE360ISDA): the curve's own
+  /// or a member's. A curve answering false refuses no query through `check_discount_factor`
+  /// or `check_rate`, which a caller may then skip.
+  virtual bool may_refuse_queries() const { return false; }
+  /// Succeeds when `discount_factor(date)` takes only year fractions its day counts give
+  /// without a calendar or a termination date (the curves ask for none); else the error of
+  /// calendar::check_dcf_without_options for the first it cannot, naming `who`.
+  virtual Result<void> check_discount_factor(Date /*date*/, std::string_view /*who*/) const {
+    return {};
+  }
+  /// The same for `zero_rate(start, end)` and `forward_rate(start, end)`.
+  virtual Result<void> check_rate(Date /*start*/, Date /*end*/, std::string_view /*who*/) const {
+    return {};
+  }
   /// Returns a deep copy of this curve.
   virtual std::unique_ptr<CurveQuery> clone() const = 0;
 };

@@ -11,6 +11,7 @@
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond_kinds.hpp"
+#include "marketcurves/checking_curve.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
@@ -166,6 +167,29 @@ FittedCurveInner candidate_of(Result<Curve> built) {
   return FittedCurveInner(std::in_place_type<Curve>, std::move(*built));
 }
 
+// Refuses a fit one of whose candidate curves would take a year fraction its day count cannot
+// give without a calendar or a termination date: a Smith-Wilson maturity, or a query of the
+// pricing. The pricing asks the same dates whatever the parameters, so one pricing at `x`
+// answers for the whole search.
+Result<void> check_year_fractions(const FittedModel& model, DayCountConvention convention,
+                                  Date base_date, const std::vector<Date>& maturity_dates,
+                                  const BondPricer& pricer, const std::vector<double>& x) {
+  if (!calendar::dcf_may_need_options(convention)) return {};
+  if (std::holds_alternative<fitted::SmithWilsonModel>(model)) {
+    for (const Date d : maturity_dates) {
+      if (Result<void> f = calendar::check_dcf_without_options(convention, d, "FittedBondCurve");
+          !f)
+        return f;
+    }
+  }
+  const FittedCurveInner candidate =
+      fitted::build_candidate(x, model, convention, base_date, maturity_dates);
+  const CheckingCurve checking(as_query(candidate), "FittedBondCurve");
+  std::vector<double> prices;
+  pricer.prices(checking, prices);
+  return checking.result();
+}
+
 }  // namespace
 
 namespace fitted {
@@ -288,6 +312,10 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
 
   const BondPricer pricer(bonds, settlement);
   const Problem problem{model, convention, base_date, maturity_dates, pricer};
+  if (Result<void> f =
+          check_year_fractions(model, convention, base_date, maturity_dates, pricer, x);
+      !f)
+    return unexpected(f.error());
 
   FittedBondCurve out;
   std::vector<double> x_best = x;
@@ -368,5 +396,15 @@ Number FittedBondCurve::zero_rate(Date start, Date end) const {
 }
 
 const CurveQuery& FittedBondCurve::model_curve() const { return as_query(curve_); }
+
+bool FittedBondCurve::may_refuse_queries() const { return model_curve().may_refuse_queries(); }
+
+Result<void> FittedBondCurve::check_discount_factor(Date date, std::string_view who) const {
+  return model_curve().check_discount_factor(date, who);
+}
+
+Result<void> FittedBondCurve::check_rate(Date start, Date end, std::string_view who) const {
+  return model_curve().check_rate(start, end, who);
+}
 
 }  // namespace korb::curves

@@ -114,6 +114,9 @@ class FittedBondCurve final : public CurveQuery {
   Number discount_factor(Date date) const override;
   /// The model's zero rate.
   Number zero_rate(Date start, Date end) const override;
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   /// The model's zero rate, as `zero_rate`.
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the fitted model's base date.

@@ -246,4 +246,15 @@ std::optional<LogLinearView> ForwardCurve::log_linear_view() const {
                                          calendar::actual_days_basis(fields_.convention));
 }
 
+// The discount factors take no year fraction; a rate takes one from start to end.
+bool ForwardCurve::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(fields_.convention);
+}
+
+Result<void> ForwardCurve::check_discount_factor(Date, std::string_view) const { return {}; }
+
+Result<void> ForwardCurve::check_rate(Date, Date end, std::string_view who) const {
+  return calendar::check_dcf_without_options(fields_.convention, end, who);
+}
+
 }  // namespace korb::curves

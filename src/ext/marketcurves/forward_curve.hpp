@@ -51,6 +51,9 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   std::optional<Date> first_date() const override { return nodes().first_date(); }
   /// A flat-forward curve has the view of its forwards and integrals (see
   /// LogLinearView::of_flat_forwards): its stretches of constant rate, when the convention

@@ -53,6 +53,9 @@ class FXImpliedCurve final : public CurveQuery {
   /// Returns -ln(DF(end) / DF(start)) / dcf(start, end) under the collateral curve's
   /// convention; equal dates give NaN.
   Number zero_rate(Date start, Date end) const override;
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the cash-flow curve's first node date.
   std::optional<Date> first_date() const override { return fields_.cashflow_curve.first_date(); }

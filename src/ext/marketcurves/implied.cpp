@@ -48,4 +48,16 @@ std::optional<LogLinearView> IRImpliedCurve::log_linear_view() const {
   return LogLinearView::of(nodes_, calendar::actual_days_basis(convention_));
 }
 
+// The discount factors are interpolated without a year fraction; a rate takes one from start to
+// end.
+bool IRImpliedCurve::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(convention_);
+}
+
+Result<void> IRImpliedCurve::check_discount_factor(Date, std::string_view) const { return {}; }
+
+Result<void> IRImpliedCurve::check_rate(Date, Date end, std::string_view who) const {
+  return calendar::check_dcf_without_options(convention_, end, who);
+}
+
 }  // namespace korb::curves

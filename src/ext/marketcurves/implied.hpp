@@ -33,6 +33,9 @@ class IRImpliedCurve final : public CurveQuery {
   /// Returns -ln(DF(end) / DF(start)) / dcf(start, end); equal dates give NaN.
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   /// Returns the reference date, the first sampled node.
   std::optional<Date> first_date() const override { return ref_date_; }
   /// Returns the view of the sampled nodes.

@@ -118,4 +118,43 @@ Number NelsonSiegelSvensson::zero_rate(Date start, Date end) const {
   return parametric_zero_rate(*this, start, end);
 }
 
+namespace {
+
+// A parametric discount factor takes the year fraction from the base date; a rate takes the one
+// from start to end, then, unless that is within the time guard, the discount factors at end
+// and start.
+template <class Curve>
+Result<void> check_parametric_rate(const Curve& c, Date start, Date end, std::string_view who) {
+  if (Result<void> f = calendar::check_dcf_without_options(c.convention(), end, who); !f) return f;
+  if (std::abs(curve_dcf(c.convention(), start, end)) < kTimeGuard) return {};
+  if (Result<void> b = c.check_discount_factor(end, who); !b) return b;
+  return c.check_discount_factor(start, who);
+}
+
+}  // namespace
+
+bool NelsonSiegel::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(fields_.convention);
+}
+
+Result<void> NelsonSiegel::check_discount_factor(Date date, std::string_view who) const {
+  return calendar::check_dcf_without_options(fields_.convention, date, who);
+}
+
+Result<void> NelsonSiegel::check_rate(Date start, Date end, std::string_view who) const {
+  return check_parametric_rate(*this, start, end, who);
+}
+
+bool NelsonSiegelSvensson::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(fields_.convention);
+}
+
+Result<void> NelsonSiegelSvensson::check_discount_factor(Date date, std::string_view who) const {
+  return calendar::check_dcf_without_options(fields_.convention, date, who);
+}
+
+Result<void> NelsonSiegelSvensson::check_rate(Date start, Date end, std::string_view who) const {
+  return check_parametric_rate(*this, start, end, who);
+}
+
 }  // namespace korb::curves

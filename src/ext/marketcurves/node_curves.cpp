@@ -256,4 +256,32 @@ Number LineCurve::discount_factor(Date date) const {
 
 Number LineCurve::zero_rate(Date start, Date end) const { return zero_rate_of(*this, start, end); }
 
+// A discount curve's discount factors are interpolated without a year fraction; its rates take
+// one from start to end.
+bool DiscountCurve::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(convention());
+}
+
+Result<void> DiscountCurve::check_discount_factor(Date, std::string_view) const { return {}; }
+
+Result<void> DiscountCurve::check_rate(Date, Date end, std::string_view who) const {
+  return calendar::check_dcf_without_options(convention(), end, who);
+}
+
+// A line curve's discount factor takes the year fraction from the first node date; its rates
+// take the one from start to end, then both discount factors.
+bool LineCurve::may_refuse_queries() const { return calendar::dcf_may_need_options(convention()); }
+
+Result<void> LineCurve::check_discount_factor(Date date, std::string_view who) const {
+  // A curve without nodes stops before any year fraction.
+  if (nodes().empty()) return {};
+  return calendar::check_dcf_without_options(convention(), date, who);
+}
+
+Result<void> LineCurve::check_rate(Date start, Date end, std::string_view who) const {
+  if (Result<void> f = calendar::check_dcf_without_options(convention(), end, who); !f) return f;
+  if (Result<void> a = check_discount_factor(start, who); !a) return a;
+  return check_discount_factor(end, who);
+}
+
 }  // namespace korb::curves

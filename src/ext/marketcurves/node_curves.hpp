@@ -148,6 +148,9 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   std::optional<Date> first_date() const override { return nodes().first_date(); }
   /// Returns the view of the nodes when the scheme is log-linear; nothing otherwise.
   std::optional<LogLinearView> log_linear_view() const override;
@@ -181,6 +184,9 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   std::optional<Date> first_date() const override { return nodes().first_date(); }
   std::unique_ptr<CurveQuery> clone() const override { return std::make_unique<LineCurve>(*this); }
 

@@ -99,4 +99,21 @@ int64_t saturating_trunc(double x) {
   return static_cast<int64_t>(x);
 }
 
+bool SmithWilson::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(fields_.convention);
+}
+
+// A discount factor takes the year fraction from the base date; a rate takes the one from start
+// to end, then, unless that is below 1e-14, the ones from the base date to end and to start.
+Result<void> SmithWilson::check_discount_factor(Date date, std::string_view who) const {
+  return calendar::check_dcf_without_options(fields_.convention, date, who);
+}
+
+Result<void> SmithWilson::check_rate(Date start, Date end, std::string_view who) const {
+  if (Result<void> f = calendar::check_dcf_without_options(fields_.convention, end, who); !f)
+    return f;
+  if (std::abs(curve_dcf(fields_.convention, start, end)) < 1e-14) return {};
+  return check_discount_factor(start, who);
+}
+
 }  // namespace korb::curves

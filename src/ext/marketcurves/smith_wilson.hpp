@@ -65,6 +65,9 @@ class SmithWilson final : public CurveQuery {
   /// Returns -ln(DF(end) / DF(start)) / dcf(start, end); 0.0 for a year fraction below 1e-14
   /// in magnitude.
   Number zero_rate(Date start, Date end) const override;
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the base date.
   std::optional<Date> first_date() const override { return fields_.base_date; }

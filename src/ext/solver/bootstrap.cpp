@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "solver/bootstrap.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "core/format.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
+#include "marketcurves/checking_curve.hpp"
 #include "numerical/brent.hpp"
 
 namespace korb::solver::bootstrap {
@@ -60,6 +63,7 @@ std::string message(const BootstrapError& error) {
             return "Instrument '" + e.label + "': curve index " + std::to_string(e.index) +
                    " out of range (have " + std::to_string(e.curves) + " curves)";
           },
+          [](const YearFractionRefused& e) { return "Instrument '" + e.label + "': " + e.message; },
       },
       error);
 }
@@ -84,6 +88,39 @@ double compute_instrument_rate(const BootstrapInstrument& instrument,
       instruments::rate(instrument.instrument, instruments::PricingCurves{disc, forecast}));
 }
 
+namespace {
+
+// The first instrument whose rate would ask a curve for a year fraction its day count cannot
+// give without a calendar or a termination date, found by one trial pricing of each through
+// checking views of the curves (the dates asked do not depend on the node values); nothing
+// when no curve may refuse a query.
+std::optional<BootstrapError> refused_year_fraction(
+    const std::vector<BootstrapInstrument>& instruments, const std::vector<CurveRef>& curves) {
+  static constexpr const char* kNames[] = {"DiscountCurve", "LineCurve", "CreditImpliedCurve",
+                                           "ForwardCurve"};
+  static_assert(std::size(kNames) == std::variant_size_v<CurveRef>);
+  const bool may_refuse = std::any_of(curves.begin(), curves.end(), [](const CurveRef& c) {
+    return as_query(c).may_refuse_queries();
+  });
+  if (!may_refuse) return std::nullopt;
+  for (const BootstrapInstrument& inst : instruments) {
+    std::vector<curves::CheckingCurve> views;
+    views.reserve(curves.size());
+    for (const CurveRef& c : curves) views.emplace_back(as_query(c), kNames[c.index()]);
+    const curves::CurveQuery& disc = views[checked_index(inst.disc_curve_idx, views.size())];
+    const curves::CurveQuery& forecast =
+        inst.forecast_curve_idx ? views[checked_index(*inst.forecast_curve_idx, views.size())]
+                                : disc;
+    instruments::rate(inst.instrument, instruments::PricingCurves{disc, forecast});
+    for (const curves::CheckingCurve& v : views) {
+      if (!v.result()) return YearFractionRefused{inst.label, v.result().error()};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& instruments,
                                         std::vector<CurveRef>& curves, std::size_t target,
                                         const BootstrapSettings& settings, StopCheck stop) {
@@ -97,6 +134,8 @@ std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& 
         return CurveIndexOutOfRange{inst.label, *idx, curves.size()};
     }
   }
+  if (std::optional<BootstrapError> refused = refused_year_fraction(instruments, curves))
+    return refused;
   const std::size_t offset = first_free_node(curves[target]);
 
   for (std::size_t pass = 0;; ++pass) {

@@ -75,9 +75,16 @@ struct CurveIndexOutOfRange {
   bool operator==(const CurveIndexOutOfRange&) const = default;
 };
 
+/// An instrument's rate would ask a curve for a year fraction its day count cannot give without
+/// a calendar or a termination date; `message` is the curve's refusal.
+struct YearFractionRefused {
+  std::string label;
+  std::string message;
+  bool operator==(const YearFractionRefused&) const = default;
+};
 /// Why a bootstrap failed.
 using BootstrapError = std::variant<CountMismatch, NodeFailed, OuterIterationFailed, Interrupted,
-                                    CurveIndexOutOfRange>;
+                                    CurveIndexOutOfRange, YearFractionRefused>;
 
 /// Returns the message of a bootstrap failure.
 std::string message(const BootstrapError& error);

@@ -29,7 +29,8 @@ Result<void> check_square(const char* what, const Solver& s) {
 }
 
 // Refuses what the risk cannot be taken with: no curve to value the instrument on, two curves
-// whose one id would name one variable for two unknowns, and a Jacobian without n rows of n
+// whose one id (or ids and node places that spell one name) would name one variable for two
+// unknowns, and a Jacobian without n rows of n
 // entries for the n calibrating instruments (more are ignored).
 Result<void> check_inputs(const char* what, const Solver& s, const Matrix& jacobian) {
   if (s.curves.empty())
@@ -44,6 +45,7 @@ Result<void> check_inputs(const char* what, const Solver& s, const Matrix& jacob
       }
     }
   }
+  if (auto names = check_variable_names(s, what); !names) return names;
   const std::size_t n = s.instruments.size();
   if (jacobian.size() < n) {
     return unexpected("jacobian has " + std::to_string(jacobian.size()) + " rows, fewer than the " +
@@ -123,6 +125,8 @@ Result<std::vector<double>> compute_delta(const Solver& solver,
                                           const Matrix& jacobian) {
   if (Result<void> ok = check_square("delta", solver); !ok) return unexpected(ok.error());
   if (Result<void> ok = check_inputs("delta", solver, jacobian); !ok) return unexpected(ok.error());
+  if (Result<void> ok = check_value_year_fractions(solver, instrument); !ok)
+    return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const autodiff::VarsPtr vars = solver.build_var_names();
   const std::vector<CurveRef> curves = dual_curves(solver, vars);
@@ -196,6 +200,8 @@ Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument
                              const Matrix& jacobian) {
   if (Result<void> ok = check_square("gamma", solver); !ok) return unexpected(ok.error());
   if (Result<void> ok = check_inputs("gamma", solver, jacobian); !ok) return unexpected(ok.error());
+  if (Result<void> ok = check_value_year_fractions(solver, instrument); !ok)
+    return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const std::size_t u = total_unknowns(solver.curves);
   const autodiff::VarsPtr vars = solver.build_var_names();
@@ -232,6 +238,7 @@ Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument
   for (std::size_t i = 0; i < n; ++i) {
     if (delta[i] == 0.0) continue;
     const InstrumentEntry& e = solver.instruments[i];
+    if (Result<void> ok = check_entry_year_fractions(solver, e); !ok) return unexpected(ok.error());
     const std::vector<double> r = gradient_of(entry_rate(e, curves, fx), vars, n);
     add_second_order(
         s, solver, vars, support_of(r, u), -delta[i],

@@ -5,14 +5,18 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "autodiff/linalg.hpp"
 #include "core/format.hpp"
 #include "core/internal_error.hpp"
+#include "marketcurves/checking_curve.hpp"
 #include "marketcurves/fx/pair.hpp"
 
 namespace korb::solver {
@@ -132,6 +136,17 @@ Result<void> check_markets(const Solver& solver) {
   return {};
 }
 
+Result<void> check_year_fractions(const Solver& solver) {
+  for (const Solver& pre : solver.pre_solvers) {
+    if (auto checked = check_year_fractions(pre); !checked) return checked;
+  }
+  for (const InstrumentEntry& e : solver.instruments) {
+    Result<void> f = instruments::check_year_fractions(e.instrument, instruments::Pricing::Rate);
+    if (!f) return Error{"Instrument '" + e.label + "': " + f.error()};
+  }
+  return {};
+}
+
 Result<void> check_weights(const std::vector<double>& weights, std::size_t instruments) {
   if (auto count = check_weight_count(weights.size(), instruments); !count) return count;
   for (std::size_t i = 0; i < weights.size(); ++i) {
@@ -165,6 +180,77 @@ Result<void> check_layout(const Solver& solver) {
   if (!solver.weights.empty() && solver.weights.size() < solver.instruments.size())
     return check_weight_count(solver.weights.size(), solver.instruments.size());
   return {};
+}
+
+namespace {
+
+// The class names of the curve kinds, for the checking views.
+constexpr const char* kCurveNames[] = {"DiscountCurve", "LineCurve", "CreditImpliedCurve",
+                                       "ForwardCurve"};
+static_assert(std::size(kCurveNames) == std::variant_size_v<CurveRef>);
+
+bool any_may_refuse(const std::vector<CurveRef>& curves) {
+  return std::any_of(curves.begin(), curves.end(),
+                     [](const CurveRef& c) { return as_query(c).may_refuse_queries(); });
+}
+
+std::vector<curves::CheckingCurve> checking_views(const std::vector<CurveRef>& curves) {
+  std::vector<curves::CheckingCurve> out;
+  out.reserve(curves.size());
+  for (const CurveRef& c : curves) out.emplace_back(as_query(c), kCurveNames[c.index()]);
+  return out;
+}
+
+// The first refusal kept by the views, or success.
+Result<void> first_refusal(const std::vector<curves::CheckingCurve>& views) {
+  for (const curves::CheckingCurve& v : views) {
+    if (!v.result()) return v.result();
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> check_entry_year_fractions(const Solver& solver, const InstrumentEntry& e) {
+  if (!any_may_refuse(solver.curves)) return {};
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  const std::vector<curves::CheckingCurve> views = checking_views(solver.curves);
+  const auto at = [&](std::size_t i) -> const curves::CurveQuery& {
+    return views[checked_index(i, views.size())];
+  };
+  const curves::CurveQuery& disc = at(e.disc_curve_idx);
+  const curves::CurveQuery& forecast = e.forecast_curve_idx ? at(*e.forecast_curve_idx) : disc;
+  const curves::CurveQuery* leg2_disc =
+      e.leg2_disc_curve_idx ? &at(*e.leg2_disc_curve_idx) : nullptr;
+  const curves::CurveQuery* leg2_forecast =
+      e.leg2_forecast_curve_idx ? &at(*e.leg2_forecast_curve_idx) : nullptr;
+  instruments::rate(e.instrument,
+                    instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+  if (Result<void> f = first_refusal(views); !f)
+    return Error{"Instrument '" + e.label + "': " + f.error()};
+  return {};
+}
+
+Result<void> check_curve_year_fractions(const Solver& solver) {
+  for (const Solver& pre : solver.pre_solvers) {
+    if (auto checked = check_curve_year_fractions(pre); !checked) return checked;
+  }
+  if (!any_may_refuse(solver.curves)) return {};
+  for (const InstrumentEntry& e : solver.instruments) {
+    if (auto checked = check_entry_year_fractions(solver, e); !checked) return checked;
+  }
+  return {};
+}
+
+Result<void> check_value_year_fractions(const Solver& solver,
+                                        const instruments::Instrument& instrument) {
+  if (solver.curves.empty() || !any_may_refuse(solver.curves)) return {};
+  const std::vector<curves::CheckingCurve> views = checking_views(solver.curves);
+  const curves::CurveQuery& disc = views[0];
+  const curves::CurveQuery& forecast = views.size() > 1 ? views[1] : disc;
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  instruments::npv(instrument, instruments::PricingCurves{disc, forecast, fx});
+  return first_refusal(views);
 }
 
 Number entry_rate(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
@@ -362,19 +448,78 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-autodiff::VarsPtr Solver::build_var_names() const {
-  std::vector<std::string> names;
-  for (const CurveRef& c : curves) {
+namespace {
+
+// Calls f(name, owner) for each variable of a solve in order: each curve's free nodes, "{id}{j}"
+// for the j-th, owned by the curve's position; then the FX rates, owned by curves.size().
+template <class F>
+void for_each_variable(const Solver& s, F f) {
+  for (std::size_t k = 0; k < s.curves.size(); ++k) {
+    const CurveRef& c = s.curves[k];
     const std::string& id = curve_id(c);
     const std::size_t n = curve_nodes(c).size();
     for (std::size_t i = first_free_node(c); i < n; ++i)
-      names.push_back(id + std::to_string(i - first_free_node(c)));
+      f(id + std::to_string(i - first_free_node(c)), k);
   }
-  if (fx_rates) {
-    for (std::string& name : fx::fx_variable_names(fx_rates->pairs()))
-      names.push_back(std::move(name));
+  if (s.fx_rates) {
+    for (std::string& name : fx::fx_variable_names(s.fx_rates->pairs()))
+      f(std::move(name), s.curves.size());
   }
+}
+
+}  // namespace
+
+autodiff::VarsPtr Solver::build_var_names() const {
+  std::vector<std::string> names;
+  for_each_variable(*this,
+                    [&](std::string name, std::size_t) { names.push_back(std::move(name)); });
   return autodiff::VarSet::from_names(names);
+}
+
+Result<void> check_variable_names(const Solver& solver, std::string_view what) {
+  const std::size_t fx = solver.curves.size();
+  const auto owner_name = [&](std::size_t k) {
+    return k < fx
+               ? "a node of curve " + std::to_string(k) + " ('" + curve_id(solver.curves[k]) + "')"
+               : std::string("an FX rate");
+  };
+  std::unordered_map<std::string, std::size_t> owners;
+  std::optional<Error> clash;
+  for_each_variable(solver, [&](std::string name, std::size_t k) {
+    if (clash) return;
+    const auto [it, fresh] = owners.emplace(std::move(name), k);
+    if (fresh) return;
+    const std::size_t j = it->second;
+    if (j < fx && k < fx && curve_id(solver.curves[j]) == curve_id(solver.curves[k])) {
+      clash =
+          Error{std::string(what) + " needs curves with distinct ids: curves " + std::to_string(j) +
+                " and " + std::to_string(k) + " are both '" + curve_id(solver.curves[k]) + "'"};
+    } else {
+      clash = Error{std::string(what) + " names one variable '" + it->first +
+                    "' for two unknowns: " + owner_name(j) + " and " + owner_name(k)};
+    }
+  });
+  if (clash) return *clash;
+  return {};
+}
+
+namespace {
+
+Result<void> check_solve_variables(const Solver& solver, const std::string& what) {
+  for (std::size_t i = 0; i < solver.pre_solvers.size(); ++i) {
+    const std::string at = what + " of pre_solvers[" + std::to_string(i) + "]";
+    if (auto names = check_solve_variables(solver.pre_solvers[i], at); !names) return names;
+  }
+  // A solve without curves, instruments or unknowns names no variable.
+  if (solver.curves.empty() || solver.instruments.empty() || total_unknowns(solver.curves) == 0)
+    return {};
+  return check_variable_names(solver, what);
+}
+
+}  // namespace
+
+Result<void> check_solve_variables(const Solver& solver) {
+  return check_solve_variables(solver, "iterate");
 }
 
 double compute_condition_number(const std::vector<std::vector<double>>& rows, std::size_t n) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autodiff/vars.hpp"
@@ -111,12 +112,47 @@ Result<void> check_weight_count(std::size_t weights, std::size_t instruments);
 
 /// Refuses an instrument entry whose instrument its market inputs cannot price: a
 /// cross-currency kind without the solver's FX rates or without a second leg's curve position,
-/// or FX rates that cannot give a rate it reads; the message names the entry's label.
+/// or FX rates that cannot give a rate it reads, or an instrument whose own year fraction its
+/// day count cannot give without a calendar or a termination date (as
+/// `check_year_fractions`); the message names the entry's label.
 Result<void> check_markets(const Solver& solver);
+
+/// Refuses, at every depth of its pre-solvers, an instrument entry whose rate takes a year
+/// fraction of the instrument's that its day count cannot give without a calendar or a
+/// termination date: "Instrument '{label}': " and the error of
+/// instruments::check_year_fractions.
+Result<void> check_year_fractions(const Solver& solver);
+
+/// Refuses, at every depth of its pre-solvers, an instrument entry whose rate would ask one of
+/// the solver's curves for a year fraction its day count cannot give without a calendar or a
+/// termination date (each entry priced once through curves::CheckingCurve views when some curve
+/// may refuse a query; the dates asked do not depend on the node values): "Instrument '{label}':
+/// " and the curve's refusal, naming its class. Call it on a solver that `check_layout` accepts.
+Result<void> check_curve_year_fractions(const Solver& solver);
+/// As `check_curve_year_fractions`, for one entry `e` of the solver's own.
+Result<void> check_entry_year_fractions(const Solver& solver, const InstrumentEntry& e);
+/// Refuses an instrument whose value on the solver's curve 0 discounting and curve 1 (else
+/// curve 0) forecasting, as delta and gamma value it, would ask a curve for a year fraction its
+/// day count cannot give without a calendar or a termination date: the curve's refusal, naming
+/// its class.
+Result<void> check_value_year_fractions(const Solver& solver,
+                                        const instruments::Instrument& instrument);
 
 /// Refuses weights other than one per instrument, each finite and not negative: "weights[{i}]
 /// is {value}; a weight must be finite and at least 0 (0 leaves its instrument out)".
 Result<void> check_weights(const std::vector<double>& weights, std::size_t instruments);
+
+/// Refuses curves and FX rates that would name one variable for two unknowns (a variable is
+/// named by its curve's id and its node's place among the curve's free nodes, or by its FX
+/// pair): "{what} needs curves with distinct ids: curves {j} and {i} are both '{id}'" for two
+/// curves of one id that both have free nodes, else "{what} names one variable '{name}' for two
+/// unknowns: {a node of curve j ('id')|an FX rate} and {...}".
+Result<void> check_variable_names(const Solver& solver, std::string_view what);
+
+/// As check_variable_names with "iterate" (with " of pre_solvers[{i}]" for each level of
+/// pre-solvers) for the solver and each pre-solver that has curves, instruments and unknowns:
+/// the solves that iterate runs.
+Result<void> check_solve_variables(const Solver& solver);
 
 /// Checks what a solver read from a document may get wrong, at every depth of its pre-solvers:
 /// each curve position of an entry names one of its curves, and its weights are none or at least

@@ -165,7 +165,7 @@ const curves::CurveQuery* curve_if_instance(nb::handle h) {
 
 }  // namespace
 
-const curves::CurveQuery& borrow_curve_ref(nb::handle h) {
+BorrowedCurve borrow_curve_ref(nb::handle h) {
   using Finder = const curves::CurveQuery* (*)(nb::handle);
   for (Finder find :
        {curve_if_instance<curves::DiscountCurve>, curve_if_instance<curves::LineCurve>,
@@ -173,7 +173,7 @@ const curves::CurveQuery& borrow_curve_ref(nb::handle h) {
         curve_if_instance<curves::FXImpliedCurve>, curve_if_instance<curves::NelsonSiegel>,
         curve_if_instance<curves::NelsonSiegelSvensson>, curve_if_instance<curves::SmithWilson>,
         curve_if_instance<curves::FittedBondCurve>}) {
-    if (const curves::CurveQuery* curve = find(h)) return *curve;
+    if (const curves::CurveQuery* curve = find(h)) return BorrowedCurve(*curve, h);
   }
   raise_value_error(kNotACurve);
 }
@@ -204,20 +204,20 @@ CurveRefs borrow_curves(nb::handle curves) {
   if (PyDict_Check(o)) {
     disc = required_item(curves, "disc", "curve dict must have 'disc' key");
     forecast = required_item(curves, "forecast", "curve dict must have 'forecast' key");
-    const curves::CurveQuery& d = borrow_curve_ref(disc);
-    const curves::CurveQuery& f = borrow_curve_ref(forecast);
-    return {std::move(disc), std::move(forecast), d, f};
+    BorrowedCurve d = borrow_curve_ref(disc);
+    BorrowedCurve f = borrow_curve_ref(forecast);
+    return {std::move(disc), std::move(forecast), std::move(d), std::move(f)};
   }
   const bool list = PyList_Check(o) && PyList_Size(o) == 2;
   if (list || (PyTuple_Check(o) && PyTuple_Size(o) == 2)) {
     forecast = nb::borrow(list ? PyList_GET_ITEM(o, 0) : PyTuple_GET_ITEM(o, 0));
     disc = nb::borrow(list ? PyList_GET_ITEM(o, 1) : PyTuple_GET_ITEM(o, 1));
-    const curves::CurveQuery& f = borrow_curve_ref(forecast);
-    const curves::CurveQuery& d = borrow_curve_ref(disc);
-    return {std::move(disc), std::move(forecast), d, f};
+    BorrowedCurve f = borrow_curve_ref(forecast);
+    BorrowedCurve d = borrow_curve_ref(disc);
+    return {std::move(disc), std::move(forecast), std::move(d), std::move(f)};
   }
-  const curves::CurveQuery& c = borrow_curve_ref(curves);
-  return {nb::object(), nb::object(), c, c};
+  BorrowedCurve c = borrow_curve_ref(curves);
+  return {nb::object(), nb::object(), c.twin(), std::move(c)};
 }
 
 CurvePair parse_curves(nb::handle curves) {

@@ -25,6 +25,7 @@
 #include "instruments/rates/cap_floor.hpp"
 #include "instruments/rates/quote_convention.hpp"
 #include "marketcurves/curve_query.hpp"
+#include "marketcurves/py/curve_copy.hpp"
 #include "pybind/errors.hpp"
 
 namespace korb::instruments::py {
@@ -100,12 +101,17 @@ using calendar::py::build_calendar;
 using calendar::py::CalendarArgument;
 using calendar::py::read_calendar_argument;
 
-/// Returns a deep copy of an accepted curve object; any other object raises ValueError.
+using curves::py::BorrowedCurve;
+
+/// Returns a deep copy of an accepted curve object; any other object raises ValueError. A curve
+/// that may refuse a query is checked (curves::py::CheckedCurve): a year fraction its day count
+/// cannot give without a calendar or a termination date raises ValueError naming the class.
 curves::CurveBox extract_curve_ref(nb::handle h);
 /// Returns the curve of an accepted curve object itself, for a call that only reads it while
-/// `h` is alive (no copy: the call cannot change the curve nor run Python code that might);
-/// any other object raises ValueError as `extract_curve_ref` does.
-const curves::CurveQuery& borrow_curve_ref(nb::handle h);
+/// `h` is alive (no copy: the call cannot change the curve nor run Python code that might),
+/// checked as `extract_curve_ref` checks it; any other object raises ValueError as
+/// `extract_curve_ref` does.
+BorrowedCurve borrow_curve_ref(nb::handle h);
 
 /// The discount and forecast curves of a pricing call.
 struct CurvePair {
@@ -122,8 +128,8 @@ CurvePair parse_curves(nb::handle curves);
 struct CurveRefs {
   nb::object disc_object;  ///< the object of `disc` when taken from a container
   nb::object forecast_object;
-  const curves::CurveQuery& disc;
-  const curves::CurveQuery& forecast;
+  BorrowedCurve disc;
+  BorrowedCurve forecast;
 };
 
 /// Reads `curves` as `parse_curves` does, with its messages, without copying the curves.

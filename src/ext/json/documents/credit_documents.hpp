@@ -24,7 +24,7 @@ constexpr auto cds_layout() {
 
 /// The swap; a document whose legs or periods hold a notional, fixed rate, recovery rate or
 /// currency other than the swap's own is refused (a written swap always agrees with itself), as
-/// is one without any period.
+/// is one with a leg without periods (a built swap has a period in each).
 template <>
 struct Codec<instruments::credit::CreditDefaultSwap> {
   using S = instruments::credit::CreditDefaultSwap;
@@ -33,11 +33,8 @@ struct Codec<instruments::credit::CreditDefaultSwap> {
   static Status read(Reader& r, S& v) {
     if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
     if (auto agree = instruments::credit::check_copies(v); !agree) return r.error(agree.error());
-    if (v.premium_leg.periods.empty() && v.protection_leg.periods.empty())
-      return r.error(
-          "premium_leg.periods and protection_leg.periods are both empty: a "
-          "CreditDefaultSwap needs at least one period");
-    return {};
+    return check_leg_periods(r, "a CreditDefaultSwap", "premium_leg", v.premium_leg.periods.empty(),
+                             "protection_leg", v.protection_leg.periods.empty());
   }
 };
 

@@ -3,6 +3,8 @@
 // cross-currency swap (also the NDXCS's record) with its legs.
 #pragma once
 
+#include <variant>
+
 #include "instruments/fx/fx_forward.hpp"
 #include "instruments/fx/xcs.hpp"
 #include "json/codec.hpp"
@@ -38,7 +40,7 @@ constexpr auto json_tagged_enum(Tag<instruments::fx::XCSLeg>) {
 
 /// A cross-currency swap: its thirteen fields in declared order. "mtm_leg" may be left out of
 /// the object form only; the last three fields may be left out of either form (absent).
-constexpr auto json_record(Tag<instruments::fx::CrossCurrencySwap>) {
+constexpr auto xcs_layout() {
   using instruments::fx::CrossCurrencySwap;
   return record("CrossCurrencySwap", required("leg1", &CrossCurrencySwap::leg1),
                 required("leg2", &CrossCurrencySwap::leg2),
@@ -54,5 +56,21 @@ constexpr auto json_record(Tag<instruments::fx::CrossCurrencySwap>) {
                 defaulted("nd_leg", &CrossCurrencySwap::nd_leg),
                 defaulted("nd_fx_fixings", &CrossCurrencySwap::nd_fx_fixings));
 }
+
+/// The swap (also the NDXCS's record); a document with a leg without periods is refused.
+template <>
+struct Codec<instruments::fx::CrossCurrencySwap> {
+  using S = instruments::fx::CrossCurrencySwap;
+  static constexpr auto layout = xcs_layout();
+  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, S& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    const auto empty = [](const instruments::fx::XCSLeg& leg) {
+      return std::visit([](const auto& l) { return l.periods.empty(); }, leg);
+    };
+    return check_leg_periods(r, "a CrossCurrencySwap", "leg1", empty(v.leg1), "leg2",
+                             empty(v.leg2));
+  }
+};
 
 }  // namespace korb::json

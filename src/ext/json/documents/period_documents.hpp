@@ -3,6 +3,9 @@
 // hold the periods. None stands at the top of a text: they nest in instrument documents.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "cashflows/credit.hpp"
 #include "cashflows/fixing_method.hpp"
 #include "cashflows/legs.hpp"
@@ -166,6 +169,23 @@ constexpr auto json_record(Tag<cashflows::CreditProtectionLeg>) {
                 required("notional", &CreditProtectionLeg::notional),
                 required("recovery_rate", &CreditProtectionLeg::recovery_rate),
                 required("currency", &CreditProtectionLeg::currency));
+}
+
+/// Refuses the legs of a swap whose constructor builds each with a period (from a schedule of
+/// at least one): "{first}.periods and {second}.periods are both empty: {kind} needs at least one
+/// period", or "{leg}.periods is empty: {kind} needs at least one period in each leg". `kind`
+/// names the swap with its article ("a SingleBasisSwap").
+inline Status check_leg_periods(Reader& r, std::string_view kind, std::string_view first,
+                                bool first_empty, std::string_view second, bool second_empty) {
+  if (first_empty && second_empty) {
+    return r.error(std::string(first) + ".periods and " + std::string(second) +
+                   ".periods are both empty: " + std::string(kind) + " needs at least one period");
+  }
+  if (first_empty || second_empty) {
+    return r.error(std::string(first_empty ? first : second) + ".periods is empty: " +
+                   std::string(kind) + " needs at least one period in each leg");
+  }
+  return {};
 }
 
 }  // namespace korb::json

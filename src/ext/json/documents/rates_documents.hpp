@@ -21,7 +21,7 @@
 namespace korb::json {
 
 /// The swap's non-deliverable fields may be left out, also at the end of the array form.
-constexpr auto json_record(Tag<instruments::rates::InterestRateSwap>) {
+constexpr auto irs_layout() {
   using instruments::rates::InterestRateSwap;
   return record("InterestRateSwap", required("fixed_leg", &InterestRateSwap::fixed_leg),
                 required("float_leg", &InterestRateSwap::float_leg),
@@ -30,11 +30,37 @@ constexpr auto json_record(Tag<instruments::rates::InterestRateSwap>) {
                 defaulted("fx_fixings", &InterestRateSwap::fx_fixings));
 }
 
-constexpr auto json_record(Tag<instruments::rates::OvernightIndexedSwap>) {
+/// The swap (also the NDIRS's record); a document with a leg without periods is refused.
+template <>
+struct Codec<instruments::rates::InterestRateSwap> {
+  using S = instruments::rates::InterestRateSwap;
+  static constexpr auto layout = irs_layout();
+  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, S& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    return check_leg_periods(r, "an InterestRateSwap", "fixed_leg", v.fixed_leg.periods.empty(),
+                             "float_leg", v.float_leg.periods.empty());
+  }
+};
+
+constexpr auto ois_layout() {
   using instruments::rates::OvernightIndexedSwap;
   return record("OvernightIndexedSwap", required("fixed_leg", &OvernightIndexedSwap::fixed_leg),
                 required("float_leg", &OvernightIndexedSwap::float_leg));
 }
+
+/// The swap; a document with a leg without periods is refused.
+template <>
+struct Codec<instruments::rates::OvernightIndexedSwap> {
+  using S = instruments::rates::OvernightIndexedSwap;
+  static constexpr auto layout = ois_layout();
+  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, S& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    return check_leg_periods(r, "an OvernightIndexedSwap", "fixed_leg", v.fixed_leg.periods.empty(),
+                             "float_leg", v.float_leg.periods.empty());
+  }
+};
 
 constexpr auto json_record(Tag<instruments::rates::ZeroCouponSwap>) {
   using instruments::rates::ZeroCouponSwap;
@@ -48,8 +74,8 @@ constexpr auto sbs_layout() {
                 required("leg2", &SingleBasisSwap::leg2));
 }
 
-/// The swap; a document whose legs hold no period at all is refused (the swap's pillar date is
-/// the last period's end).
+/// The swap; a document with a leg without periods is refused (the swap's pillar date is the
+/// last period's end, and its spread is paid on leg 2's periods).
 template <>
 struct Codec<instruments::rates::SingleBasisSwap> {
   using S = instruments::rates::SingleBasisSwap;
@@ -57,11 +83,8 @@ struct Codec<instruments::rates::SingleBasisSwap> {
   static void write(Writer& w, const S& v) { write_record(w, v, layout); }
   static Status read(Reader& r, S& v) {
     if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
-    if (v.leg1.periods.empty() && v.leg2.periods.empty())
-      return r.error(
-          "leg1.periods and leg2.periods are both empty: a SingleBasisSwap needs at "
-          "least one period");
-    return {};
+    return check_leg_periods(r, "a SingleBasisSwap", "leg1", v.leg1.periods.empty(), "leg2",
+                             v.leg2.periods.empty());
   }
 };
 

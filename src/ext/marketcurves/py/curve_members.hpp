@@ -66,7 +66,8 @@ inline constexpr const char* kFromJsonDoc =
 /// as a ValueError naming the convention, the dates for which such a year fraction cannot be
 /// had (Bus252 always; 30E/360 ISDA ending on the last day of February): a rate takes one from
 /// start to end, and, when `discount_factor` is true, each discount factor one from the curve's
-/// first date to its date. Other classes answer as the core does.
+/// first date to its date. Other classes refuse what their own checks refuse
+/// (CurveQuery::check_discount_factor and check_rate).
 template <class Curve>
 struct QueryYearFractions {
   static constexpr bool checked = false;
@@ -76,7 +77,9 @@ struct QueryYearFractions {
 /// Raises the ValueError of a discount factor at `date` whose year fraction cannot be had.
 template <class Curve>
 void check_discount_factor_year_fraction(const Curve& c, Date date) {
-  if constexpr (QueryYearFractions<Curve>::checked && QueryYearFractions<Curve>::discount_factor)
+  if constexpr (!QueryYearFractions<Curve>::checked)
+    korb::py::value_or_raise(c.check_discount_factor(date, "discount_factor"));
+  else if constexpr (QueryYearFractions<Curve>::discount_factor)
     korb::py::value_or_raise(
         calendar::check_dcf_without_options(c.convention(), date, "discount_factor"));
 }
@@ -89,6 +92,8 @@ void check_rate_year_fractions(const Curve& c, Date start, Date end, const char*
     korb::py::value_or_raise(calendar::check_dcf_without_options(c.convention(), end, who));
     if constexpr (QueryYearFractions<Curve>::discount_factor)
       korb::py::value_or_raise(calendar::check_dcf_without_options(c.convention(), start, who));
+  } else {
+    korb::py::value_or_raise(c.check_rate(start, end, who));
   }
 }
 

@@ -5,9 +5,11 @@
 #include "core/format.hpp"
 #include "instruments/bucket_delta.hpp"
 #include "instruments/py/extract.hpp"
+#include "marketcurves/checking_curve.hpp"
 #include "marketcurves/credit.hpp"
 #include "marketcurves/fx_implied.hpp"
 #include "marketcurves/implied.hpp"
+#include "marketcurves/py/curve_copy.hpp"
 #include "marketcurves/py/curve_members.hpp"
 #include "marketcurves/py/implied_py.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
@@ -40,10 +42,10 @@ constexpr Params kBucketDeltaParams{"bucket_delta", {required("instrument")}};
 constexpr Params kTenorLabelsParams{"tenor_labels"};
 
 // Returns the native curve of a DiscountCurve or LineCurve object (it lives as long as the call
-// that passed it).
-const CurveQuery& read_source(nb::handle h) {
-  if (const DiscountCurve* c = as_discount_curve(h)) return *c;
-  if (const LineCurve* c = as_line_curve(h)) return *c;
+// that passed it), checked: a discount factor its day count cannot give raises ValueError.
+BorrowedCurve read_source(nb::handle h) {
+  if (const DiscountCurve* c = as_discount_curve(h)) return BorrowedCurve(*c, h);
+  if (const LineCurve* c = as_line_curve(h)) return BorrowedCurve(*c, h);
   raise_value_error("source must be a DiscountCurve or LineCurve");
 }
 
@@ -59,6 +61,13 @@ nb::object bucket_delta_frame(const IRImpliedCurve& curve, const Arguments& a) {
   const instruments::Instrument inst = read_instrument(a.object("instrument"));
   // The instrument is valued on this curve alone, without FX rates or a second leg.
   value_or_raise(instruments::check_market(inst, instruments::Pricing::Npv, nullptr, false));
+  if (curve.may_refuse_queries()) {
+    // The deltas price on a discount curve of the same nodes and day count, which asks what
+    // this curve would: one trial pricing finds a year fraction the day count cannot give.
+    const CheckingCurve checking(curve, "IRImpliedCurve");
+    instruments::npv(inst, instruments::PricingCurves{checking, checking});
+    value_or_raise(Result<void>(checking.result()));
+  }
   const std::vector<instruments::BucketDeltaRow> rows = instruments::bucket_delta(curve, inst);
   nb::list tenors, dates, deltas;
   for (const instruments::BucketDeltaRow& r : rows) {
@@ -81,8 +90,8 @@ IRImpliedCurve make_ir_implied(const Arguments& a) {
       calendar::py::read_calendar_argument(a.object("calendar"), "calendar"));
   const std::string dc_text = a.as_str("convention");
   const auto dc = parse_day_count(dc_text);
-  const CurveQuery& source = read_source(a.object("source"));
-  return value_or_raise(IRImpliedCurve::from_curve(source, ref, texts, cal, dc));
+  const BorrowedCurve source = read_source(a.object("source"));
+  return value_or_raise(IRImpliedCurve::from_curve(source.get(), ref, texts, cal, dc));
 }
 
 nb::object tenor_labels(const IRImpliedCurve& c, const Arguments&) {

@@ -179,6 +179,8 @@ nb::object list_of(const std::vector<InstrumentEntry>& entries, F f) {
 
 PyObject* solver_iterate(PySolver& s, const Arguments&) {
   value_or_raise(check_layout(s.solver));
+  value_or_raise(check_solve_variables(s.solver));
+  value_or_raise(check_curve_year_fractions(s.solver));
   SignalCheck signals;
   SolverResult result = s.solver.iterate(StopCheck(signals));
   signals.raise_if_stopped();
@@ -238,7 +240,9 @@ std::string solver_to_json(const PySolver& s, const Arguments&) { return json::t
 
 PyObject* solver_from_json(const Arguments& a) {
   const std::string text = a.as_str("s");
-  return new_instance(PySolver{value_or_raise(json::from_json<Solver>(text))});
+  Solver solver = value_or_raise(json::from_json<Solver>(text));
+  value_or_raise(check_year_fractions(solver));
+  return new_instance(PySolver{std::move(solver)});
 }
 
 std::string solver_repr(const PySolver& s) {
@@ -282,12 +286,17 @@ void register_solver_classes(nb::handle module) {
       .exclusive_method<kIterateParams, solver_iterate>(
           "Calibrates the solver's own copies of the curves and returns a PySolverResult; the\n"
           "curve objects given to the constructor stay unchanged (get_curve gives the calibrated\n"
-          "ones). A non-finite objective ends the solve with the last finite curves.")
+          "ones). A non-finite objective ends the solve with the last finite curves.\n\n"
+          "Each free node is a variable named by its curve's id and its place among the curve's\n"
+          "free nodes ('usd0', 'usd1', ...), each FX rate one named 'fx_' and its pair: two\n"
+          "curves of one id, or names that meet otherwise ('a' with eleven free nodes and 'a1'),\n"
+          "raise ValueError here and in delta and gamma.")
       .method<kGetCurveParams, solver_get_curve>(
           "A new object of the calibrated curve at `index` (the curves' order), as iterate left\n"
           "it.")
       .method<kGetCurveByIdParams, solver_get_curve_by_id>(
-          "A new object of the calibrated curve whose id is `id`; ValueError when none is.")
+          "A new object of the first calibrated curve whose id is `id`; ValueError when none\n"
+          "is.")
       .method<kCurveIdsParams, solver_curve_ids>(
           "Return the string IDs of all curves in the solver.")
       .method<kInstrumentLabelsParams, solver_instrument_labels>(

@@ -331,7 +331,7 @@ double bond_cs01(const PyBondInstrument& self, const Arguments& a) {
 
 double bond_i_spread(const PyBondInstrument& self, const Arguments& a) {
   const Date s = a.as_date("settlement");
-  const curves::CurveQuery& swap_curve = borrow_curve_ref(a.object("swap_curve"));
+  const instruments::py::BorrowedCurve swap_curve = borrow_curve_ref(a.object("swap_curve"));
   check_accrual_at(self.bond, s);
   return i_spread(self.bond, s, swap_curve);
 }

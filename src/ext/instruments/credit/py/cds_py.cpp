@@ -102,15 +102,15 @@ void check_accrued_year_fraction(const CreditDefaultSwap& cds, Date today) {
 // plan. The curves are only read during the call, so they are borrowed rather than copied.
 template <Figure F, bool TakesPremiums = true>
 Number priced(const PyCDS& self, const Arguments& a) {
-  const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
-  const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
+  const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
+  const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
   if constexpr (TakesPremiums) check_premium_year_fractions(self.cds());
   return F(self.cds(), self.prepared.plan(), disc, credit);
 }
 
 nb::object cds_cashflows(const PyCDS& self, const Arguments& a) {
-  const CurveQuery& disc = borrow_curve_ref(a.object("disc_curve"));
-  const CurveQuery& credit = borrow_curve_ref(a.object("credit_curve"));
+  const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
+  const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
   check_premium_year_fractions(self.cds());
   return cashflows::py::rows_into_py_list(cashflows(self.cds(), disc, credit));
 }

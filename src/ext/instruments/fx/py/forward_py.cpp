@@ -69,8 +69,10 @@ PyNDFInstrument make_ndf(const Arguments& a) {
 template <class F>
 auto priced(const FXForwardInstrument& f, const Arguments& a, CheckFn check, F op) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const curves::CurveQuery& disc = curve_of(a, "disc_curve");
-  const curves::CurveQuery& forecast = curve_of(a, "forecast_curve");
+  const instruments::py::BorrowedCurve disc_held = curve_of(a, "disc_curve");
+  const instruments::py::BorrowedCurve forecast_held = curve_of(a, "forecast_curve");
+  const curves::CurveQuery& disc = disc_held;
+  const curves::CurveQuery& forecast = forecast_held;
   value_or_raise(check(f, fx_rates));
   // A figure that reads no rate (an NDF fixed in a pair currency) reads one curve.
   const korb::fx::FXRates* read =

@@ -78,16 +78,27 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
 // The curves of a pricing call, read in argument order after the FX rates.
 struct Curves {
   const korb::fx::FXRates& fx_rates;
+  instruments::py::BorrowedCurve disc_held, forecast_held, leg2_disc_held;
+  // The curves lent by the holders above, whose moves keep them in place.
   const curves::CurveQuery *disc, *forecast, *leg2_disc;
 };
 
 Curves read_curves(const InterestRateSwap& swap, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
-  const curves::CurveQuery* disc = &curve_of(a, "disc_curve");
-  const curves::CurveQuery* forecast = &curve_of(a, "forecast_curve");
-  const curves::CurveQuery* leg2_disc = &curve_of(a, "leg2_disc_curve");
+  instruments::py::BorrowedCurve disc_held = curve_of(a, "disc_curve");
+  instruments::py::BorrowedCurve forecast_held = curve_of(a, "forecast_curve");
+  instruments::py::BorrowedCurve leg2_disc_held = curve_of(a, "leg2_disc_curve");
+  const curves::CurveQuery* disc = &disc_held.get();
+  const curves::CurveQuery* forecast = &forecast_held.get();
+  const curves::CurveQuery* leg2_disc = &leg2_disc_held.get();
   value_or_raise(check_ndirs_fx_rates(swap, fx_rates));
-  return Curves{fx_rates, disc, forecast, leg2_disc};
+  return Curves{fx_rates,
+                std::move(disc_held),
+                std::move(forecast_held),
+                std::move(leg2_disc_held),
+                disc,
+                forecast,
+                leg2_disc};
 }
 
 // Whether the FX rate of a payment date is projected (spot x P_disc / P_leg2): it has no fixing.
@@ -99,7 +110,7 @@ auto projected(const InterestRateSwap& swap) {
 // payment without a fixing, the spot rate and the leg-2 curve, and combines them: they must not
 // mix dual kinds.
 Curves curves_of(const InterestRateSwap& swap, const Arguments& a) {
-  const Curves c = read_curves(swap, a);
+  Curves c = read_curves(swap, a);
   const bool projects = any_coupon_paid(swap.fixed_leg, projected(swap)) ||
                         any_coupon_paid(swap.float_leg, projected(swap));
   check_dual_kinds({{"disc_curve", c.disc},
@@ -113,7 +124,7 @@ Curves curves_of(const InterestRateSwap& swap, const Arguments& a) {
 // fixed coupon or an exchange its discount factor, and a row paid without a fixing the projected
 // FX rate (spot and both discount curves). The overnight rows are checked first.
 Curves row_curves_of(const InterestRateSwap& swap, const Arguments& a) {
-  const Curves c = read_curves(swap, a);
+  Curves c = read_curves(swap, a);
   const auto fx = projected(swap);
   const bool floats_project = any_coupon_paid(swap.float_leg, fx);
   const bool any_projects = floats_project || any_coupon_paid(swap.fixed_leg, fx) ||

@@ -15,7 +15,7 @@ const korb::fx::FXRates& fx_rates_of(const korb::py::Arguments& a) {
   return korb::fx::py::read_fx_rates(a.object("fx_rates"), "fx_rates");
 }
 
-const curves::CurveQuery& curve_of(const korb::py::Arguments& a, const char* name) {
+instruments::py::BorrowedCurve curve_of(const korb::py::Arguments& a, const char* name) {
   return instruments::py::borrow_curve_ref(a.object(name));
 }
 

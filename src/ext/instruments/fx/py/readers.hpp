@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/date.hpp"
+#include "instruments/py/readers.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/fx/py/fx_py.hpp"
 #include "marketcurves/fx/rates.hpp"
@@ -19,9 +20,9 @@ namespace korb::instruments::fx::py {
 /// Returns the FX rates of argument `fx_rates` (TypeError for anything but an FXRates object).
 const korb::fx::FXRates& fx_rates_of(const korb::py::Arguments& a);
 
-/// Returns the curve of argument `name`, lent for the call (the instrument curve reader's
-/// ValueError for an object of no accepted class).
-const curves::CurveQuery& curve_of(const korb::py::Arguments& a, const char* name);
+/// Returns the curve of argument `name`, lent for the call and checked as the instrument curve
+/// reader checks it (its ValueError for an object of no accepted class).
+instruments::py::BorrowedCurve curve_of(const korb::py::Arguments& a, const char* name);
 
 using korb::fx::py::check_dual_kinds;
 using korb::fx::py::NamedCurve;

@@ -155,16 +155,19 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
 
 // The curves of a pricing call, read in argument order after the FX rates (and the metric).
 struct LegCurves {
-  const curves::CurveQuery *leg1_disc, *leg1_forecast, *leg2_disc, *leg2_forecast;
+  instruments::py::BorrowedCurve leg1_disc_held, leg1_forecast_held, leg2_disc_held,
+      leg2_forecast_held;
+  // The curves lent by the holders above.
+  const curves::CurveQuery* leg1_disc = &leg1_disc_held.get();
+  const curves::CurveQuery* leg1_forecast = &leg1_forecast_held.get();
+  const curves::CurveQuery* leg2_disc = &leg2_disc_held.get();
+  const curves::CurveQuery* leg2_forecast = &leg2_forecast_held.get();
 };
 
 LegCurves curves_of(const Arguments& a) {
-  LegCurves c;
-  c.leg1_disc = &curve_of(a, "leg1_disc");
-  c.leg1_forecast = &curve_of(a, "leg1_forecast");
-  c.leg2_disc = &curve_of(a, "leg2_disc");
-  c.leg2_forecast = &curve_of(a, "leg2_forecast");
-  return c;
+  // A braced list is evaluated from left to right: the arguments are read in order.
+  return LegCurves{curve_of(a, "leg1_disc"), curve_of(a, "leg1_forecast"), curve_of(a, "leg2_disc"),
+                   curve_of(a, "leg2_forecast")};
 }
 
 // Whether a leg's rows read its forecast curve: those of an overnight leg's coupons do.

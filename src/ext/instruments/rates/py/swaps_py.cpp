@@ -145,7 +145,7 @@ Number swap_spread(const Py& s, const Arguments& a) {
 template <class Py>
 nb::object swap_cashflows(const Py& s, const Arguments& a) {
   const CurveRefs c = borrowed_curves_of(a);
-  return cashflows::py::rows_into_py_list(cashflows(s.swap, &c.disc, &c.forecast));
+  return cashflows::py::rows_into_py_list(cashflows(s.swap, &c.disc.get(), &c.forecast.get()));
 }
 
 template <class Py>
