@@ -205,6 +205,46 @@ def test_other_kinds_join_through_the_instrument_dispatch(calibrated, make):
     assert np.max(np.abs(gamma - expected)) < 1e-5 * np.max(np.abs(gamma))
 
 
+# Floating notes whose unfixed coupons are forecast on the solver's curve.
+FLOATERS = {
+    "frn": lambda: I.PyBondInstrument("frn", date(2025, 1, 15), date(2031, 7, 15), spread=0.003,
+                                      frequency="q", face_value=1e6),
+    "sub_period_frn": lambda: I.PyBondInstrument(
+        "sub_period_frn", date(2025, 1, 15), date(2030, 1, 15), spread=0.001, frequency="q",
+        fixing_frequency="m", face_value=1e6),
+    "capped_floored": lambda: I.PyBondInstrument(
+        "capped_floored", date(2025, 1, 15), date(2032, 1, 15), cap_rate=0.036,
+        floor_rate=0.031, vol=0.2, frequency="q", face_value=1e6),
+}
+
+
+@pytest.mark.parametrize("make", FLOATERS.values(), ids=FLOATERS.keys())
+def test_floating_note_delta_and_gamma_match_recalibration(calibrated, make):
+    slv, jac = calibrated
+    note = make()
+    delta = np.array(slv.delta(note, jac))
+    expected = central_differences(lambda s, _: note.npv(s.get_curve(0)).real)
+    assert np.max(np.abs(delta - expected)) < 1e-5 * np.max(np.abs(delta))
+    gamma = np.array(slv.gamma(note, jac))
+    expected = central_differences(lambda s, jc: s.delta(note, jc))
+    assert np.max(np.abs(gamma - expected)) < 1e-5 * np.max(np.abs(gamma))
+
+
+def test_a_floating_note_calibrates_a_node():
+    # The last node set by a 10-year floater's clean price instead of the 10-year swap: the
+    # Jacobian holds the note's forecast coupons, and the solve meets every quote.
+    note = I.PyBondInstrument("frn", BASE, ENDS[-1], spread=0.002, frequency="q")
+    curve = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ENDS}}, id="usd")
+    entries = [(IRS(BASE, e), t) for e, t in zip(ENDS[:-1], TARGETS)] + [(note, 101.0)]
+    slv = S.PySolver([curve], entries, func_tol=1e-24, grad_tol=0.0)
+    res = slv.iterate()
+    assert res.converged, res.status
+    calibrated_curve = slv.get_curve(0)
+    assert note.rate(calibrated_curve).real == pytest.approx(101.0, abs=1e-9)
+    for (swap, target) in entries[:-1]:
+        assert swap.rate(calibrated_curve).real == pytest.approx(target, abs=1e-9)
+
+
 def test_fx_rates_join_second_order_valuations():
     # EUR and USD curves fitted to two deposits each, and the spot EURUSD rate that makes a 9M
     # forward meet its quote: five quotes, four curve nodes and one FX rate.

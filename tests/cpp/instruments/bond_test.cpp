@@ -284,6 +284,55 @@ TEST(BondCashflows, CappedFlooredValuesOptionsOnlyBeforeThePeriodStarts) {
             "CappedFloored needs curve for forward rates");
 }
 
+// The unfixed coupons of each floating kind carry the derivatives of the curve's forward rates,
+// with the real parts that a float curve gives (a Dual2 curve's forward rates may differ from
+// the float curve's in the last bit); fixings, a bound that holds a started coupon
+// and the redemption stay plain floats, and on a float curve every amount is a plain float.
+TEST(BondCashflows, ForecastCouponsCarryTheCurveDerivatives) {
+  BondInstrument note = frn();
+  set_fixings(note, {{ymd(2025, 1, 2), 0.03}});  // the first coupon only
+  struct Case {
+    BondInstrument bond;
+    std::size_t forecast;  // the coupons read on the curve with derivatives
+  };
+  const Case cases[] = {
+      {note, 3},
+      {sub_period_frn(), 2},
+      {capped(0.031, 0.029), 3},  // the started first coupon capped at 3.1 %
+      {capped(0.08, 0.01, Frequency::Monthly, models::VolModel::Bachelier), 4},
+  };
+  const auto on_floats = test_curve(0);
+  const auto on_duals = test_curve(1);
+  const auto on_dual2s = test_curve(2);
+  const Date as_of = ymd(2025, 1, 20);
+  for (const Case& c : cases) {
+    const BondInstrument& b = c.bond;
+    const auto plain = bond_cashflows(b.variant, as_of, b.termination, &on_floats, 100.0);
+    const auto first = bond_cashflows(b.variant, as_of, b.termination, &on_duals, 100.0);
+    const auto second = bond_cashflows(b.variant, as_of, b.termination, &on_dual2s, 100.0);
+    ASSERT_EQ(first.size(), plain.size());
+    ASSERT_EQ(second.size(), plain.size());
+    std::size_t forecast = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_EQ(plain[i].amount.index(), 0u);
+      EXPECT_EQ(f64(first[i].amount), f64(plain[i].amount));
+      EXPECT_EQ(first[i].amount.index() == 1, second[i].amount.index() == 2);
+      if (first[i].amount.index() == 1) ++forecast;
+    }
+    EXPECT_EQ(forecast, c.forecast);
+    EXPECT_EQ(first.back().amount.index(), 0u);
+  }
+  // The second coupon of the note is face x dcf x (forward + spread).
+  const auto flows = bond_cashflows(note.variant, as_of, note.termination, &on_duals, 100.0);
+  const auto& p = data<FloatRateNoteData>(note).periods[1];
+  const Number forward = on_duals.forward_rate(p.start, p.end);
+  EXPECT_NE(korb::test::d_of(forward, "n3"), 0.0);
+  for (const char* name : {"n1", "n2", "n3", "n4"}) {
+    EXPECT_DOUBLE_EQ(korb::test::d_of(flows[1].amount, name),
+                     korb::test::d_of(forward, name) * 100.0 * p.dcf);
+  }
+}
+
 TEST(BondCashflows, AmortizingPikBillAndZeroCouponFlows) {
   const BondInstrument a = value_or_internal(
       build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::SemiAnnual, 1, 0, 100, weekends(),

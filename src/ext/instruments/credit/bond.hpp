@@ -233,7 +233,8 @@ struct BondInstrument {
 /// The kind of a dated bond flow.
 enum class BondCashflowKind { Coupon, Redemption, Principal };
 
-/// One dated amount a bond pays; the amount is always a plain float.
+/// One dated amount a bond pays: a plain float, but for a floating coupon forecast on a curve,
+/// which carries the curve's derivatives.
 struct BondCashflow {
   Date date;
   Number amount;
@@ -335,7 +336,7 @@ double periods_per_year(Frequency frequency);
 
 /// Returns the flows paid strictly after `as_of`: coupons and principal in period order, then
 /// the redemption at `termination`. Unfixed floating coupons read `curve` (null: the internal
-/// error); amounts are plain floats.
+/// error) and carry the derivatives of its forward rates; every other amount is a plain float.
 std::vector<BondCashflow> bond_cashflows(const BondVariant& variant, Date as_of, Date termination,
                                          const CurveQuery* curve, double face_value);
 /// Refuses a bond whose flows paid after `as_of` `bond_cashflows` cannot give without a curve:

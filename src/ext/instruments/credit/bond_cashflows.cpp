@@ -2,11 +2,15 @@
 // Dated bond cash flows, period lookup, notional schedule, fixings and sub-period compounding.
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "calendar/date_arithmetic.hpp"
 #include "core/internal_error.hpp"
@@ -54,66 +58,168 @@ double limit_by_cap_and_floor(double rate, std::optional<double> cap, std::optio
   return rate;
 }
 
-double underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
-                       const CurveQuery* curve, const char* no_curve_message) {
-  if (p.sub_periods) return compounded_sub_period_rate(*p.sub_periods, curve, data.spread);
-  if (p.fixing_rate) return *p.fixing_rate;
-  if (curve == nullptr) {
-    if (no_curve_message == nullptr) return data.spread;
-    internal_error(no_curve_message);
-  }
-  return forward_real(*curve, p.start, p.end) + data.spread;
-}
-
 }  // namespace detail
-
-double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
-                                  double spread) {
-  double product = 1.0;
-  double total_dcf = 0.0;
-  for (const SubPeriod& s : sub_periods) {
-    double r;
-    if (s.fixing_rate) {
-      r = *s.fixing_rate;
-    } else if (curve != nullptr) {
-      r = detail::forward_real(*curve, s.start, s.end);
-    } else {
-      internal_error("SubPeriodFRN needs curve for unfixed forward rates");
-    }
-    product *= 1.0 + r * s.dcf;
-    total_dcf += s.dcf;
-  }
-  // The growth over the period, as a rate a year over the sub-periods' own year fractions (the
-  // coupon multiplies it back by them); a period of no length has only its spread.
-  if (total_dcf == 0.0) return spread + (product - 1.0);
-  return spread + (product - 1.0) / total_dcf;
-}
 
 namespace {
 
-double sum_of_dcf(const std::vector<SubPeriod>& sub_periods) {
+// The curve's forward rate from `start` to `end`: the Number with the curve's derivatives, or
+// its real part.
+template <class T>
+T forecast_rate(const CurveQuery& curve, Date start, Date end) {
+  if constexpr (std::is_same_v<T, double>) {
+    return detail::forward_real(curve, start, end);
+  } else {
+    return curve.forward_rate(start, end);
+  }
+}
+
+// The forward rate plus the spread, on plain floats when the forward is one.
+double with_spread(double forward, double spread) { return forward + spread; }
+Number with_spread(Number&& forward, double spread) {
+  if (const double* f = std::get_if<double>(&forward)) return *f + spread;
+  return std::move(forward) + spread;
+}
+
+// The rate of a sub-period: its fixing, else the curve's forward rate.
+template <class T>
+T sub_period_rate(const SubPeriod& s, const CurveQuery* curve) {
+  if (s.fixing_rate) return *s.fixing_rate;
+  if (curve == nullptr) internal_error("SubPeriodFRN needs curve for unfixed forward rates");
+  return forecast_rate<T>(*curve, s.start, s.end);
+}
+
+double sum_of_dcf(std::span<const SubPeriod> sub_periods) {
   double sum = 0.0;
   for (const SubPeriod& s : sub_periods) sum += s.dcf;
   return sum;
 }
 
-double caplet_value(VolModel model, double forward, bool is_cap, double strike, double vol,
-                    double time) {
-  // The forward enters as a plain float, so only the real value comes back.
-  return autodiff::real(models::caplet(model, Number(forward), is_cap, strike, vol, time));
+// Sets the real part of `x`, keeping its derivatives.
+void set_real(Number& x, double value) {
+  std::visit(Overloaded{[&](double& v) { v = value; }, [&](auto& v) { v.real = value; }}, x);
 }
 
-double capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
-                           Date as_of, const CurveQuery* curve) {
-  const double f =
-      detail::underlying_rate(data, p, curve, "CappedFloored needs curve for forward rates");
-  const double t = static_cast<double>(days_between(as_of, p.start)) / 365.0;
-  if (!(t > 0.0)) return detail::limit_by_cap_and_floor(f, data.cap_rate, data.floor_rate);
-  double c = f;
-  if (data.cap_rate) c = c - caplet_value(data.vol_model, f, true, *data.cap_rate, data.vol, t);
+// spread + (prod(1 + r x dcf) - 1) / sum(dcf) over the sub-periods: the growth over the period,
+// as a rate a year over the sub-periods' own year fractions (the coupon multiplies it back by
+// them); a period of no length has only its spread.
+double compounded_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
+                       double spread) {
+  double product = 1.0;
+  for (const SubPeriod& s : sub_periods) product *= 1.0 + sub_period_rate<double>(s, curve) * s.dcf;
+  const double total_dcf = sum_of_dcf(sub_periods);
+  if (total_dcf == 0.0) return spread + (product - 1.0);
+  return spread + (product - 1.0) / total_dcf;
+}
+
+// The same with the derivatives of the forecast rates. The product runs on plain floats until a
+// rate carries derivatives, then on Numbers, whose real part takes the same steps in the same
+// order; the division takes its real part from the plain float rule (a Dual2 divides through a
+// reciprocal, which may move the last bit).
+Number compounded_number(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
+                         double spread) {
+  double plain = 1.0;
+  for (std::size_t i = 0; i < sub_periods.size(); ++i) {
+    Number r = sub_period_rate<Number>(sub_periods[i], curve);
+    if (const double* x = std::get_if<double>(&r)) {
+      plain *= 1.0 + *x * sub_periods[i].dcf;
+      continue;
+    }
+    Number product = plain;
+    while (true) {
+      product = std::move(product) * (1.0 + std::move(r) * sub_periods[i].dcf);
+      if (++i == sub_periods.size()) break;
+      r = sub_period_rate<Number>(sub_periods[i], curve);
+    }
+    const double total_dcf = sum_of_dcf(sub_periods);
+    Number growth = std::move(product) - 1.0;
+    if (total_dcf == 0.0) return spread + std::move(growth);
+    const double rate = spread + autodiff::real(growth) / total_dcf;
+    Number out = spread + std::move(growth) / total_dcf;
+    set_real(out, rate);
+    return out;
+  }
+  const double total_dcf = sum_of_dcf(sub_periods);
+  if (total_dcf == 0.0) return spread + (plain - 1.0);
+  return spread + (plain - 1.0) / total_dcf;
+}
+
+template <class T>
+T underlying(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+             const CurveQuery* curve, const char* no_curve_message) {
+  if (p.sub_periods) {
+    if constexpr (std::is_same_v<T, double>) {
+      return compounded_rate(*p.sub_periods, curve, data.spread);
+    } else {
+      return compounded_number(*p.sub_periods, curve, data.spread);
+    }
+  }
+  if (p.fixing_rate) return *p.fixing_rate;
+  if (curve == nullptr) {
+    if (no_curve_message == nullptr) return data.spread;
+    internal_error(no_curve_message);
+  }
+  return with_spread(forecast_rate<T>(*curve, p.start, p.end), data.spread);
+}
+
+}  // namespace
+
+double detail::underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                               const CurveQuery* curve, const char* no_curve_message) {
+  return underlying<double>(data, p, curve, no_curve_message);
+}
+
+double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
+                                  double spread) {
+  return compounded_rate(sub_periods, curve, spread);
+}
+
+namespace {
+
+// The rate limited by the cap, then by the floor: the rate itself, derivatives kept, while no
+// bound takes over, else the bound as a plain float.
+double limited(double rate, std::optional<double> cap, std::optional<double> floor) {
+  return detail::limit_by_cap_and_floor(rate, cap, floor);
+}
+Number limited(Number&& rate, std::optional<double> cap, std::optional<double> floor) {
+  const double r = autodiff::real(rate);
+  const double bounded = detail::limit_by_cap_and_floor(r, cap, floor);
+  if (std::bit_cast<std::uint64_t>(bounded) == std::bit_cast<std::uint64_t>(r))
+    return std::move(rate);
+  return Number(bounded);
+}
+
+// The caplet (`is_cap`) or floorlet value on the forward `f`.
+double caplet_value(VolModel model, double f, bool is_cap, double strike, double vol, double time) {
+  return autodiff::real(models::caplet(model, Number(f), is_cap, strike, vol, time));
+}
+// With the derivatives of a dual `f`. The real part is the one the plain float forward gives:
+// the second-order kernel divides through a reciprocal, which may move the last bit.
+Number caplet_value(VolModel model, const Number& f, bool is_cap, double strike, double vol,
+                    double time) {
+  Number value = models::caplet(model, f, is_cap, strike, vol, time);
+  set_real(value, caplet_value(model, autodiff::real(f), is_cap, strike, vol, time));
+  return value;
+}
+
+// The coupon rate on the underlying rate `f`, `t` years before the period starts: the options
+// on `f` before the start, the bounds once it has started.
+template <class T>
+T capped_floored(const CappedFlooredData& data, T f, double t) {
+  if (!(t > 0.0)) return limited(std::move(f), data.cap_rate, data.floor_rate);
+  T c = f;
+  if (data.cap_rate)
+    c = std::move(c) - caplet_value(data.vol_model, f, true, *data.cap_rate, data.vol, t);
   if (data.floor_rate)
-    c = c + caplet_value(data.vol_model, f, false, *data.floor_rate, data.vol, t);
+    c = std::move(c) + caplet_value(data.vol_model, f, false, *data.floor_rate, data.vol, t);
   return c;
+}
+
+Number capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                           Date as_of, const CurveQuery* curve) {
+  Number f = underlying<Number>(data, p, curve, "CappedFloored needs curve for forward rates");
+  const double t = static_cast<double>(days_between(as_of, p.start)) / 365.0;
+  if (const double* plain = std::get_if<double>(&f)) return capped_floored(data, *plain, t);
+  return capped_floored(data, std::move(f), t);
 }
 
 /// Appends the coupon flows of the periods paid after `as_of`, without the coupon of the period
@@ -134,15 +240,18 @@ class FlowBuilder {
   void operator()(const FloatRateNoteData& d) const {
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      double r;
       if (p.fixing_rate) {
-        r = *p.fixing_rate;
+        coupon(p.payment, floating_amount(*p.fixing_rate, p.dcf));
       } else if (curve_ != nullptr) {
-        r = detail::forward_real(*curve_, p.start, p.end) + d.spread;
+        Number forward = curve_->forward_rate(p.start, p.end);
+        if (const double* f = std::get_if<double>(&forward)) {
+          coupon(p.payment, floating_amount(*f + d.spread, p.dcf));
+        } else {
+          coupon(p.payment, ((std::move(forward) + d.spread) * face_) * p.dcf);
+        }
       } else {
         internal_error("FRN needs curve for forward rates");
       }
-      coupon(p.payment, (r * face_) * p.dcf);
     }
   }
   void operator()(const ZeroCouponBondData&) const {}
@@ -175,24 +284,30 @@ class FlowBuilder {
   void operator()(const SubPeriodFRNData& d) const {
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      const double r = compounded_sub_period_rate(p.sub_periods, curve_, d.spread);
-      coupon(p.payment, (r * face_) * sum_of_dcf(p.sub_periods));
+      Number r = compounded_number(p.sub_periods, curve_, d.spread);
+      coupon(p.payment, floating_amount(std::move(r), sum_of_dcf(p.sub_periods)));
     }
   }
   void operator()(const CappedFlooredData& d) const {
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      coupon(p.payment, (capped_floored_rate(d, p, as_of_, curve_) * face_) * p.dcf);
+      coupon(p.payment, floating_amount(capped_floored_rate(d, p, as_of_, curve_), p.dcf));
     }
   }
 
  private:
-  void coupon(Date date, double amount) const {
-    out_.push_back(BondCashflow{date, Number(amount), BondCashflowKind::Coupon});
+  // (rate x face) x dcf: a forecast rate brings the curve's derivatives with it.
+  Number floating_amount(double rate, double dcf) const { return (rate * face_) * dcf; }
+  Number floating_amount(Number&& rate, double dcf) const {
+    if (const double* r = std::get_if<double>(&rate)) return floating_amount(*r, dcf);
+    return (std::move(rate) * face_) * dcf;
+  }
+  void coupon(Date date, Number amount) const {
+    out_.push_back(BondCashflow{date, std::move(amount), BondCashflowKind::Coupon});
   }
   // The coupon of period `i` of a kind with an ex-dividend window.
   void fixed_coupon(std::size_t i, Date date, double amount) const {
-    if (ex_coupon_ != i) coupon(date, amount);
+    if (ex_coupon_ != i) coupon(date, Number(amount));
   }
 
   Date as_of_;

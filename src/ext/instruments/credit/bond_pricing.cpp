@@ -2,8 +2,10 @@
 // Present value, dirty price and clean price of a bond on a curve, and under a z-spread: one
 // discounted sum of the flows, in `Number` or, where only real parts are wanted, in plain floats.
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "instruments/credit/bond.hpp"
 #include "instruments/credit/bond_kinds.hpp"
@@ -25,44 +27,69 @@ T as_scalar(Number&& x) {
   }
 }
 
-// The dates and real amounts of `flows`, without those dated before `earliest`.
-Flows dated(const std::vector<BondCashflow>& flows, std::optional<Date> earliest) {
-  Flows out;
-  for (const BondCashflow& f : flows) {
+// Flows with, beside every real amount, the amounts that carry derivatives: the floating coupons
+// forecast on a dual curve. On a float curve there are none, and the sum runs on plain floats.
+struct NumberFlows : Flows {
+  std::vector<std::pair<std::size_t, Number>> forecast;  ///< (flow index, amount), in flow order
+};
+
+// The flows of a sum in `T`: real amounts for plain floats, Numbers otherwise.
+template <class T>
+using FlowsOf = std::conditional_t<std::is_same_v<T, double>, Flows, NumberFlows>;
+
+// The dates and real amounts of `flows` (and in `NumberFlows` the amounts with derivatives),
+// without those dated before `earliest`.
+template <class F>
+F dated(std::vector<BondCashflow>&& flows, std::optional<Date> earliest) {
+  F out;
+  for (BondCashflow& f : flows) {
     if (earliest && f.date < *earliest) continue;
     out.dates.push_back(f.date);
     out.amounts.push_back(real(f.amount));
+    if constexpr (std::is_same_v<F, NumberFlows>) {
+      if (f.amount.index() != 0)
+        out.forecast.emplace_back(out.dates.size() - 1, std::move(f.amount));
+    }
   }
   return out;
 }
 
 // The flows paid strictly after `after`, without those dated before `earliest`.
-Flows flows_after(const BondInstrument& bond, Date after, const CurveQuery* curve,
-                  std::optional<Date> earliest) {
-  return dated(bond_cashflows(bond.variant, after, bond.termination, curve, bond.face_value),
-               earliest);
+template <class F>
+F flows_after(const BondInstrument& bond, Date after, const CurveQuery* curve,
+              std::optional<Date> earliest) {
+  return dated<F>(bond_cashflows(bond.variant, after, bond.termination, curve, bond.face_value),
+                  earliest);
 }
 
 // The flows of a buyer settling on `s`, without those dated before `earliest`.
-Flows settled_flows(const BondInstrument& bond, Date s, const CurveQuery* curve,
-                    std::optional<Date> earliest) {
-  return dated(settled_cashflows(bond, s, curve), earliest);
+template <class F>
+F settled_flows(const BondInstrument& bond, Date s, const CurveQuery* curve,
+                std::optional<Date> earliest) {
+  return dated<F>(settled_cashflows(bond, s, curve), earliest);
 }
 
 // The sum of df(i) x amount over the flows i, from 0.0 in flow order: the one present value of
 // a bond, on a curve or under a spread.
-template <class T, class DiscountOf>
-T present_value(const Flows& flows, const DiscountOf& df) {
+template <class T, class F, class DiscountOf>
+T present_value(const F& flows, const DiscountOf& df) {
   T sum = 0.0;
+  [[maybe_unused]] std::size_t next = 0;  // the next amount with derivatives
   for (std::size_t i = 0; i < flows.dates.size(); ++i) {
+    if constexpr (std::is_same_v<F, NumberFlows>) {
+      if (next < flows.forecast.size() && flows.forecast[next].first == i) {
+        sum = std::move(sum) + df(i) * flows.forecast[next++].second;
+        continue;
+      }
+    }
     sum = std::move(sum) + df(i) * flows.amounts[i];
   }
   return sum;
 }
 
 // The sum of DF(date) x amount on `curve`.
-template <class T>
-T present_value(const Flows& flows, const CurveQuery& curve) {
+template <class T, class F>
+T present_value(const F& flows, const CurveQuery& curve) {
   return present_value<T>(
       flows, [&](std::size_t i) { return as_scalar<T>(curve.discount_factor(flows.dates[i])); });
 }
@@ -77,7 +104,10 @@ T forward_to(T pv, const CurveQuery& curve, Date s) {
 
 Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
               std::optional<Date> earliest) {
-  return present_value<Number>(flows_after(bond, after, &curve, earliest), curve);
+  // Only floating coupons can carry derivatives.
+  if (!is_floating(bond.variant))
+    return present_value<Number>(flows_after<Flows>(bond, after, &curve, earliest), curve);
+  return present_value<Number>(flows_after<NumberFlows>(bond, after, &curve, earliest), curve);
 }
 
 Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only,
@@ -90,8 +120,11 @@ Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest) {
   const Date s = settlement.value_or(bond.eval_date);
-  return forward_to(present_value<Number>(settled_flows(bond, s, &curve, earliest), curve), curve,
-                    s);
+  Number pv =
+      is_floating(bond.variant)
+          ? present_value<Number>(settled_flows<NumberFlows>(bond, s, &curve, earliest), curve)
+          : present_value<Number>(settled_flows<Flows>(bond, s, &curve, earliest), curve);
+  return forward_to(std::move(pv), curve, s);
 }
 
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
@@ -101,14 +134,14 @@ Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<
 SettledBond::SettledBond(const BondInstrument& bond, Date settlement)
     : bond_(&bond), settlement_(settlement) {
   if (is_floating(bond.variant)) return;
-  flows_ = settled_flows(bond, settlement, nullptr, std::nullopt);
+  flows_ = settled_flows<Flows>(bond, settlement, nullptr, std::nullopt);
   accrued_ = accrued_interest(bond, settlement);
 }
 
 template <class T>
 T SettledBond::dirty(const CurveQuery& curve) const {
   if (flows_) return forward_to(present_value<T>(*flows_, curve), curve, settlement_);
-  const Flows flows = settled_flows(*bond_, settlement_, &curve, std::nullopt);
+  const FlowsOf<T> flows = settled_flows<FlowsOf<T>>(*bond_, settlement_, &curve, std::nullopt);
   return forward_to(present_value<T>(flows, curve), curve, settlement_);
 }
 
