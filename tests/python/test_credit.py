@@ -400,22 +400,28 @@ def test_tree_price_agrees_with_quantlib_tree_engine():
             assert abs(cb.tree_price(DISC, 0.03, sigma) - ref) < tol, (coupon, sigma)
 
 
-@pytest.mark.parametrize("coupon, sigma", [(0.05, 0.01), (0.03, 0.02)])
-def test_tree_on_a_fine_grid_converges_to_quantlib_at_market_volatilities(coupon, sigma):
+@pytest.mark.parametrize("coupon, sigma, right", [(0.05, 0.01, "call"), (0.03, 0.02, "call"),
+                                                   (0.03, 0.01, "put")])
+def test_tree_on_a_fine_grid_converges_to_quantlib_at_market_volatilities(coupon, sigma, right):
     # The tree steps from event to event only, half a year here, which at a volatility of 1-2 %
     # leaves it up to 0.2 per 100 from the converged value. Calls that never bind (at 1e9) every
     # fifteen days refine the grid without changing the bond: it then agrees with QuantLib's tree
     # of 1000 steps within 0.003 per 100.
     bond = semi_annual_bond(coupon)
-    calls = [(d, 100.0) for d in coupon_dates(bond)[3:-1]]
+    rights = [(d, 100.0) for d in coupon_dates(bond)[3:-1]]
     coupons = coupon_dates(bond)
     grid = [date.fromordinal(BASE.toordinal() + 15 * k) for k in range(1, 243)]
     never = [(d, 1e9) for d in grid if all(abs((d - c).days) > 8 for c in coupons)]
-    ours = CB(bond, calls + never).tree_price(DISC, 0.03, sigma)
-    assert ours == pytest.approx(quantlib_callable(coupon, calls, sigma, steps=1000), abs=3e-3)
+    if right == "call":
+        ours = CB(bond, rights + never).tree_price(DISC, 0.03, sigma)
+    else:
+        ours = CB(bond, never, rights).tree_price(DISC, 0.03, sigma)
+    theirs = quantlib_callable(coupon, rights, sigma, steps=1000,
+                               right=ql.Callability.Call if right == "call" else ql.Callability.Put)
+    assert ours == pytest.approx(theirs, abs=3e-3)
 
 
-def quantlib_callable(coupon, calls, sigma, steps=40):
+def quantlib_callable(coupon, calls, sigma, steps=40, right=ql.Callability.Call):
     today = ql.Date(BASE.day, BASE.month, BASE.year)
     ql.Settings.instance().evaluationDate = today
     ts = ql.YieldTermStructureHandle(ql.FlatForward(today, 0.03, ql.Actual365Fixed(),
@@ -424,7 +430,7 @@ def quantlib_callable(coupon, calls, sigma, steps=40):
                         ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
     cs = ql.CallabilitySchedule()
     for d, p in calls:
-        cs.append(ql.Callability(ql.BondPrice(p, ql.BondPrice.Clean), ql.Callability.Call,
+        cs.append(ql.Callability(ql.BondPrice(p, ql.BondPrice.Clean), right,
                                  ql.Date(d.day, d.month, d.year)))
     bond = ql.CallableFixedRateBond(0, 100.0, sched, [coupon], ql.Thirty360(ql.Thirty360.BondBasis),
                                     ql.Unadjusted, 100.0, today, cs)
