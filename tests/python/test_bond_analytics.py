@@ -90,6 +90,75 @@ def test_yield_measures_equal_quantlib(bond_30360):
         assert clean == pytest.approx(ql.BondFunctions.cleanPrice(ref, rate, ql_date(S)), rel=1e-12)
 
 
+# Step-up and amortizing bonds beside QuantLib's bonds with the same coupons and notionals: 30E/360
+# keeps every coupon at half the annual rate in both.
+STEP_UP_RATES = [0.02] * 2 + [0.03] * 4 + [0.05] * 4
+AMORTIZING_NOTIONALS = [100.0] * 3 + [80.0] * 3 + [60.0] * 4
+
+
+def ql_coupon_bond(variant):
+    schedule = ql.Schedule(ql_date(E), ql_date(date(2030, 1, 15)), ql.Period(ql.Semiannual),
+                           ql.NullCalendar(), ql.Unadjusted, ql.Unadjusted,
+                           ql.DateGeneration.Backward, False)
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    if variant == "step_up_bond":
+        return ql.FixedRateBond(0, 100.0, schedule, STEP_UP_RATES, dc)
+    return ql.AmortizingFixedRateBond(0, AMORTIZING_NOTIONALS, schedule, [0.05], dc)
+
+
+@pytest.mark.parametrize("variant, kwargs", [
+    ("step_up_bond", dict(coupon_rates=[(E, 0.02), (date(2026, 1, 15), 0.03),
+                                        (date(2028, 1, 15), 0.05)])),
+    ("amortizing_bond", dict(coupon=0.05, amortization_schedule=[(date(2026, 7, 15), 20.0),
+                                                                 (date(2028, 1, 15), 20.0)])),
+])
+@pytest.mark.parametrize("y", [0.01, 0.045, 0.08])
+def test_step_up_and_amortizing_yield_measures_equal_quantlib(variant, kwargs, y):
+    s = date(2026, 4, 3)
+    bond = B(variant, E, date(2030, 1, 15), convention="30e360", **kwargs)
+    ref = ql_coupon_bond(variant)
+    ql.Settings.instance().evaluationDate = ql_date(s)
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    rate = ql.InterestRate(y, dc, ql.Compounded, ql.Semiannual)
+    clean = ql.BondFunctions.cleanPrice(ref, rate, ql_date(s))
+    accrued = ql.BondFunctions.accruedAmount(ref, ql_date(s))
+    assert bond.accrued_interest(s) == pytest.approx(accrued, rel=1e-13)
+    assert bond.price_from_ytm(y, s) == pytest.approx(clean + accrued, rel=1e-13)
+    assert bond.ytm(clean, s) == pytest.approx(y, rel=1e-9)
+    for ours, theirs in [
+        (bond.duration_from_ytm(y, s), ql.BondFunctions.duration(ref, rate, ql.Duration.Modified,
+                                                                 ql_date(s))),
+        (bond.duration_from_ytm(y, s, metric="macaulay"),
+         ql.BondFunctions.duration(ref, rate, ql.Duration.Macaulay, ql_date(s))),
+        (bond.convexity_from_ytm(y, s), ql.BondFunctions.convexity(ref, rate, ql_date(s))),
+    ]:
+        assert ours == pytest.approx(theirs, rel=1e-9)
+
+
+def test_pik_bond_by_hand():
+    # 8% semi-annual on 30E/360: each period pays 75% of the coupon on the running notional and
+    # adds the other 25% to it; the grown notional is redeemed.
+    end = date(2028, 1, 15)
+    bond = B("pik_bond", E, end, coupon=0.08, pik_fraction=0.25, convention="30e360")
+    c = flat_curve(0.03)
+    n, flows = 100.0, []
+    for k in range(1, 7):
+        coupon = 0.08 * n / 2
+        flows.append((date(2025 + k // 2, 1 + 6 * (k % 2), 15), 0.75 * coupon))
+        n += 0.25 * coupon
+    assert bond.notional_schedule()[-1] == (end, pytest.approx(n, rel=1e-15))
+    assert bond.npv(c) == pytest.approx(
+        sum(a * c.discount_factor(d) for d, a in flows) + n * c.discount_factor(end), rel=1e-14)
+    s = date(2025, 11, 3)  # 108 days of 30E/360 into the second period, on a notional of 101
+    assert bond.accrued_interest(s) == pytest.approx(0.75 * 0.08 * 101.0 * 108 / 360, rel=1e-14)
+    # Yield discounting: the first flow after s is 72 days (0.4 period) away.
+    y, u = 0.07, 72 / 180
+    later = [a for d, a in flows if d > s]
+    by_hand = sum(a * (1 + y / 2) ** -(k + u) for k, a in enumerate(later))
+    by_hand += n * (1 + y / 2) ** -(len(later) - 1 + u)
+    assert bond.price_from_ytm(y, s) == pytest.approx(by_hand, rel=1e-14)
+
+
 def test_yield_edge_cases(bond_30360):
     coupon_date = date(2027, 7, 15)
     # At a yield equal to the coupon, on a coupon date, the bond is worth its face.
@@ -533,6 +602,35 @@ def test_asset_swap_class():
     bill = B("bill", E, date(2026, 1, 15), convention="act365f")
     assert instruments.PyAssetSwap(bill).rate(c) == pytest.approx(
         (bill.npv(c) - 100.0) / (c.discount_factor(date(2026, 1, 15)) * 1.0 * 100.0), rel=1e-12)
+
+
+@pytest.mark.parametrize("coupon", [0.05, 0.02])
+@pytest.mark.parametrize("dirty", [None, 97.0, 104.0])
+def test_asset_swap_spreads_equal_quantlib(coupon, dirty):
+    # QuantLib's asset swap exchanges the coupons of an equal-coupon (30/360) bond for an act360
+    # floating leg on the bond's schedule, the periods over which the act360 bond's annuity runs.
+    # The par swap, bought at par, equals korb's par spread. The market-value swap pays its
+    # floating leg on the dirty price, korb's market-value spread runs over the face value.
+    end = date(2030, 1, 15)
+    c = flat_curve(0.035)
+    handle = ql.YieldTermStructureHandle(ql.FlatForward(ql_date(E), 0.035, ql.Actual365Fixed(),
+                                                        ql.Continuous))
+    ql.Settings.instance().evaluationDate = ql_date(E)
+    schedule = ql.Schedule(ql_date(E), ql_date(end), ql.Period(ql.Semiannual), ql.NullCalendar(),
+                           ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
+    ref = ql.FixedRateBond(0, 100.0, schedule, [coupon], ql.Thirty360(ql.Thirty360.BondBasis))
+    index = ql.IborIndex("X6M", ql.Period(6, ql.Months), 0, ql.USDCurrency(), ql.NullCalendar(),
+                         ql.Unadjusted, False, ql.Actual360(), handle)
+    swap = ql.AssetSwap(True, ref, 100.0 if dirty is None else dirty, index, 0.0, schedule,
+                        ql.Actual360(), dirty is None)
+    swap.setPricingEngine(ql.DiscountingSwapEngine(handle))
+    bond = B("fixed", E, end, coupon=coupon, convention="act360")
+    if dirty is None:
+        ours = instruments.PyAssetSwap(bond).rate(c)
+    else:
+        mv = instruments.PyAssetSwap(bond, "market_value", dirty_price=dirty)
+        ours = mv.rate(c) * 100.0 / dirty
+    assert ours == pytest.approx(swap.fairSpread(), rel=1e-9)
 
 
 def test_asset_swap_calibrates_through_the_instrument_type():

@@ -141,6 +141,10 @@ def test_par_spread_agrees_with_quantlib_midpoint_engine():
 
 
 def quantlib_par_spread(trade, end, r, h, rec):
+    return quantlib_cds(trade, end, r, h, rec, 100.0).fairSpread() * 1e4
+
+
+def quantlib_cds(trade, end, r, h, rec, fixed_rate):
     today = ql.Date(trade.day, trade.month, trade.year)
     ql.Settings.instance().evaluationDate = today
     disc = ql.YieldTermStructureHandle(ql.FlatForward(today, r, ql.Actual365Fixed(), ql.Continuous))
@@ -149,10 +153,31 @@ def quantlib_par_spread(trade, end, r, h, rec):
     sched = ql.MakeSchedule(today, ql.Date(end.day, end.month, end.year), ql.Period(3, ql.Months),
                             calendar=ql.WeekendsOnly(), convention=ql.Following,
                             terminalDateConvention=ql.Unadjusted, rule=ql.DateGeneration.CDS)
-    cds = ql.CreditDefaultSwap(ql.Protection.Buyer, 1e7, 0.01, sched, ql.Following, ql.Actual360(),
-                               True, True, today)
+    cds = ql.CreditDefaultSwap(ql.Protection.Buyer, 1e7, fixed_rate / 1e4, sched, ql.Following,
+                               ql.Actual360(), True, True, today)
     cds.setPricingEngine(ql.MidPointCdsEngine(hazard, rec, disc))
-    return cds.fairSpread() * 1e4
+    return cds
+
+
+@pytest.mark.parametrize("r, h, rec, tenor, fixed_rate", [
+    (0.03, 0.02, 0.4, "5Y", 100.0), (0.05, 0.01, 0.25, "3Y", 500.0),
+    (0.01, 0.06, 0.4, "10Y", 100.0), (0.04, 0.002, 0.4, "1Y", 25.0),
+])
+def test_legs_agree_with_quantlib_midpoint_engine(r, h, rec, tenor, fixed_rate):
+    # Each leg within 1e-4 of QuantLib's (korb discounts the protection at the midpoints of 90-day
+    # steps, QuantLib at the period midpoints). QuantLib's value and fair spread also hold a rebate
+    # of the accrued premium that korb does not pay; its par spread without it is -protection x
+    # coupon / premium leg.
+    trade = date(2024, 12, 20)
+    c = CDS(trade_date=trade, tenor=tenor, recovery_rate=rec, fixed_rate=fixed_rate)
+    disc, credit = flat(r, base=trade), flat(h, base=trade)
+    rows = c.cashflows(disc, credit)
+    ref = quantlib_cds(trade, rows[-1].end, r, h, rec, fixed_rate)
+    for kind, theirs in (("CreditProtection", ref.defaultLegNPV()),
+                         ("CreditPremium", ref.couponLegNPV())):
+        assert sum(x.npv for x in rows if x.period_type == kind) == pytest.approx(theirs, rel=1e-4)
+    par = -ref.defaultLegNPV() * fixed_rate / ref.couponLegNPV()
+    assert c.rate(disc, credit) == pytest.approx(par, rel=1e-4)
 
 
 def test_trade_date_construction():
@@ -375,7 +400,28 @@ def test_tree_price_agrees_with_quantlib_tree_engine():
             assert abs(cb.tree_price(DISC, 0.03, sigma) - ref) < tol, (coupon, sigma)
 
 
-def quantlib_callable(coupon, calls, sigma):
+@pytest.mark.parametrize("coupon, sigma, right", [(0.05, 0.01, "call"), (0.03, 0.02, "call"),
+                                                   (0.03, 0.01, "put")])
+def test_tree_on_a_fine_grid_converges_to_quantlib_at_market_volatilities(coupon, sigma, right):
+    # The tree steps from event to event only, half a year here, which at a volatility of 1-2 %
+    # leaves it up to 0.2 per 100 from the converged value. Calls that never bind (at 1e9) every
+    # fifteen days refine the grid without changing the bond: it then agrees with QuantLib's tree
+    # of 1000 steps within 0.003 per 100.
+    bond = semi_annual_bond(coupon)
+    rights = [(d, 100.0) for d in coupon_dates(bond)[3:-1]]
+    coupons = coupon_dates(bond)
+    grid = [date.fromordinal(BASE.toordinal() + 15 * k) for k in range(1, 243)]
+    never = [(d, 1e9) for d in grid if all(abs((d - c).days) > 8 for c in coupons)]
+    if right == "call":
+        ours = CB(bond, rights + never).tree_price(DISC, 0.03, sigma)
+    else:
+        ours = CB(bond, never, rights).tree_price(DISC, 0.03, sigma)
+    theirs = quantlib_callable(coupon, rights, sigma, steps=1000,
+                               right=ql.Callability.Call if right == "call" else ql.Callability.Put)
+    assert ours == pytest.approx(theirs, abs=3e-3)
+
+
+def quantlib_callable(coupon, calls, sigma, steps=40, right=ql.Callability.Call):
     today = ql.Date(BASE.day, BASE.month, BASE.year)
     ql.Settings.instance().evaluationDate = today
     ts = ql.YieldTermStructureHandle(ql.FlatForward(today, 0.03, ql.Actual365Fixed(),
@@ -384,11 +430,12 @@ def quantlib_callable(coupon, calls, sigma):
                         ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
     cs = ql.CallabilitySchedule()
     for d, p in calls:
-        cs.append(ql.Callability(ql.BondPrice(p, ql.BondPrice.Clean), ql.Callability.Call,
+        cs.append(ql.Callability(ql.BondPrice(p, ql.BondPrice.Clean), right,
                                  ql.Date(d.day, d.month, d.year)))
     bond = ql.CallableFixedRateBond(0, 100.0, sched, [coupon], ql.Thirty360(ql.Thirty360.BondBasis),
                                     ql.Unadjusted, 100.0, today, cs)
-    bond.setPricingEngine(ql.TreeCallableFixedRateBondEngine(ql.HullWhite(ts, 0.03, sigma), 40))
+    engine = ql.TreeCallableFixedRateBondEngine(ql.HullWhite(ts, 0.03, sigma), steps)
+    bond.setPricingEngine(engine)
     return bond.dirtyPrice()
 
 

@@ -1,6 +1,7 @@
 import math
 from datetime import date, timedelta
 
+import numpy as np
 import pytest
 
 from korb._korb_ext import autodiff, calendar, curves, fx, instruments
@@ -143,6 +144,32 @@ def test_smith_wilson_one_point():
     assert math.isclose(c.shift(25).zero_rate(B, after(730)), 0.0325, rel_tol=1e-12)
     with pytest.raises(TypeError):
         c.zero_rate("1Y", "2Y")
+
+
+def test_smith_wilson_is_the_textbook_wilson_fit():
+    # Five market zero rates solved for the weights of the Wilson function
+    # W(t, u) = e^(-ufr (t + u)) (alpha min - e^(-alpha max) (e^(alpha min) - e^(-alpha min)) / 2);
+    # the curve reprices the market points and reaches the ultimate forward rate far out.
+    days, rates = [365, 730, 1825, 3650, 7300], [0.02, 0.025, 0.03, 0.032, 0.035]
+    ufr, alpha = 0.042, 0.12
+
+    def w(t, u):
+        lo, hi = min(t, u), max(t, u)
+        return math.exp(-ufr * (t + u)) * (
+            alpha * lo - math.exp(-alpha * hi) * (math.exp(alpha * lo) - math.exp(-alpha * lo)) / 2)
+
+    ts = [d / 365 for d in days]
+    weights = np.linalg.solve(np.array([[w(t, u) for u in ts] for t in ts]),
+                              np.array([math.exp(-r * t) - math.exp(-ufr * t)
+                                        for r, t in zip(rates, ts)]))
+    c = SW([after(d) for d in days], rates, ufr, alpha, B, convention="act365f")
+    for d in (100, 500, 1825, 4000, 9000, 20000, 40000):
+        t = d / 365
+        by_hand = math.exp(-ufr * t) + sum(z * w(t, u) for z, u in zip(weights, ts))
+        assert c.discount_factor(after(d)) == pytest.approx(by_hand, rel=1e-14)
+    for d, r in zip(days, rates):
+        assert c.zero_rate(B, after(d)) == pytest.approx(r, rel=1e-12)
+    assert c.forward_rate(after(54750), after(55115)) == pytest.approx(ufr, abs=1e-4)
 
 
 def test_smith_wilson_errors():

@@ -293,6 +293,37 @@ def test_cashflows_carry_curve_derivatives():
         B("fixed", E, T).cashflows(None)
 
 
+@pytest.mark.parametrize("model, vol", [("black76", 0.2), ("bachelier", 0.006)])
+@pytest.mark.parametrize("cap, floor", [(0.031, None), (None, 0.03), (0.035, 0.025)])
+def test_capped_floored_value_is_the_forward_less_the_cap_plus_the_floor(model, vol, cap, floor):
+    # Each later coupon is the forward plus spread, less a caplet at the cap and plus a floorlet at
+    # the floor (QuantLib's Black and Bachelier formulas, undiscounted per unit, option time in
+    # act/365F years from the evaluation date to the period start); the running period, fixed
+    # at its start, pays the forward limited by cap and floor.
+    e, t = date(2025, 1, 2), date(2028, 1, 2)
+    c = flat(0.03, base=e)
+    kw = {k: v for k, v in (("cap_rate", cap), ("floor_rate", floor)) if v is not None}
+    b = B("capped_floored", e, t, spread=0.002, vol=vol, vol_model=model, convention="act365f",
+          **kw)
+    formula = ql.blackFormula if model == "black76" else ql.bachelierBlackFormula
+    value = 100.0 * c.discount_factor(t)
+    for r in b.cashflows(c)[:-1]:
+        f = c.forward_rate(r.start, r.end) + 0.002
+        years = (r.start - e).days / 365
+        if years > 0:
+            std = vol * math.sqrt(years)
+            rate = f
+            if cap is not None:
+                rate -= formula(ql.Option.Call, cap, f, std)
+            if floor is not None:
+                rate += formula(ql.Option.Put, floor, f, std)
+        else:
+            rate = min(f, cap) if cap is not None else f
+            rate = max(rate, floor) if floor is not None else rate
+        value += 100.0 * rate * r.dcf * c.discount_factor(r.payment)
+    assert b.npv(c) == pytest.approx(value, rel=1e-13)
+
+
 def test_sub_period_schedule():
     sub = B("sub_period_frn", E, T, spread=0.001, fixing_frequency="q", settlement_days=1)
     sub.set_fixings({date(2025, 1, 14): 0.02})
