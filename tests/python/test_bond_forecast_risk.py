@@ -4,6 +4,7 @@ nodes, so the derivatives of a floater's value hold the forecast part as well as
 import math
 from datetime import date
 
+import numpy as np
 import pytest
 
 from finite_diff import check_derivatives
@@ -119,3 +120,57 @@ def test_par_floater_is_worth_its_face_on_its_own_curve(months):
     # No node moves it: the forecast coupons offset the discounting of every flow.
     assert sorted(par.vars) == ["n0", "n1", "n2", "n3"]  # the nodes up to the maturity
     assert max(abs(g) for g in par.gradient()) < 1e-10
+
+
+# The capped/floored rows show the bounds at their intrinsic level while npv prices the options,
+# so only the other floaters' tables add up to npv.
+TABLE_ADDS_UP = ["frn", "frn_fixed_first", "sub_period_frn"]
+
+
+def row_npvs(bond, curve):
+    return [row.npv for row in bond.cashflows(curve)]
+
+
+@pytest.mark.parametrize("dual_cls", [autodiff.Dual, autodiff.Dual2], ids=["dual", "dual2"])
+@pytest.mark.parametrize("setting", SETTINGS)
+@pytest.mark.parametrize("floater", FLOATERS)
+def test_floater_rows_carry_the_forecast_derivatives(floater, setting, dual_cls):
+    # Each row's npv moves with the nodes as central differences of that row on float curves
+    # say: a forecast coupon through its forward rate as well as its discount factor.
+    make_curve, point = SETTINGS[setting]
+    bond = FLOATERS[floater]()
+    names = [f"v{i}" for i in range(len(point))]
+    rows = bond.cashflows(make_curve(*[dual_cls(n, x) for n, x in zip(names, point)]))
+    h = 3e-5
+
+    def at(shift):
+        return np.array(row_npvs(bond, make_curve(*[p + s for p, s in zip(point, shift)])))
+
+    e = np.eye(len(point)) * h
+    grads = np.array([(8 * (at(e[i]) - at(-e[i])) - (at(2 * e[i]) - at(-2 * e[i]))) / (12 * h)
+                      for i in range(len(point))]).T
+    for row, expected in zip(rows, grads, strict=True):
+        got = dict(zip(row.npv.vars, row.npv.gradient()))
+        np.testing.assert_allclose([got.get(v, 0.0) for v in names], expected, rtol=1e-6,
+                                   atol=1e-6, err_msg=f"{row.period_type} paid {row.payment}")
+        assert row.npv.real == row.df.real * row.cashflow.real
+    if dual_cls is autodiff.Dual2:
+        # Second derivatives of every row at once, to a few nodes about the first coupons.
+        for i, j in [(0, 0), (0, 1), (1, 1)]:
+            expected = (at(e[i] + e[j]) - at(e[i] - e[j]) - at(-e[i] + e[j])
+                        + at(-e[i] - e[j])) / (4 * h * h)
+            for row, second in zip(rows, expected, strict=True):
+                pos = {v: k for k, v in enumerate(row.npv.vars)}
+                g2 = row.npv.gradient2()
+                got = g2[pos[names[i]], pos[names[j]]] if {names[i], names[j]} <= pos.keys() \
+                    else 0.0
+                assert got == pytest.approx(second, rel=1e-4, abs=1e-4)
+    if floater in TABLE_ADDS_UP:
+        total = sum(row.npv for row in rows)
+        value = bond.npv(make_curve(*[dual_cls(n, x) for n, x in zip(names, point)]),
+                         future_only=False)
+        assert total.real == pytest.approx(value.real, rel=1e-14)
+        got = dict(zip(total.vars, total.gradient()))
+        want = dict(zip(value.vars, value.gradient()))
+        assert got.keys() == want.keys()
+        assert [got[v] for v in want] == pytest.approx(list(want.values()), rel=1e-12, abs=1e-12)

@@ -374,7 +374,8 @@ double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const 
 
 /// Returns the cashflow table: every period's rows from the first, then the redemption row; caps
 /// and floors at their intrinsic level. `curve` (may be null) gives forward rates and discount
-/// factors.
+/// factors. A floating row's `cashflow` and `npv` carry the derivatives of its forecast rate (none
+/// where a cap or floor binds), its `rate` and `fixing_rate` are plain floats.
 std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve);
 /// Returns the cashflow table; with `future_only`, without the rows paid on or before the cut-off
 /// date (`eval_date`, else the bond's own).

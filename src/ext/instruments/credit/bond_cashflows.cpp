@@ -173,6 +173,21 @@ double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const 
   return compounded_rate(sub_periods, curve, spread);
 }
 
+Number detail::forecast_rate_with_spread(const CurveQuery& curve, Date start, Date end,
+                                         double spread) {
+  return with_spread(curve.forward_rate(start, end), spread);
+}
+
+Number detail::compounded_sub_period_number(std::span<const SubPeriod> sub_periods,
+                                            const CurveQuery* curve, double spread) {
+  return compounded_number(sub_periods, curve, spread);
+}
+
+Number detail::underlying_number(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                                 const CurveQuery* curve, const char* no_curve_message) {
+  return underlying<Number>(data, p, curve, no_curve_message);
+}
+
 namespace {
 
 // The rate limited by the cap, then by the floor: the rate itself, derivatives kept, while no
@@ -187,6 +202,15 @@ Number limited(Number&& rate, std::optional<double> cap, std::optional<double> f
     return std::move(rate);
   return Number(bounded);
 }
+
+}  // namespace
+
+Number detail::limit_number_by_cap_and_floor(Number rate, std::optional<double> cap,
+                                             std::optional<double> floor) {
+  return limited(std::move(rate), cap, floor);
+}
+
+namespace {
 
 // The caplet (`is_cap`) or floorlet value on the forward `f`.
 double caplet_value(VolModel model, double f, bool is_cap, double strike, double vol, double time) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "instruments/credit/bond.hpp"
 
@@ -25,6 +26,25 @@ double limit_by_cap_and_floor(double rate, std::optional<double> cap, std::optio
 /// error `no_curve_message`, or the spread alone when that message is null.
 double underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
                        const CurveQuery* curve, const char* no_curve_message);
+
+/// Returns the curve's forward rate from `start` to `end` plus `spread`, with the curve's
+/// derivatives (a plain float on a float curve).
+Number forecast_rate_with_spread(const CurveQuery& curve, Date start, Date end, double spread);
+
+/// Returns `compounded_sub_period_rate` with the derivatives of the forecast sub-period rates;
+/// its real part is that rate to the last bit.
+Number compounded_sub_period_number(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
+                                    double spread);
+
+/// Returns `underlying_rate` with the derivatives of the forecast rates; its real part is that
+/// rate to the last bit.
+Number underlying_number(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                         const CurveQuery* curve, const char* no_curve_message);
+
+/// Returns `limit_by_cap_and_floor` of the real part: the rate itself, derivatives kept, while
+/// no bound takes over, else the bound as a plain float.
+Number limit_number_by_cap_and_floor(Number rate, std::optional<double> cap,
+                                     std::optional<double> floor);
 
 /// Returns the amount redeemed at `termination`: the final redemption of an amortizing bond, the
 /// final notional of a PIK bond, else the face value.

@@ -2,6 +2,8 @@
 // The bond's cashflow table.
 
 #include <algorithm>
+#include <utility>
+#include <variant>
 
 #include "cashflows/year_fraction.hpp"
 #include "instruments/credit/bond.hpp"
@@ -28,18 +30,19 @@ class RowBuilder {
   void operator()(const FloatRateNoteData& d) const {
     for (const auto& p : d.periods) {
       double r;
-      double amount;
+      Number amount;
       if (p.fixing_rate) {
         r = *p.fixing_rate;
         amount = (face_ * r) * p.dcf;
       } else if (curve_ != nullptr) {
-        r = detail::forward_real(*curve_, p.start, p.end) + d.spread;
-        amount = (face_ * r) * p.dcf;
+        Number forecast = detail::forecast_rate_with_spread(*curve_, p.start, p.end, d.spread);
+        r = autodiff::real(forecast);
+        amount = coupon_amount(std::move(forecast), p.dcf);
       } else {
         r = d.spread;
         amount = p.dcf * (d.spread * face_);
       }
-      CashflowRow& added = row("Float", p, face_, r, d.spread, p.dcf, amount);
+      CashflowRow& added = row("Float", p, face_, r, d.spread, p.dcf, std::move(amount));
       added.fixing_rate = Number(r - d.spread);
     }
   }
@@ -74,15 +77,19 @@ class RowBuilder {
   void operator()(const SubPeriodFRNData& d) const {
     for (const auto& p : d.periods) {
       const double dcf = accrual_fraction(p);
-      const double r = compounded_sub_period_rate(p.sub_periods, curve_, d.spread);
-      row("SubPeriodFloat", p, face_, r, d.spread, dcf, (face_ * r) * dcf);
+      Number r = detail::compounded_sub_period_number(p.sub_periods, curve_, d.spread);
+      const double rate = autodiff::real(r);
+      row("SubPeriodFloat", p, face_, rate, d.spread, dcf, coupon_amount(std::move(r), dcf));
     }
   }
   void operator()(const CappedFlooredData& d) const {
     for (const auto& p : d.periods) {
-      const double f = detail::underlying_rate(d, p, curve_, nullptr);
-      const double c = detail::limit_by_cap_and_floor(f, d.cap_rate, d.floor_rate);
-      CashflowRow& added = row("CappedFloored", p, face_, c, d.spread, p.dcf, (face_ * c) * p.dcf);
+      // The bounds at their intrinsic level: a bound that binds leaves no derivatives.
+      Number c = detail::limit_number_by_cap_and_floor(
+          detail::underlying_number(d, p, curve_, nullptr), d.cap_rate, d.floor_rate);
+      const double rate = autodiff::real(c);
+      CashflowRow& added =
+          row("CappedFloored", p, face_, rate, d.spread, p.dcf, coupon_amount(std::move(c), p.dcf));
       if (p.fixing_rate) added.fixing_rate = Number(*p.fixing_rate);
     }
   }
@@ -96,8 +103,15 @@ class RowBuilder {
  private:
   template <class P>
   CashflowRow& row(const char* type, const P& p, double notional, double rate, double spread,
-                   double dcf, double amount, bool discounted = true) const {
-    return add(type, p.start, p.end, p.payment, notional, rate, spread, dcf, amount, discounted);
+                   double dcf, Number amount, bool discounted = true) const {
+    return add(type, p.start, p.end, p.payment, notional, rate, spread, dcf, std::move(amount),
+               discounted);
+  }
+
+  // (face x rate) x dcf: a forecast rate brings the curve's derivatives into the amount.
+  Number coupon_amount(Number&& rate, double dcf) const {
+    if (const double* r = std::get_if<double>(&rate)) return (face_ * *r) * dcf;
+    return (std::move(rate) * face_) * dcf;
   }
 
   // A bill or a zero-coupon bond: the face value from effective to termination.
@@ -109,7 +123,7 @@ class RowBuilder {
   }
 
   CashflowRow& add(const char* type, Date start, Date end, Date payment, double notional,
-                   double rate, double spread, double dcf, double amount, bool discounted) const {
+                   double rate, double spread, double dcf, Number amount, bool discounted) const {
     CashflowRow& r = out_.emplace_back();
     r.period_type = type;
     r.start = start;
@@ -120,12 +134,17 @@ class RowBuilder {
     r.rate = rate;
     r.spread = spread;
     r.dcf = dcf;
-    r.cashflow = amount;
     if (discounted && curve_ != nullptr) {
       Number df = curve_->discount_factor(payment);
-      r.npv = df * amount;
+      // A plain amount scales the discount factor; a forecast one multiplies with it.
+      if (const double* a = std::get_if<double>(&amount)) {
+        r.npv = df * *a;
+      } else {
+        r.npv = df * amount;
+      }
       r.df = std::move(df);
     }
+    r.cashflow = std::move(amount);
     return r;
   }
 

@@ -541,7 +541,9 @@ void register_bond(nb::handle module) {
           "`future_only`, flows before `eval_date` (else the evaluation date) are left out.")
       .method<kCashflowsParams, bond_cashflows>(
           "The CashflowRow of each flow on the discount curve; with `future_only`, flows\n"
-          "before `eval_date` (else the evaluation date) are left out.")
+          "before `eval_date` (else the evaluation date) are left out. On a Dual or Dual2\n"
+          "curve a floating row's cashflow and npv carry the derivatives of its forecast rate\n"
+          "(none where a cap or floor binds); rate and fixing_rate are floats.")
       .method<kSpreadParams, bond_spread>(
           "The continuous z-spread of the bond's own clean price on the curve, both settled on\n"
           "the evaluation date: zero for a bond on its own curve.")
