@@ -67,6 +67,9 @@ FLOATERS = {
         vol_model="bachelier", frequency="s", fixing_frequency="q"),
     "floor_fixed_first": lambda: fixed_first(I.PyBondInstrument(
         "capped_floored", E, T, spread=0.001, floor_rate=0.036, vol=0.25, frequency="q")),
+    # A 0% floor under Black-76: the floorlets are worth nothing, and so are their derivatives.
+    "zero_floor_black76": lambda: I.PyBondInstrument("capped_floored", E, T, spread=0.002,
+                                                     cap_rate=0.05, floor_rate=0.0, vol=0.2),
 }
 
 FIGURES = {

@@ -271,3 +271,26 @@ def test_dual_curves_give_node_gradients(model, vol, dual_cls):
     # Option curvature needs a finer step than the swaps' for the second differences.
     check_node_derivatives(lambda c: cap.npv(c, c), NODE_DATES[:5], RATES[:5], dual_cls,
                            rel=1e-5, h=5e-5)
+
+
+@pytest.mark.parametrize("model", ["black76", "bachelier"])
+@pytest.mark.parametrize("dual_cls", [Dual, Dual2])
+@pytest.mark.parametrize("strike, vol", [(0.0, 0.3), (-0.5, 0.3), (3.5, 0.0)])
+def test_formula_limits_keep_finite_node_gradients(model, dual_cls, strike, vol):
+    # A 0% floor (common on floating notes), a negative strike and a zero volatility: a
+    # lognormal forward stays above zero, so Black-76 caps a strike at or below zero at the
+    # forward less the strike and floors it at nothing; without variance every caplet is worth
+    # its intrinsic value. Their derivatives are those of that value, not NaN.
+    if model == "bachelier" and vol == 0.3:
+        vol = 0.009
+    for kind in ("cap", "floor"):
+        cap = CAP(BASE, date(2028, 1, 3), strike=strike, vol=vol, model=model, notional=1.0,
+                  frequency="s", cap_floor_type=kind)
+        curve = sloped()
+        if (model == "black76" and strike <= 0.0) or vol == 0.0:
+            rows = cap.cashflows(curve, curve)
+            hand = sum(max(r.rate - strike / 100 if kind == "cap" else strike / 100 - r.rate, 0.0)
+                       * r.dcf * r.df for r in rows)
+            assert cap.npv(curve, curve) == pytest.approx(hand, rel=1e-13, abs=1e-16)
+        check_node_derivatives(lambda c: cap.npv(c, c), NODE_DATES[:5], RATES[:5], dual_cls,
+                               rel=1e-5, h=5e-5)

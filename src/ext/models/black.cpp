@@ -47,23 +47,32 @@ T bachelier(const T& f, bool is_cap, double k, double vol, double time) {
   return (k - f) * norm_cdf(-d) + s * std::move(phi);
 }
 
-// Dispatches once on the forward's kind: a float forward takes the double kernel.
+// Dispatches once on the forward's kind: a float forward takes the double kernel. `limit` is
+// true where the formula's value is its intrinsic value, which the formula itself reaches only
+// through infinite terms whose derivatives are NaN.
 template <class Kernel>
 Number dispatch(const Number& forward, bool is_cap, double strike, double vol, double time,
-                Kernel kernel) {
+                bool limit, Kernel kernel) {
   // A NaN time is not <= 0 and takes the formula.
+  const bool at_expiry = time <= 0.0 || limit;
   if (const double* f = std::get_if<double>(&forward)) {
-    if (time <= 0.0) return intrinsic(*f, is_cap, strike);
+    if (at_expiry) return intrinsic(*f, is_cap, strike);
     return kernel(*f, is_cap, strike, vol, time);
   }
-  if (time <= 0.0) return intrinsic(forward, is_cap, strike);
+  if (at_expiry) return intrinsic(forward, is_cap, strike);
   return kernel(forward, is_cap, strike, vol, time);
 }
+
+// No variance before the fixing: the option is worth its intrinsic value on the forward.
+bool without_variance(double vol, double time) { return vol * std::sqrt(time) == 0.0; }
 
 }  // namespace
 
 Number black76_caplet(const Number& forward, bool is_cap, double strike, double vol, double time) {
-  return dispatch(forward, is_cap, strike, vol, time,
+  // A lognormal forward stays above zero, so a strike at or below zero is always exceeded: a
+  // cap is worth the forward less the strike, a floor nothing.
+  const bool limit = strike <= 0.0 || without_variance(vol, time);
+  return dispatch(forward, is_cap, strike, vol, time, limit,
                   [](const auto& f, bool c, double k, double v, double t) {
                     return Number(black76(f, c, k, v, t));
                   });
@@ -71,7 +80,7 @@ Number black76_caplet(const Number& forward, bool is_cap, double strike, double 
 
 Number bachelier_caplet(const Number& forward, bool is_cap, double strike, double vol,
                         double time) {
-  return dispatch(forward, is_cap, strike, vol, time,
+  return dispatch(forward, is_cap, strike, vol, time, without_variance(vol, time),
                   [](const auto& f, bool c, double k, double v, double t) {
                     return Number(bachelier(f, c, k, v, t));
                   });

@@ -94,9 +94,23 @@ TEST(Caplet, VolatilityLimits) {
   EXPECT_NEAR(f64(black76_caplet(0.05, true, 0.04, 50.0, 10.0)), 0.05, 1e-12);
 }
 
-TEST(Caplet, NothingIsGuarded) {
+TEST(Caplet, FormulaLimitsAreIntrinsicValues) {
+  // A non-positive forward has no lognormal formula.
   EXPECT_TRUE(std::isnan(f64(black76_caplet(-0.01, true, 0.02, 0.2, 1.0))));
-  EXPECT_TRUE(std::isnan(f64(bachelier_caplet(0.02, true, 0.02, 0.0, 1.0))));
+  // Without variance, at the money or not: the intrinsic value.
+  EXPECT_EQ(f64(bachelier_caplet(0.02, true, 0.02, 0.0, 1.0)), 0.0);
+  EXPECT_EQ(f64(black76_caplet(0.03, false, 0.02, 0.0, 1.0)), 0.0);
+  EXPECT_EQ(f64(black76_caplet(0.03, true, 0.02, 0.0, 1.0)), 0.03 - 0.02);
+  // A strike at or below zero is always exceeded by a lognormal forward, the derivative of
+  // the cap is the forward's own, and the floor's nothing.
+  EXPECT_EQ(f64(black76_caplet(0.03, true, -0.01, 0.2, 1.0)), 0.03 + 0.01);
+  EXPECT_EQ(f64(black76_caplet(0.03, false, 0.0, 0.2, 1.0)), 0.0);
+  const Dual cap =
+      std::get<Dual>(black76_caplet(Number(Dual::variable("f", 0.03)), true, 0.0, 0.2, 1.0));
+  EXPECT_EQ(cap.real, 0.03);
+  EXPECT_EQ(cap.dual[0], 1.0);
+  const Number floor = black76_caplet(Number(Dual::variable("f", 0.03)), false, 0.0, 0.2, 1.0);
+  EXPECT_EQ(f64(floor), 0.0);
   // A NaN time is not expired: it takes the formula.
   EXPECT_TRUE(std::isnan(f64(black76_caplet(0.05, true, 0.04, 0.2, std::nan("")))));
 }
