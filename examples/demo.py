@@ -130,6 +130,12 @@ print("\n4Y swap paying 3.9% on 10mm, value per 1bp of each quote:",
        for label, d in zip(solver.instrument_labels(), delta)})
 gamma = solver.gamma(book, jac)
 print(f"  gamma to the 3Y and 5Y quotes, per 1% each: {gamma[2][3]:,.2f}")
+# A floating-rate note forecast and discounted on the same curve barely moves: its coupons
+# rise with the rates that discount them.
+floater = ins.PyBondInstrument("float_rate_note", d0, dt.date(2029, 1, 2), frequency="q")
+print("  a 4Y floating-rate note (per 100), per 1bp of each quote:",
+      {label: round(d / (1e4 if label == "6M" else 100), 5) + 0.0
+       for label, d in zip(solver.instrument_labels(), solver.delta(floater, jac))})
 booted = korb.solver.bootstrap(
     [start], [{"instrument": q[0], "target": q[1], "label": q[3]} for q in quotes], 0,
     bracket_low=0.5, bracket_high=1.2)
@@ -158,6 +164,12 @@ frn = ins.PyBondInstrument("float_rate_note", dt.date(2025, 1, 15), dt.date(2027
                            spread=0.005, frequency="q")
 frn.set_fixings({dt.date(2025, 1, 13): 0.0425})  # two business days before the start
 print("  FRN coupon rates:", ", ".join(f"{r.rate:.4%}" for r in frn.cashflows(usd)[:4]))
+# A note whose quarterly coupon compounds monthly fixings pays a little more than the quarterly
+# forward: the coupon rate is the growth over the quarter as a rate a year.
+monthly = ins.PyBondInstrument("sub_period_frn", dt.date(2025, 1, 15), dt.date(2027, 1, 15),
+                               spread=0.005, frequency="q", fixing_frequency="m")
+print("  the same note compounding monthly fixings:",
+      ", ".join(f"{r.rate:.4%}" for r in monthly.cashflows(usd)[:4]))
 # Inside the ex-dividend window the buyer does not get the next coupon: the clean price on the
 # curve runs on through the ex-dividend date. A bond issued years ago is valued today once
 # set_eval_date sets today (the curve's first date); every figure without a settlement uses it.
