@@ -51,4 +51,24 @@ Number SpreadCurve::zero_rate(Date start, Date end) const {
   return -log(b / a) / tau;
 }
 
+bool SpreadCurve::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(fields_.convention) ||
+         curves::may_refuse_queries(fields_.base) || fields_.spread.may_refuse_queries();
+}
+
+Result<void> SpreadCurve::check_discount_factor(Date date, std::string_view who) const {
+  if (Result<void> b = curves::check_discount_factor(fields_.base, date, who); !b) return b;
+  if (fields_.spread.nodes().empty()) return {};
+  const calendar::DayCountConvention convention =
+      fields_.mode == SpreadMode::Multiplicative ? fields_.spread.convention() : fields_.convention;
+  return calendar::check_dcf_without_options(convention, date, who);
+}
+
+Result<void> SpreadCurve::check_rate(Date start, Date end, std::string_view who) const {
+  if (Result<void> f = calendar::check_dcf_without_options(fields_.convention, end, who); !f)
+    return f;
+  if (Result<void> a = check_discount_factor(start, who); !a) return a;
+  return check_discount_factor(end, who);
+}
+
 }  // namespace korb::curves

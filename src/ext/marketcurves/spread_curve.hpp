@@ -63,6 +63,12 @@ class SpreadCurve final : public CurveQuery {
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the base curve's first node date.
   std::optional<Date> first_date() const override { return curves::first_date(fields_.base); }
+  /// A discount factor takes the base curve's year fractions, then the spread's (the spread
+  /// line curve's, multiplied, or one from the first spread node date in the curve's own day
+  /// count, added); a rate takes the one from start to end, then both discount factors'.
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<SpreadCurve>(*this);
   }

@@ -40,4 +40,29 @@ Number TurnOfYearCurve::zero_rate(Date start, Date end) const {
   return -log(b / a) / tau;
 }
 
+bool TurnOfYearCurve::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(fields_.convention) ||
+         curves::may_refuse_queries(fields_.inner);
+}
+
+Result<void> TurnOfYearCurve::check_discount_factor(Date date, std::string_view who) const {
+  if (Result<void> b = curves::check_discount_factor(fields_.inner, date, who); !b) return b;
+  for (const auto& [turn, bp] : fields_.bumps) {
+    if (date <= turn) continue;
+    const Date end = turn_end(turn);
+    if (Result<void> f =
+            calendar::check_dcf_without_options(fields_.convention, end < date ? end : date, who);
+        !f)
+      return f;
+  }
+  return {};
+}
+
+Result<void> TurnOfYearCurve::check_rate(Date start, Date end, std::string_view who) const {
+  if (Result<void> f = calendar::check_dcf_without_options(fields_.convention, end, who); !f)
+    return f;
+  if (Result<void> a = check_discount_factor(start, who); !a) return a;
+  return check_discount_factor(end, who);
+}
+
 }  // namespace korb::curves

@@ -46,6 +46,12 @@ class TurnOfYearCurve final : public CurveQuery {
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the inner curve's first node date.
   std::optional<Date> first_date() const override { return curves::first_date(fields_.inner); }
+  /// A discount factor takes the inner curve's year fractions, then one from each turn before
+  /// the date to the turn's end or the date, whichever comes first; a rate takes the one from
+  /// start to end, then both discount factors'.
+  bool may_refuse_queries() const override;
+  Result<void> check_discount_factor(Date date, std::string_view who) const override;
+  Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<TurnOfYearCurve>(*this);
   }

@@ -61,40 +61,17 @@ inline constexpr const char* kFromJsonDoc =
     "A new curve of this class read from the JSON text `s`; ValueError for a text it cannot\n"
     "read.";
 
-/// The year fractions a curve's queries take in its own convention, with neither a calendar nor
-/// a termination date. A class that specializes this with `checked` true has its queries refuse,
-/// as a ValueError naming the convention, the dates for which such a year fraction cannot be
-/// had (Bus252 always; 30E/360 ISDA ending on the last day of February): a rate takes one from
-/// start to end, and, when `discount_factor` is true, each discount factor one from the curve's
-/// first date to its date. Other classes refuse what their own checks refuse
-/// (CurveQuery::check_discount_factor and check_rate).
-template <class Curve>
-struct QueryYearFractions {
-  static constexpr bool checked = false;
-  static constexpr bool discount_factor = false;
-};
-
-/// Raises the ValueError of a discount factor at `date` whose year fraction cannot be had.
+/// Raises the ValueError of a discount factor at `date` that would take a year fraction the
+/// curve's day count cannot give without a calendar or a termination date.
 template <class Curve>
 void check_discount_factor_year_fraction(const Curve& c, Date date) {
-  if constexpr (!QueryYearFractions<Curve>::checked)
-    korb::py::value_or_raise(c.check_discount_factor(date, "discount_factor"));
-  else if constexpr (QueryYearFractions<Curve>::discount_factor)
-    korb::py::value_or_raise(
-        calendar::check_dcf_without_options(c.convention(), date, "discount_factor"));
+  korb::py::value_or_raise(c.check_discount_factor(date, "discount_factor"));
 }
 
-/// Raises the ValueError of a rate from `start` to `end` (query `who`) some of whose year
-/// fractions cannot be had.
+/// The same for a rate from `start` to `end` (query `who`).
 template <class Curve>
 void check_rate_year_fractions(const Curve& c, Date start, Date end, const char* who) {
-  if constexpr (QueryYearFractions<Curve>::checked) {
-    korb::py::value_or_raise(calendar::check_dcf_without_options(c.convention(), end, who));
-    if constexpr (QueryYearFractions<Curve>::discount_factor)
-      korb::py::value_or_raise(calendar::check_dcf_without_options(c.convention(), start, who));
-  } else {
-    korb::py::value_or_raise(c.check_rate(start, end, who));
-  }
+  korb::py::value_or_raise(c.check_rate(start, end, who));
 }
 
 /// discount_factor(date), zero_rate(start, end) and forward_rate(start, end) on dates only; the

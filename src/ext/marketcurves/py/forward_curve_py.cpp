@@ -16,13 +16,6 @@ namespace korb::curves::py {
 namespace nb = nanobind;
 using namespace korb::py;
 
-// A forward curve's discount factors take no year fraction; its rates take one to their end.
-template <>
-struct QueryYearFractions<ForwardCurve> {
-  static constexpr bool checked = true;
-  static constexpr bool discount_factor = false;
-};
-
 namespace {
 
 constexpr Params kForwardParams{

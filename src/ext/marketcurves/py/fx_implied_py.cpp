@@ -26,14 +26,6 @@ namespace korb::curves::py {
 namespace nb = nanobind;
 using namespace korb::py;
 
-// The discount factors are the discount curves' (no year fraction); the rates take one to their
-// end in the collateral curve's day count.
-template <>
-void check_rate_year_fractions<FXImpliedCurve>(const FXImpliedCurve& c, Date, Date end,
-                                               const char* who) {
-  value_or_raise(calendar::check_dcf_without_options(c.collateral_curve().convention(), end, who));
-}
-
 namespace {
 
 constexpr Params kFXImpliedParams{

@@ -25,14 +25,6 @@ namespace korb::curves::py {
 namespace nb = nanobind;
 using namespace korb::py;
 
-// An implied curve's discount factors are interpolated without a year fraction; its rates take
-// one to their end.
-template <>
-struct QueryYearFractions<IRImpliedCurve> {
-  static constexpr bool checked = true;
-  static constexpr bool discount_factor = false;
-};
-
 namespace {
 
 constexpr Params kIRImpliedParams{"IRImpliedCurve",

@@ -27,66 +27,6 @@ using namespace korb::py;
 
 namespace {
 
-void check_year_fraction(calendar::DayCountConvention convention, Date end, const char* who) {
-  value_or_raise(calendar::check_dcf_without_options(convention, end, who));
-}
-
-// A held curve's discount factor takes a year fraction only on a line curve: from its first
-// node date to `date`.
-void check_held_discount_factor(const CurveContainer& curve, Date date, const char* who) {
-  if (const auto* line = std::get_if<LineCurve>(&curve))
-    check_year_fraction(line->convention(), date, who);
-}
-
-// The year fractions of a spread curve's discount factor: the base curve's, then the spread's
-// (a line curve's discount factor, or additively one from the first spread node date).
-void check_spread_discount_factor(const SpreadCurve& c, Date date, const char* who) {
-  check_held_discount_factor(c.base(), date, who);
-  if (c.spread().nodes().empty()) return;
-  check_year_fraction(
-      c.mode() == SpreadMode::Multiplicative ? c.spread().convention() : c.convention(), date, who);
-}
-
-// The year fractions of a turn-of-year curve's discount factor: the inner curve's, then one
-// from each turn before `date` to the turn's end or `date`, whichever comes first.
-void check_turn_discount_factor(const TurnOfYearCurve& c, Date date, const char* who) {
-  check_held_discount_factor(c.inner(), date, who);
-  for (const auto& [turn, bp] : c.bumps()) {
-    if (date <= turn) continue;
-    const Date end = c.turn_end(turn);
-    check_year_fraction(c.convention(), end < date ? end : date, who);
-  }
-}
-
-}  // namespace
-
-// Both curves' rates take the year fraction from start to end, then the discount factors of
-// both dates.
-template <>
-void check_discount_factor_year_fraction<SpreadCurve>(const SpreadCurve& c, Date date) {
-  check_spread_discount_factor(c, date, "discount_factor");
-}
-template <>
-void check_rate_year_fractions<SpreadCurve>(const SpreadCurve& c, Date start, Date end,
-                                            const char* who) {
-  check_year_fraction(c.convention(), end, who);
-  check_spread_discount_factor(c, start, who);
-  check_spread_discount_factor(c, end, who);
-}
-template <>
-void check_discount_factor_year_fraction<TurnOfYearCurve>(const TurnOfYearCurve& c, Date date) {
-  check_turn_discount_factor(c, date, "discount_factor");
-}
-template <>
-void check_rate_year_fractions<TurnOfYearCurve>(const TurnOfYearCurve& c, Date start, Date end,
-                                                const char* who) {
-  check_year_fraction(c.convention(), end, who);
-  check_turn_discount_factor(c, start, who);
-  check_turn_discount_factor(c, end, who);
-}
-
-namespace {
-
 constexpr Params kSpreadParams{
     "SpreadCurve",
     {required("base_json"), required("spread_nodes"), positional_only, with_str("mode", "additive"),

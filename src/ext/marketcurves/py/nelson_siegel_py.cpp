@@ -18,18 +18,6 @@ namespace korb::curves::py {
 namespace nb = nanobind;
 using namespace korb::py;
 
-// Each discount factor takes the year fraction from the base date.
-template <>
-struct QueryYearFractions<NelsonSiegel> {
-  static constexpr bool checked = true;
-  static constexpr bool discount_factor = true;
-};
-template <>
-struct QueryYearFractions<NelsonSiegelSvensson> {
-  static constexpr bool checked = true;
-  static constexpr bool discount_factor = true;
-};
-
 namespace {
 
 constexpr Param kParametricTail[] = {required("base_date"), with_str("convention", "act365f"),

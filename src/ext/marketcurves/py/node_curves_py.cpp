@@ -23,19 +23,6 @@ namespace korb::curves::py {
 namespace nb = nanobind;
 using namespace korb::py;
 
-// A discount curve's discount factors are interpolated without a year fraction; a line curve's
-// take one from the first node date.
-template <>
-struct QueryYearFractions<DiscountCurve> {
-  static constexpr bool checked = true;
-  static constexpr bool discount_factor = false;
-};
-template <>
-struct QueryYearFractions<LineCurve> {
-  static constexpr bool checked = true;
-  static constexpr bool discount_factor = true;
-};
-
 namespace {
 
 constexpr Params kDiscountParams{

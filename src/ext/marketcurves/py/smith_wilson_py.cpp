@@ -19,13 +19,6 @@ namespace korb::curves::py {
 namespace nb = nanobind;
 using namespace korb::py;
 
-// Each discount factor takes the year fraction from the base date.
-template <>
-struct QueryYearFractions<SmithWilson> {
-  static constexpr bool checked = true;
-  static constexpr bool discount_factor = true;
-};
-
 namespace {
 
 constexpr Params kSmithWilsonParams{
