@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "calendar/date_arithmetic.hpp"
@@ -47,10 +46,6 @@ Date fixing_date(Date start, int32_t lag, const BusinessCalendar& calendar) {
   return calendar::add_business_days(start, -lag, calendar);
 }
 
-double forward_real(const CurveQuery& curve, Date start, Date end) {
-  return autodiff::real(curve.forward_rate(start, end));
-}
-
 double limit_by_cap_and_floor(double rate, std::optional<double> cap, std::optional<double> floor) {
   // A NaN rate gives way to the bound: std::fmin and std::fmax ignore a NaN operand.
   if (cap) rate = std::fmin(rate, *cap);
@@ -62,30 +57,17 @@ double limit_by_cap_and_floor(double rate, std::optional<double> cap, std::optio
 
 namespace {
 
-// The curve's forward rate from `start` to `end`: the Number with the curve's derivatives, or
-// its real part.
-template <class T>
-T forecast_rate(const CurveQuery& curve, Date start, Date end) {
-  if constexpr (std::is_same_v<T, double>) {
-    return detail::forward_real(curve, start, end);
-  } else {
-    return curve.forward_rate(start, end);
-  }
-}
-
 // The forward rate plus the spread, on plain floats when the forward is one.
-double with_spread(double forward, double spread) { return forward + spread; }
 Number with_spread(Number&& forward, double spread) {
   if (const double* f = std::get_if<double>(&forward)) return *f + spread;
   return std::move(forward) + spread;
 }
 
 // The rate of a sub-period: its fixing, else the curve's forward rate.
-template <class T>
-T sub_period_rate(const SubPeriod& s, const CurveQuery* curve) {
+Number sub_period_rate(const SubPeriod& s, const CurveQuery* curve) {
   if (s.fixing_rate) return *s.fixing_rate;
   if (curve == nullptr) internal_error("SubPeriodFRN needs curve for unfixed forward rates");
-  return forecast_rate<T>(*curve, s.start, s.end);
+  return curve->forward_rate(s.start, s.end);
 }
 
 double sum_of_dcf(std::span<const SubPeriod> sub_periods) {
@@ -101,17 +83,7 @@ void set_real(Number& x, double value) {
 
 // spread + (prod(1 + r x dcf) - 1) / sum(dcf) over the sub-periods: the growth over the period,
 // as a rate a year over the sub-periods' own year fractions (the coupon multiplies it back by
-// them); a period of no length has only its spread.
-double compounded_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
-                       double spread) {
-  double product = 1.0;
-  for (const SubPeriod& s : sub_periods) product *= 1.0 + sub_period_rate<double>(s, curve) * s.dcf;
-  const double total_dcf = sum_of_dcf(sub_periods);
-  if (total_dcf == 0.0) return spread + (product - 1.0);
-  return spread + (product - 1.0) / total_dcf;
-}
-
-// The same with the derivatives of the forecast rates. The product runs on plain floats until a
+// them); a period of no length has only its spread. The product runs on plain floats until a
 // rate carries derivatives, then on Numbers, whose real part takes the same steps in the same
 // order; the division takes its real part from the plain float rule (a Dual2 divides through a
 // reciprocal, which may move the last bit).
@@ -119,7 +91,7 @@ Number compounded_number(std::span<const SubPeriod> sub_periods, const CurveQuer
                          double spread) {
   double plain = 1.0;
   for (std::size_t i = 0; i < sub_periods.size(); ++i) {
-    Number r = sub_period_rate<Number>(sub_periods[i], curve);
+    Number r = sub_period_rate(sub_periods[i], curve);
     if (const double* x = std::get_if<double>(&r)) {
       plain *= 1.0 + *x * sub_periods[i].dcf;
       continue;
@@ -128,7 +100,7 @@ Number compounded_number(std::span<const SubPeriod> sub_periods, const CurveQuer
     while (true) {
       product = std::move(product) * (1.0 + std::move(r) * sub_periods[i].dcf);
       if (++i == sub_periods.size()) break;
-      r = sub_period_rate<Number>(sub_periods[i], curve);
+      r = sub_period_rate(sub_periods[i], curve);
     }
     const double total_dcf = sum_of_dcf(sub_periods);
     Number growth = std::move(product) - 1.0;
@@ -143,34 +115,27 @@ Number compounded_number(std::span<const SubPeriod> sub_periods, const CurveQuer
   return spread + (plain - 1.0) / total_dcf;
 }
 
-template <class T>
-T underlying(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
-             const CurveQuery* curve, const char* no_curve_message) {
-  if (p.sub_periods) {
-    if constexpr (std::is_same_v<T, double>) {
-      return compounded_rate(*p.sub_periods, curve, data.spread);
-    } else {
-      return compounded_number(*p.sub_periods, curve, data.spread);
-    }
-  }
+Number underlying(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
+                  const CurveQuery* curve, const char* no_curve_message) {
+  if (p.sub_periods) return compounded_number(*p.sub_periods, curve, data.spread);
   if (p.fixing_rate) return *p.fixing_rate;
   if (curve == nullptr) {
     if (no_curve_message == nullptr) return data.spread;
     internal_error(no_curve_message);
   }
-  return with_spread(forecast_rate<T>(*curve, p.start, p.end), data.spread);
+  return with_spread(curve->forward_rate(p.start, p.end), data.spread);
 }
 
 }  // namespace
 
 double detail::underlying_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
                                const CurveQuery* curve, const char* no_curve_message) {
-  return underlying<double>(data, p, curve, no_curve_message);
+  return autodiff::real(underlying(data, p, curve, no_curve_message));
 }
 
 double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const CurveQuery* curve,
                                   double spread) {
-  return compounded_rate(sub_periods, curve, spread);
+  return autodiff::real(compounded_number(sub_periods, curve, spread));
 }
 
 Number detail::forecast_rate_with_spread(const CurveQuery& curve, Date start, Date end,
@@ -185,7 +150,7 @@ Number detail::compounded_sub_period_number(std::span<const SubPeriod> sub_perio
 
 Number detail::underlying_number(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
                                  const CurveQuery* curve, const char* no_curve_message) {
-  return underlying<Number>(data, p, curve, no_curve_message);
+  return underlying(data, p, curve, no_curve_message);
 }
 
 namespace {
@@ -240,7 +205,7 @@ T capped_floored(const CappedFlooredData& data, T f, double t) {
 
 Number capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
                            Date as_of, const CurveQuery* curve) {
-  Number f = underlying<Number>(data, p, curve, "CappedFloored needs curve for forward rates");
+  Number f = underlying(data, p, curve, "CappedFloored needs curve for forward rates");
   const double t = static_cast<double>(days_between(as_of, p.start)) / 365.0;
   if (const double* plain = std::get_if<double>(&f)) return capped_floored(data, *plain, t);
   return capped_floored(data, std::move(f), t);

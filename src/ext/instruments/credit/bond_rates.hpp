@@ -15,9 +15,6 @@ namespace korb::instruments::credit::detail {
 /// Returns `start` moved back `lag` business days of `calendar`.
 Date fixing_date(Date start, int32_t lag, const BusinessCalendar& calendar);
 
-/// Returns the real part of the curve's forward rate from `start` to `end`.
-double forward_real(const CurveQuery& curve, Date start, Date end);
-
 /// Returns the rate limited by the cap, then by the floor; a NaN rate takes the bound.
 double limit_by_cap_and_floor(double rate, std::optional<double> cap, std::optional<double> floor);
 
