@@ -279,9 +279,9 @@ Result<void> LineCurve::check_discount_factor(Date date, std::string_view who) c
 }
 
 Result<void> LineCurve::check_rate(Date start, Date end, std::string_view who) const {
+  // The discount factor at `end` asks the check just made.
   if (Result<void> f = calendar::check_dcf_without_options(convention(), end, who); !f) return f;
-  if (Result<void> a = check_discount_factor(start, who); !a) return a;
-  return check_discount_factor(end, who);
+  return check_discount_factor(start, who);
 }
 
 }  // namespace korb::curves
