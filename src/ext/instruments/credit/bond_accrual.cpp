@@ -98,8 +98,7 @@ namespace {
 // rate: the sub-periods need no fixings yet.
 template <class Period>
 bool nothing_accrued_unfixed(const Period& p, const std::vector<SubPeriod>& subs, Date s) {
-  return s == p.start && std::any_of(subs.begin(), subs.end(),
-                                     [](const SubPeriod& sub) { return !sub.fixing_rate; });
+  return s == p.start && detail::first_unfixed(subs) != nullptr;
 }
 
 }  // namespace
@@ -178,15 +177,13 @@ double accrued_interest(const BondInstrument& bond, Date s) {
 Result<void> check_accrual_fixings(const BondInstrument& bond, Date settlement) {
   const auto unfixed = [&](const auto& p, const std::vector<SubPeriod>& subs) -> Result<void> {
     if (settlement == p.start) return {};
-    for (const SubPeriod& sub : subs) {
-      if (sub.fixing_rate) continue;
-      return unexpected("settlement " + settlement.to_string() +
-                        ": the accrued interest compounds every sub-period of the coupon period " +
-                        p.start.to_string() + " to " + p.end.to_string() +
-                        ", and the sub-period starting " + sub.start.to_string() +
-                        " has no fixing (set_fixings)");
-    }
-    return {};
+    const SubPeriod* sub = detail::first_unfixed(subs);
+    if (sub == nullptr) return {};
+    return unexpected("settlement " + settlement.to_string() +
+                      ": the accrued interest compounds every sub-period of the coupon period " +
+                      p.start.to_string() + " to " + p.end.to_string() +
+                      ", and the sub-period starting " + sub->start.to_string() +
+                      " has no fixing (set_fixings)");
   };
   return std::visit(Overloaded{[&](const SubPeriodFRNData& d) -> Result<void> {
                                  const auto* p = current_period(d, bond.variant, settlement);

@@ -40,6 +40,12 @@ double periods_per_year(Frequency frequency) {
 
 namespace detail {
 
+const SubPeriod* first_unfixed(std::span<const SubPeriod> sub_periods) {
+  for (const SubPeriod& s : sub_periods)
+    if (!s.fixing_rate) return &s;
+  return nullptr;
+}
+
 Date fixing_date(Date start, int32_t lag, const BusinessCalendar& calendar) {
   // Moving back INT32_MIN days means 2^31 business days forward: far past the last date.
   if (lag == INT32_MIN) internal_error("date overflow");
@@ -357,13 +363,6 @@ Error unfixed_period(Date start, Date end, std::optional<Date> sub_start) {
   return Error{where + " has no fixing, and its flows are priced without a curve (set_fixings)"};
 }
 
-// The first sub-period without a fixing, or null.
-const SubPeriod* first_unfixed(const std::vector<SubPeriod>& subs) {
-  for (const SubPeriod& s : subs)
-    if (!s.fixing_rate) return &s;
-  return nullptr;
-}
-
 }  // namespace
 
 Result<void> check_flows_without_curve(const BondVariant& variant, Date as_of) {
@@ -376,7 +375,7 @@ Result<void> check_flows_without_curve(const BondVariant& variant, Date as_of) {
                                [&](const SubPeriodFRNData& d) -> Result<void> {
                                  for (const auto& p : d.periods) {
                                    if (p.payment <= as_of) continue;
-                                   if (const SubPeriod* s = first_unfixed(p.sub_periods))
+                                   if (const SubPeriod* s = detail::first_unfixed(p.sub_periods))
                                      return unfixed_period(p.start, p.end, s->start);
                                  }
                                  return {};
@@ -385,7 +384,7 @@ Result<void> check_flows_without_curve(const BondVariant& variant, Date as_of) {
                                  for (const auto& p : d.periods) {
                                    if (p.payment <= as_of) continue;
                                    if (p.sub_periods) {
-                                     if (const SubPeriod* s = first_unfixed(*p.sub_periods))
+                                     if (const SubPeriod* s = detail::first_unfixed(*p.sub_periods))
                                        return unfixed_period(p.start, p.end, s->start);
                                    } else if (!p.fixing_rate) {
                                      return unfixed_period(p.start, p.end, std::nullopt);

@@ -12,6 +12,9 @@
 
 namespace korb::instruments::credit::detail {
 
+/// Returns the first sub-period without a fixing, or null.
+const SubPeriod* first_unfixed(std::span<const SubPeriod> sub_periods);
+
 /// Returns `start` moved back `lag` business days of `calendar`.
 Date fixing_date(Date start, int32_t lag, const BusinessCalendar& calendar);
 
