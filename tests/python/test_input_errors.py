@@ -8,6 +8,7 @@ from datetime import date
 
 import pytest
 
+from conftest import is_internal_error
 from korb._korb_ext import autodiff
 from korb._korb_ext import calendar as K
 from korb._korb_ext import cashflows as CF
@@ -1204,121 +1205,179 @@ CASES = [
 @pytest.mark.parametrize("make, error, message", [c[1:] for c in CASES],
                          ids=[c[0] for c in CASES])
 def test_a_callers_mistake_is_a_catchable_error_naming_the_input(make, error, message, capfd):
-    with pytest.raises(error, match=message):
+    with pytest.raises(error, match=message) as raised:
         make()
-    try:
-        make()
-    except Exception:  # noqa: BLE001 - the point: an ordinary handler catches it
-        pass
+    # Of the class the row names, not a subclass of it; an Exception, which the internal error
+    # is not; raised without a cause of the library's own, and with nothing on standard error.
+    assert type(raised.value) is error
+    assert isinstance(raised.value, Exception) and not is_internal_error(raised.value)
+    assert raised.value.__cause__ is None
     assert capfd.readouterr().err == ""
 
 
-def test_inputs_that_need_nothing_refused_still_price():
-    # An NDF with a fixing settled in a pair currency reads no spot: rates without the pair do.
-    gbp = F.FXRates({"gbpjpy": 190.0}, D0)
-    fixed = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2)
-    assert fixed.npv(CURVE, CURVE, gbp) == fixed.npv(CURVE, CURVE, EURUSD)
-    # A cross-currency swap in one currency text converts at 1.0 and needs no pair.
-    same = xcs("USD", "USD")
-    assert same.npv(CURVE, CURVE, CURVE, CURVE, gbp) == same.npv(CURVE, CURVE, CURVE, CURVE,
-                                                                 EURUSD)
-    # One node answers a forward curve and a credit curve; a union may lose every business day.
-    assert C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0
-    assert C.CreditImpliedCurve({D0: 0.02}).discount_factor(D1) > 0.0
-    # A year fraction that needs no calendar or termination date still answers: a discount
-    # curve's discount factors, a rate not ending on February's last day, a cap whose caplets
-    # were all paid before the curve starts.
-    bus = C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="bus252")
-    assert bus.discount_factor(D1) == 0.97
-    isda = C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="30e/360isda")
-    assert isda.zero_rate(FEB_END, D1) > 0.0
-    fwd = C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda")
-    assert fwd.forward_rate(FEB_END, D1) > 0.0
-    assert C.ForwardCurve({D0: 0.02}, convention="bus252").discount_factor(D1) > 0.0
-    # A turn-of-year curve takes a year fraction only over the turns before the date.
-    toy = C.TurnOfYearCurve(CURVE.to_json(), {D1: 5.0}, convention="bus252")
-    assert toy.discount_factor(D1) == CURVE.discount_factor(D1)
-    # A credit curve's survival is 1.0 without a year fraction on or before its first date.
-    assert C.CreditImpliedCurve({D1: 0.02}, convention="bus252").survival_probability(D0) == 1.0
-    late = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
-    assert I.PyCapFloor(D0, D1, convention="bus252").npv(late, late) == 0.0
-    # The figures of an FRA, a deposit and a future that take no year fraction of theirs.
-    fra = I.PyForwardRateAgreement(D0, D1, fixed_rate=3.0, convention="bus252")
-    assert fra.rate(CURVE) == CURVE.forward_rate(D0, D1) and fra.spread(CURVE) == 0.0
-    assert I.PyDeposit(D0, FEB_END, convention="30e/360isda").spread(CURVE) == 0.0
-    future = I.PyIRFuture(D0, D1, 97.0, convention="bus252")
-    assert future.rate(CURVE) == CURVE.forward_rate(D0, D1) and future.spread(CURVE) == 0.0
-    # A credit default swap's recovery risk takes no premium; accrued and jtd outside its periods
-    # take no year fraction, nor a 30e/360isda accrual to another day than February's last.
-    cds = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="bus252")
-    assert math.isfinite(cds.analytic_rec_risk(CURVE, HAZARD))
-    assert cds.accrued(date(2028, 1, 6)) == 0.0 and cds.jtd(date(2028, 1, 6)) == cds.ead()
-    isda_cds = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda")
-    assert isda_cds.accrued(date(2025, 3, 3)) > 0.0
-    # A curve whose rates need a calendar still discounts: a discount curve's discount factors
-    # and a discount composite's take no year fraction, and the rate of a composite takes its
-    # first member's. A line composite's discount factor counts a year fraction it cannot take
-    # as zero.
-    assert FIXED_BOND.npv(BUS252_CURVE) == FIXED_BOND.npv(CURVE)
-    fixed_leg = CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6)
-    assert fixed_leg.npv(BUS252_CURVE) == fixed_leg.npv(CURVE)
-    assert (C.CompositeCurve([CURVE, BUS252_CURVE]).zero_rate(D0, D1)
-            == C.CompositeCurve([CURVE, CURVE]).zero_rate(D0, D1))
-    assert C.CompositeCurve([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")]
-                            ).discount_factor(D1) == 1.0
-    assert C.IRImpliedCurve(BUS252_CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1) == \
-        C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1)
-    # A 30e/360isda fit and its queries away from February's last day; a solver of an FRA or a
-    # future, whose rates take no year fraction of theirs, and of a 30e/360isda curve whose
-    # instruments end elsewhere.
-    fitted = C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="30e/360isda")
-    assert fitted.zero_rate(D0, D1) == fitted.curve().zero_rate(D0, D1)
-    S.PySolver([CURVE], [(I.PyForwardRateAgreement(D0, FEB_END, convention="30e/360isda"), 3.0),
-                         (I.PyIRFuture(D0, D1, 97.0, convention="bus252"), 3.0)]).iterate()
-    S.PySolver([ISDA_CURVE], [(I.PyDeposit(D0, date(2025, 7, 7)), 3.0)]).iterate()
-    # A deposit's value takes only the discount factors, which the day count does not change.
-    deposit = I.PyDeposit(D0, date(2025, 7, 7), 0.03)
-    assert S.PySolver([ISDA_CURVE], [(deposit, 3.0)]).delta(deposit, [[1.0]]) == S.PySolver(
-        [CURVE], [(deposit, 3.0)]).delta(deposit, [[1.0]])
-    # Second-order curves price where no FX rate is read and one curve is: a swap in one
-    # currency, an NDF fixed and settled in a pair currency.
-    same = xcs("USD", "USD")
-    assert type(same.npv(DUAL2_CURVE, CURVE, DUAL2_CURVE, CURVE, EURUSD)).__name__ == "Dual2"
-    assert type(I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).npv(
-        DUAL2_CURVE, DUAL_CURVE, EURUSD)).__name__ == "Dual"
-    # ... and where each row reads curves of one kind: an NDF's fixed rows, each leg of a swap,
-    # a non-deliverable swap fixed on every payment date, a curve implied in one currency.
-    fixed_rows = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).cashflows(
-        DUAL2_CURVE, DUAL_CURVE, EURUSD)
-    assert [type(r.npv).__name__ for r in fixed_rows] == ["Dual2", "Dual"]
-    legs = xcs("EUR", "USD").cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL_CURVE)
-    assert {(r.currency, type(r.npv).__name__) for r in legs} == {("EUR", "Dual2"),
-                                                                  ("USD", "Dual")}
-    usdbrl = F.FXRates({"usdbrl": 5.0}, D0)
-    fixings = {r.payment: 5.1 for r in ndirs().cashflows(CURVE, CURVE, CURVE, usdbrl)}
-    rows = ndirs(fx_fixings=fixings).cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, usdbrl)
-    assert {type(r.npv).__name__ for r in rows} == {"Dual2"}
-    # Their figures too, as on float curves of the same nodes (the leg-2 curve is not read).
-    for swap, second_order, plain in [
-            (ndirs(fx_fixings=fixings), (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE),
-             (CURVE, CURVE, CURVE)),
-            (I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings=fixings),
-             (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL2_CURVE), (CURVE,) * 4)]:
-        for figure in ("npv", "rate", "spread"):
-            value = getattr(swap, figure)(*second_order, usdbrl)
-            assert type(value).__name__ == "Dual2"
-            assert math.isclose(value.real, getattr(swap, figure)(*plain, usdbrl).real,
-                                rel_tol=1e-12)
-    one_currency = C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
-    df = one_currency.discount_factor(D1)
-    assert type(df).__name__ == "Dual2" and df.real == DUAL2_CURVE.discount_factor(D1).real
-    # A curve in one currency read from a document needs no rate between its currencies.
-    gbp = curve_document(C.FXImpliedCurve("eur", "eur", EURUSD, {}, CURVE, CURVE),
-                         cashflow_ccy="gbp", collateral_ccy="gbp")
-    assert gbp.discount_factor(D1) == CURVE.discount_factor(D1)
-    week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
+GBP_RATES = F.FXRates({"gbpjpy": 190.0}, D0)
+USDBRL = F.FXRates({"usdbrl": 5.0}, D0)
+FIXED_NDF = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2)
+LATE = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
+CDS_BUS252 = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="bus252")
+FIXED_LEG = CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6)
+FITTED_ISDA = C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="30e/360isda")
+DEPOSIT = I.PyDeposit(D0, date(2025, 7, 7), 0.03)
+
+
+def ndirs_fixings():
+    """The payment dates of `ndirs()`, each with a fixing."""
+    return {r.payment: 5.1 for r in ndirs().cashflows(CURVE, CURVE, CURVE, USDBRL)}
+
+
+def one_currency_curve_document():
+    """A curve in GBP read from a document, written as one in EUR collateralised in EUR."""
+    return curve_document(C.FXImpliedCurve("eur", "eur", EURUSD, {}, CURVE, CURVE),
+                          cashflow_ccy="gbp", collateral_ccy="gbp")
+
+
+def split_week():
+    """A calendar whose two halves close every day of the week between them."""
+    return K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
         K.BusinessCalendar.new_custom([], [4, 5, 6]))
-    assert not week.is_business_day(D0)
+
+
+def type_name(x):
+    return type(x).__name__
+
+
+# Inputs the checks must not refuse, since the figure needs nothing they lack: (what, the figure,
+# what it must be).
+NOT_REFUSED = [
+    # FX rates without a pair that no figure reads.
+    ("ndf fixed and settled in a pair currency reads no spot",
+     lambda: FIXED_NDF.npv(CURVE, CURVE, GBP_RATES), lambda: FIXED_NDF.npv(CURVE, CURVE, EURUSD)),
+    ("xcs in one currency converts at 1.0",
+     lambda: xcs("USD", "USD").npv(CURVE, CURVE, CURVE, CURVE, GBP_RATES),
+     lambda: xcs("USD", "USD").npv(CURVE, CURVE, CURVE, CURVE, EURUSD)),
+    # One node.
+    ("forward curve of one node", lambda: C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0,
+     lambda: True),
+    ("credit curve of one node",
+     lambda: C.CreditImpliedCurve({D0: 0.02}).discount_factor(D1) > 0.0, lambda: True),
+    ("a union may close every day", lambda: split_week().is_business_day(D0), lambda: False),
+    # Year fractions that need no calendar or termination date.
+    ("bus252 discount curve's discount factor",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="bus252").discount_factor(D1),
+     lambda: 0.97),
+    ("30e/360isda zero rate ending off February's last day",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="30e/360isda").zero_rate(
+         FEB_END, D1) > 0.0, lambda: True),
+    ("30e/360isda forward rate ending off February's last day",
+     lambda: C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda").forward_rate(
+         FEB_END, D1) > 0.0, lambda: True),
+    ("bus252 forward curve of one node",
+     lambda: C.ForwardCurve({D0: 0.02}, convention="bus252").discount_factor(D1) > 0.0,
+     lambda: True),
+    ("turn-of-year curve with no turn before the date",
+     lambda: C.TurnOfYearCurve(CURVE.to_json(), {D1: 5.0}, convention="bus252").discount_factor(
+         D1), lambda: CURVE.discount_factor(D1)),
+    ("credit survival on its first date",
+     lambda: C.CreditImpliedCurve({D1: 0.02}, convention="bus252").survival_probability(D0),
+     lambda: 1.0),
+    ("cap whose caplets were all paid before the curve starts",
+     lambda: I.PyCapFloor(D0, D1, convention="bus252").npv(LATE, LATE), lambda: 0.0),
+    ("fra rate", lambda: I.PyForwardRateAgreement(D0, D1, fixed_rate=3.0, convention="bus252"
+                                                  ).rate(CURVE),
+     lambda: CURVE.forward_rate(D0, D1)),
+    ("fra spread", lambda: I.PyForwardRateAgreement(D0, D1, fixed_rate=3.0, convention="bus252"
+                                                    ).spread(CURVE), lambda: 0.0),
+    ("deposit spread", lambda: I.PyDeposit(D0, FEB_END, convention="30e/360isda").spread(CURVE),
+     lambda: 0.0),
+    ("future rate", lambda: I.PyIRFuture(D0, D1, 97.0, convention="bus252").rate(CURVE),
+     lambda: CURVE.forward_rate(D0, D1)),
+    ("future spread", lambda: I.PyIRFuture(D0, D1, 97.0, convention="bus252").spread(CURVE),
+     lambda: 0.0),
+    ("cds recovery risk takes no premium",
+     lambda: math.isfinite(CDS_BUS252.analytic_rec_risk(CURVE, HAZARD)), lambda: True),
+    ("cds accrued outside its periods", lambda: CDS_BUS252.accrued(date(2028, 1, 6)),
+     lambda: 0.0),
+    ("cds jtd outside its periods", lambda: CDS_BUS252.jtd(date(2028, 1, 6)),
+     lambda: CDS_BUS252.ead()),
+    ("30e/360isda cds accrued to another day than February's last",
+     lambda: I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda").accrued(
+         date(2025, 3, 3)) > 0.0, lambda: True),
+    # Curves whose rates need a calendar still discount.
+    ("bond on a bus252 discount curve", lambda: FIXED_BOND.npv(BUS252_CURVE),
+     lambda: FIXED_BOND.npv(CURVE)),
+    ("fixed leg on a bus252 discount curve", lambda: FIXED_LEG.npv(BUS252_CURVE),
+     lambda: FIXED_LEG.npv(CURVE)),
+    ("composite's rate takes its first member's",
+     lambda: C.CompositeCurve([CURVE, BUS252_CURVE]).zero_rate(D0, D1),
+     lambda: C.CompositeCurve([CURVE, CURVE]).zero_rate(D0, D1)),
+    ("line composite counts a refused year fraction as zero",
+     lambda: C.CompositeCurve([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")]
+                              ).discount_factor(D1), lambda: 1.0),
+    ("ir-implied curve on a bus252 discount curve",
+     lambda: C.IRImpliedCurve(BUS252_CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1),
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1)),
+    ("30e/360isda fit queried off February's last day",
+     lambda: FITTED_ISDA.zero_rate(D0, D1), lambda: FITTED_ISDA.curve().zero_rate(D0, D1)),
+    ("solver of an fra and a future, whose rates take no year fraction",
+     lambda: S.PySolver([CURVE], [
+         (I.PyForwardRateAgreement(D0, FEB_END, convention="30e/360isda"), 3.0),
+         (I.PyIRFuture(D0, D1, 97.0, convention="bus252"), 3.0)]).iterate().iterations > 0,
+     lambda: True),
+    ("solver of a 30e/360isda curve whose instruments end elsewhere",
+     lambda: S.PySolver([ISDA_CURVE], [(I.PyDeposit(D0, date(2025, 7, 7)), 3.0)]).iterate(
+     ).iterations > 0, lambda: True),
+    ("deposit delta takes only discount factors",
+     lambda: S.PySolver([ISDA_CURVE], [(DEPOSIT, 3.0)]).delta(DEPOSIT, [[1.0]]),
+     lambda: S.PySolver([CURVE], [(DEPOSIT, 3.0)]).delta(DEPOSIT, [[1.0]])),
+    # Second-order curves where no FX rate is read and one curve is.
+    ("xcs in one currency on Dual2 curves",
+     lambda: type_name(xcs("USD", "USD").npv(DUAL2_CURVE, CURVE, DUAL2_CURVE, CURVE, EURUSD)),
+     lambda: "Dual2"),
+    ("ndf fixed and settled in a pair currency on mixed curves",
+     lambda: type_name(FIXED_NDF.npv(DUAL2_CURVE, DUAL_CURVE, EURUSD)), lambda: "Dual"),
+    # ... and where each row reads curves of one kind.
+    ("fixed ndf rows",
+     lambda: [type_name(r.npv) for r in FIXED_NDF.cashflows(DUAL2_CURVE, DUAL_CURVE, EURUSD)],
+     lambda: ["Dual2", "Dual"]),
+    ("xcs rows per leg",
+     lambda: {(r.currency, type_name(r.npv))
+              for r in xcs("EUR", "USD").cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE,
+                                                   DUAL_CURVE)},
+     lambda: {("EUR", "Dual2"), ("USD", "Dual")}),
+    ("ndirs fixed on every payment date, rows",
+     lambda: {type_name(r.npv) for r in ndirs(fx_fixings=ndirs_fixings()).cashflows(
+         DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, USDBRL)}, lambda: {"Dual2"}),
+    ("fx-implied curve in one currency on mixed curves",
+     lambda: (type_name(C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
+                        .discount_factor(D1)),
+              C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
+              .discount_factor(D1).real),
+     lambda: ("Dual2", DUAL2_CURVE.discount_factor(D1).real)),
+    ("curve in one currency read from a document",
+     lambda: one_currency_curve_document().discount_factor(D1),
+     lambda: CURVE.discount_factor(D1)),
+]
+
+
+@pytest.mark.parametrize("figure, expected", [c[1:] for c in NOT_REFUSED],
+                         ids=[c[0] for c in NOT_REFUSED])
+def test_inputs_that_need_nothing_refused_still_price(figure, expected):
+    assert figure() == expected()
+
+
+@pytest.mark.parametrize("make, second_order, plain", [
+    (lambda: ndirs(fx_fixings=ndirs_fixings()), (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE),
+     (CURVE,) * 3),
+    (lambda: I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings=ndirs_fixings()),
+     (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL2_CURVE), (CURVE,) * 4)], ids=["ndirs", "ndxcs"])
+@pytest.mark.parametrize("figure", ["npv", "rate", "spread"])
+def test_swaps_fixed_on_every_payment_date_price_on_second_order_curves(make, second_order,
+                                                                       plain, figure):
+    # As on float curves of the same nodes; the leg-2 curve is not read.
+    swap = make()
+    value = getattr(swap, figure)(*second_order, USDBRL)
+    assert type_name(value) == "Dual2"
+    assert math.isclose(value.real, getattr(swap, figure)(*plain, USDBRL).real, rel_tol=1e-12)
 
 
 def test_lags_within_the_date_range_still_build():

@@ -5,13 +5,13 @@ import json
 import math
 import pickle
 import threading
-import time
 from datetime import date, timedelta
 from pathlib import Path
 
 import pytest
+import QuantLib as ql
 
-from conftest import internal_error_type, is_internal_error, keyboard_interrupt_after, real
+from conftest import internal_error_type, is_internal_error, real, signal_every_millisecond
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import calendar as C
 from korb._korb_ext import cashflows as cf
@@ -93,27 +93,26 @@ def test_a_solve_holds_the_interpreter_so_ctrl_c_waits_for_one_on_another_thread
     passes = 50_000
     slv = S.PySolver([flat(0.03)], [(I.PyInterestRateSwap(D0, e), 3.0) for e in ENDS],
                      func_tol=0.0, grad_tol=0.0, max_iter=passes, algorithm="gauss_newton")
-    times = {}
+    results = []
+    worker = threading.Thread(target=lambda: results.append(slv.iterate()))
+    # The main thread's handler, run for each of the signals that come every millisecond,
+    # records whether the solve was running: iterate holds the solver until it returns.
+    running = []
 
-    def solve():
-        times["began"] = time.monotonic()
-        times["result"] = slv.iterate()
-        times["ended"] = time.monotonic()
+    def handler(signum, frame):
+        try:
+            slv.to_json()
+            running.append(False)
+        except RuntimeError as e:
+            assert "borrowed" in str(e)
+            running.append(True)
 
-    worker = threading.Thread(target=solve)
-    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.1):
-        signalled = time.monotonic() + 0.1
+    with signal_every_millisecond(handler):
         worker.start()
-        while True:
-            time.sleep(0.001)
-    interrupted = time.monotonic()
-    worker.join()
-    # The signal came while the solve ran; the main thread ran its handler only when the solve
-    # ended (not measurably before: the worker's next line may run after the handler), and the
-    # signal did not stop the solve.
-    assert times["began"] < signalled < times["ended"]
-    assert interrupted - signalled > 0.5 * (times["ended"] - signalled)
-    assert times["result"].iterations == passes
+        worker.join()
+    # The handler ran, never while the solve ran, and the signals did not stop the solve.
+    assert running and not any(running)
+    assert results[0].iterations == passes
 
 
 def test_fx_forwards_take_spot_as_of_the_curves_start():
@@ -215,10 +214,28 @@ def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
         return I.PyBondInstrument("fixed", date(2020, 1, 15), date(2030, 1, 15), coupon=0.03,
                                   convention="30360")
 
+    def quantlib_price(valued_on):
+        """QuantLib's clean price of the bond with its evaluation date moved to `valued_on`, on
+        the flat 4% curve from that date (the curve's log-linear nodes continue backwards at
+        4%)."""
+        on = ql.Date(valued_on.day, valued_on.month, valued_on.year)
+        schedule = ql.Schedule(ql.Date(15, 1, 2020), ql.Date(15, 1, 2030),
+                               ql.Period(ql.Semiannual), ql.WeekendsOnly(), ql.Unadjusted,
+                               ql.Unadjusted, ql.DateGeneration.Backward, False)
+        ref = ql.FixedRateBond(0, 100.0, schedule, [0.03], ql.Thirty360(ql.Thirty360.BondBasis),
+                               ql.Unadjusted)
+        ql.Settings.instance().evaluationDate = on
+        flat_ql = ql.FlatForward(on, 0.04, ql.Actual365Fixed(), ql.Continuous)
+        ref.setPricingEngine(ql.DiscountingBondEngine(ql.YieldTermStructureHandle(flat_ql)))
+        return ref.cleanPrice()
+
     bond = seasoned()
-    assert round(bond.price(curve), 2) == 91.49  # at issue
+    at_issue, valued_today = quantlib_price(date(2020, 1, 15)), quantlib_price(today)
+    assert "prices 91.49 at issue and 95.30 today" in LIMITS
+    assert (round(at_issue, 2), round(valued_today, 2)) == (91.49, 95.30)
+    assert bond.price(curve) == pytest.approx(at_issue, rel=1e-12)
     bond.set_eval_date(today)
-    assert round(bond.price(curve), 2) == 95.30
+    assert bond.price(curve) == pytest.approx(valued_today, rel=1e-12)
     assert bond.rate(curve) == bond.price(curve, settlement=today)
     # Its value leaves out the coupons paid before today, in a callable bond and in a solver.
     paid = bond.npv(curve, future_only=False) - bond.npv(curve)
