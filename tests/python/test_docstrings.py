@@ -122,6 +122,24 @@ STATED = [
     ("instruments.PyBondInstrument.accrued_interest", ["negative inside an ex-dividend window"]),
     ("instruments.PyCallableBond", ["Hull-White", "mean reversion", "short-rate volatility"]),
     ("solver.bootstrap", ["copied; the objects passed in never change"]),
+    # Which flows a bond's table and value leave out, and what settlement_days does not do.
+    ("instruments.PyBondInstrument.cashflows", ["every flow of the bond unless `future_only`",
+                                                "paid on or before `eval_date`",
+                                                "which npv counts"]),
+    ("instruments.PyBondInstrument.npv", ["a flow paid on that date counts"]),
+    ("instruments.PyBondInstrument.set_eval_date", [
+        "npv leaves out the flows paid before it (one paid on it counts)",
+        "cashflows lists every flow unless future_only=True"]),
+    ("instruments.PyBondInstrument", ["`settlement_days` moves no settlement", "fixing lag",
+                                      "`accrued_convention` (None: `convention`)",
+                                      "a fixed coupon pays coupon / frequency",
+                                      "the clean price steps at coupon dates"]),
+    ("instruments.CrossCurrencySwap", ["`spread` is added to leg 1's overnight coupons",
+                                       "with `fixed_rate` it is not read",
+                                       "leg 2 takes no spread", "no figure reads them"]),
+    ("instruments.NDXCS", ["`spread`, `initial_fx_rate` and `mtm_leg` as CrossCurrencySwap's"]),
+    ("calendar.Schedule", ["Without `roll_day` the dates roll on `termination`'s day",
+                           "whatever the stub", "The instruments take no roll day"]),
 ]
 
 

@@ -440,3 +440,100 @@ def test_a_float_leg_walks_the_schedule_calendar_not_its_own():
     curve = flat(0.03, convention="act360")
     rates = [real(cf.FloatLeg(sched, 1e6, cal).cashflows(curve)[0].rate) for cal in (WEEKENDS, nyc)]
     assert rates[0] == rates[1]
+
+
+@pytest.mark.parametrize("variant, terms", [
+    ("fixed", dict(coupon=0.04)), ("frn", {}), ("bill", {}),
+    ("sub_period_frn", dict(fixing_frequency="m")),
+    ("capped_floored", dict(cap_rate=0.05, vol=0.2))])
+def test_a_bonds_settlement_days_move_no_settlement(variant, terms):
+    assert "`settlement_days` moves no settlement" in LIMITS
+    curve = flat(0.03)
+    figures = set()
+    for days in (0, 1, 5):
+        bond = I.PyBondInstrument(variant, D0, ENDS[2], settlement_days=days, **terms)
+        figures.add(repr((bond.price(curve), bond.dirty_price(curve), bond.npv(curve),
+                          [(r.payment, r.cashflow) for r in bond.cashflows(curve)])))
+    assert len(figures) == 1
+
+
+@pytest.mark.parametrize("days, fixing", [(1, 0.05), (3, 0.07)])
+def test_a_bonds_settlement_days_key_its_sub_period_fixings(days, fixing):
+    # The first sub-period starts on Thursday 2 January 2025: one business day before is
+    # Wednesday 1 January, three are Monday 30 December.
+    bond = I.PyBondInstrument("sub_period_frn", D0, ENDS[0], fixing_frequency="m",
+                              settlement_days=days)
+    bond.set_fixings({date(2025, 1, 1): 0.05, date(2024, 12, 30): 0.07})
+    assert bond.sub_period_schedule()[0][3][0][3] == fixing
+
+
+def test_a_flow_paid_on_the_evaluation_date_is_in_npv_and_out_of_the_future_rows():
+    assert "that day's too" in LIMITS
+    curve = flat(0.03)
+    bond = I.PyBondInstrument("fixed", date(2024, 7, 15), date(2028, 1, 15), coupon=0.04)
+    today = date(2025, 7, 15)  # a coupon date
+    bond.set_eval_date(today)
+    rows = bond.cashflows(curve)
+    future = bond.cashflows(curve, future_only=True)
+    assert rows[0].payment == date(2025, 1, 15)  # every flow, the one paid before too
+    assert [r.payment for r in future] == [r.payment for r in rows if r.payment > today]
+    on_or_after = [r for r in rows if r.payment >= today]
+    assert bond.npv(curve) == pytest.approx(sum(r.npv for r in on_or_after), rel=1e-14)
+    assert sum(r.npv for r in future) < bond.npv(curve)
+
+
+def test_an_actual_accrual_passes_the_fixed_coupon_late_in_a_long_period():
+    assert "the clean price steps at coupon dates" in LIMITS
+    bond = I.PyBondInstrument("fixed", date(2025, 1, 15), date(2030, 1, 15), coupon=0.04)
+    # Act/act ISDA over 2025-07-15 to 2026-01-14: 170 days of 2025 and 13 of 2026, both 365.
+    assert bond.accrued_interest(date(2026, 1, 14)) == pytest.approx(4.0 * 183 / 365, rel=1e-14)
+    assert [r.cashflow for r in bond.cashflows(flat(0.03))][:2] == [2.0, 2.0]
+
+    def clean(d):  # at a yield equal to the coupon
+        return bond.price_from_ytm(0.04, d) - bond.accrued_interest(d)
+
+    # The day before a coupon that ends a 184-day period, and a 181-day one.
+    assert (round(clean(date(2026, 1, 14)), 4), round(clean(date(2026, 1, 15)), 12)) == (
+        99.9835, 100.0)
+    assert (round(clean(date(2025, 7, 14)), 4), round(clean(date(2025, 7, 15)), 12)) == (
+        100.0162, 100.0)
+    thirty = I.PyBondInstrument("fixed", date(2025, 1, 15), date(2030, 1, 15), coupon=0.04,
+                                accrued_convention="30360")
+    assert thirty.accrued_interest(date(2026, 1, 14)) == pytest.approx(4.0 * 179 / 360,
+                                                                       rel=1e-14)
+
+
+def test_a_schedule_without_a_roll_day_rolls_on_the_termination_day_whatever_the_stub():
+    assert "whatever the stub" in LIMITS
+    start, end = date(2025, 5, 12), date(2026, 7, 20)
+    dates = C.Schedule(start, end, "q", stub_inference="short_back").unadjusted_dates
+    assert dates == [start, date(2025, 8, 20), date(2025, 11, 20), date(2026, 2, 20),
+                     date(2026, 5, 20), end]
+    assert (dates[1] - dates[0]).days == 100
+    assert C.Schedule(start, end, "q", stub_inference="short_back",
+                      roll_day="12").unadjusted_dates[:-1] == [
+        start, date(2025, 8, 12), date(2025, 11, 12), date(2026, 2, 12), date(2026, 5, 12)]
+    swap = I.PyInterestRateSwap(start, end, "q", 3.0, stub="shortback")
+    assert sorted({r.end for r in swap.cashflows(flat(0.03)) if r.end != r.start}) == dates[1:]
+
+
+def test_a_cross_currency_swap_stores_its_initial_rate_and_reset_leg_only():
+    assert "`initial_fx_rate` and `mtm_leg` are stored only" in LIMITS
+    eur, usd = flat(0.02, id="eur"), flat(0.045, id="usd")
+    spot = fx.FXRates({"eurusd": 1.1}, D0)
+
+    def figures(**terms):
+        swap = I.CrossCurrencySwap(D0, ENDS[1], **terms)
+        return repr((swap.npv(eur, eur, usd, usd, spot), swap.rate(eur, eur, usd, usd, spot),
+                     [(r.currency, r.notional, r.cashflow)
+                      for r in swap.cashflows(eur, eur, usd, usd)]))
+
+    assert figures() == figures(initial_fx_rate=2.0, mtm_leg=1) == figures(mtm_leg=2)
+    # The spread goes on leg 1's overnight coupons alone, and a fixed leg 1 does not read it.
+    assert figures(fixed_rate=3.0) == figures(fixed_rate=3.0, spread=1.0)
+    legs = {s: I.CrossCurrencySwap(D0, ENDS[1], spread=s).cashflows(eur, eur, usd, usd)
+            for s in (0.0, 1.0)}
+    coupons = {s: {c: [r.cashflow for r in rows if r.currency == c and r.period_type == "Float"]
+                   for c in ("EUR", "USD")} for s, rows in legs.items()}
+    assert coupons[1.0]["USD"] == coupons[0.0]["USD"]
+    assert all(a < b for a, b in zip(coupons[1.0]["EUR"], coupons[0.0]["EUR"]))

@@ -465,7 +465,16 @@ void register_bond(nb::handle module) {
       "\n\n"
       "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
       "receives its coupon. Settled in that window, the accrued interest is negative and\n"
-      "every price, yield and spread leaves the coupon out; cashflows() and npv() keep it.\n\n" +
+      "every price, yield and spread leaves the coupon out; cashflows() and npv() keep it.\n\n"
+      "`settlement_days` moves no settlement (every figure given none settles on the evaluation\n"
+      "date): it is the fixing lag of a sub_period_frn's sub-periods and a capped_floored note's\n"
+      "coupons, whose fixings set_fixings keys that many business days before their start.\n\n"
+      "`accrued_convention` (None: `convention`) is the day count of the accrued interest, the\n"
+      "coupon times the year fraction from the period's start, while a fixed coupon pays\n"
+      "coupon / frequency. Under an actual day count such as the default actactisda a period\n"
+      "longer than its share of a year accrues more than its coupon before it ends, a shorter one\n"
+      "less, so the clean price steps at coupon dates: a 4% semi-annual bond at a 4% yield is\n"
+      "99.9835 clean the day before the coupon ending a 184-day period and 100.0 on it.\n\n" +
       kCalendarDoc;
   ClassBuilder<PyBondInstrument>(module, "PyBondInstrument", doc.c_str())
       .init<kBondParams, make_bond>()
@@ -493,8 +502,10 @@ void register_bond(nb::handle module) {
           "Set the evaluation date used as default for all analytics.\n"
           "Every figure given no `settlement` (price, rate, dirty_price, duration, convexity,\n"
           "dv01, cs01, price_yield_sensitivity, analytic_delta, z_spread, spread, asw_spread)\n"
-          "settles on it, and npv and cashflows cut off the flows before it: set it to today to\n"
-          "value a seasoned bond today. Construction sets it to the effective date.")
+          "settles on it, and npv leaves out the flows paid before it (one paid on it counts);\n"
+          "cashflows lists every flow unless future_only=True, which leaves out those paid on\n"
+          "or before it. Set it to today to value a seasoned bond today. Construction sets it to\n"
+          "the effective date.")
       .method<kYtmParams, bond_ytm>(
           fill("The yield (decimal) that reprices the clean price `clean_price` settled on "
                "`settlement`, compounded by `convention`: " +
@@ -542,10 +553,12 @@ void register_bond(nb::handle module) {
           "Every method reads only the discount curve of `curves` (a curve, pair or dict).")
       .method<kNpvParams, bond_npv>(
           "The value of the flows after the effective date on the discount curve; with\n"
-          "`future_only`, flows before `eval_date` (else the evaluation date) are left out.")
+          "`future_only`, flows paid before `eval_date` (else the evaluation date) are left out,\n"
+          "and a flow paid on that date counts.")
       .method<kCashflowsParams, bond_cashflows>(
-          "The CashflowRow of each flow on the discount curve; with `future_only`, flows\n"
-          "before `eval_date` (else the evaluation date) are left out. On a Dual or Dual2\n"
+          "The CashflowRow of each flow on the discount curve, every flow of the bond unless\n"
+          "`future_only`, which leaves out the flows paid on or before `eval_date` (else the\n"
+          "evaluation date): a flow paid on that date too, which npv counts. On a Dual or Dual2\n"
           "curve a floating row's cashflow and npv carry the derivatives of its forecast rate\n"
           "(none where a cap or floor binds); rate and fixing_rate are floats.")
       .method<kSpreadParams, bond_spread>(
