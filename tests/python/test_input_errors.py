@@ -1185,6 +1185,12 @@ CASES = [
      lambda: S.PySolver.from_json(json.dumps({**json.loads(
          S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).to_json()), "weights": [0.0]})),
      ValueError, r"^weights are all 0: at least one instrument must have a weight above 0"),
+    ("solver target not finite",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0), (I.PyDeposit(D0, D1), math.nan)]),
+     ValueError, r"^the target of instruments\[1\] must be finite, got NaN$"),
+    ("bootstrap target not finite",
+     lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1), "target": math.inf}], 0),
+     ValueError, r"^the target of instruments\[0\] must be finite, got inf$"),
     # An objective that fails ends a root search naming the failure.
     ("brent objective raises", lambda: N.brent_solve(lambda x: 1 / 0, 0, 2),
      ValueError, r"^brent_solve: f raised ZeroDivisionError: division by zero$"),
