@@ -260,9 +260,9 @@ def test_bond_analytics_report_a_failed_search_as_zero():
     bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
     settle = D0 + timedelta(days=30)
     assert bond.ytm(100.0, settle) == pytest.approx(0.04, abs=1e-4)
-    for price in (-50.0, 1e9, math.nan):
-        assert bond.ytm(price, settle) == 0.0
-        assert bond.z_spread(flat(0.03), price, settle) == 0.0
+    # (A price at or below zero or not finite is refused: see test_input_errors.)
+    assert bond.ytm(1e9, settle) == 0.0
+    assert bond.z_spread(flat(0.03), 1e9, settle) == 0.0
 
 
 def calibrated_pair():

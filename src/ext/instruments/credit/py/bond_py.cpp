@@ -17,6 +17,7 @@
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/dates.hpp"
 #include "pybind/doc_text.hpp"
 #include "pybind/params.hpp"
 
@@ -89,8 +90,8 @@ BondArguments read_arguments(const Arguments& a) {
       a.as_str("variant"),
       a.as_date("effective"),
       a.as_date("termination"),
-      a.as_float("coupon"),
-      a.as_float("spread"),
+      a.as_float("coupon", NumberRule::Finite),
+      a.as_float("spread", NumberRule::Finite),
       a.as_str("frequency"),
       a.as_int<int32_t>("settlement_days"),
       a.as_int<int32_t>("ex_div_days"),
@@ -98,16 +99,16 @@ BondArguments read_arguments(const Arguments& a) {
       a.as_str("currency"),
       a.as_str("convention"),
       a.optional_str("accrued_convention"),
-      a.as_float("face_value"),
+      a.as_float("face_value", NumberRule::Finite),
       a.as_str("modifier"),
-      a.optional_float("issue_price"),
+      a.optional_float("issue_price", NumberRule::Finite),
       a.optional("coupon_rates", read_dated_amounts),
       a.optional("amortization_schedule", read_dated_amounts),
-      a.optional_float("pik_fraction"),
+      a.optional_float("pik_fraction", NumberRule::Finite),
       a.optional_str("fixing_frequency"),
-      a.optional_float("cap_rate"),
-      a.optional_float("floor_rate"),
-      a.optional_float("vol"),
+      a.optional_float("cap_rate", NumberRule::Finite),
+      a.optional_float("floor_rate", NumberRule::Finite),
+      a.optional_float("vol", NumberRule::Finite),
       a.optional_str("vol_model"),
       a.optional_int<int32_t>("fixing_lag"),
   };
@@ -257,7 +258,7 @@ YieldConvention yield_convention_of(const Arguments& a) {
 }
 
 double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
-  const double clean = a.as_float("clean_price");
+  const double clean = a.as_float("clean_price", NumberRule::Positive);
   const Date s = a.as_date("settlement");
   const YieldConvention convention = yield_convention_of(a);
   check_accrual_at(self.bond, s);
@@ -265,7 +266,7 @@ double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
 }
 
 double bond_price_from_ytm(const PyBondInstrument& self, const Arguments& a) {
-  const double y = a.as_float("ytm");
+  const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
   return price_from_ytm(self.bond, s, yield_convention_of(a), y);
 }
@@ -292,7 +293,7 @@ double bond_dv01(const PyBondInstrument& self, const Arguments& a) {
 }
 
 double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
-  const double clean = a.as_float("clean_price");
+  const double clean = a.as_float("clean_price", NumberRule::Positive);
   const std::optional<Date> s = a.optional_date("settlement");
   const numerical::Compounding compounding =
       value_or_raise(numerical::parse_compounding(a.as_str("compounding")));
@@ -302,14 +303,14 @@ double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
 }
 
 double bond_duration_from_ytm(const PyBondInstrument& self, const Arguments& a) {
-  const double y = a.as_float("ytm");
+  const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
   const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
   return duration_from_ytm(self.bond, s, metric, yield_convention_of(a), y);
 }
 
 double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a) {
-  const double y = a.as_float("ytm");
+  const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
   return convexity_from_ytm(self.bond, s, yield_convention_of(a), y);
 }
@@ -317,6 +318,9 @@ double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a)
 double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const AswSpreadMethod method = value_or_raise(parse_asw_spread_method(a.as_str("method")));
+  // The par/par spread does not read the price; the market-value spread does.
+  if (method == AswSpreadMethod::MarketValue)
+    value_or_raise(check_number(clean, NumberRule::Positive, "clean_price"));
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
   // Only the market-value spread adds the accrued interest to the clean price.
@@ -377,7 +381,7 @@ nb::object bond_accrued_days(const PyBondInstrument& self, const Arguments& a) {
 nb::object bond_set_fixings(PyBondInstrument& self, const Arguments& a) {
   cashflows::Fixings fixings;
   for (auto& [date, rate] : a.read("fixings", [](nb::handle h, const char*name) {
-         return read_dict(h, name, read_date, read_float);
+         return read_dated_floats(h, name, NumberRule::Finite);
        })) {
     fixings.insert_or_assign(date, rate);
   }
