@@ -2,10 +2,11 @@
 #include "instruments/credit/callable_bond.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "numerical/brent.hpp"
 
@@ -42,6 +43,17 @@ Result<CallableBondInstrument> build_callable_bond(BondInstrument bond, Exercise
     return unexpected(message == CallableBondMessage::Arguments
                           ? "call_schedule or put_schedule must not be empty"
                           : "CallableBondInstrument requires at least one call or put entry");
+  }
+  // A NaN or infinite exercise price would price every figure of the tree as NaN.
+  for (const auto& [name, schedule] :
+       {std::pair{"call_schedule", &calls}, std::pair{"put_schedule", puts ? &*puts : nullptr}}) {
+    if (schedule == nullptr) continue;
+    for (std::size_t i = 0; i < schedule->size(); ++i) {
+      if (auto checked = check_number_item((*schedule)[i].second, NumberRule::Finite, name,
+                                           "item " + std::to_string(i));
+          !checked)
+        return unexpected(checked.error());
+    }
   }
   std::stable_sort(calls.begin(), calls.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -157,13 +169,6 @@ Result<double> vega(const CallableBondInstrument& cb, const CurveQuery& curve, d
   const Result<double> pd = price_at(sigma - bump);
   if (!pd) return pd;
   return (*pu - *pd) / (2.0 * bump);
-}
-
-Result<void> check_tree_parameters(double a, double sigma) {
-  if (!std::isfinite(a)) return unexpected("a must be finite, got " + format_plain(a));
-  if (!(std::isfinite(sigma) && sigma >= 0.0))
-    return unexpected("sigma must be finite and at least 0, got " + format_plain(sigma));
-  return {};
 }
 
 Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,

@@ -59,10 +59,6 @@ double price_with_tree(const TreeFlows& flows, const models::HullWhiteTree& tree
 double price_with_tree(const CallableBondInstrument& cb, const models::HullWhiteTree& tree,
                        double spread);
 
-/// Succeeds for a finite mean reversion `a` and a finite volatility `sigma` of at least 0 (0
-/// gives the curve's own discounting); else the error naming the input.
-Result<void> check_tree_parameters(double a, double sigma);
-
 /// The measures below build their trees with `build_tree` and return its error. Their prices
 /// are values on the bond's `eval_date`: the tree reprices DF(date) / DF(eval_date) of the
 /// curve, so the flows after that date price at the bond's dirty price settled there.

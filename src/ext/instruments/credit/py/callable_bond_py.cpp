@@ -79,23 +79,21 @@ void check_tree_flows(const CallableBondInstrument& cb) {
   value_or_raise(check_flows_without_curve(cb.bond.variant, cb.bond.eval_date));
 }
 
-// The tree methods read their floats before the curves, and refuse a model that cannot be
-// priced on (a non-finite `a`, a negative or non-finite `sigma`) before the curves too.
+// The tree methods read their floats before the curves; a model the tree cannot price on (a
+// non-finite `a`, a negative or non-finite `sigma`) is refused as it is read.
 double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
-  const double alpha = a.as_float("a");
-  const double sigma = a.as_float("sigma");
+  const double alpha = a.as_float("a", NumberRule::Finite);
+  const double sigma = a.as_float("sigma", NumberRule::NonNegative);
   const double spread = a.as_float("spread");
-  value_or_raise(check_tree_parameters(alpha, sigma));
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
   check_tree_flows(self.callable);
   return value_or_raise(tree_price(self.callable, c.disc, alpha, sigma, spread));
 }
 
 double callable_oas(const PyCallableBond& self, const Arguments& a) {
-  const double market_price = a.as_float("market_price");
-  const double alpha = a.as_float("a");
-  const double sigma = a.as_float("sigma");
-  value_or_raise(check_tree_parameters(alpha, sigma));
+  const double market_price = a.as_float("market_price", NumberRule::Positive);
+  const double alpha = a.as_float("a", NumberRule::Finite);
+  const double sigma = a.as_float("sigma", NumberRule::NonNegative);
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
   check_tree_flows(self.callable);
   return value_or_raise(option_adjusted_spread(self.callable, c.disc, market_price, alpha, sigma));
@@ -104,11 +102,10 @@ double callable_oas(const PyCallableBond& self, const Arguments& a) {
 template <Result<double> (*Measure)(const CallableBondInstrument&, const CurveQuery&, double,
                                     double, double, double)>
 double risk(const PyCallableBond& self, const Arguments& a) {
-  const double alpha = a.as_float("a");
-  const double sigma = a.as_float("sigma");
+  const double alpha = a.as_float("a", NumberRule::Finite);
+  const double sigma = a.as_float("sigma", NumberRule::NonNegative);
   const double oas = a.as_float("oas");
   const double bump = a.as_float("bump");
-  value_or_raise(check_tree_parameters(alpha, sigma));
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
   check_tree_flows(self.callable);
   return value_or_raise(Measure(self.callable, c.disc, alpha, sigma, oas, bump));
