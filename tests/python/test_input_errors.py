@@ -1374,6 +1374,28 @@ NOT_REFUSED = [
     ("curve in one currency read from a document",
      lambda: one_currency_curve_document().discount_factor(D1),
      lambda: CURVE.discount_factor(D1)),
+    # At the edge of a refusal: a span of one day, amortization that repays the notional exactly
+    # (also within rounding), a price the par/par spread does not read.
+    ("deposit starting and ending on one day", lambda: I.PyDeposit(D1, D1, 0.03).npv(CURVE),
+     lambda: 0.0),
+    ("amortizing bond repaying its face within rounding",
+     lambda: abs(I.PyBondInstrument("amortizing_bond", D0, date(2027, 1, 6), coupon=0.04,
+                                    amortization_schedule=[(date(2025, 7, 6), 33.33),
+                                                           (D1, 33.33),
+                                                           (date(2026, 7, 6), 33.34)]
+                                    ).notional_schedule()[-1][1]) < 1e-12, lambda: True),
+    ("constant amortization repaying the notional",
+     lambda: I.PyInterestRateSwap(D0, date(2030, 1, 6), "a", 3.0,
+                                  amortization="constant_250000").npv(CURVE),
+     lambda: I.PyInterestRateSwap(D0, date(2030, 1, 6), "a", 3.0,
+                                  amortization=[1e6, 7.5e5, 5e5, 2.5e5, 0.0]).npv(CURVE)),
+    ("percentage amortization repaying the notional",
+     lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization="percentage_100"
+                         ).npv(CURVE),
+     lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization=[1e6, 0.0, 0.0, 0.0]
+                         ).npv(CURVE)),
+    ("par/par asset-swap spread at a zero price",
+     lambda: FIXED_BOND.asw_spread(CURVE, 0.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
 ]
 
 
