@@ -10,6 +10,7 @@
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
 #include "core/result.hpp"
+#include "core/stop_check.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::curves {
@@ -43,8 +44,10 @@ class SmithWilson final : public CurveQuery {
   /// Fits the Wilson weights to continuously compounded zero `rates` at `dates` (year fractions
   /// from the setup's base date under its convention, in input order). Unequal lengths, no
   /// dates, an `alpha` not greater than 0, and dates `check_dates` refuses are the error.
+  /// `stop`, when given, is asked before each row of the Wilson system and each step of its
+  /// solve; stopped, the error is "stopped" and the caller that stopped it reports the stop.
   static Result<SmithWilson> build(const std::vector<Date>& dates, const std::vector<double>& rates,
-                                   SmithWilsonSetup setup);
+                                   SmithWilsonSetup setup, StopCheck stop = {});
   /// Refuses market dates at time 0 from `base_date` or two at one time (the Wilson system is
   /// then singular), naming them "{what}[i] {date}".
   static Result<void> check_dates(const std::vector<Date>& dates,

@@ -316,6 +316,21 @@ struct CappedFlooredTerms {
 /// amounts must be finite: item {index} is {amount}".
 Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule);
 
+/// Refuses a capped/floored note without a cap and without a floor: "CappedFloored requires at
+/// least one of cap_rate or floor_rate".
+Result<void> check_cap_or_floor(const std::optional<double>& cap_rate,
+                                const std::optional<double>& floor_rate);
+
+/// Refuses a stored bond (as a document holds it) that construction would refuse or could not
+/// have made: the kind checks of `build_bond` and `check_date_lags`; a period year fraction that
+/// the convention cannot give ("convention: " and the day-count message) or that differs from
+/// the one it gives for the period's dates ("periods[{i}].dcf is {value} but the convention
+/// gives {value} from {start} to {end}", sub-periods named "periods[{i}].sub_periods[{j}]"),
+/// since some kinds read the stored copy and others work it out anew; a PIK period whose
+/// `coupon_rate` or `pik_fraction`, or an amortizing period whose `coupon_rate`, differs from the
+/// bond's own ("periods[{i}].coupon_rate is {value} but coupon is {value}").
+Result<void> check_stored_bond(const BondInstrument& bond);
+
 /// Builds a bond of one kind from the common terms and the kind's own. A bad kind term is the
 /// error; a schedule that cannot be generated is the internal error.
 Result<BondInstrument> build_bond(const BondTerms& terms, const FixedRateBondTerms& kind);

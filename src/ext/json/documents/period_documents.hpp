@@ -188,4 +188,12 @@ inline Status check_leg_periods(Reader& r, std::string_view kind, std::string_vi
   return {};
 }
 
+/// Refuses a swap leg whose periods differ in the terms its builder gives them all (see
+/// `cashflows::check_uniform_periods`); `name` is the leg's key in the swap's document.
+template <class Leg>
+Status check_uniform_leg(Reader& r, std::string_view name, const Leg& leg) {
+  if (auto ok = cashflows::check_uniform_periods(leg, name); !ok) return r.error(ok.error());
+  return {};
+}
+
 }  // namespace korb::json
