@@ -61,6 +61,11 @@ def solver_document(instrument, edit, **kw):
 D2027 = date(2027, 1, 6)
 
 
+def amortizing():
+    return I.PyBondInstrument("amortizing", D0, D2027, coupon=0.04, frequency="a",
+                              amortization_schedule=[(D1, 20.0)])
+
+
 def knots_document(knots):
     """A spline curve's document read back with the knot dates `knots`."""
     curve = C.DiscountCurve(SPLINE_NODES, interpolation="spline", t=SPLINE_DATES)
@@ -799,6 +804,48 @@ CASES = [
           ("cross-currency swap", "leg-2 period notional", lambda: xcs("EUR", "USD"),
            lambda d: d["leg2"]["Float"]["periods"][0].update(notional=-1e6),
            r"leg2\.periods\[0\]\.notional is -1000000 but -leg2_notional is -1100000"),
+          ("amortizing bond", "period notional", amortizing,
+           lambda d: payload(d)["periods"][1].update(notional=90.0),
+           r"periods\[1\]\.notional is 90 but face_value less the principal repayments before "
+           r"it is 80"),
+          ("amortizing bond", "final redemption", amortizing,
+           lambda d: payload(d).update(final_redemption=100.0),
+           r"final_redemption is 100 but face_value less every principal repayment is 80"),
+          ("PIK bond", "final notional", lambda: I.PyBondInstrument("pik", D0, D2027, coupon=0.06),
+           lambda d: payload(d).update(final_notional=100.0),
+           r"final_notional is 100 but face_value with the coupons capitalised to it is "
+           r"112\.5508680995838"),
+          ("bill", "maturity", lambda: I.PyBondInstrument("bill", D0, date(2025, 7, 7)),
+           lambda d: payload(d).update(maturity="2025-08-07"),
+           r"the bill's maturity is 2025-08-07 but the bond's termination is 2025-07-07"),
+      ]],
+    # What the constructors refuse of dates and amounts, refused when read too.
+    *[(f"{kind} document {what}", lambda make=make, edit=edit: solver_document(make(), edit),
+       ValueError, rf"^{message} at line 1 column \d+$")
+      for kind, what, make, edit, message in [
+          ("deposit", "ending before it starts", lambda: I.PyDeposit(D0, D1),
+           lambda d: d.update(end="2024-01-08"), r"end 2024-01-08 is before start 2025-01-06"),
+          ("IR future", "ending before it starts",
+           lambda: I.PyIRFuture(date(2025, 9, 17), date(2025, 12, 17), price=97.0),
+           lambda d: d.update(end="2025-09-16"), r"end 2025-09-16 is before start 2025-09-17"),
+          ("swap", "with a period ending before it starts",
+           lambda: I.PyInterestRateSwap(D0, D2027, "a", 3.0),
+           lambda d: d["fixed_leg"]["periods"][0].update(end="2024-12-31"),
+           r"end 2024-12-31 is before start 2025-01-06"),
+          ("credit default swap", "with a period ending before it starts",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+           lambda d: d["premium_leg"]["periods"][0].update(end="2024-01-01"),
+           r"end 2024-01-01 is before start 2024-12-20"),
+          ("bill", "ending before it starts", lambda: I.PyBondInstrument("bill", D0, date(2025, 7, 7)),
+           lambda d: d.update(effective="2026-01-06"),
+           r"termination 2025-07-07 is before effective 2026-01-06"),
+          ("fixed-rate bond", "with a period ending before it starts", lambda: FIXED_BOND,
+           lambda d: payload(d)["periods"][0].update(end="2024-12-01"),
+           r"periods\[0\]\.end 2024-12-01 is before periods\[0\]\.start 2025-01-06"),
+          ("amortizing bond", "repaying more than its face value", amortizing,
+           lambda d: payload(d)["periods"][0].update(principal_repayment=150.0),
+           r"amortization_schedule repays more than face_value 100: the outstanding notional "
+           r"after 2026-01-06 would be -50"),
       ]],
     # A solve names a variable by its curve's id and the node's place: two curves whose names
     # meet would share one column of the Jacobian for two unknowns.

@@ -332,10 +332,17 @@ Result<void> check_copy(const std::string& copy, double copy_value, std::string_
                     " is " + format_plain(value));
 }
 
-// The year fraction of a period as construction works it out: the day-count failure is the
-// error construction gives, a stored fraction other than the one worked out the copy's error.
+// A period's dates in order (a schedule's periods never end before they start).
+Result<void> check_period_dates(const std::string& at, Date start, Date end) {
+  return check_date_order(start, end, at + "start", at + "end");
+}
+
+// The dates and year fraction of a period as construction works them out: the day-count failure
+// is the error construction gives, a stored fraction other than the one worked out the copy's
+// error.
 Result<void> check_dcf(const std::string& at, DayCountConvention convention, Date start, Date end,
                        double dcf) {
+  if (auto ordered = check_period_dates(at, start, end); !ordered) return ordered;
   const Result<double> f = calendar::dcf(convention, start, end, calendar::DcfOptions{});
   if (!f) return unexpected("convention: " + f.error());
   const double worked_out = cashflows::year_fraction(convention, start, end);
@@ -360,12 +367,27 @@ Result<void> check_kind(const BondInstrument& bond) {
   const auto at = [](std::size_t i) { return "periods[" + std::to_string(i) + "]."; };
   return std::visit(
       Overloaded{
-          [](const BillData&) -> Result<void> { return {}; },
-          [](const ZeroCouponBondData&) -> Result<void> { return {}; },
+          [&](const BillData& d) -> Result<void> {
+            if (auto r =
+                    check_date_order(bond.effective, bond.termination, "effective", "termination");
+                !r)
+              return r;
+            // The bill's copies of the bond's maturity and face value.
+            if (d.maturity != bond.termination) {
+              return unexpected("the bill's maturity is " + d.maturity.to_string() +
+                                " but the bond's termination is " + bond.termination.to_string());
+            }
+            return check_copy("the bill's face_value", d.face_value, "the bond's face_value",
+                              bond.face_value);
+          },
+          [&](const ZeroCouponBondData&) -> Result<void> {
+            return check_date_order(bond.effective, bond.termination, "effective", "termination");
+          },
           [&](const SubPeriodFRNData& d) -> Result<void> {
             for (std::size_t i = 0; i < d.periods.size(); ++i) {
-              if (auto r = check_sub_period_dcfs(at(i), convention, d.periods[i].sub_periods); !r)
-                return r;
+              const SubPeriodCouponPeriod& p = d.periods[i];
+              if (auto r = check_period_dates(at(i), p.start, p.end); !r) return r;
+              if (auto r = check_sub_period_dcfs(at(i), convention, p.sub_periods); !r) return r;
             }
             return {};
           },
@@ -380,6 +402,10 @@ Result<void> check_kind(const BondInstrument& bond) {
             return {};
           },
           [&](const PIKBondData& d) -> Result<void> {
+            // Each period's notional is the face value with the coupons capitalised before it,
+            // worked out as construction works it out.
+            double notional = bond.face_value;
+            std::string grown = "face_value";
             for (std::size_t i = 0; i < d.periods.size(); ++i) {
               const PIKCouponPeriod& p = d.periods[i];
               if (auto r = check_dcf(at(i), convention, p.start, p.end, p.dcf); !r) return r;
@@ -389,17 +415,31 @@ Result<void> check_kind(const BondInstrument& bond) {
                                       d.pik_fraction);
                   !r)
                 return r;
+              if (auto r = check_copy(at(i) + "notional", p.notional, grown, notional); !r)
+                return r;
+              notional = ((d.coupon * notional) * p.dcf) * d.pik_fraction + notional;
+              grown = "face_value with the coupons capitalised to it";
             }
-            return {};
+            return check_copy("final_notional", d.final_notional, grown, notional);
           },
           [&](const AmortizingBondData& d) -> Result<void> {
+            // Each period's notional is the face value less the repayments before it, worked out
+            // as construction works it out, and none may pass the face value.
+            double outstanding = bond.face_value;
+            std::string left = "face_value";
             for (std::size_t i = 0; i < d.periods.size(); ++i) {
               const AmortizingCouponPeriod& p = d.periods[i];
               if (auto r = check_dcf(at(i), convention, p.start, p.end, p.dcf); !r) return r;
               if (auto r = check_copy(at(i) + "coupon_rate", p.coupon_rate, "coupon", d.coupon); !r)
                 return r;
+              if (auto r = check_copy(at(i) + "notional", p.notional, left, outstanding); !r)
+                return r;
+              outstanding -= p.principal_repayment;
+              if (auto r = check_outstanding(outstanding, bond.face_value, p.end); !r) return r;
+              left = "face_value less the principal repayments before it";
             }
-            return {};
+            return check_copy("final_redemption", d.final_redemption,
+                              "face_value less every principal repayment", outstanding);
           },
           [&](const auto& d) -> Result<void> {
             // Fixed-rate, floating-rate and step-up periods: their dates and year fraction.

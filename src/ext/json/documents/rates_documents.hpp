@@ -3,6 +3,7 @@
 // nest in the instrument document.
 #pragma once
 
+#include "core/input_rules.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/fra.hpp"
 #include "instruments/rates/future.hpp"
@@ -112,6 +113,20 @@ constexpr auto json_record(Tag<instruments::rates::ForwardRateAgreement>) {
                 required("float_period", &ForwardRateAgreement::float_period));
 }
 
+/// A deposit or IR future that ends before it starts is refused when read, as the constructors
+/// refuse it (named by the document's keys: "end {date} is before start {date}").
+template <class T>
+struct DatedInstrumentCodec {
+  static constexpr auto layout = json_record(Tag<T>{});
+  static void write(Writer& w, const T& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, T& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto ordered = check_date_order(v.start, v.end, "start", "end"); !ordered)
+      return r.error(ordered.error());
+    return {};
+  }
+};
+
 constexpr auto json_record(Tag<instruments::rates::DepositInstrument>) {
   using instruments::rates::DepositInstrument;
   return record("DepositInstrument", required("start", &DepositInstrument::start),
@@ -136,5 +151,12 @@ constexpr auto json_record(Tag<instruments::rates::IRFutureInstrument>) {
                 optional("notional_multiplier", &IRFutureInstrument::notional_multiplier),
                 optional("contract_size", &IRFutureInstrument::contract_size));
 }
+
+template <>
+struct Codec<instruments::rates::DepositInstrument>
+    : DatedInstrumentCodec<instruments::rates::DepositInstrument> {};
+template <>
+struct Codec<instruments::rates::IRFutureInstrument>
+    : DatedInstrumentCodec<instruments::rates::IRFutureInstrument> {};
 
 }  // namespace korb::json
