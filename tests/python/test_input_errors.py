@@ -39,6 +39,7 @@ BUS252_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="bus
 ISDA_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="30e/360isda")
 FIXED_BOND = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
 FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
+CALLABLE = I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)])
 
 
 def ndf(settlement="GBP", **kw):
@@ -215,6 +216,17 @@ CASES = [
                               [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),
      ValueError, r"^the coupon period 2025-01-06 to 2025-07-06 has no fixing, and its flows are "
      r"priced without a curve \(set_fixings\)$"),
+    # A Hull-White model the tree cannot price on; zero volatility stays accepted.
+    ("callable bond negative sigma", lambda: CALLABLE.tree_price(CURVE, 0.03, -1.0),
+     ValueError, r"^sigma must be finite and at least 0, got -1$"),
+    ("callable bond nan sigma", lambda: CALLABLE.oas(CURVE, 100.0, 0.03, math.nan),
+     ValueError, r"^sigma must be finite and at least 0, got NaN$"),
+    ("callable bond infinite sigma", lambda: CALLABLE.vega(CURVE, 0.03, math.inf),
+     ValueError, r"^sigma must be finite and at least 0, got inf$"),
+    ("callable bond nan a", lambda: CALLABLE.effective_duration(CURVE, math.nan, 0.01),
+     ValueError, r"^a must be finite, got NaN$"),
+    ("callable bond infinite a", lambda: CALLABLE.effective_convexity(CURVE, -math.inf, 0.01),
+     ValueError, r"^a must be finite, got -inf$"),
     # Curves.
     ("discount curve one node", lambda: C.DiscountCurve({D0: 1.0}),
      ValueError, r"^nodes: 'log_linear' interpolation needs at least 2 nodes, got 1$"),
@@ -1520,6 +1532,28 @@ NOT_REFUSED = [
     ("curve in one currency read from a document",
      lambda: one_currency_curve_document().discount_factor(D1),
      lambda: CURVE.discount_factor(D1)),
+    # At the edge of a refusal: a span of one day, amortization that repays the notional exactly
+    # (also within rounding), a price the par/par spread does not read.
+    ("deposit starting and ending on one day", lambda: I.PyDeposit(D1, D1, 0.03).npv(CURVE),
+     lambda: 0.0),
+    ("amortizing bond repaying its face within rounding",
+     lambda: abs(I.PyBondInstrument("amortizing_bond", D0, date(2027, 1, 6), coupon=0.04,
+                                    amortization_schedule=[(date(2025, 7, 6), 33.33),
+                                                           (D1, 33.33),
+                                                           (date(2026, 7, 6), 33.34)]
+                                    ).notional_schedule()[-1][1]) < 1e-12, lambda: True),
+    ("constant amortization repaying the notional",
+     lambda: I.PyInterestRateSwap(D0, date(2030, 1, 6), "a", 3.0,
+                                  amortization="constant_250000").npv(CURVE),
+     lambda: I.PyInterestRateSwap(D0, date(2030, 1, 6), "a", 3.0,
+                                  amortization=[1e6, 7.5e5, 5e5, 2.5e5, 0.0]).npv(CURVE)),
+    ("percentage amortization repaying the notional",
+     lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization="percentage_100"
+                         ).npv(CURVE),
+     lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization=[1e6, 0.0, 0.0, 0.0]
+                         ).npv(CURVE)),
+    ("par/par asset-swap spread at a zero price",
+     lambda: FIXED_BOND.asw_spread(CURVE, 0.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
 ]
 
 
