@@ -743,6 +743,13 @@ CASES = [
                              lambda d: payload(d).update(cap_rate=None)),
      ValueError, r"^CappedFloored requires at least one of cap_rate or floor_rate at line 1 "
      r"column \d+$"),
+    ("capped/floored note with a negative volatility",
+     lambda: I.PyBondInstrument("capped_floored", D0, D2027, cap_rate=0.05, vol=-0.2),
+     ValueError, r"^vol must be finite and at least 0, got -0\.2$"),
+    ("capped/floored note document with a negative volatility",
+     lambda: solver_document(I.PyBondInstrument("capped_floored", D0, D2027, cap_rate=0.05, vol=0.2),
+                             lambda d: payload(d).update(vol=-0.2)),
+     ValueError, r"^vol must be finite and at least 0, got -0\.2 at line 1 column \d+$"),
     ("callable bond document without exercise entries",
      lambda: solver_document(I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)]),
                              lambda d: d.update(call_schedule=[])),

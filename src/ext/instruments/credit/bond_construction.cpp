@@ -283,16 +283,17 @@ Result<BondInstrument> build_bond(const BondTerms& t, const SubPeriodFRNTerms& k
   return common(std::move(data), t);
 }
 
-Result<void> check_cap_or_floor(const std::optional<double>& cap_rate,
-                                const std::optional<double>& floor_rate) {
+Result<void> check_cap_floor_terms(const std::optional<double>& cap_rate,
+                                   const std::optional<double>& floor_rate, double vol) {
   if (!cap_rate && !floor_rate) {
     return unexpected("CappedFloored requires at least one of cap_rate or floor_rate");
   }
-  return {};
+  // A negative volatility would price the options below their intrinsic value; zero gives it.
+  return check_number(vol, NumberRule::NonNegative, "vol");
 }
 
 Result<BondInstrument> build_bond(const BondTerms& t, const CappedFlooredTerms& kind) {
-  if (auto checked = check_cap_or_floor(kind.cap_rate, kind.floor_rate); !checked)
+  if (auto checked = check_cap_floor_terms(kind.cap_rate, kind.floor_rate, kind.vol); !checked)
     return unexpected(checked.error());
   Result<std::vector<Date>> listed = bond_dates(t);
   if (!listed) return Error{listed.error()};
@@ -392,7 +393,7 @@ Result<void> check_kind(const BondInstrument& bond) {
             return {};
           },
           [&](const CappedFlooredData& d) -> Result<void> {
-            if (auto r = check_cap_or_floor(d.cap_rate, d.floor_rate); !r) return r;
+            if (auto r = check_cap_floor_terms(d.cap_rate, d.floor_rate, d.vol); !r) return r;
             for (std::size_t i = 0; i < d.periods.size(); ++i) {
               const CappedFlooredCouponPeriod& p = d.periods[i];
               if (auto r = check_dcf(at(i), convention, p.start, p.end, p.dcf); !r) return r;
