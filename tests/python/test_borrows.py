@@ -174,7 +174,7 @@ def test_the_curve_is_read_while_polars_builds_the_bucket_delta_frame(monkeypatc
 
 def test_bucket_delta_releases_its_borrow_on_failure():
     curve = implied()
-    with pytest.raises(AttributeError):
+    with pytest.raises(TypeError, match="^argument 'instrument'"):
         curve.bucket_delta(object())
     with pytest.raises(ValueError, match="instrument must be"):
         curve.bucket_delta(inner_calling(lambda: 3))
