@@ -772,7 +772,7 @@ CASES = [
      r"column \d+$"),
     ("bond document whose convention gives no period year fraction",
      lambda: solver_document(FIXED_BOND, lambda d: d.update(convention="Bus252")),
-     ValueError, r"^convention: .*Bus252.* at line 1 column \d+$"),
+     ValueError, r"^convention: convention 'bus252' needs a calendar at line 1 column \d+$"),
     # Copies of one term that disagree: each figure reads one of them, so the document would
     # price an instrument that was never built. A document that to_json writes always agrees.
     *[(f"{kind} document whose {what} disagrees", lambda make=make, edit=edit: solver_document(
@@ -854,9 +854,14 @@ CASES = [
            r"the bill's maturity is 2025-08-07 but the bond's termination is 2025-07-07"),
       ]],
     # What the constructors refuse of dates and amounts, refused when read too.
-    *[(f"{kind} document {what}", lambda make=make, edit=edit: solver_document(make(), edit),
+    *[(f"{kind} document {what}", lambda make=make, edit=edit: solver_document(
+        make(), edit, fx_rates=EURUSD),
        ValueError, rf"^{message} at line 1 column \d+$")
       for kind, what, make, edit, message in [
+          ("FX forward", "whose pair names one currency twice",
+           lambda: I.FXForward("eurusd", 1e6, D1),
+           lambda d: d["pair"].update(rhs="eur"),
+           r"FXPair must have two distinct currencies, got 'eur'"),
           ("deposit", "ending before it starts", lambda: I.PyDeposit(D0, D1),
            lambda d: d.update(end="2024-01-08"), r"end 2024-01-08 is before start 2025-01-06"),
           ("IR future", "ending before it starts",
