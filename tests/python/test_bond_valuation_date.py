@@ -264,3 +264,79 @@ def test_a_seasoned_bonds_bucket_delta_and_callable_npv_count_its_flows_from_tod
     c = today_curve()
     today_value = sum(r.npv for r in bond.cashflows(c) if r.payment >= d and r.npv is not None)
     assert callable_on(bond).npv(c) == pytest.approx(today_value, rel=1e-12)
+
+
+# ---- a capped or floored note's options and a floating note's running coupon, today -----------
+
+NOTE_TODAY = date(2025, 3, 3)
+
+
+def note_curve(base=NOTE_TODAY):
+    """Flat 4% continuously compounded, act/365F, from `base`."""
+    return flat(0.04, base=base, years=6)
+
+
+def capped_note(effective, model="black76", vol=0.3, **kw):
+    """A quarterly act/360 note capped at 4.1% to 2030-01-15, without spread."""
+    return B("capped_floored", effective, date(2030, 1, 15), frequency="q", convention="act360",
+             cap_rate=0.041, vol=vol, vol_model=model, **kw)
+
+
+def hand_value(bond, curve, today, model, vol, cap=0.041, fixed=None):
+    """The note's value today by hand: its face at maturity and each coupon paid after today,
+    discounted; a coupon that has started, or whose rate is `fixed`, pays its rate capped,
+    one still forecast pays the forward less QuantLib's caplet on it, the option time the
+    act/365F years from today to the period's start."""
+    formula = ql.blackFormula if model == "black76" else ql.bachelierBlackFormula
+    value = curve.discount_factor(date(2030, 1, 15)) * 100.0
+    for r in bond.cashflows(curve):
+        if r.period_type != "CappedFloored" or r.payment <= today:
+            continue
+        t = (r.start - today).days / 365
+        if fixed is not None and r.start in fixed:
+            rate = min(fixed[r.start], cap)
+        elif t <= 0:
+            rate = min(curve.forward_rate(r.start, r.end), cap)
+        else:
+            f = curve.forward_rate(r.start, r.end)
+            rate = f - formula(ql.Option.Call, cap, f, vol * math.sqrt(t))
+        value += curve.discount_factor(r.payment) * 100.0 * rate * (r.end - r.start).days / 360
+    return value
+
+
+@pytest.mark.parametrize("model,vol", [("black76", 0.3), ("bachelier", 0.012)])
+def test_a_capped_notes_caplets_are_timed_from_today_whenever_it_was_issued(model, vol):
+    # Two notes with the same flows from today on, one issued eight months ago and one five
+    # years ago, the running coupon (2025-01-15 to 2025-04-15) fixed at 4.3%; and a note
+    # issued in June, whose first caplet fixes 105 days from today.
+    c = note_curve()
+    running = {date(2025, 1, 15): 0.043}
+    notes = {}
+    for effective in [date(2024, 7, 15), date(2020, 1, 15), date(2025, 6, 16)]:
+        note = capped_note(effective, model, vol)
+        note.set_fixings({date(2025, 1, 14): 0.043})  # one business day before the start
+        note.set_eval_date(NOTE_TODAY)
+        notes[effective] = note
+        expected = hand_value(note, c, NOTE_TODAY, model, vol, fixed=running)
+        assert note.dirty_price(c, settlement=NOTE_TODAY) == pytest.approx(expected, rel=1e-13)
+        assert note.npv(c) == note.dirty_price(c, settlement=NOTE_TODAY)
+        assert note.npv(c, future_only=False) > note.npv(c) or effective > NOTE_TODAY
+    seasoned = [notes[date(2024, 7, 15)], notes[date(2020, 1, 15)]]
+    assert seasoned[0].npv(c) == seasoned[1].npv(c)
+    # Through the solver's risk and a callable bond's npv alike.
+    assert (instruments.PyCallableBond(seasoned[1], [(date(2027, 1, 15), 150.0)]).npv(c)
+            == seasoned[0].npv(c))
+
+
+def test_a_coupon_fixed_before_its_period_starts_is_only_bounded():
+    # Today is 2025-04-14: the coupon from tomorrow, 2025-04-15, fixed today at 4.3%, pays the
+    # cap's 4.1% with no option value left; the later ones keep theirs.
+    today = date(2025, 4, 14)
+    c = note_curve(today)
+    note = capped_note(date(2024, 7, 15))
+    note.set_fixings({date(2025, 1, 14): 0.043, today: 0.043})
+    note.set_eval_date(today)
+    fixed = {date(2025, 1, 15): 0.043, date(2025, 4, 15): 0.043}
+    expected = hand_value(note, c, today, "black76", 0.3, fixed=fixed)
+    assert note.npv(c) == pytest.approx(expected, rel=1e-13)
+    assert note.dirty_price(c) == note.npv(c)

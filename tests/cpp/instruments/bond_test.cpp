@@ -260,11 +260,13 @@ TEST(BondCashflows, FloatingCouponsUseFixingsElseTheCurve) {
 }
 
 TEST(BondCashflows, CappedFlooredValuesOptionsOnlyBeforeThePeriodStarts) {
-  const auto curve = test_curve();
+  // Today, the curve's first date, is the second period's start.
+  const Date today = ymd(2025, 4, 15);
+  const auto curve = cashflows::testing::make_curve({today, ymd(2025, 10, 2), ymd(2026, 7, 2)},
+                                                    {1.0, 0.97702, 0.95571});
   const BondInstrument b = capped(0.02, 0.01);
   const auto& d = data<CappedFlooredData>(b);
-  const Date as_of = ymd(2025, 4, 15);  // The second period's start.
-  const auto flows = bond_cashflows(b.variant, as_of, b.termination, &curve, 100.0);
+  const auto flows = bond_cashflows(b.variant, today, b.termination, &curve, 100.0);
   ASSERT_EQ(flows.size(), 4u);
   // The second period has started: intrinsic limits only.
   const auto& p1 = d.periods[1];
@@ -273,24 +275,38 @@ TEST(BondCashflows, CappedFlooredValuesOptionsOnlyBeforeThePeriodStarts) {
   // The third: F minus the caplet plus the floorlet, both on the uncapped F.
   const auto& p2 = d.periods[2];
   const double f2 = f64(curve.forward_rate(p2.start, p2.end)) + 0.005;
-  const double t = static_cast<double>(days_between(as_of, p2.start)) / 365.0;
+  const double t = static_cast<double>(days_between(today, p2.start)) / 365.0;
   const double c = f2 - f64(models::black76_caplet(f2, true, 0.02, 0.2, t)) +
                    f64(models::black76_caplet(f2, false, 0.01, 0.2, t));
   EXPECT_EQ(f64(flows[1].amount), (c * 100.0) * p2.dcf);
+  // The flows after the effective date keep today's clock: the same options on the third
+  // coupon, the second's bounds.
+  const auto from_issue = bond_cashflows(b.variant, b.effective, b.termination, &curve, 100.0);
+  ASSERT_EQ(from_issue.size(), 5u);
+  EXPECT_EQ(f64(from_issue[1].amount), f64(flows[0].amount));
+  EXPECT_EQ(f64(from_issue[2].amount), f64(flows[1].amount));
+  // A coupon fixed before its period starts (one business day before, on Monday 14 July) is
+  // only bounded: 3.5% capped at 2%.
+  BondInstrument fixed = b;
+  set_fixings(fixed, {{ymd(2025, 7, 14), 0.03}});
+  const auto fixed_flows = bond_cashflows(fixed.variant, today, fixed.termination, &curve, 100.0);
+  EXPECT_EQ(f64(fixed_flows[1].amount), (0.02 * 100.0) * p2.dcf);
   const BondInstrument unfixed = capped(0.05, std::nullopt);
   EXPECT_EQ(internal_message([&] {
-              (void)bond_cashflows(unfixed.variant, as_of, unfixed.termination, nullptr, 100.0);
+              (void)bond_cashflows(unfixed.variant, today, unfixed.termination, nullptr, 100.0);
             }),
             "CappedFloored needs curve for forward rates");
 }
 
 // The unfixed coupons of each floating kind carry the derivatives of the curve's forward rates,
 // with the real parts that a float curve gives (a Dual2 curve's forward rates may differ from
-// the float curve's in the last bit); fixings, a bound that holds a started coupon
+// the float curve's in the last bit); fixings, a bound that holds a fixed coupon
 // and the redemption stay plain floats, and on a float curve every amount is a plain float.
 TEST(BondCashflows, ForecastCouponsCarryTheCurveDerivatives) {
   BondInstrument note = frn();
   set_fixings(note, {{ymd(2025, 1, 2), 0.03}});  // the first coupon only
+  BondInstrument capped_first = capped(0.031, 0.029);
+  set_fixings(capped_first, {{ymd(2025, 1, 14), 0.03}});  // 3.5% with the spread
   struct Case {
     BondInstrument bond;
     std::size_t forecast;  // the coupons read on the curve with derivatives
@@ -298,7 +314,7 @@ TEST(BondCashflows, ForecastCouponsCarryTheCurveDerivatives) {
   const Case cases[] = {
       {note, 3},
       {sub_period_frn(), 2},
-      {capped(0.031, 0.029), 3},  // the started first coupon capped at 3.1 %
+      {capped_first, 3},  // the fixed first coupon capped at 3.1 %
       {capped(0.08, 0.01, Frequency::Monthly, models::VolModel::Bachelier), 4},
   };
   const auto on_floats = test_curve(0);

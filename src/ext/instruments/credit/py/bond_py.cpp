@@ -458,6 +458,12 @@ void register_bond(nb::handle module) {
           "`set_eval_date` moves it: set it to today to value a seasoned bond today. `variant`: " +
           quoted_names(bond_kind_names()) +
           ". Warning: a yield or spread whose search fails is reported as 0.0.") +
+      "\n\n" +
+      fill(
+          "A capped/floored note values its cap and floor on each coupon still to be fixed as "
+          "PyCapFloor does: option times are the act/365F years from the discount curve's "
+          "first date, today, to the period's start, whenever the note was issued; a coupon "
+          "whose period has started, or whose rate is fixed (set_fixings), is only bounded.") +
       "\n\n"
       "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
       "receives its coupon. Settled in that window, the accrued interest is negative and\n"
