@@ -54,6 +54,9 @@ class CapletClock {
   Date today_;
 };
 
+/// Refuses a negative caplet volatility, naming `vol`; zero is allowed (the intrinsic value).
+Result<void> check_vol(double vol);
+
 /// Returns the Black-76 caplet (`is_cap`) or floorlet value of a forward `forward` struck at
 /// `strike` (both decimals), with lognormal volatility `vol` and `time` years to fixing. At or
 /// after expiry (time <= 0) it is the intrinsic value, the float 0.0 when out of the money.
