@@ -29,6 +29,18 @@ def seasoned_10y():
              convention="30360")
 
 
+def fixed_to(bond, last):
+    """The floating bond with a 4% fixing on every day up to `last`: each coupon that has
+    started by then is fixed (its accrual runs at the fixing), the later ones forecast."""
+    day = date(2019, 12, 1)
+    fixings = {}
+    while day <= last:
+        fixings[day] = 0.04
+        day = date.fromordinal(day.toordinal() + 1)
+    bond.set_fixings(fixings)
+    return bond
+
+
 SEASONED = {
     "fixed 30/360": seasoned_10y,
     "fixed act365f annual": lambda: B("fixed", date(2021, 3, 1), date(2031, 3, 1), coupon=0.05,
@@ -42,7 +54,8 @@ SEASONED = {
                             amortization_schedule=[(date(2027, 1, 15), 40.0)]),
     "pik": lambda: B("pik_bond", date(2020, 1, 15), date(2030, 1, 15), coupon=0.06,
                      pik_fraction=0.5),
-    "floating": lambda: B("frn", date(2020, 1, 15), date(2030, 1, 15), spread=0.002),
+    "floating": lambda: fixed_to(B("frn", date(2020, 1, 15), date(2030, 1, 15), spread=0.002),
+                                 date(2026, 3, 20)),
 }
 # Today, a coupon date, and a date inside a later coupon period.
 EVAL_DATES = [TODAY, date(2025, 7, 15), date(2026, 3, 20)]
@@ -340,3 +353,59 @@ def test_a_coupon_fixed_before_its_period_starts_is_only_bounded():
     expected = hand_value(note, c, today, "black76", 0.3, fixed=fixed)
     assert note.npv(c) == pytest.approx(expected, rel=1e-13)
     assert note.dirty_price(c) == note.npv(c)
+
+
+# A 1% spread note (and a capped one whose bounds do not bind, and one capped at 4.5%), act/360,
+# settled 47 days into its second coupon period, 2025-04-15 to 2025-07-15: the coupon accrues its
+# fixing plus the spread.
+RUNNING_NOTES = {
+    "frn": (lambda: B("frn", date(2025, 1, 15), date(2028, 1, 15), spread=0.01, frequency="q",
+                      convention="act360"), 0.05),
+    "capped": (lambda: B("capped_floored", date(2025, 1, 15), date(2028, 1, 15), spread=0.01,
+                         frequency="q", convention="act360", cap_rate=0.06, floor_rate=0.0,
+                         vol=0.2), 0.05),
+    "capped binding": (lambda: B("capped_floored", date(2025, 1, 15), date(2028, 1, 15),
+                                 spread=0.01, frequency="q", convention="act360",
+                                 cap_rate=0.045, vol=0.2), 0.045),
+}
+PERIOD_START, SETTLED = date(2025, 4, 15), date(2025, 6, 1)
+# Every figure that takes the accrued interest at the settlement.
+ACCRUING = [
+    ("accrued_interest", lambda b, c: b.accrued_interest(SETTLED)),
+    ("price", lambda b, c: b.price(c, settlement=SETTLED)),
+    ("ytm", lambda b, c: b.ytm(99.0, SETTLED)),
+    ("z_spread", lambda b, c: b.z_spread(c, 99.0, settlement=SETTLED)),
+    ("i_spread", lambda b, c: b.i_spread(SETTLED, c)),
+    ("duration", lambda b, c: b.duration(c, settlement=SETTLED)),
+    ("market-value asw_spread",
+     lambda b, c: b.asw_spread(c, 99.0, "market_value", settlement=SETTLED)),
+]
+
+
+@pytest.mark.parametrize("kind", RUNNING_NOTES)
+def test_a_floating_notes_running_coupon_accrues_its_fixing_plus_the_spread(kind):
+    make, rate = RUNNING_NOTES[kind]
+    c = note_curve(date(2025, 4, 15))
+    note = make()
+    # Settled on the period's start, nothing has accrued and no fixing is needed.
+    assert note.accrued_interest(PERIOD_START) == 0.0
+    assert note.price(c, settlement=PERIOD_START) == note.dirty_price(c, settlement=PERIOD_START)
+    message = (r"^settlement 2025-06-01: the accrued interest runs at the fixing of the coupon "
+               r"period 2025-04-15 to 2025-07-15, and the period has no fixing \(set_fixings\)$")
+    for name, figure in ACCRUING:
+        with pytest.raises(ValueError, match=message):
+            figure(note, c)
+    note.set_eval_date(SETTLED)
+    for name, figure in [("rate", lambda b: b.rate(c)), ("spread", lambda b: b.spread(c)),
+                         ("dv01", lambda b: b.dv01(c))]:
+        with pytest.raises(ValueError, match=message):
+            figure(note)
+    # Fixed at 4% (two business days, or one, before the start): 47 days at its coupon rate.
+    note.set_fixings({date(2025, 4, 11): 0.04, date(2025, 4, 14): 0.04})
+    accrued = rate * 100.0 * 47 / 360
+    assert note.accrued_interest(SETTLED) == pytest.approx(accrued, rel=1e-15)
+    assert note.accrued_interest(SETTLED) == pytest.approx(0.6528 if rate == 0.05 else 0.5875,
+                                                           abs=1e-4)
+    assert note.price(c, settlement=SETTLED) == pytest.approx(
+        note.dirty_price(c, settlement=SETTLED) - accrued, rel=1e-15)
+    assert note.rate(c) == note.price(c, settlement=SETTLED)

@@ -566,7 +566,11 @@ TEST(BondAccrual, FloatingKindsAccrueTheirRateAndAreNeverExDividend) {
   f.ex_div_days = 5;
   const Date s = ymd(2025, 2, 6);
   const double tau = static_cast<double>(days_between(ymd(2025, 1, 6), s)) / 365.0;
-  EXPECT_EQ(accrued_interest(f, s), 0.005 * 100.0 * tau);
+  // Unfixed, the running coupon accrues nothing on its start and cannot accrue inside.
+  EXPECT_EQ(accrued_interest(f, ymd(2025, 1, 6)), 0.0);
+  EXPECT_EQ(internal_message([&] { (void)accrued_interest(f, s); }),
+            "settlement 2025-02-06: the accrued interest runs at the fixing of the coupon period "
+            "2025-01-06 to 2025-04-07, and the period has no fixing (set_fixings)");
   EXPECT_FALSE(is_ex_dividend(f, ymd(2025, 4, 4)));
   set_fixings(f, {{ymd(2025, 1, 2), 0.03}});
   EXPECT_EQ(accrued_interest(f, s), (0.03 + 0.005) * 100.0 * tau);
@@ -578,8 +582,10 @@ TEST(BondAccrual, FloatingKindsAccrueTheirRateAndAreNeverExDividend) {
     set_fixings(c, {{ymd(2025, 1, 14), fixing - 0.005}});
     EXPECT_DOUBLE_EQ(accrued_interest(c, cs), expected * 100.0 * ctau);
   }
-  EXPECT_EQ(internal_message([&] { (void)accrued_interest(sub_period_frn(), s); }),
-            "SubPeriodFRN needs curve for unfixed forward rates");
+  EXPECT_EQ(internal_message([&] {
+              (void)accrued_interest(sub_period_frn(), s);
+            }).rfind("settlement 2025-02-06: the accrued interest compounds every sub-period", 0),
+            0u);
 }
 
 TEST(BondAccrual, ZeroCouponAccretesFromTheIssuePriceAndBillsNever) {
@@ -747,10 +753,14 @@ TEST(BondPricing, SettledBondPricesEveryKindAsTheFlowsOnTheCurve) {
   // The clean price of each kind, at a settlement before the first period and one inside it, on
   // float and Dual nodes: the flows after the settlement summed on the curve, forwarded to the
   // settlement, less the accrued interest. The sub-period note settles only outside its
-  // periods, where no unfixed sub-period enters its accrual.
+  // periods, where no unfixed sub-period enters its accrual; the other floating notes have
+  // their running coupons fixed (at 3% on every day to the settlement).
+  cashflows::Fixings running;
+  for (Date d = ymd(2025, 1, 1); d <= ymd(2025, 5, 20); d = d.next()) running.emplace(d, 0.03);
   for (const int kind : {0, 1}) {
     const auto curve = test_curve(kind);
-    for (const BondInstrument& b : one_of_each_kind()) {
+    for (BondInstrument b : one_of_each_kind()) {
+      set_fixings(b, running);
       for (const Date s : {ymd(2025, 1, 2), ymd(2025, 5, 20)}) {
         if (std::holds_alternative<SubPeriodFRNData>(b.variant) && s > b.effective) continue;
         SCOPED_TRACE(std::to_string(b.variant.index()) + " " + s.to_string());

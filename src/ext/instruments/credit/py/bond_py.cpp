@@ -233,7 +233,7 @@ constexpr Params kAnalyticDeltaParams{"analytic_delta", {required("curves")}};
 // The curve methods read only the discount curve; `curves` is read after every other argument.
 CurvePair curves_of(const Arguments& a) { return parse_curves(a.object("curves")); }
 
-// Refuses a settlement at which the method's accrued interest meets an unfixed sub-period.
+// Refuses a settlement at which the method's accrued interest needs a fixing not given.
 void check_accrual_at(const BondInstrument& bond, Date settlement) {
   value_or_raise(check_accrual_fixings(bond, settlement));
 }
@@ -482,7 +482,10 @@ void register_bond(nb::handle module) {
           "window); flows before `eval_date` are skipped.")
       .method<kSettlementParams, bond_accrued_interest>(
           "The coupon accrued on `settlement`, currency for the face value; negative inside an\n"
-          "ex-dividend window (the part of the coupon the buyer does not receive).")
+          "ex-dividend window (the part of the coupon the buyer does not receive). A floating\n"
+          "coupon accrues at its fixing plus the spread: settled inside a period whose fixing\n"
+          "(or a sub-period's) is not given, this and every price, yield and spread settled\n"
+          "there raise ValueError; settled on the period's start, nothing has accrued.")
       .method<kAccruedDaysParams, bond_accrued_days>(
           "The days accrued on `settlement` in its coupon period.")
       .exclusive_method<kSetFixingsParams, bond_set_fixings>(
