@@ -39,6 +39,7 @@ BUS252_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="bus
 ISDA_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="30e/360isda")
 FIXED_BOND = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
 FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
+CALLABLE = I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)])
 
 
 def ndf(settlement="GBP", **kw):
@@ -207,6 +208,17 @@ CASES = [
                               [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),
      ValueError, r"^the coupon period 2025-01-06 to 2025-07-06 has no fixing, and its flows are "
      r"priced without a curve \(set_fixings\)$"),
+    # A Hull-White model the tree cannot price on; zero volatility stays accepted.
+    ("callable bond negative sigma", lambda: CALLABLE.tree_price(CURVE, 0.03, -1.0),
+     ValueError, r"^sigma must be finite and at least 0, got -1$"),
+    ("callable bond nan sigma", lambda: CALLABLE.oas(CURVE, 100.0, 0.03, math.nan),
+     ValueError, r"^sigma must be finite and at least 0, got NaN$"),
+    ("callable bond infinite sigma", lambda: CALLABLE.vega(CURVE, 0.03, math.inf),
+     ValueError, r"^sigma must be finite and at least 0, got inf$"),
+    ("callable bond nan a", lambda: CALLABLE.effective_duration(CURVE, math.nan, 0.01),
+     ValueError, r"^a must be finite, got NaN$"),
+    ("callable bond infinite a", lambda: CALLABLE.effective_convexity(CURVE, -math.inf, 0.01),
+     ValueError, r"^a must be finite, got -inf$"),
     # Curves.
     ("discount curve one node", lambda: C.DiscountCurve({D0: 1.0}),
      ValueError, r"^nodes: 'log_linear' interpolation needs at least 2 nodes, got 1$"),
