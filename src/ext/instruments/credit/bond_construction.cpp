@@ -289,7 +289,7 @@ Result<void> check_cap_floor_terms(const std::optional<double>& cap_rate,
     return unexpected("CappedFloored requires at least one of cap_rate or floor_rate");
   }
   // A negative volatility would price the options below their intrinsic value; zero gives it.
-  return check_number(vol, NumberRule::NonNegative, "vol");
+  return models::check_vol(vol);
 }
 
 Result<BondInstrument> build_bond(const BondTerms& t, const CappedFlooredTerms& kind) {

@@ -39,9 +39,10 @@ const char* kind_name(NodeKind kind) {
   return "a float";
 }
 
-// Refuses a value of a dual kind other than `kind`, the kind of the first value: `where` names
-// the value ("the value on 2030-01-06", "value 3").
-void refuse_mixed_kinds(nb::handle v, NodeKind kind, const std::string& where) {
+// Refuses a number of a kind other than `kind`, the kind of the first value: `where()` names
+// the value ("the value on 2030-01-06", "value 3"), built only for the message.
+template <class Where>
+void refuse_mixed_kinds(nb::handle v, NodeKind kind, Where where) {
   NodeKind other = NodeKind::Float;
   if (as_dual(v)) {
     other = NodeKind::Dual;
@@ -53,7 +54,7 @@ void refuse_mixed_kinds(nb::handle v, NodeKind kind, const std::string& where) {
   if (other == kind) return;
   raise_value_error(std::string("nodes must all be of one kind (float, Dual or Dual2): the first "
                                 "value is ") +
-                    kind_name(kind) + ", " + where + " " + kind_name(other));
+                    kind_name(kind) + ", " + where() + " " + kind_name(other));
 }
 
 template <class D>
@@ -87,9 +88,9 @@ struct NodeValueList {
   }
 
   // `read_float` reads a float node and raises the caller's own error for anything else; a
-  // value of another number kind than the first is refused as mixed, `where` naming it.
-  template <class ReadFloat>
-  void push(nb::handle v, ReadFloat read_float, const std::string& where) {
+  // value of another number kind than the first is refused as mixed, `where()` naming it.
+  template <class ReadFloat, class Where>
+  void push(nb::handle v, ReadFloat read_float, Where where) {
     refuse_mixed_kinds(v, kind, where);
     switch (kind) {
       case NodeKind::Float:
@@ -138,7 +139,7 @@ Nodes parse_dict(nb::handle dict) {
           if (!r) raise_value_error("Node value must be float, Dual, or Dual2");
           return *r;
         },
-        "the value on " + dates.back().to_string());
+        [&] { return "the value on " + dates.back().to_string(); });
   });
   return std::move(*values).into_nodes(std::move(dates));
 }
@@ -163,7 +164,8 @@ Nodes parse_lists(nb::handle dates_obj, nb::handle values_obj) {
   std::size_t m = 0;
   for_each_item(seq_values, [&](nb::handle item) {
     values.push(
-        item, [](nb::handle x) { return read_float(x, "nodes"); }, "value " + std::to_string(m));
+        item, [](nb::handle x) { return read_float(x, "nodes"); },
+        [&] { return "value " + std::to_string(m); });
     ++m;
   });
   if (m != dates.size()) length_error(m);
