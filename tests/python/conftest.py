@@ -3,7 +3,6 @@
 import contextlib
 import json
 import signal
-import time
 
 import pytest
 
@@ -52,14 +51,11 @@ def node_values(curve):
 
 
 @contextlib.contextmanager
-def keyboard_interrupt_after(seconds):
-    """Raises KeyboardInterrupt from a signal handler `seconds` after entering, as Ctrl-C would
-    while a long native call runs."""
-    def handler(signum, frame):
-        raise KeyboardInterrupt
-
+def signal_every_millisecond(handler):
+    """Runs `handler(signum, frame)` on the main thread for the signals of a timer that fires
+    every millisecond while the block runs."""
     old = signal.signal(signal.SIGALRM, handler)
-    signal.setitimer(signal.ITIMER_REAL, seconds)
+    signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
     try:
         yield
     finally:
@@ -67,15 +63,34 @@ def keyboard_interrupt_after(seconds):
         signal.signal(signal.SIGALRM, old)
 
 
-# A loop interrupted after `INTERRUPT_AFTER` seconds must stop within `STOPPED_WITHIN`; run to
-# its end it lasts `UNSTOPPED`, so a stop check that never fires fails within seconds.
-INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED = 0.2, 3.0, 6.0
+def _native_call(f, args, kwargs):
+    """Calls `f` from a frame that checks for pending signals at its start (its first
+    instruction) and once more when the call returns."""
+    return f(*args, **kwargs)
 
 
-def passes_lasting(seconds, run, probe):
-    """About how many passes `run(n)` makes in `seconds` on this machine, timed on `probe`
-    passes (a run of a few tenths of a second)."""
-    start = time.monotonic()
-    run(probe)
-    per_pass = (time.monotonic() - start) / probe
-    return max(probe, int(seconds / per_pass))
+def interrupted_inside(f, *args, **kwargs):
+    """Calls the native `f(*args, **kwargs)` while a timer signals every millisecond, as Ctrl-C
+    would; returns True when `f` ended in the KeyboardInterrupt that the signal handler raised
+    inside it, False when it returned.
+
+    Python runs a signal handler where the running code checks for signals: the interpreter
+    between instructions, a native call only where it asks (its stop check). The handler counts
+    its runs at the instruction that makes the call and raises on the second: after the call
+    returns that instruction checks once, so the second run comes from a check inside the call,
+    whatever the machine's speed or load. A call that never checks runs to its end."""
+    runs = 0
+
+    def handler(signum, frame):
+        nonlocal runs
+        if frame is not None and frame.f_code is _native_call.__code__ and frame.f_lasti > 0:
+            runs += 1
+            if runs == 2:
+                raise KeyboardInterrupt
+
+    try:
+        with signal_every_millisecond(handler):
+            _native_call(f, args, kwargs)
+    except KeyboardInterrupt:
+        return True
+    return False

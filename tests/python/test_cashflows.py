@@ -420,8 +420,8 @@ def test_fixings_errors(fixings, error, msg):
      "IborPeriod(2024-02-01 -> 2024-05-01, notional=1000000, lag=-3)"),
     (cf.ZeroFixedPeriod(S, E, E, 1e21, 4.5),
      "ZeroFixedPeriod(2024-02-01 -> 2024-05-01, notional=1000000000000000000000, rate=4.5)"),
-    (cf.ZeroFloatPeriod(S, E, E, float("nan"), WEEKENDS, float("-inf")),
-     "ZeroFloatPeriod(2024-02-01 -> 2024-05-01, notional=NaN, spread=-inf)"),
+    (cf.ZeroFloatPeriod(S, E, E, -0.0, WEEKENDS, -1e-3),
+     "ZeroFloatPeriod(2024-02-01 -> 2024-05-01, notional=-0, spread=-0.001)"),
     (cf.CashflowPeriod(date(2025, 1, 2), 100),
      "CashflowPeriod(payment=2025-01-02, notional=100)"),
     # The shortest digits, then zeros: not the binary expansion 99999999999999991611392.

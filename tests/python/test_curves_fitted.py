@@ -1,11 +1,9 @@
 import math
-import time
 from datetime import date, timedelta
 
 import pytest
 
-from conftest import (INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED, keyboard_interrupt_after,
-                      passes_lasting)
+from conftest import interrupted_inside
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
 
@@ -201,23 +199,14 @@ def test_instruments_price_on_a_fitted_curve():
 def test_a_signal_stops_a_smith_wilson_fit_within_its_pass():
     # A Smith-Wilson curve has a parameter per bond: one pass over 120 bonds builds 240 candidate
     # curves, each solving a 120 x 120 system, for some seconds. The stop is asked per parameter,
-    # so the interrupt is answered long before the one pass allowed would end.
+    # so the interrupt ends the one pass allowed.
     n = 120
     bonds = [I.PyBondInstrument("fixed", date(2023, 7, 15), date(2025 + k // 4, 1 + 3 * (k % 4), 15),
                                 coupon=0.03) for k in range(n)]
-    start = time.monotonic()
-    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.2):
-        FBC(bonds, [100.0] * n, SETTLE, "SW", ufr=0.042, alpha=0.1, max_iter=1, func_tol=0.0)
-    assert time.monotonic() - start < 1.0
+    assert interrupted_inside(FBC, bonds, [100.0] * n, SETTLE, "SW", ufr=0.042, alpha=0.1,
+                              max_iter=1, func_tol=0.0)
 
 
 def test_a_signal_stops_the_fit():
-    # A tolerance no iteration meets: without a stop the fit runs to max_iter.
-    def fit(passes):
-        return FBC(BONDS, PRICES, SETTLE, max_iter=passes, func_tol=0.0)
-
-    passes = passes_lasting(UNSTOPPED, fit, 50_000)
-    start = time.monotonic()
-    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(INTERRUPT_AFTER):
-        fit(passes)
-    assert time.monotonic() - start < STOPPED_WITHIN
+    # A tolerance no iteration meets: without a stop the fit runs to max_iter, some seconds.
+    assert interrupted_inside(FBC, BONDS, PRICES, SETTLE, max_iter=1_000_000, func_tol=0.0)

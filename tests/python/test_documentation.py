@@ -89,6 +89,15 @@ def test_units_of_spreads():
         -10.0, abs=1e-6)
 
 
+def test_forward_curve_nodes_are_rates_per_day():
+    assert "| `ForwardCurve` node values | decimal per calendar day" in section("Units")
+    # A node of 0.03 a day: 1,095% a year, as the continuously compounded zero rate.
+    curve = curves.ForwardCurve({BASE: 0.03})
+    assert curve.zero_rate(BASE, date(2026, 1, 2)) == pytest.approx(10.95, rel=1e-14)
+    assert curve.discount_factor(date(2026, 1, 2)) == pytest.approx(math.exp(-0.03 * 365),
+                                                                   rel=1e-14)
+
+
 @pytest.mark.parametrize("make", [lambda: C, fra, cds])
 def test_objects_are_neither_pickled_nor_copied(make):
     obj = make()

@@ -8,6 +8,7 @@ from datetime import date
 
 import pytest
 
+from conftest import is_internal_error
 from korb._korb_ext import autodiff
 from korb._korb_ext import calendar as K
 from korb._korb_ext import cashflows as CF
@@ -986,127 +987,425 @@ CASES = [
          {"ufr": 0.04, "alpha": 0.1, "maturities": [1e300], "zeta": [0.0],
           "convention": "Act365F", "base_date": "2025-01-01", "id": ""})).shift(1.0),
      ValueError, r"^maturity moves 2025-01-01 by 9223372036854775807 days, outside the dates "),
+    # An instrument, period or leg that ends before it starts (one day stays accepted).
+    ("deposit termination before effective",
+     lambda: I.PyDeposit(date(2025, 3, 3), date(2025, 2, 3), 0.03),
+     ValueError, r"^termination 2025-02-03 is before effective 2025-03-03$"),
+    ("fra termination before effective",
+     lambda: I.PyForwardRateAgreement(date(2025, 3, 3), date(2025, 2, 3)),
+     ValueError, r"^termination 2025-02-03 is before effective 2025-03-03$"),
+    ("future termination before effective",
+     lambda: I.PyIRFuture(date(2025, 3, 3), date(2025, 2, 3), 97.0),
+     ValueError, r"^termination 2025-02-03 is before effective 2025-03-03$"),
+    ("zero coupon swap termination before effective",
+     lambda: I.PyZeroCouponSwap(date(2025, 3, 3), date(2025, 2, 3)),
+     ValueError, r"^termination 2025-02-03 is before effective 2025-03-03$"),
+    ("bill termination before effective", lambda: I.PyBondInstrument("bill", D1, D0),
+     ValueError, r"^termination 2025-01-06 is before effective 2026-01-06$"),
+    ("zero coupon bond termination before effective",
+     lambda: I.PyBondInstrument("zero_coupon", D1, D0),
+     ValueError, r"^termination 2025-01-06 is before effective 2026-01-06$"),
+    ("fixed period end before start", lambda: CF.FixedPeriod(D1, D0, D1, 1e6, 3.0),
+     ValueError, r"^end 2025-01-06 is before start 2026-01-06$"),
+    ("float period end before start", lambda: CF.FloatPeriod(D1, D0, D1, 1e6, WEEKENDS),
+     ValueError, r"^end 2025-01-06 is before start 2026-01-06$"),
+    ("ibor period end before start", lambda: CF.IborPeriod(D1, D0, D1, 1e6, WEEKENDS),
+     ValueError, r"^end 2025-01-06 is before start 2026-01-06$"),
+    ("zero fixed period end before start", lambda: CF.ZeroFixedPeriod(D1, D0, D1, 1e6, 3.0),
+     ValueError, r"^end 2025-01-06 is before start 2026-01-06$"),
+    ("zero float period end before start",
+     lambda: CF.ZeroFloatPeriod(D1, D0, D1, 1e6, WEEKENDS),
+     ValueError, r"^end 2025-01-06 is before start 2026-01-06$"),
+    ("zero fixed leg end before start", lambda: CF.ZeroFixedLeg(D1, D0, D1, 3.0, 1e6),
+     ValueError, r"^end 2025-01-06 is before start 2026-01-06$"),
+    ("zero float leg end before start", lambda: CF.ZeroFloatLeg(D1, D0, D1, 1e6, WEEKENDS),
+     ValueError, r"^end 2025-01-06 is before start 2026-01-06$"),
+    # Amortization that no period pays or that repays more than the notional.
+    ("amortizing bond repayment off the coupon dates",
+     lambda: I.PyBondInstrument("amortizing_bond", D0, date(2028, 1, 6), coupon=0.04,
+                                amortization_schedule=[(date(2026, 6, 15), 20.0)]),
+     ValueError, r"^amortization_schedule item 0 is dated 2026-06-15, which is not a coupon "
+     r"payment date of the bond; the one before is 2026-01-06; the one after is 2026-07-06$"),
+    ("amortizing bond repayment on the effective date",
+     lambda: I.PyBondInstrument("amortizing_bond", D0, date(2028, 1, 6), coupon=0.04,
+                                amortization_schedule=[(D1, 20.0), (D0, 20.0)]),
+     ValueError, r"^amortization_schedule item 1 is dated 2025-01-06, which is not a coupon "
+     r"payment date of the bond; the one after is 2025-07-06$"),
+    ("amortizing bond repays more than the face",
+     lambda: I.PyBondInstrument("amortizing_bond", D0, date(2028, 1, 6), coupon=0.04,
+                                amortization_schedule=[(D1, 80.0), (date(2027, 1, 6), 80.0)]),
+     ValueError, r"^amortization_schedule repays more than face_value 100: the outstanding "
+     r"notional after 2027-01-06 would be -60$"),
+    ("swap constant amortization past the notional",
+     lambda: I.PyInterestRateSwap(D0, date(2030, 1, 6), "a", 3.0, amortization="constant_1e12"),
+     ValueError, r"^amortization repays 1000000000000 a period, which takes the notional 1000000 "
+     r"past zero: period 2 of 5 would have -999999000000$"),
+    ("ois percentage amortization past the notional",
+     lambda: I.PyOvernightIndexedSwap(D0, date(2030, 1, 6), "a", 3.0,
+                                      float_amortization="percentage_200"),
+     ValueError, r"^float_amortization repays 200% of the notional left a period, which takes "
+     r"the notional 1000000 past zero: period 2 of 5 would have -1000000$"),
+    ("paid swap amortization past the notional",
+     lambda: I.PyInterestRateSwap(D0, date(2030, 1, 6), "a", 3.0, notional=-1e6,
+                                  fixed_amortization="constant_-300000"),
+     ValueError, r"^fixed_amortization repays -300000 a period, which takes the notional -1000000 "
+     r"past zero: period 5 of 5 would have 200000$"),
+    ("ndirs amortization past the notional", lambda: ndirs(amortization="constant_400000"),
+     ValueError, r"^amortization repays 400000 a period, which takes the notional 1000000 past "
+     r"zero: period 4 of 8 would have -200000$"),
+    ("fixed leg amortization past the notional",
+     lambda: CF.FixedLeg(K.Schedule(D0, date(2027, 1, 6), "q"), 3.0, 1e6,
+                         amortization="percentage_200"),
+     ValueError, r"^amortization repays 200% of the notional left a period, which takes the "
+     r"notional 1000000 past zero: period 2 of 8 would have -1000000$"),
+    ("float leg amortization past the notional",
+     lambda: CF.FloatLeg(K.Schedule(D0, date(2027, 1, 6), "q"), 1e6, WEEKENDS,
+                         amortization="constant_1e12"),
+     ValueError, r"^amortization repays 1000000000000 a period"),
+    # Numbers a figure needs finite: the rule names the argument.
+    ("bond coupon not finite", lambda: I.PyBondInstrument("fixed", D0, D1, coupon=math.nan),
+     ValueError, r"^coupon must be finite, got NaN$"),
+    ("bond face value not finite",
+     lambda: I.PyBondInstrument("fixed", D0, D1, coupon=0.03, face_value=math.inf),
+     ValueError, r"^face_value must be finite, got inf$"),
+    ("frn spread not finite", lambda: I.PyBondInstrument("frn", D0, D1, spread=-math.inf),
+     ValueError, r"^spread must be finite, got -inf$"),
+    ("pik fraction not finite",
+     lambda: I.PyBondInstrument("pik_bond", D0, D1, coupon=0.05, pik_fraction=math.nan),
+     ValueError, r"^pik_fraction must be finite, got NaN$"),
+    ("capped note cap not finite",
+     lambda: I.PyBondInstrument("capped_floored", D0, D1, cap_rate=math.nan, vol=0.2),
+     ValueError, r"^cap_rate must be finite, got NaN$"),
+    ("step-up rate not finite",
+     lambda: I.PyBondInstrument("step_up_bond", D0, D1, coupon_rates=[(D0, 0.02), (D1, math.inf)]),
+     ValueError, r"^coupon_rates must be finite: item 1 is inf$"),
+    ("bond fixing not finite",
+     lambda: I.PyBondInstrument("frn", D0, D1).set_fixings({D0: 0.03, D1: math.nan}),
+     ValueError, r"^fixings must be finite: 2026-01-06 is NaN$"),
+    ("callable bond call price not finite",
+     lambda: I.PyCallableBond(FIXED_BOND, [(D1, math.nan)]),
+     ValueError, r"^call_schedule must be finite: item 0 is NaN$"),
+    ("callable bond put price not finite",
+     lambda: I.PyCallableBond(FIXED_BOND, [], [(D1, 100.0), (date(2027, 1, 6), math.inf)]),
+     ValueError, r"^put_schedule must be finite: item 1 is inf$"),
+    ("asset swap dirty price not finite",
+     lambda: I.PyAssetSwap(FIXED_BOND, "market_value", dirty_price=math.nan),
+     ValueError, r"^dirty_price must be finite, got NaN$"),
+    ("deposit rate not finite", lambda: I.PyDeposit(D0, D1, math.nan),
+     ValueError, r"^rate must be finite, got NaN$"),
+    ("fra fixed rate not finite", lambda: I.PyForwardRateAgreement(D0, D1, fixed_rate=math.inf),
+     ValueError, r"^fixed_rate must be finite, got inf$"),
+    ("future price not finite", lambda: I.PyIRFuture(D0, D1, math.nan),
+     ValueError, r"^price must be finite, got NaN$"),
+    ("future tick size not finite", lambda: I.PyIRFuture(D0, D1, 97.0, tick_size=math.inf),
+     ValueError, r"^tick_size must be finite, got inf$"),
+    ("swap notional not finite", lambda: I.PyInterestRateSwap(D0, D1, notional=math.inf),
+     ValueError, r"^notional must be finite, got inf$"),
+    ("ois spread not finite", lambda: I.PyOvernightIndexedSwap(D0, D1, spread=math.nan),
+     ValueError, r"^spread must be finite, got NaN$"),
+    ("zero coupon swap rate not finite", lambda: I.PyZeroCouponSwap(D0, D1, math.nan),
+     ValueError, r"^fixed_rate must be finite, got NaN$"),
+    ("basis swap spread not finite", lambda: I.PySingleBasisSwap(D0, D1, spread=math.inf),
+     ValueError, r"^spread must be finite, got inf$"),
+    ("cap strike not finite", lambda: I.PyCapFloor(D0, D1, strike=math.nan, vol=0.2),
+     ValueError, r"^strike must be finite, got NaN$"),
+    ("cds recovery rate not finite",
+     lambda: I.CreditDefaultSwap(D0, date(2030, 3, 20), recovery_rate=math.nan),
+     ValueError, r"^recovery_rate must be finite, got NaN$"),
+    ("cds premium not finite",
+     lambda: I.CreditDefaultSwap(D0, date(2030, 3, 20), fixed_rate=math.inf),
+     ValueError, r"^fixed_rate must be finite, got inf$"),
+    ("fx forward notional not finite", lambda: I.FXForward("eurusd", math.nan, D1),
+     ValueError, r"^notional must be finite, got NaN$"),
+    ("ndf contracted rate not finite", lambda: I.NDF("eurusd", 1e6, D1, "USD", math.inf),
+     ValueError, r"^contracted_rate must be finite, got inf$"),
+    ("ndf fixing not finite", lambda: ndf(fx_fixing=math.nan),
+     ValueError, r"^fx_fixing must be finite, got NaN$"),
+    ("xcs fx rate not finite",
+     lambda: I.CrossCurrencySwap(D0, date(2027, 1, 6), initial_fx_rate=math.inf),
+     ValueError, r"^initial_fx_rate must be finite, got inf$"),
+    ("xcs fixed rate not finite",
+     lambda: I.CrossCurrencySwap(D0, date(2027, 1, 6), fixed_rate=math.nan),
+     ValueError, r"^fixed_rate must be finite, got NaN$"),
+    ("ndxcs notional not finite", lambda: I.NDXCS(D0, date(2027, 1, 6), leg2_notional=math.nan),
+     ValueError, r"^leg2_notional must be finite, got NaN$"),
+    ("ndxcs fixing not finite",
+     lambda: I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings={D1: math.inf}),
+     ValueError, r"^nd_fx_fixings must be finite: 2026-01-06 is inf$"),
+    ("ndirs fixed rate not finite",
+     lambda: I.NDIRS(D0, date(2027, 1, 6), "q", math.nan, 1e6, "act360", "act360",
+                     "rfr_payment_delay", 0.0, "usd", "usdbrl", "BRL"),
+     ValueError, r"^fixed_rate must be finite, got NaN$"),
+    ("ndirs fixing not finite", lambda: ndirs(fx_fixings={D1: math.nan}),
+     ValueError, r"^fx_fixings must be finite: 2026-01-06 is NaN$"),
+    ("fixed period rate not finite", lambda: CF.FixedPeriod(D0, D1, D1, 1e6, math.nan),
+     ValueError, r"^fixed_rate must be finite, got NaN$"),
+    ("float period spread not finite",
+     lambda: CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS, spread=math.inf),
+     ValueError, r"^spread must be finite, got inf$"),
+    ("cashflow period notional not finite", lambda: CF.CashflowPeriod(D1, math.nan),
+     ValueError, r"^notional must be finite, got NaN$"),
+    ("fixed leg rate not finite",
+     lambda: CF.FixedLeg(K.Schedule(D0, date(2027, 1, 6), "q"), math.inf, 1e6),
+     ValueError, r"^fixed_rate must be finite, got inf$"),
+    ("zero float leg notional not finite",
+     lambda: CF.ZeroFloatLeg(D0, D1, D1, math.nan, WEEKENDS),
+     ValueError, r"^notional must be finite, got NaN$"),
+    ("float period fixing not finite",
+     lambda: CF.FloatPeriod(D0, D1, D1, 1e6, WEEKENDS).npv(CURVE, {D0: math.inf}),
+     ValueError, r"^fixings must be finite: 2025-01-06 is inf$"),
+    ("ibor period fixing not finite",
+     lambda: CF.IborPeriod(D0, D1, D1, 1e6, WEEKENDS).npv(CURVE, {date(2025, 1, 2): math.nan}),
+     ValueError, r"^fixings must be finite: 2025-01-02 is NaN$"),
+    ("float leg fixing not finite",
+     lambda: CF.FloatLeg(K.Schedule(D0, date(2027, 1, 6), "q"), 1e6, WEEKENDS).cashflows(
+         CURVE, {D0: 0.03, date(2025, 1, 7): math.nan}),
+     ValueError, r"^fixings must be finite: 2025-01-07 is NaN$"),
+    # A price at or below zero (or not finite) starts no yield or spread search.
+    ("bill z-spread of a zero price",
+     lambda: I.PyBondInstrument("bill", D0, D1).z_spread(CURVE, 0.0),
+     ValueError, r"^clean_price must be finite and above 0, got 0$"),
+    ("ytm of a negative price", lambda: FIXED_BOND.ytm(-50.0, D1),
+     ValueError, r"^clean_price must be finite and above 0, got -50$"),
+    ("ytm of a price not finite", lambda: FIXED_BOND.ytm(math.nan, D1),
+     ValueError, r"^clean_price must be finite and above 0, got NaN$"),
+    ("asw spread of a zero price", lambda: FIXED_BOND.asw_spread(CURVE, 0.0, "market_value"),
+     ValueError, r"^clean_price must be finite and above 0, got 0$"),
+    ("oas of a zero price",
+     lambda: I.PyCallableBond(FIXED_BOND, [(D1, 100.0)]).oas(CURVE, 0.0, 0.03, 0.01),
+     ValueError, r"^market_price must be finite and above 0, got 0$"),
+    ("price from a yield not finite", lambda: FIXED_BOND.price_from_ytm(math.inf, D1),
+     ValueError, r"^ytm must be finite, got inf$"),
+    # A solver with nothing to calibrate.
+    ("solver weights all zero",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0), (I.PyDeposit(D0, D1), 3.0)],
+                        weights=[0.0, 0.0]),
+     ValueError, r"^weights are all 0: at least one instrument must have a weight above 0$"),
+    ("solver document weights all zero",
+     lambda: S.PySolver.from_json(json.dumps({**json.loads(
+         S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).to_json()), "weights": [0.0]})),
+     ValueError, r"^weights are all 0: at least one instrument must have a weight above 0"),
+    ("solver target not finite",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0), (I.PyDeposit(D0, D1), math.nan)]),
+     ValueError, r"^the target of instruments\[1\] must be finite, got NaN$"),
+    ("bootstrap target not finite",
+     lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1), "target": math.inf}], 0),
+     ValueError, r"^the target of instruments\[0\] must be finite, got inf$"),
+    # An objective that fails ends a root search naming the failure.
+    ("brent objective raises", lambda: N.brent_solve(lambda x: 1 / 0, 0, 2),
+     ValueError, r"^brent_solve: f raised ZeroDivisionError: division by zero$"),
+    ("brent objective raises inside the bracket",
+     lambda: N.brent_solve(lambda x: x - 0.3 if x <= 0.9 else 1 / 0, 0.0, 1.0),
+     ValueError, r"^brent_solve: f raised ZeroDivisionError: division by zero$"),
+    ("brent objective not callable", lambda: N.brent_solve(None, 0, 2),
+     ValueError, r"^brent_solve: f raised TypeError: 'NoneType' object is not callable$"),
+    ("brent objective of the wrong arity", lambda: N.brent_solve(lambda: 0.0, 0, 2),
+     ValueError, r"^brent_solve: f raised TypeError: .*takes 0 positional arguments but 1 was "
+     r"given$"),
+    ("brent objective not a float", lambda: N.brent_solve(lambda x: "text", 0, 2),
+     TypeError, r"^brent_solve: the value from f is not a float: TypeError: must be real number, "
+     r"not str$"),
 ]
 
 
 @pytest.mark.parametrize("make, error, message", [c[1:] for c in CASES],
                          ids=[c[0] for c in CASES])
 def test_a_callers_mistake_is_a_catchable_error_naming_the_input(make, error, message, capfd):
-    with pytest.raises(error, match=message):
+    with pytest.raises(error, match=message) as raised:
         make()
-    try:
-        make()
-    except Exception:  # noqa: BLE001 - the point: an ordinary handler catches it
-        pass
+    # Of the class the row names, not a subclass of it; an Exception, which the internal error
+    # is not; raised without a cause of the library's own, and with nothing on standard error.
+    assert type(raised.value) is error
+    assert isinstance(raised.value, Exception) and not is_internal_error(raised.value)
+    assert raised.value.__cause__ is None
     assert capfd.readouterr().err == ""
 
 
-def test_inputs_that_need_nothing_refused_still_price():
-    # An NDF with a fixing settled in a pair currency reads no spot: rates without the pair do.
-    gbp = F.FXRates({"gbpjpy": 190.0}, D0)
-    fixed = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2)
-    assert fixed.npv(CURVE, CURVE, gbp) == fixed.npv(CURVE, CURVE, EURUSD)
-    # A cross-currency swap in one currency text converts at 1.0 and needs no pair.
-    same = xcs("USD", "USD")
-    assert same.npv(CURVE, CURVE, CURVE, CURVE, gbp) == same.npv(CURVE, CURVE, CURVE, CURVE,
-                                                                 EURUSD)
-    # One node answers a forward curve and a credit curve; a union may lose every business day.
-    assert C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0
-    assert C.CreditImpliedCurve({D0: 0.02}).discount_factor(D1) > 0.0
-    # A year fraction that needs no calendar or termination date still answers: a discount
-    # curve's discount factors, a rate not ending on February's last day, a cap whose caplets
-    # were all paid before the curve starts.
-    bus = C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="bus252")
-    assert bus.discount_factor(D1) == 0.97
-    isda = C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="30e/360isda")
-    assert isda.zero_rate(FEB_END, D1) > 0.0
-    fwd = C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda")
-    assert fwd.forward_rate(FEB_END, D1) > 0.0
-    assert C.ForwardCurve({D0: 0.02}, convention="bus252").discount_factor(D1) > 0.0
-    # A turn-of-year curve takes a year fraction only over the turns before the date.
-    toy = C.TurnOfYearCurve(CURVE.to_json(), {D1: 5.0}, convention="bus252")
-    assert toy.discount_factor(D1) == CURVE.discount_factor(D1)
-    # A credit curve's survival is 1.0 without a year fraction on or before its first date.
-    assert C.CreditImpliedCurve({D1: 0.02}, convention="bus252").survival_probability(D0) == 1.0
-    late = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
-    assert I.PyCapFloor(D0, D1, convention="bus252").npv(late, late) == 0.0
-    # The figures of an FRA, a deposit and a future that take no year fraction of theirs.
-    fra = I.PyForwardRateAgreement(D0, D1, fixed_rate=3.0, convention="bus252")
-    assert fra.rate(CURVE) == CURVE.forward_rate(D0, D1) and fra.spread(CURVE) == 0.0
-    assert I.PyDeposit(D0, FEB_END, convention="30e/360isda").spread(CURVE) == 0.0
-    future = I.PyIRFuture(D0, D1, 97.0, convention="bus252")
-    assert future.rate(CURVE) == CURVE.forward_rate(D0, D1) and future.spread(CURVE) == 0.0
-    # A credit default swap's recovery risk takes no premium; accrued and jtd outside its periods
-    # take no year fraction, nor a 30e/360isda accrual to another day than February's last.
-    cds = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="bus252")
-    assert math.isfinite(cds.analytic_rec_risk(CURVE, HAZARD))
-    assert cds.accrued(date(2028, 1, 6)) == 0.0 and cds.jtd(date(2028, 1, 6)) == cds.ead()
-    isda_cds = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda")
-    assert isda_cds.accrued(date(2025, 3, 3)) > 0.0
-    # A curve whose rates need a calendar still discounts: a discount curve's discount factors
-    # and a discount composite's take no year fraction, and the rate of a composite takes its
-    # first member's. A line composite's discount factor counts a year fraction it cannot take
-    # as zero.
-    assert FIXED_BOND.npv(BUS252_CURVE) == FIXED_BOND.npv(CURVE)
-    fixed_leg = CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6)
-    assert fixed_leg.npv(BUS252_CURVE) == fixed_leg.npv(CURVE)
-    assert (C.CompositeCurve([CURVE, BUS252_CURVE]).zero_rate(D0, D1)
-            == C.CompositeCurve([CURVE, CURVE]).zero_rate(D0, D1))
-    assert C.CompositeCurve([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")]
-                            ).discount_factor(D1) == 1.0
-    assert C.IRImpliedCurve(BUS252_CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1) == \
-        C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1)
-    # A 30e/360isda fit and its queries away from February's last day; a solver of an FRA or a
-    # future, whose rates take no year fraction of theirs, and of a 30e/360isda curve whose
-    # instruments end elsewhere.
-    fitted = C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="30e/360isda")
-    assert fitted.zero_rate(D0, D1) == fitted.curve().zero_rate(D0, D1)
-    S.PySolver([CURVE], [(I.PyForwardRateAgreement(D0, FEB_END, convention="30e/360isda"), 3.0),
-                         (I.PyIRFuture(D0, D1, 97.0, convention="bus252"), 3.0)]).iterate()
-    S.PySolver([ISDA_CURVE], [(I.PyDeposit(D0, date(2025, 7, 7)), 3.0)]).iterate()
-    # A deposit's value takes only the discount factors, which the day count does not change.
-    deposit = I.PyDeposit(D0, date(2025, 7, 7), 0.03)
-    assert S.PySolver([ISDA_CURVE], [(deposit, 3.0)]).delta(deposit, [[1.0]]) == S.PySolver(
-        [CURVE], [(deposit, 3.0)]).delta(deposit, [[1.0]])
-    # Second-order curves price where no FX rate is read and one curve is: a swap in one
-    # currency, an NDF fixed and settled in a pair currency.
-    same = xcs("USD", "USD")
-    assert type(same.npv(DUAL2_CURVE, CURVE, DUAL2_CURVE, CURVE, EURUSD)).__name__ == "Dual2"
-    assert type(I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).npv(
-        DUAL2_CURVE, DUAL_CURVE, EURUSD)).__name__ == "Dual"
-    # ... and where each row reads curves of one kind: an NDF's fixed rows, each leg of a swap,
-    # a non-deliverable swap fixed on every payment date, a curve implied in one currency.
-    fixed_rows = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2).cashflows(
-        DUAL2_CURVE, DUAL_CURVE, EURUSD)
-    assert [type(r.npv).__name__ for r in fixed_rows] == ["Dual2", "Dual"]
-    legs = xcs("EUR", "USD").cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL_CURVE)
-    assert {(r.currency, type(r.npv).__name__) for r in legs} == {("EUR", "Dual2"),
-                                                                  ("USD", "Dual")}
-    usdbrl = F.FXRates({"usdbrl": 5.0}, D0)
-    fixings = {r.payment: 5.1 for r in ndirs().cashflows(CURVE, CURVE, CURVE, usdbrl)}
-    rows = ndirs(fx_fixings=fixings).cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, usdbrl)
-    assert {type(r.npv).__name__ for r in rows} == {"Dual2"}
-    # Their figures too, as on float curves of the same nodes (the leg-2 curve is not read).
-    for swap, second_order, plain in [
-            (ndirs(fx_fixings=fixings), (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE),
-             (CURVE, CURVE, CURVE)),
-            (I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings=fixings),
-             (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL2_CURVE), (CURVE,) * 4)]:
-        for figure in ("npv", "rate", "spread"):
-            value = getattr(swap, figure)(*second_order, usdbrl)
-            assert type(value).__name__ == "Dual2"
-            assert math.isclose(value.real, getattr(swap, figure)(*plain, usdbrl).real,
-                                rel_tol=1e-12)
-    one_currency = C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
-    df = one_currency.discount_factor(D1)
-    assert type(df).__name__ == "Dual2" and df.real == DUAL2_CURVE.discount_factor(D1).real
-    # A curve in one currency read from a document needs no rate between its currencies.
-    gbp = curve_document(C.FXImpliedCurve("eur", "eur", EURUSD, {}, CURVE, CURVE),
-                         cashflow_ccy="gbp", collateral_ccy="gbp")
-    assert gbp.discount_factor(D1) == CURVE.discount_factor(D1)
-    week = K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
+GBP_RATES = F.FXRates({"gbpjpy": 190.0}, D0)
+USDBRL = F.FXRates({"usdbrl": 5.0}, D0)
+FIXED_NDF = I.NDF("eurusd", 1e6, D1, "USD", 1.1, fx_fixing=1.2)
+LATE = C.DiscountCurve({date(2028, 1, 6): 1.0, date(2029, 1, 6): 0.97})
+CDS_BUS252 = I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="bus252")
+FIXED_LEG = CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6)
+FITTED_ISDA = C.FittedBondCurve([FIXED_BOND], [100.0], D0, convention="30e/360isda")
+DEPOSIT = I.PyDeposit(D0, date(2025, 7, 7), 0.03)
+
+
+def ndirs_fixings():
+    """The payment dates of `ndirs()`, each with a fixing."""
+    return {r.payment: 5.1 for r in ndirs().cashflows(CURVE, CURVE, CURVE, USDBRL)}
+
+
+def one_currency_curve_document():
+    """A curve in GBP read from a document, written as one in EUR collateralised in EUR."""
+    return curve_document(C.FXImpliedCurve("eur", "eur", EURUSD, {}, CURVE, CURVE),
+                          cashflow_ccy="gbp", collateral_ccy="gbp")
+
+
+def split_week():
+    """A calendar whose two halves close every day of the week between them."""
+    return K.BusinessCalendar.new_custom([], [0, 1, 2, 3]).union_cal(
         K.BusinessCalendar.new_custom([], [4, 5, 6]))
-    assert not week.is_business_day(D0)
+
+
+def type_name(x):
+    return type(x).__name__
+
+
+# Inputs the checks must not refuse, since the figure needs nothing they lack: (what, the figure,
+# what it must be).
+NOT_REFUSED = [
+    # FX rates without a pair that no figure reads.
+    ("ndf fixed and settled in a pair currency reads no spot",
+     lambda: FIXED_NDF.npv(CURVE, CURVE, GBP_RATES), lambda: FIXED_NDF.npv(CURVE, CURVE, EURUSD)),
+    ("xcs in one currency converts at 1.0",
+     lambda: xcs("USD", "USD").npv(CURVE, CURVE, CURVE, CURVE, GBP_RATES),
+     lambda: xcs("USD", "USD").npv(CURVE, CURVE, CURVE, CURVE, EURUSD)),
+    # One node.
+    ("forward curve of one node", lambda: C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0,
+     lambda: True),
+    ("credit curve of one node",
+     lambda: C.CreditImpliedCurve({D0: 0.02}).discount_factor(D1) > 0.0, lambda: True),
+    ("a union may close every day", lambda: split_week().is_business_day(D0), lambda: False),
+    # Year fractions that need no calendar or termination date.
+    ("bus252 discount curve's discount factor",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="bus252").discount_factor(D1),
+     lambda: 0.97),
+    ("30e/360isda zero rate ending off February's last day",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="30e/360isda").zero_rate(
+         FEB_END, D1) > 0.0, lambda: True),
+    ("30e/360isda forward rate ending off February's last day",
+     lambda: C.ForwardCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda").forward_rate(
+         FEB_END, D1) > 0.0, lambda: True),
+    ("bus252 forward curve of one node",
+     lambda: C.ForwardCurve({D0: 0.02}, convention="bus252").discount_factor(D1) > 0.0,
+     lambda: True),
+    ("turn-of-year curve with no turn before the date",
+     lambda: C.TurnOfYearCurve(CURVE.to_json(), {D1: 5.0}, convention="bus252").discount_factor(
+         D1), lambda: CURVE.discount_factor(D1)),
+    ("credit survival on its first date",
+     lambda: C.CreditImpliedCurve({D1: 0.02}, convention="bus252").survival_probability(D0),
+     lambda: 1.0),
+    ("cap whose caplets were all paid before the curve starts",
+     lambda: I.PyCapFloor(D0, D1, convention="bus252").npv(LATE, LATE), lambda: 0.0),
+    ("fra rate", lambda: I.PyForwardRateAgreement(D0, D1, fixed_rate=3.0, convention="bus252"
+                                                  ).rate(CURVE),
+     lambda: CURVE.forward_rate(D0, D1)),
+    ("fra spread", lambda: I.PyForwardRateAgreement(D0, D1, fixed_rate=3.0, convention="bus252"
+                                                    ).spread(CURVE), lambda: 0.0),
+    ("deposit spread", lambda: I.PyDeposit(D0, FEB_END, convention="30e/360isda").spread(CURVE),
+     lambda: 0.0),
+    ("future rate", lambda: I.PyIRFuture(D0, D1, 97.0, convention="bus252").rate(CURVE),
+     lambda: CURVE.forward_rate(D0, D1)),
+    ("future spread", lambda: I.PyIRFuture(D0, D1, 97.0, convention="bus252").spread(CURVE),
+     lambda: 0.0),
+    ("cds recovery risk takes no premium",
+     lambda: math.isfinite(CDS_BUS252.analytic_rec_risk(CURVE, HAZARD)), lambda: True),
+    ("cds accrued outside its periods", lambda: CDS_BUS252.accrued(date(2028, 1, 6)),
+     lambda: 0.0),
+    ("cds jtd outside its periods", lambda: CDS_BUS252.jtd(date(2028, 1, 6)),
+     lambda: CDS_BUS252.ead()),
+    ("30e/360isda cds accrued to another day than February's last",
+     lambda: I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda").accrued(
+         date(2025, 3, 3)) > 0.0, lambda: True),
+    # Curves whose rates need a calendar still discount.
+    ("bond on a bus252 discount curve", lambda: FIXED_BOND.npv(BUS252_CURVE),
+     lambda: FIXED_BOND.npv(CURVE)),
+    ("fixed leg on a bus252 discount curve", lambda: FIXED_LEG.npv(BUS252_CURVE),
+     lambda: FIXED_LEG.npv(CURVE)),
+    ("composite's rate takes its first member's",
+     lambda: C.CompositeCurve([CURVE, BUS252_CURVE]).zero_rate(D0, D1),
+     lambda: C.CompositeCurve([CURVE, CURVE]).zero_rate(D0, D1)),
+    ("line composite counts a refused year fraction as zero",
+     lambda: C.CompositeCurve([C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252")]
+                              ).discount_factor(D1), lambda: 1.0),
+    ("ir-implied curve on a bus252 discount curve",
+     lambda: C.IRImpliedCurve(BUS252_CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1),
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).discount_factor(D1)),
+    ("30e/360isda fit queried off February's last day",
+     lambda: FITTED_ISDA.zero_rate(D0, D1), lambda: FITTED_ISDA.curve().zero_rate(D0, D1)),
+    ("solver of an fra and a future, whose rates take no year fraction",
+     lambda: S.PySolver([CURVE], [
+         (I.PyForwardRateAgreement(D0, FEB_END, convention="30e/360isda"), 3.0),
+         (I.PyIRFuture(D0, D1, 97.0, convention="bus252"), 3.0)]).iterate().iterations > 0,
+     lambda: True),
+    ("solver of a 30e/360isda curve whose instruments end elsewhere",
+     lambda: S.PySolver([ISDA_CURVE], [(I.PyDeposit(D0, date(2025, 7, 7)), 3.0)]).iterate(
+     ).iterations > 0, lambda: True),
+    ("deposit delta takes only discount factors",
+     lambda: S.PySolver([ISDA_CURVE], [(DEPOSIT, 3.0)]).delta(DEPOSIT, [[1.0]]),
+     lambda: S.PySolver([CURVE], [(DEPOSIT, 3.0)]).delta(DEPOSIT, [[1.0]])),
+    # Second-order curves where no FX rate is read and one curve is.
+    ("xcs in one currency on Dual2 curves",
+     lambda: type_name(xcs("USD", "USD").npv(DUAL2_CURVE, CURVE, DUAL2_CURVE, CURVE, EURUSD)),
+     lambda: "Dual2"),
+    ("ndf fixed and settled in a pair currency on mixed curves",
+     lambda: type_name(FIXED_NDF.npv(DUAL2_CURVE, DUAL_CURVE, EURUSD)), lambda: "Dual"),
+    # ... and where each row reads curves of one kind.
+    ("fixed ndf rows",
+     lambda: [type_name(r.npv) for r in FIXED_NDF.cashflows(DUAL2_CURVE, DUAL_CURVE, EURUSD)],
+     lambda: ["Dual2", "Dual"]),
+    ("xcs rows per leg",
+     lambda: {(r.currency, type_name(r.npv))
+              for r in xcs("EUR", "USD").cashflows(DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE,
+                                                   DUAL_CURVE)},
+     lambda: {("EUR", "Dual2"), ("USD", "Dual")}),
+    ("ndirs fixed on every payment date, rows",
+     lambda: {type_name(r.npv) for r in ndirs(fx_fixings=ndirs_fixings()).cashflows(
+         DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, USDBRL)}, lambda: {"Dual2"}),
+    ("fx-implied curve in one currency on mixed curves",
+     lambda: (type_name(C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
+                        .discount_factor(D1)),
+              C.FXImpliedCurve("eur", "eur", EURUSD, {}, DUAL_CURVE, DUAL2_CURVE)
+              .discount_factor(D1).real),
+     lambda: ("Dual2", DUAL2_CURVE.discount_factor(D1).real)),
+    ("curve in one currency read from a document",
+     lambda: one_currency_curve_document().discount_factor(D1),
+     lambda: CURVE.discount_factor(D1)),
+    # At the edge of a refusal: a span of one day, amortization that repays the notional exactly
+    # (also within rounding), a price the par/par spread does not read.
+    ("deposit starting and ending on one day", lambda: I.PyDeposit(D1, D1, 0.03).npv(CURVE),
+     lambda: 0.0),
+    ("amortizing bond repaying its face within rounding",
+     lambda: abs(I.PyBondInstrument("amortizing_bond", D0, date(2027, 1, 6), coupon=0.04,
+                                    amortization_schedule=[(date(2025, 7, 6), 33.33),
+                                                           (D1, 33.33),
+                                                           (date(2026, 7, 6), 33.34)]
+                                    ).notional_schedule()[-1][1]) < 1e-12, lambda: True),
+    ("constant amortization repaying the notional",
+     lambda: I.PyInterestRateSwap(D0, date(2030, 1, 6), "a", 3.0,
+                                  amortization="constant_250000").npv(CURVE),
+     lambda: I.PyInterestRateSwap(D0, date(2030, 1, 6), "a", 3.0,
+                                  amortization=[1e6, 7.5e5, 5e5, 2.5e5, 0.0]).npv(CURVE)),
+    ("percentage amortization repaying the notional",
+     lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization="percentage_100"
+                         ).npv(CURVE),
+     lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization=[1e6, 0.0, 0.0, 0.0]
+                         ).npv(CURVE)),
+    ("par/par asset-swap spread at a zero price",
+     lambda: FIXED_BOND.asw_spread(CURVE, 0.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
+]
+
+
+@pytest.mark.parametrize("figure, expected", [c[1:] for c in NOT_REFUSED],
+                         ids=[c[0] for c in NOT_REFUSED])
+def test_inputs_that_need_nothing_refused_still_price(figure, expected):
+    assert figure() == expected()
+
+
+@pytest.mark.parametrize("make, second_order, plain", [
+    (lambda: ndirs(fx_fixings=ndirs_fixings()), (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE),
+     (CURVE,) * 3),
+    (lambda: I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings=ndirs_fixings()),
+     (DUAL2_CURVE, DUAL2_CURVE, DUAL_CURVE, DUAL2_CURVE), (CURVE,) * 4)], ids=["ndirs", "ndxcs"])
+@pytest.mark.parametrize("figure", ["npv", "rate", "spread"])
+def test_swaps_fixed_on_every_payment_date_price_on_second_order_curves(make, second_order,
+                                                                       plain, figure):
+    # As on float curves of the same nodes; the leg-2 curve is not read.
+    swap = make()
+    value = getattr(swap, figure)(*second_order, USDBRL)
+    assert type_name(value) == "Dual2"
+    assert math.isclose(value.real, getattr(swap, figure)(*plain, USDBRL).real, rel_tol=1e-12)
 
 
 def test_lags_within_the_date_range_still_build():

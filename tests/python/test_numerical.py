@@ -24,7 +24,9 @@ def test_module_lists_five_functions_in_order():
 @pytest.mark.parametrize("name, signature, doc", [
     ("brent_solve", "(f, a, b, tol=1e-12, max_iter=200)",
      "Brent's method root finder for Python callables.\n\n"
-     "Finds x such that f(x) = 0, where f is a Python callable."),
+     "Finds x such that f(x) = 0, where f is a Python callable returning a float. An\n"
+     "exception raised by f ends the search with ValueError naming it, a result without a\n"
+     "float value with TypeError."),
     ("newton_raphson_solve", "(f, x0, tol=1e-12, max_iter=200)",
      "Newton-Raphson root finder for Python callables.\n\n"
      "Finds x such that f(x) = 0, where f is a Python callable that returns (value, derivative)."),
@@ -68,24 +70,11 @@ def test_brent_solve_passes_floats_and_accepts_float_like_results():
     assert set(seen) == {float}
 
 
-@pytest.mark.parametrize("f", [
-    lambda x: 1 / 0,
-    None,                  # not callable
-    lambda x: "text",      # no float value
-    lambda: 0.0,           # wrong arity
-], ids=["raises", "not-callable", "not-a-float", "wrong-arity"])
-def test_brent_solve_failing_objective_counts_as_nan(f):
+def test_brent_solve_nan_objective_does_not_converge():
+    # A NaN value is a value: the search runs its iterations (an exception of f ends it: see
+    # test_input_errors).
     with pytest.raises(ValueError, match=NOT_CONVERGED_NAN):
-        n.brent_solve(f, 0, 2)
-
-
-def test_brent_solve_recovers_from_points_where_f_fails():
-    def f(x):
-        if x > 0.9:
-            raise ValueError("outside the domain")
-        return x - 0.3
-
-    assert abs(n.brent_solve(f, 0.0, 1.0) - 0.3) < 1e-12
+        n.brent_solve(lambda x: math.nan, 0, 2)
 
 
 def test_brent_solve_no_sign_change():

@@ -5,13 +5,13 @@ import json
 import math
 import pickle
 import threading
-import time
 from datetime import date, timedelta
 from pathlib import Path
 
 import pytest
+import QuantLib as ql
 
-from conftest import internal_error_type, is_internal_error, keyboard_interrupt_after, real
+from conftest import internal_error_type, is_internal_error, real, signal_every_millisecond
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import calendar as C
 from korb._korb_ext import cashflows as cf
@@ -93,27 +93,26 @@ def test_a_solve_holds_the_interpreter_so_ctrl_c_waits_for_one_on_another_thread
     passes = 50_000
     slv = S.PySolver([flat(0.03)], [(I.PyInterestRateSwap(D0, e), 3.0) for e in ENDS],
                      func_tol=0.0, grad_tol=0.0, max_iter=passes, algorithm="gauss_newton")
-    times = {}
+    results = []
+    worker = threading.Thread(target=lambda: results.append(slv.iterate()))
+    # The main thread's handler, run for each of the signals that come every millisecond,
+    # records whether the solve was running: iterate holds the solver until it returns.
+    running = []
 
-    def solve():
-        times["began"] = time.monotonic()
-        times["result"] = slv.iterate()
-        times["ended"] = time.monotonic()
+    def handler(signum, frame):
+        try:
+            slv.to_json()
+            running.append(False)
+        except RuntimeError as e:
+            assert "borrowed" in str(e)
+            running.append(True)
 
-    worker = threading.Thread(target=solve)
-    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(0.1):
-        signalled = time.monotonic() + 0.1
+    with signal_every_millisecond(handler):
         worker.start()
-        while True:
-            time.sleep(0.001)
-    interrupted = time.monotonic()
-    worker.join()
-    # The signal came while the solve ran; the main thread ran its handler only when the solve
-    # ended (not measurably before: the worker's next line may run after the handler), and the
-    # signal did not stop the solve.
-    assert times["began"] < signalled < times["ended"]
-    assert interrupted - signalled > 0.5 * (times["ended"] - signalled)
-    assert times["result"].iterations == passes
+        worker.join()
+    # The handler ran, never while the solve ran, and the signals did not stop the solve.
+    assert running and not any(running)
+    assert results[0].iterations == passes
 
 
 def test_fx_forwards_take_spot_as_of_the_curves_start():
@@ -215,10 +214,28 @@ def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
         return I.PyBondInstrument("fixed", date(2020, 1, 15), date(2030, 1, 15), coupon=0.03,
                                   convention="30360")
 
+    def quantlib_price(valued_on):
+        """QuantLib's clean price of the bond with its evaluation date moved to `valued_on`, on
+        the flat 4% curve from that date (the curve's log-linear nodes continue backwards at
+        4%)."""
+        on = ql.Date(valued_on.day, valued_on.month, valued_on.year)
+        schedule = ql.Schedule(ql.Date(15, 1, 2020), ql.Date(15, 1, 2030),
+                               ql.Period(ql.Semiannual), ql.WeekendsOnly(), ql.Unadjusted,
+                               ql.Unadjusted, ql.DateGeneration.Backward, False)
+        ref = ql.FixedRateBond(0, 100.0, schedule, [0.03], ql.Thirty360(ql.Thirty360.BondBasis),
+                               ql.Unadjusted)
+        ql.Settings.instance().evaluationDate = on
+        flat_ql = ql.FlatForward(on, 0.04, ql.Actual365Fixed(), ql.Continuous)
+        ref.setPricingEngine(ql.DiscountingBondEngine(ql.YieldTermStructureHandle(flat_ql)))
+        return ref.cleanPrice()
+
     bond = seasoned()
-    assert round(bond.price(curve), 2) == 91.49  # at issue
+    at_issue, valued_today = quantlib_price(date(2020, 1, 15)), quantlib_price(today)
+    assert "prices 91.49 at issue and 95.30 today" in LIMITS
+    assert (round(at_issue, 2), round(valued_today, 2)) == (91.49, 95.30)
+    assert bond.price(curve) == pytest.approx(at_issue, rel=1e-12)
     bond.set_eval_date(today)
-    assert round(bond.price(curve), 2) == 95.30
+    assert bond.price(curve) == pytest.approx(valued_today, rel=1e-12)
     assert bond.rate(curve) == bond.price(curve, settlement=today)
     # Its value leaves out the coupons paid before today, in a callable bond and in a solver.
     paid = bond.npv(curve, future_only=False) - bond.npv(curve)
@@ -243,9 +260,9 @@ def test_bond_analytics_report_a_failed_search_as_zero():
     bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
     settle = D0 + timedelta(days=30)
     assert bond.ytm(100.0, settle) == pytest.approx(0.04, abs=1e-4)
-    for price in (-50.0, 1e9, math.nan):
-        assert bond.ytm(price, settle) == 0.0
-        assert bond.z_spread(flat(0.03), price, settle) == 0.0
+    # (A price at or below zero or not finite is refused: see test_input_errors.)
+    assert bond.ytm(1e9, settle) == 0.0
+    assert bond.z_spread(flat(0.03), 1e9, settle) == 0.0
 
 
 def calibrated_pair():
@@ -423,3 +440,100 @@ def test_a_float_leg_walks_the_schedule_calendar_not_its_own():
     curve = flat(0.03, convention="act360")
     rates = [real(cf.FloatLeg(sched, 1e6, cal).cashflows(curve)[0].rate) for cal in (WEEKENDS, nyc)]
     assert rates[0] == rates[1]
+
+
+@pytest.mark.parametrize("variant, terms", [
+    ("fixed", dict(coupon=0.04)), ("frn", {}), ("bill", {}),
+    ("sub_period_frn", dict(fixing_frequency="m")),
+    ("capped_floored", dict(cap_rate=0.05, vol=0.2))])
+def test_a_bonds_settlement_days_move_no_settlement(variant, terms):
+    assert "`settlement_days` moves no settlement" in LIMITS
+    curve = flat(0.03)
+    figures = set()
+    for days in (0, 1, 5):
+        bond = I.PyBondInstrument(variant, D0, ENDS[2], settlement_days=days, **terms)
+        figures.add(repr((bond.price(curve), bond.dirty_price(curve), bond.npv(curve),
+                          [(r.payment, r.cashflow) for r in bond.cashflows(curve)])))
+    assert len(figures) == 1
+
+
+@pytest.mark.parametrize("days, fixing", [(1, 0.05), (3, 0.07)])
+def test_a_bonds_settlement_days_key_its_sub_period_fixings(days, fixing):
+    # The first sub-period starts on Thursday 2 January 2025: one business day before is
+    # Wednesday 1 January, three are Monday 30 December.
+    bond = I.PyBondInstrument("sub_period_frn", D0, ENDS[0], fixing_frequency="m",
+                              settlement_days=days)
+    bond.set_fixings({date(2025, 1, 1): 0.05, date(2024, 12, 30): 0.07})
+    assert bond.sub_period_schedule()[0][3][0][3] == fixing
+
+
+def test_a_flow_paid_on_the_evaluation_date_is_in_npv_and_out_of_the_future_rows():
+    assert "that day's too" in LIMITS
+    curve = flat(0.03)
+    bond = I.PyBondInstrument("fixed", date(2024, 7, 15), date(2028, 1, 15), coupon=0.04)
+    today = date(2025, 7, 15)  # a coupon date
+    bond.set_eval_date(today)
+    rows = bond.cashflows(curve)
+    future = bond.cashflows(curve, future_only=True)
+    assert rows[0].payment == date(2025, 1, 15)  # every flow, the one paid before too
+    assert [r.payment for r in future] == [r.payment for r in rows if r.payment > today]
+    on_or_after = [r for r in rows if r.payment >= today]
+    assert bond.npv(curve) == pytest.approx(sum(r.npv for r in on_or_after), rel=1e-14)
+    assert sum(r.npv for r in future) < bond.npv(curve)
+
+
+def test_an_actual_accrual_passes_the_fixed_coupon_late_in_a_long_period():
+    assert "the clean price steps at coupon dates" in LIMITS
+    bond = I.PyBondInstrument("fixed", date(2025, 1, 15), date(2030, 1, 15), coupon=0.04)
+    # Act/act ISDA over 2025-07-15 to 2026-01-14: 170 days of 2025 and 13 of 2026, both 365.
+    assert bond.accrued_interest(date(2026, 1, 14)) == pytest.approx(4.0 * 183 / 365, rel=1e-14)
+    assert [r.cashflow for r in bond.cashflows(flat(0.03))][:2] == [2.0, 2.0]
+
+    def clean(d):  # at a yield equal to the coupon
+        return bond.price_from_ytm(0.04, d) - bond.accrued_interest(d)
+
+    # The day before a coupon that ends a 184-day period, and a 181-day one.
+    assert (round(clean(date(2026, 1, 14)), 4), round(clean(date(2026, 1, 15)), 12)) == (
+        99.9835, 100.0)
+    assert (round(clean(date(2025, 7, 14)), 4), round(clean(date(2025, 7, 15)), 12)) == (
+        100.0162, 100.0)
+    thirty = I.PyBondInstrument("fixed", date(2025, 1, 15), date(2030, 1, 15), coupon=0.04,
+                                accrued_convention="30360")
+    assert thirty.accrued_interest(date(2026, 1, 14)) == pytest.approx(4.0 * 179 / 360,
+                                                                       rel=1e-14)
+
+
+def test_a_schedule_without_a_roll_day_rolls_on_the_termination_day_whatever_the_stub():
+    assert "whatever the stub" in LIMITS
+    start, end = date(2025, 5, 12), date(2026, 7, 20)
+    dates = C.Schedule(start, end, "q", stub_inference="short_back").unadjusted_dates
+    assert dates == [start, date(2025, 8, 20), date(2025, 11, 20), date(2026, 2, 20),
+                     date(2026, 5, 20), end]
+    assert (dates[1] - dates[0]).days == 100
+    assert C.Schedule(start, end, "q", stub_inference="short_back",
+                      roll_day="12").unadjusted_dates[:-1] == [
+        start, date(2025, 8, 12), date(2025, 11, 12), date(2026, 2, 12), date(2026, 5, 12)]
+    swap = I.PyInterestRateSwap(start, end, "q", 3.0, stub="shortback")
+    assert sorted({r.end for r in swap.cashflows(flat(0.03)) if r.end != r.start}) == dates[1:]
+
+
+def test_a_cross_currency_swap_stores_its_initial_rate_and_reset_leg_only():
+    assert "`initial_fx_rate` and `mtm_leg` are stored only" in LIMITS
+    eur, usd = flat(0.02, id="eur"), flat(0.045, id="usd")
+    spot = fx.FXRates({"eurusd": 1.1}, D0)
+
+    def figures(**terms):
+        swap = I.CrossCurrencySwap(D0, ENDS[1], **terms)
+        return repr((swap.npv(eur, eur, usd, usd, spot), swap.rate(eur, eur, usd, usd, spot),
+                     [(r.currency, r.notional, r.cashflow)
+                      for r in swap.cashflows(eur, eur, usd, usd)]))
+
+    assert figures() == figures(initial_fx_rate=2.0, mtm_leg=1) == figures(mtm_leg=2)
+    # The spread goes on leg 1's overnight coupons alone, and a fixed leg 1 does not read it.
+    assert figures(fixed_rate=3.0) == figures(fixed_rate=3.0, spread=1.0)
+    legs = {s: I.CrossCurrencySwap(D0, ENDS[1], spread=s).cashflows(eur, eur, usd, usd)
+            for s in (0.0, 1.0)}
+    coupons = {s: {c: [r.cashflow for r in rows if r.currency == c and r.period_type == "Float"]
+                   for c in ("EUR", "USD")} for s, rows in legs.items()}
+    assert coupons[1.0]["USD"] == coupons[0.0]["USD"]
+    assert all(a < b for a, b in zip(coupons[1.0]["EUR"], coupons[0.0]["EUR"]))

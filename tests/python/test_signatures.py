@@ -85,9 +85,9 @@ def test_keyword_only_parameters_refuse_positions():
 
 # ---- every public callable -----------------------------------------------------------------
 
-# For each public callable, the signature `inspect.signature` gives and the `__doc__` users see
-# ("signature" null for the classes that Python cannot call). A new callable is added here with
-# the signature of its parameter table and its documentation.
+# For each public callable, the signature `inspect.signature` gives (null for the classes that
+# Python cannot call). A new callable is added here with the signature of its parameter table;
+# what its documentation must say is checked in test_docstrings.py.
 TABLE = json.loads((Path(__file__).parent / "data" / "public_callables.json").read_text())
 
 
@@ -113,16 +113,14 @@ def test_the_table_covers_the_eight_submodules():
 
 
 @pytest.mark.parametrize("submodule", k.__all__)
-def test_every_public_callable_has_its_signature_and_documentation(submodule):
+def test_every_public_callable_has_its_signature(submodule):
     wrong = []
     for name, obj in public_callables(submodule):
-        entry = TABLE.get(name)
-        if entry is None:
+        if name not in TABLE:
             wrong.append(f"{name}: not in data/public_callables.json")
             continue
-        if obj.__doc__ != entry["doc"]:
-            wrong.append(f"{name}: __doc__ {obj.__doc__!r}")
-        if entry["signature"] is None:
+        expected = TABLE[name]
+        if expected is None:
             # No constructor: instances come from the library alone.
             with pytest.raises(TypeError):
                 obj()
@@ -132,7 +130,7 @@ def test_every_public_callable_has_its_signature_and_documentation(submodule):
         except ValueError as e:
             wrong.append(f"{name}: {e}")
             continue
-        if signature != entry["signature"]:
+        if signature != expected:
             wrong.append(f"{name}: signature {signature}")
         # A docstring that shows a signature shows the one that `inspect` reads: both come from
         # the callable's one parameter table.

@@ -1,10 +1,8 @@
-import time
 from datetime import date
 
 import pytest
 
-from conftest import (INTERRUPT_AFTER, STOPPED_WITHIN, UNSTOPPED,
-                      keyboard_interrupt_after, node_values, passes_lasting)
+from conftest import interrupted_inside, node_values
 from korb._korb_ext import curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -186,13 +184,7 @@ def test_a_signal_stops_the_passes():
                                          "at node 0$"):
         S.bootstrap([curve], quotes, 0, max_outer=1000, **DF_BRACKET)
 
-    def run(passes):
-        with pytest.raises(ValueError):
-            S.bootstrap([curve], quotes, 0, max_outer=passes, **DF_BRACKET)
-
-    passes = passes_lasting(UNSTOPPED, run, 100_000)
-    start = time.monotonic()
-    with pytest.raises(KeyboardInterrupt), keyboard_interrupt_after(INTERRUPT_AFTER):
-        S.bootstrap([curve], quotes, 0, max_outer=passes, **DF_BRACKET)
-    assert time.monotonic() - start < STOPPED_WITHIN
+    # Run to its end (some seconds) the bootstrap raises that ValueError.
+    assert interrupted_inside(S.bootstrap, [curve], quotes, 0, max_outer=1_000_000,
+                              **DF_BRACKET)
     assert node_values(curve) == [1.0] * 3

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 
@@ -12,10 +13,10 @@ namespace korb::cashflows {
 
 Result<Amortization> custom_amortization(std::vector<double> notionals) {
   for (std::size_t i = 0; i < notionals.size(); ++i) {
-    if (!std::isfinite(notionals[i])) {
-      return unexpected("amortization notionals must be finite: item " + std::to_string(i) +
-                        " is " + format_plain(notionals[i]));
-    }
+    if (auto checked = check_number_item(notionals[i], NumberRule::Finite, "amortization notionals",
+                                         "item " + std::to_string(i));
+        !checked)
+      return unexpected(checked.error());
   }
   return Amortization{amortization::Custom{std::move(notionals)}};
 }
@@ -27,6 +28,31 @@ Result<void> check_amortization_length(const Amortization& amortization, std::si
   return unexpected(std::string(name) + " must hold one notional per schedule period: got " +
                     std::to_string(custom->notionals.size()) + " notionals for " +
                     std::to_string(n) + " periods");
+}
+
+Result<void> check_amortization_reach(const Amortization& amortization, std::size_t n,
+                                      double notional, std::string_view name) {
+  // What each period repays: the constant amount, or the percentage of what is left.
+  std::string what;
+  if (const auto* c = std::get_if<amortization::Constant>(&amortization)) {
+    what = "repays " + format_plain(c->amount) + " a period";
+  } else if (const auto* p = std::get_if<amortization::Percentage>(&amortization)) {
+    what = "repays " + format_plain(p->percent) + "% of the notional left a period";
+  } else {
+    return {};
+  }
+  const std::vector<double> notionals = notional_schedule(amortization, n, notional);
+  // A notional within rounding of zero (a constant amount that repays the whole notional in
+  // steps of a decimal fraction) is kept.
+  const double tolerance = 1e-9 * std::abs(notional);
+  for (std::size_t i = 0; i < notionals.size(); ++i) {
+    const double x = notionals[i];
+    if (notional > 0.0 ? x >= -tolerance : (notional < 0.0 ? x <= tolerance : true)) continue;
+    return unexpected(std::string(name) + " " + what + ", which takes the notional " +
+                      format_plain(notional) + " past zero: period " + std::to_string(i + 1) +
+                      " of " + std::to_string(n) + " would have " + format_plain(x));
+  }
+  return {};
 }
 
 std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,

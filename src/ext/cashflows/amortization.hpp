@@ -57,6 +57,13 @@ Result<Amortization> custom_amortization(std::vector<double> notionals);
 Result<void> check_amortization_length(const Amortization& amortization, std::size_t n,
                                        std::string_view name);
 
+/// Returns the error "{name} repays {amount} a period, which takes the notional {notional} past
+/// zero: period {k} of {n} would have {value}" when a constant or percentage amortization over
+/// `n` periods leaves a notional of the other sign than `notional` (beyond rounding); one that
+/// grows the notional, repays it exactly, or a custom list passes.
+Result<void> check_amortization_reach(const Amortization& amortization, std::size_t n,
+                                      double notional, std::string_view name);
+
 /// Returns the notionals of periods 0 to n - 1 starting from `notional`; a custom list is
 /// returned as it stands, whatever its length.
 std::vector<double> notional_schedule(const Amortization& amortization, std::size_t n,

@@ -41,6 +41,12 @@ double read_float(nb::handle h, const char* name) {
   raise_argument_error(name, "must be real number, not " + py_type_name(h));
 }
 
+double read_checked_float(nb::handle h, const char* name, NumberRule rule) {
+  const double x = read_float(h, name);
+  value_or_raise(check_number(x, rule, name));
+  return x;
+}
+
 std::string_view read_str_view(nb::handle h, const char* name) {
   if (!PyUnicode_Check(h.ptr())) raise_argument_error(name, "expected str, not " + py_type_name(h));
   Py_ssize_t size = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "autodiff/number.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::py {
@@ -30,6 +31,9 @@ std::string py_type_name(nb::handle h);
 
 /// Converts like Python's float(): float, int, bool, objects with __float__ or __index__.
 double read_float(nb::handle h, const char* name);
+/// Reads a float like `read_float` that must meet `rule`: ValueError "{name} must be finite, got
+/// NaN" (the rule's words) otherwise.
+double read_checked_float(nb::handle h, const char* name, NumberRule rule);
 /// Returns the float value of `h`, or nothing (no Python error pending) when it has none; an
 /// error no caller may swallow (KeyboardInterrupt, SystemExit, MemoryError) is raised.
 std::optional<double> try_float(nb::handle h);

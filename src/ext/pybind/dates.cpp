@@ -86,4 +86,12 @@ nb::object date_to_py(Date d) {
 #endif
 }
 
+std::vector<std::pair<Date, double>> read_dated_floats(nb::handle h, const char* name,
+                                                       NumberRule rule) {
+  std::vector<std::pair<Date, double>> out = read_dict(h, name, read_date, read_float);
+  for (const auto& [date, x] : out)
+    value_or_raise(check_number_item(x, rule, name, date.to_string()));
+  return out;
+}
+
 }  // namespace korb::py

@@ -6,9 +6,11 @@
 #include <nanobind/nanobind.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/date.hpp"
+#include "core/input_rules.hpp"
 
 namespace korb::py {
 
@@ -21,6 +23,11 @@ std::optional<Date> try_date(nb::handle h);
 Date read_date(nb::handle h, const char* name);
 /// Reads a sequence of dates (a str is refused); TypeError naming the argument otherwise.
 std::vector<Date> read_date_list(nb::handle h, const char* name);
+/// Reads a dict {date: float} in its order, each float meeting `rule`: TypeError naming the
+/// argument for a key or value of another type, ValueError "{name} must be finite: 2025-01-06
+/// is NaN" (the rule's words) for a value that breaks the rule.
+std::vector<std::pair<Date, double>> read_dated_floats(nb::handle h, const char* name,
+                                                       NumberRule rule);
 /// Returns a new datetime.date.
 nb::object date_to_py(Date d);
 

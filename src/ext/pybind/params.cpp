@@ -154,6 +154,11 @@ std::optional<double> Arguments::optional_float(const char* name) const {
   return optional(name, [](nb::handle h, const char* n) { return read_float(h, n); });
 }
 
+std::optional<double> Arguments::optional_float(const char* name, NumberRule rule) const {
+  return optional(name,
+                  [rule](nb::handle h, const char* n) { return read_checked_float(h, n, rule); });
+}
+
 std::optional<bool> Arguments::optional_bool(const char* name) const {
   return optional(name, [](nb::handle h, const char* n) { return read_bool(h, n); });
 }

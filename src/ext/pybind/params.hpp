@@ -14,6 +14,7 @@
 //   const Arguments a = bind(kDepositParams, args, kwargs);  // TypeError as CPython words it
 //   d.start = a.as_date("effective");
 //   d.rate = a.as_float("rate");            // left out: the table's default
+//   a.as_float("rate", NumberRule::Finite);  // NaN: ValueError "rate must be finite, got NaN"
 //   a.as_str("convention");                 // None is refused (TypeError), like any non-str
 //   a.optional_str("calendar");             // default None: None or left out -> nullopt
 //   a.as_int<int32_t>("fixing_lag");        // TypeError for a non-int, OverflowError off range
@@ -269,6 +270,13 @@ class Arguments {
     if (PyObject* o = values_[i]) return read_float(o, name);
     return default_of(i, DefaultKind::Float).number;
   }
+  /// Reads a float that must meet `rule` (ValueError naming the parameter otherwise); a left
+  /// out parameter gives the table's default, which is not checked.
+  double as_float(const char* name, NumberRule rule) const {
+    const std::size_t i = slot(name);
+    if (PyObject* o = values_[i]) return read_checked_float(o, name, rule);
+    return default_of(i, DefaultKind::Float).number;
+  }
   bool as_bool(const char* name) const {
     const std::size_t i = slot(name);
     if (PyObject* o = values_[i]) return read_bool(o, name);
@@ -293,6 +301,7 @@ class Arguments {
   /// None or left out give nothing; anything else is read like the typed reader.
   std::optional<std::string> optional_str(const char* name) const;
   std::optional<double> optional_float(const char* name) const;
+  std::optional<double> optional_float(const char* name, NumberRule rule) const;
   std::optional<bool> optional_bool(const char* name) const;
   std::optional<Date> optional_date(const char* name) const;
   std::optional<std::int64_t> optional_int(const char* name, std::int64_t lo,

@@ -156,6 +156,12 @@ Result<void> check_weights(const std::vector<double>& weights, std::size_t instr
     return Error{"weights[" + std::to_string(i) + "] is " + format_plain(weights[i]) +
                  "; a weight must be finite and at least 0 (0 leaves its instrument out)"};
   }
+  // Weights that leave every instrument out leave nothing to calibrate: the first pass would
+  // report convergence on the curves as given.
+  if (!weights.empty() &&
+      std::all_of(weights.begin(), weights.end(), [](double w) { return w == 0.0; })) {
+    return Error{"weights are all 0: at least one instrument must have a weight above 0"};
+  }
   return {};
 }
 

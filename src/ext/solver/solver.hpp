@@ -139,7 +139,9 @@ Result<void> check_value_year_fractions(const Solver& solver,
                                         const instruments::Instrument& instrument);
 
 /// Refuses weights other than one per instrument, each finite and not negative: "weights[{i}]
-/// is {value}; a weight must be finite and at least 0 (0 leaves its instrument out)".
+/// is {value}; a weight must be finite and at least 0 (0 leaves its instrument out)", and
+/// weights that are all 0: "weights are all 0: at least one instrument must have a weight above
+/// 0".
 Result<void> check_weights(const std::vector<double>& weights, std::size_t instruments);
 
 /// Refuses curves and FX rates that would name one variable for two unknowns (a variable is

@@ -156,17 +156,22 @@ TEST(BondConstruction, StepUpTakesTheLastRateDatedOnOrBeforeTheStart) {
 }
 
 TEST(BondConstruction, AmortizingRepaysOnPeriodEndsOnly) {
-  const BondInstrument b = value_or_internal(
-      build_bond({ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Quarterly, 1, 0, 100, weekends(),
-                  "USD", kAct365F, kAct365F, Adjuster::Following},
-                 AmortizingBondTerms{{{ymd(2025, 10, 6), 10.0},
-                                      {ymd(2025, 4, 6), 99.0},
-                                      {ymd(2025, 7, 7), 20.0},
-                                      {ymd(2025, 10, 6), 5.0}},
-                                     0.04}));
+  const BondTerms terms{
+      ymd(2025, 1, 6), ymd(2026, 1, 6), Frequency::Quarterly, 1, 0, 100, weekends(), "USD",
+      kAct365F,        kAct365F,        Adjuster::Following};
+  const BondInstrument b = value_or_internal(build_bond(
+      terms,
+      AmortizingBondTerms{
+          {{ymd(2025, 10, 6), 10.0}, {ymd(2025, 7, 7), 20.0}, {ymd(2025, 10, 6), 5.0}}, 0.04}));
+  // 2025-04-06 is a Sunday: the period ends on the 7th, and no period would repay on the 6th.
+  const Result<BondInstrument> off_date =
+      build_bond(terms, AmortizingBondTerms{{{ymd(2025, 4, 6), 99.0}}, 0.04});
+  ASSERT_FALSE(off_date);
+  EXPECT_EQ(off_date.error(),
+            "amortization_schedule item 0 is dated 2025-04-06, which is not a coupon payment date "
+            "of the bond; the one after is 2025-04-07");
   const auto& d = data<AmortizingBondData>(b);
   ASSERT_EQ(d.periods.size(), 4u);
-  // 2025-04-06 is a Sunday: the period ends on the 7th, so the 99.0 is never repaid.
   EXPECT_EQ(d.periods[0].end, ymd(2025, 4, 7));
   EXPECT_EQ(d.periods[0].principal_repayment, 0.0);
   EXPECT_TRUE(std::signbit(d.periods[0].principal_repayment));

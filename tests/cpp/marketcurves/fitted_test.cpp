@@ -126,6 +126,48 @@ TEST(FittedBondCurve, NoIterationKeepsTheStart) {
   EXPECT_NEAR(c.pricing_errors()[0], prices_on(bonds, c)[0] - 98.0, 1e-12);
 }
 
+// The stop check is asked before each pass and before each parameter's price differences
+// within a pass, so between two asks at most one parameter's pair of candidate curves is
+// priced; once it answers true the fit asks no more and ends unconverged.
+TEST(FittedBondCurve, AStopCheckIsAskedPerParameterAndEndsTheFit) {
+  const Bonds bonds = ladder();
+  const V market = prices_on(bonds, true_curve());
+  struct Case {
+    const char* what;
+    FittedModel model;
+    std::size_t parameters;
+  };
+  const Case cases[] = {{"Nelson-Siegel", fitted::NelsonSiegelModel{}, 4},
+                        {"Svensson", fitted::NelsonSiegelSvenssonModel{}, 6},
+                        {"Smith-Wilson", fitted::SmithWilsonModel{0.042, 0.1}, bonds.size()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Unstopped: at least one ask per pass and one per parameter of each pass.
+    std::size_t asks = 0;
+    auto never = [&] {
+      ++asks;
+      return false;
+    };
+    const std::size_t passes = 3;
+    const FittedBondCurve full = value_or_internal(FittedBondCurve::fit(
+        bonds, market, {kSettle, c.model, kDc, kSettle, {}, {}, passes, 0.0, "fit"},
+        StopCheck(never)));
+    EXPECT_EQ(full.iterations(), passes);
+    EXPECT_GE(asks, passes * (1 + c.parameters));
+    // Stopped at each ask of the first pass: no ask follows, and the fit is not converged.
+    for (std::size_t stop_at = 1; stop_at <= 1 + c.parameters; ++stop_at) {
+      std::size_t calls = 0;
+      auto stop = [&] { return ++calls == stop_at; };
+      const FittedBondCurve stopped = value_or_internal(FittedBondCurve::fit(
+          bonds, market, {kSettle, c.model, kDc, kSettle, {}, {}, passes, 0.0, "fit"},
+          StopCheck(stop)));
+      EXPECT_EQ(calls, stop_at);
+      EXPECT_FALSE(stopped.converged());
+      EXPECT_LE(stopped.iterations(), 1u);
+    }
+  }
+}
+
 TEST(FittedBondCurve, DefaultWeightsFavourShortBonds) {
   // T = 4 and 8 years: weights 4/3 and 2/3. One iteration that cannot converge reports the
   // objective at the start.

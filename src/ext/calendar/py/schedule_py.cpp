@@ -119,7 +119,13 @@ void add_schedule_class(nb::handle module) {
            "), adjusted on `calendar` (None: weekends only) by `adjuster`; stubs as given or "
            "inferred by `stub_inference`; `rule` \"" +
            std::string(to_string(ScheduleRule::Standard)) + "\" (None) or \"" +
-           std::string(to_string(ScheduleRule::Cds)) + "\".");
+           std::string(to_string(ScheduleRule::Cds)) + "\".") +
+      "\n\n" +
+      fill(
+          "Without `roll_day` the dates roll on `termination`'s day (on month ends when "
+          "`termination` is one), whatever the stub: quarterly from 2025-05-12 to 2026-07-20 "
+          "with stub_inference \"short_back\" the dates fall on the 20th, a first period of 100 "
+          "days. The instruments take no roll day, so theirs roll so.");
   ClassBuilder<PySchedule>(module, "Schedule", doc.c_str())
       .final()
       .init<kScheduleParams, make_schedule>()

@@ -34,11 +34,14 @@ const calendar::Schedule& read_schedule(nb::handle h, const char* name) {
   return *schedule;
 }
 
-// Reads the amortization and checks that a list holds one notional per period of `schedule`.
-Amortization read_amortization(const Arguments& a, const calendar::Schedule& schedule) {
+// Reads the amortization and checks that a list holds one notional per period of `schedule`
+// and that a text does not take `notional` past zero.
+Amortization read_amortization(const Arguments& a, const calendar::Schedule& schedule,
+                               double notional) {
   Amortization out = a.given("amortization") ? parse_amortization(a.object("amortization"))
                                              : Amortization{amortization::None{}};
   value_or_raise(check_amortization_length(out, schedule.n_periods(), "amortization"));
+  value_or_raise(check_amortization_reach(out, schedule.n_periods(), notional, "amortization"));
   return out;
 }
 
@@ -73,14 +76,14 @@ Leg refuse_unusable_convention(Leg leg, const char* name) {
 
 PyFixedLeg make_fixed_leg(const Arguments& a) {
   const calendar::Schedule& schedule = a.read("schedule", read_schedule);
-  const double fixed_rate = a.as_float("fixed_rate");
-  const double notional = a.as_float("notional");
+  const double fixed_rate = a.as_float("fixed_rate", NumberRule::Finite);
+  const double notional = a.as_float("notional", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   std::string currency = a.as_str("currency");
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
   value_or_raise(check_payment_lag(schedule, payment_lag));
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
-  Amortization amortization = read_amortization(a, schedule);
+  Amortization amortization = read_amortization(a, schedule, notional);
   return {refuse_unusable_convention(
       build_fixed_leg(schedule, fixed_rate, notional, dc, std::move(currency), payment_lag,
                       std::move(amortization)),
@@ -89,7 +92,7 @@ PyFixedLeg make_fixed_leg(const Arguments& a) {
 
 PyFloatLeg make_float_leg(const Arguments& a) {
   const calendar::Schedule& schedule = a.read("schedule", read_schedule);
-  const double notional = a.as_float("notional");
+  const double notional = a.as_float("notional", NumberRule::Finite);
   // Checked only: the periods take the calendar that the schedule carries.
   (void)a.read("calendar", calendar::py::read_calendar);
   const FloatOptions o = read_float_options(a);
@@ -98,7 +101,7 @@ PyFloatLeg make_float_leg(const Arguments& a) {
   value_or_raise(check_payment_lag(schedule, payment_lag));
   FloatConventions c = parse_float_options(o);
   value_or_raise(check_observation_lag(view_of(schedule), c.fixing_method));
-  Amortization amortization = read_amortization(a, schedule);
+  Amortization amortization = read_amortization(a, schedule, notional);
   return {refuse_unusable_convention(
       build_float_leg(schedule, o.spread, notional, c.convention, std::move(c.fixing_method),
                       c.spread_method, std::move(currency), payment_lag, std::move(amortization)),
@@ -106,21 +109,20 @@ PyFloatLeg make_float_leg(const Arguments& a) {
 }
 
 PyZeroFixedLeg make_zero_fixed_leg(const Arguments& a) {
-  const Date start = a.as_date("start");
-  const Date end = a.as_date("end");
-  const Date payment = a.as_date("payment");
-  const double fixed_rate = a.as_float("fixed_rate");
-  const double notional = a.as_float("notional");
+  const PeriodDates d = read_period_dates(a);
+  const double fixed_rate = a.as_float("fixed_rate", NumberRule::Finite);
+  const double notional = a.as_float("notional", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   std::string currency = a.as_str("currency");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
-  value_or_raise(calendar::check_dcf_without_options(dc, end, "ZeroFixedLeg"));
-  return {build_zero_fixed_leg(start, end, payment, fixed_rate, notional, dc, std::move(currency))};
+  value_or_raise(calendar::check_dcf_without_options(dc, d.end, "ZeroFixedLeg"));
+  return {build_zero_fixed_leg(d.start, d.end, d.payment, fixed_rate, notional, dc,
+                               std::move(currency))};
 }
 
 PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
-  const double notional = a.as_float("notional");
+  const double notional = a.as_float("notional", NumberRule::Finite);
   calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
   const FloatOptions o = read_float_options(a);
   std::string currency = a.as_str("currency");

@@ -60,8 +60,8 @@ void refuse_unusable_convention(DayCountConvention dc, Date end, const char* nam
 template <class W, class P, const char* Name>
 W make_fixed(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
-  const double notional = a.as_float("notional");
-  const double fixed_rate = a.as_float("fixed_rate");
+  const double notional = a.as_float("notional", NumberRule::Finite);
+  const double fixed_rate = a.as_float("fixed_rate", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
   refuse_unusable_convention(dc, d.end, Name);
@@ -72,7 +72,7 @@ W make_fixed(const Arguments& a) {
 template <class W, class P, const char* Name>
 W make_float(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
-  const double notional = a.as_float("notional");
+  const double notional = a.as_float("notional", NumberRule::Finite);
   calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
   const FloatOptions o = read_float_options(a);
   FloatConventions c = parse_float_options(o);
@@ -84,9 +84,9 @@ W make_float(const Arguments& a) {
 
 PyIborPeriod make_ibor(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
-  const double notional = a.as_float("notional");
+  const double notional = a.as_float("notional", NumberRule::Finite);
   calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
-  const double spread = a.as_float("spread");
+  const double spread = a.as_float("spread", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const int32_t lag = a.as_int<int32_t>("fixing_lag");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
@@ -98,7 +98,7 @@ PyIborPeriod make_ibor(const Arguments& a) {
 
 PyCashflowPeriod make_cashflow(const Arguments& a) {
   const Date payment = a.as_date("payment");
-  const double notional = a.as_float("notional");
+  const double notional = a.as_float("notional", NumberRule::Finite);
   return {CashflowPeriod{payment, notional, a.as_str("currency")}};
 }
 

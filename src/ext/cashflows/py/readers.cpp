@@ -8,6 +8,7 @@
 
 #include "cashflows/py/class_py.hpp"
 #include "cashflows/py/options_py.hpp"
+#include "core/input_rules.hpp"
 #include "marketcurves/py/curve_copy.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/dates.hpp"
@@ -67,6 +68,7 @@ Fixings parse_fixings(nb::handle h) {
     if (!date) raise_type_error("expected datetime.date, not " + py_type_name(key));
     const std::optional<double> fixing = try_float(value);
     if (!fixing) raise_type_error("must be real number, not " + py_type_name(value));
+    value_or_raise(check_number_item(*fixing, NumberRule::Finite, "fixings", date->to_string()));
     out.insert_or_assign(*date, *fixing);
   });
   return out;
@@ -79,12 +81,14 @@ curves::CurveBox extract_curve_ref(nb::handle h) {
 PeriodDates read_period_dates(const korb::py::Arguments& a) {
   const Date start = a.as_date("start");
   const Date end = a.as_date("end");
-  return {start, end, a.as_date("payment")};
+  const Date payment = a.as_date("payment");
+  korb::py::value_or_raise(check_date_order(start, end, "start", "end"));
+  return {start, end, payment};
 }
 
 FloatOptions read_float_options(const korb::py::Arguments& a) {
   FloatOptions o;
-  o.spread = a.as_float("spread");
+  o.spread = a.as_float("spread", NumberRule::Finite);
   o.convention = a.as_str("convention");
   o.fixing_method = a.as_str("fixing_method");
   o.spread_method = a.as_str("spread_method");

@@ -9,6 +9,7 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/credit/bond.hpp"
 
@@ -108,7 +109,18 @@ Result<BondInstrument> build_bond(const BondTerms& t, const FixedRateBondTerms& 
   return common(std::move(data), t);
 }
 
+namespace {
+
+// The bill and the zero-coupon bond take no schedule, which would refuse a termination before
+// the effective date: they refuse it here.
+Result<void> check_unscheduled_dates(const BondTerms& t) {
+  return check_date_order(t.effective, t.termination, "effective", "termination");
+}
+
+}  // namespace
+
 Result<BondInstrument> build_bond(const BondTerms& t, const BillTerms&) {
+  if (auto ordered = check_unscheduled_dates(t); !ordered) return unexpected(ordered.error());
   return unscheduled(BillData{t.termination, t.face_value}, t, Adjuster::Following);
 }
 
@@ -125,6 +137,7 @@ Result<BondInstrument> build_bond(const BondTerms& t, const FloatRateNoteTerms& 
 }
 
 Result<BondInstrument> build_bond(const BondTerms& t, const ZeroCouponBondTerms& kind) {
+  if (auto ordered = check_unscheduled_dates(t); !ordered) return unexpected(ordered.error());
   return unscheduled(ZeroCouponBondData{kind.issue_price, t.frequency}, t, Adjuster::Actual);
 }
 
@@ -132,6 +145,13 @@ Result<BondInstrument> build_bond(const BondTerms& t, const StepUpBondTerms& kin
   Result<std::vector<Date>> listed = bond_dates(t);
   if (!listed) return Error{listed.error()};
   const std::vector<Date>& dates = *listed;
+  // A NaN or infinite rate would price every later coupon as NaN.
+  for (std::size_t i = 0; i < kind.coupon_schedule.size(); ++i) {
+    if (auto checked = check_number_item(kind.coupon_schedule[i].second, NumberRule::Finite,
+                                         "coupon_rates", "item " + std::to_string(i));
+        !checked)
+      return unexpected(checked.error());
+  }
   std::vector<std::pair<Date, double>> coupon_schedule = kind.coupon_schedule;
   sort_by_date(coupon_schedule);
   StepUpBondData data{t.frequency, {}};
@@ -149,12 +169,48 @@ Result<BondInstrument> build_bond(const BondTerms& t, const StepUpBondTerms& kin
 Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule) {
   // A non-finite repayment would leave every later notional and the redemption non-finite.
   for (std::size_t i = 0; i < schedule.size(); ++i) {
-    if (std::isfinite(schedule[i].second)) continue;
-    return unexpected("amortization_schedule amounts must be finite: item " + std::to_string(i) +
-                      " is " + format_plain(schedule[i].second));
+    if (auto checked =
+            check_number_item(schedule[i].second, NumberRule::Finite,
+                              "amortization_schedule amounts", "item " + std::to_string(i));
+        !checked)
+      return checked;
   }
   return {};
 }
+
+namespace {
+
+// Refuses a repayment dated on no coupon payment date, which no period would pay (the dates
+// are the schedule's adjusted dates; the first is the effective date, which pays nothing).
+Result<void> check_repayment_dates(const std::vector<std::pair<Date, double>>& schedule,
+                                   const std::vector<Date>& dates) {
+  const auto first_end = dates.empty() ? dates.end() : std::next(dates.begin());
+  for (std::size_t i = 0; i < schedule.size(); ++i) {
+    const Date d = schedule[i].first;
+    const auto after = std::lower_bound(first_end, dates.end(), d);
+    if (after != dates.end() && *after == d) continue;
+    std::string message = "amortization_schedule item " + std::to_string(i) + " is dated " +
+                          d.to_string() + ", which is not a coupon payment date of the bond";
+    if (after != first_end) message += "; the one before is " + std::prev(after)->to_string();
+    if (after != dates.end()) message += "; the one after is " + after->to_string();
+    return unexpected(std::move(message));
+  }
+  return {};
+}
+
+// Refuses repayments whose sum passes the face value, which would leave a negative outstanding
+// notional that is priced as a short position. Sums within rounding of the face (33.33 + 33.33 +
+// 33.34 against 100) are kept.
+Result<void> check_outstanding(double outstanding, double face_value, Date date) {
+  if (face_value > 0.0 ? outstanding >= -1e-9 * face_value
+                       : (face_value < 0.0 ? outstanding <= -1e-9 * face_value : true))
+    return {};
+  return unexpected("amortization_schedule repays more than face_value " +
+                    format_plain(face_value) + ": the outstanding notional after " +
+                    date.to_string() + " would be " + format_plain(outstanding));
+}
+
+}  // namespace
 
 Result<BondInstrument> build_bond(const BondTerms& t, const AmortizingBondTerms& kind) {
   if (auto checked = check_amortization_schedule(kind.amortization_schedule); !checked)
@@ -166,8 +222,11 @@ Result<BondInstrument> build_bond(const BondTerms& t, const AmortizingBondTerms&
   sort_by_date(amortization_schedule);
   const double coupon = kind.coupon;
   AmortizingBondData data{coupon, t.frequency, {}, 0.0};
+  if (auto on_dates = check_repayment_dates(kind.amortization_schedule, dates); !on_dates)
+    return unexpected(on_dates.error());
   data.periods.reserve(dates.size());
   double outstanding = t.face_value;
+  std::optional<Error> overpaid;
   for_each_period(dates, t.convention, [&](Date s, Date e, double dcf) {
     // The sum starts at negative zero, so a period without repayment holds -0.0.
     double repayment = -0.0;
@@ -177,7 +236,10 @@ Result<BondInstrument> build_bond(const BondTerms& t, const AmortizingBondTerms&
     for (auto it = first; it != last; ++it) repayment += it->second;
     data.periods.push_back(AmortizingCouponPeriod{s, e, e, dcf, outstanding, repayment, coupon});
     outstanding -= repayment;
+    if (auto kept = check_outstanding(outstanding, t.face_value, e); !kept && !overpaid)
+      overpaid = Error{kept.error()};
   });
+  if (overpaid) return *overpaid;
   data.final_redemption = outstanding;
   return common(std::move(data), t);
 }

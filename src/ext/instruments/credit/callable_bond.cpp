@@ -2,7 +2,10 @@
 #include "instruments/credit/callable_bond.hpp"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "numerical/brent.hpp"
 
@@ -39,6 +42,17 @@ Result<CallableBondInstrument> build_callable_bond(BondInstrument bond, Exercise
     return unexpected(message == CallableBondMessage::Arguments
                           ? "call_schedule or put_schedule must not be empty"
                           : "CallableBondInstrument requires at least one call or put entry");
+  }
+  // A NaN or infinite exercise price would price every figure of the tree as NaN.
+  for (const auto& [name, schedule] :
+       {std::pair{"call_schedule", &calls}, std::pair{"put_schedule", puts ? &*puts : nullptr}}) {
+    if (schedule == nullptr) continue;
+    for (std::size_t i = 0; i < schedule->size(); ++i) {
+      if (auto checked = check_number_item((*schedule)[i].second, NumberRule::Finite, name,
+                                           "item " + std::to_string(i));
+          !checked)
+        return unexpected(checked.error());
+    }
   }
   std::stable_sort(calls.begin(), calls.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });

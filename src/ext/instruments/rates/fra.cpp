@@ -3,9 +3,14 @@
 
 #include <string>
 
+#include "core/input_rules.hpp"
+
 namespace korb::instruments::rates {
 
 Result<ForwardRateAgreement> build_fra(const FraTerms& t) {
+  if (auto ordered = check_date_order(t.effective, t.termination, "effective", "termination");
+      !ordered)
+    return unexpected(ordered.error());
   return ForwardRateAgreement{
       cashflows::FixedPeriod{t.effective, t.termination, t.termination, t.notional, t.fixed_rate,
                              t.convention},

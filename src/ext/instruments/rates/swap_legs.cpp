@@ -151,6 +151,18 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
           t.float_amortization, n, t.per_leg_amortization ? "float_amortization" : "amortization");
       !fits)
     return unexpected(fits.error());
+  // The float leg's amortization is the mirror of its own on the negated notional: the same
+  // check on the swap's notional.
+  if (auto fits = cashflows::check_amortization_reach(
+          t.fixed_amortization, n, t.notional,
+          t.per_leg_amortization ? "fixed_amortization" : "amortization");
+      !fits)
+    return unexpected(fits.error());
+  if (auto fits = cashflows::check_amortization_reach(
+          t.float_amortization, n, t.notional,
+          t.per_leg_amortization ? "float_amortization" : "amortization");
+      !fits)
+    return unexpected(fits.error());
   if (auto fits = cashflows::check_payment_lag(*schedule, t.payment_lag); !fits)
     return unexpected(fits.error());
   if (auto fits = cashflows::check_observation_lag(cashflows::view_of(*schedule), t.fixing_method);

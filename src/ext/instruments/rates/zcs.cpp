@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cashflows/year_fraction.hpp"
+#include "core/input_rules.hpp"
 
 namespace korb::instruments::rates {
 
@@ -26,6 +27,9 @@ Number value_beside_fixed_amount(const ZeroCouponSwap& swap, const CurveQuery& d
 }  // namespace
 
 Result<ZeroCouponSwap> build_zero_coupon_swap(const ZeroCouponTerms& t) {
+  if (auto ordered = check_date_order(t.effective, t.termination, "effective", "termination");
+      !ordered)
+    return unexpected(ordered.error());
   return ZeroCouponSwap{
       cashflows::build_zero_fixed_leg(t.effective, t.termination, t.termination, t.fixed_rate,
                                       t.notional, t.fixed_convention, t.currency),

@@ -41,27 +41,32 @@ void check_signals() {
   if (PyErr_CheckSignals() != 0) throw nb::python_error();
 }
 
-// A Python callable as the objective of brent: a failing call or a result without a float
-// value counts as NaN; only errors no caller may swallow propagate.
+// Ends a search whose objective failed: errors no caller may swallow propagate, an exception
+// of f becomes ValueError naming it, a result of the wrong kind TypeError; `prefix` names the
+// search.
+[[noreturn]] void objective_failed(const char* prefix, const std::string& what, bool wrong_type) {
+  if (fatal_error_pending()) throw nb::python_error();
+  const std::string message = prefix + what + take_pending_error();
+  if (wrong_type) raise_type_error(message);
+  raise_value_error(message);
+}
+
+constexpr const char* kBrentPrefix = "brent_solve: ";
+
+// A Python callable returning a float as the objective of brent: an exception of f ends the
+// search with ValueError naming it, a result without a float value with TypeError, and errors
+// no caller may swallow propagate.
 struct BrentObjective {
   PyObject* f;
 
   double operator()(double x) const {
-    double v = std::numeric_limits<double>::quiet_NaN();
-    if (PyObject* r = call_at(f, x)) {
-      v = PyFloat_AsDouble(r);
-      Py_DECREF(r);
-      if (v == -1.0 && PyErr_Occurred()) v = failed();
-    } else {
-      v = failed();
-    }
+    nb::object r = nb::steal(call_at(f, x));
+    if (!r.is_valid()) objective_failed(kBrentPrefix, "f raised ", false);
+    const double v = PyFloat_AsDouble(r.ptr());
+    if (v == -1.0 && PyErr_Occurred())
+      objective_failed(kBrentPrefix, "the value from f is not a float: ", true);
     check_signals();
     return v;
-  }
-
-  static double failed() {
-    clear_conversion_error();
-    return std::numeric_limits<double>::quiet_NaN();
   }
 };
 
@@ -101,10 +106,7 @@ struct NewtonObjective {
   }
 
   [[noreturn]] static void fail(const std::string& what, bool wrong_type) {
-    if (fatal_error_pending()) throw nb::python_error();
-    const std::string message = kNewtonPrefix + what + take_pending_error();
-    if (wrong_type) raise_type_error(message);
-    raise_value_error(message);
+    objective_failed(kNewtonPrefix, what, wrong_type);
   }
 };
 
@@ -172,7 +174,9 @@ void register_module(nb::handle module) {
   add_function<kBrentParams, brent_solve>(
       module,
       "Brent's method root finder for Python callables.\n\n"
-      "Finds x such that f(x) = 0, where f is a Python callable.");
+      "Finds x such that f(x) = 0, where f is a Python callable returning a float. An\n"
+      "exception raised by f ends the search with ValueError naming it, a result without a\n"
+      "float value with TypeError.");
   add_function<kNewtonParams, newton_raphson_solve>(
       module,
       "Newton-Raphson root finder for Python callables.\n\n"

@@ -83,6 +83,14 @@ CurveRef copy_curve_ref(nb::handle h) {
       "curve must be a DiscountCurve, LineCurve, CreditImpliedCurve, or ForwardCurve");
 }
 
+// Reads the target of the instrument at `position`: a float, finite, as every residual needs it.
+double read_target(nb::handle h, std::size_t position) {
+  const double t = korb::py::read_float(h, "target");
+  korb::py::value_or_raise(check_number(
+      t, NumberRule::Finite, "the target of instruments[" + std::to_string(position) + "]"));
+  return t;
+}
+
 }  // namespace
 
 CurveRef extract_curve_ref(nb::handle h) {
@@ -99,7 +107,7 @@ InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {
       raise_value_error("Dict instrument entry must have 'instrument' key");
     const nb::object target = dict_item(h, "target");
     if (!target.is_valid()) raise_value_error("Dict instrument entry must have 'target' key");
-    const double t = korb::py::read_float(target, "target");
+    const double t = read_target(target, position);
     InstrumentEntry e = entry_of(instrument, t, position);
     e.disc_curve_idx = lenient_index(dict_item(h, "disc_curve_idx")).value_or(0);
     e.forecast_curve_idx = lenient_index(dict_item(h, "forecast_curve_idx"));
@@ -115,7 +123,7 @@ InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {
       raise_value_error(
           "Each instrument tuple must have at least 2 elements: (instrument, target_rate)");
     auto item = [&](Py_ssize_t i) { return i < size ? PyTuple_GET_ITEM(h.ptr(), i) : nullptr; };
-    const double t = korb::py::read_float(item(1), "target");
+    const double t = read_target(item(1), position);
     InstrumentEntry e = entry_of(item(0), t, position);
     e.disc_curve_idx = lenient_index(item(2)).value_or(0);
     if (auto label = lenient_str(item(3))) e.label = std::move(*label);
@@ -135,7 +143,7 @@ bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size
   const nb::object target = dict_item(h, "target");
   if (!target.is_valid()) raise_value_error("Bootstrap instrument dict must have 'target' key");
   bootstrap::BootstrapInstrument b;
-  b.target = korb::py::read_float(target, "target");
+  b.target = read_target(target, position);
   b.disc_curve_idx = lenient_index(dict_item(h, "disc_curve_idx")).value_or(0);
   b.forecast_curve_idx = lenient_index(dict_item(h, "forecast_curve_idx"));
   b.label = lenient_str(dict_item(h, "label")).value_or(default_label(position));

@@ -277,7 +277,7 @@ void register_solver_classes(nb::handle module) {
       "units of its rate()): `instruments` are tuples (instrument, target[, disc_curve_idx,\n"
       "label, currency]) or dicts with those keys and more curve indices. `weights`: one entry\n"
       "per instrument scaling its squared residual, finite and at least 0 (0 leaves the\n"
-      "instrument out); `algorithm`: " +
+      "instrument out, and at least one must be above 0); `algorithm`: " +
       quoted_names(algorithm_names()) + ".";
   // Each method's docstring starts with its signature line.
   ClassBuilder<PySolver>(module, "PySolver", doc.c_str())

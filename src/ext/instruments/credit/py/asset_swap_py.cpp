@@ -34,8 +34,8 @@ constexpr Params kAnalyticDeltaParams{"analytic_delta", {required("curves")}};
 PyAssetSwap make_asset_swap(const Arguments& a) {
   const BondInstrument& bond = a.read("bond", read_bond);
   const std::string type = a.as_str("asw_type");
-  const std::optional<double> dirty_price = a.optional_float("dirty_price");
-  const std::optional<double> spread = a.optional_float("spread");
+  const std::optional<double> dirty_price = a.optional_float("dirty_price", NumberRule::Finite);
+  const std::optional<double> spread = a.optional_float("spread", NumberRule::Finite);
   const AssetSwapType asw_type = value_or_raise(parse_asset_swap_type(type));
   return {value_or_raise(build_asset_swap(bond, {asw_type, dirty_price, spread}))};
 }

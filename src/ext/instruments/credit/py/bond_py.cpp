@@ -17,6 +17,7 @@
 #include "instruments/credit/py/credit_py.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
+#include "pybind/dates.hpp"
 #include "pybind/doc_text.hpp"
 #include "pybind/params.hpp"
 
@@ -89,8 +90,8 @@ BondArguments read_arguments(const Arguments& a) {
       a.as_str("variant"),
       a.as_date("effective"),
       a.as_date("termination"),
-      a.as_float("coupon"),
-      a.as_float("spread"),
+      a.as_float("coupon", NumberRule::Finite),
+      a.as_float("spread", NumberRule::Finite),
       a.as_str("frequency"),
       a.as_int<int32_t>("settlement_days"),
       a.as_int<int32_t>("ex_div_days"),
@@ -98,16 +99,16 @@ BondArguments read_arguments(const Arguments& a) {
       a.as_str("currency"),
       a.as_str("convention"),
       a.optional_str("accrued_convention"),
-      a.as_float("face_value"),
+      a.as_float("face_value", NumberRule::Finite),
       a.as_str("modifier"),
-      a.optional_float("issue_price"),
+      a.optional_float("issue_price", NumberRule::Finite),
       a.optional("coupon_rates", read_dated_amounts),
       a.optional("amortization_schedule", read_dated_amounts),
-      a.optional_float("pik_fraction"),
+      a.optional_float("pik_fraction", NumberRule::Finite),
       a.optional_str("fixing_frequency"),
-      a.optional_float("cap_rate"),
-      a.optional_float("floor_rate"),
-      a.optional_float("vol"),
+      a.optional_float("cap_rate", NumberRule::Finite),
+      a.optional_float("floor_rate", NumberRule::Finite),
+      a.optional_float("vol", NumberRule::Finite),
       a.optional_str("vol_model"),
       a.optional_int<int32_t>("fixing_lag"),
   };
@@ -257,7 +258,7 @@ YieldConvention yield_convention_of(const Arguments& a) {
 }
 
 double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
-  const double clean = a.as_float("clean_price");
+  const double clean = a.as_float("clean_price", NumberRule::Positive);
   const Date s = a.as_date("settlement");
   const YieldConvention convention = yield_convention_of(a);
   check_accrual_at(self.bond, s);
@@ -265,7 +266,7 @@ double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
 }
 
 double bond_price_from_ytm(const PyBondInstrument& self, const Arguments& a) {
-  const double y = a.as_float("ytm");
+  const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
   return price_from_ytm(self.bond, s, yield_convention_of(a), y);
 }
@@ -292,7 +293,7 @@ double bond_dv01(const PyBondInstrument& self, const Arguments& a) {
 }
 
 double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
-  const double clean = a.as_float("clean_price");
+  const double clean = a.as_float("clean_price", NumberRule::Positive);
   const std::optional<Date> s = a.optional_date("settlement");
   const numerical::Compounding compounding =
       value_or_raise(numerical::parse_compounding(a.as_str("compounding")));
@@ -302,14 +303,14 @@ double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
 }
 
 double bond_duration_from_ytm(const PyBondInstrument& self, const Arguments& a) {
-  const double y = a.as_float("ytm");
+  const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
   const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
   return duration_from_ytm(self.bond, s, metric, yield_convention_of(a), y);
 }
 
 double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a) {
-  const double y = a.as_float("ytm");
+  const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
   return convexity_from_ytm(self.bond, s, yield_convention_of(a), y);
 }
@@ -317,6 +318,9 @@ double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a)
 double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const AswSpreadMethod method = value_or_raise(parse_asw_spread_method(a.as_str("method")));
+  // The par/par spread does not read the price; the market-value spread does.
+  if (method == AswSpreadMethod::MarketValue)
+    value_or_raise(check_number(clean, NumberRule::Positive, "clean_price"));
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
   // Only the market-value spread adds the accrued interest to the clean price.
@@ -377,7 +381,7 @@ nb::object bond_accrued_days(const PyBondInstrument& self, const Arguments& a) {
 nb::object bond_set_fixings(PyBondInstrument& self, const Arguments& a) {
   cashflows::Fixings fixings;
   for (auto& [date, rate] : a.read("fixings", [](nb::handle h, const char*name) {
-         return read_dict(h, name, read_date, read_float);
+         return read_dated_floats(h, name, NumberRule::Finite);
        })) {
     fixings.insert_or_assign(date, rate);
   }
@@ -461,7 +465,16 @@ void register_bond(nb::handle module) {
       "\n\n"
       "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
       "receives its coupon. Settled in that window, the accrued interest is negative and\n"
-      "every price, yield and spread leaves the coupon out; cashflows() and npv() keep it.\n\n" +
+      "every price, yield and spread leaves the coupon out; cashflows() and npv() keep it.\n\n"
+      "`settlement_days` moves no settlement (every figure given none settles on the evaluation\n"
+      "date): it is the fixing lag of a sub_period_frn's sub-periods and a capped_floored note's\n"
+      "coupons, whose fixings set_fixings keys that many business days before their start.\n\n"
+      "`accrued_convention` (None: `convention`) is the day count of the accrued interest, the\n"
+      "coupon times the year fraction from the period's start, while a fixed coupon pays\n"
+      "coupon / frequency. Under an actual day count such as the default actactisda a period\n"
+      "longer than its share of a year accrues more than its coupon before it ends, a shorter one\n"
+      "less, so the clean price steps at coupon dates: a 4% semi-annual bond at a 4% yield is\n"
+      "99.9835 clean the day before the coupon ending a 184-day period and 100.0 on it.\n\n" +
       kCalendarDoc;
   ClassBuilder<PyBondInstrument>(module, "PyBondInstrument", doc.c_str())
       .init<kBondParams, make_bond>()
@@ -489,8 +502,10 @@ void register_bond(nb::handle module) {
           "Set the evaluation date used as default for all analytics.\n"
           "Every figure given no `settlement` (price, rate, dirty_price, duration, convexity,\n"
           "dv01, cs01, price_yield_sensitivity, analytic_delta, z_spread, spread, asw_spread)\n"
-          "settles on it, and npv and cashflows cut off the flows before it: set it to today to\n"
-          "value a seasoned bond today. Construction sets it to the effective date.")
+          "settles on it, and npv leaves out the flows paid before it (one paid on it counts);\n"
+          "cashflows lists every flow unless future_only=True, which leaves out those paid on\n"
+          "or before it. Set it to today to value a seasoned bond today. Construction sets it to\n"
+          "the effective date.")
       .method<kYtmParams, bond_ytm>(
           fill("The yield (decimal) that reprices the clean price `clean_price` settled on "
                "`settlement`, compounded by `convention`: " +
@@ -538,10 +553,12 @@ void register_bond(nb::handle module) {
           "Every method reads only the discount curve of `curves` (a curve, pair or dict).")
       .method<kNpvParams, bond_npv>(
           "The value of the flows after the effective date on the discount curve; with\n"
-          "`future_only`, flows before `eval_date` (else the evaluation date) are left out.")
+          "`future_only`, flows paid before `eval_date` (else the evaluation date) are left out,\n"
+          "and a flow paid on that date counts.")
       .method<kCashflowsParams, bond_cashflows>(
-          "The CashflowRow of each flow on the discount curve; with `future_only`, flows\n"
-          "before `eval_date` (else the evaluation date) are left out. On a Dual or Dual2\n"
+          "The CashflowRow of each flow on the discount curve, every flow of the bond unless\n"
+          "`future_only`, which leaves out the flows paid on or before `eval_date` (else the\n"
+          "evaluation date): a flow paid on that date too, which npv counts. On a Dual or Dual2\n"
           "curve a floating row's cashflow and npv carry the derivatives of its forecast rate\n"
           "(none where a cap or floor binds); rate and fixing_rate are floats.")
       .method<kSpreadParams, bond_spread>(

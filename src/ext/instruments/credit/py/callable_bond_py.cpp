@@ -90,7 +90,7 @@ double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
 }
 
 double callable_oas(const PyCallableBond& self, const Arguments& a) {
-  const double market_price = a.as_float("market_price");
+  const double market_price = a.as_float("market_price", NumberRule::Positive);
   const double alpha = a.as_float("a");
   const double sigma = a.as_float("sigma");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));

@@ -50,9 +50,9 @@ PyCDS make_cds(const Arguments& a) {
   const std::optional<Date> termination = a.optional_date("termination");
   const std::string frequency = a.as_str("frequency");
   CdsTerms t;
-  t.notional = a.as_float("notional");
-  t.recovery_rate = a.as_float("recovery_rate");
-  t.fixed_rate = a.as_float("fixed_rate");
+  t.notional = a.as_float("notional", NumberRule::Finite);
+  t.recovery_rate = a.as_float("recovery_rate", NumberRule::Finite);
+  t.fixed_rate = a.as_float("fixed_rate", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   t.currency = a.as_str("currency");
   t.premium_accrued = a.as_bool("premium_accrued");

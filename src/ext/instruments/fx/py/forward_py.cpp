@@ -40,7 +40,7 @@ using CheckFn = Result<void> (*)(const FXForwardInstrument&, const korb::fx::FXR
 PyFXForwardInst make_forward(const Arguments& a) {
   FXForwardInstrument f;
   const std::string pair = a.as_str("pair");
-  f.notional = a.as_float("notional");
+  f.notional = a.as_float("notional", NumberRule::Finite);
   f.delivery = a.as_date("delivery");
   f.currency = a.as_str("currency");
   f.pair = value_or_raise(korb::fx::FXPair::from_str(pair));
@@ -50,14 +50,14 @@ PyFXForwardInst make_forward(const Arguments& a) {
 PyNDFInstrument make_ndf(const Arguments& a) {
   FXForwardInstrument f;
   const std::string pair = a.as_str("pair");
-  f.notional = a.as_float("notional");
+  f.notional = a.as_float("notional", NumberRule::Finite);
   f.delivery = a.as_date("delivery");
   f.settlement_currency = a.as_str("settlement_currency");
   value_or_raise(check_settlement_currency(*f.settlement_currency));
-  f.contracted_rate = a.as_float("contracted_rate");
+  f.contracted_rate = a.as_float("contracted_rate", NumberRule::Finite);
   f.currency = a.as_str("currency");
-  f.fx_fixing = a.optional_float("fx_fixing");
-  f.leg2_fx_fixing = a.optional_float("leg2_fx_fixing");
+  f.fx_fixing = a.optional_float("fx_fixing", NumberRule::Finite);
+  f.leg2_fx_fixing = a.optional_float("leg2_fx_fixing", NumberRule::Finite);
   f.pair = value_or_raise(korb::fx::FXPair::from_str(pair));
   return {std::move(f)};
 }

@@ -21,8 +21,7 @@ instruments::py::BorrowedCurve curve_of(const korb::py::Arguments& a, const char
 
 std::map<Date, double> read_fixings(nb::handle h, const char* name) {
   std::map<Date, double> out;
-  for (auto& [date, value] :
-       korb::py::read_dict(h, name, korb::py::read_date, korb::py::read_float))
+  for (auto& [date, value] : korb::py::read_dated_floats(h, name, NumberRule::Finite))
     out.insert_or_assign(date, value);
   return out;
 }

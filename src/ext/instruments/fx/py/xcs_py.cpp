@@ -97,15 +97,15 @@ XCSTerms read_terms(const Arguments& a, XCSOptions& o) {
   o.frequency = a.as_str("frequency");
   t.leg1_currency = a.as_str("leg1_currency");
   t.leg2_currency = a.as_str("leg2_currency");
-  t.leg1_notional = a.as_float("leg1_notional");
-  t.leg2_notional = a.as_float("leg2_notional");
-  t.initial_fx_rate = a.as_float("initial_fx_rate");
-  t.fixed_rate = a.optional_float("fixed_rate");
+  t.leg1_notional = a.as_float("leg1_notional", NumberRule::Finite);
+  t.leg2_notional = a.as_float("leg2_notional", NumberRule::Finite);
+  t.initial_fx_rate = a.as_float("initial_fx_rate", NumberRule::Finite);
+  t.fixed_rate = a.optional_float("fixed_rate", NumberRule::Finite);
   t.notional_exchange = a.as_bool("notional_exchange");
   o.convention = a.as_str("convention");
   o.leg2_convention = a.optional_str("leg2_convention");
   o.fixing_method = a.as_str("fixing_method");
-  t.spread = a.as_float("spread");
+  t.spread = a.as_float("spread", NumberRule::Finite);
   o.modifier = a.as_str("modifier");
   o.stub = a.as_str("stub");
   t.mtm_leg = a.optional_int<uint8_t>("mtm_leg");
@@ -326,7 +326,10 @@ void register_xcs(nb::handle module) {
           "Sunday only.\n"
           "Leg 1 is built on +leg1_notional and leg 2 on -leg2_notional: a positive "
           "leg1_notional pays leg 1\nand receives leg 2. FX rates are leg-2 currency per "
-          "unit of leg-1 currency; `initial_fx_rate`\nand `mtm_leg` are stored only.\n\n") +
+          "unit of leg-1 currency. `spread` is added\nto leg 1's overnight coupons; with "
+          "`fixed_rate` it is not read, and leg 2 takes no spread.\n`initial_fx_rate` and "
+          "`mtm_leg` are stored only: no figure reads them, leg 2's notional is\n"
+          "`leg2_notional` as given and no notional is reset.\n\n") +
       kYearFractionNote;
   ClassBuilder<PyXCS>(module, "CrossCurrencySwap", doc.c_str())
       .init<kXCSParams, make_xcs>()
@@ -349,8 +352,9 @@ void register_ndxcs(nb::handle module) {
           "A non-deliverable cross-currency swap: the flows of leg nd_leg (2: leg 2, "
           "else leg 1) are converted at the FX fixing or forward of their payment date; "
           "rate() and spread() in percent.\n"
-          "Signs and FX rates as CrossCurrencySwap's; the value is in the leg-1 currency, "
-          "discounted\non the settlement curve; `nd_fx_fixings` {payment date: FX rate}.\n\n") +
+          "Signs, FX rates, `spread`, `initial_fx_rate` and `mtm_leg` as CrossCurrencySwap's; "
+          "the value\nis in the leg-1 currency, discounted on the settlement curve; "
+          "`nd_fx_fixings`\n{payment date: FX rate}.\n\n") +
       instruments::py::kCalendarDoc + "\n\n" + kYearFractionNote;
   ClassBuilder<PyNDXCSInstrument>(module, "NDXCS", doc.c_str())
       .init<kNDXCSParams, make_ndxcs>()

@@ -33,9 +33,9 @@ PyCapFloor make_cap_floor(const Arguments& a) {
   CapFloor c;
   c.effective = a.as_date("effective");
   c.termination = a.as_date("termination");
-  c.strike = a.as_float("strike");
-  c.vol = a.as_float("vol");
-  c.notional = a.as_float("notional");
+  c.strike = a.as_float("strike", NumberRule::Finite);
+  c.vol = a.as_float("vol", NumberRule::Finite);
+  c.notional = a.as_float("notional", NumberRule::Finite);
   const std::string frequency = a.as_str("frequency");
   const std::string type = a.as_str("cap_floor_type");
   const std::string model = a.as_str("model");

@@ -7,6 +7,7 @@
 
 #include "calendar/day_count.hpp"
 #include "cashflows/py/rows_py.hpp"
+#include "core/input_rules.hpp"
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/classes.hpp"
@@ -30,9 +31,10 @@ PyDeposit make_deposit(const Arguments& a) {
   DepositInstrument d;
   d.start = a.as_date("effective");
   d.end = a.as_date("termination");
-  d.rate = a.as_float("rate");
-  d.notional = a.as_float("notional");
+  d.rate = a.as_float("rate", NumberRule::Finite);
+  d.notional = a.as_float("notional", NumberRule::Finite);
   d.convention = parse_day_count(a.as_str("convention"));
+  value_or_raise(check_date_order(d.start, d.end, "effective", "termination"));
   return {d};
 }
 

@@ -30,8 +30,8 @@ PyForwardRateAgreement make_fra(const Arguments& a) {
   FraTerms t;
   t.effective = a.as_date("effective");
   t.termination = a.as_date("termination");
-  t.notional = a.as_float("notional");
-  t.fixed_rate = a.as_float("fixed_rate");
+  t.notional = a.as_float("notional", NumberRule::Finite);
+  t.fixed_rate = a.as_float("fixed_rate", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const std::string fixing_method = a.as_str("fixing_method");
   const CalendarArgument calendar = read_calendar_argument(a.object("calendar"), "calendar");

@@ -7,6 +7,7 @@
 
 #include "calendar/day_count.hpp"
 #include "cashflows/py/rows_py.hpp"
+#include "core/input_rules.hpp"
 #include "instruments/py/curve_methods.hpp"
 #include "instruments/rates/py/rates_py.hpp"
 #include "pybind/classes.hpp"
@@ -32,17 +33,18 @@ PyIRFuture make_future(const Arguments& a) {
   IRFutureInstrument f;
   f.start = a.as_date("effective");
   f.end = a.as_date("termination");
-  f.price = a.as_float("price");
-  f.notional = a.as_float("notional");
-  f.convexity_adjustment = a.as_float("convexity_adjustment");
+  f.price = a.as_float("price", NumberRule::Finite);
+  f.notional = a.as_float("notional", NumberRule::Finite);
+  f.convexity_adjustment = a.as_float("convexity_adjustment", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const std::string quote_convention = a.as_str("quote_convention");
-  f.sigma = a.optional_float("sigma");
-  f.tick_size = a.optional_float("tick_size");
-  f.notional_multiplier = a.optional_float("notional_multiplier");
-  f.contract_size = a.optional_float("contract_size");
+  f.sigma = a.optional_float("sigma", NumberRule::Finite);
+  f.tick_size = a.optional_float("tick_size", NumberRule::Finite);
+  f.notional_multiplier = a.optional_float("notional_multiplier", NumberRule::Finite);
+  f.contract_size = a.optional_float("contract_size", NumberRule::Finite);
   f.convention = parse_day_count(convention);
   f.quote_convention = value_or_raise(parse_quote_convention(quote_convention));
+  value_or_raise(check_date_order(f.start, f.end, "effective", "termination"));
   return {f};
 }
 

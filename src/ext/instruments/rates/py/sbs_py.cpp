@@ -39,8 +39,8 @@ PySingleBasisSwap make_sbs(const Arguments& a) {
   t.termination = a.as_date("termination");
   const std::string frequency = a.as_str("frequency");
   const std::string leg2_frequency = a.as_str("leg2_frequency");
-  t.notional = a.as_float("notional");
-  t.spread = a.as_float("spread");
+  t.notional = a.as_float("notional", NumberRule::Finite);
+  t.spread = a.as_float("spread", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const std::string leg2_convention = a.as_str("leg2_convention");
   const std::string fixing_method = a.as_str("fixing_method");

@@ -28,12 +28,12 @@ SwapArgs read_leading_swap_args(const Arguments& a) {
   t.effective = a.as_date("effective");
   t.termination = a.as_date("termination");
   s.frequency = a.as_str("frequency");
-  t.fixed_rate = a.as_float("fixed_rate");
-  t.notional = a.as_float("notional");
+  t.fixed_rate = a.as_float("fixed_rate", NumberRule::Finite);
+  t.notional = a.as_float("notional", NumberRule::Finite);
   s.convention = a.as_str("convention");
   s.float_convention = a.as_str("float_convention");
   s.fixing_method = a.as_str("fixing_method");
-  t.spread = a.as_float("spread");
+  t.spread = a.as_float("spread", NumberRule::Finite);
   return s;
 }
 

@@ -31,12 +31,12 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
   ZeroCouponTerms t;
   t.effective = a.as_date("effective");
   t.termination = a.as_date("termination");
-  t.fixed_rate = a.as_float("fixed_rate");
-  t.notional = a.as_float("notional");
+  t.fixed_rate = a.as_float("fixed_rate", NumberRule::Finite);
+  t.notional = a.as_float("notional", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const std::string float_convention = a.as_str("float_convention");
   const std::string fixing_method = a.as_str("fixing_method");
-  t.spread = a.as_float("spread");
+  t.spread = a.as_float("spread", NumberRule::Finite);
   const CalendarArgument calendar = read_calendar_argument(a.object("calendar"), "calendar");
   t.currency = a.as_str("currency");
   t.fixed_convention = parse_day_count(convention);

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The rules an input number or pair of dates must meet before any figure is taken from it, with
+// their messages in one table. The argument readers of the bindings and the document readers
+// both check through these functions, so an input is refused in the same words wherever it
+// comes from.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/date.hpp"
+#include "core/result.hpp"
+
+namespace korb {
+
+/// What a figure needs of a number that an input gives.
+enum class NumberRule : std::uint8_t {
+  /// Neither NaN nor infinite: a coupon, rate, spread, notional, strike or fixing.
+  Finite,
+  /// Finite and above 0: a price that a yield or spread search starts from.
+  Positive,
+};
+
+/// Returns the error "{name} must be {the rule's words}, got {x}" when `x` breaks `rule`.
+Result<void> check_number(double x, NumberRule rule, std::string_view name);
+
+/// Returns the error "{name} must be {the rule's words}: {item} is {x}" when `x`, the item
+/// `item` of the input `name` (a date, "item 2"), breaks `rule`.
+Result<void> check_number_item(double x, NumberRule rule, std::string_view name,
+                               std::string_view item);
+
+/// Returns the error "{end_name} {end} is before {start_name} {start}" when `end` is before
+/// `start`; a span of one day (`end` == `start`) passes.
+Result<void> check_date_order(Date start, Date end, std::string_view start_name,
+                              std::string_view end_name);
+
+}  // namespace korb
