@@ -177,6 +177,91 @@ def test_asset_swaps_value_the_seasoned_bond_today():
     assert swap.analytic_delta(c) == pytest.approx(-annuity * 100.0 / 1e4, rel=1e-12)
 
 
+def sloped_today():
+    """A rising log-linear curve from today (Act365F)."""
+    ends = [TODAY.replace(year=TODAY.year + y) for y in (0, 1, 2, 4, 7, 10, 15)]
+    rates = [0.0, 0.030, 0.034, 0.038, 0.041, 0.043, 0.044]
+    return curves.DiscountCurve({d: math.exp(-r * (d - TODAY).days / 365)
+                                 for d, r in zip(ends, rates)}, convention="act365f")
+
+
+def restated(curve, s):
+    """The same log-linear curve restated from `s`: every discount factor divided by DF(s)."""
+    nodes = {s: 1.0}
+    for d in (TODAY.replace(year=TODAY.year + y) for y in (1, 2, 4, 7, 10, 15)):
+        if d > s:
+            nodes[d] = curve.discount_factor(d) / curve.discount_factor(s)
+    return curves.DiscountCurve(nodes, convention="act365f")
+
+
+# Two business days after today, inside a coupon period; a coupon date; six months on.
+SETTLEMENTS = [date(2025, 1, 8), date(2025, 7, 15), date(2025, 7, 6)]
+
+
+@pytest.mark.parametrize("s", SETTLEMENTS)
+@pytest.mark.parametrize("kind", ["fixed 30/360", "fixed act365f annual", "zero coupon",
+                                  "step-up", "amortizing"])
+def test_asset_swap_spreads_are_the_same_on_the_curve_restated_from_the_settlement(kind, s):
+    # The bond's value and the annuity it is spread over are both taken on the settlement, so
+    # the curve's discount factor there, whatever it is, cancels.
+    c = sloped_today()
+    again = restated(c, s)
+    assert again.discount_factor(date(2029, 3, 1)) == pytest.approx(
+        c.discount_factor(date(2029, 3, 1)) / c.discount_factor(s), rel=1e-13)
+    bond = SEASONED[kind]()
+    for method in ("par_par", "market_value"):
+        assert bond.asw_spread(c, 96.0, method, s) == pytest.approx(
+            bond.asw_spread(again, 96.0, method, s), rel=1e-11), method
+    bond.set_eval_date(s)
+    dirty = 96.0 + bond.accrued_interest(s)
+    for terms in ({}, {"asw_type": "market_value", "dirty_price": dirty}):
+        swap = instruments.PyAssetSwap(bond, spread=0.01, **terms)
+        assert swap.rate(c) == pytest.approx(swap.rate(again), rel=1e-11)
+        # The package's npv is a value today: on the restated curve, a value on s.
+        assert swap.npv(c) == pytest.approx(swap.npv(again) * c.discount_factor(s), rel=1e-11)
+        # At its own spread the package is worth nothing.
+        fair = instruments.PyAssetSwap(bond, spread=swap.rate(c), **terms)
+        assert fair.npv(c) == pytest.approx(0.0, abs=1e-11)
+
+
+@pytest.mark.parametrize("dirty", [None, 97.0, 104.0])
+def test_a_seasoned_asset_swap_equals_quantlib_settled_after_the_curves_first_date(dirty):
+    # QuantLib's asset swap on a bond issued a year before today, settling half a year after
+    # today on a coupon date, on a curve from today: its floating leg runs from the settlement
+    # on the bond's remaining schedule (act360), the periods of the act360 bond's annuity, and
+    # its upfront is paid on the settlement. Its fair spread is korb's par spread, and korb's
+    # market-value spread times dirty price / 100.
+    effective, end, s = date(2024, 1, 15), date(2030, 1, 15), date(2025, 7, 15)
+    ql.Settings.instance().evaluationDate = ql_date(TODAY)
+    handle = ql.YieldTermStructureHandle(ql.FlatForward(ql_date(TODAY), 0.04, ql.Actual365Fixed(),
+                                                        ql.Continuous))
+
+    def schedule(start):
+        return ql.Schedule(ql_date(start), ql_date(end), ql.Period(ql.Semiannual),
+                           ql.NullCalendar(), ql.Unadjusted, ql.Unadjusted,
+                           ql.DateGeneration.Backward, False)
+
+    ref = ql.FixedRateBond((s - TODAY).days, 100.0, schedule(effective), [0.045],
+                           ql.Thirty360(ql.Thirty360.BondBasis))
+    assert ref.settlementDate() == ql_date(s)
+    index = ql.IborIndex("X6M", ql.Period(6, ql.Months), 0, ql.USDCurrency(), ql.NullCalendar(),
+                         ql.Unadjusted, False, ql.Actual360(), handle)
+    swap = ql.AssetSwap(True, ref, 100.0 if dirty is None else dirty, index, 0.0, schedule(s),
+                        ql.Actual360(), dirty is None)
+    swap.setPricingEngine(ql.DiscountingSwapEngine(handle))
+    bond = B("fixed", effective, end, coupon=0.045, convention="act360")
+    c = flat(0.04, base=TODAY, years=15)
+    if dirty is None:
+        ours = bond.asw_spread(c, 0.0, settlement=s)
+    else:
+        ours = bond.asw_spread(c, dirty, "market_value", s) * 100.0 / dirty
+    assert ours == pytest.approx(swap.fairSpread(), rel=1e-11)
+    bond.set_eval_date(s)
+    swap_type = {} if dirty is None else {"asw_type": "market_value", "dirty_price": dirty}
+    assert instruments.PyAssetSwap(bond, **swap_type).rate(c) * (
+        1.0 if dirty is None else 100.0 / dirty) == pytest.approx(swap.fairSpread(), rel=1e-11)
+
+
 def test_a_seasoned_callable_bond_starts_its_tree_today():
     bond = seasoned_10y()
     bond.set_eval_date(TODAY)

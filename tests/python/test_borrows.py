@@ -172,7 +172,7 @@ def test_bucket_delta_holds_the_curve_while_polars_builds_the_frame(monkeypatch)
 
 def test_bucket_delta_releases_its_borrow_on_failure():
     curve = implied()
-    with pytest.raises(AttributeError):
+    with pytest.raises(TypeError, match="^argument 'instrument'"):
         curve.bucket_delta(object())
     with pytest.raises(ValueError, match="instrument must be"):
         curve.bucket_delta(inner_calling(lambda: 3))

@@ -408,11 +408,13 @@ def test_dcf_refuses_unknown_conventions(text):
 
 def test_dcf_options():
     assert C.dcf("Act 360", D(2025, 1, 1), D(2025, 7, 1)) == 181 / 360
-    with pytest.raises(ValueError, match="^Bus252 requires a calendar in DcfOptions$"):
+    with pytest.raises(ValueError,
+                       match="^calendar: convention 'bus252' needs a calendar, got None$"):
         C.dcf("bus252", D(2025, 1, 6), D(2025, 1, 13))
     assert C.dcf("bus252", D(2025, 1, 6), D(2025, 1, 13), calendar=WEEKENDS) == 5 / 252
-    with pytest.raises(ValueError,
-                       match="^ThirtyE360ISDA requires termination date in DcfOptions$"):
+    with pytest.raises(ValueError, match=r"^termination: convention '30e/360isda' needs a "
+                       r"termination date for a year fraction ending on the last day of February "
+                       r"\(2025-02-28\), got None$"):
         C.dcf("30e/360isda", D(2024, 8, 31), D(2025, 2, 28))
     assert C.dcf("30e/360isda", D(2024, 8, 31), D(2025, 2, 28), termination=D(2025, 3, 31)) == 0.5
     with pytest.raises(TypeError, match="calendar"):

@@ -447,6 +447,8 @@ def test_zero_volatility_and_calls_that_never_bind():
     assert never.tree_price(DISC, 0.03, 0.0) == pytest.approx(straight, rel=1e-14)
     assert never.tree_price(DISC, 0.03, 0.01) == pytest.approx(never.npv(DISC), rel=1e-12)
     assert never.npv(DISC) == pytest.approx(straight, rel=1e-14)
+    # Zero volatility is a model: its vega bumps it both ways, and the calls never bind.
+    assert never.vega(DISC, 0.03, 0.0) == pytest.approx(0.0, abs=1e-8)
     # Called at par on the first call date: the coupons until then and par with the last coupon.
     high = semi_annual_bond(0.06)
     called = CB(high, [(d, 100.0) for d in coupon_dates(high)[3:]])
@@ -474,9 +476,8 @@ def test_oas_inverts_tree_price_and_risk_measures():
     for s in (-0.015, 0.0, 0.004, 0.12):
         p = cb.tree_price(DISC, 0.03, 0.01, s)
         assert cb.oas(DISC, p, 0.03, 0.01) == pytest.approx(s, abs=1e-9)
-    with pytest.raises(ValueError) as e:
+    with pytest.raises(ValueError, match="^market_price 1000 is out of the tree's reach"):
         cb.oas(DISC, 1000.0, 0.03, 0.01)
-    assert str(e.value) == "No sign change in bracket: f(a) and f(b) have the same sign"
     p0 = cb.tree_price(DISC, 0.03, 0.01, 0.002)
     pu, pd = cb.tree_price(DISC, 0.03, 0.01, 0.0021), cb.tree_price(DISC, 0.03, 0.01, 0.0019)
     assert cb.effective_duration(DISC, 0.03, 0.01, oas=0.002) == \
@@ -523,22 +524,70 @@ def test_tree_on_a_fine_grid_converges_to_quantlib_at_market_volatilities(coupon
     assert ours == pytest.approx(theirs, abs=3e-3)
 
 
-def quantlib_callable(coupon, calls, sigma, steps=40, right=ql.Callability.Call):
-    today = ql.Date(BASE.day, BASE.month, BASE.year)
-    ql.Settings.instance().evaluationDate = today
-    ts = ql.YieldTermStructureHandle(ql.FlatForward(today, 0.03, ql.Actual365Fixed(),
+def quantlib_callable(coupon, calls, sigma, steps=40, right=ql.Callability.Call, today=BASE):
+    """QuantLib's dirty price on `today` of the bond issued on BASE, on a curve from BASE."""
+    issue = ql.Date(BASE.day, BASE.month, BASE.year)
+    ql.Settings.instance().evaluationDate = ql.Date(today.day, today.month, today.year)
+    ts = ql.YieldTermStructureHandle(ql.FlatForward(issue, 0.03, ql.Actual365Fixed(),
                                                     ql.Continuous))
-    sched = ql.Schedule(today, ql.Date(2, 1, 2035), ql.Period(ql.Semiannual), ql.NullCalendar(),
+    sched = ql.Schedule(issue, ql.Date(2, 1, 2035), ql.Period(ql.Semiannual), ql.NullCalendar(),
                         ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
     cs = ql.CallabilitySchedule()
     for d, p in calls:
         cs.append(ql.Callability(ql.BondPrice(p, ql.BondPrice.Clean), right,
                                  ql.Date(d.day, d.month, d.year)))
     bond = ql.CallableFixedRateBond(0, 100.0, sched, [coupon], ql.Thirty360(ql.Thirty360.BondBasis),
-                                    ql.Unadjusted, 100.0, today, cs)
+                                    ql.Unadjusted, 100.0, issue, cs)
     engine = ql.TreeCallableFixedRateBondEngine(ql.HullWhite(ts, 0.03, sigma), steps)
     bond.setPricingEngine(engine)
     return bond.dirtyPrice()
+
+
+@pytest.mark.parametrize("today", [date(2026, 1, 2), date(2026, 4, 10), date(2027, 7, 2)])
+def test_a_seasoned_callable_bond_equals_quantlib_with_the_evaluation_date_moved(today):
+    # The curve starts on BASE; the bond is valued later. QuantLib's dirty price is a value on
+    # its evaluation date (the settlement), and so is the tree price: the tree is fitted to the
+    # curve's discount factors from the bond's evaluation date. Calls at par bind.
+    bond = semi_annual_bond(0.05)
+    bond.set_eval_date(today)
+    calls = [(d, 100.0) for d in coupon_dates(bond)[5:-1]]
+    cb = CB(bond, calls)
+    for sigma in (1e-6, 0.001):
+        ref = quantlib_callable(0.05, calls, sigma, today=today)
+        assert cb.tree_price(DISC, 0.03, sigma) == pytest.approx(ref, rel=1e-12), sigma
+
+
+@pytest.mark.parametrize("today", [BASE, date(2025, 6, 15), date(2026, 1, 2), date(2027, 3, 10)])
+def test_oas_of_a_bond_whose_options_never_bind_at_its_own_price_is_zero(today):
+    # A 5% annual bond issued a year before the curve's first date, called at 200 (never): its
+    # dirty price on the curve, settled on the evaluation date, is the tree's price at no spread.
+    bond = I.PyBondInstrument("fixed", date(2024, 1, 2), date(2034, 1, 2), coupon=0.05,
+                              frequency="a", convention="act365f")
+    bond.set_eval_date(today)
+    c = flat(0.05)
+    cb = CB(bond, [(date(2030, 1, 2), 200.0)])
+    dirty = bond.dirty_price(c)
+    assert cb.tree_price(c, 0.03, 0.0001) == pytest.approx(dirty, rel=1e-13)
+    for sigma in (0.0001, 0.01):
+        assert cb.oas(c, dirty, 0.03, sigma) == pytest.approx(0.0, abs=1e-12)
+    # A quote near par is within the tree's reach.
+    assert abs(cb.oas(c, 100.0, 0.03, 0.01)) < 0.01
+
+
+def test_oas_says_what_it_cannot_price():
+    bond = semi_annual_bond(0.04)
+    bond.set_eval_date(date(2035, 1, 2))
+    with pytest.raises(ValueError) as e:
+        CB(bond, [(date(2030, 1, 2), 100.0)]).oas(DISC, 100.0, 0.03, 0.01)
+    assert str(e.value) == ("the bond pays nothing after its evaluation date 2035-01-02: "
+                            "nothing is left to price")
+    cb = CB(semi_annual_bond(0.04), [(date(2030, 1, 2), 100.0)])
+    low, high = cb.tree_price(DISC, 0.03, 0.01, -0.2), cb.tree_price(DISC, 0.03, 0.01, 0.2)
+    for price in (1000.0, 1.0):
+        with pytest.raises(ValueError) as e:
+            cb.oas(DISC, price, 0.03, 0.01)
+        assert str(e.value) == (f"market_price {price:g} is out of the tree's reach: spreads "
+                                f"from -0.2 to 0.2 price the bond from {low!r} to {high!r}")
 
 
 def test_callable_bond_is_its_bond_as_an_instrument():
@@ -581,4 +630,5 @@ def test_oversized_trees_and_nan_parameters_end_cleanly():
     with pytest.raises(ValueError, match=r"^Hull-White tree too large: \d+ nodes by level \d+ of "
                        r"10957, more than 10000000$"):
         CB(long_bond, daily).tree_price(DISC, 0.03, 0.01)
-    assert math.isnan(cb.tree_price(DISC, float("nan"), float("nan")))
+    with pytest.raises(ValueError, match="^a must be finite, got NaN$"):
+        cb.tree_price(DISC, float("nan"), float("nan"))

@@ -77,7 +77,7 @@ def test_dual_nodes_carry_derivatives():
     assert dict(zip(reset.vars, reset.gradient()))["a"] == 0.0
     q = DC({D0: Dual2("a", 1.0), D1: Dual2("b", 0.95)})
     assert type(q.zero_rate(D0, e)) is Dual2
-    with pytest.raises(TypeError):
+    with pytest.raises(ValueError, match="^nodes must all be of one kind"):
         DC({D0: Dual("a", 1.0), D1: 0.95})
 
 
@@ -115,8 +115,10 @@ def test_year_fractions_without_a_calendar_refuse_the_query():
     (dict(nodes=None), "nodes must be a dict {date: value, ...} or a tuple/list of (dates, values)"),
     (dict(nodes=([D0], [1.0], [2.0])), "nodes must be a dict {date: value, ...} or a tuple/list of (dates, values)"),
     (dict(nodes=([], [])), "dates list must not be empty"),
-    (dict(nodes=([D0, D1], [1.0])), "dates and values must have the same length"),
-    (dict(nodes={D0: 1.0, D1: Dual("x", 0.99)}), "Node value must be float, Dual, or Dual2"),
+    (dict(nodes=([D0, D1], [1.0])),
+     "dates and values must have the same length (nodes: 2 dates, 1 values)"),
+    (dict(nodes={D0: 1.0, D1: Dual("x", 0.99)}), "nodes must all be of one kind (float, Dual or "
+     "Dual2): the first value is a float, the value on 2026-01-01 a Dual"),
     (dict(nodes={D0: 1.0, D1: "x"}), "Node value must be float, Dual, or Dual2"),
     (dict(interpolation="log__linear"), "Unknown interpolation: 'log__linear'. Use: 'log_linear', "
      "'linear', 'linear_zero_rate', 'flat_forward', 'flat_backward', 'spline', 'natural_cubic', "
@@ -142,10 +144,9 @@ def test_constructor_messages(kwargs, message):
 @pytest.mark.parametrize("call", [
     lambda: DC(nodes={D0: 1.0, D1: 0.9}),
     lambda: DC({D0: 1.0, D1: 0.9}, id=None),
-    lambda: DC({D0: 1.0, D1: 0.9}, calendar="NYC"),
+    lambda: DC({D0: 1.0, D1: 0.9}, calendar=3),
     lambda: DC({D0: 1.0, D1: 0.9}, t="2025-01-01"),
     lambda: DC({"2025-01-01": 1.0}),
-    lambda: DC(([D0, D1], [0.99, Dual("x", 0.9)])),
     lambda: DC({D0: 1.0, D1: 0.9}, bogus=1),
     lambda: DC(),
 ])
@@ -177,11 +178,6 @@ def test_argument_types_are_read_before_any_text_is_parsed(kwargs, named):
 def test_method_signatures(method, doc):
     for cls in (DC, LC):
         assert getattr(cls, method).__doc__.startswith(doc + "\n\n")
-
-
-def test_values_sequence_empty_raises_index_error():
-    with pytest.raises(IndexError):
-        DC(([D0], []))
 
 
 @pytest.mark.parametrize("text, ok", [
@@ -232,5 +228,8 @@ def test_tenors_use_the_curve_calendar_and_modifier():
     assert c.zero_rate(D0, "5B") == c.zero_rate(D0, date(2025, 1, 8))
     sat = date(2025, 1, 4)
     assert c.zero_rate(sat, "6M") == c.zero_rate(sat, date(2025, 7, 7))
-    with pytest.raises(TypeError):
-        DC({D0: 1.0, D1: 0.9}, calendar="NYC")
+    # A calendar's name reads as calendar.BusinessCalendar reads it.
+    named = DC({D0: 1.0, date(2030, 1, 1): 0.8}, convention="act365f", calendar="nyc",
+               modifier="following")
+    assert named.zero_rate(sat, "6M") == c.zero_rate(sat, "6M")
+    assert named.zero_rate(D0, "5B") == c.zero_rate(D0, "5B")

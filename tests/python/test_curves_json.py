@@ -89,9 +89,8 @@ def test_float_form_and_exact_read_back(x, form):
     assert struct.pack("<d", json.loads(again)["nodes"]["2024-01-01"]) == value
 
 
-@pytest.mark.parametrize("x", [math.nan, math.inf, -math.inf])
-def test_non_finite_nodes_are_null_and_do_not_read_back(x):
-    text = LC({D0: x, D1: 1.0}).to_json()
+def test_null_nodes_do_not_read_back():
+    text = LC({D0: 0.5, D1: 1.0}).to_json().replace("0.5", "null", 1)
     assert text.startswith('{"nodes":{"2024-01-01":null,')
     assert message(LC, text) == "invalid type: null, expected float64 at line 1 column 27"
 

@@ -97,7 +97,7 @@ def test_forward_curve_dual_gradients():
     ({"endpoints": "Natural"}, ValueError,
      r"^Unknown spline endpoint: 'Natural'\. Use: 'not_a_knot', 'natural'$"),
     ({"id": 3}, TypeError, None),
-    ({"calendar": "LDN"}, TypeError, None),
+    ({"calendar": 3}, TypeError, r"^argument 'calendar'"),
     ({"t": "2025-01-01"}, TypeError, None),
 ])
 def test_forward_curve_argument_errors(kwargs, exc, message):

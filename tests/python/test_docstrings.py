@@ -125,6 +125,16 @@ STATED = [
     ("instruments.PyBondInstrument.price", ["clean price", "less the accrued interest"]),
     ("instruments.PyBondInstrument.accrued_interest", ["negative inside an ex-dividend window"]),
     ("instruments.PyCallableBond", ["Hull-White", "mean reversion", "short-rate volatility"]),
+    # The date each figure is a value on: a price on the evaluation date, or a value today.
+    ("instruments.PyCallableBond", ["prices are dirty prices on that date", "at least 0"]),
+    ("instruments.PyCallableBond.tree_price", ["a dirty price on the bond's evaluation date"]),
+    ("instruments.PyCallableBond.oas", ["a dirty price on the bond's evaluation date",
+                                        "pays nothing after that date", "is refused"]),
+    ("instruments.PyCallableBond.npv", ["today (the discount curve's first date)"]),
+    ("instruments.PyAssetSwap.npv", ["value today (the discount curve's first date)"]),
+    ("instruments.PyAssetSwap.rate", ["over the annuity", "discounted to that date too"]),
+    ("instruments.PyBondInstrument.asw_spread", ["over the annuity",
+                                                 "discounted to that date too"]),
     ("solver.bootstrap", ["copied; the objects passed in never change"]),
     # Which flows a bond's table and value leave out, and what settlement_days does not do.
     ("instruments.PyBondInstrument.cashflows", ["every flow of the bond unless `future_only`",

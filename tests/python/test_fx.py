@@ -126,10 +126,10 @@ def test_rates_keep_the_dict_order_and_settlement():
     assert len(r.currencies) == 4
 
 
-def test_rates_take_float_conversions_and_store_any_value():
-    r = FXRates({"eurusd": Dual("x", 1.25), "usdjpy": 0}, D0)
+def test_rates_take_float_conversions():
+    r = FXRates({"eurusd": Dual("x", 1.25), "usdjpy": 150}, D0)
     assert r.rate("eurusd").real == 1.25 and r.rate("eurusd").vars == ["fx_eurusd", "fx_usdjpy"]
-    assert math.isinf(r.rate("jpyusd").real)
+    assert r.rate("jpyusd").real == 1 / 150
 
 
 @pytest.mark.parametrize("fx_rates, settlement, argument", [

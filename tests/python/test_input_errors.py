@@ -39,6 +39,7 @@ BUS252_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="bus
 ISDA_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="30e/360isda")
 FIXED_BOND = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
 FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
+CALLABLE = I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)])
 
 
 def ndf(settlement="GBP", **kw):
@@ -95,6 +96,20 @@ def call_named(call, *ids):
     n = 12 * len(ids)
     return getattr(solver, call)(I.PyInterestRateSwap(D0, D1, "a", 3.0),
                                  [[float(i == j) for j in range(n)] for i in range(n)])
+
+
+def thirty_360(convention="30/360"):
+    """A curve in a 30/360-family day count: the night from 2025-01-30 (a Thursday) to
+    2025-01-31 counts no time."""
+    return C.DiscountCurve({date(2025, 1, 2): 1.0, date(2030, 1, 2): 0.85}, convention=convention)
+
+
+def fx_implied_document(rates):
+    """An FX-implied curve's document with the spot rates replaced."""
+    curve = C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE)
+    document = json.loads(curve.to_json())
+    document["fx_rates"]["rates"] = rates
+    return C.FXImpliedCurve.from_json(json.dumps(document))
 
 
 CASES = [
@@ -162,7 +177,8 @@ CASES = [
      ValueError, r"^Schedule error: Effective date must be before termination date$"),
     ("bond bus252 convention",
      lambda: I.PyBondInstrument("fixed", D0, D1, coupon=0.03, convention="bus252"),
-     ValueError, r"^convention: Bus252 requires a calendar in DcfOptions$"),
+     ValueError, r"^convention 'bus252' needs a calendar, which PyBondInstrument does not pass to "
+     r"its year fractions$"),
     ("capped floored without cap and floor",
      lambda: I.PyBondInstrument("capped_floored", D0, D1, vol=0.2),
      ValueError, r"^CappedFloored requires at least one of cap_rate or floor_rate$"),
@@ -195,6 +211,17 @@ CASES = [
                               [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),
      ValueError, r"^the coupon period 2025-01-06 to 2025-07-06 has no fixing, and its flows are "
      r"priced without a curve \(set_fixings\)$"),
+    # A Hull-White model the tree cannot price on; zero volatility stays accepted.
+    ("callable bond negative sigma", lambda: CALLABLE.tree_price(CURVE, 0.03, -1.0),
+     ValueError, r"^sigma must be finite and at least 0, got -1$"),
+    ("callable bond nan sigma", lambda: CALLABLE.oas(CURVE, 100.0, 0.03, math.nan),
+     ValueError, r"^sigma must be finite and at least 0, got NaN$"),
+    ("callable bond infinite sigma", lambda: CALLABLE.vega(CURVE, 0.03, math.inf),
+     ValueError, r"^sigma must be finite and at least 0, got inf$"),
+    ("callable bond nan a", lambda: CALLABLE.effective_duration(CURVE, math.nan, 0.01),
+     ValueError, r"^a must be finite, got NaN$"),
+    ("callable bond infinite a", lambda: CALLABLE.effective_convexity(CURVE, -math.inf, 0.01),
+     ValueError, r"^a must be finite, got -inf$"),
     # Curves.
     ("discount curve one node", lambda: C.DiscountCurve({D0: 1.0}),
      ValueError, r"^nodes: 'log_linear' interpolation needs at least 2 nodes, got 1$"),
@@ -987,6 +1014,164 @@ CASES = [
          {"ufr": 0.04, "alpha": 0.1, "maturities": [1e300], "zeta": [0.0],
           "convention": "Act365F", "base_date": "2025-01-01", "id": ""})).shift(1.0),
      ValueError, r"^maturity moves 2025-01-01 by 9223372036854775807 days, outside the dates "),
+    # Curve nodes, parameters and FX rates that no query can use: refused when built and read.
+    *[(f"discount curve node {v}", lambda v=v: C.DiscountCurve({D0: 1.0, D1: v}),
+       ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
+       rf"2026-01-06 is {text}$") for v, text in [(math.nan, "NaN"), (math.inf, "inf"),
+                                                 (0.0, "0"), (-0.5, "-0.5")]],
+    ("discount curve first node nan", lambda: C.DiscountCurve({D0: math.nan, D1: 0.9}),
+     ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
+     r"2025-01-06 is NaN$"),
+    ("discount curve negative linear node",
+     lambda: C.DiscountCurve({D0: 1.0, D1: -0.5}, interpolation="linear"),
+     ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
+     r"2026-01-06 is -0.5$"),
+    ("discount curve dual node nan", lambda: C.DiscountCurve({D0: Dual("a", 1.0),
+                                                            D1: Dual("b", math.nan)}),
+     ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
+     r"2026-01-06 is NaN$"),
+    ("discount curve zero rate nan",
+     lambda: C.DiscountCurve({D0: 0.01, D1: math.nan}, node_type="zero"),
+     ValueError, r"^nodes \(zero rates\) must be finite: the value on 2026-01-06 is NaN$"),
+    ("discount curve zero rate without a discount factor",
+     lambda: C.DiscountCurve({D0: 0.0, D1: 1e300}, node_type="zero"),
+     ValueError, r"^nodes \(the discount factors of the zero rates\) must be finite and above "
+     r"zero: the value on 2026-01-06 is 0$"),
+    ("discount curve document zero discount factor",
+     lambda: curve_document(CURVE, nodes={"2025-01-06": 1.0, "2030-01-06": 0.0}),
+     ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
+     r"2030-01-06 is 0 at line 1 column \d+$"),
+    ("discount curve shift leaving no discount factor", lambda: CURVE.shift(1e300),
+     ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
+     r"2030-01-06 is 0$"),
+    ("discount curve shift nan", lambda: CURVE.shift(math.nan),
+     ValueError, r"^bp must be finite, got NaN$"),
+    ("line curve node inf", lambda: C.LineCurve({D0: 0.01, D1: math.inf}),
+     ValueError, r"^nodes must be finite: the value on 2026-01-06 is inf$"),
+    ("line curve log-linear negative node",
+     lambda: C.LineCurve({D0: 0.01, D1: -0.01}, interpolation="log_linear"),
+     ValueError, r"^nodes \('log_linear' interpolation takes their logarithms\) must be finite "
+     r"and above zero: the value on 2026-01-06 is -0.01$"),
+    ("line curve document log-linear zero node",
+     lambda: C.LineCurve.from_json(CURVE.to_json().replace("0.8", "0")),
+     ValueError, r"^nodes \('log_linear' interpolation takes their logarithms\) must be finite "
+     r"and above zero: the value on 2030-01-06 is 0 at line 1 column \d+$"),
+    ("forward curve node nan", lambda: C.ForwardCurve({D0: 0.0001, D1: math.nan}),
+     ValueError, r"^nodes must be finite: the value on 2026-01-06 is NaN$"),
+    ("spread curve spread nan",
+     lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.001, D1: math.nan}),
+     ValueError, r"^spread_nodes must be finite: the value on 2026-01-06 is NaN$"),
+    ("spread curve log-linear negative spread",
+     lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.001, D1: -0.001},
+                           spread_interpolation="log_linear"),
+     ValueError, r"^spread_nodes \('log_linear' interpolation takes their logarithms\) must be "
+     r"finite and above zero: the value on 2026-01-06 is -0.001$"),
+    ("turn-of-year bump nan",
+     lambda: C.TurnOfYearCurve(CURVE.to_json(), {date(2025, 12, 31): math.nan}),
+     ValueError, r"^bumps must be finite: the premium on 2025-12-31 is NaN$"),
+    ("credit curve hazard inf", lambda: C.CreditImpliedCurve({D0: 0.02, D1: math.inf}),
+     ValueError, r"^nodes \(hazard rates\) must be finite: the value on 2026-01-06 is inf$"),
+    ("credit curve recovery nan",
+     lambda: C.CreditImpliedCurve({D0: 0.02}, recovery_rate=math.nan),
+     ValueError, r"^recovery_rate must be finite, got NaN$"),
+    ("nelson-siegel beta0 nan", lambda: C.NelsonSiegel(math.nan, -0.02, 0.02, 2.0, D0),
+     ValueError, r"^beta0 must be finite, got NaN$"),
+    ("nelson-siegel tau inf", lambda: C.NelsonSiegel(0.04, -0.02, 0.02, math.inf, D0),
+     ValueError, r"^tau must be finite, got inf$"),
+    ("svensson dual beta3 inf",
+     lambda: C.NelsonSiegelSvensson(0.04, -0.02, 0.02, Dual("b3", math.inf), 2.0, 5.0, D0),
+     ValueError, r"^beta3 must be finite, got inf$"),
+    ("smith-wilson rate nan", lambda: C.SmithWilson([D1], [math.nan], 0.04, 0.1, D0),
+     ValueError, r"^rates must be finite: item 0 is NaN$"),
+    ("smith-wilson ufr inf", lambda: C.SmithWilson([D1], [0.03], math.inf, 0.1, D0),
+     ValueError, r"^ufr must be finite, got inf$"),
+    ("smith-wilson alpha inf", lambda: C.SmithWilson([D1], [0.03], 0.04, math.inf, D0),
+     ValueError, r"^alpha must be finite, got inf$"),
+    ("smith-wilson fit ufr nan",
+     lambda: C.FittedBondCurve([FIXED_BOND], [100.0], D0, "SW", ufr=math.nan, alpha=0.1),
+     ValueError, r"^ufr must be finite, got NaN$"),
+    *[(f"fx rates {v}", lambda v=v: F.FXRates({"eurusd": v}, D0), ValueError,
+       rf"^fx_rates: the rate of eurusd must be finite and above zero, got {text}$")
+      for v, text in [(0.0, "0"), (-1.04, "-1.04"), (math.nan, "NaN"), (math.inf, "inf")]],
+    ("fx-implied curve document fx rate zero", lambda: fx_implied_document([0.0]),
+     ValueError, r"^fx_rates: the rate of eurusd must be finite and above zero, got 0 at line 1 "
+     r"column \d+$"),
+    # Node lists and dicts whose values cannot pair with their dates or mix kinds.
+    ("nodes lists values empty", lambda: C.DiscountCurve(([D0, D1], [])),
+     ValueError, r"^dates and values must have the same length \(nodes: 2 dates, 0 values\)$"),
+    ("nodes lists values short", lambda: C.LineCurve(([D0, D1], [0.01])),
+     ValueError, r"^dates and values must have the same length \(nodes: 2 dates, 1 values\)$"),
+    ("nodes dict float then dual", lambda: C.DiscountCurve({D0: 1.0, D1: Dual("b", 0.9)}),
+     ValueError, r"^nodes must all be of one kind \(float, Dual or Dual2\): the first value is "
+     r"a float, the value on 2026-01-06 a Dual$"),
+    ("nodes dict dual then float", lambda: C.CreditImpliedCurve({D0: Dual("a", 0.02), D1: 0.03}),
+     ValueError, r"^nodes must all be of one kind \(float, Dual or Dual2\): the first value is "
+     r"a Dual, the value on 2026-01-06 a float$"),
+    ("nodes lists dual then dual2",
+     lambda: C.ForwardCurve(([D0, D1], [Dual("a", 1e-4), Dual2("b", 1e-4)])),
+     ValueError, r"^nodes must all be of one kind \(float, Dual or Dual2\): the first value is "
+     r"a Dual, value 1 a Dual2$"),
+    ("curve calendar unknown name", lambda: C.DiscountCurve({D0: 1.0, D1: 0.9}, calendar="xyz"),
+     ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
+    ("turn-of-year calendar of another type",
+     lambda: C.TurnOfYearCurve(CURVE.to_json(), {}, calendar=1),
+     TypeError, r"^argument 'calendar': expected str, BusinessCalendar or None, not int$"),
+    ("ir-implied bucket delta of a float",
+     lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS).bucket_delta(1.0),
+     TypeError, r"^argument 'instrument': expected an instrument of the instruments submodule, "
+     r"not float$"),
+    ("dcf bus252 without calendar", lambda: K.dcf("bus252", D0, D1),
+     ValueError, r"^calendar: convention 'bus252' needs a calendar, got None$"),
+    ("dcf 30e/360isda to february's end without termination",
+     lambda: K.dcf("30e/360isda", D0, FEB_END),
+     ValueError, r"^termination: convention '30e/360isda' needs a termination date for a year "
+     r"fraction ending on the last day of February \(2025-02-28\), got None$"),
+    # A night that a 30/360-family curve counts as no time: its rate would be infinite.
+    ("30/360 curve forward rate over the night to the 31st",
+     lambda: thirty_360().forward_rate(date(2025, 1, 30), date(2025, 1, 31)),
+     ValueError, r"^convention '30/360' counts no time in the night from 2025-01-30 to 2025-01-31, so "
+     r"forward_rate gives no finite rate over it$"),
+    ("ois on a 30/360 curve over the night to the 31st",
+     lambda: I.PyOvernightIndexedSwap(date(2025, 1, 2), date(2026, 1, 2),
+                                      fixed_rate=3.0).npv(thirty_360()),
+     ValueError, r"^convention '30/360' counts no time in the night from 2025-01-30 to 2025-01-31, so "
+     r"DiscountCurve gives no finite rate over it$"),
+    ("irs rate on a 30/360 curve over the night to the 31st",
+     lambda: I.PyInterestRateSwap(date(2025, 1, 2), date(2026, 1, 2), "q", 3.0).rate(
+         thirty_360()),
+     ValueError, r"^convention '30/360' counts no time in the night from 2025-01-30 to 2025-01-31, so "
+     r"DiscountCurve gives no finite rate over it$"),
+    ("fra over the night to the 31st on a 30/360 curve",
+     lambda: I.PyForwardRateAgreement(date(2025, 1, 30), date(2025, 1, 31),
+                                      fixed_rate=3.0).npv(thirty_360()),
+     ValueError, r"^convention '30/360' counts no time in the night from 2025-01-30 to 2025-01-31, so "
+     r"DiscountCurve gives no finite rate over it$"),
+    ("solver of an ois over the night to the 31st on a 30/360 curve",
+     lambda: S.PySolver([thirty_360()], [(I.PyOvernightIndexedSwap(
+         date(2025, 1, 2), date(2026, 1, 2), fixed_rate=3.0), 3.0, 0, "ois")]).iterate(),
+     ValueError, r"^Instrument 'ois': convention '30/360' counts no time in the night from "
+     r"2025-01-30 to 2025-01-31, so DiscountCurve gives no finite rate over it$"),
+    ("30e/360 line curve in a float period over the night to the 31st",
+     lambda: CF.FloatPeriod(date(2025, 1, 2), date(2025, 2, 3), date(2025, 2, 3), 1e6,
+                            WEEKENDS).npv(C.LineCurve({date(2025, 1, 2): 0.03, D1: 0.03},
+                                                      convention="30e/360")),
+     ValueError, r"^convention '30e/360' counts no time in the night from 2025-01-30 to "
+     r"2025-01-31, so LineCurve gives no finite rate over it$"),
+    *[(f"{name} over the night to the 31st",
+       lambda make=make: make().zero_rate(date(2025, 1, 30), date(2025, 1, 31)),
+       ValueError, r"^convention '30/360' counts no time in the night from 2025-01-30 to 2025-01-31, so "
+     r"zero_rate gives no finite rate over it$")
+      for name, make in [
+          ("credit curve", lambda: C.CreditImpliedCurve({D0: 0.02}, convention="30/360")),
+          ("spread curve", lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.001, D1: 0.002},
+                                                 convention="30/360")),
+          ("turn-of-year curve", lambda: C.TurnOfYearCurve(CURVE.to_json(), {},
+                                                           convention="30/360")),
+          ("composite curve", lambda: C.CompositeCurve([thirty_360(), thirty_360()])),
+          ("fx-implied curve", lambda: C.FXImpliedCurve("eur", "usd", EURUSD, {},
+                                                        thirty_360(), CURVE)),
+          ("ir-implied curve", lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS,
+                                                        convention="30/360"))]],
     # An instrument, period or leg that ends before it starts (one day stays accepted).
     ("deposit termination before effective",
      lambda: I.PyDeposit(date(2025, 3, 3), date(2025, 2, 3), 0.03),

@@ -176,7 +176,8 @@ def test_constructor_errors(args, kw, error, message):
      "^Schedule error: Effective date must be before termination date$"),
     ((E, E), dict(variant="frn"), "^Schedule error: Effective date must be before termination"),
     ((E, T), dict(variant="fixed", convention="bus252"),
-     "^convention: Bus252 requires a calendar in DcfOptions$"),
+     "^convention 'bus252' needs a calendar, which PyBondInstrument does not pass to its year "
+     "fractions$"),
 ])
 def test_constructor_refusals_of_dates_and_conventions(args, kw, message):
     variant = kw.pop("variant")

@@ -454,7 +454,7 @@ def test_bucket_delta_reads_inner_and_restores_nodes():
     holder = type("Holder", (), {})()
     holder._inner = DEP(BASE, date(2026, 7, 1), rate=0.03)
     assert ic.bucket_delta(holder)["delta"][2] != 0.0
-    with pytest.raises(AttributeError):
+    with pytest.raises(TypeError, match="^argument 'instrument'"):
         ic.bucket_delta(object())
     holder._inner = C
     with pytest.raises(ValueError, match=r"^instrument must be a supported instrument type \("

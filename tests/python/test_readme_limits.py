@@ -339,15 +339,45 @@ def test_spline_refuses_an_ill_conditioned_system_and_the_other_cubics_take_many
             math.exp(-0.03 * 7000 / 365), rel=1e-12)
 
 
+def test_a_thirty_360_curve_refuses_the_night_from_the_30th_to_the_31st():
+    import QuantLib as ql
+    nodes = {D0: 1.0, ENDS[-1]: 0.85}
+    night = (date(2025, 1, 30), date(2025, 1, 31))
+    # QuantLib's curve in the same day count gives no rate over that night either: its year
+    # fraction is zero.
+    ql.Settings.instance().evaluationDate = ql.Date(D0.day, D0.month, D0.year)
+    thirty = ql.Thirty360(ql.Thirty360.BondBasis)
+    reference = ql.DiscountCurve([ql.Date(d.day, d.month, d.year) for d in nodes],
+                                 list(nodes.values()), thirty)
+    with pytest.raises(RuntimeError, match="positive time"):
+        reference.forwardRate(*[ql.Date(d.day, d.month, d.year) for d in night], thirty,
+                              ql.Continuous)
+    assert thirty.yearFraction(*[ql.Date(d.day, d.month, d.year) for d in night]) == 0.0
+    for convention in ("30/360", "30e/360", "30e/360isda"):
+        c = curves.DiscountCurve(nodes, convention=convention)
+        named = f"^convention '{convention}' counts no time in the night from 2025-01-30 to " \
+                "2025-01-31"
+        with pytest.raises(ValueError, match=named):
+            c.forward_rate(*night)
+        with pytest.raises(ValueError, match=named):
+            I.PyOvernightIndexedSwap(D0, date(2025, 2, 3), fixed_rate=3.0).npv(c)
+        # The nights around it, and a swap whose nights all count time, still price.
+        assert math.isfinite(c.forward_rate(date(2025, 1, 29), date(2025, 1, 30)))
+        assert math.isfinite(c.forward_rate(date(2025, 1, 31), date(2025, 2, 3)))
+        assert math.isfinite(c.forward_rate(night[0], night[0] + timedelta(days=4)))
+        april = I.PyOvernightIndexedSwap(date(2025, 4, 1), date(2025, 4, 29), fixed_rate=3.0)
+        assert math.isfinite(april.npv(c))
+
+
 def test_documents_store_plain_floats():
     c = curves.DiscountCurve({D0: autodiff.Dual("v0", 1.0), ENDS[0]: autodiff.Dual("v1", 0.97)})
     back = curves.DiscountCurve.from_json(c.to_json())
     assert back.discount_factor(ENDS[0]) == 0.97
     assert not isinstance(back.discount_factor(ENDS[0]), autodiff.Dual)
-    bad = curves.LineCurve({D0: 1.0, ENDS[0]: math.inf})
-    assert "null" in bad.to_json()
+    # A curve holds finite nodes only; a document with a null stands for one written by hand.
+    bad = curves.LineCurve({D0: 1.0, ENDS[0]: 0.5}).to_json().replace("0.5", "null")
     with pytest.raises(ValueError, match="^invalid type: null"):
-        curves.LineCurve.from_json(bad.to_json())
+        curves.LineCurve.from_json(bad)
 
 
 def with_extra(document, value):

@@ -182,6 +182,23 @@ Number operator-(Number&& a) {
   }
 }
 
+namespace {
+
+bool all_finite(const std::vector<double>& xs) {
+  for (double x : xs)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool is_finite(const Number& x) {
+  if (const double* f = std::get_if<double>(&x)) return std::isfinite(*f);
+  if (const Dual* d = std::get_if<Dual>(&x)) return std::isfinite(d->real) && all_finite(d->dual);
+  const Dual2& d = std::get<Dual2>(x);
+  return std::isfinite(d.real) && all_finite(d.dual) && all_finite(d.dual2);
+}
+
 Number exp(const Number& a) {
   return std::visit(
       [](const auto& x) -> Number {

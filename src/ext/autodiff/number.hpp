@@ -24,6 +24,9 @@ inline double real(const Number& x) {
   }
 }
 
+/// Returns true when the real part and every derivative of a Number are finite.
+bool is_finite(const Number& x);
+
 namespace detail {
 enum class Op { Add, Sub, Mul, Div };
 Number binary(Op op, const Number& a, const Number& b);

@@ -83,14 +83,16 @@ Result<double> dcf(DayCountConvention convention, Date start, Date end, const Dc
       return thirty_fraction(thirty_days(convention, start, end, false), start, end);
     case DayCountConvention::ThirtyE360ISDA:
       if (is_last_day_of_february(end) && !options.termination) {
-        return unexpected("ThirtyE360ISDA requires termination date in DcfOptions");
+        return unexpected(
+            "convention '30e/360isda' needs a termination date for a year fraction ending on the "
+            "last day of February (" +
+            end.to_string() + ")");
       }
       return thirty_fraction(
           thirty_days(convention, start, end, options.termination == std::optional(end)), start,
           end);
     case DayCountConvention::Bus252:
-      if (options.calendar == nullptr)
-        return unexpected("Bus252 requires a calendar in DcfOptions");
+      if (options.calendar == nullptr) return unexpected("convention 'bus252' needs a calendar");
       return static_cast<double>(options.calendar->bus_day_count(start, end)) / 252.0;
     case DayCountConvention::One:
       return 1.0;
@@ -111,6 +113,17 @@ Result<void> check_dcf_without_options(DayCountConvention convention, Date end,
         end.to_string() + "), which " + std::string(who) + " does not pass");
   }
   return {};
+}
+
+Result<void> check_rate_fraction(DayCountConvention convention, Date start, Date end,
+                                 std::string_view who) {
+  // Only a night ending on the 31st can count no time, and that one day needs no options.
+  if (!dcf_may_be_zero(convention) || !(start < end) || end.day() != 31) return {};
+  const Result<double> f = dcf(convention, start, end, DcfOptions{});
+  if (!f || *f != 0.0) return {};
+  return unexpected("convention '" + std::string(to_string(convention)) +
+                    "' counts no time in the night from " + start.to_string() + " to " +
+                    end.to_string() + ", so " + std::string(who) + " gives no finite rate over it");
 }
 
 int64_t day_count(DayCountConvention convention, Date start, Date end,

@@ -39,8 +39,9 @@ struct DcfOptions {
 };
 
 /// Returns the year fraction from `start` to `end` (negative when reversed, 0 for Bus252), or
-/// "Bus252 requires a calendar in DcfOptions" or "ThirtyE360ISDA requires termination date in
-/// DcfOptions".
+/// "convention 'bus252' needs a calendar" without a calendar, or "convention '30e/360isda' needs
+/// a termination date for a year fraction ending on the last day of February ({end})" without
+/// a termination date.
 /// Returns the day basis of the actual-day conventions (360, 365, 365.25, 364), or 0 for the
 /// others; dcf of such a convention is the signed day count divided by it.
 constexpr double actual_days_basis(DayCountConvention convention) {
@@ -72,6 +73,22 @@ constexpr bool dcf_may_need_options(DayCountConvention convention) {
   return convention == DayCountConvention::Bus252 ||
          convention == DayCountConvention::ThirtyE360ISDA;
 }
+
+/// Whether `dcf` of `convention` may be zero between two different dates: the 30/360 family
+/// counts no time from the 30th to the 31st of a month.
+constexpr bool dcf_may_be_zero(DayCountConvention convention) {
+  return convention == DayCountConvention::Thirty360 ||
+         convention == DayCountConvention::ThirtyE360 ||
+         convention == DayCountConvention::ThirtyE360ISDA;
+}
+
+/// Succeeds unless a rate over the year fraction of `convention` from `start` to a later `end`
+/// would divide by zero (a night from the 30th to the 31st under the 30/360 family), which
+/// leaves the rate infinite or NaN: "convention '30/360' counts no time in the night from
+/// {start} to {end}, so {who} gives no finite rate over it". The year fraction is taken only
+/// for such a night, after `check_dcf_without_options` has passed `end`.
+Result<void> check_rate_fraction(DayCountConvention convention, Date start, Date end,
+                                 std::string_view who);
 
 /// Succeeds exactly when `dcf` of `convention` from any start to `end` succeeds with empty
 /// options; else the error names the convention and what it lacks, saying that `who` takes its

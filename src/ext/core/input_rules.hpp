@@ -20,6 +20,8 @@ enum class NumberRule : std::uint8_t {
   Finite,
   /// Finite and above 0: a price that a yield or spread search starts from.
   Positive,
+  /// Finite and at least 0: a volatility (0 is the intrinsic value, or no randomness at all).
+  NonNegative,
 };
 
 /// Returns the error "{name} must be {the rule's words}, got {x}" when `x` breaks `rule`.

@@ -2,13 +2,29 @@
 #include "marketcurves/credit.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/format.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
 
+namespace {
+
+// Every hazard rate and the recovery rate are finite numbers.
+Result<void> check_inputs(const CreditCurveFields& fields) {
+  if (Result<void> hazards = fields.nodes.check_values("nodes (hazard rates)", false); !hazards)
+    return hazards;
+  if (!std::isfinite(fields.recovery_rate))
+    return unexpected("recovery_rate must be finite, got " + format_plain(fields.recovery_rate));
+  return {};
+}
+
+}  // namespace
+
 Result<CreditImpliedCurve> CreditImpliedCurve::build(CreditCurveFields fields) {
   fields.nodes.sort_keys();
+  if (Result<void> inputs = check_inputs(fields); !inputs) return unexpected(inputs.error());
   return Result<CreditImpliedCurve>(std::in_place, FactoryKey<CreditImpliedCurve>(),
                                     std::move(fields));
 }
@@ -16,6 +32,7 @@ Result<CreditImpliedCurve> CreditImpliedCurve::build(CreditCurveFields fields) {
 Result<CreditImpliedCurve> CreditImpliedCurve::from_fields(CreditCurveFields fields) {
   if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
     return unexpected(ascending.error());
+  if (Result<void> inputs = check_inputs(fields); !inputs) return unexpected(inputs.error());
   return Result<CreditImpliedCurve>(std::in_place, FactoryKey<CreditImpliedCurve>(),
                                     std::move(fields));
 }
@@ -43,7 +60,8 @@ Number CreditImpliedCurve::zero_rate(Date start, Date end) const {
 }
 
 bool CreditImpliedCurve::may_refuse_queries() const {
-  return calendar::dcf_may_need_options(fields_.convention);
+  return calendar::dcf_may_need_options(fields_.convention) ||
+         calendar::dcf_may_be_zero(fields_.convention);
 }
 
 // The survival probability takes a year fraction from each node date before `date` to the next
@@ -67,7 +85,8 @@ Result<void> CreditImpliedCurve::check_rate(Date start, Date end, std::string_vi
   if (Result<void> f = calendar::check_dcf_without_options(fields_.convention, end, who); !f)
     return f;
   if (Result<void> a = check_discount_factor(start, who); !a) return a;
-  return check_discount_factor(end, who);
+  if (Result<void> b = check_discount_factor(end, who); !b) return b;
+  return calendar::check_rate_fraction(fields_.convention, start, end, who);
 }
 
 }  // namespace korb::curves

@@ -35,7 +35,8 @@ class CurveQuery {
   /// LogLinearCursor.
   virtual std::optional<LogLinearView> log_linear_view() const { return std::nullopt; }
   /// Whether some query takes a year fraction in a day count that needs a calendar (Bus252) or,
-  /// ending on the last day of February, a termination date (ThirtyE360ISDA): the curve's own
+  /// ending on the last day of February, a termination date (ThirtyE360ISDA), or divides a rate
+  /// by a year fraction that may be zero between two dates (the 30/360 family): the curve's own
   /// or a member's. A curve answering false refuses no query through `check_discount_factor`
   /// or `check_rate`, which a caller may then skip.
   virtual bool may_refuse_queries() const { return false; }
@@ -45,7 +46,9 @@ class CurveQuery {
   virtual Result<void> check_discount_factor(Date /*date*/, std::string_view /*who*/) const {
     return {};
   }
-  /// The same for `zero_rate(start, end)` and `forward_rate(start, end)`.
+  /// The same for `zero_rate(start, end)` and `forward_rate(start, end)`; also refuses a rate
+  /// over a night its day count counts as no time (calendar::check_rate_fraction), which would
+  /// not be finite.
   virtual Result<void> check_rate(Date /*start*/, Date /*end*/, std::string_view /*who*/) const {
     return {};
   }

@@ -219,6 +219,8 @@ Result<FittedModel> model_of(FittedModelKind kind, std::optional<double> ufr,
       if (!alpha) return unexpected("alpha is required for SmithWilson model");
       // Every candidate curve is built with this alpha.
       if (!(*alpha > 0.0)) return unexpected("alpha must be positive");
+      if (Result<void> finite = SmithWilson::check_setup(*ufr, *alpha); !finite)
+        return unexpected(finite.error());
       return FittedModel{SmithWilsonModel{*ufr, *alpha}};
   }
   internal_error("unhandled fitted model kind");
@@ -245,17 +247,17 @@ FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel
   if (std::holds_alternative<NelsonSiegelModel>(model)) {
     const double tau = std::exp(at(3));
     return candidate_of(
-        NelsonSiegel::build({at(0), at(1), at(2), tau, convention, base_date, "fitted"}));
+        NelsonSiegel::trial({at(0), at(1), at(2), tau, convention, base_date, "fitted"}));
   }
   if (std::holds_alternative<NelsonSiegelSvenssonModel>(model)) {
     const double tau2 = std::exp(at(5));
     const double tau1 = std::exp(at(4));
-    return candidate_of(NelsonSiegelSvensson::build(
+    return candidate_of(NelsonSiegelSvensson::trial(
         {at(0), at(1), at(2), at(3), tau1, tau2, convention, base_date, "fitted"}));
   }
   const auto& sw = std::get<SmithWilsonModel>(model);
   return candidate_of(
-      SmithWilson::build(maturity_dates, x, {sw.ufr, sw.alpha, convention, base_date, "fitted"}));
+      SmithWilson::trial(maturity_dates, x, {sw.ufr, sw.alpha, convention, base_date, "fitted"}));
 }
 
 std::vector<double> lm_step(const autodiff::Matrix& jacobian, const std::vector<double>& residuals,

@@ -84,6 +84,8 @@ ForwardCurve::ForwardCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)
 
 Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
+  if (Result<void> values = nodes.check_values("nodes", false); !values)
+    return unexpected(values.error());
   Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), false);
   if (f) f = integrable(std::move(*f));
   if (!f) return unexpected(f.error());
@@ -91,6 +93,8 @@ Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
 }
 
 Result<ForwardCurve> ForwardCurve::from_fields(NodeCurveFields fields) {
+  if (Result<void> values = fields.nodes.check_values("nodes", false); !values)
+    return unexpected(values.error());
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (f) f = integrable(std::move(*f));
   if (!f) return unexpected(f.error());

@@ -50,13 +50,16 @@ Number FXImpliedCurve::zero_rate(Date start, Date end) const {
 // The discount factors are the discount curves' (no year fraction); a rate takes one from start
 // to end in the collateral curve's day count.
 bool FXImpliedCurve::may_refuse_queries() const {
-  return calendar::dcf_may_need_options(fields_.collateral_curve.convention());
+  const calendar::DayCountConvention convention = fields_.collateral_curve.convention();
+  return calendar::dcf_may_need_options(convention) || calendar::dcf_may_be_zero(convention);
 }
 
 Result<void> FXImpliedCurve::check_discount_factor(Date, std::string_view) const { return {}; }
 
-Result<void> FXImpliedCurve::check_rate(Date, Date end, std::string_view who) const {
-  return calendar::check_dcf_without_options(fields_.collateral_curve.convention(), end, who);
+Result<void> FXImpliedCurve::check_rate(Date start, Date end, std::string_view who) const {
+  const calendar::DayCountConvention convention = fields_.collateral_curve.convention();
+  if (Result<void> f = calendar::check_dcf_without_options(convention, end, who); !f) return f;
+  return calendar::check_rate_fraction(convention, start, end, who);
 }
 
 }  // namespace korb::curves

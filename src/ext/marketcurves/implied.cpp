@@ -51,13 +51,14 @@ std::optional<LogLinearView> IRImpliedCurve::log_linear_view() const {
 // The discount factors are interpolated without a year fraction; a rate takes one from start to
 // end.
 bool IRImpliedCurve::may_refuse_queries() const {
-  return calendar::dcf_may_need_options(convention_);
+  return calendar::dcf_may_need_options(convention_) || calendar::dcf_may_be_zero(convention_);
 }
 
 Result<void> IRImpliedCurve::check_discount_factor(Date, std::string_view) const { return {}; }
 
-Result<void> IRImpliedCurve::check_rate(Date, Date end, std::string_view who) const {
-  return calendar::check_dcf_without_options(convention_, end, who);
+Result<void> IRImpliedCurve::check_rate(Date start, Date end, std::string_view who) const {
+  if (Result<void> f = calendar::check_dcf_without_options(convention_, end, who); !f) return f;
+  return calendar::check_rate_fraction(convention_, start, end, who);
 }
 
 }  // namespace korb::curves

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include "core/format.hpp"
@@ -61,6 +63,33 @@ Result<void> one_dual_kind(std::initializer_list<const Number*> parameters) {
   return {};
 }
 
+// Refuses the first named parameter whose real part or derivatives are not finite.
+Result<void> finite_parameters(
+    std::initializer_list<std::pair<const char*, const Number*>> parameters) {
+  for (const auto& [name, p] : parameters) {
+    if (autodiff::is_finite(*p)) continue;
+    const double r = real(*p);
+    if (!std::isfinite(r))
+      return unexpected(std::string(name) + " must be finite, got " + format_plain(r));
+    return unexpected(std::string(name) + " must be finite: its derivatives are not all finite");
+  }
+  return {};
+}
+
+Result<void> finite_parameters(const NelsonSiegelFields& f) {
+  return finite_parameters(
+      {{"beta0", &f.beta0}, {"beta1", &f.beta1}, {"beta2", &f.beta2}, {"tau", &f.tau}});
+}
+
+Result<void> finite_parameters(const NelsonSiegelSvenssonFields& f) {
+  return finite_parameters({{"beta0", &f.beta0},
+                            {"beta1", &f.beta1},
+                            {"beta2", &f.beta2},
+                            {"beta3", &f.beta3},
+                            {"tau1", &f.tau1},
+                            {"tau2", &f.tau2}});
+}
+
 }  // namespace
 
 Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
@@ -71,6 +100,15 @@ Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
 }
 
 Result<NelsonSiegel> NelsonSiegel::from_fields(NelsonSiegelFields fields) {
+  // The decay times are tested first, as a trial tests them.
+  Result<NelsonSiegel> curve = trial(std::move(fields));
+  if (!curve) return curve;
+  if (Result<void> finite = finite_parameters(curve->fields()); !finite)
+    return unexpected(finite.error());
+  return curve;
+}
+
+Result<NelsonSiegel> NelsonSiegel::trial(NelsonSiegelFields fields) {
   if (!positive(fields.tau)) {
     if (const double* f = std::get_if<double>(&fields.tau))
       return unexpected("tau must be positive, got " + format_plain(*f));
@@ -99,6 +137,15 @@ Result<NelsonSiegelSvensson> NelsonSiegelSvensson::build(NelsonSiegelSvenssonFie
 }
 
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::from_fields(NelsonSiegelSvenssonFields fields) {
+  // The decay times are tested first, as a trial tests them.
+  Result<NelsonSiegelSvensson> curve = trial(std::move(fields));
+  if (!curve) return curve;
+  if (Result<void> finite = finite_parameters(curve->fields()); !finite)
+    return unexpected(finite.error());
+  return curve;
+}
+
+Result<NelsonSiegelSvensson> NelsonSiegelSvensson::trial(NelsonSiegelSvenssonFields fields) {
   if (!positive(fields.tau1)) return unexpected("tau1 must be positive");
   if (!positive(fields.tau2)) return unexpected("tau2 must be positive");
   return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),

@@ -32,12 +32,16 @@ class NelsonSiegel final : public CurveQuery {
  public:
   NelsonSiegel() = default;
 
-  /// Builds the curve; a `tau` whose real part is not greater than 0 (NaN included) is the error
-  /// "tau must be positive, got {tau}" for a float, "tau must be positive" for a dual.
+  /// Builds the curve; parameters of both dual kinds, a parameter that is not finite ("beta0
+  /// must be finite, got NaN") and a `tau` whose real part is not greater than 0 are the error
+  /// ("tau must be positive, got {tau}" for a float, "tau must be positive" for a dual).
   static Result<NelsonSiegel> build(NelsonSiegelFields fields);
-  /// Makes a curve of stored fields; `tau` is tested as `build` tests it, the kinds of the
-  /// parameters are not.
+  /// Makes a curve of stored fields; the parameters are tested as `build` tests them, their
+  /// kinds are not.
   static Result<NelsonSiegel> from_fields(NelsonSiegelFields fields);
+  /// Makes a curve of a fit's trial parameters: `tau` tested as `build` tests it, the others
+  /// taken as they are (the fit judges a trial by its prices).
+  static Result<NelsonSiegel> trial(NelsonSiegelFields fields);
 
   const Number& beta0() const { return fields_.beta0; }
   const Number& beta1() const { return fields_.beta1; }
@@ -91,12 +95,16 @@ class NelsonSiegelSvensson final : public CurveQuery {
  public:
   NelsonSiegelSvensson() = default;
 
-  /// Builds the curve; `tau1`, then `tau2`, must have a real part greater than 0, else the
-  /// error "tau1 must be positive" or "tau2 must be positive".
+  /// Builds the curve; parameters of both dual kinds and a parameter that is not finite are the
+  /// error, and `tau1`, then `tau2`, must have a real part greater than 0, else the error "tau1
+  /// must be positive" or "tau2 must be positive".
   static Result<NelsonSiegelSvensson> build(NelsonSiegelSvenssonFields fields);
-  /// Makes a curve of stored fields; `tau1` and `tau2` are tested as `build` tests them, the
-  /// kinds of the parameters are not.
+  /// Makes a curve of stored fields; the parameters are tested as `build` tests them, their
+  /// kinds are not.
   static Result<NelsonSiegelSvensson> from_fields(NelsonSiegelSvenssonFields fields);
+  /// Makes a curve of a fit's trial parameters: `tau1` and `tau2` tested as `build` tests them,
+  /// the others taken as they are (the fit judges a trial by its prices).
+  static Result<NelsonSiegelSvensson> trial(NelsonSiegelSvenssonFields fields);
 
   const Number& beta0() const { return fields_.beta0; }
   const Number& beta1() const { return fields_.beta1; }

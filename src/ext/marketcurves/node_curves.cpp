@@ -17,6 +17,28 @@ double curve_dcf(calendar::DayCountConvention convention, Date start, Date end) 
   return *f;
 }
 
+Result<void> check_line_values(InterpolationScheme scheme, const Nodes& nodes,
+                               std::string_view what) {
+  switch (scheme) {
+    case InterpolationScheme::LogLinear:
+    case InterpolationScheme::LinearZeroRate:
+    case InterpolationScheme::LogCubic:
+      return nodes.check_values(std::string(what) + " ('" + std::string(to_string(scheme)) +
+                                    "' interpolation takes their logarithms)",
+                                true);
+    case InterpolationScheme::Linear:
+    case InterpolationScheme::FlatForward:
+    case InterpolationScheme::FlatBackward:
+    case InterpolationScheme::Spline:
+    case InterpolationScheme::NaturalCubic:
+    case InterpolationScheme::Hermite:
+    case InterpolationScheme::MonotoneCubic:
+    case InterpolationScheme::ConvexMonotone:
+      break;
+  }
+  return nodes.check_values(what, false);
+}
+
 Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
                                 const std::optional<std::vector<Date>>& knots,
                                 SplineEndpoint endpoint, bool log_flag) {
@@ -179,6 +201,24 @@ Number zero_rate_of(const Curve& curve, Date start, Date end) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kDiscountFactors = "nodes (discount factors)";
+
+// What the checked values of a new discount curve are called: the discount factors given, or
+// those the zero rates give.
+const char* discount_factors_name(DiscountNodeType type) {
+  switch (type) {
+    case DiscountNodeType::DiscountFactors:
+      return kDiscountFactors;
+    case DiscountNodeType::ZeroRates:
+      return "nodes (the discount factors of the zero rates)";
+  }
+  return kDiscountFactors;
+}
+
+}  // namespace
+
 Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, DiscountNodeType type,
                                            numerical::Compounding compounding) {
   nodes.sort_keys();
@@ -187,6 +227,8 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, Di
       nodes.ensure_first_df_one();
       break;
     case DiscountNodeType::ZeroRates: {
+      if (Result<void> finite = nodes.check_values("nodes (zero rates)", false); !finite)
+        return unexpected(finite.error());
       Result<Nodes> dfs =
           zero_rates_to_discount_factors(std::move(nodes), setup.convention, compounding);
       if (!dfs) return unexpected(dfs.error());
@@ -194,6 +236,8 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, Di
       break;
     }
   }
+  if (Result<void> values = nodes.check_values(discount_factors_name(type), true); !values)
+    return unexpected(values.error());
   Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), true);
   if (!f) return unexpected(f.error());
   if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
@@ -201,6 +245,8 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, Di
 }
 
 Result<DiscountCurve> DiscountCurve::from_fields(NodeCurveFields fields) {
+  if (Result<void> values = fields.nodes.check_values(kDiscountFactors, true); !values)
+    return unexpected(values.error());
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (!f) return unexpected(f.error());
   if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
@@ -228,6 +274,8 @@ std::optional<LogLinearView> DiscountCurve::log_linear_view() const {
 
 Result<LineCurve> LineCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
+  if (Result<void> values = check_line_values(setup.interpolation, nodes, "nodes"); !values)
+    return unexpected(values.error());
   Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), false);
   if (!f) return unexpected(f.error());
   if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
@@ -235,6 +283,10 @@ Result<LineCurve> LineCurve::build(Nodes nodes, NodeCurveSetup setup) {
 }
 
 Result<LineCurve> LineCurve::from_fields(NodeCurveFields fields) {
+  if (Result<void> values =
+          check_line_values(scheme_of(fields.interpolator), fields.nodes, "nodes");
+      !values)
+    return unexpected(values.error());
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (!f) return unexpected(f.error());
   if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
@@ -257,20 +309,23 @@ Number LineCurve::discount_factor(Date date) const {
 Number LineCurve::zero_rate(Date start, Date end) const { return zero_rate_of(*this, start, end); }
 
 // A discount curve's discount factors are interpolated without a year fraction; its rates take
-// one from start to end.
+// one from start to end, and divide by it.
 bool DiscountCurve::may_refuse_queries() const {
-  return calendar::dcf_may_need_options(convention());
+  return calendar::dcf_may_need_options(convention()) || calendar::dcf_may_be_zero(convention());
 }
 
 Result<void> DiscountCurve::check_discount_factor(Date, std::string_view) const { return {}; }
 
-Result<void> DiscountCurve::check_rate(Date, Date end, std::string_view who) const {
-  return calendar::check_dcf_without_options(convention(), end, who);
+Result<void> DiscountCurve::check_rate(Date start, Date end, std::string_view who) const {
+  if (Result<void> f = calendar::check_dcf_without_options(convention(), end, who); !f) return f;
+  return calendar::check_rate_fraction(convention(), start, end, who);
 }
 
 // A line curve's discount factor takes the year fraction from the first node date; its rates
 // take the one from start to end, then both discount factors.
-bool LineCurve::may_refuse_queries() const { return calendar::dcf_may_need_options(convention()); }
+bool LineCurve::may_refuse_queries() const {
+  return calendar::dcf_may_need_options(convention()) || calendar::dcf_may_be_zero(convention());
+}
 
 Result<void> LineCurve::check_discount_factor(Date date, std::string_view who) const {
   // A curve without nodes stops before any year fraction.
@@ -281,7 +336,8 @@ Result<void> LineCurve::check_discount_factor(Date date, std::string_view who) c
 Result<void> LineCurve::check_rate(Date start, Date end, std::string_view who) const {
   // The discount factor at `end` asks the check just made.
   if (Result<void> f = calendar::check_dcf_without_options(convention(), end, who); !f) return f;
-  return check_discount_factor(start, who);
+  if (Result<void> a = check_discount_factor(start, who); !a) return a;
+  return calendar::check_rate_fraction(convention(), start, end, who);
 }
 
 }  // namespace korb::curves

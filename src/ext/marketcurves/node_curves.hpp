@@ -62,6 +62,12 @@ Result<numerical::Compounding> node_compounding(DiscountNodeType type,
 /// internal error carrying the day-count message.
 double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);
 
+/// Refuses node values that are not finite and, where `scheme` interpolates their logarithms
+/// (log_linear, linear_zero_rate, log_cubic), values not above zero, which would leave the
+/// curve's answers NaN; `what` names the values ("nodes", "spread_nodes").
+Result<void> check_line_values(InterpolationScheme scheme, const Nodes& nodes,
+                               std::string_view what);
+
 /// Builds the interpolator of a scheme for sorted nodes, with its tables. The knot dates, end
 /// condition and log flag serve the spline only; its fallback before the first node is
 /// log-linear on logarithms (discount factors), else flat forward. A table that cannot be built

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <type_traits>
 
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::curves {
@@ -66,6 +67,42 @@ Result<void> Nodes::check_ascending() const {
                         dates_[i - 1].to_string());
   }
   return {};
+}
+
+namespace {
+
+bool all_finite(const std::vector<double>& xs) {
+  return std::all_of(xs.begin(), xs.end(), [](double x) { return std::isfinite(x); });
+}
+
+double real_part(double v) { return v; }
+double real_part(const Dual& v) { return v.real; }
+double real_part(const Dual2& v) { return v.real; }
+
+bool derivatives_finite(double) { return true; }
+bool derivatives_finite(const Dual& v) { return all_finite(v.dual); }
+bool derivatives_finite(const Dual2& v) { return all_finite(v.dual) && all_finite(v.dual2); }
+
+}  // namespace
+
+Result<void> Nodes::check_values(std::string_view what, bool above_zero) const {
+  return std::visit(
+      [&](const auto& vals) -> Result<void> {
+        for (std::size_t i = 0; i < vals.size(); ++i) {
+          const double v = real_part(vals[i]);
+          if (std::isfinite(v) && (!above_zero || v > 0.0)) {
+            if (derivatives_finite(vals[i])) continue;
+            return unexpected(std::string(what) +
+                              " must be finite: the derivatives of the value on " +
+                              dates_[i].to_string() + " are not all finite");
+          }
+          return unexpected(std::string(what) +
+                            (above_zero ? " must be finite and above zero" : " must be finite") +
+                            ": the value on " + dates_[i].to_string() + " is " + format_plain(v));
+        }
+        return {};
+      },
+      values_);
 }
 
 Date Nodes::date(std::size_t i) const { return dates_[checked_index(i, dates_.size())]; }

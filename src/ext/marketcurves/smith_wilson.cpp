@@ -6,11 +6,39 @@
 #include <string>
 
 #include "autodiff/linalg.hpp"
+#include "core/format.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
 
+namespace {
+
+// Refuses the first of `values` that is not finite, naming it "{what}[i]".
+Result<void> finite_items(const std::vector<double>& values, std::string_view what) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i]))
+      return unexpected(std::string(what) + " must be finite: item " + std::to_string(i) + " is " +
+                        format_plain(values[i]));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> SmithWilson::check_setup(double ufr, double alpha) {
+  if (!std::isfinite(ufr)) return unexpected("ufr must be finite, got " + format_plain(ufr));
+  if (!std::isfinite(alpha)) return unexpected("alpha must be finite, got " + format_plain(alpha));
+  return {};
+}
+
 Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
+                                       const std::vector<double>& rates, SmithWilsonSetup setup) {
+  if (Result<void> finite = finite_items(rates, "rates"); !finite)
+    return unexpected(finite.error());
+  return trial(dates, rates, std::move(setup));
+}
+
+Result<SmithWilson> SmithWilson::trial(const std::vector<Date>& dates,
                                        const std::vector<double>& rates, SmithWilsonSetup setup) {
   if (dates.size() != rates.size()) {
     return unexpected("dates and rates must have same length (" + std::to_string(dates.size()) +
@@ -18,6 +46,8 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
   }
   if (dates.empty()) return unexpected("Must provide at least one market point");
   if (!(setup.alpha > 0.0)) return unexpected("alpha must be positive");
+  if (Result<void> finite = check_setup(setup.ufr, setup.alpha); !finite)
+    return unexpected(finite.error());
   for (Date d : dates) {
     if (Result<void> f = calendar::check_dcf_without_options(setup.convention, d, "SmithWilson");
         !f)
@@ -84,6 +114,12 @@ Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
   // As `build` refuses its inputs: the transforms refit the curve to its own maturities.
   if (fields.maturities.empty()) return unexpected("Must provide at least one market point");
   if (!(fields.alpha > 0.0)) return unexpected("alpha must be positive");
+  if (Result<void> finite = check_setup(fields.ufr, fields.alpha); !finite)
+    return unexpected(finite.error());
+  if (Result<void> finite = finite_items(fields.maturities, "maturities"); !finite)
+    return unexpected(finite.error());
+  if (Result<void> finite = finite_items(fields.zeta, "zeta"); !finite)
+    return unexpected(finite.error());
   return Result<SmithWilson>(std::in_place, FactoryKey<SmithWilson>(), std::move(fields));
 }
 

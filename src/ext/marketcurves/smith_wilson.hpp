@@ -42,17 +42,25 @@ class SmithWilson final : public CurveQuery {
 
   /// Fits the Wilson weights to continuously compounded zero `rates` at `dates` (year fractions
   /// from the setup's base date under its convention, in input order). Unequal lengths, no
-  /// dates, an `alpha` not greater than 0, and dates `check_dates` refuses are the error.
+  /// dates, an `alpha` not greater than 0, a rate, `ufr` or `alpha` that is not finite, and
+  /// dates `check_dates` refuses are the error.
   static Result<SmithWilson> build(const std::vector<Date>& dates, const std::vector<double>& rates,
                                    SmithWilsonSetup setup);
+  /// Fits as `build` does to a fit's trial rates, which are taken as they are (the fit judges a
+  /// trial by its prices); the rest is tested as `build` tests it.
+  static Result<SmithWilson> trial(const std::vector<Date>& dates, const std::vector<double>& rates,
+                                   SmithWilsonSetup setup);
+  /// Refuses an ultimate forward rate or an `alpha` that is not finite ("ufr must be finite,
+  /// got NaN").
+  static Result<void> check_setup(double ufr, double alpha);
   /// Refuses market dates at time 0 from `base_date` or two at one time (the Wilson system is
   /// then singular), naming them "{what}[i] {date}".
   static Result<void> check_dates(const std::vector<Date>& dates,
                                   calendar::DayCountConvention convention, Date base_date,
                                   std::string_view what);
   /// Makes a curve of stored fields without refitting; a weight count that differs from the
-  /// maturity count is the error, and so are no maturities or an `alpha` not greater than 0 (as
-  /// `build` words them).
+  /// maturity count is the error, and so are no maturities, an `alpha` not greater than 0, and
+  /// a number that is not finite (as `build` words them).
   static Result<SmithWilson> from_fields(SmithWilsonFields fields);
 
   double ufr() const { return fields_.ufr; }

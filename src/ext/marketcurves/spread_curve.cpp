@@ -2,6 +2,7 @@
 #include "marketcurves/spread_curve.hpp"
 
 #include "core/internal_error.hpp"
+#include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
 
@@ -19,6 +20,8 @@ Result<SpreadCurve> SpreadCurve::from_fields(SpreadCurveFields fields) {
 Result<SpreadCurve> SpreadCurve::build(CurveContainer base, Nodes spread_nodes,
                                        InterpolationScheme interpolation, SpreadMode mode,
                                        calendar::DayCountConvention convention, std::string id) {
+  if (Result<void> values = check_line_values(interpolation, spread_nodes, "spread_nodes"); !values)
+    return unexpected(values.error());
   NodeCurveSetup setup;
   setup.interpolation = interpolation;
   setup.convention = convention;
@@ -53,6 +56,7 @@ Number SpreadCurve::zero_rate(Date start, Date end) const {
 
 bool SpreadCurve::may_refuse_queries() const {
   return calendar::dcf_may_need_options(fields_.convention) ||
+         calendar::dcf_may_be_zero(fields_.convention) ||
          curves::may_refuse_queries(fields_.base) || fields_.spread.may_refuse_queries();
 }
 
@@ -68,7 +72,8 @@ Result<void> SpreadCurve::check_rate(Date start, Date end, std::string_view who)
   if (Result<void> f = calendar::check_dcf_without_options(fields_.convention, end, who); !f)
     return f;
   if (Result<void> a = check_discount_factor(start, who); !a) return a;
-  return check_discount_factor(end, who);
+  if (Result<void> b = check_discount_factor(end, who); !b) return b;
+  return calendar::check_rate_fraction(fields_.convention, start, end, who);
 }
 
 }  // namespace korb::curves

@@ -3,9 +3,16 @@
 
 #include <cmath>
 
+#include "core/format.hpp"
+
 namespace korb::curves {
 
 Result<TurnOfYearCurve> TurnOfYearCurve::from_fields(TurnOfYearFields fields) {
+  for (const auto& [turn, bp] : fields.bumps) {
+    if (!std::isfinite(bp))
+      return unexpected("bumps must be finite: the premium on " + turn.to_string() + " is " +
+                        format_plain(bp));
+  }
   return Result<TurnOfYearCurve>(std::in_place, FactoryKey<TurnOfYearCurve>(), std::move(fields));
 }
 
@@ -42,7 +49,7 @@ Number TurnOfYearCurve::zero_rate(Date start, Date end) const {
 
 bool TurnOfYearCurve::may_refuse_queries() const {
   return calendar::dcf_may_need_options(fields_.convention) ||
-         curves::may_refuse_queries(fields_.inner);
+         calendar::dcf_may_be_zero(fields_.convention) || curves::may_refuse_queries(fields_.inner);
 }
 
 Result<void> TurnOfYearCurve::check_discount_factor(Date date, std::string_view who) const {
@@ -62,7 +69,8 @@ Result<void> TurnOfYearCurve::check_rate(Date start, Date end, std::string_view 
   if (Result<void> f = calendar::check_dcf_without_options(fields_.convention, end, who); !f)
     return f;
   if (Result<void> a = check_discount_factor(start, who); !a) return a;
-  return check_discount_factor(end, who);
+  if (Result<void> b = check_discount_factor(end, who); !b) return b;
+  return calendar::check_rate_fraction(fields_.convention, start, end, who);
 }
 
 }  // namespace korb::curves

@@ -112,7 +112,9 @@ struct Branching {
 bool near(double a, double b, double window) { return std::abs(a - b) < window; }
 
 // The tree's time points: 0.0, then the year fraction of each event date after the base date,
-// ascending, each once within 1e-10 years; and the curve's discount factor at each one's date.
+// ascending, each once within 1e-10 years; and the curve's discount factor from the base date to
+// each one's date, DF(date) / DF(base): the tree's values are values on the base date. On the
+// curve's first date, where DF is one by definition, the factors are the curve's own.
 struct TimePoints {
   std::vector<double> times;
   std::vector<double> discount_factors;
@@ -132,11 +134,14 @@ TimePoints time_points(const curves::CurveQuery& curve, Date base,
   out.times.reserve(events.size() + 1);
   out.discount_factors.reserve(events.size() + 1);
   out.times.push_back(0.0);
-  out.discount_factors.push_back(autodiff::real(curve.discount_factor(base)));
+  const double df_base = autodiff::real(curve.discount_factor(base));
+  const bool from_first_date = curve.first_date() == base;
+  out.discount_factors.push_back(from_first_date ? df_base : 1.0);
   for (const auto& [t, d] : events) {
     if (out.times.size() > 1 && std::abs(t - out.times.back()) < 1e-10) continue;
     out.times.push_back(t);
-    out.discount_factors.push_back(autodiff::real(curve.discount_factor(d)));
+    const double df = autodiff::real(curve.discount_factor(d));
+    out.discount_factors.push_back(from_first_date ? df : df / df_base);
   }
   return out;
 }

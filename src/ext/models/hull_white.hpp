@@ -38,7 +38,8 @@ inline constexpr int64_t kMaxTreeNodes = 10'000'000;
 
 /// A one-factor Hull-White short-rate model r = x + alpha(t) on a recombining trinomial tree
 /// whose time points are the event dates, fitted so that it reprices the curve's discount
-/// factors. Built once, then only read; works in plain floats. Per-node data of all levels is
+/// factors from its base date, DF(date) / DF(base): its prices are values on the base date.
+/// Built once, then only read; works in plain floats. Per-node data of all levels is
 /// held in flat arrays, each level's nodes from j_min to j_max at the level's offset.
 class HullWhiteTree {
  public:
@@ -59,7 +60,8 @@ class HullWhiteTree {
   std::size_t n_steps() const { return times_.size() - 1; }
   /// Returns the fitted drift alpha of each step.
   const std::vector<double>& shifts() const { return shifts_; }
-  /// Returns the curve's discount factor (real value) at each time point's date.
+  /// Returns the curve's discount factor (real value) from the base date to each time point's
+  /// date: DF(date) / DF(base), or DF(date) itself when the base is the curve's first date.
   const std::vector<double>& discount_factors() const { return discount_factors_; }
   double a() const { return a_; }
   double sigma() const { return sigma_; }

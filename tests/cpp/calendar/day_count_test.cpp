@@ -56,7 +56,8 @@ TEST(DayCount, ThirtyE360IsdaTerminationRule) {
   const Date start = d(2024, 8, 31);
   const Date end = d(2025, 2, 28);
   EXPECT_EQ(dcf(c, start, end, {}).error(),
-            "ThirtyE360ISDA requires termination date in DcfOptions");
+            "convention '30e/360isda' needs a termination date for a year fraction ending on the "
+            "last day of February (2025-02-28)");
   EXPECT_EQ(*dcf(c, start, end, {nullptr, end}), -2.0 / 360.0 + (-6.0 / 12.0 + 1.0));
   EXPECT_EQ(day_count(c, start, end, kWeekends, end), 178);
   EXPECT_EQ(*dcf(c, start, end, {nullptr, d(2025, 3, 31)}), 0.0 / 360.0 + (-6.0 / 12.0 + 1.0));
@@ -68,8 +69,7 @@ TEST(DayCount, ThirtyE360IsdaTerminationRule) {
 TEST(DayCount, Bus252NeedsACalendar) {
   const auto c = DayCountConvention::Bus252;
   const Date monday = d(2025, 6, 2);
-  EXPECT_EQ(dcf(c, monday, monday.add_days(7), {}).error(),
-            "Bus252 requires a calendar in DcfOptions");
+  EXPECT_EQ(dcf(c, monday, monday.add_days(7), {}).error(), "convention 'bus252' needs a calendar");
   EXPECT_EQ(*dcf(c, monday, monday.add_days(7), {&kWeekends, {}}), 5.0 / 252.0);
   EXPECT_EQ(*dcf(c, monday.add_days(7), monday, {&kWeekends, {}}), 0.0);
   EXPECT_EQ(day_count(c, monday, monday.add_days(7), kWeekends, std::nullopt), 5);
@@ -93,6 +93,31 @@ TEST(DayCount, CheckWithoutOptionsFailsExactlyWhereDcfDoes) {
   EXPECT_EQ(check_dcf_without_options(C::ThirtyE360ISDA, d(2024, 2, 29), "FixedLeg").error(),
             "convention '30e/360isda' needs a termination date for a year fraction ending on the "
             "last day of February (2024-02-29), which FixedLeg does not pass");
+}
+
+// The 30/360 family counts no time from the 30th to the 31st of a month, and only there: a
+// rate over any other later end divides by a year fraction other than zero.
+TEST(DayCount, RateFractionRefusesTheNightsToThe31stUnderThe30360Family) {
+  using C = DayCountConvention;
+  for (C c : {C::Act360, C::Act365F, C::Act365_25, C::Act364, C::ActActISDA, C::Thirty360,
+              C::ThirtyE360, C::ThirtyE360ISDA, C::One}) {
+    const bool thirty = c == C::Thirty360 || c == C::ThirtyE360 || c == C::ThirtyE360ISDA;
+    for (Date start = d(2023, 12, 1); start < d(2025, 4, 1); start = start.add_days(1)) {
+      for (int days : {1, 2, 3}) {
+        const Date end = start.add_days(days);
+        SCOPED_TRACE(std::string(to_string(c)) + " " + start.to_string() + " " + end.to_string());
+        const bool zero_night = thirty && days == 1 && start.day() == 30 && end.day() == 31;
+        EXPECT_EQ(check_rate_fraction(c, start, end, "x").has_value(), !zero_night);
+      }
+    }
+    // Reversed or equal dates take no such rate.
+    EXPECT_TRUE(check_rate_fraction(c, d(2025, 1, 31), d(2025, 1, 30), "x").has_value());
+    EXPECT_TRUE(check_rate_fraction(c, d(2025, 1, 31), d(2025, 1, 31), "x").has_value());
+  }
+  EXPECT_EQ(
+      check_rate_fraction(C::ThirtyE360, d(2025, 3, 30), d(2025, 3, 31), "forward_rate").error(),
+      "convention '30e/360' counts no time in the night from 2025-03-30 to 2025-03-31, so "
+      "forward_rate gives no finite rate over it");
 }
 
 // From a start in the last year back to an earlier end, the fraction is minus the one forward:

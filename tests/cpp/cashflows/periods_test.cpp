@@ -130,7 +130,7 @@ TEST(Periods, Bus252FailsEveryOperation) {
       if (std::holds_alternative<CreditPremiumPeriod>(p) && op == 1) continue;  // no dcf: 0.0
       SCOPED_TRACE("kind " + std::to_string(p.index()) + " operation " + std::to_string(op));
       korb::test::expect_internal_error([&] { operations[op](p); },
-                                        "Bus252 requires a calendar in DcfOptions");
+                                        "convention 'bus252' needs a calendar");
     }
   }
 }

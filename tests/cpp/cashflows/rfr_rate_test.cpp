@@ -248,10 +248,11 @@ TEST(RfrRate, DayCountFailuresAreInternalErrors) {
     const char* message;
   } cases[] = {
       {DayCountConvention::Bus252, ymd(2025, 3, 3), ymd(2025, 4, 3),
-       "Bus252 requires a calendar in DcfOptions"},
+       "convention 'bus252' needs a calendar"},
       // D ends on 28 February, which may be the termination date.
       {DayCountConvention::ThirtyE360ISDA, ymd(2025, 1, 28), ymd(2025, 2, 28),
-       "ThirtyE360ISDA requires termination date in DcfOptions"},
+       "convention '30e/360isda' needs a termination date for a year fraction ending on the last "
+       "day of February (2025-02-28)"},
   };
   // A night ending on 28 February before the period's end is no termination date: it counts
   // as ending on the 30th, and the period prices.

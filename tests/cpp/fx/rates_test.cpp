@@ -83,11 +83,16 @@ TEST(FXRates, BuildFailures) {
   }
 }
 
-TEST(FXRates, RatesAreStoredUntested) {
-  const FXRates r =
-      FXRates::from_quotes({{pair("eurusd"), 0.0}, {pair("usdjpy"), -150.0}}, kSettle);
-  EXPECT_TRUE(std::isinf(real(r.rate(pair("usdeur")))));
-  EXPECT_EQ(real(r.rate(pair("usdjpy"))), -150.0);
+TEST(FXRates, RatesMustBeFiniteAndAboveZero) {
+  // A rate of zero has an infinite inverse; a negative one prices units of a currency below
+  // nothing.
+  EXPECT_EQ(
+      FXRates::try_from_quotes({{pair("eurusd"), 1.1}, {pair("usdjpy"), 0.0}}, kSettle).error(),
+      "fx_rates: the rate of usdjpy must be finite and above zero, got 0");
+  EXPECT_EQ(FXRates::try_from_quotes({{pair("eurusd"), -1.1}}, kSettle).error(),
+            "fx_rates: the rate of eurusd must be finite and above zero, got -1.1");
+  EXPECT_EQ(FXRates::try_from_quotes({{pair("eurusd"), std::nan("")}}, kSettle).error(),
+            "fx_rates: the rate of eurusd must be finite and above zero, got NaN");
 }
 
 TEST(FXRates, NoPath) {

@@ -123,7 +123,8 @@ TEST(BondConstruction, YearFractionsNeedingOptionsAreErrors) {
                         "USD", DayCountConvention::Bus252, kActAct, Adjuster::Actual},
                        FixedRateBondTerms{0.05})
                 .error(),
-            "convention: Bus252 requires a calendar in DcfOptions");
+            "convention 'bus252' needs a calendar, which PyBondInstrument does not pass to its "
+            "year fractions");
 }
 
 TEST(BondConstruction, ZeroCouponFrequencyAndWeekendTermination) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cashflows/fixtures.hpp"
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/credit/asset_swap.hpp"
 #include "instruments/instrument.hpp"
@@ -96,8 +97,13 @@ TEST(CallableBond, SpreadSearchAndRiskMeasures) {
     ASSERT_TRUE(oas.has_value()) << oas.error();
     EXPECT_NEAR(*oas, s, 1e-9);
   }
+  // A price beyond the tree's prices at the bracket's ends names them.
+  const double low = price_with_tree(cb, tree, -0.2);
+  const double high = price_with_tree(cb, tree, 0.2);
   EXPECT_EQ(option_adjusted_spread(cb, curve, 500.0, 0.03, 0.01).error(),
-            "No sign change in bracket: f(a) and f(b) have the same sign");
+            "market_price 500 is out of the tree's reach: spreads from -0.2 to 0.2 price the "
+            "bond from " +
+                format_plain(low) + " to " + format_plain(high));
   EXPECT_GT(effective_duration(cb, curve, 0.03, 0.01, 0.0, 1e-4).value(), 0.0);
   EXPECT_LT(vega(cb, curve, 0.03, 0.01, 0.0, 1e-4).value(), 0.0);  // the issuer's option gains
 }

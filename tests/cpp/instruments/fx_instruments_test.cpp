@@ -312,7 +312,7 @@ TEST(NDIRS, Bus252LegsFailAtPricing) {
   InterestRateSwap swap{legs.fixed_leg, legs.float_leg, "usd", FXPair::from_str("usdbrl").value(),
                         std::nullopt};
   EXPECT_EQ(internal_message([&] { ndirs_npv(swap, disc, disc, disc, rates("usdbrl", 5.0)); }),
-            "Bus252 requires a calendar in DcfOptions");
+            "convention 'bus252' needs a calendar");
 }
 
 TEST(Instrument, FXKindsCheckTheirInputsInOrder) {

@@ -53,7 +53,7 @@ TEST(CreditImpliedCurve, DualHazards) {
           .value();
   EXPECT_EQ(std::get<double>(bus.survival_probability(D0)), 1.0);
   EXPECT_EQ(internal_message([&] { bus.survival_probability(D1); }),
-            "Bus252 requires a calendar in DcfOptions");
+            "convention 'bus252' needs a calendar");
 }
 
 FXImpliedCurveFields fx_fields(std::string cf, std::string col) {

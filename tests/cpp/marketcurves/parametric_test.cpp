@@ -96,7 +96,7 @@ TEST(NelsonSiegel, DecayTimesMustBePositive) {
 TEST(NelsonSiegel, QueriesFailWhereTheDayCountNeedsOptions) {
   const NelsonSiegel c = ns(0.04, 2.0, DayCountConvention::Bus252);
   EXPECT_EQ(internal_message([&] { c.discount_factor(kBase.add_days(10)); }),
-            "Bus252 requires a calendar in DcfOptions");
+            "convention 'bus252' needs a calendar");
   const NelsonSiegelFields both{Dual::variable("a", 0.04),
                                 Dual2::variable("b", -0.02),
                                 0.02,

@@ -260,11 +260,8 @@ TEST(Transforms, SmithWilsonRegeneratesMarketDates) {
       "dates 0001-01-01 to 9999-12-31";
   EXPECT_EQ(translate_smith_wilson(huge, 0).error(), past);
   EXPECT_EQ(shift_smith_wilson(huge, 1.0).error(), past);
-  // A NaN maturity regenerates on the base date.
-  const SmithWilson nan_t = with_maturities({std::nan("")}).value();
-  EXPECT_EQ(shift_smith_wilson(nan_t, 0.0).error(),
-            "dates[0] 2024-01-01 is at time 0 from base_date 2024-01-01: a market point needs a "
-            "time other than 0");
+  // A NaN maturity makes no curve.
+  EXPECT_EQ(with_maturities({std::nan("")}).error(), "maturities must be finite: item 0 is NaN");
   const SmithWilson twice = with_maturities({1.0, 1.0001}).value();
   EXPECT_EQ(translate_smith_wilson(twice, 0).error(),
             "dates[0] 2024-12-31 and dates[1] 2024-12-31 are at one time from base_date "

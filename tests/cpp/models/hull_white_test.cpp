@@ -167,6 +167,24 @@ TEST(HullWhiteTree, TimePointsFromEventDates) {
   EXPECT_EQ(zero_coupon(empty, 0.0), 0.0);
 }
 
+TEST(HullWhiteTree, ATreeFromALaterDateValuesOnThatDate) {
+  // Built from a date after the curve's first, the tree reprices the discount factors from its
+  // base date: its prices are values on that date, not on the curve's first.
+  const auto curve = kinked_curve();
+  const Date base = ymd(2026, 4, 10);
+  std::vector<Date> dates;
+  for (int m = 6; m <= 60; m += 6) dates.push_back(calendar::add_months(base, m));
+  const auto tree =
+      HullWhiteTree::build(curve, base, dates, 0.03, 0.01, DayCountConvention::Act365F).value();
+  EXPECT_EQ(tree.discount_factors()[0], 1.0);
+  for (std::size_t i = 1; i < tree.times().size(); ++i) {
+    SCOPED_TRACE(i);
+    const double forward = df(curve, dates[i - 1]) / df(curve, base);
+    EXPECT_EQ(tree.discount_factors()[i], forward);
+    EXPECT_NEAR(zero_coupon(tree, tree.times()[i]), forward, 1e-12);
+  }
+}
+
 TEST(HullWhiteTree, CalledHolderReceivesTheCouponOfTheCallDate) {
   // A 5 % annual bond, callable at par on its first coupon date, no volatility.
   const auto curve =

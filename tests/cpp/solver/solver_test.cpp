@@ -32,8 +32,7 @@ CurveRef line(const std::string& id, std::size_t n) {
   std::vector<Date> dates;
   for (std::size_t i = 0; i < n; ++i) dates.push_back(ymd(2025 + static_cast<int>(i), 1, 2));
   return node_curve<curves::LineCurve>(curves::Nodes(dates, V(n, 0.0)),
-                                       calendar::DayCountConvention::Act365F, curves::LogLinear{},
-                                       id);
+                                       calendar::DayCountConvention::Act365F, curves::Linear{}, id);
 }
 
 std::vector<std::string> names_of(const Solver& s) { return s.build_var_names()->names(); }

@@ -121,6 +121,12 @@ CalendarArgument read_calendar_argument(nb::handle h, const char* name) {
   raise_argument_error(name, "expected str, BusinessCalendar or None, not " + py_type_name(h));
 }
 
+std::optional<BusinessCalendar> read_optional_calendar_argument(nb::handle h, const char* name) {
+  const CalendarArgument argument = read_calendar_argument(h, name);
+  if (std::holds_alternative<std::monostate>(argument)) return std::nullopt;
+  return build_calendar(argument);
+}
+
 BusinessCalendar build_calendar(const CalendarArgument& argument) {
   if (const auto* c = std::get_if<BusinessCalendar>(&argument)) return *c;
   const auto* name = std::get_if<std::string>(&argument);

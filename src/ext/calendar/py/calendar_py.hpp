@@ -42,6 +42,12 @@ using CalendarArgument = std::variant<std::monostate, std::string, BusinessCalen
 /// TypeError naming the argument, a calendar without business days ValueError.
 CalendarArgument read_calendar_argument(nanobind::handle h, const char* name);
 
+/// Reads the `calendar` argument of a curve: nothing for None, else the calendar of a name or a
+/// BusinessCalendar, read as `read_calendar_argument` reads it (an unknown name raises
+/// ValueError listing the names).
+std::optional<BusinessCalendar> read_optional_calendar_argument(nanobind::handle h,
+                                                                const char* name);
+
 /// Returns the calendar a `calendar` argument names (`instrument_calendar`): the default
 /// instrument calendar (weekends only) for none, the named calendar, or the object's calendar;
 /// an unknown name raises ValueError listing the names.

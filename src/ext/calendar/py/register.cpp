@@ -52,7 +52,11 @@ double py_dcf(const Arguments& a) {
   options.calendar = borrow_optional_calendar(a);
   options.termination = a.optional_date("termination");
   const DayCountConvention convention = value_or_raise(parse_day_count_option(convention_text));
-  return value_or_raise(dcf(convention, start, end, options));
+  Result<double> f = dcf(convention, start, end, options);
+  if (f) return *f;
+  // The options are the caller's `calendar` and `termination` arguments.
+  const char* argument = convention == DayCountConvention::Bus252 ? "calendar" : "termination";
+  raise_value_error(std::string(argument) + ": " + f.error() + ", got None");
 }
 
 Date py_add_tenor(const Arguments& a) {

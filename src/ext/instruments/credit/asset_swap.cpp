@@ -4,6 +4,7 @@
 #include "instruments/credit/asset_swap.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -23,6 +24,15 @@ Number excess_value(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   if (!asw.dirty_price)
     internal_error("dirty_price is required for MarketValue (non-par) asset swap");
   return std::move(v) - *asw.dirty_price;
+}
+
+// The curve's discount factor on the swap's evaluation date, which takes its values there to
+// values today; nothing when that date is the curve's first date, where the factor is one by
+// definition (so the figures there are those of the undivided arithmetic to the last bit).
+std::optional<Number> discount_to_evaluation(const AssetSwapInstrument& asw,
+                                             const CurveQuery& curve) {
+  if (curve.first_date() == asw.bond.eval_date) return std::nullopt;
+  return curve.discount_factor(asw.bond.eval_date);
 }
 
 }  // namespace
@@ -54,12 +64,19 @@ Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve) 
 Number npv(const AssetSwapInstrument& asw, const CurveQuery& curve) {
   if (!asw.fixed_spread) return 0.0;
   const Number a = compute_annuity(asw, curve);
-  return excess_value(asw, curve) - a * asw.bond.face_value * *asw.fixed_spread;
+  // The excess value is one on the evaluation date: discounted to today as the annuity is.
+  Number excess = excess_value(asw, curve);
+  if (std::optional<Number> df = discount_to_evaluation(asw, curve))
+    excess = std::move(excess) * std::move(*df);
+  return std::move(excess) - a * asw.bond.face_value * *asw.fixed_spread;
 }
 
 Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve) {
-  const Number a = compute_annuity(asw, curve);
+  Number a = compute_annuity(asw, curve);
   if (std::abs(real(a)) < 1e-12) return 0.0;
+  // The excess value is one on the evaluation date: so is the annuity it is spread over.
+  if (std::optional<Number> df = discount_to_evaluation(asw, curve))
+    a = std::move(a) / std::move(*df);
   return excess_value(asw, curve) / (a * asw.bond.face_value);
 }
 

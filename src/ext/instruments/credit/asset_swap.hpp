@@ -46,13 +46,17 @@ struct AssetSwapTerms {
 Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& terms);
 
 /// Returns the bond's annuity per unit of face value and of rate, over the periods paid after
-/// the bond's `eval_date` (all of them until `set_eval_date` moves it).
+/// the bond's `eval_date` (all of them until `set_eval_date` moves it), discounted to the
+/// curve's first date (today).
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve);
-/// Returns the package's value at the fixed spread, or 0.0 without one.
+/// Returns the package's value today (on the curve's first date) at the fixed spread, or 0.0
+/// without one: the excess value on the bond's `eval_date` times DF(`eval_date`), less the
+/// annuity times the face value and the spread.
 Number npv(const AssetSwapInstrument& asw, const CurveQuery& curve);
-/// Returns the asset-swap spread (decimal): the bond's dirty curve value at its `eval_date`
-/// less the reference value, over the annuity times the face value; 0.0 for a degenerate
-/// annuity.
+/// Returns the asset-swap spread (decimal): the bond's dirty curve value on its `eval_date`
+/// less the reference value (a price on that date), over the annuity on that date (the
+/// annuity divided by DF(`eval_date`)) times the face value; 0.0 for a degenerate annuity.
+/// Both sides on one date, the spread is the same on any curve restated from that date.
 Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve);
 /// Returns the spread of an asset swap: its asset-swap spread, as `rate`.
 Number spread(const AssetSwapInstrument& asw, const CurveQuery& curve);

@@ -35,9 +35,9 @@ Result<std::vector<Date>> schedule_dates(const char* context, Date effective, Da
   std::vector<Date> dates = s->adjusted_dates();
   // The periods' year fractions are taken without a calendar or termination date.
   for (std::size_t i = 0; i + 1 < dates.size(); ++i) {
-    const Result<double> f =
-        calendar::dcf(convention, dates[i], dates[i + 1], calendar::DcfOptions{});
-    if (!f) return unexpected("convention: " + f.error());
+    const Result<void> f =
+        calendar::check_dcf_without_options(convention, dates[i + 1], "PyBondInstrument");
+    if (!f) return unexpected(f.error());
   }
   return dates;
 }

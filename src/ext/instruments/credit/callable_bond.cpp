@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/format.hpp"
 #include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "numerical/brent.hpp"
@@ -173,11 +174,32 @@ Result<double> vega(const CallableBondInstrument& cb, const CurveQuery& curve, d
 Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,
                                       double market_price, double a, double sigma) {
   const TreeInputs in = tree_inputs(cb);
+  if (in.flows.coupons.empty() && in.flows.principal.empty()) {
+    return unexpected("the bond pays nothing after its evaluation date " +
+                      cb.bond.eval_date.to_string() + ": nothing is left to price");
+  }
   const Result<models::HullWhiteTree> tree = tree_of(cb, in.events, curve, a, sigma);
   if (!tree) return unexpected(tree.error());
-  return numerical::brent(
-      [&](double s) { return price_with_tree(in.flows, *tree, s) - market_price; }, -0.2, 0.2,
-      1e-10, 100);
+  // The prices at the bracket's ends, which the search would take first: a market price
+  // outside them is out of the tree's reach.
+  constexpr double kLow = -0.2;
+  constexpr double kHigh = 0.2;
+  const double p_low = price_with_tree(in.flows, *tree, kLow);
+  const double p_high = price_with_tree(in.flows, *tree, kHigh);
+  const double f_low = p_low - market_price;
+  const double f_high = p_high - market_price;
+  if (f_low * f_high > 0.0) {
+    return unexpected("market_price " + format_plain(market_price) +
+                      " is out of the tree's reach: spreads from -0.2 to 0.2 price the bond "
+                      "from " +
+                      format_plain(p_low) + " to " + format_plain(p_high));
+  }
+  const auto f = [&](double s) {
+    if (s == kLow) return f_low;
+    if (s == kHigh) return f_high;
+    return price_with_tree(in.flows, *tree, s) - market_price;
+  };
+  return numerical::brent(f, kLow, kHigh, 1e-10, 100);
 }
 
 }  // namespace korb::instruments::credit

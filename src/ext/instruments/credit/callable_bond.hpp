@@ -59,7 +59,9 @@ double price_with_tree(const TreeFlows& flows, const models::HullWhiteTree& tree
 double price_with_tree(const CallableBondInstrument& cb, const models::HullWhiteTree& tree,
                        double spread);
 
-/// The measures below build their trees with `build_tree` and return its error.
+/// The measures below build their trees with `build_tree` and return its error. Their prices
+/// are values on the bond's `eval_date`: the tree reprices DF(date) / DF(eval_date) of the
+/// curve, so the flows after that date price at the bond's dirty price settled there.
 /// Returns the price with the options on a tree of (curve, a, sigma) at `spread`.
 Result<double> tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
                           double sigma, double spread);
@@ -72,8 +74,11 @@ Result<double> effective_convexity(const CallableBondInstrument& cb, const Curve
 /// Returns the price change per unit of sigma, from trees at sigma + bump and sigma - bump.
 Result<double> vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
                     double sigma, double oas, double bump);
-/// Returns the spread in [-0.2, 0.2] at which the tree price equals `market_price`, by Brent's
-/// method to 1e-10 in at most 100 iterations; its failure message (or the tree's) otherwise.
+/// Returns the spread in [-0.2, 0.2] at which the tree price equals `market_price` (a dirty
+/// price on the bond's `eval_date`), by Brent's method to 1e-10 in at most 100 iterations.
+/// A bond that pays nothing after its `eval_date`, a price outside the tree prices at the
+/// bracket's ends (the message gives them) and the search's failure are the errors, as is the
+/// tree's.
 Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,
                                       double market_price, double a, double sigma);
 

@@ -62,6 +62,7 @@ Status Codec<fx::FXRates>::read(Reader& r, fx::FXRates& v) {
   }
   v = fx::FXRates::from_stored(std::move(doc.pairs), std::move(doc.rates), doc.settlement,
                                std::move(doc.currencies));
+  if (Result<void> checked = v.check_rates(); !checked) return r.error(checked.error());
   return {};
 }
 

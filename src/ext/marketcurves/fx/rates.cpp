@@ -5,6 +5,7 @@
 #include <array>
 #include <deque>
 
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::fx {
@@ -68,7 +69,19 @@ Result<FXRates> FXRates::try_from_quotes(const std::vector<std::pair<FXPair, dou
     gradient[i] = 1.0;
     rates.emplace_back(Dual{vars, std::move(gradient), quotes[i].second});
   }
-  return FXRates(std::move(pairs), std::move(rates), settlement);
+  FXRates out(std::move(pairs), std::move(rates), settlement);
+  if (Result<void> checked = out.check_rates(); !checked) return unexpected(checked.error());
+  return out;
+}
+
+Result<void> FXRates::check_rates() const {
+  for (std::size_t i = 0; i < rates_.size() && i < pairs_.size(); ++i) {
+    const double r = autodiff::real(rates_[i]);
+    if (autodiff::is_finite(rates_[i]) && r > 0.0) continue;
+    return unexpected("fx_rates: the rate of " + pairs_[i].lhs() + pairs_[i].rhs() +
+                      " must be finite and above zero, got " + format_plain(r));
+  }
+  return {};
 }
 
 FXRates FXRates::from_quotes(const std::vector<std::pair<FXPair, double>>& quotes,

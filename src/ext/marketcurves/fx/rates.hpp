@@ -24,7 +24,7 @@ class FXRates {
   FXRates() = default;
   /// Builds the set of quoted pairs and rates in order; pairs that do not form a spanning tree
   /// (none, a wrong count, a currency not connected, a pair given twice) are errors.
-  /// Rate values are stored as given, zero, negative and NaN included.
+  /// A rate that is not finite or not above zero is the error (`check_rates`).
   static Result<FXRates> try_from_quotes(const std::vector<std::pair<FXPair, double>>& quotes,
                                          Date settlement);
   /// Returns `try_from_quotes` of quotes known to form a spanning tree; a failure is the
@@ -40,6 +40,11 @@ class FXRates {
   /// error.
   static FXRates from_stored(std::vector<FXPair> pairs, std::vector<Number> rates, Date settlement,
                              std::vector<std::string> currencies);
+
+  /// Refuses the first rate whose real part is not finite or not above zero, or whose
+  /// derivatives are not finite: "fx_rates: the rate of {pair} must be finite and above zero,
+  /// got {rate}" (every rate derived from it, or its inverse, would be infinite or NaN).
+  Result<void> check_rates() const;
 
   const std::vector<FXPair>& pairs() const { return pairs_; }
   const std::vector<Number>& rates() const { return rates_; }

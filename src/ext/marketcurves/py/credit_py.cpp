@@ -44,14 +44,7 @@ CreditImpliedCurve make_credit_curve(const Arguments& a) {
 // from each node date before `date` to the next node date or `date`, whichever comes first;
 // none on or before the first node date.
 void check_survival_year_fractions(const CreditImpliedCurve& c, Date date, const char* who) {
-  const Nodes& nodes = c.nodes();
-  const std::size_t n = nodes.size();
-  if (n == 0 || nodes.date(0) >= date) return;
-  for (std::size_t i = 0; i < n && nodes.date(i) < date; ++i) {
-    const Date end = i + 1 < n ? nodes.date(i + 1) : date;
-    value_or_raise(calendar::check_dcf_without_options(c.convention(), std::min(date, end), who));
-    if (!(end < date)) break;
-  }
+  value_or_raise(c.check_discount_factor(date, who));
 }
 
 Number survival_probability(const CreditImpliedCurve& c, const Arguments& a) {
@@ -67,13 +60,11 @@ Number credit_discount_factor(const CreditImpliedCurve& c, const Arguments& a) {
 }
 
 // The average hazard rate takes the year fraction from start to end, then the survival
-// probabilities to both dates.
+// probabilities to both dates, and divides by the year fraction.
 Number credit_rate(const CreditImpliedCurve& c, const Arguments& a, const char* who) {
   const Date start = a.as_date("start");
   const Date end = a.as_date("end");
-  value_or_raise(calendar::check_dcf_without_options(c.convention(), end, who));
-  check_survival_year_fractions(c, start, who);
-  check_survival_year_fractions(c, end, who);
+  value_or_raise(c.check_rate(start, end, who));
   return c.zero_rate(start, end);
 }
 

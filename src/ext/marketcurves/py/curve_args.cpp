@@ -18,7 +18,7 @@ CurveArgs read_curve_args(const Arguments& a) {
   c.id = a.as_str("id");
   c.convention = a.as_str("convention");
   c.modifier = a.as_str("modifier");
-  c.calendar = a.optional("calendar", calendar::py::read_calendar);
+  c.calendar = calendar::py::read_optional_calendar_argument(a.object("calendar"), "calendar");
   c.knots = a.optional("t", read_date_list);
   c.endpoints = a.as_str("endpoints");
   return c;

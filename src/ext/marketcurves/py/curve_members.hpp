@@ -7,6 +7,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "autodiff/number.hpp"
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 #include "json/codec.hpp"
 #include "marketcurves/py/readers.hpp"
@@ -157,7 +159,10 @@ T transform_value(Result<T> curve) {
 /// A transform taking a shift in basis points: `F(curve, bp)` returns the new curve.
 template <class Curve, auto F>
 PyObject* shift_method(const Curve& c, const korb::py::Arguments& a) {
-  return korb::py::new_instance(transform_value(F(c, a.as_float("bp"))));
+  const double bp = a.as_float("bp");
+  // A shift that is not finite would make every value of the new curve so.
+  if (!std::isfinite(bp)) korb::py::raise_value_error("bp must be finite, got " + format_plain(bp));
+  return korb::py::new_instance(transform_value(F(c, bp)));
 }
 
 /// A transform taking a whole number of days: `F(curve, days)` returns the new curve.

@@ -41,11 +41,18 @@ BorrowedCurve read_source(nb::handle h) {
   raise_value_error("source must be a DiscountCurve or LineCurve");
 }
 
-// Reads an instrument object, or the instrument held in its `_inner` attribute.
+// Reads an instrument object, or the instrument held in its `_inner` attribute; an object with
+// neither raises TypeError naming the argument.
 instruments::Instrument read_instrument(nb::handle h) {
   if (auto inst = instruments::py::try_extract_instrument(h)) return std::move(*inst);
-  nb::object inner = nb::getattr(h, "_inner");
-  return instruments::py::extract_instrument(inner);
+  PyObject* inner = PyObject_GetAttrString(h.ptr(), "_inner");
+  if (inner == nullptr) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
+    clear_conversion_error();
+    raise_argument_error("instrument", "expected an instrument of the instruments submodule, not " +
+                                           py_type_name(h));
+  }
+  return instruments::py::extract_instrument(nb::steal(inner));
 }
 
 // Returns the bucket deltas as a polars DataFrame with the columns tenor, date and delta.

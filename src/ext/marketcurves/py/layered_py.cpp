@@ -74,7 +74,7 @@ TurnOfYearCurve make_turn_of_year_curve(const Arguments& a) {
   std::vector<std::pair<Date, double>> bumps = read_bumps(a.object("bumps"));
   const std::string convention_text = a.as_str("convention");
   std::optional<calendar::BusinessCalendar> cal =
-      a.optional("calendar", calendar::py::read_calendar);
+      calendar::py::read_optional_calendar_argument(a.object("calendar"), "calendar");
   std::string id = a.as_str("id");
 
   CurveContainer inner = parse_curve_container_json(inner_json);

@@ -27,6 +27,36 @@ NodeKind kind_of(nb::handle first) {
   return NodeKind::Float;
 }
 
+const char* kind_name(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Float:
+      return "a float";
+    case NodeKind::Dual:
+      return "a Dual";
+    case NodeKind::Dual2:
+      return "a Dual2";
+  }
+  return "a float";
+}
+
+// Refuses a number of a kind other than `kind`, the kind of the first value: `where()` names
+// the value ("the value on 2030-01-06", "value 3"), built only for the message.
+template <class Where>
+void refuse_mixed_kinds(nb::handle v, NodeKind kind, Where where) {
+  NodeKind other = NodeKind::Float;
+  if (as_dual(v)) {
+    other = NodeKind::Dual;
+  } else if (as_dual2(v)) {
+    other = NodeKind::Dual2;
+  } else if (!PyFloat_Check(v.ptr()) && !PyLong_Check(v.ptr())) {
+    return;  // not a number: the reader of the kind refuses it
+  }
+  if (other == kind) return;
+  raise_value_error(std::string("nodes must all be of one kind (float, Dual or Dual2): the first "
+                                "value is ") +
+                    kind_name(kind) + ", " + where() + " " + kind_name(other));
+}
+
 template <class D>
 D read_dual(nb::handle h, const D* (*as)(nb::handle), const char* what) {
   const D* d = as(h);
@@ -57,9 +87,11 @@ struct NodeValueList {
     }
   }
 
-  // `read_float` reads a float node and raises the caller's own error for anything else.
-  template <class ReadFloat>
-  void push(nb::handle v, ReadFloat read_float) {
+  // `read_float` reads a float node and raises the caller's own error for anything else; a
+  // value of another number kind than the first is refused as mixed, `where()` naming it.
+  template <class ReadFloat, class Where>
+  void push(nb::handle v, ReadFloat read_float, Where where) {
+    refuse_mixed_kinds(v, kind, where);
     switch (kind) {
       case NodeKind::Float:
         f.push_back(read_float(v));
@@ -100,12 +132,14 @@ Nodes parse_dict(nb::handle dict) {
       values->reserve(n);
     }
     dates.push_back(read_date(key, "nodes"));
-    values->push(v, [](nb::handle x) {
-      if (as_dual(x) || as_dual2(x)) raise_value_error("Node value must be float, Dual, or Dual2");
-      auto r = try_float(x);
-      if (!r) raise_value_error("Node value must be float, Dual, or Dual2");
-      return *r;
-    });
+    values->push(
+        v,
+        [](nb::handle x) {
+          auto r = try_float(x);
+          if (!r) raise_value_error("Node value must be float, Dual, or Dual2");
+          return *r;
+        },
+        [&] { return "the value on " + dates.back().to_string(); });
   });
   return std::move(*values).into_nodes(std::move(dates));
 }
@@ -115,20 +149,26 @@ Nodes parse_lists(nb::handle dates_obj, nb::handle values_obj) {
   std::vector<Date> dates;
   for_each_item(seq, [&](nb::handle item) { dates.push_back(read_date(item, "nodes")); });
   if (dates.empty()) raise_value_error("dates list must not be empty");
-  nb::object first = nb::steal(PySequence_GetItem(values_obj.ptr(), 0));
+  nb::object seq_values = read_sequence(values_obj, "nodes");
+  const auto length_error = [&](std::size_t m) {
+    raise_value_error("dates and values must have the same length (nodes: " +
+                      std::to_string(dates.size()) + " dates, " + std::to_string(m) + " values)");
+  };
+  // An empty values sequence has no first value to fix the kind.
+  const Py_ssize_t given = PySequence_Size(seq_values.ptr());
+  if (given < 0) throw nb::python_error();
+  if (given == 0) length_error(0);
+  nb::object first = nb::steal(PySequence_GetItem(seq_values.ptr(), 0));
   if (!first.is_valid()) throw nb::python_error();
   NodeValueList values{kind_of(first), {}, {}, {}};
-  nb::object seq_values = read_sequence(values_obj, "nodes");
   std::size_t m = 0;
   for_each_item(seq_values, [&](nb::handle item) {
-    values.push(item, [](nb::handle x) {
-      if (as_dual(x) || as_dual2(x))
-        raise_argument_error("nodes", "expected float, not " + py_type_name(x));
-      return read_float(x, "nodes");
-    });
+    values.push(
+        item, [](nb::handle x) { return read_float(x, "nodes"); },
+        [&] { return "value " + std::to_string(m); });
     ++m;
   });
-  if (m != dates.size()) raise_value_error("dates and values must have the same length");
+  if (m != dates.size()) length_error(m);
   return std::move(values).into_nodes(std::move(dates));
 }
 

@@ -79,11 +79,14 @@ void register_asset_swap(nb::handle module) {
       .repr<asw_repr>()
       .doc_style(DocStyle::Plain)
       .method<kNpvParams, asw_npv>(
-          "The package's value at the fixed `spread`, currency; 0.0 without a spread.")
+          "The package's value today (the discount curve's first date) at the fixed `spread`,\n"
+          "currency: the bond's dirty curve value at its evaluation date less the reference\n"
+          "value, discounted to today, less the annuity times the face value and the spread;\n"
+          "0.0 without a spread.")
       .method<kRateParams, asw_rate>(
           "The asset-swap spread, a decimal: the bond's dirty curve value at its evaluation date\n"
-          "less the reference value, over the annuity of the periods paid after that date times\n"
-          "the face value.")
+          "less the reference value, over the annuity of the periods paid after that date,\n"
+          "discounted to that date too, times the face value.")
       .method<kSpreadParams, asw_spread>("The same as rate: the asset-swap spread, a decimal.")
       .method<kCashflowsParams, asw_cashflows>("The bond's rows on the discount curve.")
       .method<kAnalyticDeltaParams, asw_analytic_delta>(

@@ -535,9 +535,10 @@ void register_bond(nb::handle module) {
           "convention, else periodic.")
       .method<kAswSpreadParams, bond_asw_spread>(
           "The \"par_par\" or \"market_value\" asset-swap spread (decimal) of the bond valued on\n"
-          "`settlement` (else the evaluation date), `method` matched exactly. Only the\n"
-          "\"market_value\" spread reads `clean_price`; the par/par spread is the same for\n"
-          "every price.")
+          "`settlement` (else the evaluation date), `method` matched exactly: its dirty curve\n"
+          "value there less the face value (or the dirty price), over the annuity of the\n"
+          "periods paid after it, discounted to that date too. Only the \"market_value\"\n"
+          "spread reads `clean_price`; the par/par spread is the same for every price.")
       .method<kCs01Params, bond_cs01>(
           "The value change per basis point of a continuously compounded spread, currency\n"
           "(positive), over the flows after the evaluation date; 0.0 for bills and floating\n"

@@ -79,10 +79,11 @@ void check_tree_flows(const CallableBondInstrument& cb) {
   value_or_raise(check_flows_without_curve(cb.bond.variant, cb.bond.eval_date));
 }
 
-// The tree methods read their floats before the curves.
+// The tree methods read their floats before the curves; a model the tree cannot price on (a
+// non-finite `a`, a negative or non-finite `sigma`) is refused as it is read.
 double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
-  const double alpha = a.as_float("a");
-  const double sigma = a.as_float("sigma");
+  const double alpha = a.as_float("a", NumberRule::Finite);
+  const double sigma = a.as_float("sigma", NumberRule::NonNegative);
   const double spread = a.as_float("spread");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
   check_tree_flows(self.callable);
@@ -91,8 +92,8 @@ double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
 
 double callable_oas(const PyCallableBond& self, const Arguments& a) {
   const double market_price = a.as_float("market_price", NumberRule::Positive);
-  const double alpha = a.as_float("a");
-  const double sigma = a.as_float("sigma");
+  const double alpha = a.as_float("a", NumberRule::Finite);
+  const double sigma = a.as_float("sigma", NumberRule::NonNegative);
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
   check_tree_flows(self.callable);
   return value_or_raise(option_adjusted_spread(self.callable, c.disc, market_price, alpha, sigma));
@@ -101,8 +102,8 @@ double callable_oas(const PyCallableBond& self, const Arguments& a) {
 template <Result<double> (*Measure)(const CallableBondInstrument&, const CurveQuery&, double,
                                     double, double, double)>
 double risk(const PyCallableBond& self, const Arguments& a) {
-  const double alpha = a.as_float("a");
-  const double sigma = a.as_float("sigma");
+  const double alpha = a.as_float("a", NumberRule::Finite);
+  const double sigma = a.as_float("sigma", NumberRule::NonNegative);
   const double oas = a.as_float("oas");
   const double bump = a.as_float("bump");
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
@@ -127,26 +128,33 @@ void register_callable_bond(nb::handle module) {
                                "Hull-White trinomial tree; a, sigma and spreads are decimals.\n"
                                "`call_schedule` and `put_schedule` are (date, price) pairs, the "
                                "price in the units of\nthe bond's flows; `a` is the mean "
-                               "reversion, `sigma` the short-rate volatility.\nThe tree starts "
+                               "reversion (finite), `sigma` the short-rate volatility\n(finite, "
+                               "at least 0; 0 discounts on the curve alone).\nThe tree starts "
                                "on the bond's evaluation date as it was when the callable bond\n"
                                "was built (see the bond's set_eval_date): only the flows after it "
-                               "take part.")
+                               "take part, and its\nprices are dirty prices on that date, the "
+                               "tree fitted to the curve's discount factors\nfrom it.")
       .init<kCallableParams, make_callable>()
       .method<kNpvParams, callable_npv>(
-          "Present value of the bond without its options: the flows from its evaluation date\n"
-          "on, as the bond's npv(curves) counts them.")
+          "Present value of the bond without its options, today (the discount curve's first\n"
+          "date): the flows from its evaluation date on, as the bond's npv(curves) counts them.")
       .method<kRateParams, callable_rate>(
           "Clean price of the bond without its options, settled on its evaluation date.")
       .method<kCashflowsParams, callable_cashflows>(
           "The bond's rows on the discount curve (the options are not flows).")
       .method<kTreePriceParams, callable_tree_price>(
-          "Price with the options at an option-adjusted spread.")
-      .method<kOasParams, callable_oas>("Option-adjusted spread that gives `market_price`.")
+          "Price with the options at an option-adjusted spread: a dirty price on the bond's\n"
+          "evaluation date.")
+      .method<kOasParams, callable_oas>(
+          "Option-adjusted spread in [-0.2, 0.2] that gives `market_price`, a dirty price on the\n"
+          "bond's evaluation date. A bond that pays nothing after that date, or a price outside\n"
+          "the tree's prices at spreads -0.2 and 0.2 (the message gives them), is refused.")
       .method<kDurationParams, risk<effective_duration>>(
           "(Pd - Pu) / (2 bump P0), the tree prices at oas, oas + bump and oas - bump (decimals).")
       .method<kConvexityParams, risk<effective_convexity>>(
           "(Pu + Pd - 2 P0) / (bump^2 P0), the tree prices as for effective_duration.")
-      .method<kVegaParams, risk<vega>>("Price change per unit of sigma.")
+      .method<kVegaParams, risk<vega>>(
+          "Price change per unit of sigma, the prices on the bond's evaluation date.")
       .repr<callable_repr>()
       .finish();
 }
