@@ -77,6 +77,42 @@ Result<void> check_copy(const std::string& copy, double copy_value, std::string_
   return differs(copy, format_plain(copy_value), field, format_plain(value));
 }
 
+// Every period of both legs is built with the swap's one day count, and every premium period
+// with its one accrual rule: the first period's stand for the swap (the premium accrual reads each
+// period's own, the accrued interest the period of the day).
+Result<void> check_period_conventions(const CreditDefaultSwap& cds) {
+  const auto& prem = cds.premium_leg.periods;
+  const auto& prot = cds.protection_leg.periods;
+  if (prem.empty() && prot.empty()) return {};
+  const std::string first =
+      prem.empty() ? "protection_leg.periods[0].convention" : "premium_leg.periods[0].convention";
+  const calendar::DayCountConvention convention =
+      prem.empty() ? prot.front().convention : prem.front().convention;
+  const auto check = [&](const std::string& copy,
+                         calendar::DayCountConvention value) -> Result<void> {
+    if (value == convention) return {};
+    std::string quoted, top;
+    append_quoted(quoted, calendar::to_string(value), QuoteStyle::Display);
+    append_quoted(top, calendar::to_string(convention), QuoteStyle::Display);
+    return differs(copy, quoted, first, top);
+  };
+  for (std::size_t i = 0; i < prem.size(); ++i) {
+    const std::string at = "premium_leg.periods[" + std::to_string(i) + "].";
+    if (auto r = check(at + "convention", prem[i].convention); !r) return r;
+    if (prem[i].premium_accrued == prem.front().premium_accrued) continue;
+    return differs(at + "premium_accrued", prem[i].premium_accrued ? "true" : "false",
+                   "premium_leg.periods[0].premium_accrued",
+                   prem.front().premium_accrued ? "true" : "false");
+  }
+  for (std::size_t i = 0; i < prot.size(); ++i) {
+    if (auto r = check("protection_leg.periods[" + std::to_string(i) + "].convention",
+                       prot[i].convention);
+        !r)
+      return r;
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<void> check_copies(const CreditDefaultSwap& cds) {
@@ -121,7 +157,7 @@ Result<void> check_copies(const CreditDefaultSwap& cds) {
         !r)
       return r;
   }
-  return {};
+  return check_period_conventions(cds);
 }
 
 double accrued(const CreditDefaultSwap& cds, Date today) {

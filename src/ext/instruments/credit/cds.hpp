@@ -64,8 +64,9 @@ Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months
 Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
 
 /// Refuses a swap whose copies of notional, fixed rate, recovery rate or currency (in the legs
-/// and their periods) differ from its own fields, as a stored document may hold them: "{copy}
-/// is {value} but {field} is {value}", naming the first copy that differs.
+/// and their periods) differ from its own fields, or whose periods' day counts (or premium
+/// periods' accrual rules) differ from the first period's, as a stored document may hold them:
+/// "{copy} is {value} but {field} is {value}", naming the first copy that differs.
 Result<void> check_copies(const CreditDefaultSwap& cds);
 
 /// What valuing a swap reads of its periods besides the curves, worked out once: the protection
