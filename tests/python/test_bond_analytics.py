@@ -230,6 +230,7 @@ def test_zero_coupon_and_floating_closed_forms():
         assert z.duration_from_ytm(0.05, S, convention=conv) == pytest.approx(t / 1.025)
     assert z.convexity_from_ytm(0.05, S, "continuous") == pytest.approx(t * t)
     frn = B("frn", E, T, spread=0.01)
+    frn.set_fixings({date(2027, 1, 13): 0.03})  # the running coupon's, two business days back
     c = flat_curve()
     assert frn.price_from_ytm(0.2, S) == 100.0
     assert frn.ytm(97.0, S) == 0.0

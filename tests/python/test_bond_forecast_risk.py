@@ -73,7 +73,8 @@ FLOATERS = {
 }
 
 FIGURES = {
-    # From the effective date: the first capped/floored coupon is set there (intrinsic value).
+    # From the effective date, every flow; the caplets are timed from the curve's first date,
+    # today, 13 days before the first coupon period starts.
     "npv": lambda bond, curve: bond.npv(curve, future_only=False),
     "dirty_price": lambda bond, curve: bond.dirty_price(curve, settlement=date(2026, 3, 10)),
 }
@@ -94,7 +95,7 @@ def test_floater_derivatives_match_central_differences(floater, setting, dual_cl
     assert isinstance(f(*[dual_cls(f"v{i}", x) for i, x in enumerate(point)]), dual_cls)
     # Caplets close to their fixing curve sharply: a small step keeps the differences' own
     # error (of order h^2 for the second derivatives) inside the tolerance.
-    check_derivatives(f, point, dual_cls, rel=1e-6, h=3e-5)
+    check_derivatives(f, point, dual_cls, rel=1e-6, h=2e-5)
 
 
 @pytest.mark.parametrize("months", [3, 1])

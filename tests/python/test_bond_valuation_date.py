@@ -29,6 +29,18 @@ def seasoned_10y():
              convention="30360")
 
 
+def fixed_to(bond, last):
+    """The floating bond with a 4% fixing on every day up to `last`: each coupon that has
+    started by then is fixed (its accrual runs at the fixing), the later ones forecast."""
+    day = date(2019, 12, 1)
+    fixings = {}
+    while day <= last:
+        fixings[day] = 0.04
+        day = date.fromordinal(day.toordinal() + 1)
+    bond.set_fixings(fixings)
+    return bond
+
+
 SEASONED = {
     "fixed 30/360": seasoned_10y,
     "fixed act365f annual": lambda: B("fixed", date(2021, 3, 1), date(2031, 3, 1), coupon=0.05,
@@ -42,7 +54,8 @@ SEASONED = {
                             amortization_schedule=[(date(2027, 1, 15), 40.0)]),
     "pik": lambda: B("pik_bond", date(2020, 1, 15), date(2030, 1, 15), coupon=0.06,
                      pik_fraction=0.5),
-    "floating": lambda: B("frn", date(2020, 1, 15), date(2030, 1, 15), spread=0.002),
+    "floating": lambda: fixed_to(B("frn", date(2020, 1, 15), date(2030, 1, 15), spread=0.002),
+                                 date(2026, 3, 20)),
 }
 # Today, a coupon date, and a date inside a later coupon period.
 EVAL_DATES = [TODAY, date(2025, 7, 15), date(2026, 3, 20)]
@@ -349,3 +362,135 @@ def test_a_seasoned_bonds_bucket_delta_and_callable_npv_count_its_flows_from_tod
     c = today_curve()
     today_value = sum(r.npv for r in bond.cashflows(c) if r.payment >= d and r.npv is not None)
     assert callable_on(bond).npv(c) == pytest.approx(today_value, rel=1e-12)
+
+
+# ---- a capped or floored note's options and a floating note's running coupon, today -----------
+
+NOTE_TODAY = date(2025, 3, 3)
+
+
+def note_curve(base=NOTE_TODAY):
+    """Flat 4% continuously compounded, act/365F, from `base`."""
+    return flat(0.04, base=base, years=6)
+
+
+def capped_note(effective, model="black76", vol=0.3, **kw):
+    """A quarterly act/360 note capped at 4.1% to 2030-01-15, without spread."""
+    return B("capped_floored", effective, date(2030, 1, 15), frequency="q", convention="act360",
+             cap_rate=0.041, vol=vol, vol_model=model, **kw)
+
+
+def hand_value(bond, curve, today, model, vol, cap=0.041, fixed=None):
+    """The note's value today by hand: its face at maturity and each coupon paid after today,
+    discounted; a coupon that has started, or whose rate is `fixed`, pays its rate capped,
+    one still forecast pays the forward less QuantLib's caplet on it, the option time the
+    act/365F years from today to the period's start."""
+    formula = ql.blackFormula if model == "black76" else ql.bachelierBlackFormula
+    value = curve.discount_factor(date(2030, 1, 15)) * 100.0
+    for r in bond.cashflows(curve):
+        if r.period_type != "CappedFloored" or r.payment <= today:
+            continue
+        t = (r.start - today).days / 365
+        if fixed is not None and r.start in fixed:
+            rate = min(fixed[r.start], cap)
+        elif t <= 0:
+            rate = min(curve.forward_rate(r.start, r.end), cap)
+        else:
+            f = curve.forward_rate(r.start, r.end)
+            rate = f - formula(ql.Option.Call, cap, f, vol * math.sqrt(t))
+        value += curve.discount_factor(r.payment) * 100.0 * rate * (r.end - r.start).days / 360
+    return value
+
+
+@pytest.mark.parametrize("model,vol", [("black76", 0.3), ("bachelier", 0.012)])
+def test_a_capped_notes_caplets_are_timed_from_today_whenever_it_was_issued(model, vol):
+    # Two notes with the same flows from today on, one issued eight months ago and one five
+    # years ago, the running coupon (2025-01-15 to 2025-04-15) fixed at 4.3%; and a note
+    # issued in June, whose first caplet fixes 105 days from today.
+    c = note_curve()
+    running = {date(2025, 1, 15): 0.043}
+    notes = {}
+    for effective in [date(2024, 7, 15), date(2020, 1, 15), date(2025, 6, 16)]:
+        note = capped_note(effective, model, vol)
+        note.set_fixings({date(2025, 1, 14): 0.043})  # one business day before the start
+        note.set_eval_date(NOTE_TODAY)
+        notes[effective] = note
+        expected = hand_value(note, c, NOTE_TODAY, model, vol, fixed=running)
+        assert note.dirty_price(c, settlement=NOTE_TODAY) == pytest.approx(expected, rel=1e-13)
+        assert note.npv(c) == note.dirty_price(c, settlement=NOTE_TODAY)
+        assert note.npv(c, future_only=False) > note.npv(c) or effective > NOTE_TODAY
+    seasoned = [notes[date(2024, 7, 15)], notes[date(2020, 1, 15)]]
+    assert seasoned[0].npv(c) == seasoned[1].npv(c)
+    # Through the solver's risk and a callable bond's npv alike.
+    assert (instruments.PyCallableBond(seasoned[1], [(date(2027, 1, 15), 150.0)]).npv(c)
+            == seasoned[0].npv(c))
+
+
+def test_a_coupon_fixed_before_its_period_starts_is_only_bounded():
+    # Today is 2025-04-14: the coupon from tomorrow, 2025-04-15, fixed today at 4.3%, pays the
+    # cap's 4.1% with no option value left; the later ones keep theirs.
+    today = date(2025, 4, 14)
+    c = note_curve(today)
+    note = capped_note(date(2024, 7, 15))
+    note.set_fixings({date(2025, 1, 14): 0.043, today: 0.043})
+    note.set_eval_date(today)
+    fixed = {date(2025, 1, 15): 0.043, date(2025, 4, 15): 0.043}
+    expected = hand_value(note, c, today, "black76", 0.3, fixed=fixed)
+    assert note.npv(c) == pytest.approx(expected, rel=1e-13)
+    assert note.dirty_price(c) == note.npv(c)
+
+
+# A 1% spread note (and a capped one whose bounds do not bind, and one capped at 4.5%), act/360,
+# settled 47 days into its second coupon period, 2025-04-15 to 2025-07-15: the coupon accrues its
+# fixing plus the spread.
+RUNNING_NOTES = {
+    "frn": (lambda: B("frn", date(2025, 1, 15), date(2028, 1, 15), spread=0.01, frequency="q",
+                      convention="act360"), 0.05),
+    "capped": (lambda: B("capped_floored", date(2025, 1, 15), date(2028, 1, 15), spread=0.01,
+                         frequency="q", convention="act360", cap_rate=0.06, floor_rate=0.0,
+                         vol=0.2), 0.05),
+    "capped binding": (lambda: B("capped_floored", date(2025, 1, 15), date(2028, 1, 15),
+                                 spread=0.01, frequency="q", convention="act360",
+                                 cap_rate=0.045, vol=0.2), 0.045),
+}
+PERIOD_START, SETTLED = date(2025, 4, 15), date(2025, 6, 1)
+# Every figure that takes the accrued interest at the settlement.
+ACCRUING = [
+    ("accrued_interest", lambda b, c: b.accrued_interest(SETTLED)),
+    ("price", lambda b, c: b.price(c, settlement=SETTLED)),
+    ("ytm", lambda b, c: b.ytm(99.0, SETTLED)),
+    ("z_spread", lambda b, c: b.z_spread(c, 99.0, settlement=SETTLED)),
+    ("i_spread", lambda b, c: b.i_spread(SETTLED, c)),
+    ("duration", lambda b, c: b.duration(c, settlement=SETTLED)),
+    ("market-value asw_spread",
+     lambda b, c: b.asw_spread(c, 99.0, "market_value", settlement=SETTLED)),
+]
+
+
+@pytest.mark.parametrize("kind", RUNNING_NOTES)
+def test_a_floating_notes_running_coupon_accrues_its_fixing_plus_the_spread(kind):
+    make, rate = RUNNING_NOTES[kind]
+    c = note_curve(date(2025, 4, 15))
+    note = make()
+    # Settled on the period's start, nothing has accrued and no fixing is needed.
+    assert note.accrued_interest(PERIOD_START) == 0.0
+    assert note.price(c, settlement=PERIOD_START) == note.dirty_price(c, settlement=PERIOD_START)
+    message = (r"^settlement 2025-06-01: the accrued interest runs at the fixing of the coupon "
+               r"period 2025-04-15 to 2025-07-15, and the period has no fixing \(set_fixings\)$")
+    for name, figure in ACCRUING:
+        with pytest.raises(ValueError, match=message):
+            figure(note, c)
+    note.set_eval_date(SETTLED)
+    for name, figure in [("rate", lambda b: b.rate(c)), ("spread", lambda b: b.spread(c)),
+                         ("dv01", lambda b: b.dv01(c))]:
+        with pytest.raises(ValueError, match=message):
+            figure(note)
+    # Fixed at 4% (two business days, or one, before the start): 47 days at its coupon rate.
+    note.set_fixings({date(2025, 4, 11): 0.04, date(2025, 4, 14): 0.04})
+    accrued = rate * 100.0 * 47 / 360
+    assert note.accrued_interest(SETTLED) == pytest.approx(accrued, rel=1e-15)
+    assert note.accrued_interest(SETTLED) == pytest.approx(0.6528 if rate == 0.05 else 0.5875,
+                                                           abs=1e-4)
+    assert note.price(c, settlement=SETTLED) == pytest.approx(
+        note.dirty_price(c, settlement=SETTLED) - accrued, rel=1e-15)
+    assert note.rate(c) == note.price(c, settlement=SETTLED)

@@ -182,6 +182,18 @@ CASES = [
     ("capped floored without cap and floor",
      lambda: I.PyBondInstrument("capped_floored", D0, D1, vol=0.2),
      ValueError, r"^CappedFloored requires at least one of cap_rate or floor_rate$"),
+    ("capped floored negative vol",
+     lambda: I.PyBondInstrument("capped_floored", D0, D1, cap_rate=0.05, vol=-0.2),
+     ValueError, r"^vol must not be negative, got -0.2$"),
+    ("frn accrual unfixed",
+     lambda: I.PyBondInstrument("frn", D0, date(2027, 1, 6)).accrued_interest(date(2025, 2, 1)),
+     ValueError, r"^settlement 2025-02-01: the accrued interest runs at the fixing of the coupon "
+     r"period 2025-01-06 to 2025-07-06, and the period has no fixing \(set_fixings\)$"),
+    ("capped floored accrual unfixed",
+     lambda: I.PyBondInstrument("capped_floored", D0, date(2027, 1, 6), cap_rate=0.05,
+                                vol=0.2).ytm(99.0, date(2025, 3, 3)),
+     ValueError, r"^settlement 2025-03-03: the accrued interest runs at the fixing of the coupon "
+     r"period 2025-01-06 to 2025-07-06, and the period has no fixing \(set_fixings\)$"),
     ("sub-period accrual unfixed", lambda: sub_period_frn().accrued_interest(date(2025, 2, 1)),
      ValueError, r"^settlement 2025-02-01: the accrued interest compounds every sub-period of the "
      r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has no "
@@ -946,6 +958,11 @@ CASES = [
      ValueError, r"^FXPair string 'ab\u20acc' cannot be split into two currency codes"),
     ("cap with reversed dates", lambda: I.PyCapFloor(D1, D0),
      ValueError, r"^CapFloor: failed to build schedule: "),
+    ("cap negative vol", lambda: I.PyCapFloor(D0, D1, strike=3.0, vol=-0.2),
+     ValueError, r"^vol must not be negative, got -0.2$"),
+    ("floor negative normal vol",
+     lambda: I.PyCapFloor(D0, D1, vol=-1e-3, cap_floor_type="floor", model="bachelier"),
+     ValueError, r"^vol must not be negative, got -0.001$"),
     ("nelson-siegel mixing dual kinds",
      lambda: C.NelsonSiegel(Dual("a", 0.04), Dual2("b", -0.02), 0.02, 2.0, D0),
      ValueError, r"^parameters cannot mix Dual and Dual2 values$"),

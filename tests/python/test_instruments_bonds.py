@@ -256,11 +256,13 @@ def test_accrued_days_is_an_int_and_repr_is_fixed():
 
 def test_set_fixings_and_eval_date():
     b = B("frn", E, T, spread=0.005)
-    # Unfixed, the running coupon accrues at the spread alone.
-    assert b.accrued_interest(date(2025, 2, 1)) == 0.005 * 100 * (17 / 365)
+    # The running coupon accrues at its fixing plus the spread: unfixed, it cannot accrue.
+    with pytest.raises(ValueError, match="has no fixing"):
+        b.accrued_interest(date(2025, 2, 1))
     # The second period starts on Tuesday 2025-07-15: lag 2 reads Friday the 11th.
     assert b.set_fixings({date(2025, 7, 11): 0.03}) is None
     b.set_fixings({date(2025, 1, 13): 0.02})
+    assert b.accrued_interest(date(2025, 2, 1)) == (0.02 + 0.005) * 100 * (17 / 365)
     table = rows(b)
     assert table[0][5] == 0.02 + 0.005 and table[1][5] == 0.03 + 0.005
     assert table[1][9] == pytest.approx(0.03, abs=1e-16) and table[1][6] == 0.005

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/format.hpp"
+
 namespace korb::models {
 
 namespace {
@@ -67,6 +69,11 @@ Number dispatch(const Number& forward, bool is_cap, double strike, double vol, d
 bool without_variance(double vol, double time) { return vol * std::sqrt(time) == 0.0; }
 
 }  // namespace
+
+Result<void> check_vol(double vol) {
+  if (vol < 0.0) return unexpected("vol must not be negative, got " + format_plain(vol));
+  return {};
+}
 
 Number black76_caplet(const Number& forward, bool is_cap, double strike, double vol, double time) {
   // A lognormal forward stays above zero, so a strike at or below zero is always exceeded: a

@@ -266,11 +266,13 @@ TEST(BondCashflows, FloatingCouponsUseFixingsElseTheCurve) {
 }
 
 TEST(BondCashflows, CappedFlooredValuesOptionsOnlyBeforeThePeriodStarts) {
-  const auto curve = test_curve();
+  // Today, the curve's first date, is the second period's start.
+  const Date today = ymd(2025, 4, 15);
+  const auto curve = cashflows::testing::make_curve({today, ymd(2025, 10, 2), ymd(2026, 7, 2)},
+                                                    {1.0, 0.97702, 0.95571});
   const BondInstrument b = capped(0.02, 0.01);
   const auto& d = data<CappedFlooredData>(b);
-  const Date as_of = ymd(2025, 4, 15);  // The second period's start.
-  const auto flows = bond_cashflows(b.variant, as_of, b.termination, &curve, 100.0);
+  const auto flows = bond_cashflows(b.variant, today, b.termination, &curve, 100.0);
   ASSERT_EQ(flows.size(), 4u);
   // The second period has started: intrinsic limits only.
   const auto& p1 = d.periods[1];
@@ -279,24 +281,38 @@ TEST(BondCashflows, CappedFlooredValuesOptionsOnlyBeforeThePeriodStarts) {
   // The third: F minus the caplet plus the floorlet, both on the uncapped F.
   const auto& p2 = d.periods[2];
   const double f2 = f64(curve.forward_rate(p2.start, p2.end)) + 0.005;
-  const double t = static_cast<double>(days_between(as_of, p2.start)) / 365.0;
+  const double t = static_cast<double>(days_between(today, p2.start)) / 365.0;
   const double c = f2 - f64(models::black76_caplet(f2, true, 0.02, 0.2, t)) +
                    f64(models::black76_caplet(f2, false, 0.01, 0.2, t));
   EXPECT_EQ(f64(flows[1].amount), (c * 100.0) * p2.dcf);
+  // The flows after the effective date keep today's clock: the same options on the third
+  // coupon, the second's bounds.
+  const auto from_issue = bond_cashflows(b.variant, b.effective, b.termination, &curve, 100.0);
+  ASSERT_EQ(from_issue.size(), 5u);
+  EXPECT_EQ(f64(from_issue[1].amount), f64(flows[0].amount));
+  EXPECT_EQ(f64(from_issue[2].amount), f64(flows[1].amount));
+  // A coupon fixed before its period starts (one business day before, on Monday 14 July) is
+  // only bounded: 3.5% capped at 2%.
+  BondInstrument fixed = b;
+  set_fixings(fixed, {{ymd(2025, 7, 14), 0.03}});
+  const auto fixed_flows = bond_cashflows(fixed.variant, today, fixed.termination, &curve, 100.0);
+  EXPECT_EQ(f64(fixed_flows[1].amount), (0.02 * 100.0) * p2.dcf);
   const BondInstrument unfixed = capped(0.05, std::nullopt);
   EXPECT_EQ(internal_message([&] {
-              (void)bond_cashflows(unfixed.variant, as_of, unfixed.termination, nullptr, 100.0);
+              (void)bond_cashflows(unfixed.variant, today, unfixed.termination, nullptr, 100.0);
             }),
             "CappedFloored needs curve for forward rates");
 }
 
 // The unfixed coupons of each floating kind carry the derivatives of the curve's forward rates,
 // with the real parts that a float curve gives (a Dual2 curve's forward rates may differ from
-// the float curve's in the last bit); fixings, a bound that holds a started coupon
+// the float curve's in the last bit); fixings, a bound that holds a fixed coupon
 // and the redemption stay plain floats, and on a float curve every amount is a plain float.
 TEST(BondCashflows, ForecastCouponsCarryTheCurveDerivatives) {
   BondInstrument note = frn();
   set_fixings(note, {{ymd(2025, 1, 2), 0.03}});  // the first coupon only
+  BondInstrument capped_first = capped(0.031, 0.029);
+  set_fixings(capped_first, {{ymd(2025, 1, 14), 0.03}});  // 3.5% with the spread
   struct Case {
     BondInstrument bond;
     std::size_t forecast;  // the coupons read on the curve with derivatives
@@ -304,7 +320,7 @@ TEST(BondCashflows, ForecastCouponsCarryTheCurveDerivatives) {
   const Case cases[] = {
       {note, 3},
       {sub_period_frn(), 2},
-      {capped(0.031, 0.029), 3},  // the started first coupon capped at 3.1 %
+      {capped_first, 3},  // the fixed first coupon capped at 3.1 %
       {capped(0.08, 0.01, Frequency::Monthly, models::VolModel::Bachelier), 4},
   };
   const auto on_floats = test_curve(0);
@@ -556,7 +572,11 @@ TEST(BondAccrual, FloatingKindsAccrueTheirRateAndAreNeverExDividend) {
   f.ex_div_days = 5;
   const Date s = ymd(2025, 2, 6);
   const double tau = static_cast<double>(days_between(ymd(2025, 1, 6), s)) / 365.0;
-  EXPECT_EQ(accrued_interest(f, s), 0.005 * 100.0 * tau);
+  // Unfixed, the running coupon accrues nothing on its start and cannot accrue inside.
+  EXPECT_EQ(accrued_interest(f, ymd(2025, 1, 6)), 0.0);
+  EXPECT_EQ(internal_message([&] { (void)accrued_interest(f, s); }),
+            "settlement 2025-02-06: the accrued interest runs at the fixing of the coupon period "
+            "2025-01-06 to 2025-04-07, and the period has no fixing (set_fixings)");
   EXPECT_FALSE(is_ex_dividend(f, ymd(2025, 4, 4)));
   set_fixings(f, {{ymd(2025, 1, 2), 0.03}});
   EXPECT_EQ(accrued_interest(f, s), (0.03 + 0.005) * 100.0 * tau);
@@ -568,8 +588,10 @@ TEST(BondAccrual, FloatingKindsAccrueTheirRateAndAreNeverExDividend) {
     set_fixings(c, {{ymd(2025, 1, 14), fixing - 0.005}});
     EXPECT_DOUBLE_EQ(accrued_interest(c, cs), expected * 100.0 * ctau);
   }
-  EXPECT_EQ(internal_message([&] { (void)accrued_interest(sub_period_frn(), s); }),
-            "SubPeriodFRN needs curve for unfixed forward rates");
+  EXPECT_EQ(internal_message([&] {
+              (void)accrued_interest(sub_period_frn(), s);
+            }).rfind("settlement 2025-02-06: the accrued interest compounds every sub-period", 0),
+            0u);
 }
 
 TEST(BondAccrual, ZeroCouponAccretesFromTheIssuePriceAndBillsNever) {
@@ -737,10 +759,14 @@ TEST(BondPricing, SettledBondPricesEveryKindAsTheFlowsOnTheCurve) {
   // The clean price of each kind, at a settlement before the first period and one inside it, on
   // float and Dual nodes: the flows after the settlement summed on the curve, forwarded to the
   // settlement, less the accrued interest. The sub-period note settles only outside its
-  // periods, where no unfixed sub-period enters its accrual.
+  // periods, where no unfixed sub-period enters its accrual; the other floating notes have
+  // their running coupons fixed (at 3% on every day to the settlement).
+  cashflows::Fixings running;
+  for (Date d = ymd(2025, 1, 1); d <= ymd(2025, 5, 20); d = d.next()) running.emplace(d, 0.03);
   for (const int kind : {0, 1}) {
     const auto curve = test_curve(kind);
-    for (const BondInstrument& b : one_of_each_kind()) {
+    for (BondInstrument b : one_of_each_kind()) {
+      set_fixings(b, running);
       for (const Date s : {ymd(2025, 1, 2), ymd(2025, 5, 20)}) {
         if (std::holds_alternative<SubPeriodFRNData>(b.variant) && s > b.effective) continue;
         SCOPED_TRACE(std::to_string(b.variant.index()) + " " + s.to_string());

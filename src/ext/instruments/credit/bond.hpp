@@ -401,11 +401,14 @@ std::optional<std::size_t> ex_dividend_period(const BondInstrument& bond, Date s
 /// Returns true when `settlement` is on or after the ex-dividend date of the coupon in progress.
 bool is_ex_dividend(const BondInstrument& bond, Date settlement);
 /// Returns the accrued interest in currency units for the whole face value; negative inside the
-/// ex-dividend window, where the settled flows leave out the coupon in progress.
+/// ex-dividend window, where the settled flows leave out the coupon in progress. A floating
+/// coupon whose rate is not known at the settlement (see check_accrual_fixings) is the
+/// internal error.
 double accrued_interest(const BondInstrument& bond, Date settlement);
-/// Refuses a settlement at which `accrued_interest` of a sub-period FRN, or of a capped/floored
-/// note with sub-periods, meets a sub-period of the current coupon period without a fixing
-/// (the accrual compounds every sub-period of the period and reads no curve).
+/// Refuses a settlement inside a floating coupon period (not on its start) whose rate is not
+/// known: `accrued_interest` runs at the coupon's fixing plus the spread, compounding every
+/// sub-period of the period where it has them, and reads no curve. The error names the period,
+/// or the first sub-period without a fixing.
 Result<void> check_accrual_fixings(const BondInstrument& bond, Date settlement);
 
 // ---- curve pricing ---------------------------------------------------------------------------

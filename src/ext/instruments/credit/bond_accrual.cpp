@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/internal_error.hpp"
@@ -94,11 +95,48 @@ bool is_ex_dividend(const BondInstrument& bond, Date settlement) {
 
 namespace {
 
-// Settled on the first day of its period a coupon has accrued nothing, whatever its compounded
-// rate: the sub-periods need no fixings yet.
+// What a floating period's rate still lacks: nothing once it is known; else the period's own
+// fixing (`sub` null) or the first of the sub-periods it compounds without a fixing.
+struct RateFixing {
+  bool missing = false;
+  const SubPeriod* sub = nullptr;
+};
+RateFixing rate_fixing(const std::vector<SubPeriod>& subs) {
+  const SubPeriod* sub = detail::first_unfixed(subs);
+  return {sub != nullptr, sub};
+}
+RateFixing rate_fixing(const BondFloatPeriod& p) { return {!p.fixing_rate, nullptr}; }
+RateFixing rate_fixing(const SubPeriodCouponPeriod& p) { return rate_fixing(p.sub_periods); }
+RateFixing rate_fixing(const CappedFlooredCouponPeriod& p) {
+  if (p.sub_periods) return rate_fixing(*p.sub_periods);
+  return {!p.fixing_rate, nullptr};
+}
+
+// The one rule of a floating coupon's accrual: it runs at the coupon's rate, its fixing plus
+// the spread, and reads no curve. Fails for a settlement inside the period (not on its start,
+// where nothing has accrued) while that rate is not known.
 template <class Period>
-bool nothing_accrued_unfixed(const Period& p, const std::vector<SubPeriod>& subs, Date s) {
-  return s == p.start && detail::first_unfixed(subs) != nullptr;
+Result<void> accrual_fixings(const Period& p, Date settlement) {
+  if (settlement == p.start) return {};
+  const RateFixing f = rate_fixing(p);
+  if (!f.missing) return {};
+  const std::string period = p.start.to_string() + " to " + p.end.to_string();
+  const std::string what =
+      f.sub != nullptr ? "compounds every sub-period of the coupon period " + period +
+                             ", and the sub-period starting " + f.sub->start.to_string()
+                       : "runs at the fixing of the coupon period " + period + ", and the period";
+  return unexpected("settlement " + settlement.to_string() + ": the accrued interest " + what +
+                    " has no fixing (set_fixings)");
+}
+
+// Whether the coupon of period `p`, settled on `s`, has accrued nothing for want of a rate: on
+// the period's start, where its rate is not needed yet. Inside the period a missing fixing is
+// the internal error (callers check first with check_accrual_fixings).
+template <class Period>
+bool nothing_accrued_unfixed(const Period& p, Date s) {
+  Result<void> fixed = accrual_fixings(p, s);
+  if (!fixed) internal_error(fixed.error());
+  return s == p.start && rate_fixing(p).missing;
 }
 
 }  // namespace
@@ -129,7 +167,9 @@ double accrued_interest(const BondInstrument& bond, Date s) {
           [](const BillData&) { return 0.0; },
           [&](const FloatRateNoteData& d) {
             return floating_accrual(d, [&](const BondFloatPeriod& p) {
-              return p.fixing_rate ? *p.fixing_rate : d.spread;
+              // Unfixed on its start, the spread times no time: nothing.
+              if (nothing_accrued_unfixed(p, s)) return d.spread;
+              return *p.fixing_rate;
             });
           },
           [&](const ZeroCouponBondData& d) { return zero_coupon_accretion(bond, d, s); },
@@ -160,13 +200,14 @@ double accrued_interest(const BondInstrument& bond, Date s) {
           },
           [&](const SubPeriodFRNData& d) {
             return floating_accrual(d, [&](const SubPeriodCouponPeriod& p) {
-              if (nothing_accrued_unfixed(p, p.sub_periods, s)) return 0.0;
+              if (nothing_accrued_unfixed(p, s)) return 0.0;
               return compounded_sub_period_rate(p.sub_periods, nullptr, d.spread);
             });
           },
           [&](const CappedFlooredData& d) {
             return floating_accrual(d, [&](const CappedFlooredCouponPeriod& p) {
-              if (p.sub_periods && nothing_accrued_unfixed(p, *p.sub_periods, s)) return 0.0;
+              // Unfixed on its start without sub-periods, the bounded spread times no time.
+              if (nothing_accrued_unfixed(p, s) && p.sub_periods) return 0.0;
               const double r = detail::underlying_rate(d, p, nullptr, nullptr);
               return detail::limit_by_cap_and_floor(r, d.cap_rate, d.floor_rate);
             });
@@ -175,26 +216,14 @@ double accrued_interest(const BondInstrument& bond, Date s) {
 }
 
 Result<void> check_accrual_fixings(const BondInstrument& bond, Date settlement) {
-  const auto unfixed = [&](const auto& p, const std::vector<SubPeriod>& subs) -> Result<void> {
-    if (settlement == p.start) return {};
-    const SubPeriod* sub = detail::first_unfixed(subs);
-    if (sub == nullptr) return {};
-    return unexpected("settlement " + settlement.to_string() +
-                      ": the accrued interest compounds every sub-period of the coupon period " +
-                      p.start.to_string() + " to " + p.end.to_string() +
-                      ", and the sub-period starting " + sub->start.to_string() +
-                      " has no fixing (set_fixings)");
+  const auto running = [&](const auto& d) -> Result<void> {
+    const auto* p = current_period(d, bond.variant, settlement);
+    if (p == nullptr) return {};
+    return accrual_fixings(*p, settlement);
   };
-  return std::visit(Overloaded{[&](const SubPeriodFRNData& d) -> Result<void> {
-                                 const auto* p = current_period(d, bond.variant, settlement);
-                                 if (p == nullptr) return {};
-                                 return unfixed(*p, p->sub_periods);
-                               },
-                               [&](const CappedFlooredData& d) -> Result<void> {
-                                 const auto* p = current_period(d, bond.variant, settlement);
-                                 if (p == nullptr || !p->sub_periods) return {};
-                                 return unfixed(*p, *p->sub_periods);
-                               },
+  return std::visit(Overloaded{[&](const FloatRateNoteData& d) { return running(d); },
+                               [&](const SubPeriodFRNData& d) { return running(d); },
+                               [&](const CappedFlooredData& d) { return running(d); },
                                [](const auto&) -> Result<void> { return {}; }},
                     bond.variant);
 }

@@ -17,6 +17,7 @@
 #include "instruments/credit/bond.hpp"
 #include "instruments/credit/bond_kinds.hpp"
 #include "instruments/credit/bond_rates.hpp"
+#include "models/black.hpp"
 
 namespace korb::instruments::credit {
 
@@ -209,10 +210,19 @@ T capped_floored(const CappedFlooredData& data, T f, double t) {
   return c;
 }
 
+// Whether the period's rate is known: its own fixing, or a fixing for every sub-period.
+bool rate_fixed(const CappedFlooredCouponPeriod& p) {
+  if (p.sub_periods) return detail::first_unfixed(*p.sub_periods) == nullptr;
+  return p.fixing_rate.has_value();
+}
+
+// The coupon rate of a capped/floored period: a rate already fixed is only bounded; one still
+// forecast carries the cap and the floor as options until its period starts, timed by `clock`
+// as every caplet is (a forecast needs a curve, whose first date is today).
 Number capped_floored_rate(const CappedFlooredData& data, const CappedFlooredCouponPeriod& p,
-                           Date as_of, const CurveQuery* curve) {
+                           const models::CapletClock* clock, const CurveQuery* curve) {
   Number f = underlying(data, p, curve, "CappedFloored needs curve for forward rates");
-  const double t = static_cast<double>(days_between(as_of, p.start)) / 365.0;
+  const double t = clock == nullptr || rate_fixed(p) ? 0.0 : clock->time_to_fixing(p.start);
   if (const double* plain = std::get_if<double>(&f)) return capped_floored(data, *plain, t);
   return capped_floored(data, std::move(f), t);
 }
@@ -284,9 +294,12 @@ class FlowBuilder {
     }
   }
   void operator()(const CappedFlooredData& d) const {
+    std::optional<models::CapletClock> clock;
+    if (curve_ != nullptr) clock.emplace(*curve_, as_of_);
+    const models::CapletClock* timing = clock ? &*clock : nullptr;
     for (const auto& p : d.periods) {
       if (p.payment <= as_of_) continue;
-      coupon(p.payment, floating_amount(capped_floored_rate(d, p, as_of_, curve_), p.dcf));
+      coupon(p.payment, floating_amount(capped_floored_rate(d, p, timing, curve_), p.dcf));
     }
   }
 

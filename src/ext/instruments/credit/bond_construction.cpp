@@ -285,6 +285,7 @@ Result<BondInstrument> build_bond(const BondTerms& t, const CappedFlooredTerms& 
   if (!kind.cap_rate && !kind.floor_rate) {
     return unexpected("CappedFloored requires at least one of cap_rate or floor_rate");
   }
+  if (Result<void> vol = models::check_vol(kind.vol); !vol) return unexpected(vol.error());
   Result<std::vector<Date>> listed = bond_dates(t);
   if (!listed) return Error{listed.error()};
   const std::vector<Date>& dates = *listed;

@@ -48,14 +48,13 @@ void for_each_caplet(const CapFloor& cap, const std::vector<CapletPeriod>& perio
                      const CurveQuery& disc, const CurveQuery& forecast, F f) {
   const double k = cap.strike / 100.0;
   const bool is_cap = cap.cap_floor_type == CapFloorType::Cap;
-  const Date today = valuation_date(cap, disc);
+  const models::CapletClock clock = caplet_clock(cap, disc);
   for (const CapletPeriod& p : periods) {
-    if (p.end < today) continue;
+    if (p.end < clock.today()) continue;
     Number forward = forecast.forward_rate(p.start, p.end);
     Number df = disc.discount_factor(p.end);
     const double dcf = cashflows::year_fraction(cap.convention, p.start, p.end);
-    // Time to fixing; zero or negative once the period has started (the intrinsic value).
-    const double time = static_cast<double>(days_between(today, p.start)) / 365.0;
+    const double time = clock.time_to_fixing(p.start);
     Number value = models::caplet(cap.model, forward, is_cap, k, cap.vol, time);
     f(Caplet{p, std::move(forward), std::move(df), dcf, std::move(value)});
   }
@@ -63,8 +62,8 @@ void for_each_caplet(const CapFloor& cap, const std::vector<CapletPeriod>& perio
 
 }  // namespace
 
-Date valuation_date(const CapFloor& cap, const CurveQuery& disc) {
-  return disc.first_date().value_or(cap.effective);
+models::CapletClock caplet_clock(const CapFloor& cap, const CurveQuery& disc) {
+  return models::CapletClock(disc, cap.effective);
 }
 
 ScheduledCapFloor::ScheduledCapFloor(CapFloor cap)
@@ -72,7 +71,7 @@ ScheduledCapFloor::ScheduledCapFloor(CapFloor cap)
 
 Result<void> ScheduledCapFloor::check_year_fractions(const CurveQuery& disc) const {
   if (!periods_) return {};
-  const Date today = valuation_date(cap_, disc);
+  const Date today = caplet_clock(cap_, disc).today();
   for (const CapletPeriod& p : *periods_) {
     if (p.end < today) continue;
     if (Result<void> f = calendar::check_dcf_without_options(cap_.convention, p.end, "PyCapFloor");

@@ -48,9 +48,9 @@ struct CapletPeriod {
   bool operator==(const CapletPeriod&) const = default;
 };
 
-/// Returns the valuation date of a cap priced on `disc`: the discount curve's first date, the
+/// Returns the clock of a cap priced on `disc`: today is the discount curve's first date, the
 /// date every discount factor is measured from; `effective` for a curve without one.
-Date valuation_date(const CapFloor& cap, const CurveQuery& disc);
+models::CapletClock caplet_clock(const CapFloor& cap, const CurveQuery& disc);
 
 /// A cap with the periods of its schedule, derived once from the record: the schedule is
 /// built when the value is made, and a schedule that cannot be built fails only when the cap
@@ -65,13 +65,13 @@ class ScheduledCapFloor {
 
   /// Returns the sum of the discounted caplets, forward rates on `forecast` and discount
   /// factors on `disc`; a schedule that could not be built is the internal error. Each
-  /// caplet's time to fixing is the Act/365F years from the valuation date (see
-  /// valuation_date) to its period start: a period that starts on or before that date is worth
-  /// its intrinsic value on the forward. A caplet paid (at its period end) before the
-  /// valuation date takes no part; one paid on it counts, as a bond's flow on its evaluation
+  /// caplet's time to fixing is the Act/365F years from today (see caplet_clock) to
+  /// its period start: a period that starts on or before that date is worth
+  /// its intrinsic value on the forward. A caplet paid (at its period end) before today takes no
+  /// part; one paid on it counts, as a bond's flow on its evaluation
   /// date does.
   Number npv(const CurveQuery& disc, const CurveQuery& forecast) const;
-  /// Returns one "Caplet" or "Floorlet" row per period paid on or after the valuation date, in
+  /// Returns one "Caplet" or "Floorlet" row per period paid on or after today, in
   /// period order: the rows add up to npv.
   std::vector<cashflows::CashflowRow> cashflows(const CurveQuery& disc,
                                                 const CurveQuery& forecast) const;

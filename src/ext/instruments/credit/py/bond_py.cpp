@@ -234,7 +234,7 @@ constexpr Params kAnalyticDeltaParams{"analytic_delta", {required("curves")}};
 // The curve methods read only the discount curve; `curves` is read after every other argument.
 CurvePair curves_of(const Arguments& a) { return parse_curves(a.object("curves")); }
 
-// Refuses a settlement at which the method's accrued interest meets an unfixed sub-period.
+// Refuses a settlement at which the method's accrued interest needs a fixing not given.
 void check_accrual_at(const BondInstrument& bond, Date settlement) {
   value_or_raise(check_accrual_fixings(bond, settlement));
 }
@@ -462,6 +462,12 @@ void register_bond(nb::handle module) {
           "`set_eval_date` moves it: set it to today to value a seasoned bond today. `variant`: " +
           quoted_names(bond_kind_names()) +
           ". Warning: a yield or spread whose search fails is reported as 0.0.") +
+      "\n\n" +
+      fill(
+          "A capped/floored note values its cap and floor on each coupon still to be fixed as "
+          "PyCapFloor does: option times are the act/365F years from the discount curve's "
+          "first date, today, to the period's start, whenever the note was issued; a coupon "
+          "whose period has started, or whose rate is fixed (set_fixings), is only bounded.") +
       "\n\n"
       "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
       "receives its coupon. Settled in that window, the accrued interest is negative and\n"
@@ -489,7 +495,10 @@ void register_bond(nb::handle module) {
           "window); flows before `eval_date` are skipped.")
       .method<kSettlementParams, bond_accrued_interest>(
           "The coupon accrued on `settlement`, currency for the face value; negative inside an\n"
-          "ex-dividend window (the part of the coupon the buyer does not receive).")
+          "ex-dividend window (the part of the coupon the buyer does not receive). A floating\n"
+          "coupon accrues at its fixing plus the spread: settled inside a period whose fixing\n"
+          "(or a sub-period's) is not given, this and every price, yield and spread settled\n"
+          "there raise ValueError; settled on the period's start, nothing has accrued.")
       .method<kAccruedDaysParams, bond_accrued_days>(
           "The days accrued on `settlement` in its coupon period.")
       .exclusive_method<kSetFixingsParams, bond_set_fixings>(

@@ -45,6 +45,7 @@ PyCapFloor make_cap_floor(const Arguments& a) {
   c.convention = parse_day_count(convention);
   c.cap_floor_type = value_or_raise(parse_cap_floor_type(type));
   c.model = parse_vol_model(model);
+  value_or_raise(models::check_vol(c.vol));
   ScheduledCapFloor scheduled(std::move(c));
   value_or_raise(scheduled.schedule_status());
   return {std::move(scheduled)};
