@@ -1,10 +1,10 @@
 """Borrow flags: Python code that calls back into an object while one of its calls is running.
 
 Every member of every class borrows its object for the length of its call: shared for the
-members that read it, exclusive for the four methods that change it (`PySolver.iterate`,
-`PyBondInstrument.set_fixings` and `set_eval_date`, `IRImpliedCurve.bucket_delta`). The borrow
-is taken before the arguments are converted, so a conversion (`__float__`, `__index__`, an
-`_inner` property) or the Python code a method runs itself (polars' `DataFrame`) meets it: a
+members that read it, exclusive for the three methods that change it (`PySolver.iterate`,
+`PyBondInstrument.set_fixings` and `set_eval_date`). The borrow is taken before the arguments
+are converted, so a conversion (`__float__`, `__index__`, an `_inner` property) or the Python
+code a method runs itself (polars' `DataFrame` in `IRImpliedCurve.bucket_delta`) meets it: a
 shared borrow of an object held exclusively raises RuntimeError "Already mutably borrowed", an
 exclusive borrow of an object in use "Already borrowed". The outer call goes on, and every path
 out of it releases its borrow.
@@ -122,18 +122,20 @@ def inner_calling(call):
     return Wrapped()
 
 
-# (label, the call back into the curve from the instrument's `_inner`, what that call meets)
+# (label, a read of the curve made from the instrument's `_inner` during bucket_delta)
 INTO_BUCKET_DELTA = [
-    ("discount_factor", lambda c: c.discount_factor(D1), (RuntimeError, MUT)),
-    ("repr", lambda c: repr(c), (RuntimeError, MUT)),
-    ("tenor_labels", lambda c: c.tenor_labels(), (RuntimeError, MUT)),
-    ("bucket_delta", lambda c: c.bucket_delta(irs()), (RuntimeError, BORROWED)),
+    ("discount_factor", lambda c: c.discount_factor(D1)),
+    ("repr", lambda c: repr(c)),
+    ("tenor_labels", lambda c: c.tenor_labels()),
+    ("bucket_delta", lambda c: c.bucket_delta(irs()).to_dicts()),
 ]
 
 
-@pytest.mark.parametrize("call,expected", [c[1:] for c in INTO_BUCKET_DELTA],
+@pytest.mark.parametrize("call", [c[1] for c in INTO_BUCKET_DELTA],
                          ids=[c[0] for c in INTO_BUCKET_DELTA])
-def test_bucket_delta_holds_the_curve_exclusively(call, expected):
+def test_bucket_delta_only_reads_the_curve_so_other_reads_go_on(call):
+    # bucket_delta changes nothing: a read of the curve while it runs (from another thread while
+    # Python code releases the interpreter, or from that code itself) gives what it gives alone.
     curve = implied()
     seen = []
 
@@ -145,29 +147,29 @@ def test_bucket_delta_holds_the_curve_exclusively(call, expected):
         return irs()
 
     frame = curve.bucket_delta(inner_calling(inner))
-    assert seen == [expected]
+    assert seen == [("value", call(implied()))]
     assert frame.to_dicts() == implied().bucket_delta(irs()).to_dicts()
     assert curve.discount_factor(D1) == implied().discount_factor(D1)
 
 
-def test_bucket_delta_holds_the_curve_while_polars_builds_the_frame(monkeypatch):
+def test_the_curve_is_read_while_polars_builds_the_bucket_delta_frame(monkeypatch):
+    # Building the frame runs Python code, during which another thread may read the curve.
     import polars
 
     curve = implied()
+    alone = (curve.discount_factor(D1), curve.bucket_delta(irs()).to_dicts())
     seen = []
     frame_class = polars.DataFrame
 
     def frame(columns):
-        for call in (lambda: curve.discount_factor(D1), lambda: curve.bucket_delta(irs())):
-            try:
-                call()
-            except RuntimeError as e:
-                seen.append(str(e))
+        if not seen:
+            seen.append(None)
+            seen[0] = (curve.discount_factor(D1), curve.bucket_delta(irs()).to_dicts())
         return frame_class(columns)
 
     monkeypatch.setattr(polars, "DataFrame", frame)
     curve.bucket_delta(irs())
-    assert seen == [MUT, BORROWED]
+    assert seen == [alone]
 
 
 def test_bucket_delta_releases_its_borrow_on_failure():

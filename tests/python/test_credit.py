@@ -9,6 +9,7 @@ import curve_helpers
 from korb._korb_ext import autodiff, curves
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
+from finite_diff import check_derivatives
 from option_names import DAY_COUNT_NAMES, FREQUENCIES, unknown
 
 Dual = autodiff.Dual
@@ -166,8 +167,8 @@ def quantlib_cds(trade, end, r, h, rec, fixed_rate):
 def test_legs_agree_with_quantlib_midpoint_engine(r, h, rec, tenor, fixed_rate):
     # Each leg within 1e-4 of QuantLib's (korb discounts the protection at the midpoints of 90-day
     # steps, QuantLib at the period midpoints). QuantLib's value and fair spread also hold a rebate
-    # of the accrued premium that korb does not pay; its par spread without it is -protection x
-    # coupon / premium leg.
+    # of the premium accrued to the day after the trade date, one day's on a CDS date, where
+    # korb's is nothing; its par spread without it is -protection x coupon / premium leg.
     trade = date(2024, 12, 20)
     c = CDS(trade_date=trade, tenor=tenor, recovery_rate=rec, fixed_rate=fixed_rate)
     disc, credit = flat(r, base=trade), flat(h, base=trade)
@@ -178,6 +179,107 @@ def test_legs_agree_with_quantlib_midpoint_engine(r, h, rec, tenor, fixed_rate):
         assert sum(x.npv for x in rows if x.period_type == kind) == pytest.approx(theirs, rel=1e-4)
     par = -ref.defaultLegNPV() * fixed_rate / ref.couponLegNPV()
     assert c.rate(disc, credit) == pytest.approx(par, rel=1e-4)
+
+
+ROLL = date(2024, 12, 20)  # the start of the coupon period 2024-12-20 to 2025-03-20
+
+
+def quantlib_rebating_cds(trade, end, r, h, rec, fixed_rate, credit_start):
+    """QuantLib's CDS traded on `trade` as the market trades it: the buyer pays the full first
+    coupon and is paid back the premium accrued before the trade, the last period counts its end
+    date (Actual360(True)); flat curves, the hazard rate's from `credit_start`."""
+    today = ql.Date(trade.day, trade.month, trade.year)
+    ql.Settings.instance().evaluationDate = today
+    disc = ql.YieldTermStructureHandle(ql.FlatForward(today, r, ql.Actual365Fixed(), ql.Continuous))
+    hazard = ql.DefaultProbabilityTermStructureHandle(ql.FlatHazardRate(
+        ql.Date(credit_start.day, credit_start.month, credit_start.year),
+        ql.QuoteHandle(ql.SimpleQuote(h)), ql.Actual365Fixed()))
+    sched = ql.MakeSchedule(today, ql.Date(end.day, end.month, end.year), ql.Period(3, ql.Months),
+                            calendar=ql.WeekendsOnly(), convention=ql.Following,
+                            terminalDateConvention=ql.Unadjusted, rule=ql.DateGeneration.CDS)
+    cds = ql.CreditDefaultSwap(ql.Protection.Buyer, 1e7, fixed_rate / 1e4, sched, ql.Following,
+                               ql.Actual360(), True, True, today, ql.FaceValueClaim(),
+                               ql.Actual360(True), True, today)
+    cds.setPricingEngine(ql.MidPointCdsEngine(hazard, rec, disc))
+    return cds
+
+
+def hazard_curve(h, start, kind):
+    if kind == "hazard":
+        return curves.CreditImpliedCurve({start: h}, convention="act365f")
+    return flat(h, base=start)
+
+
+@pytest.mark.parametrize("trade", [ROLL, date(2024, 12, 23), date(2025, 1, 15), date(2025, 2, 3),
+                                   date(2025, 3, 17), date(2025, 3, 18)])
+@pytest.mark.parametrize("fixed_rate, credit_from, kind", [
+    (100.0, "trade", "hazard"), (500.0, "trade", "discount"),
+    # Survival curves from the period's start, read before the trade date: the days already
+    # past are no protection.
+    (100.0, "roll", "hazard"), (100.0, "roll", "discount"),
+])
+def test_a_swap_traded_inside_a_coupon_period_agrees_with_quantlib(trade, fixed_rate,
+                                                                   credit_from, kind):
+    # The buyer pays the full first coupon and is paid back the premium accrued before the trade:
+    # the par spread stays where it is through the period, and the value is QuantLib's within a
+    # day's premium (QuantLib's rebate runs to the day after the trade, and its last period counts
+    # its end date).
+    r, h, rec = 0.04, 0.02, 0.4
+    credit_start = trade if credit_from == "trade" else ROLL
+    c = CDS(trade_date=trade, tenor="5Y", recovery_rate=rec, fixed_rate=fixed_rate)
+    disc, credit = flat(r, base=trade), hazard_curve(h, credit_start, kind)
+    end = c.cashflows(disc, credit)[-1].end
+    ref = quantlib_rebating_cds(trade, end, r, h, rec, fixed_rate, credit_start)
+    assert abs(c.rate(disc, credit) - ref.fairSpread() * 1e4) < 0.15
+    a_day = 1e7 * fixed_rate / 1e4 / 360
+    assert abs(c.npv(disc, credit) - ref.NPV()) < a_day
+    assert c.upfront(disc, credit) == pytest.approx(c.npv(disc, credit) / 1e5, rel=1e-13)
+    assert c.to_upfront_spread(disc, credit) == pytest.approx(c.npv(disc, credit) * 1e4, rel=1e-11)
+    assert c.analytic_rec_risk(disc, credit) == pytest.approx(ref.defaultLegNPV() / (1 - rec),
+                                                              rel=2e-4)
+
+
+@pytest.mark.parametrize("kind", ["hazard", "discount"])
+def test_a_swap_traded_years_ago_is_worth_the_same_swap_traded_today(kind):
+    # Periods paid before today count nothing, and the running one counts from today, so a swap
+    # from 2022 is the swap traded today on the same dates.
+    today = date(2025, 2, 3)
+    disc, credit = flat(0.04, base=today), hazard_curve(0.02, date(2022, 12, 20), kind)
+    new = CDS(trade_date=today, tenor="5Y")
+    old = CDS(date(2022, 12, 20), new.cashflows(disc, credit)[-1].end)
+    for m in ("npv", "rate", "spread", "upfront", "to_upfront_spread", "analytic_rec_risk"):
+        assert getattr(old, m)(disc, credit) == pytest.approx(getattr(new, m)(disc, credit),
+                                                              rel=1e-13), m
+    rows = old.cashflows(disc, credit)
+    assert [r.npv for r in rows if r.end <= today] == [0.0] * 16
+    assert sum(r.npv for r in rows) == pytest.approx(old.npv(disc, credit), rel=1e-12)
+    assert sum(r.npv for r in new.cashflows(disc, credit)) == pytest.approx(new.npv(disc, credit),
+                                                                            rel=1e-12)
+
+
+@pytest.mark.parametrize("cls", [autodiff.Dual, autodiff.Dual2])
+def test_a_running_period_has_the_derivatives_of_its_value(cls):
+    # Both curves of nodes, the credit curve's from before today: the derivatives of a swap from
+    # 2022 to the nodes, the running period's rebate and protection from today included, are
+    # those of central differences and those of the same swap traded today.
+    today = date(2025, 2, 3)
+    new = CDS(trade_date=today, tenor="3Y")  # to Monday 2027-12-20, a business day
+    old = CDS(date(2022, 12, 20), new.cashflows(flat(0.04, base=today), CREDIT)[-1].end)
+
+    def value(d1, d2, q1, q2, cds=old):
+        one = d1 - d1 + 1.0  # of the kind of the other nodes
+        disc = curves.DiscountCurve({today: one, date(2026, 2, 3): d1, date(2028, 2, 3): d2},
+                                    convention="act365f")
+        credit = curves.DiscountCurve({ROLL: one, date(2025, 3, 1): q1, date(2027, 12, 20): q2},
+                                      convention="act365f")
+        return cds.npv(disc, credit) / 1e4 + cds.rate(disc, credit)
+
+    point = [0.96, 0.92, 0.996, 0.95]
+    check_derivatives(value, point, cls, rel=1e-5, h=1e-4)
+    seeded = [cls.new_multi_py(p, [f"v{i}"]) for i, p in enumerate(point)]
+    theirs, ours = value(*seeded, cds=new), value(*seeded, cds=old)
+    assert ours.real == pytest.approx(theirs.real, rel=1e-13)
+    assert ours.gradient() == pytest.approx(theirs.gradient(), rel=1e-12)
 
 
 def test_trade_date_construction():

@@ -177,16 +177,18 @@ def test_spline_curve_round_trip_rebuilds_the_spline(cls, endpoints, interpolato
     assert [back.discount_factor(x) for x in BETWEEN] == [c.discount_factor(x) for x in BETWEEN]
 
 
-def test_spline_with_given_knots_reads_back_with_automatic_knots():
+def test_spline_with_given_knots_reads_back_on_its_knots():
     dates = list(SPLINE_NODES)
     knots = [dates[0], date(2024, 10, 1), dates[2], dates[3], date(2026, 6, 1), dates[5]]
     given = DC(SPLINE_NODES, interpolation="spline", t=knots)
     automatic = DC(SPLINE_NODES, interpolation="spline")
+    assert given.to_json() == automatic.to_json().replace(
+        '"log_transform":true}', '"log_transform":true,"t":["2024-01-01","2024-10-01",'
+        '"2025-01-01","2026-01-01","2026-06-01","2029-01-01"]}')
     back = DC.from_json(given.to_json())
-    assert given.to_json() == automatic.to_json()
     values = [back.discount_factor(x) for x in BETWEEN]
-    assert values == [automatic.discount_factor(x) for x in BETWEEN]
-    assert values != [given.discount_factor(x) for x in BETWEEN]
+    assert values == [given.discount_factor(x) for x in BETWEEN]
+    assert values != [automatic.discount_factor(x) for x in BETWEEN]
 
 
 @pytest.mark.parametrize("scheme", ["natural_cubic", "log_cubic", "hermite", "monotone_cubic",

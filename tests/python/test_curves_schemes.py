@@ -178,21 +178,28 @@ def test_spline_too_ill_conditioned_is_refused(count, make):
     assert refusal(count) in str(e.value) and SCHEMES_FOR_MANY_NODES in str(e.value), str(e.value)
 
 
-def test_spline_refused_where_its_tables_are_rebuilt_from_the_node_dates():
-    # Knots between the nodes make a sound system of 60 nodes, but every rebuild (document,
-    # transform, solver step) takes its knots from the node dates, whose system is not.
+def test_a_spline_on_its_own_knots_stays_sound_where_its_tables_are_rebuilt():
+    # Knots between the nodes make a sound system of 60 nodes, and every rebuild (document,
+    # transform, solver step) lays the same knots; only roll, which makes a new node set, lays
+    # them from the node dates, whose system is not sound.
     nodes = monthly_nodes(60)
     dates = list(nodes)
     knots = dates[:1] + [d + timedelta(days=15) for d in dates[1:-1]] + dates[-1:]
     curve = DC(nodes, interpolation="spline", t=knots, convention="act365f")
-    for k in (15, 400, 1700):
+    days = (15, 400, 1700)
+    for k in days:
         assert curve.discount_factor(D0 + timedelta(days=k)) == pytest.approx(
             math.exp(-0.003 * k / 365), abs=1e-14)
     deposit = I.PyDeposit(D0, dates[1])
-    for call in [lambda: curve.shift(1.0), lambda: curve.translate(3), lambda: curve.roll(10),
-                 lambda: DC.from_json(curve.to_json()),
-                 lambda: curves.CompositeCurve([DC(monthly_nodes(4)), curve]).shift(1.0),
-                 lambda: S.PySolver([curve], [(deposit, 0.3)]),
-                 lambda: S.bootstrap([curve], [{"instrument": deposit, "target": 0.3}], 0)]:
-        with pytest.raises(ValueError, match=refusal(60).replace("(", r"\(")):
-            call()
+    for rebuilt in [curve.shift(0.0), DC.from_json(curve.to_json()),
+                    curves.CompositeCurve([curve]).shift(0.0),
+                    S.PySolver([curve], [(deposit, deposit.rate(curve))]).get_curve(0)]:
+        assert [rebuilt.discount_factor(D0 + timedelta(days=k)) for k in days] == \
+            [curve.discount_factor(D0 + timedelta(days=k)) for k in days]
+    assert curve.translate(3).discount_factor(D0 + timedelta(days=403)) == pytest.approx(
+        curve.discount_factor(D0 + timedelta(days=400)), abs=1e-14)
+    # The bootstrap takes the curve: it goes on to count the instruments against the nodes.
+    with pytest.raises(ValueError, match="^Bootstrap instrument count mismatch"):
+        S.bootstrap([curve], [{"instrument": deposit, "target": 0.3}], 0)
+    with pytest.raises(ValueError, match=refusal(60).replace("(", r"\(")):
+        curve.roll(10)

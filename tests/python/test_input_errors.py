@@ -59,6 +59,26 @@ def solver_document(instrument, edit, **kw):
     return S.PySolver.from_json(json.dumps(document))
 
 
+D2027 = date(2027, 1, 6)
+
+
+def amortizing():
+    return I.PyBondInstrument("amortizing", D0, D2027, coupon=0.04, frequency="a",
+                              amortization_schedule=[(D1, 20.0)])
+
+
+def knots_document(knots):
+    """A spline curve's document read back with the knot dates `knots`."""
+    curve = C.DiscountCurve(SPLINE_NODES, interpolation="spline", t=SPLINE_DATES)
+    interpolator = json.loads(curve.to_json())["interpolator"]
+    return curve_document(curve, interpolator={**interpolator, "t": [str(d) for d in knots]})
+
+
+def payload(bond_document):
+    """The kind's own fields in a bond's document."""
+    return next(iter(bond_document["variant"].values()))
+
+
 def curve_document(curve, **fields):
     return type(curve).from_json(json.dumps({**json.loads(curve.to_json()), **fields}))
 
@@ -258,6 +278,16 @@ CASES = [
     ("spline knots too few for the nodes",
      lambda: C.DiscountCurve(SPLINE_NODES, interpolation="spline", t=SPLINE_DATES[:5]),
      ValueError, r"^Number of basis functions \(5\) must match number of nodes \(6\)"),
+    # A spline's document keeps the knot dates it was given, refused as the constructor refuses
+    # them.
+    ("spline document with knots out of order",
+     lambda: knots_document([SPLINE_DATES[i] for i in (0, 2, 1, 3, 4, 5)]),
+     ValueError, r"^spline knot dates t must be in ascending order: 2026-01-06 after "
+     r"2027-01-06 at line 1 column \d+$"),
+    ("spline document with too few knots for the nodes",
+     lambda: knots_document(SPLINE_DATES[:5]),
+     ValueError, r"^Number of basis functions \(5\) must match number of nodes \(6\).* at line 1 "
+     r"column \d+$"),
     # Calendars in which no day is a business day.
     ("swap on a calendar without business days",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, calendar=NO_BUSINESS_DAY),
@@ -728,6 +758,143 @@ CASES = [
                                         for leg in ("fixed_leg", "float_leg")]),
      ValueError, r"^fixed_leg.periods and float_leg.periods are both empty: an "
      r"OvernightIndexedSwap needs at least one period at line 1 column \d+$"),
+    # A document holds what its constructor would refuse: refused when read, with the
+    # constructor's message, before a valuation meets it.
+    ("asset swap document at market value without a dirty price",
+     lambda: solver_document(I.PyAssetSwap(FIXED_BOND, asw_type="market_value", dirty_price=101.0),
+                             lambda d: d.update(dirty_price=None)),
+     ValueError, r"^dirty_price is required for non_par \(market_value\) asset swap at line 1 "
+     r"column \d+$"),
+    ("capped/floored note document without cap or floor",
+     lambda: solver_document(I.PyBondInstrument("capped_floored", D0, D2027, cap_rate=0.05, vol=0.2),
+                             lambda d: payload(d).update(cap_rate=None)),
+     ValueError, r"^CappedFloored requires at least one of cap_rate or floor_rate at line 1 "
+     r"column \d+$"),
+    ("capped/floored note document with a negative volatility",
+     lambda: solver_document(I.PyBondInstrument("capped_floored", D0, D2027, cap_rate=0.05, vol=0.2),
+                             lambda d: payload(d).update(vol=-0.2)),
+     ValueError, r"^vol must not be negative, got -0\.2 at line 1 column \d+$"),
+    ("callable bond document without exercise entries",
+     lambda: solver_document(I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)]),
+                             lambda d: d.update(call_schedule=[])),
+     ValueError, r"^CallableBondInstrument requires at least one call or put entry at line 1 "
+     r"column \d+$"),
+    ("bond document whose convention gives no period year fraction",
+     lambda: solver_document(FIXED_BOND, lambda d: d.update(convention="Bus252")),
+     ValueError, r"^convention: convention 'bus252' needs a calendar at line 1 column \d+$"),
+    # Copies of one term that disagree: each figure reads one of them, so the document would
+    # price an instrument that was never built. A document that to_json writes always agrees.
+    *[(f"{kind} document whose {what} disagrees", lambda make=make, edit=edit: solver_document(
+        make(), edit, fx_rates=EURUSD), ValueError, rf"^{message} at line 1 column \d+$")
+      for kind, what, make, edit, message in [
+          # Floating coupons read the stored year fraction: doubled, a residual moves fourfold.
+          ("floating-rate note", "period year fraction",
+           lambda: I.PyBondInstrument("frn", D0, D2027),
+           lambda d: payload(d)["periods"][1].update(dcf=1.0082191780821916),
+           r"periods\[1\]\.dcf is 1\.0082191780821916 but the convention gives "
+           r"0\.5041095890410958 from 2025-07-06 to 2026-01-06"),
+          ("fixed-rate bond", "period year fraction", lambda: FIXED_BOND,
+           lambda d: payload(d)["periods"][0].update(dcf=0.5),
+           r"periods\[0\]\.dcf is 0\.5 but the convention gives 0\.4958904109589041 from "
+           r"2025-01-06 to 2025-07-06"),
+          ("sub-period note", "sub-period year fraction",
+           lambda: I.PyBondInstrument("sub_period_frn", D0, D2027, fixing_frequency="m"),
+           lambda d: payload(d)["periods"][0]["sub_periods"][2].update(dcf=0.1),
+           r"periods\[0\]\.sub_periods\[2\]\.dcf is 0\.1 but the convention gives "
+           r"0\.08493150684931507 from 2025-03-06 to 2025-04-06"),
+          ("PIK bond", "coupon", lambda: I.PyBondInstrument("pik", D0, D2027, coupon=0.06),
+           lambda d: payload(d).update(coupon=0.07),
+           r"periods\[0\]\.coupon_rate is 0\.06 but coupon is 0\.07"),
+          ("PIK bond", "PIK fraction",
+           lambda: I.PyBondInstrument("pik", D0, D2027, coupon=0.06, pik_fraction=0.5),
+           lambda d: payload(d)["periods"][2].update(pik_fraction=1.0),
+           r"periods\[2\]\.pik_fraction is 1 but pik_fraction is 0\.5"),
+          ("amortizing bond", "coupon",
+           lambda: I.PyBondInstrument("amortizing", D0, D2027, coupon=0.04, frequency="a",
+                                      amortization_schedule=[(D1, 20.0)]),
+           lambda d: payload(d).update(coupon=0.05),
+           r"periods\[0\]\.coupon_rate is 0\.04 but coupon is 0\.05"),
+          ("credit default swap", "period day count",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+           lambda d: d["protection_leg"]["periods"][3].update(convention="Act365F"),
+           r'protection_leg\.periods\[3\]\.convention is "act365f" but '
+           r'premium_leg\.periods\[0\]\.convention is "act360"'),
+          ("credit default swap", "premium accrual",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+           lambda d: d["premium_leg"]["periods"][1].update(premium_accrued=False),
+           r"premium_leg\.periods\[1\]\.premium_accrued is false but "
+           r"premium_leg\.periods\[0\]\.premium_accrued is true"),
+          ("interest-rate swap", "float period spread",
+           lambda: I.PyInterestRateSwap(D0, D2027, "q", 3.0),
+           lambda d: d["float_leg"]["periods"][2].update(spread=1.0),
+           r"float_leg\.periods\[2\]\.spread is 1 but float_leg\.periods\[0\]\.spread is 0"),
+          ("interest-rate swap", "fixed period rate",
+           lambda: I.PyInterestRateSwap(D0, D2027, "q", 3.0),
+           lambda d: d["fixed_leg"]["periods"][2].update(fixed_rate=3.5),
+           r"fixed_leg\.periods\[2\]\.fixed_rate is 3\.5 but fixed_leg\.periods\[0\]\."
+           r"fixed_rate is 3"),
+          ("overnight swap", "period day count",
+           lambda: I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0),
+           lambda d: d["fixed_leg"]["periods"][1].update(convention="Act365F"),
+           r'fixed_leg\.periods\[1\]\.convention is "act365f" but fixed_leg\.periods\[0\]\.'
+           r'convention is "act360"'),
+          ("basis swap", "period spread", lambda: I.PySingleBasisSwap(D0, D2027),
+           lambda d: d["leg2"]["periods"][1].update(spread=5.0),
+           r"leg2\.periods\[1\]\.spread is 5 but leg2\.periods\[0\]\.spread is 0"),
+          ("cross-currency swap", "leg-1 notional", lambda: xcs("EUR", "USD"),
+           lambda d: d.update(leg1_notional=2e6),
+           r"leg1\.periods\[0\]\.notional is 1000000 but leg1_notional is 2000000"),
+          ("cross-currency swap", "leg-2 period notional", lambda: xcs("EUR", "USD"),
+           lambda d: d["leg2"]["Float"]["periods"][0].update(notional=-1e6),
+           r"leg2\.periods\[0\]\.notional is -1000000 but -leg2_notional is -1100000"),
+          ("amortizing bond", "period notional", amortizing,
+           lambda d: payload(d)["periods"][1].update(notional=90.0),
+           r"periods\[1\]\.notional is 90 but face_value less the principal repayments before "
+           r"it is 80"),
+          ("amortizing bond", "final redemption", amortizing,
+           lambda d: payload(d).update(final_redemption=100.0),
+           r"final_redemption is 100 but face_value less every principal repayment is 80"),
+          ("PIK bond", "final notional", lambda: I.PyBondInstrument("pik", D0, D2027, coupon=0.06),
+           lambda d: payload(d).update(final_notional=100.0),
+           r"final_notional is 100 but face_value with the coupons capitalised to it is "
+           r"112\.5508680995838"),
+          ("bill", "maturity", lambda: I.PyBondInstrument("bill", D0, date(2025, 7, 7)),
+           lambda d: payload(d).update(maturity="2025-08-07"),
+           r"the bill's maturity is 2025-08-07 but the bond's termination is 2025-07-07"),
+      ]],
+    # What the constructors refuse of dates and amounts, refused when read too.
+    *[(f"{kind} document {what}", lambda make=make, edit=edit: solver_document(
+        make(), edit, fx_rates=EURUSD),
+       ValueError, rf"^{message} at line 1 column \d+$")
+      for kind, what, make, edit, message in [
+          ("FX forward", "whose pair names one currency twice",
+           lambda: I.FXForward("eurusd", 1e6, D1),
+           lambda d: d["pair"].update(rhs="eur"),
+           r"FXPair must have two distinct currencies, got 'eur'"),
+          ("deposit", "ending before it starts", lambda: I.PyDeposit(D0, D1),
+           lambda d: d.update(end="2024-01-08"), r"end 2024-01-08 is before start 2025-01-06"),
+          ("IR future", "ending before it starts",
+           lambda: I.PyIRFuture(date(2025, 9, 17), date(2025, 12, 17), price=97.0),
+           lambda d: d.update(end="2025-09-16"), r"end 2025-09-16 is before start 2025-09-17"),
+          ("swap", "with a period ending before it starts",
+           lambda: I.PyInterestRateSwap(D0, D2027, "a", 3.0),
+           lambda d: d["fixed_leg"]["periods"][0].update(end="2024-12-31"),
+           r"end 2024-12-31 is before start 2025-01-06"),
+          ("credit default swap", "with a period ending before it starts",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+           lambda d: d["premium_leg"]["periods"][0].update(end="2024-01-01"),
+           r"end 2024-01-01 is before start 2024-12-20"),
+          ("bill", "ending before it starts", lambda: I.PyBondInstrument("bill", D0, date(2025, 7, 7)),
+           lambda d: d.update(effective="2026-01-06"),
+           r"termination 2025-07-07 is before effective 2026-01-06"),
+          ("fixed-rate bond", "with a period ending before it starts", lambda: FIXED_BOND,
+           lambda d: payload(d)["periods"][0].update(end="2024-12-01"),
+           r"periods\[0\]\.end 2024-12-01 is before periods\[0\]\.start 2025-01-06"),
+          ("amortizing bond", "repaying more than its face value", amortizing,
+           lambda d: payload(d)["periods"][0].update(principal_repayment=150.0),
+           r"amortization_schedule repays more than face_value 100: the outstanding notional "
+           r"after 2026-01-06 would be -50"),
+      ]],
     # A solve names a variable by its curve's id and the node's place: two curves whose names
     # meet would share one column of the Jacobian for two unknowns.
     ("iterate with two curves of one id",

@@ -158,6 +158,58 @@ def test_curves_read_from_a_solver_answer_as_when_read_alone(interpolation):
     assert read.get_curve(0).discount_factor(q) == alone.discount_factor(q) and type(read.get_curve(1)) is curves.ForwardCurve
 
 
+# Knot dates given as `t` set the spline's shape between the nodes as much as the node values
+# do: a curve rebuilt for new node values (read from its document, shifted, solved) lays the same
+# knots, so it stays the curve that was built.
+SPLINE_NODE_DATES = [BASE] + [date(2025 + y, 1, 2) for y in (1, 2, 3, 5, 7, 10, 15, 20, 30)]
+SPLINE_KNOTS = [BASE, date(2026, 6, 1), date(2027, 6, 1), date(2029, 1, 2), date(2031, 1, 2),
+                date(2034, 1, 2), date(2038, 1, 2), date(2043, 1, 2), date(2050, 1, 2),
+                date(2055, 1, 2)]
+SPLINE_DFS = [0.97 ** (i * 1.3) for i in range(len(SPLINE_NODE_DATES))]
+SPLINE_PROBES = [date(2025, 7, 1), date(2028, 3, 3), date(2036, 5, 5), date(2042, 1, 2),
+                 date(2052, 9, 9)]
+
+
+def spline(**kw):
+    return curves.DiscountCurve(dict(zip(SPLINE_NODE_DATES, SPLINE_DFS)), interpolation="spline",
+                                id="sp", **kw)
+
+
+def test_a_splines_knot_dates_stay_with_its_document_its_transforms_and_its_solves():
+    given = spline(t=SPLINE_KNOTS)
+    text = given.to_json()
+    assert json.loads(text)["interpolator"]["t"] == [str(d) for d in SPLINE_KNOTS]
+    read = curves.DiscountCurve.from_json(text)
+    assert read.to_json() == text
+    # The automatic knots would move the curve between the nodes by up to a few percent.
+    assert max(abs(spline().discount_factor(d) / given.discount_factor(d) - 1)
+               for d in SPLINE_PROBES) > 1e-3
+    for d in SPLINE_PROBES:
+        assert read.discount_factor(d) == given.discount_factor(d)
+        assert given.shift(0.0).discount_factor(d) == given.discount_factor(d)
+        # Translated, the nodes and knots move together: the same curve, days later.
+        assert given.translate(10).discount_factor(date.fromordinal(d.toordinal() + 10)) == \
+            pytest.approx(given.discount_factor(d), rel=1e-12)
+    # Swaps quoted at their rates on the curve: the curve already solves them, and the solver,
+    # which rebuilds the spline at every step, leaves it where it is.
+    swaps = [I.PyInterestRateSwap(BASE, d, "a") for d in SPLINE_NODE_DATES[1:]]
+    for solver in (S.PySolver([given], [(s, s.rate(given)) for s in swaps]),
+                   S.PySolver.from_json(S.PySolver([given], [(s, s.rate(given))
+                                                              for s in swaps]).to_json())):
+        solver.iterate()
+        for d in SPLINE_PROBES:
+            assert solver.get_curve(0).discount_factor(d) == pytest.approx(
+                given.discount_factor(d), rel=1e-12)
+
+
+def test_a_spline_document_without_knot_dates_lays_them_from_the_node_dates():
+    automatic = spline()
+    assert "t" not in json.loads(automatic.to_json())["interpolator"]
+    read = curves.DiscountCurve.from_json(automatic.to_json())
+    assert [read.discount_factor(d) for d in SPLINE_PROBES] == \
+        [automatic.discount_factor(d) for d in SPLINE_PROBES]
+
+
 def test_bad_curve_positions_are_refused_on_use():
     inner = json.loads(usd_only().to_json())
     outer = json.loads(usd_only().to_json())

@@ -53,9 +53,12 @@ void scale(D& y, double k) {
 
 // Gaussian elimination with partial pivoting of the row-major n x n matrix `m` in place; the
 // right-hand side `x` is eliminated alongside and then solved in place by back substitution.
+// `stop`, when given, is asked before each elimination step; stopped, the elimination ends there
+// and returns false, `m` and `x` left part eliminated.
 template <class T>
-void eliminate(double* m, std::size_t n, T* x) {
+bool eliminate(double* m, std::size_t n, T* x, const StopCheck* stop = nullptr) {
   for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (stop != nullptr && (*stop)()) return false;
     // A NaN never wins and ties keep the earlier row.
     std::size_t p = i;
     double best = std::abs(m[i * n + i]);
@@ -91,11 +94,12 @@ void eliminate(double* m, std::size_t n, T* x) {
       scale(x[k], 1.0 / row[k]);
     }
   }
+  return true;
 }
 
 // The elimination on a row-major copy of `a` and a copy of `b`.
 template <class T>
-std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
+std::vector<T> solve(const Matrix& a, const std::vector<T>& b, const StopCheck* stop = nullptr) {
   const std::size_t n = a.size();
   if (n != b.size()) internal_error(kNotSquare);
   std::vector<double> m(n * n);
@@ -107,7 +111,7 @@ std::vector<T> solve(const Matrix& a, const std::vector<T>& b) {
     std::copy(a[i].begin(), a[i].end(), m.begin() + static_cast<std::ptrdiff_t>(i * n));
   }
   std::vector<T> x(b);
-  eliminate(m.data(), n, x.data());
+  if (!eliminate(m.data(), n, x.data(), stop)) return {};
   return x;
 }
 
@@ -328,6 +332,13 @@ std::vector<Dual2> fdsolve2_band(BandMatrix a, const std::vector<Dual2>& b) {
 
 std::vector<double> dsolve_f64(const Matrix& a, const std::vector<double>& b) {
   return solve(a, b);
+}
+
+std::optional<std::vector<double>> dsolve_f64(const Matrix& a, const std::vector<double>& b,
+                                              StopCheck stop) {
+  std::vector<double> x = solve(a, b, &stop);
+  if (x.size() != b.size()) return std::nullopt;
+  return x;
 }
 
 void dsolve_f64_in_place(std::span<double> a, std::span<double> b) {

@@ -4,10 +4,12 @@
 // Dense linear solves A x = b with a float matrix and a float, Dual or Dual2 right-hand side:
 // derivatives travel through b only.
 
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "autodiff/dual.hpp"
+#include "core/stop_check.hpp"
 
 namespace korb::autodiff {
 
@@ -21,6 +23,10 @@ using Matrix = std::vector<std::vector<double>>;
 
 /// Solves A x = b for a float right-hand side.
 std::vector<double> dsolve_f64(const Matrix& a, const std::vector<double>& b);
+/// Solves A x = b as `dsolve_f64` does, asking `stop` before each elimination step (n - 1 of
+/// them); stopped, returns nothing.
+std::optional<std::vector<double>> dsolve_f64(const Matrix& a, const std::vector<double>& b,
+                                              StopCheck stop);
 /// Solves A x = b for a float `b` of n entries and `a` its n x n matrix in row-major order, with
 /// the operations of dsolve_f64 and no copies: `a` is left eliminated and `b` holds x (a size of
 /// `a` other than n x n is the "Matrix must be square" internal error).

@@ -129,21 +129,72 @@ V annuity(const CreditPremiumPeriod& p, Df&& df, Q&& q, double dcf) {
   return a;
 }
 
-/// Calls step(a, b, mid) for each protection step of `p`: steps of 90 calendar days from
-/// `start`, the last one ending at `end`, walked without building the grid; `mid` is `a` plus
-/// half the days of the step, truncated toward zero.
+// A period that runs on `today` (start < today < end), for protection bought on `today`: the
+// buyer pays the full coupon at `payment` on survival to `end` and, when the period pays it, the
+// premium accrued from `start` to a default after `today`, taken at the middle of [today, end]
+// and discounted at `end`; the premium accrued from `start` to `today` is paid back on `today`.
+// Net of that rebate the period counts premium from `today` only. `accrued_dcf` is the year
+// fraction from `start` to `today`; `q(d)` is asked at `end` and at `today`.
+
+/// Returns the premium at `premium_rate` (basis points) of a period running on `today`, the
+/// rebate of the premium accrued to `today` included.
+template <class V, class Df, class Q>
+V running_premium(const CreditPremiumPeriod& p, Df&& df, Q&& q, double premium_rate, double dcf,
+                  Date today, double accrued_dcf) {
+  V q_end = q(p.end);
+  V df_pay = df(p.payment);
+  const double c = ((-p.notional) * dcf) * (premium_rate / 10000.0);
+  V value = (q_end * std::move(df_pay)) * c;
+  if (p.premium_accrued) {
+    V q_today = q(today);
+    V df_end = df(p.end);
+    const double h = (premium_rate / 10000.0) * ((accrued_dcf + dcf) * (p.notional * -0.5));
+    value = std::move(value) + ((std::move(q_today) - std::move(q_end)) * std::move(df_end)) * h;
+  }
+  V df_today = df(today);
+  const double rebate = (p.notional * accrued_dcf) * (premium_rate / 10000.0);
+  return std::move(value) + std::move(df_today) * rebate;
+}
+
+/// Returns the risky annuity of a period running on `today`, less the year fraction accrued to
+/// `today` that is paid back on it.
+template <class V, class Df, class Q>
+V running_annuity(const CreditPremiumPeriod& p, Df&& df, Q&& q, double dcf, Date today,
+                  double accrued_dcf) {
+  V q_end = q(p.end);
+  V df_pay = df(p.payment);
+  V a = (q_end * std::move(df_pay)) * dcf;
+  if (p.premium_accrued) {
+    V q_today = q(today);
+    V df_end = df(p.end);
+    a = std::move(a) +
+        ((std::move(q_today) - std::move(q_end)) * std::move(df_end)) * ((accrued_dcf + dcf) * 0.5);
+  }
+  V df_today = df(today);
+  return std::move(a) - std::move(df_today) * accrued_dcf;
+}
+
+/// Calls step(a, b, mid) for each protection step from `start` to `end`: steps of 90 calendar
+/// days from `start`, the last one ending at `end`, walked without building the grid; `mid` is
+/// `a` plus half the days of the step, truncated toward zero.
 template <class Step>
-void protection_steps(const CreditProtectionPeriod& p, Step&& step) {
-  Date a = p.start;
+void protection_steps(Date start, Date end, Step&& step) {
+  Date a = start;
   while (true) {
     // A step that would reach `end` or pass it ends there, so no date past `end` is formed.
-    const bool more = days_between(a, p.end) > 90;
-    const Date b = more ? a.add_days(90) : p.end;
+    const bool more = days_between(a, end) > 90;
+    const Date b = more ? a.add_days(90) : end;
     const auto half = static_cast<int64_t>(static_cast<double>(days_between(a, b)) / 2.0);
     step(a, b, a.add_days(half));
     if (!more) break;
     a = b;
   }
+}
+
+/// Calls step(a, b, mid) for each protection step of `p`, from its start to its end.
+template <class Step>
+void protection_steps(const CreditProtectionPeriod& p, Step&& step) {
+  protection_steps(p.start, p.end, step);
 }
 
 /// Adds to the sum `s` of a period's steps the default probability over one step, from the

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
+#include <string>
 
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/rfr_rate.hpp"
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::cashflows {
@@ -70,6 +74,62 @@ Result<void> check_observation_lag(const ScheduleView& schedule, const FixingMet
   if (n == 0) return {};
   return check_observation_lag(method, schedule.adjusted(0), schedule.adjusted(n),
                                *schedule.calendar);
+}
+
+namespace {
+
+// The same number in every bit, so that periods that agree give every figure the same bits.
+bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+std::string quoted_convention(calendar::DayCountConvention convention) {
+  std::string out;
+  append_quoted(out, calendar::to_string(convention), QuoteStyle::Display);
+  return out;
+}
+
+// Checks each period after the first against the first with `differs(first, period)`, which
+// returns the field and both values as text when they differ.
+template <class Period, class Differs>
+Result<void> check_against_first(const std::vector<Period>& periods, std::string_view name,
+                                 Differs differs) {
+  for (std::size_t i = 1; i < periods.size(); ++i) {
+    const std::optional<std::array<std::string, 3>> d = differs(periods.front(), periods[i]);
+    if (!d) continue;
+    const auto& [field, first, value] = *d;
+    return unexpected(std::string(name) + ".periods[" + std::to_string(i) + "]." + field + " is " +
+                      value + " but " + std::string(name) + ".periods[0]." + field + " is " +
+                      first);
+  }
+  return {};
+}
+
+template <class Period>
+std::optional<std::array<std::string, 3>> convention_differs(const Period& first, const Period& p) {
+  if (p.convention == first.convention) return std::nullopt;
+  return std::array<std::string, 3>{"convention", quoted_convention(first.convention),
+                                    quoted_convention(p.convention)};
+}
+
+std::optional<std::array<std::string, 3>> number_differs(const char* field, double first,
+                                                         double value) {
+  if (same(first, value)) return std::nullopt;
+  return std::array<std::string, 3>{field, format_plain(first), format_plain(value)};
+}
+
+}  // namespace
+
+Result<void> check_uniform_periods(const FixedLeg& leg, std::string_view name) {
+  return check_against_first(leg.periods, name, [](const FixedPeriod& first, const FixedPeriod& p) {
+    if (auto d = number_differs("fixed_rate", first.fixed_rate, p.fixed_rate)) return d;
+    return convention_differs(first, p);
+  });
+}
+
+Result<void> check_uniform_periods(const FloatLeg& leg, std::string_view name) {
+  return check_against_first(leg.periods, name, [](const FloatPeriod& first, const FloatPeriod& p) {
+    if (auto d = number_differs("spread", first.spread, p.spread)) return d;
+    return convention_differs(first, p);
+  });
 }
 
 FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,

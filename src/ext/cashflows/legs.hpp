@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autodiff/number.hpp"
@@ -76,6 +77,13 @@ Result<void> check_payment_lag(const ScheduleView& schedule, std::optional<int32
 /// As check_observation_lag of the rate periods: the lookback or observation shift of `method`
 /// over the periods of `schedule`.
 Result<void> check_observation_lag(const ScheduleView& schedule, const FixingMethod& method);
+
+/// Refuses a leg whose periods differ from its first period in day count, or in fixed rate (a
+/// fixed leg) or spread (an overnight leg), as a stored document may hold them: the builders
+/// give every period of a leg the same, and a par rate or spread is solved for the leg as a
+/// whole. "{name}.periods[{i}].{field} is {value} but {name}.periods[0].{field} is {value}".
+Result<void> check_uniform_periods(const FixedLeg& leg, std::string_view name);
+Result<void> check_uniform_periods(const FloatLeg& leg, std::string_view name);
 inline Result<void> check_payment_lag(const calendar::Schedule& schedule,
                                       std::optional<int32_t> payment_lag) {
   return check_payment_lag(view_of(schedule), payment_lag);

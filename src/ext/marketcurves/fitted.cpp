@@ -31,6 +31,22 @@ const CurveQuery& as_query(const FittedCurveInner& c) {
   return std::visit([](const auto& curve) -> const CurveQuery& { return curve; }, c);
 }
 
+// The caller's stop check, asked until it first answers true; from then on it answers true
+// without asking again, and the fit leaves its search and returns.
+class Stopper {
+ public:
+  explicit Stopper(StopCheck stop) : stop_(stop) {}
+  bool operator()() {
+    if (!stopped_) stopped_ = stop_();
+    return stopped_;
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  StopCheck stop_;
+  bool stopped_ = false;
+};
+
 // Clean prices of a set of bonds at one settlement date on candidate curves.
 class BondPricer {
  public:
@@ -41,48 +57,59 @@ class BondPricer {
 
   std::size_t size() const { return settled_.size(); }
 
-  void prices(const CurveQuery& curve, std::vector<double>& out) const {
+  // `stop` is asked before each bond: on a Smith-Wilson curve of a thousand bonds a price sums
+  // a thousand kernel terms per flow. Stopped, returns false with `out` part filled.
+  bool prices(const CurveQuery& curve, std::vector<double>& out, StopCheck stop = {}) const {
     out.resize(settled_.size());
-    for (std::size_t i = 0; i < settled_.size(); ++i) out[i] = settled_[i].real_price(curve);
+    for (std::size_t i = 0; i < settled_.size(); ++i) {
+      if (stop()) return false;
+      out[i] = settled_[i].real_price(curve);
+    }
+    return true;
   }
 
  private:
   std::vector<instruments::credit::SettledBond> settled_;
 };
 
-// What the search needs to turn a parameter vector into prices.
+// What the search needs to turn a parameter vector into prices. `stop` is asked within each
+// step that grows with the bond count: the rows and the solve of a Smith-Wilson candidate, and
+// the price of each bond.
 struct Problem {
   const FittedModel& model;
   DayCountConvention convention;
   Date base_date;
   const std::vector<Date>& maturity_dates;
   const BondPricer& pricer;
+  StopCheck stop;
 
-  FittedCurveInner candidate(const std::vector<double>& x) const {
-    return fitted::build_candidate(x, model, convention, base_date, maturity_dates);
+  // Nothing when stopped.
+  std::optional<FittedCurveInner> candidate(const std::vector<double>& x) const {
+    return fitted::build_candidate(x, model, convention, base_date, maturity_dates, stop);
   }
-  void prices(const std::vector<double>& x, std::vector<double>& out) const {
-    pricer.prices(as_query(candidate(x)), out);
+  // False when stopped.
+  bool prices(const std::vector<double>& x, std::vector<double>& out) const {
+    const std::optional<FittedCurveInner> c = candidate(x);
+    return c && pricer.prices(as_query(*c), out, stop);
   }
 };
 
-// Central differences of the prices by each parameter. `stop` is asked before each parameter:
-// a Smith-Wilson curve has a parameter per bond and builds two curves for each, so a pass over
-// a few hundred bonds would otherwise keep a stop waiting for a minute. Stopped, it returns
-// nothing.
-std::optional<autodiff::Matrix> jacobian(const Problem& problem, const std::vector<double>& x,
-                                         StopCheck stop) {
+// Central differences of the prices by each parameter. `stop` is asked before each parameter,
+// and within each price (a Smith-Wilson curve has a parameter per bond and builds two curves
+// for each, so a pass over a few hundred bonds would otherwise keep a stop waiting for a
+// minute). Stopped, it returns nothing.
+std::optional<autodiff::Matrix> jacobian(const Problem& problem, const std::vector<double>& x) {
   const std::size_t n = problem.pricer.size();
   const std::size_t p = x.size();
   autodiff::Matrix j(n, std::vector<double>(p));
   std::vector<double> shifted = x;
   std::vector<double> up, down;
   for (std::size_t k = 0; k < p; ++k) {
-    if (stop()) return std::nullopt;
+    if (problem.stop()) return std::nullopt;
     shifted[k] = x[k] + kBump;
-    problem.prices(shifted, up);
+    if (!problem.prices(shifted, up)) return std::nullopt;
     shifted[k] = x[k] - kBump;
-    problem.prices(shifted, down);
+    if (!problem.prices(shifted, down)) return std::nullopt;
     shifted[k] = x[k];
     for (std::size_t i = 0; i < n; ++i) j[i][k] = (up[i] - down[i]) / (2.0 * kBump);
   }
@@ -102,11 +129,12 @@ std::optional<double> ln_tau_without_curve(const FittedModel& model, const std::
   return std::nullopt;
 }
 
-// Residuals (model minus market) at `x`; returns the weighted objective.
-double residuals(const Problem& problem, const std::vector<double>& x,
-                 const std::vector<double>& market, const std::vector<double>& w,
-                 std::vector<double>& r) {
-  problem.prices(x, r);
+// Residuals (model minus market) at `x`; returns the weighted objective, or nothing when
+// stopped.
+std::optional<double> residuals(const Problem& problem, const std::vector<double>& x,
+                                const std::vector<double>& market, const std::vector<double>& w,
+                                std::vector<double>& r) {
+  if (!problem.prices(x, r)) return std::nullopt;
   double f = 0.0;
   for (std::size_t i = 0; i < r.size(); ++i) {
     r[i] -= market[i];
@@ -170,10 +198,12 @@ FittedCurveInner candidate_of(Result<Curve> built) {
 // Refuses a fit one of whose candidate curves would take a year fraction its day count cannot
 // give without a calendar or a termination date (a Smith-Wilson maturity, or a query of the
 // pricing), or a Smith-Wilson fit to two maturities at one time. The pricing asks the same dates
-// whatever the parameters, so one pricing at `x` answers for the whole search.
+// whatever the parameters, so one pricing at `x` answers for the whole search. Stopped (`stop`
+// is asked as the search asks it), it refuses nothing.
 Result<void> check_year_fractions(const FittedModel& model, DayCountConvention convention,
                                   Date base_date, const std::vector<Date>& maturity_dates,
-                                  const BondPricer& pricer, const std::vector<double>& x) {
+                                  const BondPricer& pricer, const std::vector<double>& x,
+                                  StopCheck stop) {
   const bool may_refuse = calendar::dcf_may_need_options(convention);
   if (std::holds_alternative<fitted::SmithWilsonModel>(model)) {
     for (const Date d : maturity_dates) {
@@ -188,11 +218,12 @@ Result<void> check_year_fractions(const FittedModel& model, DayCountConvention c
       return unexpected("maturities: " + t.error());
   }
   if (!may_refuse) return {};
-  const FittedCurveInner candidate =
-      fitted::build_candidate(x, model, convention, base_date, maturity_dates);
-  const CheckingCurve checking(as_query(candidate), "FittedBondCurve");
+  const std::optional<FittedCurveInner> candidate =
+      fitted::build_candidate(x, model, convention, base_date, maturity_dates, stop);
+  if (!candidate) return {};
+  const CheckingCurve checking(as_query(*candidate), "FittedBondCurve");
   std::vector<double> prices;
-  pricer.prices(checking, prices);
+  if (!pricer.prices(checking, prices, stop)) return {};
   return checking.result();
 }
 
@@ -241,6 +272,14 @@ Result<void> check_initial_params(const FittedModel& model, std::size_t bonds,
 FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel& model,
                                  DayCountConvention convention, Date base_date,
                                  const std::vector<Date>& maturity_dates) {
+  return *build_candidate(x, model, convention, base_date, maturity_dates, StopCheck{});
+}
+
+std::optional<FittedCurveInner> build_candidate(const std::vector<double>& x,
+                                                const FittedModel& model,
+                                                DayCountConvention convention, Date base_date,
+                                                const std::vector<Date>& maturity_dates,
+                                                StopCheck stop) {
   auto at = [&](std::size_t i) { return x[checked_index(i, x.size())]; };
   // The decay times, the last entries, are read first: a short vector is reported at the last
   // index the form reads.
@@ -256,12 +295,22 @@ FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel
         {at(0), at(1), at(2), at(3), tau1, tau2, convention, base_date, "fitted"}));
   }
   const auto& sw = std::get<SmithWilsonModel>(model);
-  return candidate_of(
-      SmithWilson::trial(maturity_dates, x, {sw.ufr, sw.alpha, convention, base_date, "fitted"}));
+  Result<SmithWilson> built = SmithWilson::trial(
+      maturity_dates, x, {sw.ufr, sw.alpha, convention, base_date, "fitted"}, stop);
+  // A stop is the only error a stop check can add: the stop has answered true and stays so.
+  if (!built && stop()) return std::nullopt;
+  return candidate_of(std::move(built));
 }
 
 std::vector<double> lm_step(const autodiff::Matrix& jacobian, const std::vector<double>& residuals,
                             const std::vector<double>& weights, double lambda, std::size_t p) {
+  return *lm_step(jacobian, residuals, weights, lambda, p, StopCheck{});
+}
+
+std::optional<std::vector<double>> lm_step(const autodiff::Matrix& jacobian,
+                                           const std::vector<double>& residuals,
+                                           const std::vector<double>& weights, double lambda,
+                                           std::size_t p, StopCheck stop) {
   const std::size_t n = jacobian.size();
   if (residuals.size() < n || weights.size() < n) index_out_of_bounds(n, residuals.size());
   for (const auto& row : jacobian) {
@@ -270,6 +319,8 @@ std::vector<double> lm_step(const autodiff::Matrix& jacobian, const std::vector<
   autodiff::Matrix a(p, std::vector<double>(p, 0.0));
   std::vector<double> g(p, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
+    // Each row adds p x p products: a thousand bonds and parameters make a billion.
+    if (stop()) return std::nullopt;
     const std::vector<double>& row = jacobian[i];
     const double wi = weights[i];
     for (std::size_t r = 0; r < p; ++r) {
@@ -282,7 +333,7 @@ std::vector<double> lm_step(const autodiff::Matrix& jacobian, const std::vector<
     a[r][r] += lambda;
     g[r] = -g[r];
   }
-  return autodiff::dsolve_f64(a, g);
+  return autodiff::dsolve_f64(a, g, stop);
 }
 
 double extract_f64(const Number& x) { return autodiff::real(x); }
@@ -318,14 +369,17 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
   std::vector<double> x =
       initial_params ? *initial_params : initial_parameters(model, bonds, market_prices, years);
 
+  Stopper stopper(stop);
+  const StopCheck asked(stopper);
   const BondPricer pricer(bonds, settlement);
-  const Problem problem{model, convention, base_date, maturity_dates, pricer};
+  const Problem problem{model, convention, base_date, maturity_dates, pricer, asked};
   if (Result<void> f =
-          check_year_fractions(model, convention, base_date, maturity_dates, pricer, x);
+          check_year_fractions(model, convention, base_date, maturity_dates, pricer, x, asked);
       !f)
     return unexpected(f.error());
 
   FittedBondCurve out;
+  if (stopper.stopped()) return out;
   std::vector<double> x_best = x;
   double lambda = 1.0;
   double prev = std::numeric_limits<double>::max();
@@ -334,7 +388,7 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
   autodiff::Matrix j_best;
   const std::size_t p = x.size();
   for (std::size_t k = 0; k < iterations_max; ++k) {
-    if (stop()) break;
+    if (stopper()) return out;
     const std::optional<double> no_curve = ln_tau_without_curve(model, x);
     if (no_curve && k == 0) {
       return unexpected(
@@ -343,7 +397,11 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
           format_plain(*no_curve));
     }
     // A step to parameters without a curve is refused as one that raises the objective.
-    if (!no_curve) f = residuals(problem, x, market_prices, w, r);
+    if (!no_curve) {
+      const std::optional<double> objective = residuals(problem, x, market_prices, w, r);
+      if (!objective) return out;
+      f = *objective;
+    }
     out.iterations_ = k + 1;
     double lambda_next = lambda;
     if (!no_curve && (k == 0 || !(f >= prev))) {
@@ -353,26 +411,32 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
         out.converged_ = true;
         break;
       }
-      std::optional<autodiff::Matrix> j = jacobian(problem, x, stop);
-      if (!j) break;
+      std::optional<autodiff::Matrix> j = jacobian(problem, x);
+      if (!j) return out;
       j_best = std::move(*j);
       r_best = r;
-      const std::vector<double> step = fitted::lm_step(j_best, r, w, lambda_next, p);
-      for (std::size_t a = 0; a < p; ++a) x[a] += step[a];
+      const std::optional<std::vector<double>> step =
+          fitted::lm_step(j_best, r, w, lambda_next, p, asked);
+      if (!step) return out;
+      for (std::size_t a = 0; a < p; ++a) x[a] += (*step)[a];
     } else {
       // Back to the accepted point, whose residuals, objective and Jacobian are unchanged
       // since it was accepted: only the damping grows.
       f = prev;
       lambda_next = 2.0 * lambda;
-      const std::vector<double> step = fitted::lm_step(j_best, r_best, w, lambda_next, p);
-      for (std::size_t a = 0; a < p; ++a) x[a] = x_best[a] + step[a];
+      const std::optional<std::vector<double>> step =
+          fitted::lm_step(j_best, r_best, w, lambda_next, p, asked);
+      if (!step) return out;
+      for (std::size_t a = 0; a < p; ++a) x[a] = x_best[a] + (*step)[a];
     }
     lambda = lambda_next;
     prev = f;
   }
 
-  out.curve_ = fitted::build_candidate(x_best, model, convention, base_date, maturity_dates);
-  pricer.prices(as_query(out.curve_), out.pricing_errors_);
+  std::optional<FittedCurveInner> final_curve = problem.candidate(x_best);
+  if (!final_curve) return out;
+  out.curve_ = std::move(*final_curve);
+  if (!pricer.prices(as_query(out.curve_), out.pricing_errors_, asked)) return out;
   double squares = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     out.pricing_errors_[i] -= market_prices[i];
@@ -392,7 +456,7 @@ autodiff::Matrix FittedBondCurve::compute_jacobian(const std::vector<double>& x,
                                                    const std::vector<BondInstrument>& bonds,
                                                    Date settlement) {
   const BondPricer pricer(bonds, settlement);
-  return *jacobian(Problem{model, convention, base_date, maturity_dates, pricer}, x, {});
+  return *jacobian(Problem{model, convention, base_date, maturity_dates, pricer, {}}, x);
 }
 
 Number FittedBondCurve::discount_factor(Date date) const {

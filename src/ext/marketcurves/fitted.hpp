@@ -97,8 +97,11 @@ class FittedBondCurve final : public CurveQuery {
   /// Fits the model of `terms` to `market_prices` (clean, in the units of `credit::price`) of
   /// `bonds`. Unequal counts of bonds and prices or weights and no bonds are the error; the
   /// errors of the candidate curves are the internal error; failing to converge is neither.
-  /// `stop` is asked before each iteration and before each parameter's step of a Jacobian;
-  /// stopped, the fit ends unconverged at the best point it has found.
+  /// `stop` is asked before each iteration and within every part of one whose work grows with
+  /// the bond count: before each parameter's step of a Jacobian, each bond priced, each row and
+  /// elimination step of a Smith-Wilson candidate's system and of the search's step; stopped,
+  /// the fit returns at once a result of no use (no converged flag, the pricing errors left as
+  /// they were), which the caller drops to report the stop.
   static Result<FittedBondCurve> fit(const std::vector<instruments::credit::BondInstrument>& bonds,
                                      const std::vector<double>& market_prices,
                                      const FitTerms& terms, StopCheck stop = {});
@@ -161,10 +164,21 @@ namespace fitted {
 FittedCurveInner build_candidate(const std::vector<double>& x, const FittedModel& model,
                                  calendar::DayCountConvention convention, Date base_date,
                                  const std::vector<Date>& maturity_dates);
+/// As above, asking `stop` within a Smith-Wilson candidate's system (see `SmithWilson::build`);
+/// stopped, returns nothing.
+std::optional<FittedCurveInner> build_candidate(
+    const std::vector<double>& x, const FittedModel& model, calendar::DayCountConvention convention,
+    Date base_date, const std::vector<Date>& maturity_dates, StopCheck stop);
 
 /// Returns the damped Gauss-Newton step: (J' W J + lambda I) step = -J' W r, with p unknowns.
 std::vector<double> lm_step(const autodiff::Matrix& jacobian, const std::vector<double>& residuals,
                             const std::vector<double>& weights, double lambda, std::size_t p);
+/// As above, asking `stop` before each row of J added and each elimination step of the solve;
+/// stopped, returns nothing.
+std::optional<std::vector<double>> lm_step(const autodiff::Matrix& jacobian,
+                                           const std::vector<double>& residuals,
+                                           const std::vector<double>& weights, double lambda,
+                                           std::size_t p, StopCheck stop);
 
 /// Returns the real part of a number.
 double extract_f64(const Number& x);

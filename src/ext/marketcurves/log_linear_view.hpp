@@ -243,8 +243,9 @@ class ApproxLogLinearWalk {
     high_[0] = 1.0;
   }
 
-  /// Returns the approximate value at `date`.
-  double operator()(Date date) {
+  /// Returns the approximate value at `date`; always inlined, as the loops that call it for
+  /// every period grow past the compiler's own choice.
+  [[gnu::always_inline]] double operator()(Date date) {
     const auto k = static_cast<uint32_t>(date.ordinal() - anchor_);
     if (k < reach_) return anchor_value_ * (high_[k >> 5] * low_[k & 31]);
     return restart(date.ordinal());

@@ -142,8 +142,9 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
 Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
   if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
     return unexpected(ascending.error());
-  if (Result<void> fits =
-          check_scheme_input(scheme_of(fields.interpolator), fields.nodes, std::nullopt);
+  const Spline* spline = std::get_if<Spline>(&fields.interpolator);
+  if (Result<void> fits = check_scheme_input(scheme_of(fields.interpolator), fields.nodes,
+                                             spline ? spline->knot_dates : std::nullopt);
       !fits)
     return unexpected(fits.error());
   fields.interpolator = rebuild_interpolator(fields.interpolator, fields.nodes);

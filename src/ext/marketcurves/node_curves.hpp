@@ -94,8 +94,8 @@ class NodeCurve {
   const std::optional<calendar::BusinessCalendar>& calendar() const { return fields_.calendar; }
   const std::string& id() const { return fields_.id; }
   /// Returns the error of a spline too ill-conditioned for its nodes once its tables are built
-  /// anew from the node dates, as every change of the node values builds them (knot dates
-  /// given to the constructor serve only until then); nothing for any other scheme.
+  /// anew, as every change of the node values builds them (on the same knots); nothing for any
+  /// other scheme.
   Result<void> check_rebuilt_spline() const;
   /// Returns all stored fields (for documents and transforms).
   const NodeCurveFields& fields() const { return fields_; }
@@ -141,9 +141,9 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
       Nodes nodes, NodeCurveSetup setup, DiscountNodeType type = DiscountNodeType::DiscountFactors,
       numerical::Compounding compounding = numerical::Compounding::Continuous);
   /// Makes a curve of stored fields as they stand (no sorting, no first-node rule): node dates
-  /// that do not strictly ascend and discount factors that are not finite or not above zero are
-  /// the error; the interpolator's tables are built anew (a spline takes its knots from the node
-  /// dates).
+  /// that do not strictly ascend, spline knot dates that the constructor would refuse, and
+  /// discount factors that are not finite or not above zero are the error; the interpolator's
+  /// tables are built anew (a spline on its knot dates, else on the node dates).
   static Result<DiscountCurve> from_fields(NodeCurveFields fields);
 
   /// Sets the node values (the dates kept) or their real parts (each dual keeping its

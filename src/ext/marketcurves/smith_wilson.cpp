@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "autodiff/linalg.hpp"
@@ -39,7 +40,8 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
 }
 
 Result<SmithWilson> SmithWilson::trial(const std::vector<Date>& dates,
-                                       const std::vector<double>& rates, SmithWilsonSetup setup) {
+                                       const std::vector<double>& rates, SmithWilsonSetup setup,
+                                       StopCheck stop) {
   if (dates.size() != rates.size()) {
     return unexpected("dates and rates must have same length (" + std::to_string(dates.size()) +
                       " dates, " + std::to_string(rates.size()) + " rates)");
@@ -68,12 +70,15 @@ Result<SmithWilson> SmithWilson::trial(const std::vector<Date>& dates,
   autodiff::Matrix a(n, std::vector<double>(n));
   std::vector<double> b(n);
   for (std::size_t i = 0; i < n; ++i) {
+    if (stop()) return unexpected("stopped");
     const double t = maturities[i];
     for (std::size_t j = 0; j < n; ++j) a[i][j] = c.wilson(t, maturities[j]);
     const double p = std::exp(-rates[i] * t);
     b[i] = p - std::exp(-setup.ufr * t);
   }
-  c.fields_.zeta = autodiff::dsolve_f64(a, b);
+  std::optional<std::vector<double>> zeta = autodiff::dsolve_f64(a, b, stop);
+  if (!zeta) return unexpected("stopped");
+  c.fields_.zeta = std::move(*zeta);
   return out;
 }
 

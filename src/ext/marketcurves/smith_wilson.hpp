@@ -10,6 +10,7 @@
 #include "calendar/day_count.hpp"
 #include "core/date.hpp"
 #include "core/result.hpp"
+#include "core/stop_check.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::curves {
@@ -47,9 +48,11 @@ class SmithWilson final : public CurveQuery {
   static Result<SmithWilson> build(const std::vector<Date>& dates, const std::vector<double>& rates,
                                    SmithWilsonSetup setup);
   /// Fits as `build` does to a fit's trial rates, which are taken as they are (the fit judges a
-  /// trial by its prices); the rest is tested as `build` tests it.
+  /// trial by its prices); the rest is tested as `build` tests it. `stop`, when given, is asked
+  /// before each row of the Wilson system and each step of its solve; stopped, the error is
+  /// "stopped" and the caller that stopped it reports the stop.
   static Result<SmithWilson> trial(const std::vector<Date>& dates, const std::vector<double>& rates,
-                                   SmithWilsonSetup setup);
+                                   SmithWilsonSetup setup, StopCheck stop = {});
   /// Refuses an ultimate forward rate or an `alpha` that is not finite ("ufr must be finite,
   /// got NaN").
   static Result<void> check_setup(double ufr, double alpha);

@@ -40,12 +40,29 @@ Result<std::vector<Date>> moved_dates(const Nodes& nodes, int64_t days) {
   return out;
 }
 
+// What becomes of the knot dates a spline was given: kept by a transform that leaves the node
+// dates, moved with them by one that moves them, left to the new node dates by one that makes a
+// new node set (roll, whose count may differ).
+enum class Knots { Keep, Move, FromNodes };
+
 // A transform result keeps the scheme, convention and id; the modifier and calendar are reset.
 template <class Curve>
-Result<Curve> node_curve_result(const Curve& source, Nodes nodes) {
+Result<Curve> node_curve_result(const Curve& source, Nodes nodes, Knots knots = Knots::Keep,
+                                int64_t days = 0) {
   NodeCurveFields f;
   f.nodes = std::move(nodes);
   f.interpolator = source.interpolator();
+  if (Spline* spline = std::get_if<Spline>(&f.interpolator); spline && spline->knot_dates) {
+    if (knots == Knots::FromNodes) {
+      spline->knot_dates.reset();
+    } else if (knots == Knots::Move) {
+      for (Date& d : *spline->knot_dates) {
+        Result<Date> moved = moved_date(d, days);
+        if (!moved) return unexpected(moved.error());
+        d = *moved;
+      }
+    }
+  }
   f.convention = source.convention();
   f.modifier = calendar::Adjuster::ModifiedFollowing;
   f.calendar = std::nullopt;
@@ -60,7 +77,7 @@ Result<Curve> translate_node_curve(const Curve& curve, int64_t days) {
   Result<std::vector<Date>> dates = moved_dates(curve.nodes(), days);
   if (!dates) return unexpected(dates.error());
   Nodes nodes(std::move(*dates), real_values(curve.nodes()));
-  return node_curve_result(curve, std::move(nodes));
+  return node_curve_result(curve, std::move(nodes), Knots::Move, days);
 }
 
 // A composite of the same kind whose members are f of the old members, in order; the first
@@ -196,7 +213,7 @@ Result<DiscountCurve> roll_discount_curve(const DiscountCurve& curve, int64_t da
     dates.push_back(t);
     values.push_back(real(old.get_value_at_index(i)) / df_anchor);
   }
-  return node_curve_result(curve, Nodes(std::move(dates), std::move(values)));
+  return node_curve_result(curve, Nodes(std::move(dates), std::move(values)), Knots::FromNodes);
 }
 
 Result<LineCurve> roll_line_curve(const LineCurve& curve, int64_t days) {
@@ -219,7 +236,7 @@ Result<LineCurve> roll_line_curve(const LineCurve& curve, int64_t days) {
   values.push_back(anchor_value);
   Nodes nodes(std::move(dates), std::move(values));
   nodes.sort_keys();
-  return node_curve_result(curve, std::move(nodes));
+  return node_curve_result(curve, std::move(nodes), Knots::FromNodes);
 }
 
 NelsonSiegel shift_nelson_siegel(const NelsonSiegel& c, double bp) {

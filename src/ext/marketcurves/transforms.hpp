@@ -6,8 +6,10 @@
 // shift moves rates by `bp` basis points (bp / 10000 as a decimal); translate moves node dates
 // (or a base date) by `days` calendar days; roll re-anchors a node curve at its first node
 // date plus `days`. Node curve results have float nodes (real parts: derivatives are dropped),
-// the modifier ModifiedFollowing, no calendar and their scheme rebuilt for the new nodes; a
-// spline too ill-conditioned for the new nodes is the error (see `check_spline_conditioning`).
+// the modifier ModifiedFollowing, no calendar and their scheme rebuilt for the new nodes (a
+// spline on the knot dates it was given, moved by translate, except that roll, which makes a new
+// node set, lays them from the new node dates); a spline too ill-conditioned for the new nodes
+// is the error (see `check_spline_conditioning`).
 // A date that `days` moves out of the representable range is the error "days moves {date} by
 // {days} days, outside the dates 0001-01-01 to 9999-12-31"; any other date out of range (a
 // regenerated Smith-Wilson market date) is the internal error "date overflow".

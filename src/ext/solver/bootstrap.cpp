@@ -143,8 +143,10 @@ std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& 
       const Residuals r = residuals(instruments, curves);
       return OuterIterationFailed{r.max, r.node};
     }
-    if (stop()) return Interrupted{pass};
     for (std::size_t i = 0; i < instruments.size(); ++i) {
+      // Asked per node: a pass over thousands of nodes, each search rebuilding the curve's
+      // tables, runs for seconds.
+      if (stop()) return Interrupted{pass};
       const BootstrapInstrument& inst = instruments[i];
       auto objective = [&](double x) {
         set_node_value(curves, target, i + offset, x);

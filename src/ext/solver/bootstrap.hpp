@@ -61,7 +61,7 @@ struct OuterIterationFailed {
   bool operator==(const OuterIterationFailed&) const = default;
 };
 
-/// The stop check ended the bootstrap before pass `pass` (counted from 0).
+/// The stop check ended the bootstrap in pass `pass` (counted from 0), before one of its nodes.
 struct Interrupted {
   std::size_t pass = 0;
   bool operator==(const Interrupted&) const = default;
@@ -90,9 +90,9 @@ using BootstrapError = std::variant<CountMismatch, NodeFailed, OuterIterationFai
 std::string message(const BootstrapError& error);
 
 /// Calibrates curve `target` of `curves` in place (its nodes end as plain floats); nothing, or
-/// why it failed. `stop` is asked before each pass. An instrument's curve position outside
-/// `curves` is refused after the count is checked; a target position outside it is the internal
-/// error.
+/// why it failed. `stop` is asked before each node of each pass. An instrument's curve position
+/// outside `curves` is refused after the count is checked; a target position outside it is the
+/// internal error.
 [[nodiscard]] std::optional<BootstrapError> bootstrap(
     const std::vector<BootstrapInstrument>& instruments, std::vector<CurveRef>& curves,
     std::size_t target, const BootstrapSettings& settings, StopCheck stop = {});

@@ -108,9 +108,12 @@ class Opaque final : public curves::CurveQuery {
 // Figures on log-linear curves (walked through their log-linear views) against the same
 // figures on the curves hidden behind Opaque (every factor asked of the curve): they agree to
 // 1e-12 of their scale, and `worst` is the largest gap seen in those units.
+// A swap whose periods have all ended by the discount curve's first date has no annuity: its
+// par spread is NaN on both.
 struct Agreement {
   double worst = 0.0;
   void add(double fast, double literal, double scale) {
+    if (std::isnan(fast) && std::isnan(literal)) return;
     EXPECT_LE(std::abs(fast - literal), 1e-12 * scale) << fast << " vs " << literal;
     if (scale > 0.0) worst = std::max(worst, std::abs(fast - literal) / scale);
   }
@@ -123,13 +126,18 @@ void expect_same_bits(const CreditDefaultSwap& cds, const curves::CurveQuery& di
   const PreparedCds prepared(cds);
   EXPECT_EQ(prepared.swap(), cds);
   const PricingCurves curves{disc, credit};
-  EXPECT_EQ(f64(instruments::npv(Instrument(cds), curves)),
-            f64(npv(prepared.swap(), prepared.plan(), disc, credit)));
-  EXPECT_EQ(f64(instruments::rate(Instrument(cds), curves)),
-            f64(rate(prepared.swap(), prepared.plan(), disc, credit)));
+  // The same number, NaN (the par spread of a swap that has ended) included.
+  const auto same = [](double a, double b) {
+    if (std::isnan(a) && std::isnan(b)) return;
+    EXPECT_EQ(a, b);
+  };
+  same(f64(instruments::npv(Instrument(cds), curves)),
+       f64(npv(prepared.swap(), prepared.plan(), disc, credit)));
+  same(f64(instruments::rate(Instrument(cds), curves)),
+       f64(rate(prepared.swap(), prepared.plan(), disc, credit)));
   for (Figure figure : {spread, upfront, to_upfront_spread, analytic_rec_risk})
-    EXPECT_EQ(f64(figure(cds, CdsPlan(cds), disc, credit)),
-              f64(figure(prepared.swap(), prepared.plan(), disc, credit)));
+    same(f64(figure(cds, CdsPlan(cds), disc, credit)),
+         f64(figure(prepared.swap(), prepared.plan(), disc, credit)));
 }
 
 void expect_agreement(const CreditDefaultSwap& cds, const curves::CurveQuery& disc,
@@ -137,9 +145,9 @@ void expect_agreement(const CreditDefaultSwap& cds, const curves::CurveQuery& di
   const Opaque od(disc), oc(credit);
   // The scale of the value is that of its legs, of which it is the difference.
   const double risk = f64_of<analytic_rec_risk>(cds, od, oc);
-  const double protection = std::abs(risk * (1.0 - cds.protection_leg.recovery_rate));
   const double value = f64_of<npv>(cds, od, oc);
-  const double legs = std::abs(value) + 2.0 * protection;
+  const double legs =
+      std::abs(value) + 2.0 * std::abs(risk * (1.0 - cds.protection_leg.recovery_rate));
   a.add(f64_of<npv>(cds, disc, credit), value, legs);
   a.add(f64_of<upfront>(cds, disc, credit), f64_of<upfront>(cds, od, oc),
         legs / std::abs(cds.notional) * 100.0);
@@ -151,15 +159,14 @@ void expect_agreement(const CreditDefaultSwap& cds, const curves::CurveQuery& di
   a.add(f64_of<to_upfront_spread>(cds, disc, credit), upfront_spread,
         std::abs(upfront_spread) + 2.0 * legs * 1e4);
   a.add(f64_of<analytic_rec_risk>(cds, disc, credit), risk, std::abs(risk));
-  // The premium sum is, to rounding, that of the premium periods' own values; the protection sum
-  // that of the protection periods'.
-  double premium = 0.0, periods_protection = 0.0;
-  for (const auto& p : cds.premium_leg.periods)
-    premium += f64(cashflows::npv(p, od, oc, cds.premium_leg.fixed_rate));
-  for (const auto& p : cds.protection_leg.periods)
-    periods_protection += f64(cashflows::npv(p, od, oc, cds.protection_leg.recovery_rate));
-  a.add(premium - periods_protection, value, legs);
-  a.add(-periods_protection / (1.0 - cds.protection_leg.recovery_rate), risk, std::abs(risk));
+  // The premium sum is, to rounding, that of the premium rows' values, each period's own (or,
+  // for a period that ended or runs on the discount curve's first date, its part from then on);
+  // the protection sum that of the protection rows', which show it with the swap's sign.
+  double premium = 0.0, protection = 0.0;
+  for (const auto& row : credit::cashflows(cds, od, oc))
+    (row.period_type == "CreditPremium" ? premium : protection) += f64(*row.npv);
+  a.add(premium + protection, value, legs);
+  a.add(protection / (1.0 - cds.protection_leg.recovery_rate), risk, std::abs(risk));
   expect_same_bits(cds, disc, credit);
   expect_same_bits(cds, od, oc);
 }

@@ -34,7 +34,7 @@ std::vector<BondInstrument> one_bond_per_kind() {
   bonds.push_back(value_or_internal(build_bond({e, t, Frequency::SemiAnnual, 2, 5, 1000.0, cal,
                                                 "usd", dc, DayCountConvention::ActActISDA, adj},
                                                FixedRateBondTerms{0.0425})));
-  bonds.push_back(BondInstrument{BillData{t, 99.0}, e, t, 1, 0, cal, "USD", dc, dc, 100.0,
+  bonds.push_back(BondInstrument{BillData{t, 100.0}, e, t, 1, 0, cal, "USD", dc, dc, 100.0,
                                  Adjuster::Following, ymd(2025, 6, 1)});
   BondInstrument frn = value_or_internal(
       build_bond({e, t, Frequency::Quarterly, 1, 0, 100.0, cal, "EUR", dc, dc, adj},
@@ -127,7 +127,7 @@ TEST(BondDocument, OptionalFieldsAndTheArrayForm) {
   EXPECT_EQ(outcome<SubPeriodCouponPeriod>(R"({"start":"2025-01-15","end":"2025-04-15",)"
                                            R"("payment":"2025-04-15","sub_periods":[]})"),
             "ok");
-  // Dates out of order and a dcf that disagrees with them read unchanged.
+  // A period alone reads its dates and dcf unchanged; the bond that holds it checks them.
   const auto odd = from_json<BondCouponPeriod>(R"(["2025-04-15","2025-01-15","2024-01-01",9.5])");
   EXPECT_EQ(odd->dcf, 9.5);
   EXPECT_EQ(odd->payment, ymd(2024, 1, 1));
@@ -135,7 +135,7 @@ TEST(BondDocument, OptionalFieldsAndTheArrayForm) {
   const BondInstrument bill = one_bond_per_kind()[1];
   EXPECT_EQ(
       *from_json<BondInstrument>(
-          R"([{"Bill":{"face_value":99.0,"maturity":"2027-01-15"}},"2025-01-15","2027-01-15",)"
+          R"([{"Bill":{"face_value":100.0,"maturity":"2027-01-15"}},"2025-01-15","2027-01-15",)"
           R"(1,0,{"holidays":["2025-12-25"],"weekmask":96},"USD","Act365F","Act365F",100.0,)"
           R"("Following","2025-06-01"])"),
       bill);
@@ -173,6 +173,12 @@ TEST(BondDocument, Messages) {
       {R"([{"Bill":{"maturity":"2027-01-15","face_value":100.0}},"2025-01-15","2027-01-15",1,0,)"
        R"({"holidays":[],"weekmask":96},"USD","Act365F","Act365F",100.0,"Following"])",
        "invalid length 11, expected struct BondInstrument with 12 elements at line 1 column 159"},
+      // The bill's copies of the bond's face value and maturity.
+      {R"({"variant":{"Bill":{"maturity":"2027-01-15","face_value":99.0}})" + bond_tail,
+       "the bill's face_value is 99 but the bond's face_value is 100 at line 1 column 331"},
+      {R"({"variant":{"Bill":{"maturity":"2027-01-16","face_value":100.0}})" + bond_tail,
+       "the bill's maturity is 2027-01-16 but the bond's termination is 2027-01-15 at line 1 "
+       "column 332"},
   };
   expect_messages<BondInstrument>(cases);
   EXPECT_EQ(outcome<BondCouponPeriod>(R"(["2025-01-15","2025-04-15","2025-04-15"])"),

@@ -112,24 +112,25 @@ TEST(CallableBondDocument, RoundTripsWithAndWithoutPuts) {
   }
 }
 
-TEST(CallableBondDocument, ReadsWhatTheConstructorRefusesAndMessages) {
+TEST(CallableBondDocument, ReadsSchedulesAsTheyStandAndMessages) {
   const std::string bond = to_json(callable({}).bond);
-  // Without the put key, with an empty call schedule, with calls out of order and an integer
-  // price: read as they stand.
+  // Without the put key, with calls out of order and an integer price: read as they stand.
   const auto read = from_json<CallableBondInstrument>(
       R"({"bond":)" + bond + R"(,"call_schedule":[["2029-01-02",100],["2027-01-02",101.0]]})");
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_EQ(read->call_schedule.front(), std::make_pair(d(2029, 1, 2), 100.0));
   EXPECT_FALSE(read->put_schedule.has_value());
   EXPECT_NE(to_json(*read).find(R"([["2029-01-02",100.0],)"), std::string::npos);
-  EXPECT_EQ(outcome<CallableBondInstrument>(R"({"bond":)" + bond +
-                                            R"(,"call_schedule":[],"put_schedule":null})"),
-            "ok");
   const std::size_t n = bond.size();
   auto col = [&](std::size_t c) { return " at line 1 column " + std::to_string(c); };
   struct Case {
     std::string text, message;
   } cases[] = {
+      // No call and no put entry: refused, as the constructor refuses it.
+      {R"({"bond":)" + bond + R"(,"call_schedule":[],"put_schedule":null})",
+       "CallableBondInstrument requires at least one call or put entry" + col(n + 48)},
+      {R"({"bond":)" + bond + R"(,"call_schedule":[],"put_schedule":[]})",
+       "CallableBondInstrument requires at least one call or put entry" + col(n + 46)},
       {R"({"call_schedule":[]})", "missing field `bond`" + col(20)},
       {"[" + bond + ",[]]",
        "invalid length 2, expected struct CallableBondInstrument with 3 elements" + col(n + 5)},
@@ -166,18 +167,14 @@ TEST(AssetSwapDocument, RoundTripsBothTypesAndReadsAbsentOptionsAsNull) {
   EXPECT_EQ(
       from_json<AssetSwapInstrument>(R"({"bond":)" + b + R"(,"asw_type":{"Par":null}})")->asw_type,
       AssetSwapType::Par);
-  // A MarketValue swap read without its dirty price cannot be priced: a clear error.
-  const auto no_price = from_json<AssetSwapInstrument>(
-      R"({"bond":)" + b + R"(,"asw_type":"MarketValue","dirty_price":null,"fixed_spread":0.01})");
-  ASSERT_TRUE(no_price.has_value()) << no_price.error();
-  const auto curve = curves::DiscountCurve::from_fields(
-                         curves::NodeCurveFields{curves::Nodes({d(2025, 1, 2), d(2031, 1, 2)},
-                                                               std::vector<double>{1.0, 0.8})})
-                         .value();
-  korb::test::expect_internal_error([&] { (void)instruments::credit::npv(*no_price, curve); },
-                                    "dirty_price is required for MarketValue (non-par) asset swap");
+  // A MarketValue swap without its dirty price is refused, as the constructor refuses it.
+  EXPECT_EQ(outcome<AssetSwapInstrument>(
+                R"({"bond":)" + b +
+                R"(,"asw_type":"MarketValue","dirty_price":null,"fixed_spread":0.01})"),
+            "dirty_price is required for non_par (market_value) asset swap at line 1 column " +
+                std::to_string(b.size() + 73));
   // A non-finite price is written as null and reads back as absent.
-  AssetSwapInstrument nan_price = mv;
+  AssetSwapInstrument nan_price = par;
   nan_price.dirty_price = std::numeric_limits<double>::infinity();
   EXPECT_FALSE(from_json<AssetSwapInstrument>(to_json(nan_price))->dirty_price.has_value());
 }
@@ -189,7 +186,9 @@ TEST(AssetSwapDocument, Messages) {
   struct Case {
     std::string text, message;
   } cases[] = {
-      {"[" + b + R"(,"MarketValue",null,null])", "ok"},
+      {"[" + b + R"(,"MarketValue",101.5,null])", "ok"},
+      {"[" + b + R"(,"MarketValue",null,null])",
+       "dirty_price is required for non_par (market_value) asset swap" + col(n + 26)},
       {"[" + b + R"(,"market_value",null,null])",
        "unknown variant `market_value`, expected `Par` or `MarketValue`" + col(n + 16)},
       {"[" + b + R"(,"par",null,null])",

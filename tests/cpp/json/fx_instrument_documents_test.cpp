@@ -102,17 +102,29 @@ TEST(CrossCurrencySwapDocument, RoundTripsBothFormsAndDefaults) {
 }
 
 TEST(CrossCurrencySwapDocument, Messages) {
-  const std::string leg = to_json(xcs(std::nullopt).leg1);
-  const std::string fields = R"("EUR","USD",true,1.0,2.0,1.1)";
+  // Legs on +1000000 and -1100000, as the swap's own notionals are written.
+  const CrossCurrencySwap s = xcs(std::nullopt);
+  const std::string leg = to_json(s.leg1);
+  const std::string leg2 = to_json(s.leg2);
+  const std::string fields = R"("EUR","USD",true,1000000.0,1100000.0,1.1)";
   const auto array = [&](const std::string& tail) {
-    return "[" + leg + "," + leg + "," + fields + tail + "]";
+    return "[" + leg + "," + leg2 + "," + fields + tail + "]";
   };
-  const auto object = [&](const std::string& leg1, const std::string& tail) {
-    return R"({"leg1":)" + leg1 + R"(,"leg2":)" + leg +
+  const auto object = [&](const std::string& leg1, const std::string& tail,
+                          const std::string& notionals = R"(1000000.0,"leg2_notional":1100000.0)") {
+    return R"({"leg1":)" + leg1 + R"(,"leg2":)" + leg2 +
            R"(,"leg1_currency":"EUR","leg2_currency":"USD","notional_exchange":true,)"
-           R"("leg1_notional":1.0,"leg2_notional":2.0,"initial_fx_rate":1.1)" +
-           tail + "}";
+           R"("leg1_notional":)" +
+           notionals + R"(,"initial_fx_rate":1.1)" + tail + "}";
   };
+  // The legs' periods are copies of the notionals: one that differs is refused.
+  const std::string differs = outcome<CrossCurrencySwap>(
+      object(leg, R"(,"fx_fixings":[])", R"(1000000.0,"leg2_notional":2.0)"));
+  EXPECT_EQ(differs.rfind("leg2.periods[0].notional is -1100000 but -leg2_notional is -2 at line 1 "
+                          "column ",
+                          0),
+            0u)
+      << differs;
   // Ten elements read with the last three absent; nine fail.
   const auto ten = from_json<CrossCurrencySwap>(array(",null,[]"));
   ASSERT_TRUE(ten.has_value()) << ten.error();

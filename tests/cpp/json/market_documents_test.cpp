@@ -173,9 +173,14 @@ TEST(FXPairDocument, ReadsCodesAsWritten) {
   const auto pair = fx::FXPair::from_codes("EUR", "usd");
   EXPECT_EQ(to_json(pair), R"({"lhs":"eur","rhs":"usd"})");
   EXPECT_EQ(read_ok<fx::FXPair>(to_json(pair)), pair);
-  const auto odd = read_ok<fx::FXPair>(R"({"lhs":"EUR","rhs":"EUR"})");
+  // Codes are kept as written; codes the constructor refuses are refused.
+  const auto odd = read_ok<fx::FXPair>(R"({"lhs":"EUR","rhs":"Usd"})");
   EXPECT_EQ(odd.lhs(), "EUR");
-  EXPECT_EQ(odd.rhs(), "EUR");
+  EXPECT_EQ(odd.rhs(), "Usd");
+  EXPECT_EQ(outcome<fx::FXPair>(R"({"lhs":"EUR","rhs":"eur"})"),
+            "FXPair must have two distinct currencies, got 'eur' at line 1 column 25");
+  EXPECT_EQ(outcome<fx::FXPair>(R"({"lhs":"euro","rhs":"usd"})"),
+            "Currency code must be 3 characters, got 'euro' at line 1 column 26");
   EXPECT_EQ(outcome<fx::FXPair>(R"({"lhs":"eur"})"), "missing field `rhs` at line 1 column 13");
   EXPECT_EQ(outcome<fx::FXPair>(R"(["eur"])"),
             "invalid length 1, expected struct FXPair with 2 elements at line 1 column 7");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "curve_test_support.hpp"
 
@@ -306,6 +307,56 @@ TEST(FittedBondCurve, JacobianAndStep) {
   ASSERT_EQ(step.size(), 1u);
   EXPECT_DOUBLE_EQ(step[0], -0.5);
   EXPECT_EQ(fitted::extract_f64(Number(Dual::variable("x", 1.5))), 1.5);
+}
+
+// Smith-Wilson bonds maturing every quarter from 2025: one parameter, one row of the Wilson
+// system and one price per bond.
+Bonds quarterly(int n) {
+  Bonds out;
+  for (int k = 0; k < n; ++k) out.push_back(fixed(ymd(2025 + k / 4, 1 + 3 * (k % 4), 15), 0.03));
+  return out;
+}
+
+// A fit of n bonds asks its stop check within every part whose work grows with n: each row and
+// elimination step of a Smith-Wilson system, each bond priced, each parameter of a Jacobian,
+// each row added to the step's system. Counting the checks bounds the work between two of them,
+// whatever the machine's speed.
+TEST(FittedBondCurve, AStopIsAskedWithinEveryPartThatGrowsWithTheBonds) {
+  const int n = 24;
+  const Bonds bonds = quarterly(n);
+  const V market(n, 100.0);
+  const FittedModel sw = fitted::SmithWilsonModel{0.042, 0.1};
+  const auto checks = [&](std::optional<std::size_t> max_iter) {
+    int calls = 0;
+    auto never = [&] { return ++calls < 0; };
+    const FitTerms terms{kSettle, sw, kDc, kSettle, {}, {}, max_iter, 0.0, "fit"};
+    EXPECT_TRUE(FittedBondCurve::fit(bonds, market, terms, StopCheck(never)).has_value());
+    return calls;
+  };
+  // No iteration: the final curve's n rows and n - 1 elimination steps, then n prices.
+  EXPECT_GE(checks(0), 3 * n - 1);
+  // One iteration adds its objective (a curve and n prices) and a Jacobian of 2n curves and
+  // prices, each asking as the final one does, and the step's n rows and n - 1 steps.
+  EXPECT_GE(checks(1), (3 * n - 1) * (2 * n + 2) + 2 * n - 1);
+}
+
+TEST(FittedBondCurve, AStoppedFitReturnsAtOnceAndAsksNoMore) {
+  const int n = 12;
+  const Bonds bonds = quarterly(n);
+  const V market(n, 100.0);
+  const FittedModel models[] = {fitted::NelsonSiegelModel{}, fitted::SmithWilsonModel{0.042, 0.1}};
+  for (const FittedModel& model : models) {
+    for (int at : {1, 2, n, 2 * n + 1, 5 * n}) {
+      int calls = 0;
+      auto stop_at = [&] { return ++calls == at; };
+      const FitTerms terms{kSettle, model, kDc, kSettle, {}, {}, 3, 0.0, "fit"};
+      const Result<FittedBondCurve> c =
+          FittedBondCurve::fit(bonds, market, terms, StopCheck(stop_at));
+      ASSERT_TRUE(c.has_value());
+      EXPECT_FALSE(c->converged());
+      EXPECT_EQ(calls, at);
+    }
+  }
 }
 
 }  // namespace

@@ -316,13 +316,13 @@ TEST(Rebuild, TablesFollowTheNodesThroughTheCurve) {
   setup.knots = std::vector<Date>{day(0), day(5), day(10), day(35), day(40)};
   DiscountCurve curve = DiscountCurve::build(nodes_at(at, before), setup).value();
   // Both splines share the cubic through the last four nodes; they differ before day 10. New
-  // values rebuild the spline on knots from the node dates.
+  // values rebuild the spline on the knots it was given, not on knots from the node dates.
   const double with_knots = df(curve, 3);
   curve.set_values(before);
   setup.knots.reset();
   const DiscountCurve fresh = DiscountCurve::build(nodes_at(at, before), setup).value();
-  EXPECT_NE(df(curve, 3), with_knots);
-  EXPECT_EQ(df(curve, 3), df(fresh, 3));
+  EXPECT_EQ(df(curve, 3), with_knots);
+  EXPECT_NE(df(curve, 3), df(fresh, 3));
 
   // Between the nodes a curve given new values answers as one built on them, for floats and
   // duals alike, and a copy with new values leaves its source alone.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <variant>
 
 #include "marketcurves/curve_test_support.hpp"
 
@@ -77,17 +78,27 @@ TEST(Bootstrap, CalibratesFreeNodesAndKeepsTheFirst) {
   EXPECT_LT(std::get<OuterIterationFailed>(*error).max_residual, 1e-13);
 }
 
-TEST(Bootstrap, AStopCheckEndsThePassesBeforeTheNext) {
-  std::vector<CurveRef> curves = discount_curves();
-  // Two quotes of one deposit: each pass meets one and misses the other.
+TEST(Bootstrap, AStopCheckIsAskedBeforeEachNodeAndEndsThePassThere) {
+  // Two quotes of one deposit: each pass meets one and misses the other, so the passes run out.
   const std::vector<BootstrapInstrument> conflicting = {deposit(ymd(2025, 10, 2), 0.030),
                                                         deposit(ymd(2025, 10, 2), 0.031)};
+  const BootstrapSettings three_passes{1e-13, 3, 100, 0.5, 1.2};
   int calls = 0;
-  auto third = [&] { return ++calls == 3; };
-  const BootstrapSettings settings{1e-13, 1000, 100, 0.5, 1.2};
-  EXPECT_EQ(bootstrap(conflicting, curves, 0, settings, StopCheck(third)),
-            BootstrapError(Interrupted{2}));
-  EXPECT_EQ(calls, 3);
+  auto never = [&] { return ++calls < 0; };
+  std::vector<CurveRef> curves = discount_curves();
+  EXPECT_TRUE(std::holds_alternative<OuterIterationFailed>(
+      *bootstrap(conflicting, curves, 0, three_passes, StopCheck(never))));
+  // Once per node of each pass: a long pass waits no more than one node's search for a stop.
+  EXPECT_EQ(calls, 6);
+  // Stopped at a node, the bootstrap asks no more and names the passes it finished.
+  for (int at = 1; at <= 6; ++at) {
+    calls = 0;
+    auto stop_at = [&] { return ++calls == at; };
+    curves = discount_curves();
+    EXPECT_EQ(bootstrap(conflicting, curves, 0, three_passes, StopCheck(stop_at)),
+              BootstrapError(Interrupted{static_cast<std::size_t>((at - 1) / 2)}));
+    EXPECT_EQ(calls, at);
+  }
 }
 
 TEST(Bootstrap, SetNodeValueChecksPositionsAndRebuildsForwardIntegrals) {

@@ -37,10 +37,16 @@ std::optional<Number> discount_to_evaluation(const AssetSwapInstrument& asw,
 
 }  // namespace
 
-Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& t) {
-  if (t.asw_type == AssetSwapType::MarketValue && !t.dirty_price)
+Result<void> check_asset_swap(const AssetSwapInstrument& asw) {
+  if (asw.asw_type == AssetSwapType::MarketValue && !asw.dirty_price)
     return unexpected("dirty_price is required for non_par (market_value) asset swap");
-  return AssetSwapInstrument{std::move(bond), t.asw_type, t.dirty_price, t.fixed_spread};
+  return {};
+}
+
+Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& t) {
+  AssetSwapInstrument asw{std::move(bond), t.asw_type, t.dirty_price, t.fixed_spread};
+  if (auto checked = check_asset_swap(asw); !checked) return unexpected(checked.error());
+  return asw;
 }
 
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve) {

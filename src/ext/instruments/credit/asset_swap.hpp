@@ -41,8 +41,11 @@ struct AssetSwapTerms {
   std::optional<double> fixed_spread;  ///< Decimal per year.
 };
 
-/// Builds an asset swap on its own copy of `bond`; a MarketValue swap without a dirty price is
-/// the error.
+/// Refuses a MarketValue swap without a dirty price: "dirty_price is required for non_par
+/// (market_value) asset swap".
+Result<void> check_asset_swap(const AssetSwapInstrument& asw);
+
+/// Builds an asset swap on its own copy of `bond`; refused as `check_asset_swap` refuses it.
 Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& terms);
 
 /// Returns the bond's annuity per unit of face value and of rate, over the periods paid after

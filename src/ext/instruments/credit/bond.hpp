@@ -316,6 +316,26 @@ struct CappedFlooredTerms {
 /// amounts must be finite: item {index} is {amount}".
 Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule);
 
+/// Refuses a capped/floored note without a cap and without a floor ("CappedFloored requires at
+/// least one of cap_rate or floor_rate") or with a volatility below 0 (`models::check_vol`); a
+/// volatility of 0 values the options at their intrinsic value.
+Result<void> check_cap_floor_terms(const std::optional<double>& cap_rate,
+                                   const std::optional<double>& floor_rate, double vol);
+
+/// Refuses a stored bond (as a document holds it) that construction would refuse or could not
+/// have made: the kind checks of `build_bond` (no cap or floor, a negative volatility, a bill or
+/// zero-coupon bond that ends before it starts, repayments past the face value) and
+/// `check_date_lags`; a period that ends before it starts; a period year fraction that the
+/// convention cannot give ("convention: " and the day-count message) or that differs from the
+/// one it gives for the period's dates ("periods[{i}].dcf is {value} but the convention gives
+/// {value} from {start} to {end}", sub-periods named "periods[{i}].sub_periods[{j}]"), since some
+/// kinds read the stored copy and others work it out anew; a copy that differs from what
+/// construction gives it ("{copy} is {value} but {what it copies} is {value}"): a PIK or
+/// amortizing period's `coupon_rate`, a PIK period's `pik_fraction`, the notionals and final
+/// amount of both (worked out from the face value, the coupons capitalised or the repayments), a
+/// bill's maturity and face value.
+Result<void> check_stored_bond(const BondInstrument& bond);
+
 /// Builds a bond of one kind from the common terms and the kind's own. A bad kind term is the
 /// error; a schedule that cannot be generated is the internal error.
 Result<BondInstrument> build_bond(const BondTerms& terms, const FixedRateBondTerms& kind);

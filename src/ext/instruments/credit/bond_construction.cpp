@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/format.hpp"
 #include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
+#include "core/overloaded.hpp"
 #include "instruments/credit/bond.hpp"
 
 namespace korb::instruments::credit {
@@ -281,11 +283,18 @@ Result<BondInstrument> build_bond(const BondTerms& t, const SubPeriodFRNTerms& k
   return common(std::move(data), t);
 }
 
-Result<BondInstrument> build_bond(const BondTerms& t, const CappedFlooredTerms& kind) {
-  if (!kind.cap_rate && !kind.floor_rate) {
+Result<void> check_cap_floor_terms(const std::optional<double>& cap_rate,
+                                   const std::optional<double>& floor_rate, double vol) {
+  if (!cap_rate && !floor_rate) {
     return unexpected("CappedFloored requires at least one of cap_rate or floor_rate");
   }
-  if (Result<void> vol = models::check_vol(kind.vol); !vol) return unexpected(vol.error());
+  // A negative volatility would price the options below their intrinsic value; zero gives it.
+  return models::check_vol(vol);
+}
+
+Result<BondInstrument> build_bond(const BondTerms& t, const CappedFlooredTerms& kind) {
+  if (auto checked = check_cap_floor_terms(kind.cap_rate, kind.floor_rate, kind.vol); !checked)
+    return unexpected(checked.error());
   Result<std::vector<Date>> listed = bond_dates(t);
   if (!listed) return Error{listed.error()};
   const std::vector<Date>& dates = *listed;
@@ -310,6 +319,146 @@ Result<BondInstrument> build_bond(const BondTerms& t, const CappedFlooredTerms& 
   });
   if (failed) return *failed;
   return common(std::move(data), t);
+}
+
+namespace {
+
+// The same number in every bit, so that a copy that agrees gives every figure the same bits.
+bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+Result<void> check_copy(const std::string& copy, double copy_value, std::string_view field,
+                        double value) {
+  if (same(copy_value, value)) return {};
+  return unexpected(copy + " is " + format_plain(copy_value) + " but " + std::string(field) +
+                    " is " + format_plain(value));
+}
+
+// A period's dates in order (a schedule's periods never end before they start).
+Result<void> check_period_dates(const std::string& at, Date start, Date end) {
+  return check_date_order(start, end, at + "start", at + "end");
+}
+
+// The dates and year fraction of a period as construction works them out: the day-count failure
+// is the error construction gives, a stored fraction other than the one worked out the copy's
+// error.
+Result<void> check_dcf(const std::string& at, DayCountConvention convention, Date start, Date end,
+                       double dcf) {
+  if (auto ordered = check_period_dates(at, start, end); !ordered) return ordered;
+  const Result<double> f = calendar::dcf(convention, start, end, calendar::DcfOptions{});
+  if (!f) return unexpected("convention: " + f.error());
+  const double worked_out = cashflows::year_fraction(convention, start, end);
+  if (same(dcf, worked_out)) return {};
+  return unexpected(at + "dcf is " + format_plain(dcf) + " but the convention gives " +
+                    format_plain(worked_out) + " from " + start.to_string() + " to " +
+                    end.to_string());
+}
+
+Result<void> check_sub_period_dcfs(const std::string& at, DayCountConvention convention,
+                                   const std::vector<SubPeriod>& subs) {
+  for (std::size_t j = 0; j < subs.size(); ++j) {
+    const std::string sub = at + "sub_periods[" + std::to_string(j) + "].";
+    if (auto r = check_dcf(sub, convention, subs[j].start, subs[j].end, subs[j].dcf); !r) return r;
+  }
+  return {};
+}
+
+// The kind's own checks and copies, period by period.
+Result<void> check_kind(const BondInstrument& bond) {
+  const DayCountConvention convention = bond.convention;
+  const auto at = [](std::size_t i) { return "periods[" + std::to_string(i) + "]."; };
+  return std::visit(
+      Overloaded{
+          [&](const BillData& d) -> Result<void> {
+            if (auto r =
+                    check_date_order(bond.effective, bond.termination, "effective", "termination");
+                !r)
+              return r;
+            // The bill's copies of the bond's maturity and face value.
+            if (d.maturity != bond.termination) {
+              return unexpected("the bill's maturity is " + d.maturity.to_string() +
+                                " but the bond's termination is " + bond.termination.to_string());
+            }
+            return check_copy("the bill's face_value", d.face_value, "the bond's face_value",
+                              bond.face_value);
+          },
+          [&](const ZeroCouponBondData&) -> Result<void> {
+            return check_date_order(bond.effective, bond.termination, "effective", "termination");
+          },
+          [&](const SubPeriodFRNData& d) -> Result<void> {
+            for (std::size_t i = 0; i < d.periods.size(); ++i) {
+              const SubPeriodCouponPeriod& p = d.periods[i];
+              if (auto r = check_period_dates(at(i), p.start, p.end); !r) return r;
+              if (auto r = check_sub_period_dcfs(at(i), convention, p.sub_periods); !r) return r;
+            }
+            return {};
+          },
+          [&](const CappedFlooredData& d) -> Result<void> {
+            if (auto r = check_cap_floor_terms(d.cap_rate, d.floor_rate, d.vol); !r) return r;
+            for (std::size_t i = 0; i < d.periods.size(); ++i) {
+              const CappedFlooredCouponPeriod& p = d.periods[i];
+              if (auto r = check_dcf(at(i), convention, p.start, p.end, p.dcf); !r) return r;
+              if (!p.sub_periods) continue;
+              if (auto r = check_sub_period_dcfs(at(i), convention, *p.sub_periods); !r) return r;
+            }
+            return {};
+          },
+          [&](const PIKBondData& d) -> Result<void> {
+            // Each period's notional is the face value with the coupons capitalised before it,
+            // worked out as construction works it out.
+            double notional = bond.face_value;
+            std::string grown = "face_value";
+            for (std::size_t i = 0; i < d.periods.size(); ++i) {
+              const PIKCouponPeriod& p = d.periods[i];
+              if (auto r = check_dcf(at(i), convention, p.start, p.end, p.dcf); !r) return r;
+              if (auto r = check_copy(at(i) + "coupon_rate", p.coupon_rate, "coupon", d.coupon); !r)
+                return r;
+              if (auto r = check_copy(at(i) + "pik_fraction", p.pik_fraction, "pik_fraction",
+                                      d.pik_fraction);
+                  !r)
+                return r;
+              if (auto r = check_copy(at(i) + "notional", p.notional, grown, notional); !r)
+                return r;
+              notional = ((d.coupon * notional) * p.dcf) * d.pik_fraction + notional;
+              grown = "face_value with the coupons capitalised to it";
+            }
+            return check_copy("final_notional", d.final_notional, grown, notional);
+          },
+          [&](const AmortizingBondData& d) -> Result<void> {
+            // Each period's notional is the face value less the repayments before it, worked out
+            // as construction works it out, and none may pass the face value.
+            double outstanding = bond.face_value;
+            std::string left = "face_value";
+            for (std::size_t i = 0; i < d.periods.size(); ++i) {
+              const AmortizingCouponPeriod& p = d.periods[i];
+              if (auto r = check_dcf(at(i), convention, p.start, p.end, p.dcf); !r) return r;
+              if (auto r = check_copy(at(i) + "coupon_rate", p.coupon_rate, "coupon", d.coupon); !r)
+                return r;
+              if (auto r = check_copy(at(i) + "notional", p.notional, left, outstanding); !r)
+                return r;
+              outstanding -= p.principal_repayment;
+              if (auto r = check_outstanding(outstanding, bond.face_value, p.end); !r) return r;
+              left = "face_value less the principal repayments before it";
+            }
+            return check_copy("final_redemption", d.final_redemption,
+                              "face_value less every principal repayment", outstanding);
+          },
+          [&](const auto& d) -> Result<void> {
+            // Fixed-rate, floating-rate and step-up periods: their dates and year fraction.
+            for (std::size_t i = 0; i < d.periods.size(); ++i) {
+              const auto& p = d.periods[i];
+              if (auto r = check_dcf(at(i), convention, p.start, p.end, p.dcf); !r) return r;
+            }
+            return {};
+          },
+      },
+      bond.variant);
+}
+
+}  // namespace
+
+Result<void> check_stored_bond(const BondInstrument& bond) {
+  if (auto r = check_kind(bond); !r) return r;
+  return check_date_lags(bond);
 }
 
 }  // namespace korb::instruments::credit

@@ -36,9 +36,9 @@ void add_schedule(const BondInstrument& bond, const ExerciseSchedule& schedule,
 
 }  // namespace
 
-Result<CallableBondInstrument> build_callable_bond(BondInstrument bond, ExerciseSchedule calls,
-                                                   std::optional<ExerciseSchedule> puts,
-                                                   CallableBondMessage message) {
+Result<void> check_exercise_entries(const ExerciseSchedule& calls,
+                                    const std::optional<ExerciseSchedule>& puts,
+                                    CallableBondMessage message) {
   if (calls.empty() && (!puts || puts->empty())) {
     return unexpected(message == CallableBondMessage::Arguments
                           ? "call_schedule or put_schedule must not be empty"
@@ -55,6 +55,14 @@ Result<CallableBondInstrument> build_callable_bond(BondInstrument bond, Exercise
         return unexpected(checked.error());
     }
   }
+  return {};
+}
+
+Result<CallableBondInstrument> build_callable_bond(BondInstrument bond, ExerciseSchedule calls,
+                                                   std::optional<ExerciseSchedule> puts,
+                                                   CallableBondMessage message) {
+  if (auto checked = check_exercise_entries(calls, puts, message); !checked)
+    return unexpected(checked.error());
   std::stable_sort(calls.begin(), calls.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
   return CallableBondInstrument{std::move(bond), std::move(calls), std::move(puts)};

@@ -31,8 +31,14 @@ struct CallableBondInstrument {
 /// ("CallableBondInstrument requires at least one call or put entry").
 enum class CallableBondMessage { Arguments, Instrument };
 
+/// Refuses schedules without a call and without a put entry, worded by `message`, and an
+/// exercise price that is NaN or infinite ("{schedule} ... item {i} ...").
+Result<void> check_exercise_entries(const ExerciseSchedule& calls,
+                                    const std::optional<ExerciseSchedule>& puts,
+                                    CallableBondMessage message);
+
 /// Builds the instrument: the call schedule sorted by date (stable), the put schedule as given.
-/// No call and no put entry is the error, worded by `message`.
+/// Schedules that `check_exercise_entries` refuses are the error.
 Result<CallableBondInstrument> build_callable_bond(
     BondInstrument bond, ExerciseSchedule calls, std::optional<ExerciseSchedule> puts,
     CallableBondMessage message = CallableBondMessage::Instrument);

@@ -77,6 +77,42 @@ Result<void> check_copy(const std::string& copy, double copy_value, std::string_
   return differs(copy, format_plain(copy_value), field, format_plain(value));
 }
 
+// Every period of both legs is built with the swap's one day count, and every premium period
+// with its one accrual rule: the first period's stand for the swap (the premium accrual reads each
+// period's own, the accrued interest the period of the day).
+Result<void> check_period_conventions(const CreditDefaultSwap& cds) {
+  const auto& prem = cds.premium_leg.periods;
+  const auto& prot = cds.protection_leg.periods;
+  if (prem.empty() && prot.empty()) return {};
+  const std::string first =
+      prem.empty() ? "protection_leg.periods[0].convention" : "premium_leg.periods[0].convention";
+  const calendar::DayCountConvention convention =
+      prem.empty() ? prot.front().convention : prem.front().convention;
+  const auto check = [&](const std::string& copy,
+                         calendar::DayCountConvention value) -> Result<void> {
+    if (value == convention) return {};
+    std::string quoted, top;
+    append_quoted(quoted, calendar::to_string(value), QuoteStyle::Display);
+    append_quoted(top, calendar::to_string(convention), QuoteStyle::Display);
+    return differs(copy, quoted, first, top);
+  };
+  for (std::size_t i = 0; i < prem.size(); ++i) {
+    const std::string at = "premium_leg.periods[" + std::to_string(i) + "].";
+    if (auto r = check(at + "convention", prem[i].convention); !r) return r;
+    if (prem[i].premium_accrued == prem.front().premium_accrued) continue;
+    return differs(at + "premium_accrued", prem[i].premium_accrued ? "true" : "false",
+                   "premium_leg.periods[0].premium_accrued",
+                   prem.front().premium_accrued ? "true" : "false");
+  }
+  for (std::size_t i = 0; i < prot.size(); ++i) {
+    if (auto r = check("protection_leg.periods[" + std::to_string(i) + "].convention",
+                       prot[i].convention);
+        !r)
+      return r;
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<void> check_copies(const CreditDefaultSwap& cds) {
@@ -121,7 +157,7 @@ Result<void> check_copies(const CreditDefaultSwap& cds) {
         !r)
       return r;
   }
-  return {};
+  return check_period_conventions(cds);
 }
 
 double accrued(const CreditDefaultSwap& cds, Date today) {
@@ -142,20 +178,68 @@ double jump_to_default(const CreditDefaultSwap& cds, Date today) {
   return exposure_at_default(cds) - accrued(cds, today);
 }
 
+Date valuation_date(const CurveQuery& disc) { return disc.first_date().value_or(Date::min()); }
+
+namespace {
+
+namespace formulas = cashflows::credit_formulas;
+
+struct CurveFactors {
+  const CurveQuery& curve;
+  Number operator()(Date d) const { return curve.discount_factor(d); }
+};
+
+// The value on `today` of a premium period running on it, at its own rate, the rebate of the
+// premium accrued to `today` included.
+Number running_premium(const cashflows::CreditPremiumPeriod& p, const CurveQuery& disc,
+                       const CurveQuery& credit, Date today) {
+  const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+  const double accrued_dcf = cashflows::step_year_fraction(p.convention, p.start, today, p.end);
+  return formulas::running_premium<Number>(p, CurveFactors{disc}, CurveFactors{credit},
+                                           p.fixed_rate, dcf, today, accrued_dcf);
+}
+
+// The value on `today` of a protection period running on it: the protection from `today`.
+Number running_protection(const cashflows::CreditProtectionPeriod& p, const CurveQuery& disc,
+                          const CurveQuery& credit, Date today) {
+  Number s = 0.0;
+  formulas::protection_steps(today, p.end, [&](Date a, Date b, Date mid) {
+    Number qa = credit.discount_factor(a);
+    Number qb = credit.discount_factor(b);
+    s = formulas::add_protection_step<Number>(std::move(s), std::move(qa), std::move(qb),
+                                              disc.discount_factor(mid));
+  });
+  return formulas::protection_of_steps<Number>(std::move(s), p, p.recovery_rate);
+}
+
+}  // namespace
+
 std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
                                               const CurveQuery& credit) {
+  // The rows' values are those of the figures on the same date: a period that has ended counts
+  // nothing, one that runs counts from that date.
+  const Date today = valuation_date(disc);
   std::vector<cashflows::CashflowRow> rows;
   rows.reserve(cds.premium_leg.periods.size() + cds.protection_leg.periods.size());
-  for (const auto& p : cds.premium_leg.periods)
-    rows.push_back(cashflows::to_cashflow_row(p, &disc, &credit, cds.premium_leg.currency));
+  for (const auto& p : cds.premium_leg.periods) {
+    cashflows::CashflowRow row =
+        cashflows::to_cashflow_row(p, &disc, &credit, cds.premium_leg.currency);
+    if (!(today < p.end))
+      row.npv = Number(0.0);
+    else if (p.start < today)
+      row.npv = running_premium(p, disc, credit, today);
+    rows.push_back(std::move(row));
+  }
   // A protection period's own row is the leg's value, negative for a positive notional; the
   // swap receives the protection, so its table shows the row with the swap's sign and the rows
   // add up to `npv`.
   for (const auto& p : cds.protection_leg.periods) {
     cashflows::CashflowRow row =
         cashflows::to_cashflow_row(p, &disc, &credit, cds.protection_leg.currency);
+    if (p.start < today && today < p.end) row.npv = running_protection(p, disc, credit, today);
     row.cashflow = std::move(row.cashflow) * -1.0;
     if (row.npv) row.npv = std::move(*row.npv) * -1.0;
+    if (!(today < p.end)) row.npv = Number(0.0);
     rows.push_back(std::move(row));
   }
   std::stable_sort(rows.begin(), rows.end(),

@@ -64,8 +64,9 @@ Result<calendar::Schedule> standard_cds_schedule(Date trade_date, int32_t months
 Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const CdsTerms& terms);
 
 /// Refuses a swap whose copies of notional, fixed rate, recovery rate or currency (in the legs
-/// and their periods) differ from its own fields, as a stored document may hold them: "{copy}
-/// is {value} but {field} is {value}", naming the first copy that differs.
+/// and their periods) differ from its own fields, or whose periods' day counts (or premium
+/// periods' accrual rules) differ from the first period's, as a stored document may hold them:
+/// "{copy} is {value} but {field} is {value}", naming the first copy that differs.
 Result<void> check_copies(const CreditDefaultSwap& cds);
 
 /// What valuing a swap reads of its periods besides the curves, worked out once: the protection
@@ -100,6 +101,11 @@ class CdsPlan {
   }
   /// Returns every date at which the figures read a survival factor, ascending, each once.
   std::span<const Date> survival_dates() const { return survival_dates_; }
+  /// Returns the earliest date of the periods (Date::max() without periods): valued on a date
+  /// on or before it, every period counts whole.
+  Date first_date() const {
+    return survival_dates_.empty() ? Date::max() : survival_dates_.front();
+  }
   /// Returns the protection steps of every protection period, in period order.
   std::span<const Step> steps() const { return steps_; }
   /// Returns, for each protection period, the index of its first step in steps(), and then the
@@ -133,9 +139,19 @@ class PreparedCds {
 };
 
 // The figures take the swap with its plan (the internal error when the plan is not of a swap
-// with its periods).
+// with its periods). They value the swap on `valuation_date(disc)`, today, as a trade made
+// today: a period that ends on or before today is paid and counts nothing; a period running on
+// today (started before it) counts its protection from today and its premium net of the
+// premium accrued from its start to today, which the buyer pays with the full coupon and is
+// paid back on today. With today on or before the first period's start every period counts
+// whole.
 
-/// Returns the value: protection received minus premiums paid, for a positive notional.
+/// Returns the date on which the figures value a swap: the first date of the discount curve
+/// `disc`, or Date::min() for a curve without one.
+Date valuation_date(const CurveQuery& disc);
+
+/// Returns the value: protection received minus premiums paid, for a positive notional; clean,
+/// the premium accrued before today paid back.
 Number npv(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
            const CurveQuery& credit);
 /// Returns the par spread in basis points: the premium rate at which `npv` is zero.
@@ -144,7 +160,8 @@ Number rate(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery&
 /// Returns the par spread over the fixed rate, in basis points.
 Number spread(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
               const CurveQuery& credit);
-/// Returns `npv` as a percentage of the notional.
+/// Returns `npv` as a percentage of the notional: the clean upfront, without the premium accrued
+/// to today (the cash the buyer pays for the trade is this less `accrued(today)`).
 Number upfront(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
                const CurveQuery& credit);
 /// Returns (par spread - fixed rate) x risky annuity x notional.
@@ -164,7 +181,8 @@ double exposure_at_default(const CreditDefaultSwap& cds);
 /// Returns the jump-to-default amount on `today`: the exposure at default less the premium
 /// accrued on that day, currency.
 double jump_to_default(const CreditDefaultSwap& cds, Date today);
-/// Returns the premium rows, then the protection rows, stably sorted by payment date.
+/// Returns the premium rows, then the protection rows, stably sorted by payment date; their
+/// values are those of the figures on today (0 for a period paid by then).
 std::vector<cashflows::CashflowRow> cashflows(const CreditDefaultSwap& cds, const CurveQuery& disc,
                                               const CurveQuery& credit);
 

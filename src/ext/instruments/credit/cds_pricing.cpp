@@ -111,12 +111,17 @@ struct Sums {
 
 enum Want : unsigned { kPremium = 1, kAnnuity = 2, kProtection = 4 };
 
-// The sums of the swap, walking its periods in order: for each, the protection, then the
-// premium, with the formulas of the periods over the plan's steps, year fractions and survival
-// dates. `q(i)` is the survival factor at the plan's survival date i, `df(date)` the discount
-// factor, both as V.
-template <class V, class Q, class Df>
-Sums<V> sums(const CreditDefaultSwap& cds, const CdsPlan& plan, Q q, Df& df, unsigned want) {
+// The sums of the swap on `today`, walking its periods in order: for each, the protection, then
+// the premium, with the formulas of the periods over the plan's steps, year fractions and
+// survival dates. `q(i)` is the survival factor at the plan's survival date i, `q_at(date)` the
+// one at any date, `df(date)` the discount factor, all as V. When `Seasoned`, a period that ends
+// on or before `today` counts nothing, and one that runs on it (starts before it) counts its
+// protection from `today` and its premium net of the rebate of the premium accrued to `today`
+// (see credit_formulas::running_premium); otherwise `today` is on or before every period's
+// dates, and every period counts whole.
+template <class V, bool Seasoned, class Q, class QAt, class Df>
+Sums<V> sums(const CreditDefaultSwap& cds, const CdsPlan& plan, Date today, Q q, QAt& q_at, Df& df,
+             unsigned want) {
   Sums<V> out;
   // Locals, which the calls of the sources leave in registers.
   const std::span<const cashflows::CreditPremiumPeriod> premium = cds.premium_leg.periods;
@@ -126,29 +131,89 @@ Sums<V> sums(const CreditDefaultSwap& cds, const CdsPlan& plan, Q q, Df& df, uns
   const std::span<const CdsPlan::Premium> planned = plan.premiums();
   const double recovery_rate = cds.protection_leg.recovery_rate;
   const double fixed_rate = cds.premium_leg.fixed_rate;
+
+  // Protection period i over the plan's steps.
+  const auto add_protection = [&](std::size_t i) {
+    V s = 0.0;
+    for (std::size_t k = first_step[i]; k < first_step[i + 1]; ++k) {
+      // The discount factor first: a call of the source leaves no factor to keep across it.
+      V df_mid = df(steps[k].mid);
+      s = formulas::add_protection_step<V>(std::move(s), q(steps[k].a), q(steps[k].b), df_mid);
+    }
+    out.protection = std::move(out.protection) +
+                     formulas::protection_of_steps<V>(std::move(s), protection[i], recovery_rate);
+  };
+  // A year fraction the plan could not take fails here with the day count's message.
+  const auto year_fraction = [&](std::size_t i) {
+    const auto& p = premium[i];
+    return planned[i].dcf ? *planned[i].dcf
+                          : cashflows::year_fraction(p.convention, p.start, p.end);
+  };
+  // Premium period i in whole.
+  const auto add_premium = [&](std::size_t i) {
+    const auto& p = premium[i];
+    const CdsPlan::Premium& at = planned[i];
+    const double dcf = year_fraction(i);
+    // The formulas ask for the survival at the period's end and at its start only.
+    const auto q_end_or_start = [&](Date d) { return q(d == p.end ? at.end : at.start); };
+    if (want & kPremium)
+      out.premium =
+          std::move(out.premium) + formulas::premium<V>(p, df, q_end_or_start, fixed_rate, dcf);
+    if (want & kAnnuity)
+      out.annuity = std::move(out.annuity) + formulas::annuity<V>(p, df, q_end_or_start, dcf);
+  };
+  // Protection period i from `today`, on steps from `today`.
+  const auto add_running_protection = [&](std::size_t i) {
+    V s = 0.0;
+    formulas::protection_steps(today, protection[i].end, [&](Date a, Date b, Date mid) {
+      V df_mid = df(mid);
+      s = formulas::add_protection_step<V>(std::move(s), q_at(a), q_at(b), df_mid);
+    });
+    out.protection = std::move(out.protection) +
+                     formulas::protection_of_steps<V>(std::move(s), protection[i], recovery_rate);
+  };
+  // Premium period i, running on `today`.
+  const auto add_running_premium = [&](std::size_t i) {
+    const auto& p = premium[i];
+    const CdsPlan::Premium& at = planned[i];
+    const double dcf = year_fraction(i);
+    // The accrual to `today` ends before the period does (see step_year_fraction).
+    const double accrued_dcf = cashflows::step_year_fraction(p.convention, p.start, today, p.end);
+    const auto q_end_or_today = [&](Date d) -> V { return d == p.end ? V(q(at.end)) : V(q_at(d)); };
+    if (want & kPremium)
+      out.premium =
+          std::move(out.premium) +
+          formulas::running_premium<V>(p, df, q_end_or_today, fixed_rate, dcf, today, accrued_dcf);
+    if (want & kAnnuity)
+      out.annuity = std::move(out.annuity) +
+                    formulas::running_annuity<V>(p, df, q_end_or_today, dcf, today, accrued_dcf);
+  };
+
   const std::size_t n = std::max(premium.size(), protection.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (i < protection.size() && (want & kProtection)) {
-      V s = 0.0;
-      for (std::size_t k = first_step[i]; k < first_step[i + 1]; ++k) {
-        // The discount factor first: a call of the source leaves no factor to keep across it.
-        V df_mid = df(steps[k].mid);
-        s = formulas::add_protection_step<V>(std::move(s), q(steps[k].a), q(steps[k].b), df_mid);
+      if constexpr (Seasoned) {
+        if (today < protection[i].end) {
+          if (protection[i].start < today)
+            add_running_protection(i);
+          else
+            add_protection(i);
+        }
+      } else {
+        add_protection(i);
       }
-      out.protection = std::move(out.protection) +
-                       formulas::protection_of_steps<V>(std::move(s), protection[i], recovery_rate);
     }
     if (i < premium.size() && (want & (kPremium | kAnnuity))) {
-      const auto& p = premium[i];
-      const CdsPlan::Premium& at = planned[i];
-      // A year fraction the plan could not take fails here with the day count's message.
-      const double dcf = at.dcf ? *at.dcf : cashflows::year_fraction(p.convention, p.start, p.end);
-      // The formulas ask for the survival at the period's end and at its start only.
-      const auto q_at = [&](Date d) { return q(d == p.end ? at.end : at.start); };
-      if (want & kPremium)
-        out.premium = std::move(out.premium) + formulas::premium<V>(p, df, q_at, fixed_rate, dcf);
-      if (want & kAnnuity)
-        out.annuity = std::move(out.annuity) + formulas::annuity<V>(p, df, q_at, dcf);
+      if constexpr (Seasoned) {
+        if (today < premium[i].end) {
+          if (premium[i].start < today)
+            add_running_premium(i);
+          else
+            add_premium(i);
+        }
+      } else {
+        add_premium(i);
+      }
     }
   }
   return out;
@@ -164,15 +229,30 @@ std::optional<curves::LogLinearView> float_view(const CurveQuery& curve) {
 // The survival factors that fit on the stack; a longer plan reads them into the heap.
 constexpr std::size_t kSurvivalOnStack = 256;
 
+// The sums of a swap seasoned on `today` (see sums) from the plan's survival factors
+// `survival` and the views of the two curves. Kept out of line, so that the loop
+// of a swap that is not seasoned keeps its code as it is.
+[[gnu::noinline]] Sums<double> seasoned_float_sums(const CreditDefaultSwap& cds,
+                                                   const CdsPlan& plan, Date today,
+                                                   std::span<const double> survival,
+                                                   curves::LogLinearView disc,
+                                                   curves::LogLinearView credit, unsigned want) {
+  const auto q = [survival](uint32_t i) { return survival[i]; };
+  curves::LogLinearCursor credit_cursor(credit);
+  const auto q_at = [&credit_cursor](Date d) { return credit_cursor.value(d); };
+  curves::ApproxLogLinearWalk df(disc);
+  return sums<double, true>(cds, plan, today, q, q_at, df, want);
+}
+
 // The sums on log-linear views of float discount factors, at double speed. The protection is a
 // sum of differences of survival factors, small beside the factors themselves, which would
 // magnify any change in their last bits: the survival factors are the view's own (the curve's),
-// read once each, in ascending order. The discount factors only multiply, and come from the
-// view's approximation by products. Kept out of line, so that its table of survival factors
-// stays out of the frames of the figures.
+// those of the plan read once each, in ascending order. The discount factors only multiply, and
+// come from the view's approximation by products. Kept out of line, so that its table of
+// survival factors stays out of the frames of the figures.
 [[gnu::noinline]] Sums<double> float_sums(const CreditDefaultSwap& cds, const CdsPlan& plan,
-                                          curves::LogLinearView disc, curves::LogLinearView credit,
-                                          unsigned want) {
+                                          Date today, curves::LogLinearView disc,
+                                          curves::LogLinearView credit, unsigned want) {
   const std::span<const Date> dates = plan.survival_dates();
   std::array<double, kSurvivalOnStack> on_stack;
   std::vector<double> on_heap;
@@ -180,9 +260,13 @@ constexpr std::size_t kSurvivalOnStack = 256;
   const std::span<double> survival(on_heap.empty() ? on_stack.data() : on_heap.data(),
                                    dates.size());
   curves::LogLinearCursor(credit).values(dates, survival);
-  const auto q = [survival](uint32_t i) { return survival[i]; };
-  curves::ApproxLogLinearWalk df(disc);
-  return sums<double>(cds, plan, q, df, want);
+  if (today <= plan.first_date()) {
+    const auto q = [survival](uint32_t i) { return survival[i]; };
+    const auto no_date = [](Date) { return 0.0; };
+    curves::ApproxLogLinearWalk df(disc);
+    return sums<double, false>(cds, plan, today, q, no_date, df, want);
+  }
+  return seasoned_float_sums(cds, plan, today, survival, disc, credit, want);
 }
 
 // Returns figure(sums) as a Number: from the float views of both curves when they have them
@@ -191,14 +275,18 @@ template <class F>
 Number with_sums(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
                  const CurveQuery& credit, unsigned want, F&& figure) {
   if (!plan.fits(cds)) internal_error("the plan is not that of the swap");
+  const Date today = valuation_date(disc);
   if (std::optional<curves::LogLinearView> d = float_view(disc)) {
     if (std::optional<curves::LogLinearView> c = float_view(credit))
-      return figure(float_sums(cds, plan, *d, *c, want));
+      return figure(float_sums(cds, plan, today, *d, *c, want));
   }
   const std::span<const Date> dates = plan.survival_dates();
   const auto q = [&credit, dates](uint32_t i) { return credit.discount_factor(dates[i]); };
+  const auto q_at = [&credit](Date date) { return credit.discount_factor(date); };
   const auto df = [&disc](Date date) { return disc.discount_factor(date); };
-  return figure(sums<Number>(cds, plan, q, df, want));
+  if (today <= plan.first_date())
+    return figure(sums<Number, false>(cds, plan, today, q, q_at, df, want));
+  return figure(sums<Number, true>(cds, plan, today, q, q_at, df, want));
 }
 
 template <class V>

@@ -2,10 +2,13 @@
 #include "instruments/fx/xcs.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
 
 #include "cashflows/rfr_rate.hpp"
 #include "cashflows/year_fraction.hpp"
+#include "core/format.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/fx/currency_code.hpp"
@@ -162,6 +165,28 @@ Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlem
   s->nd_leg = nd_leg;
   s->nd_fx_fixings = std::move(nd_fx_fixings);
   return s;
+}
+
+Result<void> check_copies(const CrossCurrencySwap& s) {
+  // Each leg is built on one notional: +leg1_notional and -leg2_notional, in every bit.
+  const auto check_leg = [](const XCSLeg& leg, const char* name, double notional,
+                            const char* field) -> Result<void> {
+    return std::visit(
+        [&](const auto& l) -> Result<void> {
+          if (auto r = cashflows::check_uniform_periods(l, name); !r) return r;
+          for (std::size_t i = 0; i < l.periods.size(); ++i) {
+            const double value = l.periods[i].notional;
+            if (value == notional && std::signbit(value) == std::signbit(notional)) continue;
+            return unexpected(std::string(name) + ".periods[" + std::to_string(i) +
+                              "].notional is " + format_plain(value) + " but " + field + " is " +
+                              format_plain(notional));
+          }
+          return {};
+        },
+        leg);
+  };
+  if (auto r = check_leg(s.leg1, "leg1", s.leg1_notional, "leg1_notional"); !r) return r;
+  return check_leg(s.leg2, "leg2", -s.leg2_notional, "-leg2_notional");
 }
 
 Result<void> check_fx_rates(const CrossCurrencySwap& s, const FXRates& fx_rates) {

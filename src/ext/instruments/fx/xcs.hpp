@@ -97,6 +97,12 @@ Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlem
                                       uint8_t nd_leg,
                                       std::optional<std::map<Date, double>> nd_fx_fixings);
 
+/// Refuses a swap whose copies disagree, as a stored document may hold them: a leg whose periods
+/// differ in rate, spread or day count (`cashflows::check_uniform_periods`), a leg-1 period whose
+/// notional is not `leg1_notional` or a leg-2 period whose notional is not `-leg2_notional`
+/// ("{leg}.periods[{i}].notional is {value} but {field} is {value}").
+Result<void> check_copies(const CrossCurrencySwap& s);
+
 /// The curves and FX rates of a cross-currency pricing.
 struct XCSCurves {
   const CurveQuery& leg1_disc;

@@ -166,7 +166,7 @@ constexpr auto json_tagged_enum(Tag<instruments::credit::BondVariant>) {
 }
 
 /// A bond: all twelve fields required. Reading restores the stored periods, fixings and
-/// evaluation date as written and checks no relation between fields.
+/// evaluation date as written.
 constexpr auto json_record(Tag<instruments::credit::BondInstrument>) {
   using B = instruments::credit::BondInstrument;
   return record("BondInstrument", required("variant", &B::variant),
@@ -179,8 +179,10 @@ constexpr auto json_record(Tag<instruments::credit::BondInstrument>) {
                 required("eval_date", &B::eval_date));
 }
 
-/// A bond whose settlement days, ex-dividend days or fixing lag would move one of its dates
-/// outside the date range is refused when read, as when built.
+/// A bond that construction would refuse (a capped/floored note without cap or floor, a lag
+/// that moves one of its dates outside the date range) or whose copies disagree (a period year
+/// fraction other than its convention's, a PIK or amortizing period's rates other than the
+/// bond's own) is refused when read; see `check_stored_bond`. A written bond always agrees.
 template <>
 struct Codec<instruments::credit::BondInstrument> {
   using B = instruments::credit::BondInstrument;
@@ -188,7 +190,7 @@ struct Codec<instruments::credit::BondInstrument> {
   static void write(Writer& w, const B& v) { write_record(w, v, layout); }
   static Status read(Reader& r, B& v) {
     if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
-    if (auto fits = instruments::credit::check_date_lags(v); !fits) return r.error(fits.error());
+    if (auto ok = instruments::credit::check_stored_bond(v); !ok) return r.error(ok.error());
     return {};
   }
 };

@@ -39,23 +39,53 @@ struct Codec<instruments::credit::CreditDefaultSwap> {
 };
 
 /// The callable bond with its own copy of the bond; exercise schedules are arrays of
-/// [date, price] pairs in stored order (the reader neither sorts nor checks them), and an absent
-/// put schedule is null.
-constexpr auto json_record(Tag<instruments::credit::CallableBondInstrument>) {
+/// [date, price] pairs in stored order (the reader does not sort them), and an absent put
+/// schedule is null.
+constexpr auto callable_layout() {
   using C = instruments::credit::CallableBondInstrument;
   return record("CallableBondInstrument", required("bond", &C::bond),
                 required("call_schedule", &C::call_schedule),
                 optional("put_schedule", &C::put_schedule));
 }
 
+/// The callable bond; a document without a call and without a put entry is refused, as the
+/// constructor refuses it.
+template <>
+struct Codec<instruments::credit::CallableBondInstrument> {
+  using C = instruments::credit::CallableBondInstrument;
+  static constexpr auto layout = callable_layout();
+  static void write(Writer& w, const C& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, C& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto ok = instruments::credit::check_exercise_entries(
+            v.call_schedule, v.put_schedule, instruments::credit::CallableBondMessage::Instrument);
+        !ok)
+      return r.error(ok.error());
+    return {};
+  }
+};
+
 /// The asset swap with its own copy of the bond; the dirty price and the spread are null when
-/// absent. A MarketValue swap read without a dirty price reads, and its pricing reports the
-/// missing price.
-constexpr auto json_record(Tag<instruments::credit::AssetSwapInstrument>) {
+/// absent.
+constexpr auto asset_swap_layout() {
   using A = instruments::credit::AssetSwapInstrument;
   return record("AssetSwapInstrument", required("bond", &A::bond),
                 required("asw_type", &A::asw_type), optional("dirty_price", &A::dirty_price),
                 optional("fixed_spread", &A::fixed_spread));
 }
+
+/// The asset swap; a MarketValue swap without a dirty price is refused, as the constructor
+/// refuses it.
+template <>
+struct Codec<instruments::credit::AssetSwapInstrument> {
+  using A = instruments::credit::AssetSwapInstrument;
+  static constexpr auto layout = asset_swap_layout();
+  static void write(Writer& w, const A& v) { write_record(w, v, layout); }
+  static Status read(Reader& r, A& v) {
+    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto ok = instruments::credit::check_asset_swap(v); !ok) return r.error(ok.error());
+    return {};
+  }
+};
 
 }  // namespace korb::json

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,15 +41,26 @@ std::size_t min_nodes(InterpolationScheme scheme) {
 /// The fewest nodes of a cubic B-spline of order 4 with automatic knots.
 constexpr std::size_t kSplineMinNodes = 4;
 
-/// The fields of the spline's document.
+/// The fields of the spline's document; `t`, the knot dates it was given, is written only when
+/// it has them (a document without `t` lays the knots from the node dates).
 struct SplineDocument {
   std::string type;
   curves::SplineEndpoint endpoint = curves::SplineEndpoint::NotAKnot;
   std::string local_interp;
   bool log_transform = false;
+  std::optional<std::vector<Date>> t;
 };
 
 constexpr auto json_record(Tag<SplineDocument>) {
+  return record("SplineDocument", required("type", &SplineDocument::type),
+                required("endpoint", &SplineDocument::endpoint),
+                required("local_interp", &SplineDocument::local_interp),
+                required("log_transform", &SplineDocument::log_transform),
+                optional("t", &SplineDocument::t));
+}
+
+/// The spline's document as written without knot dates.
+constexpr auto spline_layout_without_knots() {
   return record("SplineDocument", required("type", &SplineDocument::type),
                 required("endpoint", &SplineDocument::endpoint),
                 required("local_interp", &SplineDocument::local_interp),
@@ -168,9 +180,11 @@ void Codec<Interpolator>::write(Writer& w, const Interpolator& v) {
   const InterpolationScheme fallback = spline->fallback.has_value()
                                            ? curves::scheme_of(*spline->fallback)
                                            : InterpolationScheme::LogLinear;
-  Codec<SplineDocument>::write(
-      w, SplineDocument{"spline", spline->spline.endpoint,
-                        std::string(curves::spline_fallback_name(fallback)), spline->log});
+  const SplineDocument doc{"spline", spline->spline.endpoint,
+                           std::string(curves::spline_fallback_name(fallback)), spline->log,
+                           spline->knot_dates};
+  if (doc.t) return Codec<SplineDocument>::write(w, doc);
+  write_record(w, doc, spline_layout_without_knots());
 }
 
 Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
@@ -200,6 +214,7 @@ Status Codec<Interpolator>::read(Reader& r, Interpolator& v) {
       curves::plain_interpolator(curves::parse_spline_fallback(doc.local_interp)));
   spline.spline.k = 4;
   spline.spline.endpoint = doc.endpoint;
+  spline.knot_dates = std::move(doc.t);
   v = std::move(spline);
   return {};
 }

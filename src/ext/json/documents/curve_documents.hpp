@@ -30,7 +30,9 @@ struct CurveNodesOf {
 };
 
 /// An interpolation scheme: its name, or for the spline an object with its end condition,
-/// fallback scheme and log flag. It reads back without tables; the curve made of it builds them.
+/// fallback scheme, log flag and the knot dates it was given (`t`, left out when it has none).
+/// It reads back without tables; the curve made of it checks the knot dates as the constructor
+/// does and builds them.
 template <>
 struct Codec<curves::Interpolator> {
   static void write(Writer& w, const curves::Interpolator& v);

@@ -42,6 +42,9 @@ void Codec<fx::FXPair>::write(Writer& w, const fx::FXPair& v) {
 Status Codec<fx::FXPair>::read(Reader& r, fx::FXPair& v) {
   PairDocument doc;
   if (auto s = Codec<PairDocument>::read(r, doc); !s) return s;
+  // Codes the constructor refuses (not 3 characters, or one currency twice) are refused here too;
+  // the codes are kept as they stand.
+  if (auto pair = fx::FXPair::try_from_codes(doc.lhs, doc.rhs); !pair) return r.error(pair.error());
   v = fx::FXPair::from_stored(std::move(doc.lhs), std::move(doc.rhs));
   return {};
 }

@@ -57,7 +57,8 @@ constexpr auto xcs_layout() {
                 defaulted("nd_fx_fixings", &CrossCurrencySwap::nd_fx_fixings));
 }
 
-/// The swap (also the NDXCS's record); a document with a leg without periods is refused.
+/// The swap (also the NDXCS's record); a document with a leg without periods, or whose copies
+/// disagree (`instruments::fx::check_copies`), is refused.
 template <>
 struct Codec<instruments::fx::CrossCurrencySwap> {
   using S = instruments::fx::CrossCurrencySwap;
@@ -68,8 +69,12 @@ struct Codec<instruments::fx::CrossCurrencySwap> {
     const auto empty = [](const instruments::fx::XCSLeg& leg) {
       return std::visit([](const auto& l) { return l.periods.empty(); }, leg);
     };
-    return check_leg_periods(r, "a CrossCurrencySwap", "leg1", empty(v.leg1), "leg2",
-                             empty(v.leg2));
+    if (auto s = check_leg_periods(r, "a CrossCurrencySwap", "leg1", empty(v.leg1), "leg2",
+                                   empty(v.leg2));
+        !s)
+      return s;
+    if (auto ok = instruments::fx::check_copies(v); !ok) return r.error(ok.error());
+    return {};
   }
 };
 

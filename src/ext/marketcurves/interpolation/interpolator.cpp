@@ -192,7 +192,7 @@ Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& 
         y);
   }
   return Spline{log, Indirect<Interpolator>(std::move(fallback)),
-                PPSpline::build(k, std::move(t), nodes.day_numbers(), y, endpoint)};
+                PPSpline::build(k, std::move(t), nodes.day_numbers(), y, endpoint), knot_dates};
 }
 
 // The collocation system of the knot rule from the node dates grows worse by a factor of about
@@ -219,7 +219,7 @@ Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes&
                         [&](const Spline& s) -> Interpolator {
                           if (!s.fallback.has_value())
                             internal_error("spline has no fallback interpolator");
-                          return build_spline(nodes, std::nullopt, s.spline.endpoint, *s.fallback,
+                          return build_spline(nodes, s.knot_dates, s.spline.endpoint, *s.fallback,
                                               s.log);
                         },
                         [&](const NaturalCubic&) -> Interpolator {

@@ -82,6 +82,9 @@ struct Spline {
   bool log = false;                 ///< fitted to logarithms of the values, read through exp
   Indirect<Interpolator> fallback;  ///< a plain scheme on the same nodes
   PPSpline spline;
+  /// The knot dates the spline was given (one per node), kept so that a rebuild for new node
+  /// values lays the same knots; none: the knots come from the node dates.
+  std::optional<std::vector<Date>> knot_dates;
 };
 
 /// Returns the interpolator named exactly `name` ("spline" gives log_linear; the spline is
@@ -113,8 +116,9 @@ inline constexpr double kMaxSplineCondition = 1e11;
 /// interpolator.
 Result<void> check_spline_conditioning(const Interpolator& interpolator);
 
-/// Returns `interpolator` with its tables built anew from `nodes` (a spline takes its knots
-/// from the node dates); schemes without tables are returned unchanged.
+/// Returns `interpolator` with its tables built anew from `nodes` (a spline lays the knot dates
+/// it was given, else takes its knots from the node dates); schemes without tables are returned
+/// unchanged.
 Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes);
 
 /// Returns the interpolated value of `nodes` at `date`, of the nodes' kind.

@@ -120,8 +120,10 @@ void register_ir_implied_curve(nb::handle module) {
       "calendar.BusinessCalendar takes (such as 'NYC'), a BusinessCalendar, or None for Saturday\n"
       "and Sunday only, as the instruments take it; an unknown name raises ValueError.");
   cls.final().doc_style(DocStyle::Plain).init<kIRImpliedParams, make_ir_implied>();
+  // The deltas only read the curve: a shared borrow, so other readers of the curve keep working
+  // while the DataFrame is built (which runs Python code that may release the interpreter).
   add_date_queries(cls)
-      .exclusive_method<kBucketDeltaParams, bucket_delta_frame>(
+      .method<kBucketDeltaParams, bucket_delta_frame>(
           "The derivative of the instrument's present value by each sampled discount factor\n"
           "(not a DV01: per unit of discount factor), pricing on this curve alone; a polars\n"
           "DataFrame of the columns tenor, date and delta, one row per node from \"0D\".")

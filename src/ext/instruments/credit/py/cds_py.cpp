@@ -33,6 +33,18 @@ constexpr Params kCdsParams{
      with_bool("premium_accrued", true), with_str("modifier", "mf"), with_str("stub", "shortfront"),
      with_none("trade_date"), with_none("tenor")}};
 
+// The premiums take each period's year fraction, paid or not, without a calendar or a
+// termination date: the error of the first period whose convention cannot give it, if any.
+std::optional<std::string> premium_refusal(const CreditDefaultSwap& cds) {
+  for (const auto& p : cds.premium_leg.periods) {
+    if (Result<void> r =
+            calendar::check_dcf_without_options(p.convention, p.end, "CreditDefaultSwap");
+        !r)
+      return r.error();
+  }
+  return std::nullopt;
+}
+
 PyCDS make_cds(const Arguments& a) {
   const std::optional<Date> effective = a.optional_date("effective");
   const std::optional<Date> termination = a.optional_date("termination");
@@ -63,7 +75,9 @@ PyCDS make_cds(const Arguments& a) {
     if (tenor) dates.tenor_months = calendar::cds_tenor_months(*tenor);
     schedule = value_or_raise(cds_schedule_of(dates));
   }
-  return PyCDS{PreparedCds(value_or_raise(build_cds(*schedule, t)))};
+  PreparedCds prepared(value_or_raise(build_cds(*schedule, t)));
+  std::optional<std::string> refusal = premium_refusal(prepared.swap());
+  return PyCDS{std::move(prepared), std::move(refusal)};
 }
 
 constexpr Param kTwoCurves[] = {required("disc_curve"), required("credit_curve")};
@@ -81,11 +95,10 @@ constexpr Params kEadParams{"ead"};
 using Figure = Number (*)(const CreditDefaultSwap&, const CdsPlan&, const CurveQuery&,
                           const CurveQuery&);
 
-// The premiums take each period's year fraction, paid or not, without a calendar or a
-// termination date: raises the ValueError of the first period whose convention cannot give it.
-void check_premium_year_fractions(const CreditDefaultSwap& cds) {
-  for (const auto& p : cds.premium_leg.periods)
-    value_or_raise(calendar::check_dcf_without_options(p.convention, p.end, "CreditDefaultSwap"));
+// Raises the swap's refusal of the figures that take the premiums, found when it was built.
+void check_premium_year_fractions(const PyCDS& self) {
+  if (self.premium_refusal) [[unlikely]]
+    raise_value_error(*self.premium_refusal);
 }
 
 // The accrued premium takes the year fraction to `today` of the period running on it.
@@ -104,14 +117,14 @@ template <Figure F, bool TakesPremiums = true>
 Number priced(const PyCDS& self, const Arguments& a) {
   const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
   const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
-  if constexpr (TakesPremiums) check_premium_year_fractions(self.cds());
+  if constexpr (TakesPremiums) check_premium_year_fractions(self);
   return F(self.cds(), self.prepared.plan(), disc, credit);
 }
 
 nb::object cds_cashflows(const PyCDS& self, const Arguments& a) {
   const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
   const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
-  check_premium_year_fractions(self.cds());
+  check_premium_year_fractions(self);
   return cashflows::py::rows_into_py_list(cashflows(self.cds(), disc, credit));
 }
 
@@ -143,24 +156,41 @@ void register_cds(nb::handle module) {
                       "`fixed_rate` in basis points a year, `recovery_rate` a decimal; dates "
                       "from `effective` and\n`termination`, or the standard quarterly "
                       "schedule of `trade_date` and `tenor` (\"5Y\"), on\nweekends only. "
-                      "`credit_curve` is a CreditImpliedCurve (hazard rates).")
+                      "`credit_curve` is a CreditImpliedCurve (hazard rates).\n"
+                      "`premium_accrued` (default True): a default also pays the premium "
+                      "accrued since the period's\nstart, taken at the middle of the period "
+                      "(of its part from today) and discounted at its end.\nThe figures are those "
+                      "of a trade made on the "
+                      "discount curve's first date, today: the buyer\npays the full running "
+                      "coupon and is paid back, on today, the premium accrued to today, so\n"
+                      "premium and protection count from today; periods ended by today count "
+                      "nothing.")
       .init<kCdsParams, make_cds>()
-      .method<kNpvParams, priced<&npv>>("Value in currency: protection less premiums.")
-      .method<kRateParams, priced<&rate>>("Par spread in basis points.")
+      .method<kNpvParams, priced<&npv>>(
+          "Value in currency on the discount curve's first date: protection less premiums,\n"
+          "clean (the premium accrued to that date is paid back).")
+      .method<kRateParams, priced<&rate>>(
+          "Par spread in basis points: the premium from the discount curve's first date on\n"
+          "that pays for the protection from that date.")
       .method<kSpreadParams, priced<&spread>>("Par spread over the fixed rate, basis points.")
       .method<kCashflowsParams, cds_cashflows>(
           "The premium rows, then the protection rows, in payment order, with the swap's signs:\n"
           "for a positive notional a premium row pays (negative cashflow and npv) and a\n"
           "protection row receives the loss given default, (1 - recovery_rate) x notional;\n"
-          "the rows' npv add up to npv.")
+          "the rows' npv add up to npv: a running period's premium row nets the premium\n"
+          "accrued to the discount curve's first date, a period ended by then has npv 0.")
       .method<kAccruedParams, cds_accrued>("Premium accrued on `today`, currency.")
       .method<kRecRiskParams, priced<&analytic_rec_risk, false>>(
           "Fall of the value per unit rise of the recovery rate.")
       .method<kJtdParams, cds_jtd>("Jump to default: (1 - recovery) x notional - accrued.")
       .method<kEadParams, cds_ead>("Exposure at default: (1 - recovery) x notional.")
-      .method<kUpfrontParams, priced<&upfront>>("Value as a percentage of the notional.")
+      .method<kUpfrontParams, priced<&upfront>>(
+          "npv as a percentage of the notional: the clean upfront, without the premium\n"
+          "accrued to the discount curve's first date; the cash paid for the trade is\n"
+          "upfront x notional / 100 - accrued(that date).")
       .method<kUpfrontSpreadParams, priced<&to_upfront_spread>>(
-          "(par spread - fixed rate) in bp x risky annuity x notional. Warning: the spread is not\n"
+          "(par spread - fixed rate) in bp x risky annuity x notional, the annuity counted from\n"
+          "the discount curve's first date as npv counts premium. Warning: the spread is not\n"
           "divided by 10000, so the figure is 10000 times the currency amount.")
       .repr<cds_repr>()
       .finish();

@@ -3,6 +3,9 @@
 
 #include <nanobind/nanobind.h>
 
+#include <optional>
+#include <string>
+
 #include "instruments/credit/cds.hpp"
 
 namespace korb::instruments::credit::py {
@@ -11,6 +14,9 @@ namespace korb::instruments::credit::py {
 /// dates prepared for valuation.
 struct PyCDS {
   PreparedCds prepared;
+  /// The ValueError of the figures that take the premium periods' year fractions, when the day
+  /// count cannot give them without a calendar or a termination date; found once when built.
+  std::optional<std::string> premium_refusal;
   const CreditDefaultSwap& cds() const { return prepared.swap(); }
 };
 
