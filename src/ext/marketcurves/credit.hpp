@@ -29,10 +29,10 @@ class CreditImpliedCurve final : public CurveQuery {
   CreditImpliedCurve() = default;
 
   /// Builds a curve of fields whose nodes come in any order: sorted by date, the other fields
-  /// as given.
+  /// as given; a hazard rate or a recovery rate that is not finite is the error.
   static Result<CreditImpliedCurve> build(CreditCurveFields fields);
-  /// Makes a curve of stored fields as they stand: node dates that do not strictly ascend are
-  /// the error.
+  /// Makes a curve of stored fields as they stand: node dates that do not strictly ascend, and
+  /// the numbers `build` refuses, are the error.
   static Result<CreditImpliedCurve> from_fields(CreditCurveFields fields);
 
   const Nodes& nodes() const { return fields_.nodes; }

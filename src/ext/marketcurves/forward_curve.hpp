@@ -22,12 +22,12 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   ForwardCurve() = default;
 
   /// Builds a curve from nodes in any order: sorted by date, the interpolator of `setup`
-  /// without the log flag, then the integrals. A scheme that cannot be evaluated between the
-  /// nodes (convex monotone on two nodes) is the error.
+  /// without the log flag, then the integrals. A node value that is not finite and a scheme
+  /// that cannot be evaluated between the nodes (convex monotone on two nodes) are the error.
   static Result<ForwardCurve> build(Nodes nodes, NodeCurveSetup setup);
-  /// Makes a curve of stored fields as they stand (node dates that do not strictly ascend, and a
-  /// scheme that cannot be evaluated between the nodes, are the error), its interpolator's
-  /// tables and integrals built anew.
+  /// Makes a curve of stored fields as they stand (node dates that do not strictly ascend, a node
+  /// value that is not finite, and a scheme that cannot be evaluated between the nodes, are the
+  /// error), its interpolator's tables and integrals built anew.
   static Result<ForwardCurve> from_fields(NodeCurveFields fields);
 
   /// Sets the node values (the dates kept) and rebuilds the interpolator's tables and the

@@ -134,15 +134,16 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
   /// Builds a curve from nodes in any order: sorted by date, then either the first discount
   /// factor set to 1 (when it differs from 1 by more than 2^-52) or the zero rates converted to
   /// discount factors under `compounding`; then the interpolator of `setup` with the log flag.
-  /// A failed conversion is the error; a scheme's table that cannot be built is the internal
-  /// error.
+  /// A failed conversion, a zero rate that is not finite and a discount factor that is not
+  /// finite or not above zero (`Nodes::check_values`) are the error; a scheme's table that
+  /// cannot be built is the internal error.
   static Result<DiscountCurve> build(
       Nodes nodes, NodeCurveSetup setup, DiscountNodeType type = DiscountNodeType::DiscountFactors,
       numerical::Compounding compounding = numerical::Compounding::Continuous);
   /// Makes a curve of stored fields as they stand (no sorting, no first-node rule): node dates
-  /// that do not strictly ascend, or spline knot dates that the constructor would refuse, are
-  /// the error; the interpolator's tables are built anew (a spline on its knot dates, else on
-  /// the node dates).
+  /// that do not strictly ascend, spline knot dates that the constructor would refuse, and
+  /// discount factors that are not finite or not above zero are the error; the interpolator's
+  /// tables are built anew (a spline on its knot dates, else on the node dates).
   static Result<DiscountCurve> from_fields(NodeCurveFields fields);
 
   /// Sets the node values (the dates kept) or their real parts (each dual keeping its
@@ -176,9 +177,11 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   LineCurve() = default;
 
   /// Builds a curve from nodes in any order: sorted by date, the values unchanged, then the
-  /// interpolator of `setup` without the log flag.
+  /// interpolator of `setup` without the log flag; values `check_line_values` refuses are the
+  /// error.
   static Result<LineCurve> build(Nodes nodes, NodeCurveSetup setup);
-  /// Makes a curve of stored fields as they stand; see `DiscountCurve::from_fields`.
+  /// Makes a curve of stored fields as they stand; see `DiscountCurve::from_fields`, with the
+  /// values checked by `check_line_values`.
   static Result<LineCurve> from_fields(NodeCurveFields fields);
 
   /// Sets the node values (the dates kept) or their real parts (each dual keeping its

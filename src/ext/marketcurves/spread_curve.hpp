@@ -44,7 +44,8 @@ class SpreadCurve final : public CurveQuery {
   static Result<SpreadCurve> from_fields(SpreadCurveFields fields);
   /// Builds a curve on `base` whose spread line curve has `spread_nodes` (in any order),
   /// interpolated by `interpolation`, under `convention`, with the id `id` followed by
-  /// "_spread"; the errors of the line curve and of from_fields.
+  /// "_spread"; spread values `check_line_values` refuses (named "spread_nodes") and the errors
+  /// of the line curve and of from_fields.
   static Result<SpreadCurve> build(CurveContainer base, Nodes spread_nodes,
                                    InterpolationScheme interpolation, SpreadMode mode,
                                    calendar::DayCountConvention convention, std::string id);

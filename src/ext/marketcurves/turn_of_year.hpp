@@ -29,7 +29,7 @@ class TurnOfYearCurve final : public CurveQuery {
   TurnOfYearCurve() = default;
 
   /// Makes a curve of its fields as they stand (a calendar without business weekdays fails
-  /// when a turn period is first measured).
+  /// when a turn period is first measured); a premium that is not finite is the error.
   static Result<TurnOfYearCurve> from_fields(TurnOfYearFields fields);
 
   const CurveContainer& inner() const { return fields_.inner; }

@@ -89,9 +89,10 @@ struct NodeCurveDocs {
 constexpr NodeCurveDocs kDiscountDocs{
     "A curve of discount factors on dates, interpolated by `interpolation`.\n"
     "`nodes`: a dict {date: value} or (dates, values), in any order; the values are discount\n"
-    "factors, or zero rates (decimals, compounded by `compounding`) with node_type=\"zero\". The\n"
-    "first node's discount factor is set to 1.0. `t` (knot dates) and `endpoints` serve the\n"
-    "\"spline\" scheme only.",
+    "factors, or zero rates (decimals, compounded by `compounding`) with node_type=\"zero\",\n"
+    "finite, the discount factors above zero. The first node's discount factor is set to 1.0.\n"
+    "`calendar`: a calendar name, a BusinessCalendar, or None (no calendar). `t` (knot dates)\n"
+    "and `endpoints` serve the \"spline\" scheme only.",
     "A new curve with each discount factor multiplied by exp(-bp/10000 x t), t the year\n"
     "fraction from the first node date: every zero rate up by `bp` basis points. As in the\n"
     "constructor, the first node's discount factor is 1.0 (a curve read by from_json with\n"
@@ -103,8 +104,9 @@ constexpr NodeCurveDocs kDiscountDocs{
 constexpr NodeCurveDocs kLineDocs{
     "A curve of continuously compounded zero rates (decimals) from its first node date,\n"
     "interpolated by `interpolation`; DF(d) = exp(-value(d) x year fraction to d).\n"
-    "`nodes`: a dict {date: value} or (dates, values), in any order. `t` (knot dates) and\n"
-    "`endpoints` serve the \"spline\" scheme only.",
+    "`nodes`: a dict {date: value} or (dates, values), in any order, finite (above zero where\n"
+    "the scheme interpolates logarithms). `calendar`: a calendar name, a BusinessCalendar, or\n"
+    "None (no calendar). `t` (knot dates) and `endpoints` serve the \"spline\" scheme only.",
     "A new curve with bp/10000 added to every node value (`bp` in basis points).",
     "A new curve that starts `days` later, its values this curve's zero rates from the new\n"
     "start to each later node.",

@@ -171,8 +171,9 @@ void add_pair_and_rates(nb::handle module) {
   ClassBuilder<PyFXRates>(
       module, "FXRates",
       "FX spot rates {\"eurusd\": 1.1, ...}: units of the second currency per unit of the first,\n"
-      "on pairs that link every currency once (a spanning tree). Each rate is a Dual variable\n"
-      "\"fx_\" + pair, so derived rates carry their sensitivities; `settlement` is stored only.")
+      "on pairs that link every currency once (a spanning tree), each finite and above zero.\n"
+      "Each rate is a Dual variable \"fx_\" + pair, so derived rates carry their sensitivities;\n"
+      "`settlement` is stored only.")
       .final()
       .doc_style(DocStyle::Plain)
       .init<kRatesParams, make_rates>()
