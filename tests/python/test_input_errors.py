@@ -647,6 +647,14 @@ CASES = [
      lambda: I.CreditDefaultSwap(D0, date(2027, 1, 6), "q", convention="30e/360isda").jtd(FEB_END),
      ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
      r"CreditDefaultSwap does not pass$"),
+    # A swap whose last premium period ended by the discount curve's first date has no premium
+    # left to divide its protection by: it has no par spread.
+    *[(f"cds ended by today {figure}",
+       lambda figure=figure: getattr(I.CreditDefaultSwap(date(2024, 1, 5), D0, "q"), figure)(
+           CURVE, HAZARD),
+       ValueError, r"^the last premium period ends on 2025-01-06, on or before the discount "
+       r"curve's first date 2025-01-06: nothing is left to price, so the swap has no par spread$")
+      for figure in ("rate", "spread", "to_upfront_spread")],
     # Amortization lists of another length than the schedule's periods.
     ("swap amortization too short",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),
@@ -1630,6 +1638,11 @@ NOT_REFUSED = [
     ("xcs in one currency converts at 1.0",
      lambda: xcs("USD", "USD").npv(CURVE, CURVE, CURVE, CURVE, GBP_RATES),
      lambda: xcs("USD", "USD").npv(CURVE, CURVE, CURVE, CURVE, EURUSD)),
+    # A swap ended by today is worth nothing.
+    ("cds ended by today is worth nothing",
+     lambda: (I.CreditDefaultSwap(date(2024, 1, 5), D0, "q").npv(CURVE, HAZARD),
+              I.CreditDefaultSwap(date(2024, 1, 5), D0, "q").upfront(CURVE, HAZARD)),
+     lambda: (0.0, 0.0)),
     # One node.
     ("forward curve of one node", lambda: C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0,
      lambda: True),

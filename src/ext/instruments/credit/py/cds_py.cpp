@@ -111,13 +111,25 @@ void check_accrued_year_fraction(const CreditDefaultSwap& cds, Date today) {
   }
 }
 
+// A par spread divides by the premiums still to come: once the last premium period has ended by
+// the discount curve's first date there are none, and the swap has no par spread.
+void check_premium_left(const CreditDefaultSwap& cds, const CurveQuery& disc) {
+  const auto& periods = cds.premium_leg.periods;
+  const Date today = valuation_date(disc);
+  if (!periods.empty() && periods.back().end <= today) [[unlikely]]
+    raise_value_error("the last premium period ends on " + periods.back().end.to_string() +
+                      ", on or before the discount curve's first date " + today.to_string() +
+                      ": nothing is left to price, so the swap has no par spread");
+}
+
 // Reads the two curves, the discount curve first, and returns the figure of the swap with its
 // plan. The curves are only read during the call, so they are borrowed rather than copied.
-template <Figure F, bool TakesPremiums = true>
+template <Figure F, bool TakesPremiums = true, bool DividesByPremiums = false>
 Number priced(const PyCDS& self, const Arguments& a) {
   const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
   const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
   if constexpr (TakesPremiums) check_premium_year_fractions(self);
+  if constexpr (DividesByPremiums) check_premium_left(self.cds(), disc);
   return F(self.cds(), self.prepared.plan(), disc, credit);
 }
 
@@ -169,10 +181,12 @@ void register_cds(nb::handle module) {
       .method<kNpvParams, priced<&npv>>(
           "Value in currency on the discount curve's first date: protection less premiums,\n"
           "clean (the premium accrued to that date is paid back).")
-      .method<kRateParams, priced<&rate>>(
+      .method<kRateParams, priced<&rate, true, true>>(
           "Par spread in basis points: the premium from the discount curve's first date on\n"
-          "that pays for the protection from that date.")
-      .method<kSpreadParams, priced<&spread>>("Par spread over the fixed rate, basis points.")
+          "that pays for the protection from that date; a swap whose premium periods all\n"
+          "ended by that date has none (ValueError), as have `spread` and `to_upfront_spread`.")
+      .method<kSpreadParams, priced<&spread, true, true>>(
+          "Par spread over the fixed rate, basis points.")
       .method<kCashflowsParams, cds_cashflows>(
           "The premium rows, then the protection rows, in payment order, with the swap's signs:\n"
           "for a positive notional a premium row pays (negative cashflow and npv) and a\n"
@@ -188,7 +202,7 @@ void register_cds(nb::handle module) {
           "npv as a percentage of the notional: the clean upfront, without the premium\n"
           "accrued to the discount curve's first date; the cash paid for the trade is\n"
           "upfront x notional / 100 - accrued(that date).")
-      .method<kUpfrontSpreadParams, priced<&to_upfront_spread>>(
+      .method<kUpfrontSpreadParams, priced<&to_upfront_spread, true, true>>(
           "(par spread - fixed rate) in bp x risky annuity x notional, the annuity counted from\n"
           "the discount curve's first date as npv counts premium. Warning: the spread is not\n"
           "divided by 10000, so the figure is 10000 times the currency amount.")
