@@ -67,6 +67,11 @@ def test_the_constructor_sets_a_discount_curves_first_node_to_one_and_from_json_
     assert "The constructor sets it to 1.0" in LIMITS and "`from_json` keeps" in LIMITS
     c = curves.DiscountCurve({D0: 0.98, ENDS[0]: 0.95, ENDS[1]: 0.91})
     assert c.discount_factor(D0) == 1.0
+    assert "zero, negative or infinite (a NaN is refused" in LIMITS
+    for first in (0.0, -1.0, math.inf):
+        assert curves.DiscountCurve({D0: first, ENDS[0]: 0.95}).discount_factor(D0) == 1.0
+    with pytest.raises(ValueError, match="^nodes .discount factors. must be finite and above zero"):
+        curves.DiscountCurve({D0: math.nan, ENDS[0]: 0.95})
     assert c.discount_factor(ENDS[0]) == pytest.approx(0.95, rel=1e-15)
     doc = json.loads(c.to_json())
     doc["nodes"][D0.isoformat()] = 0.98
@@ -262,6 +267,7 @@ def test_bond_analytics_report_a_failed_search_as_zero():
     assert bond.ytm(100.0, settle) == pytest.approx(0.04, abs=1e-4)
     # (A price at or below zero or not finite is refused: see test_input_errors.)
     assert bond.ytm(1e9, settle) == 0.0
+    assert bond.ytm(1e-6, settle) == 0.0  # a yield above 500%
     assert bond.z_spread(flat(0.03), 1e9, settle) == 0.0
 
 

@@ -90,7 +90,8 @@ constexpr NodeCurveDocs kDiscountDocs{
     "A curve of discount factors on dates, interpolated by `interpolation`.\n"
     "`nodes`: a dict {date: value} or (dates, values), in any order; the values are discount\n"
     "factors, or zero rates (decimals, compounded by `compounding`) with node_type=\"zero\",\n"
-    "finite, the discount factors above zero. The first node's discount factor is set to 1.0.\n"
+    "finite, the discount factors above zero. The first node's discount factor is set to 1.0\n"
+    "whatever number it is given (zero, negative or infinite; a NaN is refused).\n"
     "`calendar`: a calendar name, a BusinessCalendar, or None (no calendar). `t` (knot dates)\n"
     "and `endpoints` serve the \"spline\" scheme only.",
     "A new curve with each discount factor multiplied by exp(-bp/10000 x t), t the year\n"
