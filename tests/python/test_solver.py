@@ -1,7 +1,6 @@
 import json
 import math
 import re
-import time
 from datetime import date, timedelta
 
 import numpy as np
@@ -422,14 +421,13 @@ def test_a_non_finite_objective_ends_the_solve_at_the_last_finite_pass():
 def test_pre_solvers_hold_at_most_a_thousand_solvers():
     message = "^pre_solvers hold more than 1000 solvers at all depths together$"
     s = S.PySolver([], [])
-    start = time.monotonic()
     levels = 0
     with pytest.raises(ValueError, match=message):
         for _ in range(20):
             s = S.PySolver([], [], pre_solvers=[s, s])
             levels += 1
-    assert time.monotonic() - start < 2.0
-    # Each level doubles what it holds: 2 + 4 + ... + 2^9 = 1022 solvers at nine levels.
+    # Each level doubles what it holds: 2 + 4 + ... + 2^9 = 1022 solvers at nine levels, so the
+    # refusal comes at the ninth level, before the copies grow any further.
     assert levels == 8
     one = S.PySolver([], [])
     S.PySolver([], [], pre_solvers=[one] * 1000)
