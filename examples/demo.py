@@ -215,6 +215,18 @@ cds = ins.CreditDefaultSwap(trade_date=trade, tenor="5Y", fixed_rate=100.0, reco
 print(f"\n{cds!r}: par spread {cds.rate(ois, survival):.2f}bp, upfront "
       f"{cds.upfront(ois, survival):.4f}% (npv {cds.npv(ois, survival):,.0f}), "
       f"exposure at default {cds.ead():,.0f}")
+# Traded between roll dates, the buyer pays the full first coupon and is paid back the premium
+# accrued before the trade: on the same flat curves started on the trade date, the par spread
+# stays where it was on the roll date.
+for day in (dt.date(2025, 2, 3), dt.date(2025, 3, 17)):
+    years = [day.replace(year=day.year + y) for y in range(0, 11)]
+    surv_d = korb.curves.DiscountCurve({d: math.exp(-0.02 * y) for y, d in enumerate(years)},
+                                       convention="act365f")
+    ois_d = korb.curves.DiscountCurve({d: math.exp(-0.03 * y) for y, d in enumerate(years)},
+                                      convention="act365f")
+    late = ins.CreditDefaultSwap(trade_date=day, tenor="5Y", fixed_rate=100.0, recovery_rate=0.4)
+    print(f"  traded {day}: par spread {late.rate(ois_d, surv_d):.2f}bp, premium accrued "
+          f"since the roll date {late.accrued(day):,.0f}")
 
 # FX: a 1Y EUR/USD forward by covered interest parity with its sensitivity to the spot quote, the
 # value in dollars of a forward struck there (zero, with its spot delta), an NDF settled in
