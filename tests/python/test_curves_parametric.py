@@ -361,3 +361,20 @@ def test_ir_implied_curve():
         IRI(NS(0.04, 0, 0, 1, D0), D0, ["1Y"], cal)
     with pytest.raises(ValueError, match="^Unknown day count"):
         IRI(NS(0.04, 0, 0, 1, D0), D0, ["1Y"], cal, convention="x")
+
+
+@pytest.mark.parametrize("kind, params", [
+    (NS, (0.031, -0.012, 0.017, 1.7)),
+    (NSS, (0.029, -0.011, 0.023, -0.008, 0.9, 7.3)),
+])
+@pytest.mark.parametrize("convention", ["act365f", "30360", "actactisda"])
+def test_float_parameters_price_as_the_real_parts_of_dual_ones(kind, params, convention):
+    # Float parameters take a path of plain floats; its discount factors must be the real parts
+    # of those of the same parameters as duals, bit for bit, on every day including the base.
+    plain = kind(*params, B, convention=convention)
+    names = [f"p{i}" for i in range(len(params))]
+    dual = kind(*(Dual(n, p) for n, p in zip(names, params)), B, convention=convention)
+    for days in [-40, 0, 1, 29, 30, 31, 365, 1827, 3653, 10958, 21915]:
+        d = after(days)
+        assert plain.discount_factor(d) == dual.discount_factor(d).real
+        assert plain.zero_rate(after(10), d) == dual.zero_rate(after(10), d).real

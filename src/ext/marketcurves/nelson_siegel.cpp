@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/nelson_siegel.hpp"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -33,13 +37,42 @@ Shape shape(double t, const Number& decay) {
   return {std::move(f1), std::move(f2)};
 }
 
+// The shape functions of float parameters: the same operations in the same order as `shape`,
+// without the temporaries of the dual kinds.
+struct PlainShape {
+  double f1;
+  double f2;
+};
+
+PlainShape plain_shape(double t, double decay) {
+  const double x = t / decay;
+  const double e = std::exp(-x);
+  const double f1 = (1.0 - e) / x;
+  return {f1, f1 - e};
+}
+
+// Returns the float parameters of a curve whose parameters are all floats, else nothing.
+template <std::size_t N>
+std::optional<std::array<double, N>> plain_parameters(std::array<const Number*, N> parameters) {
+  std::array<double, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const double* x = std::get_if<double>(parameters[i]);
+    if (x == nullptr) return std::nullopt;
+    out[i] = *x;
+  }
+  return out;
+}
+
 // Returns exp(-y t) at the curve time t of `date`, y = yield(t) the zero yield; 1 within the
 // time guard of the base date.
 template <class Fields, class Yield>
 Number parametric_discount_factor(const Fields& f, Date date, Yield&& yield) {
   const double t = curve_dcf(f.convention, f.base_date, date);
   if (std::abs(t) < kTimeGuard) return 1.0;
-  return exp(yield(t) * (-t));
+  if constexpr (std::is_same_v<std::invoke_result_t<Yield&, double>, double>)
+    return std::exp(yield(t) * (-t));
+  else
+    return exp(yield(t) * (-t));
 }
 
 template <class Curve>
@@ -118,6 +151,14 @@ Result<NelsonSiegel> NelsonSiegel::trial(NelsonSiegelFields fields) {
 }
 
 Number NelsonSiegel::discount_factor(Date date) const {
+  const auto& f = fields_;
+  if (const auto p = plain_parameters<4>({&f.beta0, &f.beta1, &f.beta2, &f.tau})) {
+    const auto [b0, b1, b2, tau] = *p;
+    return parametric_discount_factor(f, date, [&](double t) {
+      const PlainShape s = plain_shape(t, tau);
+      return (b0 + b1 * s.f1) + b2 * s.f2;
+    });
+  }
   return parametric_discount_factor(fields_, date, [&](double t) {
     const Shape s = shape(t, fields_.tau);
     return (fields_.beta0 + fields_.beta1 * s.f1) + fields_.beta2 * s.f2;
@@ -153,6 +194,16 @@ Result<NelsonSiegelSvensson> NelsonSiegelSvensson::trial(NelsonSiegelSvenssonFie
 }
 
 Number NelsonSiegelSvensson::discount_factor(Date date) const {
+  const auto& f = fields_;
+  if (const auto p =
+          plain_parameters<6>({&f.beta0, &f.beta1, &f.beta2, &f.beta3, &f.tau1, &f.tau2})) {
+    const auto [b0, b1, b2, b3, tau1, tau2] = *p;
+    return parametric_discount_factor(f, date, [&](double t) {
+      const PlainShape s1 = plain_shape(t, tau1);
+      const PlainShape s2 = plain_shape(t, tau2);
+      return ((b0 + b1 * s1.f1) + b2 * s1.f2) + b3 * s2.f2;
+    });
+  }
   return parametric_discount_factor(fields_, date, [&](double t) {
     const Shape s1 = shape(t, fields_.tau1);
     const Shape s2 = shape(t, fields_.tau2);
