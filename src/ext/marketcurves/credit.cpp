@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
@@ -15,9 +16,7 @@ namespace {
 Result<void> check_inputs(const CreditCurveFields& fields) {
   if (Result<void> hazards = fields.nodes.check_values("nodes (hazard rates)", false); !hazards)
     return hazards;
-  if (!std::isfinite(fields.recovery_rate))
-    return unexpected("recovery_rate must be finite, got " + format_plain(fields.recovery_rate));
-  return {};
+  return check_number(fields.recovery_rate, NumberRule::Finite, "recovery_rate");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
@@ -101,9 +102,7 @@ Result<void> finite_parameters(
     std::initializer_list<std::pair<const char*, const Number*>> parameters) {
   for (const auto& [name, p] : parameters) {
     if (autodiff::is_finite(*p)) continue;
-    const double r = real(*p);
-    if (!std::isfinite(r))
-      return unexpected(std::string(name) + " must be finite, got " + format_plain(r));
+    if (Result<void> ok = check_number(real(*p), NumberRule::Finite, name); !ok) return ok;
     return unexpected(std::string(name) + " must be finite: its derivatives are not all finite");
   }
   return {};

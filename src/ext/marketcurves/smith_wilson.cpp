@@ -8,6 +8,7 @@
 
 #include "autodiff/linalg.hpp"
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
@@ -17,9 +18,10 @@ namespace {
 // Refuses the first of `values` that is not finite, naming it "{what}[i]".
 Result<void> finite_items(const std::vector<double>& values, std::string_view what) {
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!std::isfinite(values[i]))
-      return unexpected(std::string(what) + " must be finite: item " + std::to_string(i) + " is " +
-                        format_plain(values[i]));
+    if (Result<void> ok =
+            check_number_item(values[i], NumberRule::Finite, what, "item " + std::to_string(i));
+        !ok)
+      return ok;
   }
   return {};
 }
@@ -27,9 +29,8 @@ Result<void> finite_items(const std::vector<double>& values, std::string_view wh
 }  // namespace
 
 Result<void> SmithWilson::check_setup(double ufr, double alpha) {
-  if (!std::isfinite(ufr)) return unexpected("ufr must be finite, got " + format_plain(ufr));
-  if (!std::isfinite(alpha)) return unexpected("alpha must be finite, got " + format_plain(alpha));
-  return {};
+  if (Result<void> ok = check_number(ufr, NumberRule::Finite, "ufr"); !ok) return ok;
+  return check_number(alpha, NumberRule::Finite, "alpha");
 }
 
 Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,

@@ -4,14 +4,16 @@
 #include <cmath>
 
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 
 namespace korb::curves {
 
 Result<TurnOfYearCurve> TurnOfYearCurve::from_fields(TurnOfYearFields fields) {
   for (const auto& [turn, bp] : fields.bumps) {
-    if (!std::isfinite(bp))
-      return unexpected("bumps must be finite: the premium on " + turn.to_string() + " is " +
-                        format_plain(bp));
+    if (Result<void> ok = check_number_item(bp, NumberRule::Finite, "bumps",
+                                            "the premium on " + turn.to_string());
+        !ok)
+      return unexpected(ok.error());
   }
   return Result<TurnOfYearCurve>(std::in_place, FactoryKey<TurnOfYearCurve>(), std::move(fields));
 }

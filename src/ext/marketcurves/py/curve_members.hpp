@@ -159,9 +159,8 @@ T transform_value(Result<T> curve) {
 /// A transform taking a shift in basis points: `F(curve, bp)` returns the new curve.
 template <class Curve, auto F>
 PyObject* shift_method(const Curve& c, const korb::py::Arguments& a) {
-  const double bp = a.as_float("bp");
   // A shift that is not finite would make every value of the new curve so.
-  if (!std::isfinite(bp)) korb::py::raise_value_error("bp must be finite, got " + format_plain(bp));
+  const double bp = a.as_float("bp", NumberRule::Finite);
   return korb::py::new_instance(transform_value(F(c, bp)));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "instruments/credit/py/credit_py.hpp"
 #include "marketcurves/fitted.hpp"
 #include "marketcurves/py/curve_members.hpp"
@@ -96,12 +97,9 @@ FittedBondCurve make_fitted(const Arguments& a) {
   const auto alpha = a.optional_float("alpha");
   std::string name = a.as_str("id");
 
-  for (std::size_t i = 0; i < prices.size(); ++i) {
-    if (!std::isfinite(prices[i])) {
-      raise_value_error("clean_prices must be finite: item " + std::to_string(i) + " is " +
-                        format_plain(prices[i]));
-    }
-  }
+  for (std::size_t i = 0; i < prices.size(); ++i)
+    value_or_raise(check_number_item(prices[i], NumberRule::Finite, "clean_prices",
+                                     "item " + std::to_string(i)));
   const FittedModel fitted_model = value_or_raise(
       fitted::model_of(value_or_raise(parse_fitted_model_kind(model_text)), u, alpha));
 
