@@ -8,6 +8,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "core/check.hpp"
 #include "json/codec.hpp"
 
 namespace korb::json {
@@ -204,15 +205,22 @@ Status read_record(Reader& r, R& out, const RecordLayout<R, F...>& layout, const
   return r.invalid_type(label);
 }
 
+/// Reads a record by its layout and runs the record type's `check` (see `Checked`), so that a
+/// document is refused where the constructor would refuse the value it holds.
+template <class R, class... F>
+Status read_checked(Reader& r, R& out, const RecordLayout<R, F...>& layout) {
+  if (auto s = read_record(r, out, layout, Expected("struct ", layout.name)); !s) return s;
+  if (auto ok = check_value(out); !ok) return r.error(ok.error());
+  return {};
+}
+
 /// The codec of every type that declares `json_record(json::Tag<T>)`.
 template <class T>
 requires requires { json_record(Tag<T>{}); }
 struct Codec<T> {
   static constexpr auto layout = json_record(Tag<T>{});
   static void write(Writer& w, const T& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, T& v) {
-    return read_record(r, v, layout, Expected("struct ", layout.name));
-  }
+  static Status read(Reader& r, T& v) { return read_checked(r, v, layout); }
 };
 
 }  // namespace korb::json

@@ -189,7 +189,7 @@ struct Codec<instruments::credit::BondInstrument> {
   static constexpr auto layout = json_record(Tag<B>{});
   static void write(Writer& w, const B& v) { write_record(w, v, layout); }
   static Status read(Reader& r, B& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto ok = instruments::credit::check_stored_bond(v); !ok) return r.error(ok.error());
     return {};
   }

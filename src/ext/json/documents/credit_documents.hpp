@@ -31,7 +31,7 @@ struct Codec<instruments::credit::CreditDefaultSwap> {
   static constexpr auto layout = cds_layout();
   static void write(Writer& w, const S& v) { write_record(w, v, layout); }
   static Status read(Reader& r, S& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto agree = instruments::credit::check_copies(v); !agree) return r.error(agree.error());
     return check_leg_periods(r, "a CreditDefaultSwap", "premium_leg", v.premium_leg.periods.empty(),
                              "protection_leg", v.protection_leg.periods.empty());
@@ -56,7 +56,7 @@ struct Codec<instruments::credit::CallableBondInstrument> {
   static constexpr auto layout = callable_layout();
   static void write(Writer& w, const C& v) { write_record(w, v, layout); }
   static Status read(Reader& r, C& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto ok = instruments::credit::check_exercise_entries(
             v.call_schedule, v.put_schedule, instruments::credit::CallableBondMessage::Instrument);
         !ok)
@@ -82,7 +82,7 @@ struct Codec<instruments::credit::AssetSwapInstrument> {
   static constexpr auto layout = asset_swap_layout();
   static void write(Writer& w, const A& v) { write_record(w, v, layout); }
   static Status read(Reader& r, A& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto ok = instruments::credit::check_asset_swap(v); !ok) return r.error(ok.error());
     return {};
   }

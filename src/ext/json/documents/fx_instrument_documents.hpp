@@ -65,7 +65,7 @@ struct Codec<instruments::fx::CrossCurrencySwap> {
   static constexpr auto layout = xcs_layout();
   static void write(Writer& w, const S& v) { write_record(w, v, layout); }
   static Status read(Reader& r, S& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     const auto empty = [](const instruments::fx::XCSLeg& leg) {
       return std::visit([](const auto& l) { return l.periods.empty(); }, leg);
     };

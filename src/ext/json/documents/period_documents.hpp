@@ -92,7 +92,7 @@ struct DatedPeriodCodec {
   static constexpr auto layout = json_record(Tag<P>{});
   static void write(Writer& w, const P& v) { write_record(w, v, layout); }
   static Status read(Reader& r, P& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     return check_period_dates(r, v);
   }
 };
@@ -104,7 +104,7 @@ struct FloatPeriodCodec {
   static constexpr auto layout = json_record(Tag<P>{});
   static void write(Writer& w, const P& v) { write_record(w, v, layout); }
   static Status read(Reader& r, P& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto s = check_period_dates(r, v); !s) return s;
     if (auto fits = cashflows::check_observation_lag(v.fixing_method, v.start, v.end, v.calendar);
         !fits)

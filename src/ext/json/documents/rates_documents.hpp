@@ -39,7 +39,7 @@ struct Codec<instruments::rates::InterestRateSwap> {
   static constexpr auto layout = irs_layout();
   static void write(Writer& w, const S& v) { write_record(w, v, layout); }
   static Status read(Reader& r, S& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto s =
             check_leg_periods(r, "an InterestRateSwap", "fixed_leg", v.fixed_leg.periods.empty(),
                               "float_leg", v.float_leg.periods.empty());
@@ -64,7 +64,7 @@ struct Codec<instruments::rates::OvernightIndexedSwap> {
   static constexpr auto layout = ois_layout();
   static void write(Writer& w, const S& v) { write_record(w, v, layout); }
   static Status read(Reader& r, S& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto s = check_leg_periods(r, "an OvernightIndexedSwap", "fixed_leg",
                                    v.fixed_leg.periods.empty(), "float_leg",
                                    v.float_leg.periods.empty());
@@ -96,7 +96,7 @@ struct Codec<instruments::rates::SingleBasisSwap> {
   static constexpr auto layout = sbs_layout();
   static void write(Writer& w, const S& v) { write_record(w, v, layout); }
   static Status read(Reader& r, S& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto s = check_leg_periods(r, "a SingleBasisSwap", "leg1", v.leg1.periods.empty(), "leg2",
                                    v.leg2.periods.empty());
         !s)
@@ -120,7 +120,7 @@ struct DatedInstrumentCodec {
   static constexpr auto layout = json_record(Tag<T>{});
   static void write(Writer& w, const T& v) { write_record(w, v, layout); }
   static Status read(Reader& r, T& v) {
-    if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+    if (auto s = read_checked(r, v, layout); !s) return s;
     if (auto ordered = check_date_order(v.start, v.end, "start", "end"); !ordered)
       return r.error(ordered.error());
     return {};

@@ -35,7 +35,7 @@ static_assert(2 * static_cast<int>(solver::kMaxPreSolverDepth) + 2 * kDeepestEnt
 // read, so a document that nests too many is refused as soon as one of its solvers holds too many.
 Status Codec<solver::Solver>::read(Reader& r, solver::Solver& v) {
   static constexpr auto layout = solver_layout();
-  if (auto s = read_record(r, v, layout, Expected("struct ", layout.name)); !s) return s;
+  if (auto s = read_checked(r, v, layout); !s) return s;
   if (auto nested = solver::check_nesting(v); !nested) return r.error(nested.error());
   // No weights at all stands for a unit weight per instrument, as a solver built without
   // weights writes them.
