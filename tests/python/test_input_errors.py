@@ -1288,6 +1288,41 @@ CASES = [
     ("fx-implied curve document fx rate zero", lambda: fx_implied_document([0.0]),
      ValueError, r"^fx_rates: the rate of eurusd must be finite and above zero, got 0 at line 1 "
      r"column \d+$"),
+    # A rate whose inverse overflows converts nothing against its quoted direction.
+    ("fx rates of an infinite inverse", lambda: F.FXRates({"eurusd": 5e-324}, D0).rate("usdeur"),
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+5$"),
+    ("fx-implied curve document fx rate of an infinite inverse",
+     lambda: fx_implied_document([1e-309]),
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+1 at line 1 "
+     r"column \d+$"),
+    # A fixing stands for the pair's rate: zero, negative or of an infinite inverse, it converts
+    # nothing.
+    *[(f"ndf fx fixing {v}", lambda v=v: ndf(fx_fixing=v), ValueError,
+       rf"^fx_fixing must be finite and above 0 with a finite inverse, got {text}$")
+      for v, text in [(0.0, "0"), (-1.0, "-1"), (5e-324, r"0\.0+5")]],
+    ("ndf document fx fixing zero",
+     lambda: solver_document(ndf("USD"), lambda d: d.update(fx_fixing=0.0), fx_rates=EURUSD),
+     ValueError, r"^fx_fixing must be finite and above 0 with a finite inverse, got 0 at line 1 "
+     r"column \d+$"),
+    ("ndirs fx fixing zero", lambda: ndirs(fx_fixings={date(2025, 4, 8): 0.0}),
+     ValueError, r"^fx_fixings must be finite and above 0 with a finite inverse: 2025-04-08 is "
+     r"0$"),
+    ("ndirs document fx fixing negative",
+     lambda: solver_document(ndirs(fx_fixings={date(2025, 4, 8): 5.1}),
+                             lambda d: d.update(fx_fixings={"2025-04-08": -5.1}),
+                             fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
+     ValueError, r"^fx_fixings must be finite and above 0 with a finite inverse: 2025-04-08 is "
+     r"-5\.1 at line 1 column \d+$"),
+    ("ndxcs fx fixing zero",
+     lambda: I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings={date(2025, 4, 8): 0.0}),
+     ValueError, r"^nd_fx_fixings must be finite and above 0 with a finite inverse: 2025-04-08 is "
+     r"0$"),
+    ("ndxcs document fx fixing zero",
+     lambda: solver_document(I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings={date(2025, 4, 8): 5.1}),
+                             lambda d: d.update(nd_fx_fixings={"2025-04-08": 0.0}),
+                             fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
+     ValueError, r"^nd_fx_fixings must be finite and above 0 with a finite inverse: 2025-04-08 is "
+     r"0 at line 1 column \d+$"),
     # Node lists and dicts whose values cannot pair with their dates or mix kinds.
     ("nodes lists values empty", lambda: C.DiscountCurve(([D0, D1], [])),
      ValueError, r"^dates and values must have the same length \(nodes: 2 dates, 0 values\)$"),

@@ -22,6 +22,9 @@ enum class NumberRule : std::uint8_t {
   Positive,
   /// Finite and at least 0: a volatility (0 is the intrinsic value, or no randomness at all).
   NonNegative,
+  /// Finite and above 0 with a finite inverse: an FX rate or fixing, which converts amounts
+  /// both ways.
+  Invertible,
 };
 
 /// Returns the error "{name} must be {the rule's words}, got {x}" when `x` breaks `rule`.

@@ -9,6 +9,7 @@
 #include "cashflows/rfr_rate.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/fx/currency_code.hpp"
@@ -164,7 +165,19 @@ Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlem
   s->settlement_currency = std::move(settlement_currency);
   s->nd_leg = nd_leg;
   s->nd_fx_fixings = std::move(nd_fx_fixings);
+  if (auto ok = check(*s); !ok) return unexpected(ok.error());
   return s;
+}
+
+Result<void> check(const CrossCurrencySwap& s) {
+  if (!s.nd_fx_fixings) return {};
+  for (const auto& [date, rate] : *s.nd_fx_fixings) {
+    if (auto ok =
+            check_number_item(rate, NumberRule::Invertible, "nd_fx_fixings", date.to_string());
+        !ok)
+      return ok;
+  }
+  return {};
 }
 
 Result<void> check_copies(const CrossCurrencySwap& s) {

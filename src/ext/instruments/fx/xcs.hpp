@@ -102,6 +102,10 @@ Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlem
 /// notional is not `leg1_notional` or a leg-2 period whose notional is not `-leg2_notional`
 /// ("{leg}.periods[{i}].notional is {value} but {field} is {value}").
 Result<void> check_copies(const CrossCurrencySwap& s);
+/// Refuses non-deliverable FX fixings that cannot convert a flow: each must be finite and above
+/// 0 with a finite inverse ("nd_fx_fixings must be finite and above 0 with a finite inverse:
+/// {date} is {x}").
+Result<void> check(const CrossCurrencySwap& s);
 
 /// The curves and FX rates of a cross-currency pricing.
 struct XCSCurves {

@@ -10,6 +10,8 @@
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/legs.hpp"
 #include "core/date.hpp"
+#include "core/input_rules.hpp"
+#include "core/result.hpp"
 #include "instruments/rates/swap_legs.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/fx/pair.hpp"
@@ -29,5 +31,18 @@ struct InterestRateSwap {
   std::optional<std::map<Date, double>> fx_fixings;  ///< FX rates fixed for payment dates.
   bool operator==(const InterestRateSwap&) const = default;
 };
+
+/// Refuses FX fixings that cannot convert a coupon, which is divided by its fixing: each must
+/// be finite and above 0 with a finite inverse ("fx_fixings must be finite and above 0 with a
+/// finite inverse: {date} is {x}").
+inline Result<void> check(const InterestRateSwap& s) {
+  if (!s.fx_fixings) return {};
+  for (const auto& [date, rate] : *s.fx_fixings) {
+    if (auto ok = check_number_item(rate, NumberRule::Invertible, "fx_fixings", date.to_string());
+        !ok)
+      return ok;
+  }
+  return {};
+}
 
 }  // namespace korb::instruments::rates

@@ -71,8 +71,10 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
   rates::SwapLegs legs = value_or_raise(rates::build_swap_legs(terms));
   refuse_unusable_convention(legs.fixed_leg, "NDIRS");
   refuse_unusable_convention(legs.float_leg, "NDIRS");
-  return {InterestRateSwap{std::move(legs.fixed_leg), std::move(legs.float_leg),
-                           std::move(settlement), std::move(fx_pair), std::move(fixings)}};
+  InterestRateSwap swap{std::move(legs.fixed_leg), std::move(legs.float_leg), std::move(settlement),
+                        std::move(fx_pair), std::move(fixings)};
+  value_or_raise(check(swap));
+  return {std::move(swap)};
 }
 
 // The curves of a pricing call, read in argument order after the FX rates.
@@ -181,7 +183,8 @@ void register_ndirs(nb::handle module) {
           "date and discounted in the settlement currency; rates and spreads in percent.\n"
           "A positive notional pays the fixed leg. `disc_curve` discounts the settlement\n"
           "currency, `forecast_curve` forecasts the overnight rates and `leg2_disc_curve`\n"
-          "discounts `currency`; `fx_fixings` {payment date: FX rate}.\n\n") +
+          "discounts `currency`; `fx_fixings` {payment date: FX rate}, each finite and above\n"
+          "0 with a finite inverse.\n\n") +
       kCalendarDoc + "\n\n" + kYearFractionNote;
   ClassBuilder<PyNDIRSInstrument>(module, "NDIRS", doc.c_str())
       .init<kNDIRSParams, make_ndirs>()

@@ -354,7 +354,8 @@ void register_ndxcs(nb::handle module) {
           "rate() and spread() in percent.\n"
           "Signs, FX rates, `spread`, `initial_fx_rate` and `mtm_leg` as CrossCurrencySwap's; "
           "the value\nis in the leg-1 currency, discounted on the settlement curve; "
-          "`nd_fx_fixings`\n{payment date: FX rate}.\n\n") +
+          "`nd_fx_fixings`\n{payment date: FX rate}, each finite and above 0 with a finite "
+          "inverse.\n\n") +
       instruments::py::kCalendarDoc + "\n\n" + kYearFractionNote;
   ClassBuilder<PyNDXCSInstrument>(module, "NDXCS", doc.c_str())
       .init<kNDXCSParams, make_ndxcs>()
