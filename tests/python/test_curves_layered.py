@@ -274,7 +274,8 @@ def test_spread_curve_values_and_modes():
         assert other.zero_rate(D0, q) == add.zero_rate(D0, q)
     assert repr(SC(b.to_json(), spreads(), mode="Mult", id="x")) == (
         "SpreadCurve(id='x', mode='multiplicative')")
-    assert math.isnan(add.zero_rate(q, q))
+    with pytest.raises(ValueError, match="counts no time from"):
+        add.zero_rate(q, q)
     assert add.forward_rate(D0, q) == add.zero_rate(D0, q)
     doc = add.to_json()
     assert '"id":"spread_curve_spread"' in doc and '"modifier":"ModifiedFollowing"' in doc
@@ -345,7 +346,8 @@ def test_turn_of_year_bumps():
     empty = TY(b.to_json(), {}, id="e")
     assert repr(empty) == "TurnOfYearCurve(id='e', bumps=0)"
     assert all(empty.discount_factor(d) == b.discount_factor(d) for d in TWENTY)
-    assert math.isnan(t.zero_rate(MON, MON))
+    with pytest.raises(ValueError, match="counts no time from"):
+        t.zero_rate(MON, MON)
     # A holiday on the day after the turn extends the period to the next business day.
     cal = calendar.BusinessCalendar.new_custom(["2025-12-30"], [5, 6])
     h = TY(b.to_json(), {MON: 10}, calendar=cal)

@@ -12,6 +12,7 @@
 #include "cashflows/py/rows_py.hpp"
 #include "core/format.hpp"
 #include "instruments/credit/cds_dates.hpp"
+#include "instruments/instrument.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/errors.hpp"
@@ -129,7 +130,11 @@ Number priced(const PyCDS& self, const Arguments& a) {
   const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
   const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
   if constexpr (TakesPremiums) check_premium_year_fractions(self);
-  if constexpr (DividesByPremiums) check_premium_left(self.cds(), disc);
+  if constexpr (DividesByPremiums) {
+    check_premium_left(self.cds(), disc);
+    value_or_raise(instruments::check_accrual_time(self.cds(), instruments::Pricing::Rate,
+                                                   "CreditDefaultSwap"));
+  }
   return F(self.cds(), self.prepared.plan(), disc, credit);
 }
 

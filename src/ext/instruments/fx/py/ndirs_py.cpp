@@ -143,23 +143,33 @@ Curves row_curves_of(const InterestRateSwap& swap, const Arguments& a) {
   return c;
 }
 
+// Raises the refusal of a figure of the kind `what` that would divide by a year fraction
+// counting no time.
+void check_time(const InterestRateSwap& swap, instruments::Pricing what) {
+  value_or_raise(instruments::check_accrual_time(swap.fixed_leg, swap.float_leg, what, "NDIRS"));
+}
+
 Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
+  check_time(w.swap, instruments::Pricing::Npv);
   return ndirs_npv(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 Number ndirs_par(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
+  check_time(w.swap, instruments::Pricing::Rate);
   return ndirs_rate(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
+  check_time(w.swap, instruments::Pricing::Npv);
   return ndirs_spread(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 nb::object ndirs_rows(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = row_curves_of(w.swap, a);
+  check_time(w.swap, instruments::Pricing::Npv);
   return cashflows::py::rows_into_py_list(
       ndirs_cashflows(w.swap, c.disc, c.forecast, c.leg2_disc, &c.fx_rates));
 }

@@ -124,27 +124,42 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
 
 // The pricing methods both swap classes share, each taking `curves`.
 
+// Raises the refusal of a figure of the kind `what` that would divide by a year fraction
+// counting no time.
+void check_time(const PyInterestRateSwap& s, Pricing what) {
+  value_or_raise(
+      check_accrual_time(s.swap.fixed_leg, s.swap.float_leg, what, "PyInterestRateSwap"));
+}
+void check_time(const PyOvernightIndexedSwap& s, Pricing what) {
+  value_or_raise(
+      check_accrual_time(s.swap.fixed_leg, s.swap.float_leg, what, "PyOvernightIndexedSwap"));
+}
+
 template <class Py>
 Number swap_npv(const Py& s, const Arguments& a) {
   const CurveRefs c = borrowed_curves_of(a);
+  check_time(s, Pricing::Npv);
   return npv(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_rate(const Py& s, const Arguments& a) {
   const CurveRefs c = borrowed_curves_of(a);
+  check_time(s, Pricing::Rate);
   return rate(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_spread(const Py& s, const Arguments& a) {
   const CurveRefs c = borrowed_curves_of(a);
+  check_time(s, Pricing::Npv);
   return spread(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 nb::object swap_cashflows(const Py& s, const Arguments& a) {
   const CurveRefs c = borrowed_curves_of(a);
+  check_time(s, Pricing::Npv);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, &c.disc.get(), &c.forecast.get()));
 }
 
@@ -157,6 +172,7 @@ Number swap_fixed_leg_npv(const Py& s, const Arguments& a) {
 template <class Py>
 Number swap_float_leg_npv(const Py& s, const Arguments& a) {
   const CurveRefs c = borrowed_curves_of(a);
+  check_time(s, Pricing::Npv);
   return float_leg_npv(s.swap, c.disc, c.forecast);
 }
 

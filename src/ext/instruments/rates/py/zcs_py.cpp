@@ -52,15 +52,17 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
   return {value_or_raise(build_zero_coupon_swap(t))};
 }
 
-// Reads the curves and returns op(swap, disc, forecast).
-template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
+// Reads the curves and returns op(swap, disc, forecast), a figure of the kind `What`.
+template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&), Pricing What>
 Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  value_or_raise(check_accrual_time(s.swap, What, "PyZeroCouponSwap"));
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
 nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  value_or_raise(check_accrual_time(s.swap, Pricing::Npv, "PyZeroCouponSwap"));
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
 }
 
@@ -84,17 +86,17 @@ void register_zcs(nb::handle module) {
       .init<kZcsParams, make_zcs>()
       .repr<zcs_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, on_curves<npv>>(with_curves_doc(
+      .method<kNpvParams, on_curves<npv, Pricing::Npv>>(with_curves_doc(
           "The fixed side plus the float side, each with its leg's notional exchanges."))
-      .method<kRateParams, on_curves<rate>>(with_curves_doc(
+      .method<kRateParams, on_curves<rate, Pricing::Rate>>(with_curves_doc(
           "The par fixed rate in percent (compounded annually): the rate at which npv is zero."))
-      .method<kSpreadParams, on_curves<spread>>(
+      .method<kSpreadParams, on_curves<spread, Pricing::Rate>>(
           with_curves_doc("The same as rate: the par fixed rate in percent."))
       .method<kCashflowsParams, zcs_cashflows>(
           with_curves_doc("The rows of both legs, exchanges included, in payment order."))
       .method<kFixedLegNpvParams, zcs_fixed_leg_npv>(with_curves_doc(
           "The fixed side on the discount curve: the fixed amount and its leg's exchanges."))
-      .method<kFloatLegNpvParams, on_curves<float_leg_npv>>(with_curves_doc(
+      .method<kFloatLegNpvParams, on_curves<float_leg_npv, Pricing::Npv>>(with_curves_doc(
           "The float side: the overnight amount on the forecast curve and its leg's exchanges,\n"
           "discounted on the discount curve."))
       .finish();
