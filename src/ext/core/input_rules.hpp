@@ -22,6 +22,9 @@ enum class NumberRule : std::uint8_t {
   Positive,
   /// Finite and at least 0: a volatility (0 is the intrinsic value, or no randomness at all).
   NonNegative,
+  /// Anything but NaN: a bracket end or start point of a root search, where an infinite end
+  /// still serves when the root lies on the other.
+  NotNaN,
 };
 
 /// Returns the error "{name} must be {the rule's words}, got {x}" when `x` breaks `rule`.
