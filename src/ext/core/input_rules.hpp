@@ -22,6 +22,8 @@ enum class NumberRule : std::uint8_t {
   Positive,
   /// Finite and at least 0: a volatility (0 is the intrinsic value, or no randomness at all).
   NonNegative,
+  /// From 0 to 1, both included: a recovery rate as a fraction of the notional.
+  UnitInterval,
 };
 
 /// Returns the error "{name} must be {the rule's words}, got {x}" when `x` breaks `rule`.

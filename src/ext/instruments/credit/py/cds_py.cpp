@@ -75,7 +75,9 @@ PyCDS make_cds(const Arguments& a) {
     if (tenor) dates.tenor_months = calendar::cds_tenor_months(*tenor);
     schedule = value_or_raise(cds_schedule_of(dates));
   }
-  PreparedCds prepared(value_or_raise(build_cds(*schedule, t)));
+  CreditDefaultSwap swap = value_or_raise(build_cds(*schedule, t));
+  value_or_raise(check(swap));
+  PreparedCds prepared(std::move(swap));
   std::optional<std::string> refusal = premium_refusal(prepared.swap());
   return PyCDS{std::move(prepared), std::move(refusal)};
 }
