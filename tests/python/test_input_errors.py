@@ -986,7 +986,7 @@ CASES = [
            lambda d: [d.update(recovery_rate=2.0), d["protection_leg"].update(recovery_rate=2.0)]
            + [p.update(recovery_rate=2.0) for leg in ("premium_leg", "protection_leg")
               for p in d[leg]["periods"]],
-           r"recovery_rate must be from 0 to 1, got 2"),
+           r"recovery_rate must be at least 0 and below 1, got 2"),
           ("amortizing bond", "period notional", amortizing,
            lambda d: payload(d)["periods"][1].update(notional=90.0),
            r"periods\[1\]\.notional is 90 but face_value less the principal repayments before "
@@ -1018,10 +1018,13 @@ CASES = [
                              "{} does not pass")]],
     ("cds recovery rate above 1",
      lambda: I.CreditDefaultSwap(D0, date(2030, 3, 20), recovery_rate=1.5),
-     ValueError, r"^recovery_rate must be from 0 to 1, got 1\.5$"),
+     ValueError, r"^recovery_rate must be at least 0 and below 1, got 1\.5$"),
+    ("cds recovery rate of 1",
+     lambda: I.CreditDefaultSwap(D0, date(2030, 3, 20), recovery_rate=1.0),
+     ValueError, r"^recovery_rate must be at least 0 and below 1, got 1$"),
     ("cds recovery rate negative",
      lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y", recovery_rate=-0.1),
-     ValueError, r"^recovery_rate must be from 0 to 1, got -0\.1$"),
+     ValueError, r"^recovery_rate must be at least 0 and below 1, got -0\.1$"),
     # What the constructors refuse of dates and amounts, refused when read too.
     *[(f"{kind} document {what}", lambda make=make, edit=edit: solver_document(
         make(), edit, fx_rates=EURUSD),

@@ -163,8 +163,7 @@ Result<void> check_copies(const CreditDefaultSwap& cds) {
 }
 
 Result<void> check(const CreditDefaultSwap& cds) {
-  if (auto r = check_number(cds.recovery_rate, NumberRule::UnitInterval, "recovery_rate"); !r)
-    return r;
+  if (auto r = check_number(cds.recovery_rate, NumberRule::Recovery, "recovery_rate"); !r) return r;
   if (auto r = check_copies(cds); !r) return r;
   const auto& prem = cds.premium_leg.periods;
   const auto& prot = cds.protection_leg.periods;
