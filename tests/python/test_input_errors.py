@@ -225,6 +225,24 @@ CASES = [
      ValueError, r"^settlement 2025-02-01: the accrued interest compounds every sub-period of the "
      r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has no "
      r"fixing \(set_fixings\)$"),
+    # A yield whose discount factors take powers of a base not above 0, or overflow.
+    ("bond price at a periodic yield of -2",
+     lambda: FIXED_BOND.price_from_ytm(-2.0, D1),
+     ValueError, r'^ytm is -2: under "periodic" compounding 1 \+ ytm / 2 must be above 0$'),
+    ("bond duration at an annual yield of -1.5",
+     lambda: FIXED_BOND.duration_from_ytm(-1.5, D1, convention="annual"),
+     ValueError, r'^ytm is -1.5: under "annual" compounding 1 \+ ytm must be above 0$'),
+    ("bond convexity at a quarterly yield of -4",
+     lambda: FIXED_BOND.convexity_from_ytm(-4.0, D1, "quarterly"),
+     ValueError, r'^ytm is -4: under "quarterly" compounding 1 \+ ytm / 4 must be above 0$'),
+    ("bill price at a simple yield of -1",
+     lambda: I.PyBondInstrument("bill", D0, date(2027, 1, 6), convention="act365f")
+     .price_from_ytm(-1.0, D0),
+     ValueError, r'^ytm is -1: under "periodic" compounding 1 \+ ytm x t must be above 0 for each '
+     r'flow, and the flow 2 years away has -1$'),
+    ("bond price overflowing at a continuous yield",
+     lambda: FIXED_BOND.price_from_ytm(-200.0, D1, "continuous"),
+     ValueError, r"^ytm is -200: the price it gives is not finite$"),
     # Everything that subtracts the accrued interest from a dirty price, at its own settlement.
     ("sub-period clean price", lambda: seasoned_sub_period_frn().price(CURVE),
      ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
