@@ -42,6 +42,13 @@ FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
 CALLABLE = I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)])
 
 
+def matured_callable():
+    """A callable bond whose evaluation date is its bond's last payment date."""
+    bond = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
+    bond.set_eval_date(date(2030, 1, 6))
+    return I.PyCallableBond(bond, [(date(2028, 1, 6), 100.0)])
+
+
 def ndf(settlement="GBP", **kw):
     return I.NDF("eurusd", 1e6, D1, settlement, 1.1, **kw)
 
@@ -302,6 +309,42 @@ CASES = [
      ValueError, r"^a must be finite, got NaN$"),
     ("callable bond infinite a", lambda: CALLABLE.effective_convexity(CURVE, -math.inf, 0.01),
      ValueError, r"^a must be finite, got -inf$"),
+    # A tree whose discounting overflows gives no finite price; spreads and bumps that are not
+    # finite (or a bump not above 0) give no figure.
+    ("callable bond sigma too large", lambda: CALLABLE.tree_price(CURVE, 0.03, 1000.0),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 1000 and spread 0: "
+     r"its discounting overflows \(too large a sigma or spread\)$"),
+    ("callable bond oas sigma too large", lambda: CALLABLE.oas(CURVE, 100.0, 0.03, 1000.0),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 1000 and spread "
+     r"-0.2: its discounting overflows"),
+    ("callable bond vega sigma too large", lambda: CALLABLE.vega(CURVE, 0.03, 1000.0),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 1000.0001 and "
+     r"spread 0: its discounting overflows"),
+    ("callable bond duration sigma too large",
+     lambda: CALLABLE.effective_duration(CURVE, 0.03, 1000.0),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 1000 and spread 0"),
+    ("callable bond spread too negative", lambda: CALLABLE.tree_price(CURVE, 0.03, 0.01, -1e6),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 0.01 and spread "
+     r"-1000000: its discounting overflows"),
+    ("callable bond nan spread", lambda: CALLABLE.tree_price(CURVE, 0.03, 0.01, math.nan),
+     ValueError, r"^spread must be finite, got NaN$"),
+    ("callable bond nan oas", lambda: CALLABLE.effective_duration(CURVE, 0.03, 0.01, oas=math.nan),
+     ValueError, r"^oas must be finite, got NaN$"),
+    ("callable bond zero bump", lambda: CALLABLE.effective_duration(CURVE, 0.03, 0.01, bump=0.0),
+     ValueError, r"^bump must be finite and above 0, got 0$"),
+    ("callable bond negative bump",
+     lambda: CALLABLE.effective_convexity(CURVE, 0.03, 0.01, bump=-1e-4),
+     ValueError, r"^bump must be finite and above 0, got -0.0001$"),
+    ("callable bond infinite bump", lambda: CALLABLE.vega(CURVE, 0.03, 0.01, bump=math.inf),
+     ValueError, r"^bump must be finite and above 0, got inf$"),
+    ("callable bond duration after its last flow",
+     lambda: matured_callable().effective_duration(CURVE, 0.03, 0.01),
+     ValueError, r"^the bond pays nothing after its evaluation date 2030-01-06: nothing is left "
+     r"to price$"),
+    ("callable bond convexity after its last flow",
+     lambda: matured_callable().effective_convexity(CURVE, 0.03, 0.01),
+     ValueError, r"^the bond pays nothing after its evaluation date 2030-01-06: nothing is left "
+     r"to price$"),
     # Curves.
     ("discount curve one node", lambda: C.DiscountCurve({D0: 1.0}),
      ValueError, r"^nodes: 'log_linear' interpolation needs at least 2 nodes, got 1$"),

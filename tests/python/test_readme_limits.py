@@ -595,3 +595,14 @@ def test_a_cross_currency_swap_stores_its_initial_rate_and_reset_leg_only():
                    for c in ("EUR", "USD")} for s, rows in legs.items()}
     assert coupons[1.0]["USD"] == coupons[0.0]["USD"]
     assert all(a < b for a, b in zip(coupons[1.0]["EUR"], coupons[0.0]["EUR"]))
+
+
+def test_a_callable_bonds_tree_steps_from_date_to_date_and_refines_with_more_dates():
+    from test_credit import FLAT_3, NEVER, hull_white_closed_form, ten_year, with_right
+
+    coarse = with_right(ten_year(), "call").tree_price(FLAT_3, 0.03, 0.02)
+    refined = with_right(ten_year(), "call", NEVER).tree_price(FLAT_3, 0.03, 0.02)
+    closed = hull_white_closed_form("call", 0.02, date(2025, 1, 15))
+    assert (f"prices {coarse:.2f} where the Hull-White closed form (Jamshidian's) gives "
+            f"{closed:.3f}") in LIMITS
+    assert f"every five days, change nothing else and bring it to {refined:.3f}." in LIMITS
