@@ -17,9 +17,7 @@ namespace korb::instruments::credit {
 namespace {
 
 // The date the tree's prices are values on: the bond's evaluation date.
-Date evaluation_date(const BondInstrument& bond, const CurveQuery& /*curve*/) {
-  return bond.eval_date;
-}
+Date valued_on(const BondInstrument& bond, const CurveQuery& /*curve*/) { return bond.eval_date; }
 
 // The tree starts today, on the discount curve's first date, so that the short rate is
 // uncertain from then on, and prices the flows and exercises after the evaluation date; an
@@ -89,7 +87,7 @@ struct TreeInputs {
 TreeInputs tree_inputs(const CallableBondInstrument& cb, const CurveQuery& curve) {
   TreeInputs in;
   const BondInstrument& bond = cb.bond;
-  const Date eval = evaluation_date(bond, curve);
+  const Date eval = valued_on(bond, curve);
   const Date base = tree_start(eval, curve);
   in.flows.eval = eval;
   in.flows.base = base;
@@ -134,8 +132,7 @@ Result<double> finite_price(const TreeInputs& in, const models::HullWhiteTree& t
   return unexpected("the Hull-White tree gives no finite price at a " + format_plain(tree.a()) +
                     ", sigma " + format_plain(tree.sigma()) + " and spread " +
                     format_plain(spread) +
-                    ": its discounting overflows (too large a sigma or "
-                    "spread)");
+                    ": its discounting overflows (too large a sigma or spread)");
 }
 
 // Refuses a bond with no flow after its evaluation date, which no price or search can use.
