@@ -67,10 +67,18 @@ constexpr Params kCustomParams{"CustomLeg", {required("periods"), with_str("curr
 
 // Every figure of a coupon takes its year fraction from start to end without a calendar or a
 // termination date: a leg with a coupon whose convention cannot give it is refused when built.
+// A built leg meets the rules of a stored one (its `check`).
 template <class Leg>
 Leg refuse_unusable_convention(Leg leg, const char* name) {
   for (const auto& p : leg.periods)
     value_or_raise(calendar::check_dcf_without_options(p.convention, p.end, name));
+  value_or_raise(check(leg));
+  return leg;
+}
+
+template <class Leg>
+Leg checked(Leg leg) {
+  value_or_raise(check(leg));
   return leg;
 }
 
@@ -94,7 +102,7 @@ PyFloatLeg make_float_leg(const Arguments& a) {
   const calendar::Schedule& schedule = a.read("schedule", read_schedule);
   const double notional = a.as_float("notional", NumberRule::Finite);
   // Checked only: the periods take the calendar that the schedule carries.
-  (void)a.read("calendar", calendar::py::read_calendar);
+  (void)a.read("calendar", calendar::py::read_calendar_or_weekends);
   const FloatOptions o = read_float_options(a);
   std::string currency = a.as_str("currency");
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
@@ -116,22 +124,22 @@ PyZeroFixedLeg make_zero_fixed_leg(const Arguments& a) {
   std::string currency = a.as_str("currency");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
   value_or_raise(calendar::check_dcf_without_options(dc, d.end, "ZeroFixedLeg"));
-  return {build_zero_fixed_leg(d.start, d.end, d.payment, fixed_rate, notional, dc,
-                               std::move(currency))};
+  return {checked(build_zero_fixed_leg(d.start, d.end, d.payment, fixed_rate, notional, dc,
+                                       std::move(currency)))};
 }
 
 PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
   const double notional = a.as_float("notional", NumberRule::Finite);
-  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
+  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar_or_weekends);
   const FloatOptions o = read_float_options(a);
   std::string currency = a.as_str("currency");
   FloatConventions c = parse_float_options(o);
   value_or_raise(calendar::check_dcf_without_options(c.convention, d.end, "ZeroFloatLeg"));
   value_or_raise(check_observation_lag(c.fixing_method, d.start, d.end, cal));
-  return {build_zero_float_leg(d.start, d.end, d.payment, notional, o.spread, c.convention,
-                               std::move(c.fixing_method), c.spread_method, std::move(cal),
-                               std::move(currency))};
+  return {checked(build_zero_float_leg(d.start, d.end, d.payment, notional, o.spread, c.convention,
+                                       std::move(c.fixing_method), c.spread_method, std::move(cal),
+                                       std::move(currency)))};
 }
 
 PyCustomLeg make_custom_leg(const Arguments& a) {
@@ -239,17 +247,24 @@ void add_leg_classes(nb::handle module) {
       "\"percentage_<percent>\" or one notional per period; `payment_lag` in business days.");
   LegMethods<PyFloatLeg, true>::add<kFloatLeg, kFloatParams, make_float_leg>(
       module,
-      "Overnight-rate coupons over `schedule` (`spread` in percent) with the exchanges of\n"
-      "notional, signed and amortized as FixedLeg's. `calendar` is checked only: the coupons\n"
-      "walk the business days of the schedule's calendar.");
+      (std::string(
+           "Overnight-rate coupons over `schedule` (`spread` in percent) with the exchanges of\n"
+           "notional, signed and amortized as FixedLeg's. `calendar` is checked only: the coupons\n"
+           "walk the business days of the schedule's calendar.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str());
   LegMethods<PyZeroFixedLeg, false>::add<kZeroFixedLeg, kZeroFixedParams, make_zero_fixed_leg>(
       module,
       "One ZeroFixedPeriod from `start` to `end` paid on `payment` (`fixed_rate` in percent),\n"
       "with the notional received on `start` and paid back on `end` for a positive notional.");
   LegMethods<PyZeroFloatLeg, true>::add<kZeroFloatLeg, kZeroFloatParams, make_zero_float_leg>(
       module,
-      "One ZeroFloatPeriod from `start` to `end` paid on `payment` (`spread` in percent), with\n"
-      "the notional received on `start` and paid back on `end` for a positive notional.");
+      (std::string(
+           "One ZeroFloatPeriod from `start` to `end` paid on `payment` (`spread` in percent),\n"
+           "with the notional received on `start` and paid back on `end` for a positive "
+           "notional.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str());
   LegMethods<PyCustomLeg, true>::add<kCustomLeg, kCustomParams, make_custom_leg>(
       module,
       "The given period objects (FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod,\n"

@@ -65,7 +65,9 @@ W make_fixed(const Arguments& a) {
   const std::string convention = a.as_str("convention");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
   refuse_unusable_convention(dc, d.end, Name);
-  return W{P{d.start, d.end, d.payment, notional, fixed_rate, dc}};
+  P period{d.start, d.end, d.payment, notional, fixed_rate, dc};
+  value_or_raise(check(period));
+  return W{std::move(period)};
 }
 
 // FloatPeriod and ZeroFloatPeriod take the same arguments into the same fields.
@@ -73,19 +75,28 @@ template <class W, class P, const char* Name>
 W make_float(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
   const double notional = a.as_float("notional", NumberRule::Finite);
-  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
+  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar_or_weekends);
   const FloatOptions o = read_float_options(a);
   FloatConventions c = parse_float_options(o);
   refuse_unusable_convention(c.convention, d.end, Name);
   value_or_raise(check_observation_lag(c.fixing_method, d.start, d.end, cal));
-  return W{P{d.start, d.end, d.payment, notional, o.spread, c.convention,
-             std::move(c.fixing_method), c.spread_method, std::move(cal)}};
+  P period{d.start,
+           d.end,
+           d.payment,
+           notional,
+           o.spread,
+           c.convention,
+           std::move(c.fixing_method),
+           c.spread_method,
+           std::move(cal)};
+  value_or_raise(check(period));
+  return W{std::move(period)};
 }
 
 PyIborPeriod make_ibor(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
   const double notional = a.as_float("notional", NumberRule::Finite);
-  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
+  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar_or_weekends);
   const double spread = a.as_float("spread", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const int32_t lag = a.as_int<int32_t>("fixing_lag");
@@ -232,9 +243,12 @@ void add_period_classes(nb::handle module) {
   period_class<PyFloatPeriod, kFloatParams, make_float<PyFloatPeriod, FloatPeriod, kFloatName>,
                float_repr>(
       module, "FloatPeriod",
-      "An overnight-rate coupon compounded or averaged over the business days of `calendar` by\n"
-      "`fixing_method`; `spread` in percent, added by `spread_method`. The amount is\n"
-      "-notional x rate x dcf: a positive notional pays.")
+      (std::string(
+           "An overnight-rate coupon compounded or averaged over the business days of `calendar`\n"
+           "by `fixing_method`; `spread` in percent, added by `spread_method`. The amount is\n"
+           "-notional x rate x dcf: a positive notional pays.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str())
       .method<kNpvFixingsParams, period_npv<PyFloatPeriod>>(kNpvFixingsDoc)
       .method<kRateFixingsParams, period_rate<PyFloatPeriod>>(
           "The period's rate with the spread, a decimal, forecast on `curve`; `fixings`\n"
@@ -243,9 +257,12 @@ void add_period_classes(nb::handle module) {
       .finish();
   period_class<PyIborPeriod, kIborParams, make_ibor, ibor_repr>(
       module, "IborPeriod",
-      "A term-rate coupon fixed `fixing_lag` business days of `calendar` before `start`: the\n"
-      "fixing, or the curve's forward rate over the period, plus `spread` (percent); a positive\n"
-      "notional pays.")
+      (std::string(
+           "A term-rate coupon fixed `fixing_lag` business days of `calendar` before `start`: the\n"
+           "fixing, or the curve's forward rate over the period, plus `spread` (percent); a\n"
+           "positive notional pays.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str())
       .method<kNpvFixingsParams, period_npv<PyIborPeriod>>(
           "The present value on `curve` (forecast and discount); `fixings` {fixing date: rate\n"
           "in percent} give a fixing already known.")
@@ -268,8 +285,11 @@ void add_period_classes(nb::handle module) {
   period_class<PyZeroFloatPeriod, kZeroFloatParams,
                make_float<PyZeroFloatPeriod, ZeroFloatPeriod, kZeroFloatName>, zero_float_repr>(
       module, "ZeroFloatPeriod",
-      "One overnight-rate coupon over the whole term, simple in the term's compounded rate;\n"
-      "arguments as FloatPeriod's, `spread` in percent; a positive notional pays.")
+      (std::string(
+           "One overnight-rate coupon over the whole term, simple in the term's compounded rate;\n"
+           "arguments as FloatPeriod's, `spread` in percent; a positive notional pays.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str())
       .method<kNpvFixingsParams, period_npv<PyZeroFloatPeriod>>(kNpvFixingsDoc)
       .method<kAnalyticDeltaParams, period_analytic_delta<PyZeroFloatPeriod>>(kAnalyticDeltaDoc)
       .finish();

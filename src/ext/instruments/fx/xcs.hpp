@@ -102,9 +102,14 @@ Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlem
 /// notional is not `leg1_notional` or a leg-2 period whose notional is not `-leg2_notional`
 /// ("{leg}.periods[{i}].notional is {value} but {field} is {value}").
 Result<void> check_copies(const CrossCurrencySwap& s);
-/// Refuses non-deliverable FX fixings that cannot convert a flow: each must be finite and above
-/// 0 with a finite inverse ("nd_fx_fixings must be finite and above 0 with a finite inverse:
-/// {date} is {x}").
+
+/// The rules of a stored swap (also the NDXCS's record, named "NDXCS" when it has a
+/// non-deliverable leg): each leg holds periods (the message names "a CrossCurrencySwap"), the
+/// copies agree (`check_copies`), both legs run on one schedule and pay at each period's end,
+/// each leg in its own currency, every coupon's year fraction can be taken without a calendar
+/// or a termination date, and each non-deliverable FX fixing, which converts a flow, is finite
+/// and above 0 with a finite inverse ("nd_fx_fixings must be finite and above 0 with a finite
+/// inverse: {date} is {x}").
 Result<void> check(const CrossCurrencySwap& s);
 
 /// The curves and FX rates of a cross-currency pricing.

@@ -90,14 +90,6 @@ inline constexpr const char* kYearFractionNote =
     "a rate that would divide by a year fraction counting no time (over no days, or a 30/360\n"
     "night from the 30th to the 31st).";
 
-/// Raises the ValueError of a leg with a coupon whose year fraction its convention cannot give
-/// without a calendar or a termination date, as every valuation of the coupon takes it.
-template <class Leg>
-void refuse_unusable_convention(const Leg& leg, const char* name) {
-  for (const auto& p : leg.periods)
-    korb::py::value_or_raise(calendar::check_dcf_without_options(p.convention, p.end, name));
-}
-
 // The `calendar` argument is read as every class that takes a calendar name reads it.
 using calendar::py::build_calendar;
 using calendar::py::CalendarArgument;

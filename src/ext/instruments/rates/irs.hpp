@@ -10,7 +10,6 @@
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/legs.hpp"
 #include "core/date.hpp"
-#include "core/input_rules.hpp"
 #include "core/result.hpp"
 #include "instruments/rates/swap_legs.hpp"
 #include "marketcurves/curve_query.hpp"
@@ -32,17 +31,10 @@ struct InterestRateSwap {
   bool operator==(const InterestRateSwap&) const = default;
 };
 
-/// Refuses FX fixings that cannot convert a coupon, which is divided by its fixing: each must
-/// be finite and above 0 with a finite inverse ("fx_fixings must be finite and above 0 with a
-/// finite inverse: {date} is {x}").
-inline Result<void> check(const InterestRateSwap& s) {
-  if (!s.fx_fixings) return {};
-  for (const auto& [date, rate] : *s.fx_fixings) {
-    if (auto ok = check_number_item(rate, NumberRule::Invertible, "fx_fixings", date.to_string());
-        !ok)
-      return ok;
-  }
-  return {};
-}
+/// The rules of a stored swap (and of the NDIRS record, named "NDIRS" when it has a settlement
+/// currency): see `check_fixed_float_legs`; and FX fixings that can convert a coupon, which is
+/// divided by its fixing: each must be finite and above 0 with a finite inverse ("fx_fixings
+/// must be finite and above 0 with a finite inverse: {date} is {x}").
+Result<void> check(const InterestRateSwap& swap);
 
 }  // namespace korb::instruments::rates
