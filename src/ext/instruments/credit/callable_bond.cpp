@@ -132,8 +132,7 @@ Result<double> finite_price(const TreeInputs& in, const models::HullWhiteTree& t
   return unexpected("the Hull-White tree gives no finite price at a " + format_plain(tree.a()) +
                     ", sigma " + format_plain(tree.sigma()) + " and spread " +
                     format_plain(spread) +
-                    ": its discounting overflows (too large a sigma or "
-                    "spread)");
+                    ": its discounting overflows (too large a sigma or spread)");
 }
 
 // Refuses a bond with no flow after its evaluation date, which no price or search can use.
