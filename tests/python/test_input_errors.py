@@ -341,6 +341,11 @@ CASES = [
      lambda: matured_callable().effective_duration(CURVE, 0.03, 0.01),
      ValueError, r"^the bond pays nothing after its evaluation date 2030-01-06: nothing is left "
      r"to price$"),
+    ("callable bond duration at a zero price",
+     lambda: I.PyCallableBond(I.PyBondInstrument("zero_coupon_bond", D0, date(2030, 1, 6),
+                                                 issue_price=80.0),
+                              [(D1, 0.0)]).effective_duration(CURVE, 0.03, 0.01),
+     ValueError, r"^effective_duration is not finite: the tree prices the bond at 0 at oas 0$"),
     ("callable bond convexity after its last flow",
      lambda: matured_callable().effective_convexity(CURVE, 0.03, 0.01),
      ValueError, r"^the bond pays nothing after its evaluation date 2030-01-06: nothing is left "
