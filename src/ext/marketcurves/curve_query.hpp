@@ -56,11 +56,11 @@ class CurveQuery {
   virtual std::unique_ptr<CurveQuery> clone() const = 0;
 };
 
-/// Returns the date of a value on the discount curve `disc`, today: its first date, from which
-/// its discount factors measure (Date::min() for a curve without one). A flow paid before today
-/// is gone and counts nothing in a value, rate or spread on `disc`; one paid on today counts.
-inline Date valuation_date(const CurveQuery& disc) {
-  return disc.first_date().value_or(Date::min());
+/// Returns today for whatever is valued on `curve`: its first date, the date its discount factors
+/// measure from; Date::min() for a curve without one. A flow paid before today is gone and
+/// counts nothing in a value, rate or spread; one paid on today counts.
+inline Date valuation_date(const CurveQuery& curve) {
+  return curve.first_date().value_or(Date::min());
 }
 
 /// An owned curve reached through CurveQuery; copying deep-copies the curve.

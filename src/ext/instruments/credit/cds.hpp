@@ -152,6 +152,7 @@ class PreparedCds {
 // paid back on today. With today on or before the first period's start every period counts
 // whole.
 
+/// The date on which the figures value a swap: today, the first date of the discount curve.
 using curves::valuation_date;
 
 /// Returns the value: protection received minus premiums paid, for a positive notional; clean,
