@@ -129,6 +129,11 @@ def sub_period_frn():
     return I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m")
 
 
+def frn_issued_before_today():
+    """A floating-rate note in its first coupon period on CURVE's first date, nothing fixed."""
+    return I.PyBondInstrument("frn", date(2024, 10, 6), date(2027, 3, 6))
+
+
 def seasoned_sub_period_frn():
     """A sub-period note valued a month into its first coupon period, nothing fixed."""
     bond = sub_period_frn()
@@ -301,6 +306,21 @@ CASES = [
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03),
                                 sub_period_frn()], [99.0, 99.0], date(2025, 2, 3)),
      ValueError, r"^bonds\[1\]: settlement 2025-02-03: the accrued interest compounds"),
+    # A note left at an effective date before the curve's first date is valued today: inside
+    # its running coupon period, whose fixing is not given.
+    *[(f"frn valued today without its running fixing: {what}", make, ValueError,
+       rf"^{prefix}settlement 2025-01-06: the accrued interest runs at the fixing of the coupon "
+       r"period 2024-10-06 to 2025-03-06, and the period has no fixing \(set_fixings\)$")
+      for what, prefix, make in [
+          ("rate", "", lambda: frn_issued_before_today().rate(CURVE)),
+          ("solver", "Instrument 's': ",
+           lambda: S.PySolver([CURVE], [(frn_issued_before_today(), 99.0, 0, "s")])),
+          ("bootstrap", "Instrument 'b': ", lambda: S.bootstrap(
+              [CURVE], [{"instrument": frn_issued_before_today(), "target": 99.0, "label": "b"}],
+              0)),
+          ("callable rate", "", lambda: I.PyCallableBond(frn_issued_before_today(),
+                                                        [(D1, 100.0)]).rate(CURVE)),
+      ]],
     ("callable frn on the tree",
      lambda: I.PyCallableBond(I.PyBondInstrument("frn", D0, date(2027, 1, 6)),
                               [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),
@@ -759,6 +779,36 @@ CASES = [
        ValueError, r"^the last premium period ends on 2025-01-06, on or before the discount "
        r"curve's first date 2025-01-06: nothing is left to price, so the swap has no par spread$")
       for figure in ("rate", "spread", "to_upfront_spread")],
+    # A swap whose coupons are all paid before the discount curve's first date has nothing left
+    # to divide by: no par rate or spread.
+    *[(f"swap ended by today {name}", call, ValueError,
+       rf"^the last {coupon} is paid on {paid}, before the discount curve's first date "
+       rf"2025-01-06: nothing is left to price, so the swap has no par {figure}$")
+      for name, call, coupon, paid, figure in [
+          ("irs rate", lambda: I.PyInterestRateSwap(date(2023, 1, 4), date(2024, 1, 4)).rate(CURVE),
+           "fixed coupon", "2024-01-04", "rate"),
+          ("ois spread", lambda: I.PyOvernightIndexedSwap(
+              date(2023, 1, 4), date(2025, 1, 2), "q", payment_lag=1).spread(CURVE),
+           "overnight coupon", "2025-01-03", "spread"),
+          ("sbs rate", lambda: I.PySingleBasisSwap(date(2023, 1, 4), date(2024, 1, 4)).rate(CURVE),
+           "leg2 coupon", "2024-01-04", "spread"),
+          ("zcs spread", lambda: I.PyZeroCouponSwap(date(2023, 1, 4), date(2025, 1, 5)).spread(
+              CURVE), "fixed coupon", "2025-01-05", "rate"),
+          ("ndirs rate", lambda: I.NDIRS(
+              date(2023, 1, 4), date(2024, 1, 4), "a", 3.0, 1e6, "act360", "act360",
+              "rfr_payment_delay", 0.0, "EUR", "eurusd", "USD").rate(CURVE, CURVE, CURVE, EURUSD),
+           "fixed coupon", "2024-01-04", "rate"),
+          ("ndirs spread", lambda: I.NDIRS(
+              date(2023, 1, 4), date(2024, 1, 4), "a", 3.0, 1e6, "act360", "act360",
+              "rfr_payment_delay", 0.0, "EUR", "eurusd", "USD").spread(CURVE, CURVE, CURVE,
+                                                                       EURUSD),
+           "overnight coupon", "2024-01-04", "spread"),
+          ("xcs rate", lambda: I.CrossCurrencySwap(date(2023, 1, 4), date(2024, 1, 4)).rate(
+              CURVE, CURVE, CURVE, CURVE, EURUSD, "leg1"), "leg1 coupon", "2024-01-04",
+           "spread"),
+          ("ndxcs spread", lambda: I.NDXCS(date(2023, 1, 4), date(2024, 1, 4), "q", "EUR",
+                                           "USD").spread(CURVE, CURVE, CURVE, CURVE, EURUSD),
+           "leg2 coupon", "2024-01-04", "spread")]],
     # Amortization lists of another length than the schedule's periods.
     ("swap amortization too short",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),

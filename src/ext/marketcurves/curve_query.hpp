@@ -59,6 +59,13 @@ class CurveQuery {
   virtual std::unique_ptr<CurveQuery> clone() const = 0;
 };
 
+/// Returns today for whatever is valued on `curve`: its first date, the date its discount factors
+/// measure from; Date::min() for a curve without one. A flow paid before today is gone and
+/// counts nothing in a value, rate or spread; one paid on today counts.
+inline Date valuation_date(const CurveQuery& curve) {
+  return curve.first_date().value_or(Date::min());
+}
+
 /// An owned curve reached through CurveQuery; copying deep-copies the curve.
 class CurveBox {
  public:
