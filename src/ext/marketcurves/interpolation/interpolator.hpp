@@ -83,7 +83,7 @@ struct Spline {
   Indirect<Interpolator> fallback;  ///< a plain scheme on the same nodes
   PPSpline spline;
   /// The knot dates the spline was given (one per node), kept so that a rebuild for new node
-  /// values lays the same knots; none: the knots come from the node dates.
+  /// values lays the same knots; none: the knots of the end condition on the node dates.
   std::optional<std::vector<Date>> knot_dates;
 };
 
@@ -122,8 +122,8 @@ inline constexpr double kMaxSplineCondition = 1e11;
 Result<void> check_spline_conditioning(const Interpolator& interpolator, std::size_t node_count);
 
 /// Returns `interpolator` with its tables built anew from `nodes` (a spline lays the knot dates
-/// it was given, else takes its knots from the node dates); schemes without tables are returned
-/// unchanged.
+/// it was given, else the knots of its end condition on the node dates); schemes without tables
+/// are returned unchanged.
 Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes);
 
 /// Returns the interpolated value of `nodes` at `date`, of the nodes' kind.
