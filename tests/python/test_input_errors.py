@@ -129,6 +129,11 @@ def sub_period_frn():
     return I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m")
 
 
+def frn_issued_before_today():
+    """A floating-rate note in its first coupon period on CURVE's first date, nothing fixed."""
+    return I.PyBondInstrument("frn", date(2024, 10, 6), date(2027, 3, 6))
+
+
 def seasoned_sub_period_frn():
     """A sub-period note valued a month into its first coupon period, nothing fixed."""
     bond = sub_period_frn()
@@ -293,6 +298,21 @@ CASES = [
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03),
                                 sub_period_frn()], [99.0, 99.0], date(2025, 2, 3)),
      ValueError, r"^bonds\[1\]: settlement 2025-02-03: the accrued interest compounds"),
+    # A note left at an effective date before the curve's first date is valued today: inside
+    # its running coupon period, whose fixing is not given.
+    *[(f"frn valued today without its running fixing: {what}", make, ValueError,
+       rf"^{prefix}settlement 2025-01-06: the accrued interest runs at the fixing of the coupon "
+       r"period 2024-10-06 to 2025-03-06, and the period has no fixing \(set_fixings\)$")
+      for what, prefix, make in [
+          ("rate", "", lambda: frn_issued_before_today().rate(CURVE)),
+          ("solver", "Instrument 's': ",
+           lambda: S.PySolver([CURVE], [(frn_issued_before_today(), 99.0, 0, "s")])),
+          ("bootstrap", "Instrument 'b': ", lambda: S.bootstrap(
+              [CURVE], [{"instrument": frn_issued_before_today(), "target": 99.0, "label": "b"}],
+              0)),
+          ("callable rate", "", lambda: I.PyCallableBond(frn_issued_before_today(),
+                                                        [(D1, 100.0)]).rate(CURVE)),
+      ]],
     ("callable frn on the tree",
      lambda: I.PyCallableBond(I.PyBondInstrument("frn", D0, date(2027, 1, 6)),
                               [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),
@@ -1868,6 +1888,48 @@ CASES = [
     ("brent objective not a float", lambda: N.brent_solve(lambda x: "text", 0, 2),
      TypeError, r"^brent_solve: the value from f is not a float: TypeError: must be real number, "
      r"not str$"),
+    # A root search that could never end at a root: a NaN start, a tolerance not above 0.
+    ("brent bracket end NaN", lambda: N.brent_solve(abs, math.nan, 1.0),
+     ValueError, r"^a must be a number, got NaN$"),
+    ("brent other bracket end NaN", lambda: N.brent_solve(abs, 0.0, math.nan),
+     ValueError, r"^b must be a number, got NaN$"),
+    ("brent tolerance negative at an exact root", lambda: N.brent_solve(lambda x: x, 0.0, 1.0, -1),
+     ValueError, r"^tol must be finite and above 0, got -1$"),
+    ("brent tolerance zero", lambda: N.brent_solve(lambda x: x - 0.5, 0.0, 1.0, tol=0.0),
+     ValueError, r"^tol must be finite and above 0, got 0$"),
+    ("brent tolerance NaN", lambda: N.brent_solve(lambda x: x - 0.5, 0.0, 1.0, tol=math.nan),
+     ValueError, r"^tol must be finite and above 0, got NaN$"),
+    ("newton start NaN", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), math.nan),
+     ValueError, r"^x0 must be a number, got NaN$"),
+    ("newton tolerance zero", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), 1.0, 0.0),
+     ValueError, r"^tol must be finite and above 0, got 0$"),
+    ("newton tolerance negative", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), 0.0, -0.5),
+     ValueError, r"^tol must be finite and above 0, got -0.5$"),
+    # A dual exponent of the other dual class, as every other operator refuses it.
+    ("dual raised to a dual2", lambda: Dual("x", 2.0) ** Dual2("y", 3.0),
+     TypeError, r"^Cannot mix Dual and Dual2 types$"),
+    ("dual2 raised to a dual", lambda: pow(Dual2("x", 2.0), Dual("y", 3.0)),
+     TypeError, r"^Cannot mix Dual and Dual2 types$"),
+    # A schedule whose every date adjusts to one day has no period with time.
+    ("schedule from saturday to sunday", lambda: K.Schedule(date(2025, 6, 7), date(2025, 6, 8), "z",
+                                                            adjuster="following"),
+     ValueError, r"^Effective date 2025-06-07 and termination date 2025-06-08 adjust to the same "
+     r"day 2025-06-09: the schedule has no period$"),
+    ("cds schedule adjusting onto its end",
+     lambda: K.Schedule(date(2025, 12, 20), date(2025, 12, 22), "q", adjuster="following",
+                        rule="cds"),
+     ValueError, r"^Effective date 2025-12-20 and termination date 2025-12-22 adjust to the same "
+     r"day 2025-12-22: the schedule has no period$"),
+    # The calendar argument of schedules, date functions, periods and legs.
+    ("schedule calendar unknown name", lambda: K.Schedule(D0, D1, "q", calendar="xyz"),
+     ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
+    ("add_business_days calendar of another type", lambda: K.add_business_days(D0, 1, 5),
+     TypeError, r"^argument 'calendar': expected str, BusinessCalendar or None, not int$"),
+    ("float period calendar unknown name", lambda: CF.FloatPeriod(D0, D1, D1, 1e6, "tgx"),
+     ValueError, r"^Unknown calendar name: 'tgx'\. Use: 'NYC'"),
+    ("business-day tenor on a calendar without business days",
+     lambda: K.add_tenor(D0, "1B", NO_BUSINESS_DAY),
+     ValueError, r"^calendar has no business days: every weekday is a weekend day$"),
 ]
 
 

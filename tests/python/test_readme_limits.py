@@ -12,7 +12,7 @@ import pytest
 import QuantLib as ql
 
 from conftest import internal_error_type, is_internal_error, real, signal_every_millisecond
-from korb._korb_ext import autodiff, curves, fx
+from korb._korb_ext import autodiff, curves, fx, numerical
 from korb._korb_ext import calendar as C
 from korb._korb_ext import cashflows as cf
 from korb._korb_ext import instruments as I
@@ -209,7 +209,7 @@ def test_a_bond_settled_ex_dividend_is_priced_without_the_coupon_its_table_keeps
     assert bond.npv(curve) == pytest.approx(sum(r.npv for r in bond.cashflows(curve)), rel=1e-14)
 
 
-def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
+def test_a_seasoned_bond_is_valued_today():
     today = date(2025, 1, 6)
     nodes = [today.replace(year=2025 + y) for y in range(8)]
     curve = curves.DiscountCurve({d: math.exp(-0.04 * (d - today).days / 365) for d in nodes},
@@ -236,11 +236,14 @@ def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
 
     bond = seasoned()
     at_issue, valued_today = quantlib_price(date(2020, 1, 15)), quantlib_price(today)
-    assert "prices 91.49 at issue and 95.30 today" in LIMITS
+    assert "prices 95.30 whether or not its evaluation date is set" in LIMITS
+    assert "it would price 91.49" in LIMITS
     assert (round(at_issue, 2), round(valued_today, 2)) == (91.49, 95.30)
-    assert bond.price(curve) == pytest.approx(at_issue, rel=1e-12)
-    bond.set_eval_date(today)
+    # Left at its effective date, before the curve's first date, it is valued today.
     assert bond.price(curve) == pytest.approx(valued_today, rel=1e-12)
+    left = bond.price(curve)
+    bond.set_eval_date(today)
+    assert bond.price(curve) == left
     assert bond.rate(curve) == bond.price(curve, settlement=today)
     # Its value leaves out the coupons paid before today, in a callable bond and in a solver.
     paid = bond.npv(curve, future_only=False) - bond.npv(curve)
@@ -358,6 +361,14 @@ def test_spline_refuses_an_ill_conditioned_system_and_the_other_cubics_take_many
         c = curves.DiscountCurve(daily, interpolation=scheme)
         assert c.discount_factor(D0 + timedelta(days=7000)) == pytest.approx(
             math.exp(-0.03 * 7000 / 365), rel=1e-12)
+
+
+def test_nelson_siegel_refuses_dates_far_before_its_base_date():
+    assert "some decades back the discount factor underflows to 0 or overflows" in LIMITS
+    ns = curves.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0)
+    assert ns.discount_factor(date(2024, 1, 2)) > 1.0  # the formula, a year back
+    with pytest.raises(ValueError, match="no discount factor finite and above zero on 2000-01-02"):
+        ns.discount_factor(date(2000, 1, 2))
 
 
 def test_a_thirty_360_curve_refuses_the_night_from_the_30th_to_the_31st():
@@ -602,6 +613,11 @@ def test_a_cross_currency_swap_stores_its_initial_rate_and_reset_leg_only():
                       for r in swap.cashflows(eur, eur, usd, usd)]))
 
     assert figures() == figures(initial_fx_rate=2.0, mtm_leg=1) == figures(mtm_leg=2)
+    # Both notionals change hands at the start and at the end whatever notional_exchange.
+    assert "whatever its `notional_exchange`" in LIMITS
+    assert figures(notional_exchange=False) == figures()
+    rows = I.CrossCurrencySwap(D0, ENDS[1], notional_exchange=False).cashflows(eur, eur, usd, usd)
+    assert sum(r.period_type == "Cashflow" for r in rows) == 4
     # The spread goes on leg 1's overnight coupons alone, and a fixed leg 1 does not read it.
     assert figures(fixed_rate=3.0) == figures(fixed_rate=3.0, spread=1.0)
     legs = {s: I.CrossCurrencySwap(D0, ENDS[1], spread=s).cashflows(eur, eur, usd, usd)
@@ -612,12 +628,47 @@ def test_a_cross_currency_swap_stores_its_initial_rate_and_reset_leg_only():
     assert all(a < b for a, b in zip(coupons[1.0]["EUR"], coupons[0.0]["EUR"]))
 
 
-def test_nelson_siegel_refuses_dates_far_before_its_base_date():
-    assert "some decades back the discount factor underflows to 0 or overflows" in LIMITS
-    ns = curves.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0)
-    assert ns.discount_factor(date(2024, 1, 2)) > 1.0  # the formula, a year back
-    with pytest.raises(ValueError, match="no discount factor finite and above zero on 2000-01-02"):
-        ns.discount_factor(date(2000, 1, 2))
+def test_the_stub_flags_tell_how_the_dates_were_generated():
+    assert "tell the stub the dates were generated with" in LIMITS
+    s = C.Schedule(date(2025, 1, 10), date(2025, 7, 15), "q")
+    assert s.unadjusted_dates == [date(2025, 1, 10), date(2025, 4, 15), date(2025, 7, 15)]
+    assert (s.unadjusted_dates[1] - s.unadjusted_dates[0]).days == 95
+    assert not s.has_front_stub() and not s.has_back_stub()
+
+
+def test_dates_adjusting_to_one_day_leave_one_of_them():
+    assert "one is dropped, so that no period lasts no time" in LIMITS
+    s = C.Schedule(date(2004, 10, 2), date(2005, 2, 3), "m", adjuster="preceding",
+                   front_stub=date(2004, 10, 3))
+    assert s.adjusted_dates[:3] == [date(2004, 10, 1), date(2004, 11, 3), date(2004, 12, 3)]
+    assert s.unadjusted_dates[:2] == [date(2004, 10, 2), date(2004, 11, 3)]
+    assert s.has_front_stub()
+    with pytest.raises(ValueError, match="adjust to the same day 2025-06-09"):
+        C.Schedule(date(2025, 6, 7), date(2025, 6, 8), "z", adjuster="following")
+
+
+@pytest.mark.parametrize("name, ql_counter, fraction", [
+    ("bus252", ql.Business252(ql.WeekendsOnly()), 0.0),
+    ("one", ql.OneDayCounter(), 1.0),
+])
+def test_two_day_counts_give_no_negative_fraction(name, ql_counter, fraction):
+    assert "1.0 under `one`, for any two dates" in LIMITS
+    start, end = date(2025, 1, 6), date(2025, 3, 6)
+    assert C.dcf(name, end, start, WEEKENDS) == fraction
+    assert ql_counter.yearFraction(ql.Date(6, 3, 2025), ql.Date(6, 1, 2025)) < 0
+    assert C.dcf("act360", end, start) == -59 / 360
+
+
+def test_dual_powers_and_root_finders():
+    assert "whose derivatives enter the result" in LIMITS
+    x = autodiff.Dual("x", 2.0)
+    assert (x ** autodiff.Dual("y", 3.0)).gradient()[1] == pytest.approx(8 * math.log(2))
+    with pytest.raises(TypeError, match="^Cannot mix Dual and Dual2 types$"):
+        x ** autodiff.Dual2("y", 3.0)
+    with pytest.raises(TypeError):
+        2.0 ** x
+    assert "not the distance to the root" in LIMITS
+    assert round(numerical.brent_solve(lambda x: x ** 9, -1, 1.1), 4) == 0.0253
 
 
 def test_a_callable_bonds_tree_steps_from_date_to_date_and_refines_with_more_dates():
