@@ -268,7 +268,12 @@ def hostile_values(pools, name, default):
     if name in ("curve", "curves", "disc_curve", "forecast_curve", "credit_curve", "leg1_disc",
                 "leg1_forecast", "leg2_disc", "leg2_forecast", "leg2_disc_curve",
                 "collateral_curve", "cashflow_curve", "source"):
-        return list(pools.curves.values()) + [None, 5, "curve", [], [pools.curves["discount"]]]
+        cv = pools.curves
+        return list(cv.values()) + [None, 5, "curve", [], [cv["discount"]],
+                                    [cv["dual"], cv["dual2"]], [cv["dual2"], cv["dual"]],
+                                    {"disc": cv["dual"], "forecast": cv["dual2"]},
+                                    [cv["discount"], cv["bus252"]], (cv["isda"], cv["line"]),
+                                    {"disc": cv["discount"]}, [cv["discount"]] * 3]
     if name in ("fx_rates",):
         return list(pools.fx.values()) + [None, {}, 1.0, pools.curves["discount"]]
     if name == "calendar":
@@ -733,6 +738,7 @@ def worker(mode, start, stop, seed, calls, documents, progress_path):
             try:
                 result = call_with(target, pools, overrides)
                 stats["accepted"] += 1
+                progress.write("a\n")
                 bad = non_finite(result)
                 if bad and all(finite_input(v) for v in overrides.values()):
                     extreme = any(extreme_input(v) for v in overrides.values())
@@ -743,6 +749,7 @@ def worker(mode, start, stop, seed, calls, documents, progress_path):
                 stats["cases"] -= 1
             except Exception:  # noqa: BLE001
                 stats["raised"] += 1
+                progress.write("r\n")
             except KeyboardInterrupt:
                 raise
             except BaseException as e:  # noqa: BLE001
@@ -775,6 +782,7 @@ def worker(mode, start, stop, seed, calls, documents, progress_path):
             try:
                 obj = cls.from_json(mutated)
                 stats["accepted"] += 1
+                progress.write("a\n")
                 try:
                     again = cls.from_json(obj.to_json())
                     del again
@@ -791,6 +799,7 @@ def worker(mode, start, stop, seed, calls, documents, progress_path):
                     pass
             except Exception:  # noqa: BLE001
                 stats["raised"] += 1
+                progress.write("r\n")
             except KeyboardInterrupt:
                 raise
             except BaseException as e:  # noqa: BLE001
@@ -832,7 +841,7 @@ def run_part(mode, start, stop, args, tmp):
             try:
                 with open(progress) as f:
                     lines = f.read().splitlines()
-                mark = lines[-1] if lines else None
+                mark = len(lines)
             except FileNotFoundError:
                 mark = None
             if mark != last_mark:
@@ -867,6 +876,8 @@ def run_part(mode, start, stop, args, tmp):
         findings.append({"kind": "hang" if hung else "crash", "case": culprit, "mode": mode,
                          "returncode": proc.returncode, "stderr": err[-2000:]})
         stats["cases"] += len(cases_run)
+        stats["accepted"] += lines.count("a")
+        stats["raised"] += lines.count("r")
         i = culprit + 1
     return findings, stats
 

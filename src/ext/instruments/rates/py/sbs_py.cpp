@@ -68,11 +68,13 @@ PySingleBasisSwap make_sbs(const Arguments& a) {
 template <Number (*Op)(const SingleBasisSwap&, const CurveQuery&, const CurveQuery&)>
 Number on_curves(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
 nb::object sbs_cashflows(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
 }
 

@@ -126,25 +126,25 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
 
 template <class Py>
 Number swap_npv(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   return npv(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_rate(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   return rate(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_spread(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   return spread(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 nb::object swap_cashflows(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, &c.disc.get(), &c.forecast.get()));
 }
 
@@ -156,7 +156,7 @@ Number swap_fixed_leg_npv(const Py& s, const Arguments& a) {
 
 template <class Py>
 Number swap_float_leg_npv(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   return float_leg_npv(s.swap, c.disc, c.forecast);
 }
 

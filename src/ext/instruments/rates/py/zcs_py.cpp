@@ -58,11 +58,13 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
 template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
 Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
 nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
 }
 
