@@ -152,9 +152,8 @@ class PreparedCds {
 // paid back on today. With today on or before the first period's start every period counts
 // whole.
 
-/// Returns the date on which the figures value a swap: the first date of the discount curve
-/// `disc`, or Date::min() for a curve without one.
-Date valuation_date(const CurveQuery& disc);
+/// The date on which the figures value a swap: today, the first date of the discount curve.
+using curves::valuation_date;
 
 /// Returns the value: protection received minus premiums paid, for a positive notional; clean,
 /// the premium accrued before today paid back.
