@@ -771,6 +771,36 @@ CASES = [
        ValueError, r"^the last premium period ends on 2025-01-06, on or before the discount "
        r"curve's first date 2025-01-06: nothing is left to price, so the swap has no par spread$")
       for figure in ("rate", "spread", "to_upfront_spread")],
+    # A swap whose coupons are all paid before the discount curve's first date has nothing left
+    # to divide by: no par rate or spread.
+    *[(f"swap ended by today {name}", call, ValueError,
+       rf"^the last {coupon} is paid on {paid}, before the discount curve's first date "
+       rf"2025-01-06: nothing is left to price, so the swap has no par {figure}$")
+      for name, call, coupon, paid, figure in [
+          ("irs rate", lambda: I.PyInterestRateSwap(date(2023, 1, 4), date(2024, 1, 4)).rate(CURVE),
+           "fixed coupon", "2024-01-04", "rate"),
+          ("ois spread", lambda: I.PyOvernightIndexedSwap(
+              date(2023, 1, 4), date(2025, 1, 2), "q", payment_lag=1).spread(CURVE),
+           "overnight coupon", "2025-01-03", "spread"),
+          ("sbs rate", lambda: I.PySingleBasisSwap(date(2023, 1, 4), date(2024, 1, 4)).rate(CURVE),
+           "leg2 coupon", "2024-01-04", "spread"),
+          ("zcs spread", lambda: I.PyZeroCouponSwap(date(2023, 1, 4), date(2025, 1, 5)).spread(
+              CURVE), "fixed coupon", "2025-01-05", "rate"),
+          ("ndirs rate", lambda: I.NDIRS(
+              date(2023, 1, 4), date(2024, 1, 4), "a", 3.0, 1e6, "act360", "act360",
+              "rfr_payment_delay", 0.0, "EUR", "eurusd", "USD").rate(CURVE, CURVE, CURVE, EURUSD),
+           "fixed coupon", "2024-01-04", "rate"),
+          ("ndirs spread", lambda: I.NDIRS(
+              date(2023, 1, 4), date(2024, 1, 4), "a", 3.0, 1e6, "act360", "act360",
+              "rfr_payment_delay", 0.0, "EUR", "eurusd", "USD").spread(CURVE, CURVE, CURVE,
+                                                                       EURUSD),
+           "overnight coupon", "2024-01-04", "spread"),
+          ("xcs rate", lambda: I.CrossCurrencySwap(date(2023, 1, 4), date(2024, 1, 4)).rate(
+              CURVE, CURVE, CURVE, CURVE, EURUSD, "leg1"), "leg1 coupon", "2024-01-04",
+           "spread"),
+          ("ndxcs spread", lambda: I.NDXCS(date(2023, 1, 4), date(2024, 1, 4), "q", "EUR",
+                                           "USD").spread(CURVE, CURVE, CURVE, CURVE, EURUSD),
+           "leg2 coupon", "2024-01-04", "spread")]],
     # Amortization lists of another length than the schedule's periods.
     ("swap amortization too short",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),
