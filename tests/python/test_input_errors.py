@@ -1147,7 +1147,7 @@ CASES = [
            ("npv", "rate", "cashflows", "float_leg_npv"), ({"disc": DUAL_CURVE,
                                                              "forecast": DUAL2_CURVE},),
            "the forecast curve is Dual2 and the discount curve is Dual"),
-          ("sbs", lambda: I.PySingleBasisSwap(D0, D1), ("npv", "leg1_npv", "cashflows"),
+          ("sbs", lambda: I.PySingleBasisSwap(D0, D1), ("npv", "rate", "leg1_npv", "cashflows"),
            ([DUAL_CURVE, DUAL2_CURVE],),
            "the discount curve is Dual2 and the forecast curve is Dual"),
           ("fra", lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7), fixed_rate=3.0),

@@ -67,6 +67,7 @@ Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
 template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
 Number par_on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   value_or_raise(
       check_left_to_price(s.swap.fixed_leg.period.payment, *c.disc, "fixed coupon", "par rate"));
   return Op(s.swap, *c.disc, *c.forecast);
