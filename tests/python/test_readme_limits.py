@@ -373,8 +373,23 @@ def test_a_stored_smith_wilson_curve_refits_only_at_dates_a_curve_can_hold():
 
 def test_spline_refuses_an_ill_conditioned_system_and_the_other_cubics_take_many_nodes():
     monthly = {D0 + timedelta(days=30 * i): math.exp(-0.003 * 30 * i / 365) for i in range(60)}
+    assert "its system serves any number of nodes" in LIMITS
+    assert "some 300,000 times apart in length" in LIMITS
+    # The knots of the end condition serve 60 nodes; knot dates on the node dates do not.
+    spline = curves.DiscountCurve(monthly, interpolation="spline", convention="act365f")
+    assert spline.discount_factor(D0 + timedelta(days=15)) == pytest.approx(
+        math.exp(-0.003 * 15 / 365), abs=1e-15)
     with pytest.raises(ValueError, match="too ill-conditioned"):
-        curves.DiscountCurve(monthly, interpolation="spline")
+        curves.DiscountCurve(monthly, interpolation="spline", t=list(monthly))
+    # Neighbouring intervals of one day and 300,000 days are past the limit; 1 and 30,000 are
+    # not.
+    for far, refused in ((30000, False), (300000, True)):
+        nodes = {D0 + timedelta(days=d): math.exp(-0.03 * d / 365) for d in (0, 1, 2, 3, far)}
+        if refused:
+            with pytest.raises(ValueError, match="spaced too unevenly"):
+                curves.DiscountCurve(nodes, interpolation="spline")
+        else:
+            curves.DiscountCurve(nodes, interpolation="spline")
     # Daily nodes over 55 years: tables built in linear time (a dense build would need
     # 20000 x 20000 numbers).
     daily = {D0 + timedelta(days=i): math.exp(-0.03 * i / 365) for i in range(20000)}
@@ -382,6 +397,14 @@ def test_spline_refuses_an_ill_conditioned_system_and_the_other_cubics_take_many
         c = curves.DiscountCurve(daily, interpolation=scheme)
         assert c.discount_factor(D0 + timedelta(days=7000)) == pytest.approx(
             math.exp(-0.03 * 7000 / 365), rel=1e-12)
+
+
+def test_nelson_siegel_refuses_dates_far_before_its_base_date():
+    assert "some decades back the discount factor underflows to 0 or overflows" in LIMITS
+    ns = curves.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0)
+    assert ns.discount_factor(date(2024, 1, 2)) > 1.0  # the formula, a year back
+    with pytest.raises(ValueError, match="no discount factor finite and above zero on 2000-01-02"):
+        ns.discount_factor(date(2000, 1, 2))
 
 
 def test_a_thirty_360_curve_refuses_the_night_from_the_30th_to_the_31st():

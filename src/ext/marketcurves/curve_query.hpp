@@ -44,14 +44,17 @@ class CurveQuery {
     return discount_factor(probe).index();
   }
   /// Whether some query takes a year fraction in a day count that needs a calendar (Bus252) or,
-  /// ending on the last day of February, a termination date (ThirtyE360ISDA), or divides a rate
-  /// by a year fraction that may be zero between two dates (the 30/360 family): the curve's own
-  /// or a member's. A curve answering false refuses no query through `check_discount_factor`
-  /// or `check_rate`, which a caller may then skip.
+  /// ending on the last day of February, a termination date (ThirtyE360ISDA), divides a rate
+  /// by a year fraction that may be zero between two dates (the 30/360 family), or reads a
+  /// formula that gives no finite discount factor above zero at some dates (the Nelson-Siegel
+  /// curves far before their base date): the curve's own or a member's. A curve answering
+  /// false refuses no query through `check_discount_factor` or `check_rate`, which a caller
+  /// may then skip.
   virtual bool may_refuse_queries() const { return false; }
   /// Succeeds when `discount_factor(date)` takes only year fractions its day counts give
-  /// without a calendar or a termination date (the curves ask for none); else the error of
-  /// calendar::check_dcf_without_options for the first it cannot, naming `who`.
+  /// without a calendar or a termination date (the curves ask for none), and gives a figure;
+  /// else the error of calendar::check_dcf_without_options for the first it cannot, or the
+  /// curve's own refusal of the date, naming `who`.
   virtual Result<void> check_discount_factor(Date /*date*/, std::string_view /*who*/) const {
     return {};
   }
