@@ -1204,6 +1204,34 @@ CASES = [
           ("ThirtyE360ISDA", "convention '30e/360isda' needs a termination date for a year "
                              r"fraction ending on the last day of February \(\d{{4}}-02-2\d\), which "
                              "{} does not pass")]],
+    # A figure that combines the numbers of two curves cannot mix first- and second-order
+    # duals; one that reads a single curve still answers (see NOT_REFUSED).
+    *[(f"{kind} {method} on Dual and Dual2 curves", lambda make=make, method=method, args=args:
+       getattr(make(), method)(*args), TypeError, rf"^Cannot mix Dual and Dual2 types: {message}$")
+      for kind, make, methods, args, message in [
+          ("irs", lambda: I.PyInterestRateSwap(D0, D1, "q", 3.0),
+           ("npv", "rate", "spread", "cashflows", "float_leg_npv"), ([DUAL_CURVE, DUAL2_CURVE],),
+           "the discount curve is Dual2 and the forecast curve is Dual"),
+          ("ois", lambda: I.PyOvernightIndexedSwap(D0, D1, "q", 3.0), ("npv", "cashflows"),
+           ([DUAL2_CURVE, DUAL_CURVE],),
+           "the forecast curve is Dual2 and the discount curve is Dual"),
+          ("zcs", lambda: I.PyZeroCouponSwap(D0, D1, 3.0),
+           ("npv", "rate", "cashflows", "float_leg_npv"), ({"disc": DUAL_CURVE,
+                                                             "forecast": DUAL2_CURVE},),
+           "the forecast curve is Dual2 and the discount curve is Dual"),
+          ("sbs", lambda: I.PySingleBasisSwap(D0, D1), ("npv", "rate", "leg1_npv", "cashflows"),
+           ([DUAL_CURVE, DUAL2_CURVE],),
+           "the discount curve is Dual2 and the forecast curve is Dual"),
+          ("fra", lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7), fixed_rate=3.0),
+           ("npv", "cashflows"), ([DUAL_CURVE, DUAL2_CURVE],),
+           "the discount curve is Dual2 and the forecast curve is Dual"),
+          ("cap", lambda: I.PyCapFloor(D0, D1, strike=3.0, vol=20.0), ("npv", "cashflows"),
+           (DUAL2_CURVE, DUAL_CURVE), "disc_curve is Dual2 and forecast_curve is Dual"),
+          ("cds", lambda: I.CreditDefaultSwap(D0, date(2029, 3, 20)),
+           ("npv", "rate", "cashflows", "analytic_rec_risk", "upfront"),
+           (DUAL_CURVE, C.CreditImpliedCurve({D0: Dual2("h", 0.02)})),
+           "credit_curve is Dual2 and disc_curve is Dual")]
+      for method in methods],
     ("cds recovery rate above 1",
      lambda: I.CreditDefaultSwap(D0, date(2030, 3, 20), recovery_rate=1.5),
      ValueError, r"^recovery_rate must be at least 0 and below 1, got 1\.5$"),
@@ -2227,6 +2255,13 @@ NOT_REFUSED = [
      lambda: (I.CreditDefaultSwap(date(2024, 1, 5), D0, "q").npv(CURVE, HAZARD),
               I.CreditDefaultSwap(date(2024, 1, 5), D0, "q").upfront(CURVE, HAZARD)),
      lambda: (0.0, 0.0)),
+    # A figure that reads one of two curves of different dual kinds.
+    ("swap's fixed leg on Dual and Dual2 curves reads the discount curve",
+     lambda: I.PyInterestRateSwap(D0, D1, "q", 3.0).fixed_leg_npv([DUAL_CURVE, DUAL2_CURVE]).real,
+     lambda: I.PyInterestRateSwap(D0, D1, "q", 3.0).fixed_leg_npv(DUAL2_CURVE).real),
+    ("fra's rate on Dual and Dual2 curves reads the forecast curve",
+     lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7)).rate([DUAL_CURVE, DUAL2_CURVE]).real,
+     lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7)).rate(DUAL_CURVE).real),
     # One node.
     ("forward curve of one node", lambda: C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0,
      lambda: True),

@@ -461,6 +461,18 @@ def test_a_document_is_read_through_the_rules_its_classes_build_by():
         S.PySolver.from_json(json.dumps(doc))
 
 
+def test_figures_of_two_curves_do_not_mix_dual_kinds():
+    assert "raises `TypeError` \"Cannot mix Dual and Dual2 types: ...\" naming both curves" in LIMITS
+    first = curves.DiscountCurve({D0: autodiff.Dual("a", 1.0), ENDS[1]: autodiff.Dual("b", 0.95)})
+    second = curves.DiscountCurve({D0: autodiff.Dual2("a", 1.0),
+                                   ENDS[1]: autodiff.Dual2("b", 0.95)})
+    swap = I.PyInterestRateSwap(D0, ENDS[0], "q", 3.0)
+    with pytest.raises(TypeError, match="^Cannot mix Dual and Dual2 types: the discount curve is "
+                                        "Dual2 and the forecast curve is Dual$"):
+        swap.npv([first, second])
+    assert swap.fixed_leg_npv([first, second]).real == swap.fixed_leg_npv(second).real
+
+
 def test_a_cds_recovery_rate_is_at_least_0_and_below_1():
     assert "`recovery_rate` must be at least 0 and below 1" in LIMITS
     I.CreditDefaultSwap(D0, ENDS[1], recovery_rate=0.0)

@@ -66,6 +66,7 @@ class CreditImpliedCurve final : public CurveQuery {
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the first node date; nothing without nodes.
   std::optional<Date> first_date() const override { return fields_.nodes.first_date(); }
+  std::size_t number_kind() const override { return fields_.nodes.kind(); }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<CreditImpliedCurve>(*this);
   }

@@ -34,6 +34,15 @@ class CurveQuery {
   /// stretches of constant rate in one call reads them from the view, through a
   /// LogLinearCursor.
   virtual std::optional<LogLinearView> log_linear_view() const { return std::nullopt; }
+  /// Returns the kind of number the curve answers with, as `Number::index()`: 0 for floats, 1
+  /// for Dual, 2 for Dual2. A node curve reads it off its nodes; any other curve answers with
+  /// the kind of its discount factor a year after its first date (0 without one).
+  virtual std::size_t number_kind() const {
+    const std::optional<Date> first = first_date();
+    if (!first) return 0;
+    const Date probe = first->ordinal() <= Date::kMaxOrdinal - 365 ? first->add_days(365) : *first;
+    return discount_factor(probe).index();
+  }
   /// Whether some query takes a year fraction in a day count that needs a calendar (Bus252) or,
   /// ending on the last day of February, a termination date (ThirtyE360ISDA), divides a rate
   /// by a year fraction that may be zero between two different dates (the 30/360 family), or

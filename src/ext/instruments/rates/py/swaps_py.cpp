@@ -137,14 +137,14 @@ void check_time(const PyOvernightIndexedSwap& s, Pricing what) {
 
 template <class Py>
 Number swap_npv(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   check_time(s, Pricing::Npv);
   return npv(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_rate(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   check_time(s, Pricing::Rate);
   value_or_raise(
       check_left_to_price(last_payment(s.swap.fixed_leg), c.disc, "fixed coupon", "par rate"));
@@ -153,7 +153,7 @@ Number swap_rate(const Py& s, const Arguments& a) {
 
 template <class Py>
 Number swap_spread(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   check_time(s, Pricing::Npv);
   value_or_raise(check_left_to_price(last_payment(s.swap.float_leg), c.disc, "overnight coupon",
                                      "par spread"));
@@ -162,7 +162,7 @@ Number swap_spread(const Py& s, const Arguments& a) {
 
 template <class Py>
 nb::object swap_cashflows(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   check_time(s, Pricing::Npv);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, &c.disc.get(), &c.forecast.get()));
 }
@@ -175,7 +175,7 @@ Number swap_fixed_leg_npv(const Py& s, const Arguments& a) {
 
 template <class Py>
 Number swap_float_leg_npv(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   check_time(s, Pricing::Npv);
   return float_leg_npv(s.swap, c.disc, c.forecast);
 }
