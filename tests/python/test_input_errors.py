@@ -502,6 +502,16 @@ CASES = [
          C.NelsonSiegel(0.04, 0.5, -0.3, 2.0, D0)),
      ValueError, r"^NelsonSiegel: the Nelson-Siegel formula gives no discount factor finite and "
      r"above zero on 1990-01-06, 12784 days before base_date 2025-01-06 \(it gives inf\)$"),
+    ("nelson-siegel betas overflowing after its base",
+     lambda: C.NelsonSiegel(100.0, -0.02, 2147483648.0, 2.0, D0).discount_factor(D1),
+     ValueError, r"^discount_factor: the Nelson-Siegel formula gives no discount factor finite "
+     r"and above zero on 2026-01-06, 365 days after base_date 2025-01-06 \(it gives 0\)$"),
+    ("svensson betas overflowing after its base, in a valuation",
+     lambda: I.PyDeposit(D0, D1, 0.03).npv(
+         C.NelsonSiegelSvensson(0.04, -0.02, 0.02, -5e9, 2.0, 5.0, D0)),
+     ValueError, r"^NelsonSiegelSvensson: the Nelson-Siegel-Svensson formula gives no discount "
+     r"factor finite and above zero on 2026-01-06, 365 days after base_date 2025-01-06 "
+     r"\(it gives inf\)$"),
     ("nelson-siegel bus252 discount factor",
      lambda: C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0, convention="bus252").discount_factor(D1),
      ValueError, r"^convention 'bus252' needs a calendar, which discount_factor does not pass"),
@@ -1903,6 +1913,11 @@ CASES = [
           ("xcs rate over a 30/360 night",
            lambda: I.CrossCurrencySwap(*NIGHT, convention="30/360").rate(CURVE, CURVE, CURVE,
                                                                          CURVE, EURUSD),
+           "30/360", "in the night from ", "31", "CrossCurrencySwap"),
+          ("xcs leg-1 par rate of a fixed leg over a 30/360 night",
+           lambda: I.CrossCurrencySwap(*NIGHT, fixed_rate=3.0, convention="30/360",
+                                       leg2_convention="act360").rate(
+               CURVE, CURVE, CURVE, CURVE, EURUSD, metric="leg1"),
            "30/360", "in the night from ", "31", "CrossCurrencySwap")]],
     ("solver of a deposit over a 30/360 night",
      lambda: S.PySolver([CURVE], [(I.PyDeposit(*NIGHT, 0.03, convention="30/360"), 0.03, 0,
@@ -2274,6 +2289,10 @@ NOT_REFUSED = [
     ("deposit value over a 30/360 night",
      lambda: I.PyDeposit(*NIGHT, 0.03, convention="30/360").npv(CURVE),
      lambda: (CURVE.discount_factor(NIGHT[0]) - CURVE.discount_factor(NIGHT[1]) * 1.0) * 1e6),
+    ("xcs leg-2 par rate beside a fixed leg 1 over a 30/360 night",
+     lambda: math.isfinite(I.CrossCurrencySwap(*NIGHT, fixed_rate=3.0, convention="30/360",
+                                               leg2_convention="act360").rate(
+         CURVE, CURVE, CURVE, CURVE, EURUSD).real), lambda: True),
     ("fra rate over a 30/360 night is the curve's forward",
      lambda: I.PyForwardRateAgreement(*NIGHT, convention="30/360").rate(CURVE),
      lambda: CURVE.forward_rate(*NIGHT)),

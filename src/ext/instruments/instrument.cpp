@@ -371,6 +371,14 @@ Result<void> check_accrual_time(const fx::CrossCurrencySwap& x, Pricing, std::st
   return overnight_counts_time(x.leg2, who);
 }
 
+Result<void> check_accrual_time(const fx::CrossCurrencySwap& x, fx::XCSMetric metric,
+                                std::string_view who) {
+  if (metric != fx::XCSMetric::Leg1) return {};
+  if (const auto* fixed = std::get_if<cashflows::FixedLeg>(&x.leg1))
+    return some_counts_time(fixed->periods, who);
+  return {};
+}
+
 Number npv(const Instrument& inst, const PricingCurves& curves) {
   return std::visit([&](const auto& x) { return npv_of(x, curves); }, inst);
 }

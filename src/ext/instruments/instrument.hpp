@@ -109,6 +109,10 @@ Result<void> check_accrual_time(const cashflows::FixedLeg& fixed,
 Result<void> check_accrual_time(const credit::CreditDefaultSwap& x, Pricing what,
                                 std::string_view who);
 Result<void> check_accrual_time(const fx::CrossCurrencySwap& x, Pricing what, std::string_view who);
+/// Refuses the par rate on the leg of `metric` of a cross-currency swap whose leg 1 is fixed and
+/// counts no time (the rate divides by its annuity), naming the class `who`.
+Result<void> check_accrual_time(const fx::CrossCurrencySwap& x, fx::XCSMetric metric,
+                                std::string_view who);
 /// Returns the date that labels the instrument's tenor.
 Date pillar_date(const Instrument& inst);
 

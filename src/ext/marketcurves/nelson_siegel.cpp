@@ -233,23 +233,41 @@ Number NelsonSiegelSvensson::zero_rate(Date start, Date end) const {
 
 namespace {
 
+// Past the base date the shape functions lie in [0, 1] (the decay times are positive), so the
+// zero yield is at most the sum of the betas' magnitudes: while that times t stays below this
+// bound the discount factor exp(-yield t) is finite and above zero without computing it.
+constexpr double kSafeExponent = 700.0;
+
+double beta_bound(const NelsonSiegel& c) {
+  return std::abs(real(c.beta0())) + std::abs(real(c.beta1())) + std::abs(real(c.beta2()));
+}
+
+double beta_bound(const NelsonSiegelSvensson& c) {
+  return std::abs(real(c.beta0())) + std::abs(real(c.beta1())) + std::abs(real(c.beta2())) +
+         std::abs(real(c.beta3()));
+}
+
 // A parametric discount factor takes the year fraction from the base date. Before the base date
 // the shape functions grow as exp(t / tau): far enough back the discount factor underflows to 0
-// or overflows, and no rate can be taken from it.
+// or overflows, and no rate can be taken from it. After it, only betas so large that the yield
+// times the time leaves the range of exp do so.
 template <class Curve>
 Result<void> check_parametric_discount_factor(const Curve& c, Date date, std::string_view who,
                                               std::string_view kind) {
   if (Result<void> f = calendar::check_dcf_without_options(c.convention(), date, who); !f) return f;
-  if (!(date < c.base_date()) ||
-      std::abs(curve_dcf(c.convention(), c.base_date(), date)) < kTimeGuard)
-    return {};
+  const double t = curve_dcf(c.convention(), c.base_date(), date);
+  if (std::abs(t) < kTimeGuard) return {};
+  const bool before = date < c.base_date();
+  if (!before && beta_bound(c) * t < kSafeExponent) return {};
   const double df = real(c.discount_factor(date));
   if (std::isfinite(df) && df > 0.0) return {};
+  const int64_t days =
+      before ? days_between(date, c.base_date()) : days_between(c.base_date(), date);
   return unexpected(std::string(who) + ": the " + std::string(kind) +
                     " formula gives no discount factor finite and above zero on " +
-                    date.to_string() + ", " + std::to_string(days_between(date, c.base_date())) +
-                    " days before base_date " + c.base_date().to_string() + " (it gives " +
-                    format_plain(df) + ")");
+                    date.to_string() + ", " + std::to_string(days) + " days " +
+                    (before ? "before" : "after") + " base_date " + c.base_date().to_string() +
+                    " (it gives " + format_plain(df) + ")");
 }
 
 // A rate takes the year fraction from start to end, then, unless that is within the time guard,

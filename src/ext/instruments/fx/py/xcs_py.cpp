@@ -231,6 +231,7 @@ Number xcs_rate(const PyXCS& w, const Arguments& a) {
   const XCSMetric leg = value_or_raise(parse_xcs_metric(a.as_str("metric")));
   const LegCurves c = curves_of(a);
   check_time(w.swap, "CrossCurrencySwap");
+  value_or_raise(instruments::check_accrual_time(w.swap, leg, "CrossCurrencySwap"));
   const XCSCurves v = view(w.swap, c, fx_rates);
   value_or_raise(check_left_to_price(w.swap, v, leg));
   return rate(w.swap, v, leg);
