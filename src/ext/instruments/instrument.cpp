@@ -252,6 +252,22 @@ Result<void> check_year_fractions(const Instrument& inst, Pricing what) {
   return std::visit(YearFractionCheck{what}, inst);
 }
 
+bool needs_fx_rates(const Instrument& inst) {
+  return needs_second_leg(inst) || std::holds_alternative<fx::FXForwardInstrument>(inst) ||
+         std::holds_alternative<fx::NDFKind>(inst);
+}
+
+bool needs_second_leg(const Instrument& inst) {
+  return std::holds_alternative<fx::CrossCurrencySwap>(inst) ||
+         std::holds_alternative<fx::NDIRSKind>(inst) || std::holds_alternative<fx::NDXCSKind>(inst);
+}
+
+Result<void> check_figure(const Instrument& inst, Pricing what, const curves::CurveQuery& disc) {
+  const auto* cds = std::get_if<credit::CreditDefaultSwap>(&inst);
+  if (cds == nullptr || what == Pricing::Npv) return {};
+  return credit::check_par_spread(*cds, credit::valuation_date(disc));
+}
+
 Number npv(const Instrument& inst, const PricingCurves& curves) {
   return std::visit([&](const auto& x) { return npv_of(x, curves); }, inst);
 }
