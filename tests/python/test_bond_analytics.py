@@ -190,36 +190,61 @@ def test_yield_edge_cases(bond_30360):
         bond_30360.duration_from_ytm(0.05, S, metric="Macaulay")
 
 
-def power(base, exponent):
-    """C's pow, which Python's math.pow refuses for a zero or negative base."""
-    try:
-        return math.pow(base, exponent)
-    except ValueError:
-        return math.inf if base == 0.0 else math.nan
+YIELD_KINDS = [
+    ("fixed", dict(coupon=0.05, convention="30/360")),
+    ("fixed", dict(coupon=0.05, frequency="a", convention="act365f", ex_div_days=5)),
+    ("step_up_bond", dict(coupon_rates=[(E, 0.03), (date(2030, 1, 15), 0.06)])),
+    ("amortizing_bond", dict(coupon=0.04, amortization_schedule=[(date(2030, 1, 15), 40.0)])),
+    ("pik_bond", dict(coupon=0.06, pik_fraction=0.5)),
+    ("bill", dict(convention="act360")),
+    ("zero_coupon_bond", dict(issue_price=70.0, frequency="q")),
+]
 
 
-@pytest.mark.parametrize("convention, y, base, periods", [
-    # (base of the powers, compounding periods per coupon period)
-    ("periodic", -2.5, -0.25, 1),
-    ("periodic", -2.0, 0.0, 1),
-    ("periodic", -7.0, -2.5, 1),
-    ("semi_annual", -2.5, -0.25, 1),
-    ("quarterly", -6.0, -0.5, 2),
-    ("annual", -1.0, 0.0, 0.5),
-    ("annual", -1.5, -0.5, 0.5),
-])
-def test_price_from_ytm_where_the_base_is_not_positive(bond_30360, convention, y, base, periods):
-    # Settled on a coupon date, the 15 flows left lie whole periods away, so a negative base
-    # still has integer powers: the price is the flows' sum whatever the yield.
-    coupon_date = date(2027, 7, 15)
-    expected = 0.0
-    for n in range(1, 16):
-        df = power(base, -n * periods)
-        expected += 2.5 * df
-        if n == 15:
-            expected += 100.0 * df
-    price = bond_30360.price_from_ytm(y, coupon_date, convention)
-    assert price == pytest.approx(expected, rel=1e-14, nan_ok=True)
+@pytest.mark.parametrize("variant, kwargs", YIELD_KINDS)
+@pytest.mark.parametrize("convention", CONVENTIONS)
+def test_duration_and_convexity_are_derivatives_of_the_yield_price(variant, kwargs, convention):
+    # Modified duration -(1/P) dP/dy and convexity (1/P) d2P/dy2 of the price under the same
+    # convention, against fourth-order differences of price_from_ytm; settled inside a period,
+    # on a coupon date, and in an ex-dividend window.
+    bond = B(variant, E, T, **kwargs)
+    for s in (S, date(2027, 7, 15), date(2028, 1, 12)):
+        for y in (-0.01, 0.043, 0.3):
+            p = [bond.price_from_ytm(y + k * 1e-4, s, convention) for k in (-2, -1, 0, 1, 2)]
+            slope = (8 * (p[3] - p[1]) - (p[4] - p[0])) / 12e-4
+            curve = (16 * (p[3] + p[1]) - (p[4] + p[0]) - 30 * p[2]) / 12e-8
+            assert bond.duration_from_ytm(y, s, convention=convention) == pytest.approx(
+                -slope / p[2], rel=1e-6)
+            assert bond.convexity_from_ytm(y, s, convention) == pytest.approx(curve / p[2],
+                                                                               rel=1e-6)
+
+
+def test_continuous_modified_duration_equals_quantlib():
+    # Issued on the curve's first date and priced there: QuantLib's continuous modified
+    # duration is the Macaulay duration, not that over 1 + y / 2.
+    start, end = date(2025, 1, 6), date(2030, 1, 6)
+    bond = B("fixed", start, end, coupon=0.045, convention="30360")
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    schedule = ql.Schedule(ql_date(start), ql_date(end), ql.Period(ql.Semiannual),
+                           ql.NullCalendar(), ql.Unadjusted, ql.Unadjusted,
+                           ql.DateGeneration.Backward, False)
+    ref = ql.FixedRateBond(0, 100.0, schedule, [0.045], dc)
+    ql.Settings.instance().evaluationDate = ql_date(start)
+    clean = bond.price(flat(0.04, start, years=6))
+    y = bond.ytm(clean, start, "continuous")
+    rate = ql.InterestRate(y, dc, ql.Continuous, ql.Annual)
+    expected = ql.BondFunctions.duration(ref, rate, ql.Duration.Modified, ql_date(start))
+    assert bond.duration_from_ytm(y, start, convention="continuous") == pytest.approx(
+        expected, rel=1e-12)
+
+
+def test_bill_periodic_convexity_is_that_of_its_simple_yield():
+    # 2 t^2 / (1 + y t)^2 for the bill's simple yield, not t (1 + t) / (1 + y t)^2.
+    bill = B("bill", date(2025, 1, 6), date(2026, 1, 6), convention="act360")
+    t = 365 / 360
+    for y in (0.0, 0.04):
+        assert bill.convexity_from_ytm(y, date(2025, 1, 6)) == pytest.approx(
+            2 * t * t / (1 + y * t) ** 2, rel=1e-14)
 
 
 def test_zero_coupon_and_floating_closed_forms():
@@ -227,7 +252,8 @@ def test_zero_coupon_and_floating_closed_forms():
     t = (T - S).days / 365.0
     for conv in CONVENTIONS:
         assert z.duration_from_ytm(0.05, S, metric="macaulay", convention=conv) == pytest.approx(t)
-        assert z.duration_from_ytm(0.05, S, convention=conv) == pytest.approx(t / 1.025)
+    assert z.duration_from_ytm(0.05, S) == pytest.approx(t / 1.025)
+    assert z.duration_from_ytm(0.05, S, convention="continuous") == pytest.approx(t)
     assert z.convexity_from_ytm(0.05, S, "continuous") == pytest.approx(t * t)
     frn = B("frn", E, T, spread=0.01)
     frn.set_fixings({date(2027, 1, 13): 0.03})  # the running coupon's, two business days back
@@ -237,6 +263,19 @@ def test_zero_coupon_and_floating_closed_forms():
     for measure in (frn.duration(c), frn.convexity(c), frn.dv01(c), frn.cs01(c),
                     frn.z_spread(c, 99.0), frn.price_yield_sensitivity(c)):
         assert measure == 0.0
+
+
+@pytest.mark.parametrize("note", [
+    B("frn", E, T, spread=0.01),
+    B("sub_period_frn", E, T, fixing_frequency="q"),
+    B("capped_floored", E, T, cap_rate=0.05, vol=0.2),
+])
+def test_floating_notes_have_no_yield_risk(note):
+    # Plain 0.0, not -0.0: the yield price of a floating note does not move.
+    c = flat_curve()
+    for measure in (note.duration(c), note.duration(c, "macaulay"), note.convexity(c),
+                    note.dv01(c)):
+        assert (measure, math.copysign(1.0, measure)) == (0.0, 1.0)
 
 
 def test_curve_price_equals_quantlib_engine():

@@ -1,6 +1,6 @@
 import functools
 import math
-from datetime import date
+from datetime import date, timedelta
 
 import pytest
 import QuantLib as ql
@@ -487,7 +487,6 @@ def test_oas_inverts_tree_price_and_risk_measures():
     vu, vd = cb.tree_price(DISC, 0.03, 0.0101), cb.tree_price(DISC, 0.03, 0.0099)
     assert cb.vega(DISC, 0.03, 0.01) == pytest.approx((vu - vd) / 2e-4, rel=1e-12)
     assert cb.vega(DISC, 0.03, 0.01) < 0  # the issuer's option is worth more
-    assert math.isnan(cb.effective_duration(DISC, 0.03, 0.01, bump=0.0))  # 0 / 0
 
 
 def test_tree_price_agrees_with_quantlib_tree_engine():
@@ -522,6 +521,90 @@ def test_tree_on_a_fine_grid_converges_to_quantlib_at_market_volatilities(coupon
     theirs = quantlib_callable(coupon, rights, sigma, steps=1000,
                                right=ql.Callability.Call if right == "call" else ql.Callability.Put)
     assert ours == pytest.approx(theirs, abs=3e-3)
+
+
+# A 10-year 3% semi-annual bond from 2025-01-15 on a flat 3% curve from that date, with one
+# right on a coupon date, and calls at a price no exercise reaches every five days, which refine
+# the tree without changing the bond.
+ISSUE, RIGHT_DATE = date(2025, 1, 15), date(2030, 1, 15)
+FLAT_3 = flat(0.03, base=ISSUE)
+NEVER = [(ISSUE + timedelta(days=5 * k), 1e9) for k in range(1, 731)]
+
+
+def ten_year(today=ISSUE):
+    bond = I.PyBondInstrument("fixed_rate_bond", ISSUE, date(2035, 1, 15), coupon=0.03,
+                              frequency="s", convention="act365f", settlement_days=0)
+    bond.set_eval_date(today)
+    return bond
+
+
+def with_right(bond, right, extra_calls=()):
+    if right == "call":
+        return CB(bond, [(RIGHT_DATE, 100.0), *extra_calls])
+    return CB(bond, list(extra_calls) or [(RIGHT_DATE, 1e9)], [(RIGHT_DATE, 100.0)])
+
+
+def hull_white_closed_form(right, sigma, today, a=0.03):
+    """Dirty price on `today` of the bond with a European right at par on RIGHT_DATE: QuantLib's
+    Hull-White model on the flat curve from ISSUE, the option on the flows after RIGHT_DATE by
+    Jamshidian's decomposition, the value today divided by the discount factor of `today`."""
+    qd = lambda d: ql.Date(d.day, d.month, d.year)  # noqa: E731
+    ql.Settings.instance().evaluationDate = qd(ISSUE)
+    dc = ql.Actual365Fixed()
+    ts = ql.YieldTermStructureHandle(ql.FlatForward(qd(ISSUE), 0.03, dc, ql.Continuous))
+    model = ql.HullWhite(ts, a, sigma)
+    flows = [(r.payment, r.cashflow) for r in ten_year().cashflows(FLAT_3) if r.payment > today]
+    expiry = dc.yearFraction(qd(ISSUE), qd(RIGHT_DATE))
+    after = [(dc.yearFraction(qd(ISSUE), qd(d)), c) for d, c in flows if d > RIGHT_DATE]
+    lo, hi = -1.0, 1.0  # the short rate at which the flows after the right are worth par
+    for _ in range(100):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if sum(c * model.discountBond(expiry, t, mid)
+                                  for t, c in after) > 100.0 else (lo, mid)
+    kind = ql.Option.Call if right == "call" else ql.Option.Put
+    option = sum(c * model.discountBondOption(kind, model.discountBond(expiry, t, lo), expiry, t)
+                 for t, c in after)
+    straight = sum(c * ts.discount(qd(d)) for d, c in flows)
+    return (straight - option if right == "call" else straight + option) / ts.discount(qd(today))
+
+
+@pytest.mark.parametrize("right", ["call", "put"])
+def test_a_date_no_exercise_reaches_leaves_the_tree_price_alone(right):
+    # A call at 1000 the day before the right's date (a coupon date) adds a time point and
+    # nothing else: the right acts at its own date only, on the value after that date's coupon.
+    bond = ten_year()
+    alone = with_right(bond, right)
+    extra = with_right(bond, right, [(RIGHT_DATE - timedelta(days=1), 1000.0)])
+    assert extra.tree_price(FLAT_3, 0.03, 0.0) == pytest.approx(
+        alone.tree_price(FLAT_3, 0.03, 0.0), rel=1e-14)
+    assert extra.tree_price(FLAT_3, 0.03, 0.02) == pytest.approx(
+        alone.tree_price(FLAT_3, 0.03, 0.02), abs=0.01)
+
+
+@pytest.mark.parametrize("right, sigma, today", [
+    ("call", 0.01, ISSUE), ("call", 0.02, ISSUE), ("put", 0.01, ISSUE),
+    # Seasoned: the tree starts today, so the rate is uncertain before the evaluation date too.
+    ("call", 0.02, date(2027, 1, 15)), ("put", 0.02, date(2026, 4, 10))])
+def test_a_refined_tree_converges_to_the_hull_white_closed_form(right, sigma, today):
+    ours = with_right(ten_year(today), right, NEVER).tree_price(FLAT_3, 0.03, sigma)
+    assert ours == pytest.approx(hull_white_closed_form(right, sigma, today), abs=0.005)
+
+
+def test_a_seasoned_bond_prices_and_spreads_from_its_evaluation_date():
+    today = date(2027, 3, 10)
+    # Calls that never bind: the price at a spread is the flows after the evaluation date, each
+    # discounted to it on the curve and by the spread compounded from it (whatever sigma).
+    straight = CB(ten_year(today), [(RIGHT_DATE, 1e9)])
+    rows = [r for r in ten_year().cashflows(FLAT_3) if r.payment > today]
+    for s in (-0.01, 0.02):
+        want = sum(r.cashflow * FLAT_3.discount_factor(r.payment) / FLAT_3.discount_factor(today)
+                   * math.exp(-s * (r.payment - today).days / 365) for r in rows)
+        assert straight.tree_price(FLAT_3, 0.03, 0.01, s) == pytest.approx(want, rel=1e-10)
+    # With calls at par that bind, oas gives back the spread of the tree price.
+    cb = CB(ten_year(today), [(d, 100.0) for d in coupon_dates(ten_year())[6:-1]])
+    for s in (-0.01, 0.0, 0.02):
+        price = cb.tree_price(FLAT_3, 0.03, 0.01, s)
+        assert cb.oas(FLAT_3, price, 0.03, 0.01) == pytest.approx(s, abs=1e-9)
 
 
 def quantlib_callable(coupon, calls, sigma, steps=40, right=ql.Callability.Call, today=BASE):

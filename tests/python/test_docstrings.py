@@ -128,6 +128,10 @@ STATED = [
     # The date each figure is a value on: a price on the evaluation date, or a value today.
     ("instruments.PyCallableBond", ["prices are dirty prices on that date", "at least 0"]),
     ("instruments.PyCallableBond.tree_price", ["a dirty price on the bond's evaluation date"]),
+    # Where the tree starts, where an exercise acts, and how the tree is refined.
+    ("instruments.PyCallableBond", ["The tree starts today, on the discount curve's first date",
+                                    "acts at the time point of its own date only",
+                                    "add calls at a price no exercise reaches"]),
     ("instruments.PyCallableBond.oas", ["a dirty price on the bond's evaluation date",
                                         "pays nothing after that date", "is refused"]),
     ("instruments.PyCallableBond.npv", ["today (the discount curve's first date)"]),

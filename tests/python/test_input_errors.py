@@ -42,6 +42,13 @@ FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
 CALLABLE = I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)])
 
 
+def matured_callable():
+    """A callable bond whose evaluation date is its bond's last payment date."""
+    bond = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
+    bond.set_eval_date(date(2030, 1, 6))
+    return I.PyCallableBond(bond, [(date(2028, 1, 6), 100.0)])
+
+
 def ndf(settlement="GBP", **kw):
     return I.NDF("eurusd", 1e6, D1, settlement, 1.1, **kw)
 
@@ -60,6 +67,36 @@ def solver_document(instrument, edit, **kw):
 
 
 D2027 = date(2027, 1, 6)
+
+
+def with_convention(convention):
+    """An edit that gives every period of a document the day count `convention`."""
+    def edit(node):
+        if isinstance(node, dict):
+            if "start" in node and "convention" in node:
+                node["convention"] = convention
+            for value in node.values():
+                edit(value)
+        elif isinstance(node, list):
+            for value in node:
+                edit(value)
+    return edit
+
+
+# Every swap kind, built from February's last day to February's last day; some of
+# their periods end on the last day of February.
+SWAP_KINDS = [
+    ("PyInterestRateSwap", lambda d0, d1: I.PyInterestRateSwap(d0, d1, "a", 3.0)),
+    ("PyOvernightIndexedSwap", lambda d0, d1: I.PyOvernightIndexedSwap(d0, d1, "a", 3.0)),
+    ("PySingleBasisSwap", lambda d0, d1: I.PySingleBasisSwap(d0, d1, "a", "a")),
+    ("PyZeroCouponSwap", lambda d0, d1: I.PyZeroCouponSwap(d0, d1, 3.0)),
+    ("CrossCurrencySwap", lambda d0, d1: I.CrossCurrencySwap(
+        d0, d1, frequency="a", leg1_currency="EUR", leg2_currency="USD")),
+    ("NDIRS", lambda d0, d1: I.NDIRS(d0, d1, "a", 3.0, 1e6, "act360", "act360",
+                                     "rfr_payment_delay", 0.0, "usd", "eurusd", "EUR")),
+    ("NDXCS", lambda d0, d1: I.NDXCS(d0, d1, frequency="a", leg1_currency="EUR",
+                                     leg2_currency="USD", settlement_currency="EUR")),
+]
 
 
 def amortizing():
@@ -237,6 +274,24 @@ CASES = [
      ValueError, r"^settlement 2025-02-01: the accrued interest compounds every sub-period of the "
      r"coupon period 2025-01-06 to 2025-07-06, and the sub-period starting 2025-01-06 has no "
      r"fixing \(set_fixings\)$"),
+    # A yield whose discount factors take powers of a base not above 0, or overflow.
+    ("bond price at a periodic yield of -2",
+     lambda: FIXED_BOND.price_from_ytm(-2.0, D1),
+     ValueError, r'^ytm is -2: under "periodic" compounding 1 \+ ytm / 2 must be above 0$'),
+    ("bond duration at an annual yield of -1.5",
+     lambda: FIXED_BOND.duration_from_ytm(-1.5, D1, convention="annual"),
+     ValueError, r'^ytm is -1.5: under "annual" compounding 1 \+ ytm must be above 0$'),
+    ("bond convexity at a quarterly yield of -4",
+     lambda: FIXED_BOND.convexity_from_ytm(-4.0, D1, "quarterly"),
+     ValueError, r'^ytm is -4: under "quarterly" compounding 1 \+ ytm / 4 must be above 0$'),
+    ("bill price at a simple yield of -1",
+     lambda: I.PyBondInstrument("bill", D0, date(2027, 1, 6), convention="act365f")
+     .price_from_ytm(-1.0, D0),
+     ValueError, r'^ytm is -1: under "periodic" compounding 1 \+ ytm x t must be above 0 for each '
+     r'flow, and the flow 2 years away has -1$'),
+    ("bond price overflowing at a continuous yield",
+     lambda: FIXED_BOND.price_from_ytm(-200.0, D1, "continuous"),
+     ValueError, r"^ytm is -200: the price it gives is not finite$"),
     # Everything that subtracts the accrued interest from a dirty price, at its own settlement.
     ("sub-period clean price", lambda: seasoned_sub_period_frn().price(CURVE),
      ValueError, r"^settlement 2025-02-03: the accrued interest compounds"),
@@ -273,6 +328,42 @@ CASES = [
      ValueError, r"^a must be finite, got NaN$"),
     ("callable bond infinite a", lambda: CALLABLE.effective_convexity(CURVE, -math.inf, 0.01),
      ValueError, r"^a must be finite, got -inf$"),
+    # A tree whose discounting overflows gives no finite price; spreads and bumps that are not
+    # finite (or a bump not above 0) give no figure.
+    ("callable bond sigma too large", lambda: CALLABLE.tree_price(CURVE, 0.03, 1000.0),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 1000 and spread 0: "
+     r"its discounting overflows \(too large a sigma or spread\)$"),
+    ("callable bond oas sigma too large", lambda: CALLABLE.oas(CURVE, 100.0, 0.03, 1000.0),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 1000 and spread "
+     r"-0.2: its discounting overflows"),
+    ("callable bond vega sigma too large", lambda: CALLABLE.vega(CURVE, 0.03, 1000.0),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 1000.0001 and "
+     r"spread 0: its discounting overflows"),
+    ("callable bond duration sigma too large",
+     lambda: CALLABLE.effective_duration(CURVE, 0.03, 1000.0),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 1000 and spread 0"),
+    ("callable bond spread too negative", lambda: CALLABLE.tree_price(CURVE, 0.03, 0.01, -1e6),
+     ValueError, r"^the Hull-White tree gives no finite price at a 0.03, sigma 0.01 and spread "
+     r"-1000000: its discounting overflows"),
+    ("callable bond nan spread", lambda: CALLABLE.tree_price(CURVE, 0.03, 0.01, math.nan),
+     ValueError, r"^spread must be finite, got NaN$"),
+    ("callable bond nan oas", lambda: CALLABLE.effective_duration(CURVE, 0.03, 0.01, oas=math.nan),
+     ValueError, r"^oas must be finite, got NaN$"),
+    ("callable bond zero bump", lambda: CALLABLE.effective_duration(CURVE, 0.03, 0.01, bump=0.0),
+     ValueError, r"^bump must be finite and above 0, got 0$"),
+    ("callable bond negative bump",
+     lambda: CALLABLE.effective_convexity(CURVE, 0.03, 0.01, bump=-1e-4),
+     ValueError, r"^bump must be finite and above 0, got -0.0001$"),
+    ("callable bond infinite bump", lambda: CALLABLE.vega(CURVE, 0.03, 0.01, bump=math.inf),
+     ValueError, r"^bump must be finite and above 0, got inf$"),
+    ("callable bond duration after its last flow",
+     lambda: matured_callable().effective_duration(CURVE, 0.03, 0.01),
+     ValueError, r"^the bond pays nothing after its evaluation date 2030-01-06: nothing is left "
+     r"to price$"),
+    ("callable bond convexity after its last flow",
+     lambda: matured_callable().effective_convexity(CURVE, 0.03, 0.01),
+     ValueError, r"^the bond pays nothing after its evaluation date 2030-01-06: nothing is left "
+     r"to price$"),
     # Curves.
     ("discount curve one node", lambda: C.DiscountCurve({D0: 1.0}),
      ValueError, r"^nodes: 'log_linear' interpolation needs at least 2 nodes, got 1$"),
@@ -884,9 +975,111 @@ CASES = [
           ("cross-currency swap", "leg-1 notional", lambda: xcs("EUR", "USD"),
            lambda d: d.update(leg1_notional=2e6),
            r"leg1\.periods\[0\]\.notional is 1000000 but leg1_notional is 2000000"),
+          # The exchanges are made of the periods' notionals: a period alone differs from them.
           ("cross-currency swap", "leg-2 period notional", lambda: xcs("EUR", "USD"),
            lambda d: d["leg2"]["Float"]["periods"][0].update(notional=-1e6),
-           r"leg2\.periods\[0\]\.notional is -1000000 but -leg2_notional is -1100000"),
+           r'cashflow_periods\[0\] is 1100000 "USD" on 2025-01-06 but the periods\' notionals '
+           r'exchange 1000000 "USD" on 2025-01-06'),
+          ("cross-currency swap", "leg-2 notional", lambda: xcs("EUR", "USD"),
+           lambda d: d.update(leg2_notional=1e6),
+           r"leg2\.periods\[0\]\.notional is -1100000 but -leg2_notional is -1000000"),
+          # Periods built on one schedule: dropped, overlapping or moved periods and payments.
+          ("interest-rate swap", "missing period",
+           lambda: I.PyInterestRateSwap(D0, D2027, "q", 3.0),
+           lambda d: [leg["periods"].pop(2) for leg in (d["fixed_leg"], d["float_leg"])],
+           r"periods\[2\]\.start is 2025-10-06 but periods\[1\]\.end is 2025-07-07; each "
+           r"period starts where the one before ends"),
+          ("interest-rate swap", "overlapping period",
+           lambda: I.PyInterestRateSwap(D0, D2027, "q", 3.0),
+           lambda d: d["float_leg"]["periods"][3].update(start="2025-09-01"),
+           r"periods\[3\]\.start is 2025-09-01 but periods\[2\]\.end is 2025-10-06; each "
+           r"period starts where the one before ends"),
+          ("interest-rate swap", "last period dropped from both legs",
+           lambda: I.PyInterestRateSwap(D0, D2027, "q", 3.0),
+           lambda d: [leg["periods"].pop() for leg in (d["fixed_leg"], d["float_leg"])],
+           r'cashflow_periods\[1\] is 1000000 "USD" on 2027-01-06 but the periods\' notionals '
+           r'exchange 1000000 "USD" on 2026-10-06'),
+          ("interest-rate swap", "period moved in one leg",
+           lambda: I.PyInterestRateSwap(D0, D2027, "q", 3.0, payment_lag=2),
+           lambda d: [d["float_leg"]["periods"][i].update(**kw) for i, kw in [
+               (0, {"end": "2025-04-08"}), (1, {"start": "2025-04-08"})]],
+           r"float_leg\.periods\[0\]\.end is 2025-04-08 but fixed_leg\.periods\[0\]\.end is "
+           r"2025-04-07"),
+          ("overnight swap", "payment moved in one leg",
+           lambda: I.PyOvernightIndexedSwap(D0, D2027, "q", 3.0, payment_lag=2),
+           lambda d: d["fixed_leg"]["periods"][1].update(payment="2025-07-10"),
+           r"float_leg\.periods\[1\]\.payment is 2025-07-09 but fixed_leg\.periods\[1\]\."
+           r"payment is 2025-07-10"),
+          ("overnight swap", "payment before the one of the period before",
+           lambda: I.PyOvernightIndexedSwap(D0, D2027, "q", 3.0),
+           lambda d: d["fixed_leg"]["periods"][2].update(payment="2025-07-01"),
+           r"periods\[2\]\.payment 2025-07-01 is before periods\[1\]\.payment 2025-07-07"),
+          ("overnight swap", "float period fixing method",
+           lambda: I.PyOvernightIndexedSwap(D0, D2027, "q", 3.0),
+           lambda d: d["float_leg"]["periods"][1].update(fixing_method={"RFRLookback": 2}),
+           r"float_leg\.periods\[1\]\.fixing_method differs from float_leg\.periods\[0\]\."
+           r"fixing_method"),
+          ("interest-rate swap", "float period calendar",
+           lambda: I.PyInterestRateSwap(D0, D2027, "q", 3.0),
+           lambda d: d["float_leg"]["periods"][2].update(
+               calendar={"holidays": ["2025-12-25"], "weekmask": 96}),
+           r"float_leg\.periods\[2\]\.calendar differs from float_leg\.periods\[0\]\.calendar"),
+          ("basis swap", "leg-2 period notional",
+           lambda: I.PySingleBasisSwap(D0, D2027, "q", "q"),
+           lambda d: [d["leg2"]["periods"][i].update(notional=-2e6) for i in range(8)]
+           + [x.update(notional=x["notional"] * 2) for x in d["leg2"]["cashflow_periods"]],
+           r"leg2\.periods\[0\]\.notional is -2000000 but -leg1\.periods\[0\]\.notional is "
+           r"-1000000"),
+          ("forward rate agreement", "float period end",
+           lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7), fixed_rate=3.0),
+           lambda d: d["float_period"].update(end="2025-10-06", payment="2025-10-06"),
+           r"float_period\.end is 2025-10-06 but fixed_period\.end is 2025-07-07"),
+          ("forward rate agreement", "float period notional",
+           lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7), fixed_rate=3.0),
+           lambda d: d["float_period"].update(notional=-2e6),
+           r"float_period\.notional is -2000000 but -fixed_period\.notional is -1000000"),
+          ("forward rate agreement", "payment before the end",
+           lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7), fixed_rate=3.0),
+           lambda d: [d[k].update(payment="2025-01-06") for k in ("fixed_period", "float_period")],
+           r"fixed_period\.payment is 2025-01-06 but fixed_period\.end is 2025-07-07"),
+          ("zero-coupon swap", "float period payment",
+           lambda: I.PyZeroCouponSwap(D0, D2027, 3.0),
+           lambda d: d["float_leg"]["period"].update(payment="2027-02-08"),
+           r"float_leg\.period\.payment is 2027-02-08 but fixed_leg\.period\.payment is "
+           r"2027-01-06"),
+          ("zero-coupon swap", "float period notional",
+           lambda: I.PyZeroCouponSwap(D0, D2027, 3.0),
+           lambda d: [d["float_leg"]["period"].update(notional=-2e6)]
+           + [x.update(notional=x["notional"] * 2) for x in d["float_leg"]["cashflow_periods"]],
+           r"float_leg\.period\.notional is -2000000 but -fixed_leg\.period\.notional is "
+           r"-1000000"),
+          ("zero-coupon swap", "exchange",
+           lambda: I.PyZeroCouponSwap(D0, D2027, 3.0),
+           lambda d: d["fixed_leg"]["cashflow_periods"][1].update(payment="2027-02-08"),
+           r'cashflow_periods\[1\] is 1000000 "USD" on 2027-02-08 but the periods\' notionals '
+           r'exchange 1000000 "USD" on 2027-01-06'),
+          ("credit default swap", "protection period dates",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+           lambda d: d["protection_leg"]["periods"][3].update(payment="2026-01-05"),
+           r"protection_leg\.periods\[3\]\.payment is 2026-01-05 but premium_leg\.periods\[3\]"
+           r"\.payment is 2025-12-22"),
+          ("credit default swap", "protection period count",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+           lambda d: d["protection_leg"]["periods"].pop(),
+           r"protection_leg\.periods has 19 periods but premium_leg\.periods has 20; both legs "
+           r"run on one schedule"),
+          ("credit default swap", "premium period paid before its end",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+           lambda d: [d[leg]["periods"][0].update(payment="2025-03-19")
+                      for leg in ("premium_leg", "protection_leg")],
+           r"premium_leg\.periods\[0\]\.payment is 2025-03-19 but premium_leg\.periods\[0\]"
+           r"\.end is 2025-03-20"),
+          ("credit default swap", "recovery rate above 1 in every copy",
+           lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y"),
+           lambda d: [d.update(recovery_rate=2.0), d["protection_leg"].update(recovery_rate=2.0)]
+           + [p.update(recovery_rate=2.0) for leg in ("premium_leg", "protection_leg")
+              for p in d[leg]["periods"]],
+           r"recovery_rate must be at least 0 and below 1, got 2"),
           ("amortizing bond", "period notional", amortizing,
            lambda d: payload(d)["periods"][1].update(notional=90.0),
            r"periods\[1\]\.notional is 90 but face_value less the principal repayments before "
@@ -902,6 +1095,29 @@ CASES = [
            lambda d: payload(d).update(maturity="2025-08-07"),
            r"the bill's maturity is 2025-08-07 but the bond's termination is 2025-07-07"),
       ]],
+    # A day count whose year fractions need a calendar or a termination date, which no swap
+    # passes: refused when read, as when built, rather than failing in the solver's iteration.
+    *[(f"{kind} document whose periods count {convention}",
+       lambda make=make, convention=convention: solver_document(
+           make(FEB_END, date(2030, 2, 28)), with_convention(convention),
+           fx_rates=EURUSD).iterate(),
+       ValueError, rf"^{message.format(kind)} at line 1 column \d+$")
+      for kind, make in SWAP_KINDS
+      for convention, message in [
+          ("Bus252", "convention 'bus252' needs a calendar, which {} does not pass to its year "
+                     "fractions"),
+          ("ThirtyE360ISDA", "convention '30e/360isda' needs a termination date for a year "
+                             r"fraction ending on the last day of February \(\d{{4}}-02-2\d\), which "
+                             "{} does not pass")]],
+    ("cds recovery rate above 1",
+     lambda: I.CreditDefaultSwap(D0, date(2030, 3, 20), recovery_rate=1.5),
+     ValueError, r"^recovery_rate must be at least 0 and below 1, got 1\.5$"),
+    ("cds recovery rate of 1",
+     lambda: I.CreditDefaultSwap(D0, date(2030, 3, 20), recovery_rate=1.0),
+     ValueError, r"^recovery_rate must be at least 0 and below 1, got 1$"),
+    ("cds recovery rate negative",
+     lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y", recovery_rate=-0.1),
+     ValueError, r"^recovery_rate must be at least 0 and below 1, got -0\.1$"),
     # What the constructors refuse of dates and amounts, refused when read too.
     *[(f"{kind} document {what}", lambda make=make, edit=edit: solver_document(
         make(), edit, fx_rates=EURUSD),

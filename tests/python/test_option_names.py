@@ -425,13 +425,13 @@ BOND_FIGURES = [
        lambda m, metric=metric, c=c: fixed_bond().duration_from_ytm(0.043, SETTLE, metric, c), v)
       for metric, c, v in (("modified", "periodic", 7.9393485845217695),
                            ("macaulay", "periodic", 8.110044579088989),
-                           ("modified", "continuous", 7.935561298303764),
+                           ("modified", "continuous", 8.106175866217296),
                            ("macaulay", "continuous", 8.106175866217296),
                            ("macaulay", "simple", 8.1773395692665))],
     *[(f"convexity_from_ytm-{c}", lambda m, c=c: fixed_bond().convexity_from_ytm(0.043, SETTLE, c),
        v)
       for c, v in (("periodic", 75.04683006534361), ("continuous", 74.20751237621617),
-                   ("annual", 75.09141370666161))],
+                   ("annual", 75.75679608417252))],
     *[(f"duration-{metric}", lambda m, metric=metric: fixed_bond().duration(m["d1"], metric), v)
       for metric, v in (("modified", 8.263206674093915), ("macaulay", 8.39831628656797))],
     *[(f"z_spread-{c}",

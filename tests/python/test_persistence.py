@@ -453,3 +453,48 @@ def test_every_kind_round_trips_under_its_tag():
     assert next(iter(swapped["instruments"][10]["instrument"])) == "NDF"
     assert next(iter(swapped["instruments"][13]["instrument"])) == "FXForward"
     assert swapped["instruments"][13]["instrument"]["FXForward"]["fx_fixing"] == 1.1
+
+
+# Every shape the constructors build: short and long stubs, month ends and February's last day,
+# payment lags either way, amortization, lookbacks, holiday calendars, frequencies that differ
+# between the legs. What a constructor builds, its document reader must take back as written.
+SHAPES = [(date(2025, 1, 31), date(2030, 2, 28), "m", "shortfront", None, "nyc"),
+          (date(2024, 2, 29), date(2027, 11, 15), "q", "longfront", 2, "tgt"),
+          (date(2025, 3, 17), date(2026, 3, 17), "s", "shortback", -1, None),
+          (date(2025, 5, 30), date(2035, 5, 31), "a", "longback", 0, "ldn")]
+BUILDERS = {
+    "irs": lambda d0, d1, f, stub, lag, cal: I.PyInterestRateSwap(
+        d0, d1, f, 3.0, 1e6, "30e/360", "act365f", "rfr_lookback_3", 0.1, calendar=cal,
+        payment_lag=lag, stub=stub, fixed_amortization="constant_100",
+        float_amortization="percentage_1"),
+    "ois": lambda d0, d1, f, stub, lag, cal: I.PyOvernightIndexedSwap(
+        d0, d1, f, -0.5, -2e6, calendar=cal, payment_lag=lag, stub=stub,
+        compounding_method="spread_exclusive", modifier="p"),
+    "sbs": lambda d0, d1, f, stub, lag, cal: I.PySingleBasisSwap(
+        d0, d1, f, {"m": "q", "q": "a", "s": "m", "a": "s"}[f], 3e6, 0.2, calendar=cal,
+        payment_lag=lag, stub=stub, leg2_fixing_method="rfr_observation_shift_2"),
+    "zcs": lambda d0, d1, f, stub, lag, cal: I.PyZeroCouponSwap(
+        d0, d1, 2.0, 1e6, "30/360", "act360", "rfr_lockout_2", 0.3, calendar=cal),
+    "fra": lambda d0, d1, f, stub, lag, cal: I.PyForwardRateAgreement(
+        d0, d1, 0.0, 4.0, "act365f", "rfr_lookback_1", cal),
+    "xcs": lambda d0, d1, f, stub, lag, cal: I.CrossCurrencySwap(
+        d0, d1, f, "eur", "usd", -1e6, 0.0, fixed_rate=2.0, stub=stub, mtm_leg=2,
+        leg2_convention="30/360"),
+    "ndxcs": lambda d0, d1, f, stub, lag, cal: I.NDXCS(
+        d0, d1, f, stub=stub, nd_leg=1, calendar=cal, nd_fx_fixings={d0: 5.0}),
+    "ndirs": lambda d0, d1, f, stub, lag, cal: I.NDIRS(
+        d0, d1, f, 3.0, 1e6, "act360", "act360", "rfr_payment_delay", 0.0, "brl", "usdbrl",
+        "USD", stub=stub, calendar=cal, payment_lag=lag, amortization="constant_1000"),
+    "cds": lambda d0, d1, f, stub, lag, cal: I.CreditDefaultSwap(
+        d0, d1, f, -1e7, 0.0, 500.0, "act365f", stub=stub, premium_accrued=False),
+}
+
+
+@pytest.mark.parametrize("kind", BUILDERS)
+def test_every_built_shape_reads_back_as_written(kind):
+    for shape in SHAPES:
+        entry = {"instrument": BUILDERS[kind](*shape), "target": 0.0, "label": kind,
+                 "leg2_disc_curve_idx": 0}
+        text = S.PySolver([flat("usd")], [entry], fx_rates=fx.FXRates(
+            {"eurusd": 1.1, "usdbrl": 5.0}, BASE)).to_json()
+        assert S.PySolver.from_json(text).to_json() == text

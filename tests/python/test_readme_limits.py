@@ -391,6 +391,28 @@ def test_documents_store_plain_floats():
         curves.LineCurve.from_json(bad)
 
 
+def test_a_document_is_read_through_the_rules_its_classes_build_by():
+    assert "a document that `to_json` wrote always reads back" in LIMITS
+    swap = I.PyOvernightIndexedSwap(D0, ENDS[1], "q", 3.0, payment_lag=2)
+    text = S.PySolver([flat(0.03)], [(swap, 3.0)]).to_json()
+    assert S.PySolver.from_json(text).to_json() == text
+    # The fixed leg's third period paid a day later than the float leg's, on one schedule.
+    doc = json.loads(text)
+    doc["instruments"][0]["instrument"]["OIS"]["fixed_leg"]["periods"][2]["payment"] = "2025-10-09"
+    with pytest.raises(ValueError, match=r"^float_leg\.periods\[2\]\.payment is 2025-10-08 but "
+                                         r"fixed_leg\.periods\[2\]\.payment is 2025-10-09 at line"):
+        S.PySolver.from_json(json.dumps(doc))
+
+
+def test_a_cds_recovery_rate_is_at_least_0_and_below_1():
+    assert "`recovery_rate` must be at least 0 and below 1" in LIMITS
+    I.CreditDefaultSwap(D0, ENDS[1], recovery_rate=0.0)
+    I.CreditDefaultSwap(D0, ENDS[1], recovery_rate=0.9999)
+    for r in (1.0, 1.5, -0.01):
+        with pytest.raises(ValueError, match="^recovery_rate must be at least 0 and below 1"):
+            I.CreditDefaultSwap(D0, ENDS[1], recovery_rate=r)
+
+
 def with_extra(document, value):
     return document[:-1] + ',"extra":' + value + "}"
 
@@ -578,3 +600,14 @@ def test_a_cross_currency_swap_stores_its_initial_rate_and_reset_leg_only():
                    for c in ("EUR", "USD")} for s, rows in legs.items()}
     assert coupons[1.0]["USD"] == coupons[0.0]["USD"]
     assert all(a < b for a, b in zip(coupons[1.0]["EUR"], coupons[0.0]["EUR"]))
+
+
+def test_a_callable_bonds_tree_steps_from_date_to_date_and_refines_with_more_dates():
+    from test_credit import FLAT_3, NEVER, hull_white_closed_form, ten_year, with_right
+
+    coarse = with_right(ten_year(), "call").tree_price(FLAT_3, 0.03, 0.02)
+    refined = with_right(ten_year(), "call", NEVER).tree_price(FLAT_3, 0.03, 0.02)
+    closed = hull_white_closed_form("call", 0.02, date(2025, 1, 15))
+    assert (f"prices {coarse:.2f} where the Hull-White closed form (Jamshidian's) gives "
+            f"{closed:.3f}") in LIMITS
+    assert f"every five days, change nothing else and bring it to {refined:.3f}." in LIMITS

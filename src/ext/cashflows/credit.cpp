@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cashflows/credit.hpp"
 
+#include "cashflows/leg_rules.hpp"
 #include "cashflows/year_fraction.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 
 namespace korb::cashflows {
@@ -19,6 +21,18 @@ std::vector<CreditPremiumPeriod> build_credit_premium_periods(
   }
   return periods;
 }
+
+Result<void> check(const CreditPremiumPeriod& p) {
+  return check_date_order(p.start, p.end, "start", "end");
+}
+
+Result<void> check(const CreditProtectionPeriod& p) {
+  return check_date_order(p.start, p.end, "start", "end");
+}
+
+Result<void> check(const CreditPremiumLeg& leg) { return check_period_sequence(leg.periods); }
+
+Result<void> check(const CreditProtectionLeg& leg) { return check_period_sequence(leg.periods); }
 
 std::vector<CreditProtectionPeriod> build_credit_protection_periods(
     const ScheduleView& schedule, double notional, calendar::DayCountConvention convention,

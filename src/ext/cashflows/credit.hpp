@@ -11,6 +11,7 @@
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/schedule_view.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 
 // A credit curve is any curve whose discount factor at a date is read as the probability of
@@ -42,6 +43,11 @@ struct CreditProtectionPeriod {
   bool operator==(const CreditProtectionPeriod&) const = default;
 };
 
+/// The rule of a stored credit period: it ends on or after its start ("end {date} is before
+/// start {date}").
+Result<void> check(const CreditPremiumPeriod& p);
+Result<void> check(const CreditProtectionPeriod& p);
+
 /// The premium side of a credit default swap.
 struct CreditPremiumLeg {
   std::vector<CreditPremiumPeriod> periods;
@@ -59,6 +65,11 @@ struct CreditProtectionLeg {
   std::string currency;
   bool operator==(const CreditProtectionLeg&) const = default;
 };
+
+/// The rule of a stored credit leg: its periods follow each other as a schedule's do
+/// (`check_period_sequence`).
+Result<void> check(const CreditPremiumLeg& leg);
+Result<void> check(const CreditProtectionLeg& leg);
 
 /// Returns one premium period per schedule period, paid at its adjusted end (no payment lag).
 std::vector<CreditPremiumPeriod> build_credit_premium_periods(

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calendar/date_arithmetic.hpp"
+#include "cashflows/leg_rules.hpp"
 #include "cashflows/rfr_rate.hpp"
 #include "core/format.hpp"
 #include "core/internal_error.hpp"
@@ -126,11 +127,84 @@ Result<void> check_uniform_periods(const FixedLeg& leg, std::string_view name) {
 }
 
 Result<void> check_uniform_periods(const FloatLeg& leg, std::string_view name) {
-  return check_against_first(leg.periods, name, [](const FloatPeriod& first, const FloatPeriod& p) {
-    if (auto d = number_differs("spread", first.spread, p.spread)) return d;
-    return convention_differs(first, p);
-  });
+  if (auto r = check_against_first(leg.periods, name,
+                                   [](const FloatPeriod& first, const FloatPeriod& p) {
+                                     if (auto d = number_differs("spread", first.spread, p.spread))
+                                       return d;
+                                     return convention_differs(first, p);
+                                   });
+      !r)
+    return r;
+  // The overnight walk of each period reads its own method and calendar; a leg's rate is one
+  // walk over all of them.
+  const std::string leg_name(name);
+  for (std::size_t i = 1; i < leg.periods.size(); ++i) {
+    const FloatPeriod& first = leg.periods.front();
+    const FloatPeriod& p = leg.periods[i];
+    const char* field = p.fixing_method != first.fixing_method   ? "fixing_method"
+                        : p.spread_method != first.spread_method ? "spread_method"
+                        : p.calendar != first.calendar           ? "calendar"
+                                                                 : nullptr;
+    if (field == nullptr) continue;
+    return unexpected(leg_name + ".periods[" + std::to_string(i) + "]." + field + " differs from " +
+                      leg_name + ".periods[0]." + field);
+  }
+  return {};
 }
+
+namespace {
+
+std::string exchange_text(const CashflowPeriod& x) {
+  std::string out = format_plain(x.notional) + " ";
+  append_quoted(out, x.currency, QuoteStyle::Display);
+  return out + " on " + x.payment.to_string();
+}
+
+// The exchanges stored with a leg against those its builder makes of the same notionals.
+Result<void> check_exchanges(const std::vector<CashflowPeriod>& stored,
+                             const std::vector<CashflowPeriod>& built) {
+  for (std::size_t i = 0; i < stored.size() && i < built.size(); ++i) {
+    const CashflowPeriod& x = stored[i];
+    const CashflowPeriod& y = built[i];
+    if (x.payment == y.payment && x.notional == y.notional && x.currency == y.currency) continue;
+    return unexpected("cashflow_periods[" + std::to_string(i) + "] is " + exchange_text(x) +
+                      " but the periods' notionals exchange " + exchange_text(y));
+  }
+  if (stored.size() == built.size()) return {};
+  return unexpected("cashflow_periods holds " + std::to_string(stored.size()) +
+                    " exchanges but the periods' notionals make " + std::to_string(built.size()));
+}
+
+template <class Leg>
+Result<void> check_scheduled_leg(const Leg& leg) {
+  if (auto r = check_period_sequence(leg.periods); !r) return r;
+  // A leg without periods is refused by its holder, which names it.
+  if (leg.periods.empty()) return {};
+  std::vector<Date> dates{leg.periods.front().start};
+  std::vector<double> notionals;
+  dates.reserve(leg.periods.size() + 1);
+  notionals.reserve(leg.periods.size());
+  for (const auto& p : leg.periods) {
+    dates.push_back(p.end);
+    notionals.push_back(p.notional);
+  }
+  return check_exchanges(leg.cashflow_periods,
+                         generate_notional_exchanges(dates, notionals, leg.currency));
+}
+
+template <class Leg>
+Result<void> check_zero_leg(const Leg& leg) {
+  return check_exchanges(
+      leg.cashflow_periods,
+      zero_leg_exchanges(leg.period.start, leg.period.end, leg.period.notional, leg.currency));
+}
+
+}  // namespace
+
+Result<void> check(const FixedLeg& leg) { return check_scheduled_leg(leg); }
+Result<void> check(const FloatLeg& leg) { return check_scheduled_leg(leg); }
+Result<void> check(const ZeroFixedLeg& leg) { return check_zero_leg(leg); }
+Result<void> check(const ZeroFloatLeg& leg) { return check_zero_leg(leg); }
 
 FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,
                          calendar::DayCountConvention convention, std::string currency,

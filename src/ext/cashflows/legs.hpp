@@ -58,6 +58,18 @@ struct CustomLeg {
   bool operator==(const CustomLeg&) const = default;
 };
 
+/// The rules of a stored leg, as its builder makes it: the periods follow each other
+/// (`check_period_sequence`), and the notional exchanges are those of the periods' notionals on
+/// their dates in the leg's currency ("cashflow_periods[{i}] is {amount} {currency} on {date}
+/// but the periods' notionals exchange {amount} {currency} on {date}"; a leg without periods
+/// is left to its holder).
+Result<void> check(const FixedLeg& leg);
+Result<void> check(const FloatLeg& leg);
+/// The rule of a stored zero-coupon leg: its two exchanges are those of its period's notional
+/// on the period's start and end, in the leg's currency.
+Result<void> check(const ZeroFixedLeg& leg);
+Result<void> check(const ZeroFloatLeg& leg);
+
 /// Builds a fixed leg: period i runs between adjusted dates i and i + 1 with notional i of the
 /// amortization; payment is `payment_lag` business days after the end (none when absent or 0).
 /// `fixed_rate` is in percent.
@@ -82,6 +94,7 @@ Result<void> check_observation_lag(const ScheduleView& schedule, const FixingMet
 /// fixed leg) or spread (an overnight leg), as a stored document may hold them: the builders
 /// give every period of a leg the same, and a par rate or spread is solved for the leg as a
 /// whole. "{name}.periods[{i}].{field} is {value} but {name}.periods[0].{field} is {value}".
+/// An overnight leg's periods also agree in fixing method, spread method and calendar.
 Result<void> check_uniform_periods(const FixedLeg& leg, std::string_view name);
 Result<void> check_uniform_periods(const FloatLeg& leg, std::string_view name);
 inline Result<void> check_payment_lag(const calendar::Schedule& schedule,

@@ -11,6 +11,8 @@
 #include "cashflows/fixing_method.hpp"
 #include "cashflows/rfr_rate.hpp"
 #include "core/date.hpp"
+#include "core/input_rules.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/node_gradient.hpp"
 
@@ -51,6 +53,21 @@ struct FloatCoupon {
   calendar::BusinessCalendar calendar;  ///< The business days of the overnight walk.
   bool operator==(const FloatCoupon&) const = default;
 };
+
+/// The rule of a stored fixed coupon: it ends on or after its start ("end {date} is before
+/// start {date}"; a coupon of one day passes).
+template <CouponSpan Span>
+Result<void> check(const FixedCoupon<Span>& p) {
+  return check_date_order(p.start, p.end, "start", "end");
+}
+
+/// The rules of a stored overnight-rate coupon: it ends on or after its start, and its lookback
+/// or observation shift observes no day outside the date range (`check_observation_lag`).
+template <CouponSpan Span>
+Result<void> check(const FloatCoupon<Span>& p) {
+  if (auto ordered = check_date_order(p.start, p.end, "start", "end"); !ordered) return ordered;
+  return check_observation_lag(p.fixing_method, p.start, p.end, p.calendar);
+}
 
 /// A fixed-rate coupon of a schedule.
 using FixedPeriod = FixedCoupon<CouponSpan::Period>;

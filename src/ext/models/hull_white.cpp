@@ -16,8 +16,8 @@ namespace {
 constexpr double kSqrt3 = 1.7320508075688772;
 constexpr double kSixth = 1.0 / 6.0;
 constexpr double kThird = 1.0 / 3.0;
-// Exercise dates act on every tree time within a week of them.
-constexpr double kExerciseWindow = 7.0 / 365.25;
+// A flow or an exercise acts at the tree time of its own date: times of distinct dates lie at
+// least a day apart, and dates merged into one time point lie within 1e-10 years of it.
 constexpr double kPaymentMatch = 1e-8;
 // Middle successors are clamped here before conversion; integers of this size are exact in a
 // double, so node counts computed from them cannot overflow.
@@ -269,8 +269,8 @@ struct Action {
   double amount;
 };
 
-// The actions of every time point after 0: each flow at the points within its window of its
-// time, each point's actions by kind and then in the order given. Returns the start of each
+// The actions of every time point after 0: each flow and exercise at the point of its time,
+// each point's actions by kind and then in the order given. Returns the start of each
 // point's actions in `actions` (one entry more than the points).
 std::vector<std::size_t> actions_by_point(const std::vector<double>& times,
                                           std::span<const TimedAmount> coupons,
@@ -282,27 +282,27 @@ std::vector<std::size_t> actions_by_point(const std::vector<double>& times,
   const struct {
     std::span<const TimedAmount> flows;
     ActionKind kind;
-    double window;
-  } groups[] = {{principal, ActionKind::Principal, kPaymentMatch},
-                {calls, ActionKind::Call, kExerciseWindow},
-                {puts, ActionKind::Put, kExerciseWindow},
-                {coupons, ActionKind::Coupon, kPaymentMatch}};
-  // The points of a flow: those of times within the window (times ascend), never point 0.
-  const auto points = [&](double t, double window, auto&& f) {
-    auto it = std::lower_bound(times.begin() + 1, times.end(), t - window);
-    for (; it != times.end() && *it <= t + window; ++it)
-      if (near(t, *it, window)) f(static_cast<std::size_t>(it - times.begin()));
+  } groups[] = {{principal, ActionKind::Principal},
+                {calls, ActionKind::Call},
+                {puts, ActionKind::Put},
+                {coupons, ActionKind::Coupon}};
+  // The point of a flow: the first time within kPaymentMatch of its own (times ascend and lie
+  // far further apart), never point 0; none when no time is that near.
+  const auto point = [&](double t) -> std::size_t {
+    const auto it = std::lower_bound(times.begin() + 1, times.end(), t - kPaymentMatch);
+    if (it == times.end() || !near(t, *it, kPaymentMatch)) return 0;
+    return static_cast<std::size_t>(it - times.begin());
   };
   std::vector<std::size_t> start(n + 1, 0);
   for (const auto& g : groups)
     for (const TimedAmount& f : g.flows)
-      points(f.t, g.window, [&](std::size_t m) { ++start[m + 1]; });
+      if (const std::size_t m = point(f.t); m != 0) ++start[m + 1];
   for (std::size_t m = 0; m < n; ++m) start[m + 1] += start[m];
   actions.resize(start[n]);
   std::vector<std::size_t> fill(start.begin(), start.end() - 1);
   for (const auto& g : groups)
     for (const TimedAmount& f : g.flows)
-      points(f.t, g.window, [&](std::size_t m) { actions[fill[m]++] = {g.kind, f.amount}; });
+      if (const std::size_t m = point(f.t); m != 0) actions[fill[m]++] = {g.kind, f.amount};
   return start;
 }
 

@@ -76,10 +76,11 @@ class HullWhiteTree {
 
   /// Returns the value at time 0 of the flows by backward induction, every short rate raised
   /// by `spread` (decimal). At each time point the principal paid there is added to the value
-  /// of the later flows, calls cap it and puts floor it (acting within a week of their time),
-  /// and then the coupons paid there are added: a holder called on a coupon date receives the
-  /// call price and the coupon. Flows match a time point within 1e-8 years; flows at no time
-  /// point after 0 are ignored. A tree without steps prices at 0.0.
+  /// of the later flows, calls cap it and puts floor it, and then the coupons paid there are
+  /// added: a holder called on a coupon date receives the call price and the coupon. Flows,
+  /// calls and puts act at the one time point within 1e-8 years of their time (the time of
+  /// their date, or the kept time where dates merged); those at no time point after 0 are
+  /// ignored. A tree without steps prices at 0.0.
   double price_callable(std::span<const TimedAmount> coupons,
                         std::span<const TimedAmount> principal, std::span<const TimedAmount> calls,
                         std::span<const TimedAmount> puts, double spread) const;

@@ -70,14 +70,14 @@ TEST(CallableBond, CalledHolderReceivesTheCouponOfTheCallDate) {
   const auto callable =
       build_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 100.0}}, {}).value();
   const auto tree = build_tree(callable, curve, 0.03, 0.0).value();
-  EXPECT_NEAR(price_with_tree(callable, tree, 0.0), 105.0 * 0.97, 1e-12);
+  EXPECT_NEAR(price_with_tree(callable, curve, tree, 0.0), 105.0 * 0.97, 1e-12);
   // A call that never binds leaves the straight bond's curve price.
   const auto high =
       build_callable_bond(annual_bond(0.05, 2), {{ymd(2026, 1, 2), 150.0}}, {}).value();
   const double straight = autodiff::real(raw_pv(high.bond, curve, kBase, std::nullopt));
   EXPECT_NEAR(straight, 5.0 * 0.97 + 105.0 * 0.94, 1e-12);
-  EXPECT_NEAR(price_with_tree(high, build_tree(high, curve, 0.03, 0.0).value(), 0.0), straight,
-              1e-12);
+  EXPECT_NEAR(price_with_tree(high, curve, build_tree(high, curve, 0.03, 0.0).value(), 0.0),
+              straight, 1e-12);
   // As an Instrument the options play no part.
   const PricingCurves c{curve, curve};
   EXPECT_EQ(real(npv(Instrument(callable), c)), straight);
@@ -92,14 +92,14 @@ TEST(CallableBond, SpreadSearchAndRiskMeasures) {
   const auto cb = build_callable_bond(annual_bond(0.05, 10), calls, {}).value();
   const auto tree = build_tree(cb, curve, 0.03, 0.01).value();
   for (double s : {-0.01, 0.0, 0.0125}) {
-    const double p = price_with_tree(cb, tree, s);
+    const double p = price_with_tree(cb, curve, tree, s);
     const Result<double> oas = option_adjusted_spread(cb, curve, p, 0.03, 0.01);
     ASSERT_TRUE(oas.has_value()) << oas.error();
     EXPECT_NEAR(*oas, s, 1e-9);
   }
   // A price beyond the tree's prices at the bracket's ends names them.
-  const double low = price_with_tree(cb, tree, -0.2);
-  const double high = price_with_tree(cb, tree, 0.2);
+  const double low = price_with_tree(cb, curve, tree, -0.2);
+  const double high = price_with_tree(cb, curve, tree, 0.2);
   EXPECT_EQ(option_adjusted_spread(cb, curve, 500.0, 0.03, 0.01).error(),
             "market_price 500 is out of the tree's reach: spreads from -0.2 to 0.2 price the "
             "bond from " +

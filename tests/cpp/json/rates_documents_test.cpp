@@ -196,39 +196,57 @@ TEST(PeriodDocuments, CreditPeriods) {
   const cashflows::CreditProtectionPeriod protection{
       ymd(2025, 3, 20), ymd(2025, 6, 20), ymd(2025, 6, 20), 1e7, DayCountConvention::Act360, 0.4};
   expect_round_trip(protection);
-  expect_round_trip(cashflows::CreditPremiumLeg{{premium, premium}, 1e7, 100.0, "USD"});
+  cashflows::CreditPremiumPeriod next = premium;
+  next.start = premium.end;
+  next.end = next.payment = ymd(2025, 9, 22);
+  expect_round_trip(cashflows::CreditPremiumLeg{{premium, next}, 1e7, 100.0, "USD"});
+  // Periods that do not follow each other are refused, as no schedule makes them.
+  EXPECT_EQ(outcome<cashflows::CreditPremiumLeg>(
+                to_json(cashflows::CreditPremiumLeg{{premium, premium}, 1e7, 100.0, "USD"})),
+            "periods[1].start is 2025-03-20 but periods[0].end is 2025-06-20; each period starts "
+            "where the one before ends at line 1 column 413");
   expect_round_trip(cashflows::CreditProtectionLeg{{protection}, 1e7, 0.4, "USD"});
   EXPECT_EQ(outcome<cashflows::CreditPremiumLeg>(R"([[],1e7,100.0])"),
             "invalid length 3, expected struct CreditPremiumLeg with 4 elements at line 1 "
             "column 14");
 }
 
-FixedLeg fixed_leg() {
-  FixedLeg leg;
+// Four quarterly periods to 2025-12-02; the leg borrows the notional at the start and repays it
+// at the end.
+template <class Leg, class Period>
+Leg quarterly_leg(Period p) {
+  Leg leg;
   for (int q = 0; q < 4; ++q) {
-    FixedPeriod p = kFixedPeriod;
     p.start = ymd(2025, 1 + 3 * q, 2);
     p.end = p.payment = ymd(2025, 4 + 3 * q > 12 ? 12 : 4 + 3 * q, 2);
     leg.periods.push_back(p);
   }
-  leg.cashflow_periods = {{ymd(2025, 1, 2), 1e6, "USD"}, {ymd(2025, 12, 2), -1e6, "USD"}};
+  leg.cashflow_periods = {{ymd(2025, 1, 2), -p.notional, "USD"},
+                          {ymd(2025, 12, 2), p.notional, "USD"}};
   leg.currency = "USD";
   return leg;
 }
+
+FixedLeg fixed_leg() { return quarterly_leg<FixedLeg>(kFixedPeriod); }
+FloatLeg float_leg() { return quarterly_leg<FloatLeg>(float_period()); }
 
 TEST(LegDocuments, RoundTripsAndForms) {
   const FixedLeg leg = fixed_leg();
   const std::string text = to_json(leg);
   EXPECT_EQ(text.rfind(R"({"periods":[{"start":"2025-01-02")", 0), 0u);
   expect_round_trip(leg);
+  // A leg's exchanges are those of its periods' notionals.
   FixedLeg bare = leg;
   bare.cashflow_periods.clear();
   EXPECT_NE(to_json(bare).find(R"("cashflow_periods":[])"), std::string::npos);
-  expect_round_trip(bare);
+  EXPECT_EQ(outcome<FixedLeg>(to_json(bare)),
+            "cashflow_periods holds 0 exchanges but the periods' notionals make 2 at line 1 "
+            "column 552");
   EXPECT_TRUE(read_ok<FixedLeg>(R"({"periods":[],"cashflow_periods":[],"currency":"EUR"})")
                   .periods.empty());
   EXPECT_EQ(read_ok<FixedLeg>(R"([[],[],"EUR"])").currency, "EUR");
-  FloatLeg floating{{float_period(), float_period(fixing::RFRPaymentDelay{})}, {}, "USD"};
+  FloatLeg floating = float_leg();
+  floating.periods[1].fixing_method = fixing::RFRPaymentDelay{};
   expect_round_trip(floating);
   const ZeroFixedLeg zero =
       cashflows::build_zero_fixed_leg(ymd(2025, 1, 2), ymd(2030, 1, 2), ymd(2030, 1, 2), 3.0, 1e6,
@@ -261,8 +279,7 @@ TEST(LegDocuments, Messages) {
 }
 
 rates::InterestRateSwap swap() {
-  FloatLeg floating{{float_period()}, {}, "USD"};
-  return rates::InterestRateSwap{fixed_leg(), floating, {}, {}, {}};
+  return rates::InterestRateSwap{fixed_leg(), float_leg(), {}, {}, {}};
 }
 
 TEST(RatesDocuments, InterestRateSwap) {

@@ -206,12 +206,37 @@ TEST(HullWhiteTree, CalledHolderReceivesTheCouponOfTheCallDate) {
   const std::vector<TimedAmount> put_at_maturity = {{2.0, 101.0}};
   EXPECT_NEAR(tree.price_callable(coupons, principal, {}, put_at_maturity, 0.0),
               5.0 * 0.97 + 106.0 * 0.94, 1e-12);
-  // A call within a week of a tree time acts there; further away it does nothing.
-  const std::vector<TimedAmount> near = {{1.0 + 6.0 / 365.25, 100.0}};
-  const std::vector<TimedAmount> far = {{1.0 + 8.0 / 365.25, 100.0}};
-  EXPECT_NEAR(tree.price_callable(coupons, principal, near, {}, 0.0), 105.0 * 0.97, 1e-12);
-  EXPECT_EQ(tree.price_callable(coupons, principal, far, {}, 0.0),
-            tree.price_callable(coupons, principal, {}, {}, 0.0));
+  // A call acts at the time point of its own time only: a day or a week away it does nothing.
+  for (const double days : {1.0, 6.0, 8.0}) {
+    SCOPED_TRACE(days);
+    for (const double sign : {-1.0, 1.0}) {
+      const std::vector<TimedAmount> off = {{1.0 + sign * days / 365.0, 100.0}};
+      EXPECT_EQ(tree.price_callable(coupons, principal, off, {}, 0.0),
+                tree.price_callable(coupons, principal, {}, {}, 0.0));
+      EXPECT_EQ(tree.price_callable(coupons, principal, {}, off, 0.0),
+                tree.price_callable(coupons, principal, {}, {}, 0.0));
+    }
+  }
+}
+
+TEST(HullWhiteTree, AnExerciseActsOnlyAtTheTimePointOfItsDate) {
+  // A time point the day before the call date: the call, on a coupon date, must not cap the
+  // value there, which still holds the next day's coupon.
+  const auto curve =
+      make_curve({kBase, kBase.add_days(365), kBase.add_days(730)}, {1.0, 0.97, 0.94});
+  const std::vector<Date> dates = {kBase.add_days(364), kBase.add_days(365), kBase.add_days(730)};
+  // A 10 % coupon: the call at par and the put at 120 bind at every node.
+  const std::vector<TimedAmount> coupons = {{1.0, 10.0}, {2.0, 10.0}};
+  const std::vector<TimedAmount> principal = {{2.0, 100.0}};
+  const std::vector<TimedAmount> call = {{1.0, 100.0}};
+  const std::vector<TimedAmount> put = {{1.0, 120.0}};
+  for (const double sigma : {0.0, 0.01}) {
+    SCOPED_TRACE(sigma);
+    const auto tree =
+        HullWhiteTree::build(curve, kBase, dates, 0.03, sigma, DayCountConvention::Act365F).value();
+    EXPECT_NEAR(tree.price_callable(coupons, principal, call, {}, 0.0), 110.0 * 0.97, 1e-12);
+    EXPECT_NEAR(tree.price_callable(coupons, principal, {}, put, 0.0), 130.0 * 0.97, 1e-12);
+  }
 }
 
 TEST(HullWhiteTree, LevelsSpanTheSuccessorsOfTheLevelBefore) {

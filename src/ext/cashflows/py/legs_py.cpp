@@ -67,10 +67,18 @@ constexpr Params kCustomParams{"CustomLeg", {required("periods"), with_str("curr
 
 // Every figure of a coupon takes its year fraction from start to end without a calendar or a
 // termination date: a leg with a coupon whose convention cannot give it is refused when built.
+// A built leg meets the rules of a stored one (its `check`).
 template <class Leg>
 Leg refuse_unusable_convention(Leg leg, const char* name) {
   for (const auto& p : leg.periods)
     value_or_raise(calendar::check_dcf_without_options(p.convention, p.end, name));
+  value_or_raise(check(leg));
+  return leg;
+}
+
+template <class Leg>
+Leg checked(Leg leg) {
+  value_or_raise(check(leg));
   return leg;
 }
 
@@ -116,8 +124,8 @@ PyZeroFixedLeg make_zero_fixed_leg(const Arguments& a) {
   std::string currency = a.as_str("currency");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
   value_or_raise(calendar::check_dcf_without_options(dc, d.end, "ZeroFixedLeg"));
-  return {build_zero_fixed_leg(d.start, d.end, d.payment, fixed_rate, notional, dc,
-                               std::move(currency))};
+  return {checked(build_zero_fixed_leg(d.start, d.end, d.payment, fixed_rate, notional, dc,
+                                       std::move(currency)))};
 }
 
 PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
@@ -129,9 +137,9 @@ PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
   FloatConventions c = parse_float_options(o);
   value_or_raise(calendar::check_dcf_without_options(c.convention, d.end, "ZeroFloatLeg"));
   value_or_raise(check_observation_lag(c.fixing_method, d.start, d.end, cal));
-  return {build_zero_float_leg(d.start, d.end, d.payment, notional, o.spread, c.convention,
-                               std::move(c.fixing_method), c.spread_method, std::move(cal),
-                               std::move(currency))};
+  return {checked(build_zero_float_leg(d.start, d.end, d.payment, notional, o.spread, c.convention,
+                                       std::move(c.fixing_method), c.spread_method, std::move(cal),
+                                       std::move(currency)))};
 }
 
 PyCustomLeg make_custom_leg(const Arguments& a) {

@@ -65,7 +65,9 @@ W make_fixed(const Arguments& a) {
   const std::string convention = a.as_str("convention");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
   refuse_unusable_convention(dc, d.end, Name);
-  return W{P{d.start, d.end, d.payment, notional, fixed_rate, dc}};
+  P period{d.start, d.end, d.payment, notional, fixed_rate, dc};
+  value_or_raise(check(period));
+  return W{std::move(period)};
 }
 
 // FloatPeriod and ZeroFloatPeriod take the same arguments into the same fields.
@@ -78,8 +80,17 @@ W make_float(const Arguments& a) {
   FloatConventions c = parse_float_options(o);
   refuse_unusable_convention(c.convention, d.end, Name);
   value_or_raise(check_observation_lag(c.fixing_method, d.start, d.end, cal));
-  return W{P{d.start, d.end, d.payment, notional, o.spread, c.convention,
-             std::move(c.fixing_method), c.spread_method, std::move(cal)}};
+  P period{d.start,
+           d.end,
+           d.payment,
+           notional,
+           o.spread,
+           c.convention,
+           std::move(c.fixing_method),
+           c.spread_method,
+           std::move(cal)};
+  value_or_raise(check(period));
+  return W{std::move(period)};
 }
 
 PyIborPeriod make_ibor(const Arguments& a) {

@@ -31,15 +31,23 @@ double price_from_ytm_by_flows(const BondInstrument& bond, Date settlement,
                                YieldConvention convention, double y);
 }  // namespace detail
 
+/// Refuses a yield at which `price_from_ytm` gives no finite price: one whose discount factors
+/// take a power of a base 1 + y / m that is not above 0 (m the compoundings a year: the coupon
+/// frequency for "periodic"), a simple factor 1 / (1 + y t) whose denominator is not above 0 for
+/// some flow t years away (a bill's "periodic" yield is simple), or a price that overflows.
+Result<void> check_yield(const BondInstrument& bond, Date settlement, YieldConvention convention,
+                         double y);
+
 /// Returns the yield that reprices the clean price `clean`, or 0.0 when no search finds one.
 double ytm(const BondInstrument& bond, Date settlement, YieldConvention convention, double clean);
 
 // ---- yield-based risk ------------------------------------------------------------------------
 
-/// Returns the Macaulay or the modified duration, in years.
+/// Returns the Macaulay duration (the flows' times in years weighted by their yield values) or
+/// the modified duration -(1/P) dP/dy of `price_from_ytm` under `convention`, in years.
 double duration_from_ytm(const BondInstrument& bond, Date settlement, DurationMetric metric,
                          YieldConvention convention, double y);
-/// Returns the convexity at yield `y`: continuous for the continuous convention, else periodic.
+/// Returns the convexity (1/P) d2P/dy2 of `price_from_ytm` under `convention` at yield `y`.
 double convexity_from_ytm(const BondInstrument& bond, Date settlement, YieldConvention convention,
                           double y);
 /// Returns dP/dy at the yield of the curve's clean price, settling on `eval_date`.

@@ -36,6 +36,8 @@ double detail::convention_dcf(const BondInstrument& bond, Date start, Date end) 
 
 double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMetric metric,
                 std::optional<Date> settlement) {
+  // A floating note's yield price does not move.
+  if (is_floating(bond.variant)) return 0.0;
   const Date s = settlement.value_or(bond.eval_date);
   const double d = dirty_on_curve(bond, curve, s);
   if (std::abs(d) < 1e-12) return 0.0;
@@ -50,6 +52,7 @@ double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMet
 
 double convexity(const BondInstrument& bond, const CurveQuery& curve,
                  std::optional<Date> settlement) {
+  if (is_floating(bond.variant)) return 0.0;
   const Date s = settlement.value_or(bond.eval_date);
   const double d = dirty_on_curve(bond, curve, s);
   if (std::abs(d) < 1e-12) return 0.0;
@@ -61,6 +64,7 @@ double convexity(const BondInstrument& bond, const CurveQuery& curve,
 }
 
 double dv01(const BondInstrument& bond, const CurveQuery& curve) {
+  if (is_floating(bond.variant)) return 0.0;
   return duration(bond, curve, DurationMetric::Modified, std::nullopt) *
          dirty_on_curve(bond, curve, bond.eval_date) / 10000.0;
 }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
+#include "core/format.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond_analytics.hpp"
 #include "instruments/credit/bond_rates.hpp"
@@ -185,6 +187,67 @@ double ytm(const BondInstrument& bond, Date s, YieldConvention convention, doubl
 
 namespace {
 
+// How a yield discounts, for the derivatives of its discount factors in the yield: m times a
+// year at the rate y / m per period (periodic compounding at the coupon frequency, and the
+// annual, semi-annual, quarterly and daily conventions), continuously, or simply.
+struct YieldCompounding {
+  enum class Kind { Periodic, Continuous, Simple } kind;
+  double m = 1.0;  // compounding periods a year, for Periodic
+
+  // The base of the powers, 1 + y / m; 1 for the others.
+  double base(double y) const { return kind == Kind::Periodic ? 1.0 + y / m : 1.0; }
+  // -d'/d over a flow t years away: t / (1 + y / m), t, or t / (1 + y t).
+  double slope(double y, double t) const {
+    switch (kind) {
+      case Kind::Periodic:
+        return t / base(y);
+      case Kind::Continuous:
+        return t;
+      case Kind::Simple:
+        return t / (1.0 + y * t);
+    }
+    return t;
+  }
+  // d''/d over a flow t years away: t (t + 1 / m) / (1 + y / m)^2, t^2, or 2 t^2 / (1 + y t)^2.
+  double curvature(double y, double t) const {
+    switch (kind) {
+      case Kind::Periodic: {
+        const double g = base(y);
+        return t * (t + 1.0 / m) / (g * g);
+      }
+      case Kind::Continuous:
+        return t * t;
+      case Kind::Simple: {
+        const double g = 1.0 + y * t;
+        return 2.0 * t * t / (g * g);
+      }
+    }
+    return t * t;
+  }
+};
+
+// The compounding of `convention` for a kind whose periodic yield compounds `f` times a year; a
+// bill's periodic yield is simple.
+YieldCompounding yield_compounding(std::optional<Compounding> c, double f, bool is_bill) {
+  using K = YieldCompounding::Kind;
+  if (!c) return is_bill ? YieldCompounding{K::Simple} : YieldCompounding{K::Periodic, f};
+  switch (*c) {
+    case Compounding::Continuous:
+      return {K::Continuous};
+    case Compounding::Annual:
+      return {K::Periodic, 1.0};
+    case Compounding::SemiAnnual:
+      return {K::Periodic, 2.0};
+    case Compounding::Quarterly:
+      return {K::Periodic, 4.0};
+    case Compounding::Daily:
+      return {K::Periodic, 365.0};
+    case Compounding::Simple:
+      return {K::Simple};
+  }
+  return {K::Continuous};
+}
+
 // The yield value of the coupon kinds' flows and their sum weighted by `weight(n)`, n the time
 // in coupon periods.
 struct WeightedValue {
@@ -210,44 +273,96 @@ std::optional<WeightedValue> weighted_value(const BondInstrument& bond, Date s,
 
 }  // namespace
 
+Result<void> check_yield(const BondInstrument& bond, Date s, YieldConvention convention, double y) {
+  if (is_floating(bond.variant)) return {};
+  const std::optional<Compounding> c = compounding_of(convention);
+  const std::optional<Closed> z = closed_form(bond, s);
+  const double f = z ? z->f : detail::yield_frequency(bond.variant);
+  const YieldCompounding yc = yield_compounding(c, f, z && z->is_bill);
+  const std::string at = "ytm is " + format_plain(y) + ": under \"" +
+                         std::string(to_string(convention)) + "\" compounding ";
+  if (yc.kind == YieldCompounding::Kind::Periodic && !(yc.base(y) > 0.0)) {
+    return unexpected(at + "1 + ytm" + (yc.m == 1.0 ? "" : " / " + format_plain(yc.m)) +
+                      " must be above 0");
+  }
+  if (yc.kind == YieldCompounding::Kind::Simple) {
+    // 1 + y t for each flow t years away; the flows of a coupon kind lie n / f years away.
+    std::optional<double> refused;
+    const auto flow_at = [&](double t) {
+      if (!refused && !(1.0 + y * t > 0.0)) refused = t;
+    };
+    if (z) {
+      flow_at(z->t);
+    } else {
+      detail::for_each_yield_flow(bond, s, [&](double n, double) { flow_at(n / f); });
+    }
+    if (refused) {
+      return unexpected(at + "1 + ytm x t must be above 0 for each flow, and the flow " +
+                        format_plain(*refused) + " years away has " +
+                        format_plain(1.0 + y * *refused));
+    }
+  }
+  if (!std::isfinite(price_from_ytm(bond, s, convention, y)))
+    return unexpected("ytm is " + format_plain(y) + ": the price it gives is not finite");
+  return {};
+}
+
 double duration_from_ytm(const BondInstrument& bond, Date s, DurationMetric metric,
                          YieldConvention convention, double y) {
   const bool macaulay = metric == DurationMetric::Macaulay;
+  const std::optional<Compounding> c = compounding_of(convention);
   if (const std::optional<Closed> z = closed_form(bond, s)) {
     if (macaulay) return z->t;
-    return z->is_bill ? z->t / (1.0 + y * z->t) : z->t / (1.0 + y / z->f);
+    if (!c) return z->is_bill ? z->t / (1.0 + y * z->t) : z->t / (1.0 + y / z->f);
+    return yield_compounding(c, z->f, z->is_bill).slope(y, z->t);
   }
   if (is_floating(bond.variant)) return 0.0;
   const double f = detail::yield_frequency(bond.variant);
+  const YieldCompounding yc = yield_compounding(c, f, false);
+  if (macaulay || yc.kind != YieldCompounding::Kind::Simple) {
+    // The modified duration is the Macaulay duration over the base 1 + y / m (1 when
+    // compounded continuously).
+    const std::optional<WeightedValue> sum =
+        weighted_value(bond, s, c, y, f, [&](double n) { return n / f; });
+    if (!sum) return 0.0;
+    const double d = sum->weighted / sum->pv;
+    if (macaulay || yc.kind == YieldCompounding::Kind::Continuous) return d;
+    return d / yc.base(y);
+  }
+  // Simple compounding: each flow's own slope t / (1 + y t).
   const std::optional<WeightedValue> sum =
-      weighted_value(bond, s, compounding_of(convention), y, f, [&](double n) { return n / f; });
+      weighted_value(bond, s, c, y, f, [&](double n) { return yc.slope(y, n / f); });
   if (!sum) return 0.0;
-  const double d = sum->weighted / sum->pv;
-  return macaulay ? d : d / (1.0 + y / f);
+  return sum->weighted / sum->pv;
 }
 
 double convexity_from_ytm(const BondInstrument& bond, Date s, YieldConvention convention,
                           double y) {
-  const bool continuous = convention == YieldConvention::Continuous;
+  const std::optional<Compounding> c = compounding_of(convention);
   if (const std::optional<Closed> z = closed_form(bond, s)) {
     const double t = z->t;
-    if (continuous) return t * t;
-    if (z->is_bill) return t * (1.0 + t) / ((1.0 + y * t) * (1.0 + y * t));
-    const double n = t * z->f;
-    const double g = 1.0 + y / z->f;
-    return n * (n + 1.0) / (g * g * (z->f * z->f));
+    if (!c && !z->is_bill) {
+      const double n = t * z->f;
+      const double g = 1.0 + y / z->f;
+      return n * (n + 1.0) / (g * g * (z->f * z->f));
+    }
+    return yield_compounding(c, z->f, z->is_bill).curvature(y, t);
   }
   if (is_floating(bond.variant)) return 0.0;
   const double f = detail::yield_frequency(bond.variant);
+  if (!c) {
+    // Periodic at the coupon frequency: n (n + 1) / f^2 over (1 + y / f)^2, n in periods.
+    const std::optional<WeightedValue> sum =
+        weighted_value(bond, s, c, y, f, [&](double n) { return n * (n + 1.0); });
+    if (!sum) return 0.0;
+    const double g = 1.0 + y / f;
+    return sum->weighted / (g * g * (f * f) * sum->pv);
+  }
+  const YieldCompounding yc = yield_compounding(c, f, false);
   const std::optional<WeightedValue> sum =
-      weighted_value(bond, s, compounding_of(convention), y, f, [&](double n) {
-        const double t = n / f;
-        return continuous ? t * t : n * (n + 1.0);
-      });
+      weighted_value(bond, s, c, y, f, [&](double n) { return yc.curvature(y, n / f); });
   if (!sum) return 0.0;
-  if (continuous) return sum->weighted / sum->pv;
-  const double g = 1.0 + y / f;
-  return sum->weighted / (g * g * (f * f) * sum->pv);
+  return sum->weighted / sum->pv;
 }
 
 }  // namespace korb::instruments::credit

@@ -43,38 +43,57 @@ Result<CallableBondInstrument> build_callable_bond(
     BondInstrument bond, ExerciseSchedule calls, std::optional<ExerciseSchedule> puts,
     CallableBondMessage message = CallableBondMessage::Instrument);
 
-/// The bond's flows and exercise prices as times in years from its evaluation date.
+/// What the tree prices: the bond's flows and the exercise prices after its evaluation date,
+/// as times in years from the tree's start, and how its value today becomes a price on that
+/// date.
 struct TreeFlows {
   std::vector<models::TimedAmount> coupons;
   std::vector<models::TimedAmount> principal;  ///< Redemption and principal repayments.
   std::vector<models::TimedAmount> calls;
   std::vector<models::TimedAmount> puts;
+  /// The tree's start: today, the discount curve's first date, or the bond's evaluation date
+  /// when that is earlier (or the curve has no first date).
+  Date base;
+  /// When the tree starts before the evaluation date: the curve's discount factor there (real
+  /// value) and its time on the tree. The price at a spread s is then the tree's value today
+  /// over eval_df x exp(-s eval_t): a dirty price on the evaluation date, the spread
+  /// compounding from that date on.
+  bool forward = false;
+  double eval_df = 1.0;
+  double eval_t = 0.0;
 };
 
-/// Returns the flows the tree prices: the bond's cash flows after its `eval_date` (without a
-/// forecast curve, so an unfixed floating coupon is the internal error) and the schedules.
-TreeFlows tree_flows(const CallableBondInstrument& cb);
+/// Returns the flows the tree prices on `curve`: the bond's cash flows after its `eval_date`
+/// (without a forecast curve, so an unfixed floating coupon is the internal error) and the
+/// call and put entries dated after it.
+TreeFlows tree_flows(const CallableBondInstrument& cb, const CurveQuery& curve);
 
-/// Builds the tree of the bond's event dates from its `eval_date` (the `effective` date until
-/// `set_eval_date` moves it) on `curve`; a tree too large to build is the error.
+/// Builds the tree of the bond's event dates (its flows after the evaluation date, every call
+/// and put date, the termination) from the start of `tree_flows`, fitted to the curve's
+/// discount factors; a tree too large to build is the error.
 Result<models::HullWhiteTree> build_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
                                          double a, double sigma);
 
-/// Returns the price of the bond with its options on `tree`, short rates raised by `spread`.
+/// Returns the price of the bond with its options on `tree`, short rates raised by `spread`:
+/// a dirty price on the evaluation date. Not finite when the tree's discounting overflows.
 double price_with_tree(const TreeFlows& flows, const models::HullWhiteTree& tree, double spread);
-double price_with_tree(const CallableBondInstrument& cb, const models::HullWhiteTree& tree,
-                       double spread);
+double price_with_tree(const CallableBondInstrument& cb, const CurveQuery& curve,
+                       const models::HullWhiteTree& tree, double spread);
 
 /// The measures below build their trees with `build_tree` and return its error. Their prices
-/// are values on the bond's `eval_date`: the tree reprices DF(date) / DF(eval_date) of the
-/// curve, so the flows after that date price at the bond's dirty price settled there.
+/// are dirty prices on the bond's `eval_date`: the tree starts today, on the curve's first
+/// date, so the short rate is uncertain from then on, and prices the flows and exercises after
+/// the evaluation date; its value today over the curve's discount factor on that date is the
+/// price. A price that is not finite (a sigma or spread at which the tree's discounting
+/// overflows) is the error.
 /// Returns the price with the options on a tree of (curve, a, sigma) at `spread`.
 Result<double> tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
                           double sigma, double spread);
-/// Returns (Pd - Pu) / (2 bump P0) with the prices at oas, oas + bump and oas - bump.
+/// Returns (Pd - Pu) / (2 bump P0) with the prices at oas, oas + bump and oas - bump. A bond
+/// that pays nothing after its `eval_date` is the error.
 Result<double> effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve,
                                   double a, double sigma, double oas, double bump);
-/// Returns (Pu + Pd - 2 P0) / (bump^2 P0).
+/// Returns (Pu + Pd - 2 P0) / (bump^2 P0); errors as effective_duration.
 Result<double> effective_convexity(const CallableBondInstrument& cb, const CurveQuery& curve,
                                    double a, double sigma, double oas, double bump);
 /// Returns the price change per unit of sigma, from trees at sigma + bump and sigma - bump.

@@ -12,6 +12,8 @@
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
+#include "instruments/stored_rules.hpp"
 
 namespace korb::instruments::credit {
 
@@ -158,6 +160,24 @@ Result<void> check_copies(const CreditDefaultSwap& cds) {
       return r;
   }
   return check_period_conventions(cds);
+}
+
+Result<void> check(const CreditDefaultSwap& cds) {
+  if (auto r = check_number(cds.recovery_rate, NumberRule::Recovery, "recovery_rate"); !r) return r;
+  if (auto r = check_copies(cds); !r) return r;
+  const auto& prem = cds.premium_leg.periods;
+  const auto& prot = cds.protection_leg.periods;
+  if (auto r = check_leg_periods("a CreditDefaultSwap", "premium_leg", prem.empty(),
+                                 "protection_leg", prot.empty());
+      !r)
+    return r;
+  if (auto r = check_one_schedule(prem, "premium_leg.periods", prot, "protection_leg.periods"); !r)
+    return r;
+  for (std::size_t i = 0; i < prem.size(); ++i) {
+    if (auto r = check_paid_at_end(prem[i], "premium_leg.periods[" + std::to_string(i) + "]"); !r)
+      return r;
+  }
+  return {};
 }
 
 double accrued(const CreditDefaultSwap& cds, Date today) {

@@ -69,6 +69,12 @@ Result<CreditDefaultSwap> build_cds(const calendar::Schedule& schedule, const Cd
 /// "{copy} is {value} but {field} is {value}", naming the first copy that differs.
 Result<void> check_copies(const CreditDefaultSwap& cds);
 
+/// The rules of a stored swap: a recovery rate of at least 0 and below 1 ("recovery_rate must be
+/// at least 0 and below 1, got {x}"), copies that agree (`check_copies`), a period in each leg
+/// ("... needs at least one period in each leg"), the i-th premium and protection periods over the
+/// same dates, each paid at its end.
+Result<void> check(const CreditDefaultSwap& cds);
+
 /// What valuing a swap reads of its periods besides the curves, worked out once: the protection
 /// steps of each protection period, the year fraction of each premium period, and every date at
 /// which a survival factor is read, ascending and each once, which the steps and the premium

@@ -12,6 +12,7 @@
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/fx/currency_code.hpp"
+#include "instruments/stored_rules.hpp"
 
 namespace korb::instruments::fx {
 
@@ -187,6 +188,39 @@ Result<void> check_copies(const CrossCurrencySwap& s) {
   };
   if (auto r = check_leg(s.leg1, "leg1", s.leg1_notional, "leg1_notional"); !r) return r;
   return check_leg(s.leg2, "leg2", -s.leg2_notional, "-leg2_notional");
+}
+
+Result<void> check(const CrossCurrencySwap& s) {
+  const auto periods_empty = [](const XCSLeg& leg) {
+    return std::visit([](const auto& l) { return l.periods.empty(); }, leg);
+  };
+  if (auto r = check_leg_periods("a CrossCurrencySwap", "leg1", periods_empty(s.leg1), "leg2",
+                                 periods_empty(s.leg2));
+      !r)
+    return r;
+  if (auto r = check_copies(s); !r) return r;
+  const std::string_view who = s.nd_leg ? "NDXCS" : "CrossCurrencySwap";
+  return std::visit(
+      [&](const auto& l1, const auto& l2) -> Result<void> {
+        if (auto r = check_one_schedule(l1.periods, "leg1.periods", l2.periods, "leg2.periods"); !r)
+          return r;
+        for (std::size_t i = 0; i < l1.periods.size(); ++i) {
+          if (auto r = check_paid_at_end(l1.periods[i], "leg1.periods[" + std::to_string(i) + "]");
+              !r)
+            return r;
+        }
+        if (auto r =
+                check_same_currency(l1.currency, "leg1.currency", s.leg1_currency, "leg1_currency");
+            !r)
+          return r;
+        if (auto r =
+                check_same_currency(l2.currency, "leg2.currency", s.leg2_currency, "leg2_currency");
+            !r)
+          return r;
+        if (auto r = check_year_fractions(l1.periods, who); !r) return r;
+        return check_year_fractions(l2.periods, who);
+      },
+      s.leg1, s.leg2);
 }
 
 Result<void> check_fx_rates(const CrossCurrencySwap& s, const FXRates& fx_rates) {

@@ -103,6 +103,13 @@ Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlem
 /// ("{leg}.periods[{i}].notional is {value} but {field} is {value}").
 Result<void> check_copies(const CrossCurrencySwap& s);
 
+/// The rules of a stored swap (also the NDXCS's record, named "NDXCS" when it has a
+/// non-deliverable leg): each leg holds periods (the message names "a CrossCurrencySwap"), the
+/// copies agree (`check_copies`), both legs run on one schedule and pay at each period's end,
+/// each leg in its own currency, and every coupon's year fraction can be taken without a
+/// calendar or a termination date.
+Result<void> check(const CrossCurrencySwap& s);
+
 /// The curves and FX rates of a cross-currency pricing.
 struct XCSCurves {
   const CurveQuery& leg1_disc;

@@ -88,14 +88,6 @@ inline constexpr const char* kYearFractionNote =
     "Year fractions take neither a calendar nor a termination date: a 'bus252' day count, or\n"
     "'30e/360isda' with a coupon ending on the last day of February, raises ValueError.";
 
-/// Raises the ValueError of a leg with a coupon whose year fraction its convention cannot give
-/// without a calendar or a termination date, as every valuation of the coupon takes it.
-template <class Leg>
-void refuse_unusable_convention(const Leg& leg, const char* name) {
-  for (const auto& p : leg.periods)
-    korb::py::value_or_raise(calendar::check_dcf_without_options(p.convention, p.end, name));
-}
-
 // The `calendar` argument is read as every class that takes a calendar name reads it.
 using calendar::py::build_calendar;
 using calendar::py::CalendarArgument;

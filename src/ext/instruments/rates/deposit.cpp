@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cashflows/year_fraction.hpp"
+#include "core/input_rules.hpp"
 
 namespace korb::instruments::rates {
 
@@ -68,5 +69,9 @@ cashflows::CashflowRow to_cashflow_row(const DepositInstrument& deposit, const C
 }
 
 double spread(const DepositInstrument&) { return 0.0; }
+
+Result<void> check(const DepositInstrument& x) {
+  return check_date_order(x.start, x.end, "start", "end");
+}
 
 }  // namespace korb::instruments::rates

@@ -5,6 +5,7 @@
 #include "calendar/day_count.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "marketcurves/curve_query.hpp"
 
 namespace korb::instruments::rates {
@@ -35,5 +36,9 @@ double spread(const DepositInstrument& deposit);
 /// Returns the one "Deposit" row: the interest alone as the cashflow, paid at `end`, its df
 /// DF(end) from the curve's first date like every row's; `curve` may be null.
 cashflows::CashflowRow to_cashflow_row(const DepositInstrument& deposit, const CurveQuery* curve);
+
+/// The rule of a stored deposit: it ends on or after its start ("end {date} is before start
+/// {date}").
+Result<void> check(const DepositInstrument& x);
 
 }  // namespace korb::instruments::rates

@@ -3,9 +3,33 @@
 
 #include <string>
 
+#include "core/format.hpp"
 #include "core/input_rules.hpp"
+#include "instruments/stored_rules.hpp"
 
 namespace korb::instruments::rates {
+
+Result<void> check(const ForwardRateAgreement& fra) {
+  const cashflows::FixedPeriod& fixed = fra.fixed_period;
+  const cashflows::FloatPeriod& floating = fra.float_period;
+  if (auto r = check_paid_at_end(fixed, "fixed_period"); !r) return r;
+  if (auto r = check_same_period_dates(floating, "float_period", fixed, "fixed_period"); !r)
+    return r;
+  if (auto r = check_same_number(floating.notional, "float_period.notional", -fixed.notional,
+                                 "-fixed_period.notional");
+      !r)
+    return r;
+  if (floating.convention != fixed.convention) {
+    std::string a, b;
+    append_quoted(a, calendar::to_string(floating.convention), QuoteStyle::Display);
+    append_quoted(b, calendar::to_string(fixed.convention), QuoteStyle::Display);
+    return unexpected("float_period.convention is " + a + " but fixed_period.convention is " + b);
+  }
+  if (floating.spread != 0.0)
+    return unexpected("float_period.spread is " + format_plain(floating.spread) +
+                      " but an agreement's overnight period pays no spread");
+  return {};
+}
 
 Result<ForwardRateAgreement> build_fra(const FraTerms& t) {
   if (auto ordered = check_date_order(t.effective, t.termination, "effective", "termination");

@@ -37,6 +37,11 @@ struct FraTerms {
   calendar::BusinessCalendar calendar = calendar::default_instrument_calendar();
 };
 
+/// The rules of a stored agreement: both periods run over the same dates and are paid at their
+/// end, in one day count, the overnight period on the negated notional of the fixed one and
+/// without a spread.
+Result<void> check(const ForwardRateAgreement& fra);
+
 /// Builds both periods from `effective` to `termination`, paid at `termination`.
 Result<ForwardRateAgreement> build_fra(const FraTerms& terms);
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cashflows/year_fraction.hpp"
+#include "core/input_rules.hpp"
 
 namespace korb::instruments::rates {
 
@@ -49,5 +50,9 @@ cashflows::CashflowRow to_cashflow_row(const IRFutureInstrument& f, const CurveQ
 }
 
 double spread(const IRFutureInstrument&) { return 0.0; }
+
+Result<void> check(const IRFutureInstrument& x) {
+  return check_date_order(x.start, x.end, "start", "end");
+}
 
 }  // namespace korb::instruments::rates

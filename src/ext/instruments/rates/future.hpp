@@ -7,6 +7,7 @@
 #include "calendar/day_count.hpp"
 #include "cashflows/cashflow_row.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "instruments/rates/quote_convention.hpp"
 #include "marketcurves/curve_query.hpp"
 
@@ -51,5 +52,9 @@ double spread(const IRFutureInstrument& future);
 /// without a curve; `forecast` may be null.
 cashflows::CashflowRow to_cashflow_row(const IRFutureInstrument& future,
                                        const CurveQuery* forecast);
+
+/// The rule of a stored future: it ends on or after its start ("end {date} is before start
+/// {date}").
+Result<void> check(const IRFutureInstrument& x);
 
 }  // namespace korb::instruments::rates

@@ -30,4 +30,8 @@ struct InterestRateSwap {
   bool operator==(const InterestRateSwap&) const = default;
 };
 
+/// The rules of a stored swap (and of the NDIRS record, named "NDIRS" when it has a settlement
+/// currency): see `check_fixed_float_legs`.
+Result<void> check(const InterestRateSwap& swap);
+
 }  // namespace korb::instruments::rates

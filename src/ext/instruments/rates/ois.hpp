@@ -21,4 +21,7 @@ struct OvernightIndexedSwap {
   bool operator==(const OvernightIndexedSwap&) const = default;
 };
 
+/// The rules of a stored swap : see `check_fixed_float_legs`.
+Result<void> check(const OvernightIndexedSwap& swap);
+
 }  // namespace korb::instruments::rates

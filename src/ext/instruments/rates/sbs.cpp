@@ -2,10 +2,12 @@
 #include "instruments/rates/sbs.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "cashflows/amortization.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/rates/swap_legs.hpp"
+#include "instruments/stored_rules.hpp"
 
 namespace korb::instruments::rates {
 
@@ -20,6 +22,45 @@ Result<calendar::Schedule> schedule_of(const BasisSwapTerms& t, calendar::Freque
 }
 
 }  // namespace
+
+Result<void> check(const SingleBasisSwap& swap) {
+  const auto& p1 = swap.leg1.periods;
+  const auto& p2 = swap.leg2.periods;
+  if (auto r = check_leg_periods("a SingleBasisSwap", "leg1", p1.empty(), "leg2", p2.empty()); !r)
+    return r;
+  if (auto r = cashflows::check_uniform_periods(swap.leg1, "leg1"); !r) return r;
+  if (auto r = cashflows::check_uniform_periods(swap.leg2, "leg2"); !r) return r;
+  // Both schedules run from the swap's effective date to its termination.
+  if (auto r = check_same_date(p2.front().start, "leg2.periods[0]", p1.front().start,
+                               "leg1.periods[0]", "start");
+      !r)
+    return r;
+  if (auto r = check_same_date(p2.back().end, "leg2.periods[-1]", p1.back().end, "leg1.periods[-1]",
+                               "end");
+      !r)
+    return r;
+  const double notional = p1.front().notional;
+  for (std::size_t i = 0; i < p1.size(); ++i) {
+    if (auto r =
+            check_same_number(p1[i].notional, "leg1.periods[" + std::to_string(i) + "].notional",
+                              notional, "leg1.periods[0].notional");
+        !r)
+      return r;
+  }
+  for (std::size_t i = 0; i < p2.size(); ++i) {
+    if (auto r =
+            check_same_number(p2[i].notional, "leg2.periods[" + std::to_string(i) + "].notional",
+                              -notional, "-leg1.periods[0].notional");
+        !r)
+      return r;
+  }
+  if (auto r = check_same_currency(swap.leg2.currency, "leg2.currency", swap.leg1.currency,
+                                   "leg1.currency");
+      !r)
+    return r;
+  if (auto r = check_year_fractions(p1, "PySingleBasisSwap"); !r) return r;
+  return check_year_fractions(p2, "PySingleBasisSwap");
+}
 
 Result<SingleBasisSwap> build_single_basis_swap(const BasisSwapTerms& t) {
   Result<calendar::Schedule> first = schedule_of(t, t.frequency);

@@ -32,6 +32,12 @@ struct SingleBasisSwap {
   bool operator==(const SingleBasisSwap&) const = default;
 };
 
+/// The rules of a stored single basis swap: each leg holds periods whose terms agree
+/// (`cashflows::check_uniform_periods`), on `notional` in leg 1 and its negation in leg 2; both
+/// legs run from the same start to the same end in one currency; every coupon's year fraction
+/// can be taken without a calendar or a termination date.
+Result<void> check(const SingleBasisSwap& swap);
+
 /// The terms of a single basis swap; the spread of `leg2` is in percent.
 struct BasisSwapTerms {
   Date effective;

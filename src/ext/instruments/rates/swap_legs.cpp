@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/internal_error.hpp"
+#include "instruments/rates/irs.hpp"
+#include "instruments/rates/ois.hpp"
+#include "instruments/stored_rules.hpp"
 
 namespace korb::instruments::rates {
 
@@ -174,6 +177,38 @@ Result<SwapLegs> build_swap_legs(const SwapTerms& t) {
                                            t.fixing_method, t.spread_method, t.currency,
                                            t.payment_lag, negated(t.float_amortization))};
   return legs;
+}
+
+Result<void> check_fixed_float_legs(const cashflows::FixedLeg& fixed,
+                                    const cashflows::FloatLeg& floating, std::string_view kind,
+                                    std::string_view who) {
+  if (auto r = check_leg_periods(kind, "fixed_leg", fixed.periods.empty(), "float_leg",
+                                 floating.periods.empty());
+      !r)
+    return r;
+  if (auto r = cashflows::check_uniform_periods(fixed, "fixed_leg"); !r) return r;
+  if (auto r = cashflows::check_uniform_periods(floating, "float_leg"); !r) return r;
+  if (auto r = check_one_schedule(fixed.periods, "fixed_leg.periods", floating.periods,
+                                  "float_leg.periods");
+      !r)
+    return r;
+  if (auto r = check_same_currency(floating.currency, "float_leg.currency", fixed.currency,
+                                   "fixed_leg.currency");
+      !r)
+    return r;
+  if (auto r = check_year_fractions(fixed.periods, who); !r) return r;
+  return check_year_fractions(floating.periods, who);
+}
+
+Result<void> check(const InterestRateSwap& swap) {
+  // The non-deliverable swap stores its record with a settlement currency.
+  return check_fixed_float_legs(swap.fixed_leg, swap.float_leg, "an InterestRateSwap",
+                                swap.settlement_currency ? "NDIRS" : "PyInterestRateSwap");
+}
+
+Result<void> check(const OvernightIndexedSwap& swap) {
+  return check_fixed_float_legs(swap.fixed_leg, swap.float_leg, "an OvernightIndexedSwap",
+                                "PyOvernightIndexedSwap");
 }
 
 Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {

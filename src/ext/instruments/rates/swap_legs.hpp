@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autodiff/number.hpp"
@@ -71,6 +72,15 @@ Result<AmortizationStyle> amortization_style(bool both_legs, bool per_leg);
 /// Amortization amounts and notional lists are given as for the fixed leg (positive for a
 /// positive notional); the float leg takes them negated, with its notional.
 Result<SwapLegs> build_swap_legs(const SwapTerms& terms);
+
+/// The rules of a stored fixed-for-overnight swap (`kind` names it with its article, `who` is
+/// its class): each leg holds periods, the periods of each leg agree in the terms the builder
+/// gives them all (`cashflows::check_uniform_periods`), both legs run on one schedule in one
+/// currency, and every coupon's year fraction can be taken without a calendar or a termination
+/// date.
+Result<void> check_fixed_float_legs(const cashflows::FixedLeg& fixed,
+                                    const cashflows::FloatLeg& floating, std::string_view kind,
+                                    std::string_view who);
 
 /// Returns the sum of the fixed coupons' values on `disc`, from 0.0 in period order.
 Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc);

@@ -5,6 +5,7 @@
 
 #include "cashflows/year_fraction.hpp"
 #include "core/input_rules.hpp"
+#include "instruments/stored_rules.hpp"
 
 namespace korb::instruments::rates {
 
@@ -25,6 +26,26 @@ Number value_beside_fixed_amount(const ZeroCouponSwap& swap, const CurveQuery& d
 }
 
 }  // namespace
+
+Result<void> check(const ZeroCouponSwap& swap) {
+  const cashflows::ZeroFixedPeriod& fixed = swap.fixed_leg.period;
+  const cashflows::ZeroFloatPeriod& floating = swap.float_leg.period;
+  if (auto r = check_paid_at_end(fixed, "fixed_leg.period"); !r) return r;
+  if (auto r = check_same_period_dates(floating, "float_leg.period", fixed, "fixed_leg.period"); !r)
+    return r;
+  if (auto r = check_same_number(floating.notional, "float_leg.period.notional", -fixed.notional,
+                                 "-fixed_leg.period.notional");
+      !r)
+    return r;
+  if (auto r = check_same_currency(swap.float_leg.currency, "float_leg.currency",
+                                   swap.fixed_leg.currency, "fixed_leg.currency");
+      !r)
+    return r;
+  if (auto r = calendar::check_dcf_without_options(fixed.convention, fixed.end, "PyZeroCouponSwap");
+      !r)
+    return r;
+  return calendar::check_dcf_without_options(floating.convention, floating.end, "PyZeroCouponSwap");
+}
 
 Result<ZeroCouponSwap> build_zero_coupon_swap(const ZeroCouponTerms& t) {
   if (auto ordered = check_date_order(t.effective, t.termination, "effective", "termination");

@@ -42,6 +42,11 @@ struct ZeroCouponTerms {
   std::string currency = "USD";
 };
 
+/// The rules of a stored zero-coupon swap: both periods run over the same dates and are paid
+/// at their end, the float period on the negated notional of the fixed one, both legs in one
+/// currency; both year fractions can be taken without a calendar or a termination date.
+Result<void> check(const ZeroCouponSwap& swap);
+
 /// Builds both legs, each paid at termination with its two notional exchanges.
 Result<ZeroCouponSwap> build_zero_coupon_swap(const ZeroCouponTerms& terms);
 

@@ -22,21 +22,8 @@ constexpr auto cds_layout() {
                 required("fixed_rate", &S::fixed_rate), required("currency", &S::currency));
 }
 
-/// The swap; a document whose legs or periods hold a notional, fixed rate, recovery rate or
-/// currency other than the swap's own is refused (a written swap always agrees with itself), as
-/// is one with a leg without periods (a built swap has a period in each).
-template <>
-struct Codec<instruments::credit::CreditDefaultSwap> {
-  using S = instruments::credit::CreditDefaultSwap;
-  static constexpr auto layout = cds_layout();
-  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, S& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    if (auto agree = instruments::credit::check_copies(v); !agree) return r.error(agree.error());
-    return check_leg_periods(r, "a CreditDefaultSwap", "premium_leg", v.premium_leg.periods.empty(),
-                             "protection_leg", v.protection_leg.periods.empty());
-  }
-};
+/// The swap; its `check` refuses what its constructor would not build.
+constexpr auto json_record(Tag<instruments::credit::CreditDefaultSwap>) { return cds_layout(); }
 
 /// The callable bond with its own copy of the bond; exercise schedules are arrays of
 /// [date, price] pairs in stored order (the reader does not sort them), and an absent put

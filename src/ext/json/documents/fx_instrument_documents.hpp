@@ -57,25 +57,7 @@ constexpr auto xcs_layout() {
                 defaulted("nd_fx_fixings", &CrossCurrencySwap::nd_fx_fixings));
 }
 
-/// The swap (also the NDXCS's record); a document with a leg without periods, or whose copies
-/// disagree (`instruments::fx::check_copies`), is refused.
-template <>
-struct Codec<instruments::fx::CrossCurrencySwap> {
-  using S = instruments::fx::CrossCurrencySwap;
-  static constexpr auto layout = xcs_layout();
-  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, S& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    const auto empty = [](const instruments::fx::XCSLeg& leg) {
-      return std::visit([](const auto& l) { return l.periods.empty(); }, leg);
-    };
-    if (auto s = check_leg_periods(r, "a CrossCurrencySwap", "leg1", empty(v.leg1), "leg2",
-                                   empty(v.leg2));
-        !s)
-      return s;
-    if (auto ok = instruments::fx::check_copies(v); !ok) return r.error(ok.error());
-    return {};
-  }
-};
+/// The swap (also the NDXCS's record); its `check` refuses what its constructor would not build.
+constexpr auto json_record(Tag<instruments::fx::CrossCurrencySwap>) { return xcs_layout(); }
 
 }  // namespace korb::json

@@ -75,54 +75,9 @@ constexpr auto json_record(Tag<cashflows::ZeroFloatPeriod>) {
   return detail::float_period_record<cashflows::ZeroFloatPeriod>("ZeroFloatPeriod");
 }
 
-namespace detail {
-
-// A period that ends before it starts is refused when read, as the period constructors refuse
-// it ("end {date} is before start {date}"; a period of one day passes).
-template <class P>
-Status check_period_dates(Reader& r, const P& v) {
-  if (auto ordered = check_date_order(v.start, v.end, "start", "end"); !ordered)
-    return r.error(ordered.error());
-  return {};
-}
-
-// A dated period: refused when it ends before it starts.
-template <class P>
-struct DatedPeriodCodec {
-  static constexpr auto layout = json_record(Tag<P>{});
-  static void write(Writer& w, const P& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, P& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    return check_period_dates(r, v);
-  }
-};
-
-// An overnight period that ends before it starts, or whose lookback or observation shift would
-// observe a day outside the date range, is refused when read, as when built.
-template <class P>
-struct FloatPeriodCodec {
-  static constexpr auto layout = json_record(Tag<P>{});
-  static void write(Writer& w, const P& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, P& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    if (auto s = check_period_dates(r, v); !s) return s;
-    if (auto fits = cashflows::check_observation_lag(v.fixing_method, v.start, v.end, v.calendar);
-        !fits)
-      return r.error(fits.error());
-    return {};
-  }
-};
-
-}  // namespace detail
-
-template <>
-struct Codec<cashflows::FixedPeriod> : detail::DatedPeriodCodec<cashflows::FixedPeriod> {};
-template <>
-struct Codec<cashflows::ZeroFixedPeriod> : detail::DatedPeriodCodec<cashflows::ZeroFixedPeriod> {};
-template <>
-struct Codec<cashflows::FloatPeriod> : detail::FloatPeriodCodec<cashflows::FloatPeriod> {};
-template <>
-struct Codec<cashflows::ZeroFloatPeriod> : detail::FloatPeriodCodec<cashflows::ZeroFloatPeriod> {};
+// A period is refused when read as when built: each period kind declares its `check` (a period
+// that ends before it starts, an overnight period whose lookback or observation shift would
+// observe a day outside the date range), which the record codec runs.
 
 constexpr auto json_record(Tag<cashflows::CashflowPeriod>) {
   using cashflows::CashflowPeriod;
@@ -152,13 +107,6 @@ constexpr auto json_record(Tag<cashflows::CreditProtectionPeriod>) {
                 required("convention", &CreditProtectionPeriod::convention),
                 required("recovery_rate", &CreditProtectionPeriod::recovery_rate));
 }
-
-template <>
-struct Codec<cashflows::CreditPremiumPeriod>
-    : detail::DatedPeriodCodec<cashflows::CreditPremiumPeriod> {};
-template <>
-struct Codec<cashflows::CreditProtectionPeriod>
-    : detail::DatedPeriodCodec<cashflows::CreditProtectionPeriod> {};
 
 constexpr auto json_record(Tag<cashflows::FixedLeg>) {
   using cashflows::FixedLeg;
@@ -202,31 +150,6 @@ constexpr auto json_record(Tag<cashflows::CreditProtectionLeg>) {
                 required("notional", &CreditProtectionLeg::notional),
                 required("recovery_rate", &CreditProtectionLeg::recovery_rate),
                 required("currency", &CreditProtectionLeg::currency));
-}
-
-/// Refuses the legs of a swap whose constructor builds each with a period (from a schedule of
-/// at least one): "{first}.periods and {second}.periods are both empty: {kind} needs at least one
-/// period", or "{leg}.periods is empty: {kind} needs at least one period in each leg". `kind`
-/// names the swap with its article ("a SingleBasisSwap").
-inline Status check_leg_periods(Reader& r, std::string_view kind, std::string_view first,
-                                bool first_empty, std::string_view second, bool second_empty) {
-  if (first_empty && second_empty) {
-    return r.error(std::string(first) + ".periods and " + std::string(second) +
-                   ".periods are both empty: " + std::string(kind) + " needs at least one period");
-  }
-  if (first_empty || second_empty) {
-    return r.error(std::string(first_empty ? first : second) + ".periods is empty: " +
-                   std::string(kind) + " needs at least one period in each leg");
-  }
-  return {};
-}
-
-/// Refuses a swap leg whose periods differ in the terms its builder gives them all (see
-/// `cashflows::check_uniform_periods`); `name` is the leg's key in the swap's document.
-template <class Leg>
-Status check_uniform_leg(Reader& r, std::string_view name, const Leg& leg) {
-  if (auto ok = cashflows::check_uniform_periods(leg, name); !ok) return r.error(ok.error());
-  return {};
 }
 
 }  // namespace korb::json

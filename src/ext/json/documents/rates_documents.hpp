@@ -3,7 +3,6 @@
 // nest in the instrument document.
 #pragma once
 
-#include "core/input_rules.hpp"
 #include "instruments/rates/deposit.hpp"
 #include "instruments/rates/fra.hpp"
 #include "instruments/rates/future.hpp"
@@ -31,23 +30,13 @@ constexpr auto irs_layout() {
                 defaulted("fx_fixings", &InterestRateSwap::fx_fixings));
 }
 
-/// The swap (also the NDIRS's record); a document with a leg without periods, or whose periods
-/// in a leg differ in rate, spread or day count, is refused.
+/// The swap (also the NDIRS's record); its `check` refuses what its constructor would not build.
 template <>
 struct Codec<instruments::rates::InterestRateSwap> {
   using S = instruments::rates::InterestRateSwap;
   static constexpr auto layout = irs_layout();
   static void write(Writer& w, const S& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, S& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    if (auto s =
-            check_leg_periods(r, "an InterestRateSwap", "fixed_leg", v.fixed_leg.periods.empty(),
-                              "float_leg", v.float_leg.periods.empty());
-        !s)
-      return s;
-    if (auto s = check_uniform_leg(r, "fixed_leg", v.fixed_leg); !s) return s;
-    return check_uniform_leg(r, "float_leg", v.float_leg);
-  }
+  static Status read(Reader& r, S& v) { return read_checked(r, v, layout); }
 };
 
 constexpr auto ois_layout() {
@@ -56,24 +45,7 @@ constexpr auto ois_layout() {
                 required("float_leg", &OvernightIndexedSwap::float_leg));
 }
 
-/// The swap; a document with a leg without periods, or whose periods in a leg differ in rate,
-/// spread or day count, is refused.
-template <>
-struct Codec<instruments::rates::OvernightIndexedSwap> {
-  using S = instruments::rates::OvernightIndexedSwap;
-  static constexpr auto layout = ois_layout();
-  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, S& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    if (auto s = check_leg_periods(r, "an OvernightIndexedSwap", "fixed_leg",
-                                   v.fixed_leg.periods.empty(), "float_leg",
-                                   v.float_leg.periods.empty());
-        !s)
-      return s;
-    if (auto s = check_uniform_leg(r, "fixed_leg", v.fixed_leg); !s) return s;
-    return check_uniform_leg(r, "float_leg", v.float_leg);
-  }
-};
+constexpr auto json_record(Tag<instruments::rates::OvernightIndexedSwap>) { return ois_layout(); }
 
 constexpr auto json_record(Tag<instruments::rates::ZeroCouponSwap>) {
   using instruments::rates::ZeroCouponSwap;
@@ -87,24 +59,7 @@ constexpr auto sbs_layout() {
                 required("leg2", &SingleBasisSwap::leg2));
 }
 
-/// The swap; a document with a leg without periods is refused (the swap's pillar date is the
-/// last period's end, and its spread is paid on leg 2's periods), as is one whose periods in a
-/// leg differ in spread or day count.
-template <>
-struct Codec<instruments::rates::SingleBasisSwap> {
-  using S = instruments::rates::SingleBasisSwap;
-  static constexpr auto layout = sbs_layout();
-  static void write(Writer& w, const S& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, S& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    if (auto s = check_leg_periods(r, "a SingleBasisSwap", "leg1", v.leg1.periods.empty(), "leg2",
-                                   v.leg2.periods.empty());
-        !s)
-      return s;
-    if (auto s = check_uniform_leg(r, "leg1", v.leg1); !s) return s;
-    return check_uniform_leg(r, "leg2", v.leg2);
-  }
-};
+constexpr auto json_record(Tag<instruments::rates::SingleBasisSwap>) { return sbs_layout(); }
 
 constexpr auto json_record(Tag<instruments::rates::ForwardRateAgreement>) {
   using instruments::rates::ForwardRateAgreement;
@@ -112,20 +67,6 @@ constexpr auto json_record(Tag<instruments::rates::ForwardRateAgreement>) {
                 required("fixed_period", &ForwardRateAgreement::fixed_period),
                 required("float_period", &ForwardRateAgreement::float_period));
 }
-
-/// A deposit or IR future that ends before it starts is refused when read, as the constructors
-/// refuse it (named by the document's keys: "end {date} is before start {date}").
-template <class T>
-struct DatedInstrumentCodec {
-  static constexpr auto layout = json_record(Tag<T>{});
-  static void write(Writer& w, const T& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, T& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    if (auto ordered = check_date_order(v.start, v.end, "start", "end"); !ordered)
-      return r.error(ordered.error());
-    return {};
-  }
-};
 
 constexpr auto json_record(Tag<instruments::rates::DepositInstrument>) {
   using instruments::rates::DepositInstrument;
@@ -151,12 +92,5 @@ constexpr auto json_record(Tag<instruments::rates::IRFutureInstrument>) {
                 optional("notional_multiplier", &IRFutureInstrument::notional_multiplier),
                 optional("contract_size", &IRFutureInstrument::contract_size));
 }
-
-template <>
-struct Codec<instruments::rates::DepositInstrument>
-    : DatedInstrumentCodec<instruments::rates::DepositInstrument> {};
-template <>
-struct Codec<instruments::rates::IRFutureInstrument>
-    : DatedInstrumentCodec<instruments::rates::IRFutureInstrument> {};
 
 }  // namespace korb::json

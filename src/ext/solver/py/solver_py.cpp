@@ -343,7 +343,11 @@ void register_solver_classes(nb::handle module) {
       .method<kToJsonParams, solver_to_json>(
           "The solver (curves, instruments, options, pre-solvers) as a JSON text.")
       .static_method<kFromJsonParams, solver_from_json>(
-          "A new PySolver read from the JSON text `s`; ValueError for a text it cannot read.")
+          "A new PySolver read from the JSON text `s`; ValueError for a text it cannot read,\n"
+          "and for one holding a period, leg or instrument that its class would not build\n"
+          "(periods out of order or with gaps, legs of one schedule whose dates differ, copies\n"
+          "of a term that differ, a day count its coupons cannot take, a CDS recovery rate\n"
+          "outside [0, 1)).")
       .repr<solver_repr>()
       .finish();
 

@@ -268,7 +268,9 @@ double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
 double bond_price_from_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
-  return price_from_ytm(self.bond, s, yield_convention_of(a), y);
+  const YieldConvention convention = yield_convention_of(a);
+  value_or_raise(check_yield(self.bond, s, convention, y));
+  return price_from_ytm(self.bond, s, convention, y);
 }
 
 double bond_duration(const PyBondInstrument& self, const Arguments& a) {
@@ -306,13 +308,17 @@ double bond_duration_from_ytm(const PyBondInstrument& self, const Arguments& a) 
   const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
   const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
-  return duration_from_ytm(self.bond, s, metric, yield_convention_of(a), y);
+  const YieldConvention convention = yield_convention_of(a);
+  value_or_raise(check_yield(self.bond, s, convention, y));
+  return duration_from_ytm(self.bond, s, metric, convention, y);
 }
 
 double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
-  return convexity_from_ytm(self.bond, s, yield_convention_of(a), y);
+  const YieldConvention convention = yield_convention_of(a);
+  value_or_raise(check_yield(self.bond, s, convention, y));
+  return convexity_from_ytm(self.bond, s, convention, y);
 }
 
 double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
@@ -521,11 +527,13 @@ void register_bond(nb::handle module) {
                yield_convention_list() + ", matched exactly; 0.0 when no search finds one."))
       .method<kPriceFromYtmParams, bond_price_from_ytm>(
           "The dirty price (not clean) of the flows after `settlement` discounted at the yield\n"
-          "`ytm` (decimal), compounded by `convention` (as for ytm); inside an ex-dividend\n"
-          "window without the coupon in progress.")
+          "`ytm` (decimal), compounded by `convention` (as for ytm; a bill's \"periodic\" yield\n"
+          "is simple); inside an ex-dividend window without the coupon in progress. A yield\n"
+          "whose price is not finite (1 + ytm / frequency at or below 0, say) raises ValueError.")
       .method<kDurationParams, bond_duration>(
           "The modified (or \"macaulay\") duration in years at the yield of the bond's dirty\n"
-          "price on the curve, settled on `settlement` (else the evaluation date).")
+          "price on the curve, settled on `settlement` (else the evaluation date); 0.0 for a\n"
+          "floating note, whose yield price does not move (so are convexity and dv01).")
       .method<kConvexityParams, bond_convexity>(
           "The convexity at the yield of the bond's dirty price on the curve, settled on\n"
           "`settlement` (else the evaluation date).")
@@ -538,10 +546,12 @@ void register_bond(nb::handle module) {
           "discounted by DF(date) / DF(settlement) x the spread's factor; zero for the curve's\n"
           "own price; 0.0 for floating kinds or when no spread in [-5%, 50%] reprices.")
       .method<kDurationFromYtmParams, bond_duration_from_ytm>(
-          "The modified (or \"macaulay\") duration in years at the yield `ytm` (decimal).")
+          "The modified duration -(1/P) dP/dy of price_from_ytm under `convention` at the yield\n"
+          "`ytm` (decimal), in years; \"macaulay\": the flows' times weighted by their values.\n"
+          "A yield at which price_from_ytm has no finite price raises ValueError.")
       .method<kConvexityFromYtmParams, bond_convexity_from_ytm>(
-          "The convexity at the yield `ytm` (decimal): continuous for the \"continuous\"\n"
-          "convention, else periodic.")
+          "The convexity (1/P) d2P/dy2 of price_from_ytm under `convention` at the yield `ytm`\n"
+          "(decimal); a yield at which that price is not finite raises ValueError.")
       .method<kAswSpreadParams, bond_asw_spread>(
           "The \"par_par\" or \"market_value\" asset-swap spread (decimal) of the bond valued on\n"
           "`settlement` (else the evaluation date), `method` matched exactly: its dirty curve\n"

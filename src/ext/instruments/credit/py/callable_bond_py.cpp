@@ -80,11 +80,12 @@ void check_tree_flows(const CallableBondInstrument& cb) {
 }
 
 // The tree methods read their floats before the curves; a model the tree cannot price on (a
-// non-finite `a`, a negative or non-finite `sigma`) is refused as it is read.
+// non-finite `a`, a negative or non-finite `sigma`), a spread that is not finite and a bump
+// that is not above 0 are refused as they are read.
 double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
   const double alpha = a.as_float("a", NumberRule::Finite);
   const double sigma = a.as_float("sigma", NumberRule::NonNegative);
-  const double spread = a.as_float("spread");
+  const double spread = a.as_float("spread", NumberRule::Finite);
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
   check_tree_flows(self.callable);
   return value_or_raise(tree_price(self.callable, c.disc, alpha, sigma, spread));
@@ -104,8 +105,8 @@ template <Result<double> (*Measure)(const CallableBondInstrument&, const CurveQu
 double risk(const PyCallableBond& self, const Arguments& a) {
   const double alpha = a.as_float("a", NumberRule::Finite);
   const double sigma = a.as_float("sigma", NumberRule::NonNegative);
-  const double oas = a.as_float("oas");
-  const double bump = a.as_float("bump");
+  const double oas = a.as_float("oas", NumberRule::Finite);
+  const double bump = a.as_float("bump", NumberRule::Positive);
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
   check_tree_flows(self.callable);
   return value_or_raise(Measure(self.callable, c.disc, alpha, sigma, oas, bump));
@@ -123,17 +124,28 @@ void register_callable_bond(nb::handle module) {
   using instruments::py::kCashflowsParams;
   using instruments::py::kNpvParams;
   using instruments::py::kRateParams;
-  ClassBuilder<PyCallableBond>(module, "PyCallableBond",
-                               "A bond with call (and put) dates and prices, priced on a "
-                               "Hull-White trinomial tree; a, sigma and spreads are decimals.\n"
-                               "`call_schedule` and `put_schedule` are (date, price) pairs, the "
-                               "price in the units of\nthe bond's flows; `a` is the mean "
-                               "reversion (finite), `sigma` the short-rate volatility\n(finite, "
-                               "at least 0; 0 discounts on the curve alone).\nThe tree starts "
-                               "on the bond's evaluation date as it was when the callable bond\n"
-                               "was built (see the bond's set_eval_date): only the flows after it "
-                               "take part, and its\nprices are dirty prices on that date, the "
-                               "tree fitted to the curve's discount factors\nfrom it.")
+  ClassBuilder<PyCallableBond>(
+      module, "PyCallableBond",
+      "A bond with call (and put) dates and prices, priced on a Hull-White trinomial tree; a, "
+      "sigma and spreads are decimals.\n"
+      "`call_schedule` and `put_schedule` are (date, price) pairs, the price in the units of\n"
+      "the bond's flows; `a` is the mean reversion (finite), `sigma` the short-rate volatility\n"
+      "(finite, at least 0; 0 discounts on the curve alone).\n"
+      "The tree starts today, on the discount curve's first date, fitted to the curve's\n"
+      "discount factors, so the short rate is uncertain from today on. It prices the flows and\n"
+      "the calls and puts dated after the bond's evaluation date as it was when the callable\n"
+      "bond was built (see the bond's set_eval_date); its value today over the curve's discount\n"
+      "factor on that date is the price there, so prices are dirty prices on that date, and a\n"
+      "spread compounds from it. (An evaluation date before the curve's first date starts the\n"
+      "tree there.)\n"
+      "The tree's time points are the bond's own dates: its flows, every call and put date and\n"
+      "its maturity, nothing in between. Each call and put acts at the time point of its own\n"
+      "date only, on the value after the principal paid there and before that date's coupon, so\n"
+      "a holder called on a coupon date receives the call price and the coupon. Few dates make\n"
+      "a coarse tree: to refine it, add calls at a price no exercise reaches (1e9, say) every\n"
+      "few days; they change nothing else, and the tree then converges to the model's value.\n"
+      "A sigma (or spread) at which the tree's discounting overflows, so that it gives no\n"
+      "finite price, is refused.")
       .init<kCallableParams, make_callable>()
       .method<kNpvParams, callable_npv>(
           "Present value of the bond without its options, today (the discount curve's first\n"
@@ -143,18 +155,26 @@ void register_callable_bond(nb::handle module) {
       .method<kCashflowsParams, callable_cashflows>(
           "The bond's rows on the discount curve (the options are not flows).")
       .method<kTreePriceParams, callable_tree_price>(
-          "Price with the options at an option-adjusted spread: a dirty price on the bond's\n"
-          "evaluation date.")
+          "Price with the options at an option-adjusted spread (finite): a dirty price on the\n"
+          "bond's evaluation date, from the tree that starts today and prices the flows, calls\n"
+          "and puts after that date, each exercise at its own date. A price that is not finite\n"
+          "(too large a sigma or spread) is refused.")
       .method<kOasParams, callable_oas>(
           "Option-adjusted spread in [-0.2, 0.2] that gives `market_price`, a dirty price on the\n"
-          "bond's evaluation date. A bond that pays nothing after that date, or a price outside\n"
-          "the tree's prices at spreads -0.2 and 0.2 (the message gives them), is refused.")
+          "bond's evaluation date (the tree starts today; the spread compounds from that date).\n"
+          "A bond that pays nothing after that date, or a price outside the tree's prices at\n"
+          "spreads -0.2 and 0.2 (the message gives them), is refused.")
       .method<kDurationParams, risk<effective_duration>>(
-          "(Pd - Pu) / (2 bump P0), the tree prices at oas, oas + bump and oas - bump (decimals).")
+          "(Pd - Pu) / (2 bump P0), the tree prices (dirty, on the bond's evaluation date; the\n"
+          "tree starts today) at oas, oas + bump and oas - bump (decimals; oas finite, bump\n"
+          "above 0). A bond that pays nothing after its evaluation date is refused, as for oas.")
       .method<kConvexityParams, risk<effective_convexity>>(
-          "(Pu + Pd - 2 P0) / (bump^2 P0), the tree prices as for effective_duration.")
+          "(Pu + Pd - 2 P0) / (bump^2 P0), the tree prices as for effective_duration; a bond\n"
+          "that pays nothing after its evaluation date is refused, as for oas.")
       .method<kVegaParams, risk<vega>>(
-          "Price change per unit of sigma, the prices on the bond's evaluation date.")
+          "Price change per unit of sigma, from trees at sigma + bump and sigma - bump (bump\n"
+          "above 0), both starting today; the prices are dirty prices on the bond's evaluation\n"
+          "date at oas.")
       .repr<callable_repr>()
       .finish();
 }

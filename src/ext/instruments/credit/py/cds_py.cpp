@@ -75,7 +75,9 @@ PyCDS make_cds(const Arguments& a) {
     if (tenor) dates.tenor_months = calendar::cds_tenor_months(*tenor);
     schedule = value_or_raise(cds_schedule_of(dates));
   }
-  PreparedCds prepared(value_or_raise(build_cds(*schedule, t)));
+  CreditDefaultSwap swap = value_or_raise(build_cds(*schedule, t));
+  value_or_raise(check(swap));
+  PreparedCds prepared(std::move(swap));
   std::optional<std::string> refusal = premium_refusal(prepared.swap());
   return PyCDS{std::move(prepared), std::move(refusal)};
 }
@@ -155,9 +157,10 @@ void register_cds(nb::handle module) {
   ClassBuilder<PyCDS>(module, "CreditDefaultSwap",
                       "A credit default swap: premiums in basis points against protection on "
                       "the loss given default; a positive notional buys protection.\n"
-                      "`fixed_rate` in basis points a year, `recovery_rate` a decimal; dates "
-                      "from `effective` and\n`termination`, or the standard quarterly "
-                      "schedule of `trade_date` and `tenor` (\"5Y\"), on\nweekends only. "
+                      "`fixed_rate` in basis points a year, `recovery_rate` a decimal of at "
+                      "least 0 and below 1\n(else ValueError); dates from `effective` and "
+                      "`termination`, or the standard quarterly\nschedule of `trade_date` and "
+                      "`tenor` (\"5Y\"), on weekends only. "
                       "`credit_curve` is a CreditImpliedCurve (hazard rates).\n"
                       "`premium_accrued` (default True): a default also pays the premium "
                       "accrued since the period's\nstart, taken at the middle of the period "

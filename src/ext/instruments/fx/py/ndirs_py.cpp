@@ -69,10 +69,10 @@ PyNDIRSInstrument make_ndirs(const Arguments& a) {
   const rates::SwapTerms terms = rates::py::parse_swap_terms(a, std::move(s), true);
   korb::fx::FXPair fx_pair = value_or_raise(korb::fx::FXPair::from_str(pair));
   rates::SwapLegs legs = value_or_raise(rates::build_swap_legs(terms));
-  refuse_unusable_convention(legs.fixed_leg, "NDIRS");
-  refuse_unusable_convention(legs.float_leg, "NDIRS");
-  return {InterestRateSwap{std::move(legs.fixed_leg), std::move(legs.float_leg),
-                           std::move(settlement), std::move(fx_pair), std::move(fixings)}};
+  InterestRateSwap swap{std::move(legs.fixed_leg), std::move(legs.float_leg), std::move(settlement),
+                        std::move(fx_pair), std::move(fixings)};
+  value_or_raise(check(swap));
+  return {std::move(swap)};
 }
 
 // The curves of a pricing call, read in argument order after the FX rates.

@@ -124,19 +124,17 @@ XCSTerms parse_options(XCSTerms t, const XCSOptions& o) {
   return t;
 }
 
-// Every figure of the swap values both legs, each coupon with its year fraction taken without a
-// calendar or a termination date: a convention that cannot give one is refused when built.
-CrossCurrencySwap refuse_unusable_convention(CrossCurrencySwap s, const char* name) {
-  for (const XCSLeg* leg : {&s.leg1, &s.leg2})
-    std::visit([&](const auto& l) { instruments::py::refuse_unusable_convention(l, name); }, *leg);
+// A built swap meets the rules of a stored one; its coupons' year fractions, taken without a
+// calendar or a termination date in every figure, are among them.
+CrossCurrencySwap checked(CrossCurrencySwap s) {
+  value_or_raise(check(s));
   return s;
 }
 
 PyXCS make_xcs(const Arguments& a) {
   XCSOptions o;
   XCSTerms t = read_terms(a, o);
-  return {refuse_unusable_convention(value_or_raise(build_xcs(parse_options(std::move(t), o))),
-                                     "CrossCurrencySwap")};
+  return {checked(value_or_raise(build_xcs(parse_options(std::move(t), o))))};
 }
 
 PyNDXCSInstrument make_ndxcs(const Arguments& a) {
@@ -147,10 +145,8 @@ PyNDXCSInstrument make_ndxcs(const Arguments& a) {
   const uint8_t nd_leg = a.as_int<uint8_t>("nd_leg");
   o.calendar = read_calendar_argument(a.object("calendar"), "calendar");
   std::optional<std::map<Date, double>> fixings = a.optional("nd_fx_fixings", read_fixings);
-  return {refuse_unusable_convention(
-      value_or_raise(
-          build_ndxcs(parse_options(std::move(t), o), settlement, nd_leg, std::move(fixings))),
-      "NDXCS")};
+  return {checked(value_or_raise(
+      build_ndxcs(parse_options(std::move(t), o), settlement, nd_leg, std::move(fixings))))};
 }
 
 // The curves of a pricing call, read in argument order after the FX rates (and the metric).

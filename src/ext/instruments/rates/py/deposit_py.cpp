@@ -35,6 +35,7 @@ PyDeposit make_deposit(const Arguments& a) {
   d.notional = a.as_float("notional", NumberRule::Finite);
   d.convention = parse_day_count(a.as_str("convention"));
   value_or_raise(check_date_order(d.start, d.end, "effective", "termination"));
+  value_or_raise(check(d));
   return {d};
 }
 

@@ -38,7 +38,9 @@ PyForwardRateAgreement make_fra(const Arguments& a) {
   t.convention = parse_day_count(convention);
   t.fixing_method = parse_fixing_method(fixing_method);
   t.calendar = build_calendar(calendar);
-  return {value_or_raise(build_fra(t))};
+  ForwardRateAgreement fra = value_or_raise(build_fra(t));
+  value_or_raise(check(fra));
+  return {std::move(fra)};
 }
 
 // The fixed amount of npv and cashflows takes its year fraction without a calendar or a

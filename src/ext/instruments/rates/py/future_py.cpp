@@ -45,6 +45,7 @@ PyIRFuture make_future(const Arguments& a) {
   f.convention = parse_day_count(convention);
   f.quote_convention = value_or_raise(parse_quote_convention(quote_convention));
   value_or_raise(check_date_order(f.start, f.end, "effective", "termination"));
+  value_or_raise(check(f));
   return {f};
 }
 

@@ -60,8 +60,7 @@ PySingleBasisSwap make_sbs(const Arguments& a) {
   t.stub = parse_stub(stub);
   t.calendar = build_calendar(calendar);
   SingleBasisSwap swap = value_or_raise(build_single_basis_swap(t));
-  refuse_unusable_convention(swap.leg1, "PySingleBasisSwap");
-  refuse_unusable_convention(swap.leg2, "PySingleBasisSwap");
+  value_or_raise(check(swap));
   return {std::move(swap)};
 }
 

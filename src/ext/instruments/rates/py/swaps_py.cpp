@@ -98,9 +98,9 @@ SwapArgs read_swap_args(const Arguments& a) {
 PyInterestRateSwap make_irs(const Arguments& a) {
   SwapTerms t = parse_swap_terms(a, read_swap_args(a), true);
   SwapLegs legs = value_or_raise(build_swap_legs(t));
-  refuse_unusable_convention(legs.fixed_leg, "PyInterestRateSwap");
-  refuse_unusable_convention(legs.float_leg, "PyInterestRateSwap");
-  return {InterestRateSwap{std::move(legs.fixed_leg), std::move(legs.float_leg), {}, {}, {}}};
+  InterestRateSwap swap{std::move(legs.fixed_leg), std::move(legs.float_leg), {}, {}, {}};
+  value_or_raise(check(swap));
+  return {std::move(swap)};
 }
 
 PyOvernightIndexedSwap make_ois(const Arguments& a) {
@@ -117,9 +117,9 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
   t.fixing_method = std::move(methods.fixing_method);
   t.spread_method = methods.spread_method;
   SwapLegs legs = value_or_raise(build_swap_legs(t));
-  refuse_unusable_convention(legs.fixed_leg, "PyOvernightIndexedSwap");
-  refuse_unusable_convention(legs.float_leg, "PyOvernightIndexedSwap");
-  return {OvernightIndexedSwap{std::move(legs.fixed_leg), std::move(legs.float_leg)}};
+  OvernightIndexedSwap swap{std::move(legs.fixed_leg), std::move(legs.float_leg)};
+  value_or_raise(check(swap));
+  return {std::move(swap)};
 }
 
 // The pricing methods both swap classes share, each taking `curves`.

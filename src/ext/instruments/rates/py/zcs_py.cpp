@@ -49,7 +49,9 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
       calendar::check_dcf_without_options(t.fixed_convention, t.termination, "PyZeroCouponSwap"));
   value_or_raise(
       calendar::check_dcf_without_options(t.float_convention, t.termination, "PyZeroCouponSwap"));
-  return {value_or_raise(build_zero_coupon_swap(t))};
+  ZeroCouponSwap swap = value_or_raise(build_zero_coupon_swap(t));
+  value_or_raise(check(swap));
+  return {std::move(swap)};
 }
 
 // Reads the curves and returns op(swap, disc, forecast).
