@@ -23,6 +23,7 @@ def main():
             ("d + e  (33 shared vars)", best("d + e", ns)), ("d + 1.0", best("d + 1.0", ns)),
             ("d / 2.0", best("d / 2.0", ns)), ("2.0 / d", best("2.0 / d", ns)),
             ("d ** 2.5", best("d ** 2.5", ns)),
+            ("d ** e  (33 shared vars)", best("d ** e", ns)),
             ("q * 2.0  (Dual2, 8 vars)", best("q * 2.0", ns)),
             ("q / 2.0  (Dual2, 8 vars)", best("q / 2.0", ns)),
             ("q ** 2.5  (Dual2, 8 vars)", best("q ** 2.5", ns))]

@@ -122,7 +122,6 @@ D = Dual("x", 2.0)
     (lambda: 1.0 / D, 0.5, [-0.25]),
     (lambda: D ** 3, 8.0, [12.0]),
     (lambda: D ** 0.5, pow(2.0, 0.5), [0.5 * pow(2.0, -0.5)]),
-    (lambda: D ** Dual("y", 3.0), 8.0, [12.0]),
     (lambda: pow(D, 2.0, 5), 4.0, [4.0]),
     (lambda: D + True, 3.0, [1.0]),
     (lambda: -D, -2.0, [-1.0]),
@@ -136,7 +135,7 @@ def test_dual_operators(expr, real, grad):
 
 def test_operator_edge_cases():
     z = Dual("x", 0.0) ** 0.0
-    assert z.real == 1.0 and math.isnan(z.gradient()[0])
+    assert z.real == 1.0 and z.gradient().tolist() == [0.0]
     s = D + Dual("y", 3.0)
     assert s.vars == ["x", "y"] and s.gradient().tolist() == [1.0, 1.0] and s.real == 5.0
     assert math.copysign(1.0, (-Dual.new_multi_py(1.0, ["x"], [0.0])).gradient()[0]) == -1.0
@@ -152,7 +151,7 @@ def test_operator_edge_cases():
     assert x is not D and D.real == 2.0
 
 
-@pytest.mark.parametrize("op", ["+", "-", "*", "/"])
+@pytest.mark.parametrize("op", ["+", "-", "*", "/", "**"])
 def test_mixing_dual_kinds_raises(op):
     d, q = Dual("x", 2.0), Dual2("x", 2.0)
     for a, b in ((d, q), (q, d)):
@@ -175,7 +174,33 @@ FUNCTIONS = [
     lambda x, y: (x * x + 1.0) / (y - 0.5),
     lambda x, y: 2.0 / (x * y) - 1.0 / x + (y - x) * 0.25,
     lambda x, y: (x ** 2.5) * (y ** -1.5),
+    # Dual exponents: d(x^y) = x^y (y' ln x + y x' / x).
+    lambda x, y: x ** y,
+    lambda x, y: (x * y + 1.0) ** (y - x),
+    lambda x, y: x ** (x * y) / y ** x,
 ]
+
+
+def test_a_dual_exponent_enters_the_derivatives():
+    r = D ** Dual("y", 3.0)
+    assert r.vars == ["x", "y"] and r.real == 8.0
+    assert r.gradient() == pytest.approx([12.0, 8.0 * math.log(2.0)], rel=1e-15)
+    # A constant exponent on other variables adds them with zero derivatives.
+    r = D ** Dual.new_multi_py(3.0, ["y"], [0.0])
+    assert r.vars == ["x", "y"] and r.gradient().tolist() == [12.0, 0.0]
+
+
+@pytest.mark.parametrize("cls", [Dual, Dual2])
+@pytest.mark.parametrize("n, first, second", [
+    # The derivatives of x^n at x = 0: n 0^(n-1) and n (n-1) 0^(n-2), a zero factor making
+    # its term zero.
+    (0, 0.0, 0.0), (0.0, 0.0, 0.0), (1, 1.0, 0.0), (1.0, 1.0, 0.0), (2, 0.0, 2.0), (3, 0.0, 0.0),
+])
+def test_powers_of_zero_take_the_derivatives_of_the_monomial(cls, n, first, second):
+    r = cls("x", 0.0) ** n
+    assert r.gradient().tolist() == [first]
+    if cls is Dual2:
+        assert r.gradient2().tolist() == [[second]]
 
 
 @pytest.mark.parametrize("cls", [Dual, Dual2])

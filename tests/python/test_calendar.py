@@ -215,6 +215,33 @@ def test_stub_inference(inference, expected, front, back):
     assert (s.has_front_stub(), s.has_back_stub()) == (front, back)
 
 
+def schedules_on_weekends(adjuster):
+    """Schedules whose effective, stub or termination dates fall on and around weekends, so
+    that their adjusted dates fall together with their neighbours'."""
+    for e in (D(2025, 3, 14) + dt.timedelta(days=i) for i in range(4)):
+        for t in (D(2025, 12, 12) + dt.timedelta(days=i) for i in range(4)):
+            yield e, t, "M", {}
+            yield e, t, "M", {"front_stub": e + dt.timedelta(days=1)}
+            yield e, t, "D", {}
+            yield e, t, "Z", {}
+        for days in (1, 2):
+            back = D(2025, 12, e.day)
+            yield e, back + dt.timedelta(days=days), "M", {"back_stub": back, "roll_day": str(e.day)}
+
+
+@pytest.mark.parametrize("adjuster", ["following", "modified_following", "preceding",
+                                      "modified_preceding"])
+def test_no_schedule_holds_a_period_of_no_time(adjuster):
+    dropped = 0
+    for e, t, frequency, kw in schedules_on_weekends(adjuster):
+        s = Schedule(e, t, frequency, adjuster=adjuster, **kw)
+        a = s.adjusted_dates
+        assert all(x < y for x, y in zip(a, a[1:])), (e, t, frequency, kw)
+        assert s.unadjusted_dates[0] == e and s.unadjusted_dates[-1] == t
+        dropped += len(a) < len(Schedule(e, t, frequency, adjuster="actual", **kw).adjusted_dates)
+    assert dropped > 0
+
+
 def test_cds_rule_and_zero_coupon():
     cds = Schedule(D(2025, 3, 20), D(2025, 12, 20), "A", adjuster="following", rule="cds",
                    roll_day="eom", stub_inference="long_back")
@@ -275,10 +302,12 @@ def test_frequency_forms(text, periods):
      ["2025-05-30", "2025-06-02", "2025-06-13", "2025-06-13"]),
 ])
 def test_adjuster_forms(texts, adjusted):
+    # The first adjusted date of a zero-coupon schedule from each weekend day to a Tuesday.
+    starts = [D(2025, 5, 31), D(2025, 6, 1), D(2025, 6, 14), D(2025, 6, 15)]
     for text in texts:
-        month_turn = Schedule(D(2025, 5, 31), D(2025, 6, 1), "Z", adjuster=text)
-        mid_month = Schedule(D(2025, 6, 14), D(2025, 6, 15), "Z", adjuster=text)
-        assert month_turn.adjusted_dates + mid_month.adjusted_dates == dates(*adjusted), text
+        firsts = [Schedule(s, s + dt.timedelta(days=3 if s.day in (31, 14) else 2), "Z",
+                           adjuster=text).adjusted_dates[0] for s in starts]
+        assert firsts == dates(*adjusted), text
 
 
 @pytest.mark.parametrize("text", ["Short Front", "short-front", "SHORT_FRONT", "shortfront",
@@ -350,7 +379,7 @@ def test_schedule_checks_types_first_then_parses_in_order():
     ({"effective": "2025-01-15"}, "effective"),
     ({"termination": None}, "termination"),
     ({"frequency": 4}, "frequency"),
-    ({"calendar": "NYC"}, "calendar"),
+    ({"calendar": 1}, "calendar"),
     ({"adjuster": None}, "adjuster"),
     ({"roll_day": 15}, "roll_day"),
     ({"front_stub": "2025-03-15"}, "front_stub"),
@@ -418,7 +447,7 @@ def test_dcf_options():
         C.dcf("30e/360isda", D(2024, 8, 31), D(2025, 2, 28))
     assert C.dcf("30e/360isda", D(2024, 8, 31), D(2025, 2, 28), termination=D(2025, 3, 31)) == 0.5
     with pytest.raises(TypeError, match="calendar"):
-        C.dcf("act360", START, END, calendar="NYC")
+        C.dcf("act360", START, END, calendar=WEEKENDS.is_holiday)
     with pytest.raises(TypeError, match="termination"):
         C.dcf("act360", START, END, termination="2025-01-01")
 
@@ -442,7 +471,7 @@ def test_add_tenor_and_business_days():
         with pytest.raises(OverflowError, match="days"):
             C.add_business_days(D(2025, 1, 1), days, nyc)
     with pytest.raises(TypeError, match="calendar"):
-        C.add_business_days(D(2025, 1, 1), 1, None)
+        C.add_business_days(D(2025, 1, 1), 1, 1.0)
     with pytest.raises(TypeError, match="days"):
         C.add_business_days(D(2025, 1, 1), 1.0, nyc)
 
@@ -539,11 +568,23 @@ BACKWARD, FORWARD = ql.DateGeneration.Backward, ql.DateGeneration.Forward
      (BACKWARD, "1M", False, D(2025, 3, 15))),
     ((D(2025, 1, 15), D(2025, 12, 1), "Q"), {"roll_day": "15", "back_stub": D(2025, 10, 15)},
      (FORWARD, "3M", False, None, D(2025, 10, 15))),
+    # A stub date that adjusts onto its neighbour bounds no period: one of the two is dropped.
+    ((D(2004, 10, 2), D(2005, 2, 3), "M"), {"adjuster": "preceding", "front_stub": D(2004, 10, 3)},
+     (BACKWARD, "1M", False, D(2004, 10, 3), None, ql.Preceding)),
+    ((D(2004, 10, 1), D(2005, 1, 2), "M"),
+     {"adjuster": "following", "back_stub": D(2005, 1, 1), "roll_day": "1"},
+     (FORWARD, "1M", False, None, D(2005, 1, 1), ql.Following)),
+    ((D(2025, 3, 15), D(2025, 12, 16), "Q"), {"adjuster": "following"},
+     (BACKWARD, "3M", False, None, None, ql.Following)),
+    ((D(2025, 6, 7), D(2025, 6, 10), "D"), {"adjuster": "following"},
+     (FORWARD, "1D", False, None, None, ql.Following)),
 ])
 def test_schedules_match_quantlib(args, kwargs, reference):
     s = Schedule(*args, **kwargs)
     rule, period, *rest = reference
     assert s.adjusted_dates == ql_dates(args[0], args[1], period, rule, *rest)
+    assert len(s.unadjusted_dates) == len(s.adjusted_dates) == s.n_periods + 1
+    assert s.unadjusted_dates[0] == args[0] and s.unadjusted_dates[-1] == args[1]
 
 
 def test_cds_schedules_match_quantlib():

@@ -498,9 +498,9 @@ def test_period_argument_errors(args, kw, error, name):
 
 def test_calendar_and_lag_arguments():
     with pytest.raises(TypeError, match="calendar"):
-        cf.FloatPeriod(S, E, E, 1e6, "NYC")
+        cf.FloatPeriod(S, E, E, 1e6, 3)
     with pytest.raises(TypeError, match="calendar"):
-        cf.ZeroFloatLeg(S, E, E, 1e6, None)
+        cf.ZeroFloatLeg(S, E, E, 1e6, b"NYC")
     with pytest.raises(OverflowError):
         cf.IborPeriod(date(2024, 1, 8), date(2024, 4, 8), date(2024, 4, 8), 1e6, WEEKENDS,
                       fixing_lag=2**31)
@@ -648,7 +648,7 @@ def test_float_leg_periods_take_the_schedules_calendar():
     with pytest.raises(TypeError, match="schedule"):
         cf.FloatLeg(None, 1e6, WEEKENDS)
     with pytest.raises(TypeError, match="calendar"):
-        cf.FloatLeg(sch, 1e6, "NYC")
+        cf.FloatLeg(sch, 1e6, 3)
 
 
 def test_zero_legs():

@@ -640,6 +640,20 @@ def test_a_seasoned_callable_bond_equals_quantlib_with_the_evaluation_date_moved
         assert cb.tree_price(DISC, 0.03, sigma) == pytest.approx(ref, rel=1e-12), sigma
 
 
+def test_a_seasoned_bermudan_bond_on_a_refined_tree_agrees_with_quantlibs_tree_engine():
+    # Both trees start on the curve's first date; QuantLib's dirty price on its settlement (the
+    # evaluation date) is its value today over the discount factor there. Calls at par on the
+    # coupon dates, at 2% volatility; calls that never bind every five days refine ours.
+    today = date(2026, 4, 10)
+    bond = semi_annual_bond(0.05)
+    bond.set_eval_date(today)
+    calls = [(d, 100.0) for d in coupon_dates(bond)[5:-1]]
+    never = [(BASE + timedelta(days=5 * k), 1e9) for k in range(1, 730)]
+    ours = CB(bond, calls + never).tree_price(DISC, 0.03, 0.02)
+    assert ours == pytest.approx(quantlib_callable(0.05, calls, 0.02, steps=200, today=today),
+                                 abs=0.01)
+
+
 @pytest.mark.parametrize("today", [BASE, date(2025, 6, 15), date(2026, 1, 2), date(2027, 3, 10)])
 def test_oas_of_a_bond_whose_options_never_bind_at_its_own_price_is_zero(today):
     # A 5% annual bond issued a year before the curve's first date, called at 200 (never): its

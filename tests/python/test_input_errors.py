@@ -360,6 +360,11 @@ CASES = [
      lambda: matured_callable().effective_duration(CURVE, 0.03, 0.01),
      ValueError, r"^the bond pays nothing after its evaluation date 2030-01-06: nothing is left "
      r"to price$"),
+    ("callable bond duration at a zero price",
+     lambda: I.PyCallableBond(I.PyBondInstrument("zero_coupon_bond", D0, date(2030, 1, 6),
+                                                 issue_price=80.0),
+                              [(D1, 0.0)]).effective_duration(CURVE, 0.03, 0.01),
+     ValueError, r"^effective_duration is not finite: the tree prices the bond at 0 at oas 0$"),
     ("callable bond convexity after its last flow",
      lambda: matured_callable().effective_convexity(CURVE, 0.03, 0.01),
      ValueError, r"^the bond pays nothing after its evaluation date 2030-01-06: nothing is left "
@@ -1856,6 +1861,48 @@ CASES = [
     ("brent objective not a float", lambda: N.brent_solve(lambda x: "text", 0, 2),
      TypeError, r"^brent_solve: the value from f is not a float: TypeError: must be real number, "
      r"not str$"),
+    # A root search that could never end at a root: a NaN start, a tolerance not above 0.
+    ("brent bracket end NaN", lambda: N.brent_solve(abs, math.nan, 1.0),
+     ValueError, r"^a must be a number, got NaN$"),
+    ("brent other bracket end NaN", lambda: N.brent_solve(abs, 0.0, math.nan),
+     ValueError, r"^b must be a number, got NaN$"),
+    ("brent tolerance negative at an exact root", lambda: N.brent_solve(lambda x: x, 0.0, 1.0, -1),
+     ValueError, r"^tol must be finite and above 0, got -1$"),
+    ("brent tolerance zero", lambda: N.brent_solve(lambda x: x - 0.5, 0.0, 1.0, tol=0.0),
+     ValueError, r"^tol must be finite and above 0, got 0$"),
+    ("brent tolerance NaN", lambda: N.brent_solve(lambda x: x - 0.5, 0.0, 1.0, tol=math.nan),
+     ValueError, r"^tol must be finite and above 0, got NaN$"),
+    ("newton start NaN", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), math.nan),
+     ValueError, r"^x0 must be a number, got NaN$"),
+    ("newton tolerance zero", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), 1.0, 0.0),
+     ValueError, r"^tol must be finite and above 0, got 0$"),
+    ("newton tolerance negative", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), 0.0, -0.5),
+     ValueError, r"^tol must be finite and above 0, got -0.5$"),
+    # A dual exponent of the other dual class, as every other operator refuses it.
+    ("dual raised to a dual2", lambda: Dual("x", 2.0) ** Dual2("y", 3.0),
+     TypeError, r"^Cannot mix Dual and Dual2 types$"),
+    ("dual2 raised to a dual", lambda: pow(Dual2("x", 2.0), Dual("y", 3.0)),
+     TypeError, r"^Cannot mix Dual and Dual2 types$"),
+    # A schedule whose every date adjusts to one day has no period with time.
+    ("schedule from saturday to sunday", lambda: K.Schedule(date(2025, 6, 7), date(2025, 6, 8), "z",
+                                                            adjuster="following"),
+     ValueError, r"^Effective date 2025-06-07 and termination date 2025-06-08 adjust to the same "
+     r"day 2025-06-09: the schedule has no period$"),
+    ("cds schedule adjusting onto its end",
+     lambda: K.Schedule(date(2025, 12, 20), date(2025, 12, 22), "q", adjuster="following",
+                        rule="cds"),
+     ValueError, r"^Effective date 2025-12-20 and termination date 2025-12-22 adjust to the same "
+     r"day 2025-12-22: the schedule has no period$"),
+    # The calendar argument of schedules, date functions, periods and legs.
+    ("schedule calendar unknown name", lambda: K.Schedule(D0, D1, "q", calendar="xyz"),
+     ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
+    ("add_business_days calendar of another type", lambda: K.add_business_days(D0, 1, 5),
+     TypeError, r"^argument 'calendar': expected str, BusinessCalendar or None, not int$"),
+    ("float period calendar unknown name", lambda: CF.FloatPeriod(D0, D1, D1, 1e6, "tgx"),
+     ValueError, r"^Unknown calendar name: 'tgx'\. Use: 'NYC'"),
+    ("business-day tenor on a calendar without business days",
+     lambda: K.add_tenor(D0, "1B", NO_BUSINESS_DAY),
+     ValueError, r"^calendar has no business days: every weekday is a weekend day$"),
 ]
 
 

@@ -1,5 +1,6 @@
-"""The `calendar` argument of the instrument classes: a calendar name, a BusinessCalendar or None
-(Saturday and Sunday only), on which schedules, payment dates and overnight fixings run."""
+"""The `calendar` argument of the instrument classes, and of the schedules, periods and legs: a
+calendar name, a BusinessCalendar or None (Saturday and Sunday only), on which schedules,
+payment dates and overnight fixings run."""
 import json
 import math
 import re
@@ -9,6 +10,7 @@ import pytest
 
 from curve_helpers import BASE, sloped
 from korb._korb_ext import calendar as C
+from korb._korb_ext import cashflows as cf
 from korb._korb_ext import curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -228,3 +230,48 @@ def test_a_named_calendar_survives_the_solver_document():
         assert s.iterate().converged
     df = [s.get_curve(0).discount_factor(date(2025, 12, 1)) for s in (original, read, weekends)]
     assert df[0] == df[1] != df[2]
+
+
+# The calendar submodule's functions and Schedule, and the cashflow periods and legs, read
+# `calendar` by the instruments' rule: each figure below moves with New York's 4 July holiday.
+# None is Saturday and Sunday only, except for a year fraction and a tenor, where it is no
+# calendar at all (a bus252 year fraction and a business-day tenor then refuse it).
+def overnight_npv(period):
+    return period.npv(OVERNIGHT)
+
+
+READERS = {
+    "Schedule": lambda c: C.Schedule(EFFECTIVE, JULY_4, "Q", c, "following").adjusted_dates[-1],
+    "add_business_days": lambda c: C.add_business_days(JULY_3, 1, c),
+    "add_tenor": lambda c: C.add_tenor(JULY_3, "1B", c),
+    "dcf": lambda c: C.dcf("bus252", JULY_3, JULY_7, c),
+    "FloatPeriod": lambda c: overnight_npv(cf.FloatPeriod(START, END, END, 1e6, c)),
+    "ZeroFloatPeriod": lambda c: overnight_npv(cf.ZeroFloatPeriod(START, END, END, 1e6, c)),
+    "IborPeriod": lambda c: cf.IborPeriod(JULY_7, END, END, 1e6, c, fixing_lag=1).fixing_date(),
+    "ZeroFloatLeg": lambda c: overnight_npv(cf.ZeroFloatLeg(START, END, END, 1e6, c)),
+    # FloatLeg walks its schedule's calendar: the argument is read and checked only.
+    "FloatLeg": lambda c: cf.FloatLeg(C.Schedule(START, END, "z"), 1e6, c).n_periods,
+}
+WITHOUT_CALENDAR = {"add_tenor": "Business day tenor requires a calendar",
+                    "dcf": "calendar: convention 'bus252' needs a calendar, got None"}
+
+
+@pytest.mark.parametrize("name", READERS)
+def test_every_calendar_argument_takes_a_name_a_calendar_or_none(name):
+    figure = READERS[name]
+    by_name = figure("nyc")
+    assert by_name == figure("NYC") == figure(NYC)
+    weekends = figure(C.BusinessCalendar.new_custom([], [5, 6]))
+    assert (by_name != weekends) == (name != "FloatLeg")
+    if name in WITHOUT_CALENDAR:
+        with pytest.raises(ValueError) as e:
+            figure(None)
+        assert str(e.value) == WITHOUT_CALENDAR[name]
+    else:
+        assert figure(None) == weekends
+    with pytest.raises(ValueError) as e:
+        figure("xyz")
+    assert str(e.value) == UNKNOWN.format("xyz")
+    with pytest.raises(TypeError, match="^argument 'calendar': expected str, BusinessCalendar "
+                                        "or None, not int$"):
+        figure(3)

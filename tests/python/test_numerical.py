@@ -26,10 +26,17 @@ def test_module_lists_five_functions_in_order():
      "Brent's method root finder for Python callables.\n\n"
      "Finds x such that f(x) = 0, where f is a Python callable returning a float. An\n"
      "exception raised by f ends the search with ValueError naming it, a result without a\n"
-     "float value with TypeError."),
+     "float value with TypeError.\n\n"
+     "The search returns the first point x it meets with |f(x)| < tol: tol bounds the value\n"
+     "of f, not the distance to the root, so a flat f stops away from its root (x**9 on\n"
+     "[-1, 1.1] stops at 0.025). tol must be finite and above 0, and a and b not NaN\n"
+     "(ValueError)."),
     ("newton_raphson_solve", "(f, x0, tol=1e-12, max_iter=200)",
      "Newton-Raphson root finder for Python callables.\n\n"
-     "Finds x such that f(x) = 0, where f is a Python callable that returns (value, derivative)."),
+     "Finds x such that f(x) = 0, where f is a Python callable that returns (value, derivative)."
+     "\n\nThe iteration returns the first point x it meets with |f(x)| < tol: tol bounds the\n"
+     "value of f, not the step nor the distance to the root. tol must be finite and above 0,\n"
+     "and x0 not NaN (ValueError)."),
     ("discount_factor", "(rate, time, compounding)",
      "Compute discount factor from rate, time, and compounding convention.\n\nArgs:\n"
      "    rate: Interest rate (e.g. 0.05 for 5%)\n    time: Time in years\n"
@@ -39,7 +46,11 @@ def test_module_lists_five_functions_in_order():
      "    df: Discount factor\n    time: Time in years\n"
      + COMPOUNDING_LINE + "\n\nReturns:\n    Interest rate as float"),
     ("convert_rate", "(rate, time, from_compounding, to_compounding)",
-     "Convert rate between compounding conventions.\n\nArgs:\n"
+     "Convert rate between compounding conventions.\n\n"
+     "The rate with the same discount factor over `time` years, in closed form: the same\n"
+     "convention returns the rate; between the continuous and periodic conventions the time\n"
+     "does not enter; a simple rate takes it, with the limit at time 0 (the simple rate\n"
+     "equals the continuous one).\n\nArgs:\n"
      "    rate: Interest rate in the source convention\n    time: Time in years\n"
      "    from_compounding: Source compounding convention\n"
      "    to_compounding: Target compounding convention\n\n"
@@ -57,6 +68,17 @@ def test_brent_solve_finds_root_with_defaults_and_keywords():
     root = n.brent_solve(lambda x: x * x - 2, 0, 2)
     assert type(root) is float and abs(root * root - 2) < 1e-12
     assert n.brent_solve(b=2, a=0, f=lambda x: x * x - 2, max_iter=200, tol=1e-12) == root
+
+
+@pytest.mark.parametrize("solve", [
+    lambda f, tol: n.brent_solve(f, -1.0, 1.1, tol),
+    lambda f, tol: n.newton_raphson_solve(lambda x: (f(x), 9 * x ** 8), 1.0, tol),
+])
+def test_searches_stop_on_the_value_of_f_not_on_the_distance_to_the_root(solve):
+    # x^9 is flat around its root 0: |f| falls below tol while x is still far from it.
+    for tol in (1e-12, 1e-6):
+        x = solve(lambda x: x ** 9, tol)
+        assert abs(x ** 9) < tol and abs(x) > 1e-3
 
 
 def test_brent_solve_passes_floats_and_accepts_float_like_results():
@@ -244,6 +266,59 @@ def test_simple_rate_keeps_its_digits_near_a_discount_factor_of_one():
             worst = max(worst, abs(Fraction(rate) - exact) / abs(exact))
     assert worst <= 4e-16
     assert n.rate_from_df(1.0, 2.0, "simple") == 0.0
+
+
+PERIODS = {"annual": 1, "semi_annual": 2, "quarterly": 4, "daily": 365}
+
+
+def ln1p(x):
+    # The series where 1 + x would round away x at this precision.
+    return x - x * x / 2 + x * x * x / 3 if abs(x) < Decimal("1e-30") else (1 + x).ln()
+
+
+def expm1(x):
+    return x + x * x / 2 + x * x * x / 6 if abs(x) < Decimal("1e-30") else x.exp() - 1
+
+
+def equivalent_rate(rate, time, source, target):
+    """The rate of `target` compounding with the growth of `rate` compounded as `source` over
+    `time` years, and the growth's exponent (continuous rate x time), in 80-digit arithmetic: a
+    periodic rate r grows as (1 + r/m)^(m t), a simple rate as 1 + r t (at t = 0 its limit, the
+    continuous rate)."""
+    with localcontext() as ctx:
+        ctx.prec = 80
+        r, t = Decimal(rate), Decimal(time)
+        if source == "continuous":
+            c = r
+        elif source == "simple":
+            c = ln1p(r * t) / t if t else r
+        else:
+            c = PERIODS[source] * ln1p(r / PERIODS[source])
+        if source == target:
+            return r, c * t
+        if target == "continuous":
+            return c, c * t
+        if target == "simple":
+            return (expm1(c * t) / t if t else c), c * t
+        return PERIODS[target] * expm1(c / PERIODS[target]), c * t
+
+
+@pytest.mark.parametrize("source", NAMES)
+@pytest.mark.parametrize("target", NAMES)
+def test_convert_rate_is_exact_to_rounding_at_every_time(source, target):
+    # Within two units in the last place of the exact equivalent rate; where a simple rate
+    # takes the time, times the growth's exponent, by which a rounding of the rate grows.
+    times = (0.0, 1e-300, 1e-12, 1e-8, 1e-6, 1 / 365, 0.25, 1.0, 7.3, 30.0)
+    for time in times:
+        for rate in (0.05, -0.01, 0.3, 1e-9, 2.0):
+            got = n.convert_rate(rate, time, source, target)
+            exact, exponent = equivalent_rate(rate, time, source, target)
+            scale = 1 + abs(exponent) if "simple" in (source, target) else 1
+            ulp = Decimal(math.ulp(float(exact)))
+            assert abs(Decimal(got) - exact) <= 2 * ulp * scale, (rate, time)
+            if "simple" not in (source, target):
+                assert got == n.convert_rate(rate, 1.0, source, target), (rate, time)
+    assert n.convert_rate(0.05, 1e-6, "annual", "annual") == 0.05
 
 
 @pytest.mark.parametrize("name", ["Annual", "semi-annual", "semiannual", "", " annual", "daily\0"])

@@ -12,7 +12,7 @@ import pytest
 import QuantLib as ql
 
 from conftest import internal_error_type, is_internal_error, real, signal_every_millisecond
-from korb._korb_ext import autodiff, curves, fx
+from korb._korb_ext import autodiff, curves, fx, numerical
 from korb._korb_ext import calendar as C
 from korb._korb_ext import cashflows as cf
 from korb._korb_ext import instruments as I
@@ -592,6 +592,11 @@ def test_a_cross_currency_swap_stores_its_initial_rate_and_reset_leg_only():
                       for r in swap.cashflows(eur, eur, usd, usd)]))
 
     assert figures() == figures(initial_fx_rate=2.0, mtm_leg=1) == figures(mtm_leg=2)
+    # Both notionals change hands at the start and at the end whatever notional_exchange.
+    assert "whatever its `notional_exchange`" in LIMITS
+    assert figures(notional_exchange=False) == figures()
+    rows = I.CrossCurrencySwap(D0, ENDS[1], notional_exchange=False).cashflows(eur, eur, usd, usd)
+    assert sum(r.period_type == "Cashflow" for r in rows) == 4
     # The spread goes on leg 1's overnight coupons alone, and a fixed leg 1 does not read it.
     assert figures(fixed_rate=3.0) == figures(fixed_rate=3.0, spread=1.0)
     legs = {s: I.CrossCurrencySwap(D0, ENDS[1], spread=s).cashflows(eur, eur, usd, usd)
@@ -600,6 +605,49 @@ def test_a_cross_currency_swap_stores_its_initial_rate_and_reset_leg_only():
                    for c in ("EUR", "USD")} for s, rows in legs.items()}
     assert coupons[1.0]["USD"] == coupons[0.0]["USD"]
     assert all(a < b for a, b in zip(coupons[1.0]["EUR"], coupons[0.0]["EUR"]))
+
+
+def test_the_stub_flags_tell_how_the_dates_were_generated():
+    assert "tell the stub the dates were generated with" in LIMITS
+    s = C.Schedule(date(2025, 1, 10), date(2025, 7, 15), "q")
+    assert s.unadjusted_dates == [date(2025, 1, 10), date(2025, 4, 15), date(2025, 7, 15)]
+    assert (s.unadjusted_dates[1] - s.unadjusted_dates[0]).days == 95
+    assert not s.has_front_stub() and not s.has_back_stub()
+
+
+def test_dates_adjusting_to_one_day_leave_one_of_them():
+    assert "one is dropped, so that no period lasts no time" in LIMITS
+    s = C.Schedule(date(2004, 10, 2), date(2005, 2, 3), "m", adjuster="preceding",
+                   front_stub=date(2004, 10, 3))
+    assert s.adjusted_dates[:3] == [date(2004, 10, 1), date(2004, 11, 3), date(2004, 12, 3)]
+    assert s.unadjusted_dates[:2] == [date(2004, 10, 2), date(2004, 11, 3)]
+    assert s.has_front_stub()
+    with pytest.raises(ValueError, match="adjust to the same day 2025-06-09"):
+        C.Schedule(date(2025, 6, 7), date(2025, 6, 8), "z", adjuster="following")
+
+
+@pytest.mark.parametrize("name, ql_counter, fraction", [
+    ("bus252", ql.Business252(ql.WeekendsOnly()), 0.0),
+    ("one", ql.OneDayCounter(), 1.0),
+])
+def test_two_day_counts_give_no_negative_fraction(name, ql_counter, fraction):
+    assert "1.0 under `one`, for any two dates" in LIMITS
+    start, end = date(2025, 1, 6), date(2025, 3, 6)
+    assert C.dcf(name, end, start, WEEKENDS) == fraction
+    assert ql_counter.yearFraction(ql.Date(6, 3, 2025), ql.Date(6, 1, 2025)) < 0
+    assert C.dcf("act360", end, start) == -59 / 360
+
+
+def test_dual_powers_and_root_finders():
+    assert "whose derivatives enter the result" in LIMITS
+    x = autodiff.Dual("x", 2.0)
+    assert (x ** autodiff.Dual("y", 3.0)).gradient()[1] == pytest.approx(8 * math.log(2))
+    with pytest.raises(TypeError, match="^Cannot mix Dual and Dual2 types$"):
+        x ** autodiff.Dual2("y", 3.0)
+    with pytest.raises(TypeError):
+        2.0 ** x
+    assert "not the distance to the root" in LIMITS
+    assert round(numerical.brent_solve(lambda x: x ** 9, -1, 1.1), 4) == 0.0253
 
 
 def test_a_callable_bonds_tree_steps_from_date_to_date_and_refines_with_more_dates():

@@ -230,6 +230,35 @@ Result<std::vector<Date>> adjust_all(const std::vector<Date>& dates, Adjuster ad
 
 constexpr const char* kEffectiveNotBefore = "Effective date must be before termination date";
 
+// Removes the dates whose adjusted date repeats its neighbour's, which would bound a period of
+// no time: of each run of equal adjusted dates the first is kept, or the termination date when
+// the run ends the schedule. A schedule whose first and last dates adjust to one day has no
+// period with time left and is refused.
+Result<void> drop_repeated_adjusted(std::vector<Date>& unadjusted, std::vector<Date>& adjusted) {
+  const auto repeat = std::adjacent_find(adjusted.begin(), adjusted.end());
+  if (repeat == adjusted.end()) return {};
+  if (adjusted.front() == adjusted.back()) {
+    return unexpected("Effective date " + unadjusted.front().to_string() +
+                      " and termination date " + unadjusted.back().to_string() +
+                      " adjust to the same day " + adjusted.front().to_string() +
+                      ": the schedule has no period");
+  }
+  const std::size_t n = adjusted.size();
+  std::size_t kept = static_cast<std::size_t>(repeat - adjusted.begin()) + 1;
+  for (std::size_t i = kept; i < n; ++i) {
+    if (adjusted[i] == adjusted[kept - 1]) {
+      if (i + 1 < n) continue;
+      --kept;
+    }
+    unadjusted[kept] = unadjusted[i];
+    adjusted[kept] = adjusted[i];
+    ++kept;
+  }
+  unadjusted.resize(kept);
+  adjusted.resize(kept);
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::vector<Date>> generate_regular_forward(Date start, Date end, int32_t months,
@@ -288,6 +317,7 @@ Result<Schedule> Schedule::try_new(Date effective, Date termination, Frequency f
   }
   auto adjusted = adjust_all(dates, adjuster, calendar);
   if (!adjusted) return unexpected(adjusted.error());
+  if (Result<void> r = drop_repeated_adjusted(dates, *adjusted); !r) return unexpected(r.error());
   return Schedule(std::move(dates), std::move(*adjusted), effective, termination, frequency,
                   std::move(calendar), adjuster, used, stub, ScheduleRule::Standard);
 }
@@ -309,6 +339,7 @@ Result<Schedule> Schedule::try_new_cds(Date effective, Date termination, Busines
   std::vector<Date> adjusted = std::move(*adjusted_dates);
   // The protection end date is never moved.
   adjusted.back() = termination;
+  if (Result<void> r = drop_repeated_adjusted(dates, adjusted); !r) return unexpected(r.error());
   return Schedule(std::move(dates), std::move(adjusted), effective, termination,
                   Frequency::Quarterly, std::move(calendar), adjuster, twentieth, std::nullopt,
                   ScheduleRule::Cds);

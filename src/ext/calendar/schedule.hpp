@@ -38,7 +38,9 @@ class Schedule {
   /// Builds the standard schedule: backward from the termination date, else forward from the
   /// effective date, else with a stub placed by `stub_inference`; explicit stub dates take the
   /// place of inference. Without a roll day the termination date's day (or the month's end, when
-  /// it is one) is used. Every date is adjusted with `adjuster` and `calendar`.
+  /// it is one) is used. Every date is adjusted with `adjuster` and `calendar`; of neighbours
+  /// that adjust to one day one is dropped (never the effective or termination date), and dates
+  /// whose first and last adjust to one day are the error that the schedule has no period.
   static Result<Schedule> try_new(Date effective, Date termination, Frequency frequency,
                                   BusinessCalendar calendar, Adjuster adjuster,
                                   std::optional<RollDay> roll_day, std::optional<Date> front_stub,
@@ -47,7 +49,8 @@ class Schedule {
   /// Builds the schedule of `rule`: `Standard` is `try_new`; `Cds` takes the effective date, the
   /// CDS dates (20 March, June, September, December) after it and before the termination date,
   /// then the termination date, quarterly with roll day 20, ignoring frequency, roll day, stubs
-  /// and stub inference; its last date stays unadjusted.
+  /// and stub inference; its last date stays unadjusted, and repeated adjusted dates are
+  /// dropped as `try_new` drops them.
   static Result<Schedule> try_new_with_rule(Date effective, Date termination, Frequency frequency,
                                             BusinessCalendar calendar, Adjuster adjuster,
                                             std::optional<RollDay> roll_day,

@@ -82,6 +82,8 @@ Result<Date> Tenor::add_to(Date date, const BusinessCalendar* calendar) const {
       return checked_add_days(date, number, "tenor");
     case TenorUnit::BusinessDays:
       if (calendar == nullptr) return unexpected("Business day tenor requires a calendar");
+      if (auto usable = check_business_weekday(*calendar, "calendar"); !usable)
+        return Error{usable.error()};
       if (auto fits = check_business_days(date, number, *calendar, "tenor"); !fits)
         return Error{fits.error()};
       return add_business_days(date, number, *calendar);

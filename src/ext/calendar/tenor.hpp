@@ -28,8 +28,9 @@ struct Tenor {
   static Result<Tenor> parse(std::string_view text);
 
   /// Returns `date` moved by this tenor without adjustment; business days need `calendar`
-  /// (otherwise the error "Business day tenor requires a calendar"); a date outside the date range
-  /// is the error naming `tenor` (see checked_add_days).
+  /// (otherwise the error "Business day tenor requires a calendar") with a business weekday (see
+  /// check_business_weekday); a date outside the date range is the error naming `tenor` (see
+  /// checked_add_days).
   Result<Date> add_to(Date date, const BusinessCalendar* calendar) const;
   /// Returns `date` moved by this tenor as add_to does, then adjusted by `modifier` on
   /// `calendar` when one is given.

@@ -24,6 +24,8 @@ RuleText rule_text(NumberRule rule) {
       return {[](double x) { return std::isfinite(x) && x > 0.0; }, "finite and above 0"};
     case NumberRule::NonNegative:
       return {[](double x) { return std::isfinite(x) && x >= 0.0; }, "finite and at least 0"};
+    case NumberRule::NotNaN:
+      return {[](double x) { return !std::isnan(x); }, "a number"};
     case NumberRule::Recovery:
       return {[](double x) { return x >= 0.0 && x < 1.0; }, "at least 0 and below 1"};
   }

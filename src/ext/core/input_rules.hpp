@@ -23,6 +23,9 @@ enum class NumberRule : std::uint8_t {
   Positive,
   /// Finite and at least 0: a volatility (0 is the intrinsic value, or no randomness at all).
   NonNegative,
+  /// Anything but NaN: a bracket end or start point of a root search, where an infinite end
+  /// still serves when the root lies on the other.
+  NotNaN,
   /// At least 0 and below 1: a recovery rate, as a fraction of the notional (at 1 nothing is
   /// lost on default and a figure per unit of loss divides by zero).
   Recovery,

@@ -72,8 +72,79 @@ double rate_from_df(double df, double time, Compounding c) {
   return NAN;
 }
 
+namespace {
+
+// Below this size a product x = rate x time changes ln(1 + x) / time and (e^x - 1) / time from
+// the rate by less than half a unit in the last place: the simple rate equals its continuous
+// one. It also holds time 0, where both are the limit.
+constexpr double kNegligibleGrowth = 0x1p-54;
+
+// The periods a year of a periodic convention; 0 for the continuous and the simple one.
+double periods_per_year(Compounding c) {
+  switch (c) {
+    case Compounding::Annual:
+      return 1.0;
+    case Compounding::SemiAnnual:
+      return 2.0;
+    case Compounding::Quarterly:
+      return 4.0;
+    case Compounding::Daily:
+      return 365.0;
+    case Compounding::Continuous:
+    case Compounding::Simple:
+      break;
+  }
+  return 0.0;
+}
+
+// The continuously compounded rate of `rate` compounded as `c`: m ln(1 + r/m) for m periods a
+// year, ln(1 + r t) / t for a simple rate over t years.
+double continuous_rate(double rate, double time, Compounding c) {
+  switch (c) {
+    case Compounding::Continuous:
+      return rate;
+    case Compounding::Simple: {
+      const double x = rate * time;
+      return std::abs(x) < kNegligibleGrowth ? rate : std::log1p(x) / time;
+    }
+    case Compounding::Annual:
+    case Compounding::SemiAnnual:
+    case Compounding::Quarterly:
+    case Compounding::Daily:
+      break;
+  }
+  const double m = periods_per_year(c);
+  return std::log1p(rate / m) * m;
+}
+
+// The rate compounded as `c` of the continuously compounded rate `r`: m (e^(r/m) - 1), or
+// (e^(r t) - 1) / t for a simple rate over t years.
+double rate_from_continuous(double r, double time, Compounding c) {
+  switch (c) {
+    case Compounding::Continuous:
+      return r;
+    case Compounding::Simple: {
+      const double x = r * time;
+      return std::abs(x) < kNegligibleGrowth ? r : std::expm1(x) / time;
+    }
+    case Compounding::Annual:
+    case Compounding::SemiAnnual:
+    case Compounding::Quarterly:
+    case Compounding::Daily:
+      break;
+  }
+  const double m = periods_per_year(c);
+  return std::expm1(r / m) * m;
+}
+
+}  // namespace
+
 double convert_rate(double rate, double time, Compounding from, Compounding to) {
-  return rate_from_df(discount_factor(rate, time, from), time, to);
+  if (from == to) return rate;
+  const double mf = periods_per_year(from), mt = periods_per_year(to);
+  // Between two periodic conventions: mt ((1 + r/mf)^(mf/mt) - 1), in one exponent.
+  if (mf > 0.0 && mt > 0.0) return std::expm1(std::log1p(rate / mf) * (mf / mt)) * mt;
+  return rate_from_continuous(continuous_rate(rate, time, from), time, to);
 }
 
 }  // namespace korb::numerical

@@ -29,7 +29,9 @@ double periodic_discount_factor(double x, double m);
 /// Returns the rate (decimal) that gives the discount factor `df` over `time` years.
 double rate_from_df(double df, double time, Compounding c);
 /// Returns the rate compounded as `to` with the discount factor over `time` years that `rate`
-/// compounded as `from` gives.
+/// compounded as `from` gives, in closed form: `rate` itself when `to` is `from`; between the
+/// continuous and periodic conventions the time does not enter; a simple rate over a time
+/// whose growth is negligible (time 0 included) equals its continuous rate, the limit.
 double convert_rate(double rate, double time, Compounding from, Compounding to);
 
 }  // namespace korb::numerical

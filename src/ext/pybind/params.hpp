@@ -20,7 +20,7 @@
 //   a.as_int<int32_t>("fixing_lag");        // TypeError for a non-int, OverflowError off range
 //   a.as_uint<std::size_t>("max_iter");     // the same, negative ints refused too
 //   a.object("curves");                     // the object itself (None when left out)
-//   a.read("calendar", read_calendar);      // any reader(handle, name) of the readers
+//   a.read("date", read_date);              // any reader(handle, name) of the readers
 //
 // Entries: `required(name)`, `with_none(name)`, `with_str(name, text)`,
 // `with_float(name, x)`, `with_int(name, n)`, `with_bool(name, b)`, `positional_only` after

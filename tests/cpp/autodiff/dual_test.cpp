@@ -178,8 +178,8 @@ TEST(FloatRules, DirectRulesKeepTheArraysAndDifferFromThePromotedOnes) {
   EXPECT_EQ(div(1.0, x).vars, x.vars);
   EXPECT_EQ(power(x, 3.0).real, 8.0);
   EXPECT_EQ(power(x, 3.0).dual, (V{12.0}));
-  // No special case for a zero base: pow(0, -1) x 0 is NaN.
-  EXPECT_TRUE(std::isnan(power(make({"x"}, {1.0}, 0.0), 0.0).dual[0]));
+  // x^0 has no slope, also at x = 0 where pow(0, -1) is infinite.
+  EXPECT_EQ(power(make({"x"}, {1.0}, 0.0), 0.0).dual, (V{0.0}));
 
   const Dual2 q = make2({"x"}, {1.0}, {0.0}, 2.0);
   const Dual2 cube = power(q, 3.0);

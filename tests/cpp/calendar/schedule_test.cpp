@@ -287,9 +287,10 @@ TEST(Schedule, AdjustedDatesAndRecordedFields) {
   EXPECT_EQ(cds->roll_day(), RollDay{roll::Day{20}});
   EXPECT_EQ(cds->rule(), ScheduleRule::Cds);
 
-  // Equal adjusted neighbours both stay: Saturday and Sunday both roll to Monday.
+  // Of neighbours adjusting to one day one goes: Saturday and Monday both roll to Monday, and
+  // the effective Saturday stays first; Saturday to Sunday leaves no period.
   const Result<Schedule> daily = build({d(2025, 6, 7),
-                                        d(2025, 6, 8),
+                                        d(2025, 6, 10),
                                         Frequency::Daily,
                                         {},
                                         {},
@@ -297,7 +298,20 @@ TEST(Schedule, AdjustedDatesAndRecordedFields) {
                                         {},
                                         Adjuster::Following});
   ASSERT_TRUE(daily.has_value());
-  EXPECT_EQ(text(daily->adjusted_dates()), "2025-06-09 2025-06-09");
+  EXPECT_EQ(text(daily->unadjusted_dates()), "2025-06-07 2025-06-10");
+  EXPECT_EQ(text(daily->adjusted_dates()), "2025-06-09 2025-06-10");
+  const Result<Schedule> weekend = build({d(2025, 6, 7),
+                                          d(2025, 6, 8),
+                                          Frequency::Daily,
+                                          {},
+                                          {},
+                                          StubInference::ShortFront,
+                                          {},
+                                          Adjuster::Following});
+  ASSERT_FALSE(weekend.has_value());
+  EXPECT_EQ(weekend.error(),
+            "Effective date 2025-06-07 and termination date 2025-06-08 adjust to the same day "
+            "2025-06-09: the schedule has no period");
 
   const Result<Schedule> eom = build({d(2025, 1, 15), d(2025, 7, 31), Frequency::Monthly});
   ASSERT_TRUE(eom.has_value());

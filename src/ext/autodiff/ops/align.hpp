@@ -4,6 +4,7 @@
 // Alignment of two dual operands before a position-by-position combination, and the scaling
 // or negation of an array.
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,17 @@ D combine_into(D&& a, const D& b, Kernel kernel) {
   kernel(a2, b2);
   return std::move(a2);
 }
+
+/// Returns p x factor, the factor of a term of a power rule (n, or (n - 1) x n) times a power
+/// of the base: a zero factor gives 0 also where the power is infinite (a zero base raised to
+/// a negative power), since the term is then absent from the derivative.
+inline double power_factor(double p, double factor) {
+  return factor == 0.0 && std::isinf(p) ? 0.0 : p * factor;
+}
+
+/// Returns f x ln x, the derivative of f = x^y to the exponent y: 0 where f is 0 (the limit of
+/// x^y ln x at x = 0 for y > 0, and a power too small to have a slope).
+inline double exponent_slope(double f, double x) { return f == 0.0 ? 0.0 : f * std::log(x); }
 
 /// Returns v with every entry times k, in a new array.
 inline std::vector<double> scaled(const std::vector<double>& v, double k) {

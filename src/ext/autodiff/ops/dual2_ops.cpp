@@ -183,14 +183,41 @@ Dual2 div(double k, const Dual2& a) { return k / a; }
 Dual2 power(const Dual2& a, double n) {
   const double p1 = std::pow(a.real, n - 1.0);
   const double p2 = std::pow(a.real, n - 2.0);
-  const double k1 = p1 * n;
-  const double k2 = (((n - 1.0) * n) * p2) * 0.5;
+  const double k1 = detail::power_factor(p1, n);
+  const double k2 = detail::power_factor(p2, (n - 1.0) * n) * 0.5;
   const std::size_t m = a.size();
   return build(
       a, std::pow(a.real, n), [&](std::size_t i) { return a.dual[i] * k1; },
       [&](std::size_t i, std::size_t j) {
         return a.dual2[i * m + j] * k1 + (a.dual[i] * a.dual[j]) * k2;
       });
+}
+
+Dual2 power(const Dual2& a, const Dual2& b) {
+  return combine(a, b, [](const Dual2& x, const Dual2& y) {
+    check_lengths(x, y);
+    const double n = y.real;
+    Dual2 out = power(x, n);
+    // With f = x^y: f_y = f ln x, f_yy = f ln^2 x and f_xy = x^(y-1) (1 + y ln x); dual2 holds
+    // half of each second derivative.
+    const double fy = detail::exponent_slope(out.real, x.real);
+    const double fyy = detail::exponent_slope(fy, x.real);
+    const double p1 = std::pow(x.real, n - 1.0);
+    const double fxy = p1 == 0.0 ? 0.0 : p1 * (1.0 + n * std::log(x.real));
+    const std::size_t m = out.size();
+    const auto& gx = x.dual;
+    const auto& gy = y.dual;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (gy[i] != 0.0) out.dual[i] += gy[i] * fy;
+      for (std::size_t j = 0; j < m; ++j) {
+        const std::size_t ij = i * m + j;
+        if (gy[i] == 0.0 && gy[j] == 0.0 && y.dual2[ij] == 0.0) continue;
+        out.dual2[ij] += y.dual2[ij] * fy +
+                         ((gx[i] * gy[j] + gy[i] * gx[j]) * fxy + (gy[i] * gy[j]) * fyy) * 0.5;
+      }
+    }
+    return out;
+  });
 }
 
 void write_hessian(const Dual2& a, double* out) {

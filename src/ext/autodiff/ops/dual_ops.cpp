@@ -175,7 +175,20 @@ Dual div(double k, const Dual& a) {
 
 Dual power(const Dual& a, double n) {
   const double p1 = std::pow(a.real, n - 1.0);
-  return Dual{a.vars, scaled(a.dual, p1 * n), std::pow(a.real, n)};
+  return Dual{a.vars, scaled(a.dual, detail::power_factor(p1, n)), std::pow(a.real, n)};
+}
+
+Dual power(const Dual& a, const Dual& b) {
+  return combine(a, b, [](const Dual& x, const Dual& y) {
+    check_lengths(x, y);
+    Dual out = power(x, y.real);
+    // d(x^y)/dy = x^y ln x.
+    const double slope = detail::exponent_slope(out.real, x.real);
+    for (std::size_t i = 0; i < out.dual.size(); ++i) {
+      if (y.dual[i] != 0.0) out.dual[i] += y.dual[i] * slope;
+    }
+    return out;
+  });
 }
 
 double norm_cdf(double x) { return 0.5 * std::erfc((0.0 - x) / std::sqrt(2.0)); }

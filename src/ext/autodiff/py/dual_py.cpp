@@ -197,13 +197,27 @@ bool valid_modulus(PyObject* m) {
   return overflow == 0 && v >= 0 && v <= 4294967295LL;
 }
 
+// A dual exponent is a dual of the base's class, whose derivatives enter the result; one of the
+// other class is refused as in every other operator. Anything else is read as a float.
 template <class D>
 PyObject* pow_handler(PyObject* a, PyObject* n, PyObject* m) {
   return guarded([&]() -> PyObject* {
-    if (!Kind<D>::is(a)) return not_implemented();
-    const auto e = try_float(nb::handle(n));
-    if (!e || !valid_modulus(m)) return not_implemented();
-    return wrap(power(native<D>(a), *e));
+    using K = Kind<D>;
+    if (!K::is(a)) return not_implemented();
+    Operand other;
+    // Numbers first: the common float and int exponents pay for no class test.
+    if (PyFloat_Check(n) || PyLong_Check(n)) {
+      const auto e = try_float(nb::handle(n));
+      other.f = e.value_or(0.0);
+      other.ok = e.has_value();
+    } else {
+      other = convert_operand(n);
+    }
+    if (!other.ok || !valid_modulus(m)) return not_implemented();
+    const D& self = native<D>(a);
+    if (const D* y = K::same(other)) return wrap(power(self, *y));
+    if (K::other(other)) raise_type_error(kMixTypes);
+    return wrap(power(self, other.f));
   });
 }
 
@@ -349,7 +363,9 @@ void register_module(nb::handle module) {
   ClassBuilder<Dual> dual(module, "Dual",
                           "A dual number data type supporting first order derivatives.\n\n"
                           "A value and its gradient by named variables; `Dual(var, real)` is the\n"
-                          "variable `var` at `real`, derivative 1. A Dual never meets a Dual2.");
+                          "variable `var` at `real`, derivative 1. A Dual never meets a Dual2.\n"
+                          "`x ** y` takes a float y or a Dual y, whose derivatives enter the\n"
+                          "result (a float base with a dual exponent is not supported).");
   dual.final()
       .static_method<kNewMultiParams, new_multi_dual>(
           "A Dual of value `real` on the variables `vars`, in their order.\n`dual` gives one "
@@ -370,7 +386,9 @@ void register_module(nb::handle module) {
   ClassBuilder<Dual2> dual2(module, "Dual2",
                             "A dual number data type supporting second order derivatives.\n\n"
                             "A value, its gradient and its second derivatives by named variables;\n"
-                            "`Dual2(var, real)` is the variable `var` at `real`, no curvature.");
+                            "`Dual2(var, real)` is the variable `var` at `real`, no curvature.\n"
+                            "`x ** y` takes a float y or a Dual2 y, whose derivatives enter the\n"
+                            "result (a float base with a dual exponent is not supported).");
   dual2.final()
       .static_method<kNewMulti2Params, new_multi_dual2>(
           "A Dual2 of value `real` on the variables `vars`; `dual` as for Dual (left out: all\n"

@@ -100,31 +100,26 @@ const BusinessCalendar& read_any_calendar(nb::handle h, const char* name) {
                                  (h.is_valid() ? py_type_name(h) : std::string("nothing")));
 }
 
-const BusinessCalendar& read_calendar(nb::handle h, const char* name) {
-  const BusinessCalendar& c = read_any_calendar(h, name);
-  value_or_raise(check_business_weekday(c, name));
-  return c;
-}
+namespace {
 
-std::optional<BusinessCalendar> read_optional_calendar(nb::handle h, const char* name) {
-  if (!h.is_valid() || h.is_none()) return std::nullopt;
-  return read_calendar(h, name);
-}
-
-CalendarArgument read_calendar_argument(nb::handle h, const char* name) {
+CalendarArgument read_argument(nb::handle h, const char* name, bool searches) {
   if (!h.is_valid() || h.is_none()) return std::monostate{};
   if (PyUnicode_Check(h.ptr())) return read_str(h, name);
   if (const BusinessCalendar* c = as_calendar(h)) {
-    value_or_raise(check_business_weekday(*c, name));
+    if (searches) value_or_raise(check_business_weekday(*c, name));
     return *c;
   }
   raise_argument_error(name, "expected str, BusinessCalendar or None, not " + py_type_name(h));
 }
 
-std::optional<BusinessCalendar> read_optional_calendar_argument(nb::handle h, const char* name) {
-  const CalendarArgument argument = read_calendar_argument(h, name);
-  if (std::holds_alternative<std::monostate>(argument)) return std::nullopt;
-  return build_calendar(argument);
+}  // namespace
+
+CalendarArgument read_calendar_argument(nb::handle h, const char* name) {
+  return read_argument(h, name, true);
+}
+
+CalendarArgument read_counting_calendar_argument(nb::handle h, const char* name) {
+  return read_argument(h, name, false);
 }
 
 BusinessCalendar build_calendar(const CalendarArgument& argument) {
@@ -132,6 +127,19 @@ BusinessCalendar build_calendar(const CalendarArgument& argument) {
   const auto* name = std::get_if<std::string>(&argument);
   return value_or_raise(
       instrument_calendar(name ? std::optional<std::string_view>(*name) : std::nullopt));
+}
+
+std::optional<BusinessCalendar> build_optional_calendar(const CalendarArgument& argument) {
+  if (std::holds_alternative<std::monostate>(argument)) return std::nullopt;
+  return build_calendar(argument);
+}
+
+BusinessCalendar read_calendar_or_weekends(nb::handle h, const char* name) {
+  return build_calendar(read_calendar_argument(h, name));
+}
+
+std::optional<BusinessCalendar> read_optional_calendar_argument(nb::handle h, const char* name) {
+  return build_optional_calendar(read_calendar_argument(h, name));
 }
 
 void add_business_calendar_class(nb::handle module) {

@@ -37,21 +37,24 @@ constexpr Params kParseDateParams{"parse_date",
 constexpr Params kPreviousImmParams{"previous_imm_cds_date", {required("date")}};
 constexpr Params kNextImmParams{"next_imm_cds_date", {required("date")}};
 
-// Borrows the calendar of an optional argument for the call; null for None or absent.
-const BusinessCalendar* borrow_optional_calendar(const Arguments& a) {
-  const nb::handle h = a.object("calendar");
-  // A year fraction counts business days and searches none.
-  return h.is_none() ? nullptr : &read_any_calendar(h, "calendar");
+// The calendars of `dcf` and `add_tenor` are read by read_counting_calendar_argument: a year
+// fraction counts business days and searches none, and a tenor checks its calendar before it
+// searches one. None is no calendar there.
+const BusinessCalendar* pointer_to(const std::optional<BusinessCalendar>& c) {
+  return c ? &*c : nullptr;
 }
 
 double py_dcf(const Arguments& a) {
   const std::string convention_text = a.as_str("convention");
   const Date start = a.as_date("start");
   const Date end = a.as_date("end");
+  const CalendarArgument calendar_argument =
+      read_counting_calendar_argument(a.object("calendar"), "calendar");
   DcfOptions options;
-  options.calendar = borrow_optional_calendar(a);
   options.termination = a.optional_date("termination");
   const DayCountConvention convention = value_or_raise(parse_day_count_option(convention_text));
+  const std::optional<BusinessCalendar> calendar = build_optional_calendar(calendar_argument);
+  options.calendar = pointer_to(calendar);
   Result<double> f = dcf(convention, start, end, options);
   if (f) return *f;
   // The options are the caller's `calendar` and `termination` arguments.
@@ -62,15 +65,17 @@ double py_dcf(const Arguments& a) {
 Date py_add_tenor(const Arguments& a) {
   const Date date = a.as_date("date");
   const std::string tenor_text = a.as_str("tenor");
-  const BusinessCalendar* calendar = borrow_optional_calendar(a);
+  const CalendarArgument calendar_argument =
+      read_counting_calendar_argument(a.object("calendar"), "calendar");
   const Tenor tenor = value_or_raise(Tenor::parse(tenor_text));
-  return value_or_raise(tenor.add_to(date, calendar));
+  const std::optional<BusinessCalendar> calendar = build_optional_calendar(calendar_argument);
+  return value_or_raise(tenor.add_to(date, pointer_to(calendar)));
 }
 
 Date py_add_business_days(const Arguments& a) {
   const Date date = a.as_date("date");
   const auto days = a.as_int<int32_t>("days");
-  const auto& calendar = a.read("calendar", read_calendar);
+  const BusinessCalendar calendar = a.read("calendar", read_calendar_or_weekends);
   value_or_raise(check_business_days(date, days, calendar, "days"));
   return add_business_days(date, days, calendar);
 }
@@ -114,11 +119,14 @@ void register_module(nb::handle module) {
           " (or an alias)\n"
           "    start: Start date\n"
           "    end: End date\n"
-          "    calendar: BusinessCalendar, required for bus252\n"
+          "    calendar: A calendar name such as \"NYC\", a BusinessCalendar, or None (no\n"
+          "        calendar), required for bus252\n"
           "    termination: Termination date, used by 30e/360isda when end is the last day of "
           "February\n\n"
           "Returns:\n"
-          "    Year fraction as float");
+          "    Year fraction as float. An end before the start gives a negative fraction, but\n"
+          "    0.0 under bus252 (the business days from start to end) and 1.0 under one (1.0\n"
+          "    for any dates), where QuantLib gives negative fractions too");
   add_function<kAddTenorParams, py_add_tenor>(
       module,
       "Add a tenor to a date.\n\n"
@@ -126,7 +134,8 @@ void register_module(nb::handle module) {
       "    date: Start date\n"
       "    tenor: Tenor string such as \"6M\", \"2Y\", \"3W\", \"10D\" or \"3B\" (business "
       "days)\n"
-      "    calendar: BusinessCalendar, required for business-day tenors\n\n"
+      "    calendar: A calendar name such as \"NYC\", a BusinessCalendar, or None (no\n"
+      "        calendar), required for business-day tenors\n\n"
       "Returns:\n"
       "    The unadjusted date");
   add_function<kAddBusinessDaysParams, py_add_business_days>(
@@ -135,7 +144,8 @@ void register_module(nb::handle module) {
       "Args:\n"
       "    date: Start date\n"
       "    days: Number of business days (negative to go back)\n"
-      "    calendar: BusinessCalendar deciding the business days\n\n"
+      "    calendar: A calendar name such as \"NYC\", a BusinessCalendar, or None (Saturday\n"
+      "        and Sunday only), deciding the business days\n\n"
       "Returns:\n"
       "    The resulting business day");
   add_function<kParseDateParams, py_parse_date>(

@@ -38,7 +38,7 @@ PySchedule make_schedule(const Arguments& a) {
   const Date effective = a.as_date("effective");
   const Date termination = a.as_date("termination");
   const std::string frequency_text = a.as_str("frequency");
-  std::optional<BusinessCalendar> calendar = a.optional("calendar", read_calendar);
+  const CalendarArgument calendar = read_calendar_argument(a.object("calendar"), "calendar");
   const std::string adjuster_text = a.as_str("adjuster");
   const std::optional<std::string> roll_day_text = a.optional_str("roll_day");
   const std::optional<Date> front_stub = a.optional_date("front_stub");
@@ -51,11 +51,11 @@ PySchedule make_schedule(const Arguments& a) {
   std::optional<RollDay> roll_day;
   if (roll_day_text) roll_day = value_or_raise(parse_roll_day_option(*roll_day_text));
   const StubInference stub_inference = value_or_raise(parse_stub_inference_option(stub_text));
-  if (!calendar) calendar = BusinessCalendar::new_custom({}, {5, 6});
+  BusinessCalendar chosen = build_calendar(calendar);
   const ScheduleRule rule = value_or_raise(parse_rule_option(rule_text));
 
   Schedule schedule = value_or_raise(
-      Schedule::try_new_with_rule(effective, termination, frequency, std::move(*calendar), adjuster,
+      Schedule::try_new_with_rule(effective, termination, frequency, std::move(chosen), adjuster,
                                   roll_day, front_stub, back_stub, stub_inference, rule));
   return {std::move(schedule)};
 }
@@ -116,16 +116,28 @@ void add_schedule_class(nb::handle module) {
       "Python-visible wrapper for Schedule.\n\n" +
       fill("Period dates from `effective` to `termination` at `frequency` (" +
            quoted_names(frequency_names()) +
-           "), adjusted on `calendar` (None: weekends only) by `adjuster`; stubs as given or "
-           "inferred by `stub_inference`; `rule` \"" +
+           "), adjusted on `calendar` by `adjuster`; stubs as given or inferred by "
+           "`stub_inference`; `rule` \"" +
            std::string(to_string(ScheduleRule::Standard)) + "\" (None) or \"" +
            std::string(to_string(ScheduleRule::Cds)) + "\".") +
-      "\n\n" +
+      "\n" + kCalendarArgumentDoc + "\n\n" +
       fill(
           "Without `roll_day` the dates roll on `termination`'s day (on month ends when "
           "`termination` is one), whatever the stub: quarterly from 2025-05-12 to 2026-07-20 "
           "with stub_inference \"short_back\" the dates fall on the 20th, a first period of 100 "
-          "days. The instruments take no roll day, so theirs roll so.");
+          "days. The instruments take no roll day, so theirs roll so.") +
+      "\n\n" +
+      fill(
+          "has_front_stub() and has_back_stub() tell the stub the dates were generated with, "
+          "not whether a period is irregular: quarterly from 2025-01-10 to 2025-07-15 the steps "
+          "from the effective date land on the termination date (on the 15th), so there is no "
+          "stub and the first period has 95 days.") +
+      "\n\n" +
+      fill(
+          "Of neighbouring dates that adjust to one business day one is dropped (the effective "
+          "and termination dates stay first and last), so that no period lasts no time; the "
+          "stub flags stay as generated. A schedule whose effective and termination dates adjust "
+          "to one day has no period left: ValueError.");
   ClassBuilder<PySchedule>(module, "Schedule", doc.c_str())
       .final()
       .init<kScheduleParams, make_schedule>()

@@ -102,7 +102,7 @@ PyFloatLeg make_float_leg(const Arguments& a) {
   const calendar::Schedule& schedule = a.read("schedule", read_schedule);
   const double notional = a.as_float("notional", NumberRule::Finite);
   // Checked only: the periods take the calendar that the schedule carries.
-  (void)a.read("calendar", calendar::py::read_calendar);
+  (void)a.read("calendar", calendar::py::read_calendar_or_weekends);
   const FloatOptions o = read_float_options(a);
   std::string currency = a.as_str("currency");
   const std::optional<int32_t> payment_lag = a.optional_int<int32_t>("payment_lag");
@@ -131,7 +131,7 @@ PyZeroFixedLeg make_zero_fixed_leg(const Arguments& a) {
 PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
   const double notional = a.as_float("notional", NumberRule::Finite);
-  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
+  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar_or_weekends);
   const FloatOptions o = read_float_options(a);
   std::string currency = a.as_str("currency");
   FloatConventions c = parse_float_options(o);
@@ -247,17 +247,24 @@ void add_leg_classes(nb::handle module) {
       "\"percentage_<percent>\" or one notional per period; `payment_lag` in business days.");
   LegMethods<PyFloatLeg, true>::add<kFloatLeg, kFloatParams, make_float_leg>(
       module,
-      "Overnight-rate coupons over `schedule` (`spread` in percent) with the exchanges of\n"
-      "notional, signed and amortized as FixedLeg's. `calendar` is checked only: the coupons\n"
-      "walk the business days of the schedule's calendar.");
+      (std::string(
+           "Overnight-rate coupons over `schedule` (`spread` in percent) with the exchanges of\n"
+           "notional, signed and amortized as FixedLeg's. `calendar` is checked only: the coupons\n"
+           "walk the business days of the schedule's calendar.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str());
   LegMethods<PyZeroFixedLeg, false>::add<kZeroFixedLeg, kZeroFixedParams, make_zero_fixed_leg>(
       module,
       "One ZeroFixedPeriod from `start` to `end` paid on `payment` (`fixed_rate` in percent),\n"
       "with the notional received on `start` and paid back on `end` for a positive notional.");
   LegMethods<PyZeroFloatLeg, true>::add<kZeroFloatLeg, kZeroFloatParams, make_zero_float_leg>(
       module,
-      "One ZeroFloatPeriod from `start` to `end` paid on `payment` (`spread` in percent), with\n"
-      "the notional received on `start` and paid back on `end` for a positive notional.");
+      (std::string(
+           "One ZeroFloatPeriod from `start` to `end` paid on `payment` (`spread` in percent),\n"
+           "with the notional received on `start` and paid back on `end` for a positive "
+           "notional.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str());
   LegMethods<PyCustomLeg, true>::add<kCustomLeg, kCustomParams, make_custom_leg>(
       module,
       "The given period objects (FixedPeriod, FloatPeriod, IborPeriod, ZeroFixedPeriod,\n"

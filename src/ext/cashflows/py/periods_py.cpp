@@ -75,7 +75,7 @@ template <class W, class P, const char* Name>
 W make_float(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
   const double notional = a.as_float("notional", NumberRule::Finite);
-  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
+  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar_or_weekends);
   const FloatOptions o = read_float_options(a);
   FloatConventions c = parse_float_options(o);
   refuse_unusable_convention(c.convention, d.end, Name);
@@ -96,7 +96,7 @@ W make_float(const Arguments& a) {
 PyIborPeriod make_ibor(const Arguments& a) {
   const PeriodDates d = read_period_dates(a);
   const double notional = a.as_float("notional", NumberRule::Finite);
-  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar);
+  calendar::BusinessCalendar cal = a.read("calendar", calendar::py::read_calendar_or_weekends);
   const double spread = a.as_float("spread", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const int32_t lag = a.as_int<int32_t>("fixing_lag");
@@ -243,9 +243,12 @@ void add_period_classes(nb::handle module) {
   period_class<PyFloatPeriod, kFloatParams, make_float<PyFloatPeriod, FloatPeriod, kFloatName>,
                float_repr>(
       module, "FloatPeriod",
-      "An overnight-rate coupon compounded or averaged over the business days of `calendar` by\n"
-      "`fixing_method`; `spread` in percent, added by `spread_method`. The amount is\n"
-      "-notional x rate x dcf: a positive notional pays.")
+      (std::string(
+           "An overnight-rate coupon compounded or averaged over the business days of `calendar`\n"
+           "by `fixing_method`; `spread` in percent, added by `spread_method`. The amount is\n"
+           "-notional x rate x dcf: a positive notional pays.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str())
       .method<kNpvFixingsParams, period_npv<PyFloatPeriod>>(kNpvFixingsDoc)
       .method<kRateFixingsParams, period_rate<PyFloatPeriod>>(
           "The period's rate with the spread, a decimal, forecast on `curve`; `fixings`\n"
@@ -254,9 +257,12 @@ void add_period_classes(nb::handle module) {
       .finish();
   period_class<PyIborPeriod, kIborParams, make_ibor, ibor_repr>(
       module, "IborPeriod",
-      "A term-rate coupon fixed `fixing_lag` business days of `calendar` before `start`: the\n"
-      "fixing, or the curve's forward rate over the period, plus `spread` (percent); a positive\n"
-      "notional pays.")
+      (std::string(
+           "A term-rate coupon fixed `fixing_lag` business days of `calendar` before `start`: the\n"
+           "fixing, or the curve's forward rate over the period, plus `spread` (percent); a\n"
+           "positive notional pays.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str())
       .method<kNpvFixingsParams, period_npv<PyIborPeriod>>(
           "The present value on `curve` (forecast and discount); `fixings` {fixing date: rate\n"
           "in percent} give a fixing already known.")
@@ -279,8 +285,11 @@ void add_period_classes(nb::handle module) {
   period_class<PyZeroFloatPeriod, kZeroFloatParams,
                make_float<PyZeroFloatPeriod, ZeroFloatPeriod, kZeroFloatName>, zero_float_repr>(
       module, "ZeroFloatPeriod",
-      "One overnight-rate coupon over the whole term, simple in the term's compounded rate;\n"
-      "arguments as FloatPeriod's, `spread` in percent; a positive notional pays.")
+      (std::string(
+           "One overnight-rate coupon over the whole term, simple in the term's compounded rate;\n"
+           "arguments as FloatPeriod's, `spread` in percent; a positive notional pays.\n") +
+       calendar::py::kCalendarArgumentDoc)
+          .c_str())
       .method<kNpvFixingsParams, period_npv<PyZeroFloatPeriod>>(kNpvFixingsDoc)
       .method<kAnalyticDeltaParams, period_analytic_delta<PyZeroFloatPeriod>>(kAnalyticDeltaDoc)
       .finish();

@@ -16,12 +16,15 @@ namespace korb::instruments::credit {
 
 namespace {
 
+// The date the tree's prices are values on: the bond's evaluation date.
+Date valued_on(const BondInstrument& bond, const CurveQuery& /*curve*/) { return bond.eval_date; }
+
 // The tree starts today, on the discount curve's first date, so that the short rate is
-// uncertain from then on, and prices the flows and exercises after the bond's evaluation date;
-// an evaluation date before the curve's first date (or a curve without one) starts it there.
-Date tree_start(const BondInstrument& bond, const CurveQuery& curve) {
+// uncertain from then on, and prices the flows and exercises after the evaluation date; an
+// evaluation date before the curve's first date (or a curve without one) starts it there.
+Date tree_start(Date eval, const CurveQuery& curve) {
   const std::optional<Date> today = curve.first_date();
-  return today && *today < bond.eval_date ? *today : bond.eval_date;
+  return today && *today < eval ? *today : eval;
 }
 
 // Years from the tree's start, or 0.0 (no tree time) when the day count fails.
@@ -30,16 +33,12 @@ double years(const BondInstrument& bond, Date base, Date d) {
   return t ? *t : 0.0;
 }
 
-std::vector<BondCashflow> flows_after_evaluation(const BondInstrument& bond) {
-  return bond_cashflows(bond.variant, bond.eval_date, bond.termination, nullptr, bond.face_value);
-}
-
 // The entries dated after the evaluation date: an exercise before it is over.
-void add_schedule(const BondInstrument& bond, Date base, const ExerciseSchedule& schedule,
-                  std::vector<models::TimedAmount>& out) {
+void add_schedule(const BondInstrument& bond, const TreeFlows& clock,
+                  const ExerciseSchedule& schedule, std::vector<models::TimedAmount>& out) {
   out.reserve(schedule.size());
   for (const auto& [date, price] : schedule)
-    if (bond.eval_date < date) out.push_back({years(bond, base, date), price});
+    if (clock.eval < date) out.push_back({years(bond, clock.base, date), price});
 }
 
 }  // namespace
@@ -88,14 +87,17 @@ struct TreeInputs {
 TreeInputs tree_inputs(const CallableBondInstrument& cb, const CurveQuery& curve) {
   TreeInputs in;
   const BondInstrument& bond = cb.bond;
-  const Date base = tree_start(bond, curve);
+  const Date eval = valued_on(bond, curve);
+  const Date base = tree_start(eval, curve);
+  in.flows.eval = eval;
   in.flows.base = base;
-  if (base != bond.eval_date) {
+  if (base != eval) {
     in.flows.forward = true;
-    in.flows.eval_df = autodiff::real(curve.discount_factor(bond.eval_date));
-    in.flows.eval_t = years(bond, base, bond.eval_date);
+    in.flows.eval_df = autodiff::real(curve.discount_factor(eval));
+    in.flows.eval_t = years(bond, base, eval);
   }
-  const std::vector<BondCashflow> cashflows = flows_after_evaluation(bond);
+  const std::vector<BondCashflow> cashflows =
+      bond_cashflows(bond.variant, eval, bond.termination, nullptr, bond.face_value);
   in.events.reserve(cashflows.size() + cb.call_schedule.size() +
                     (cb.put_schedule ? cb.put_schedule->size() : 0) + 1);
   for (const BondCashflow& f : cashflows) {
@@ -103,8 +105,8 @@ TreeInputs tree_inputs(const CallableBondInstrument& cb, const CurveQuery& curve
     (f.kind == BondCashflowKind::Coupon ? in.flows.coupons : in.flows.principal).push_back(flow);
     in.events.push_back(f.date);
   }
-  add_schedule(bond, base, cb.call_schedule, in.flows.calls);
-  if (cb.put_schedule) add_schedule(bond, base, *cb.put_schedule, in.flows.puts);
+  add_schedule(bond, in.flows, cb.call_schedule, in.flows.calls);
+  if (cb.put_schedule) add_schedule(bond, in.flows, *cb.put_schedule, in.flows.puts);
   // Every exercise date is a time point, those before the evaluation date too: dates that
   // act on nothing refine the tree.
   for (const auto& entry : cb.call_schedule) in.events.push_back(entry.first);
@@ -130,15 +132,14 @@ Result<double> finite_price(const TreeInputs& in, const models::HullWhiteTree& t
   return unexpected("the Hull-White tree gives no finite price at a " + format_plain(tree.a()) +
                     ", sigma " + format_plain(tree.sigma()) + " and spread " +
                     format_plain(spread) +
-                    ": its discounting overflows (too large a sigma or "
-                    "spread)");
+                    ": its discounting overflows (too large a sigma or spread)");
 }
 
 // Refuses a bond with no flow after its evaluation date, which no price or search can use.
-Result<void> check_something_to_price(const CallableBondInstrument& cb, const TreeInputs& in) {
+Result<void> check_something_to_price(const TreeInputs& in) {
   if (!in.flows.coupons.empty() || !in.flows.principal.empty()) return {};
-  return unexpected("the bond pays nothing after its evaluation date " +
-                    cb.bond.eval_date.to_string() + ": nothing is left to price");
+  return unexpected("the bond pays nothing after its evaluation date " + in.flows.eval.to_string() +
+                    ": nothing is left to price");
 }
 
 // The prices at oas, oas + bump and oas - bump on one tree.
@@ -159,7 +160,7 @@ Result<double> finite_measure(double x, const BumpedPrices& p, const char* name)
 Result<BumpedPrices> bumped_prices(const CallableBondInstrument& cb, const CurveQuery& curve,
                                    double a, double sigma, double oas, double bump) {
   const TreeInputs in = tree_inputs(cb, curve);
-  if (auto checked = check_something_to_price(cb, in); !checked) return unexpected(checked.error());
+  if (auto checked = check_something_to_price(in); !checked) return unexpected(checked.error());
   const Result<models::HullWhiteTree> tree = tree_of(cb, in, curve, a, sigma);
   if (!tree) return unexpected(tree.error());
   BumpedPrices out{};
@@ -239,7 +240,7 @@ Result<double> vega(const CallableBondInstrument& cb, const CurveQuery& curve, d
 Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,
                                       double market_price, double a, double sigma) {
   const TreeInputs in = tree_inputs(cb, curve);
-  if (auto checked = check_something_to_price(cb, in); !checked) return unexpected(checked.error());
+  if (auto checked = check_something_to_price(in); !checked) return unexpected(checked.error());
   const Result<models::HullWhiteTree> tree = tree_of(cb, in, curve, a, sigma);
   if (!tree) return unexpected(tree.error());
   // The prices at the bracket's ends, which the search would take first: a market price

@@ -51,8 +51,10 @@ struct TreeFlows {
   std::vector<models::TimedAmount> principal;  ///< Redemption and principal repayments.
   std::vector<models::TimedAmount> calls;
   std::vector<models::TimedAmount> puts;
-  /// The tree's start: today, the discount curve's first date, or the bond's evaluation date
-  /// when that is earlier (or the curve has no first date).
+  /// The date the prices are values on: the bond's evaluation date.
+  Date eval;
+  /// The tree's start: today, the discount curve's first date, or the evaluation date when
+  /// that is earlier (or the curve has no first date).
   Date base;
   /// When the tree starts before the evaluation date: the curve's discount factor there (real
   /// value) and its time on the tree. The price at a spread s is then the tree's value today

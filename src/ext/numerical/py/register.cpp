@@ -126,16 +126,16 @@ constexpr Params kConvertRateParams{
     {required("rate"), required("time"), required("from_compounding"), required("to_compounding")}};
 
 double brent_solve(const Arguments& a) {
-  const double lo = a.as_float("a");
-  const double hi = a.as_float("b");
-  const double tol = a.as_float("tol");
+  const double lo = a.as_float("a", NumberRule::NotNaN);
+  const double hi = a.as_float("b", NumberRule::NotNaN);
+  const double tol = a.as_float("tol", NumberRule::Positive);
   const auto max_iter = a.as_uint<std::size_t>("max_iter");
   return value_or_raise(brent(BrentObjective{a.object("f").ptr()}, lo, hi, tol, max_iter));
 }
 
 double newton_raphson_solve(const Arguments& a) {
-  const double x0 = a.as_float("x0");
-  const double tol = a.as_float("tol");
+  const double x0 = a.as_float("x0", NumberRule::NotNaN);
+  const double tol = a.as_float("tol", NumberRule::Positive);
   const auto max_iter = a.as_uint<std::size_t>("max_iter");
   return value_or_raise(newton_raphson(NewtonObjective{a.object("f").ptr()}, x0, tol, max_iter));
 }
@@ -176,12 +176,19 @@ void register_module(nb::handle module) {
       "Brent's method root finder for Python callables.\n\n"
       "Finds x such that f(x) = 0, where f is a Python callable returning a float. An\n"
       "exception raised by f ends the search with ValueError naming it, a result without a\n"
-      "float value with TypeError.");
+      "float value with TypeError.\n\n"
+      "The search returns the first point x it meets with |f(x)| < tol: tol bounds the value\n"
+      "of f, not the distance to the root, so a flat f stops away from its root (x**9 on\n"
+      "[-1, 1.1] stops at 0.025). tol must be finite and above 0, and a and b not NaN\n"
+      "(ValueError).");
   add_function<kNewtonParams, newton_raphson_solve>(
       module,
       "Newton-Raphson root finder for Python callables.\n\n"
       "Finds x such that f(x) = 0, where f is a Python callable that returns (value, "
-      "derivative).");
+      "derivative).\n\n"
+      "The iteration returns the first point x it meets with |f(x)| < tol: tol bounds the\n"
+      "value of f, not the step nor the distance to the root. tol must be finite and above 0,\n"
+      "and x0 not NaN (ValueError).");
   add_function<kDiscountFactorParams, py_discount_factor>(
       module, std::string("Compute discount factor from rate, time, and compounding convention.\n\n"
                           "Args:\n"
@@ -199,6 +206,10 @@ void register_module(nb::handle module) {
   add_function<kConvertRateParams, convert_rate>(
       module,
       "Convert rate between compounding conventions.\n\n"
+      "The rate with the same discount factor over `time` years, in closed form: the same\n"
+      "convention returns the rate; between the continuous and periodic conventions the time\n"
+      "does not enter; a simple rate takes it, with the limit at time 0 (the simple rate\n"
+      "equals the continuous one).\n\n"
       "Args:\n"
       "    rate: Interest rate in the source convention\n"
       "    time: Time in years\n"

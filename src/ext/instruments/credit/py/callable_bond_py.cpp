@@ -167,10 +167,11 @@ void register_callable_bond(nb::handle module) {
       .method<kDurationParams, risk<effective_duration>>(
           "(Pd - Pu) / (2 bump P0), the tree prices (dirty, on the bond's evaluation date; the\n"
           "tree starts today) at oas, oas + bump and oas - bump (decimals; oas finite, bump\n"
-          "above 0). A bond that pays nothing after its evaluation date is refused, as for oas.")
+          "above 0). A bond that pays nothing after its evaluation date is refused, as for oas,\n"
+          "and so is a figure that is not finite (a price P0 of 0).")
       .method<kConvexityParams, risk<effective_convexity>>(
           "(Pu + Pd - 2 P0) / (bump^2 P0), the tree prices as for effective_duration; a bond\n"
-          "that pays nothing after its evaluation date is refused, as for oas.")
+          "that pays nothing after its evaluation date, or a figure not finite, is refused.")
       .method<kVegaParams, risk<vega>>(
           "Price change per unit of sigma, from trees at sigma + bump and sigma - bump (bump\n"
           "above 0), both starting today; the prices are dirty prices on the bond's evaluation\n"

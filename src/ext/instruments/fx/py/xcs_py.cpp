@@ -325,7 +325,10 @@ void register_xcs(nb::handle module) {
           "unit of leg-1 currency. `spread` is added\nto leg 1's overnight coupons; with "
           "`fixed_rate` it is not read, and leg 2 takes no spread.\n`initial_fx_rate` and "
           "`mtm_leg` are stored only: no figure reads them, leg 2's notional is\n"
-          "`leg2_notional` as given and no notional is reset.\n\n") +
+          "`leg2_notional` as given and no notional is reset.\n"
+          "Both notionals are exchanged, at the start and at the end, whatever\n"
+          "`notional_exchange`: the flag serves only NDXCS's valuation, here it is stored and\n"
+          "shown by repr.\n\n") +
       kYearFractionNote;
   ClassBuilder<PyXCS>(module, "CrossCurrencySwap", doc.c_str())
       .init<kXCSParams, make_xcs>()
