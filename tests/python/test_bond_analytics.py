@@ -673,6 +673,42 @@ def test_asset_swap_spreads_equal_quantlib(coupon, dirty):
     assert ours == pytest.approx(swap.fairSpread(), rel=1e-9)
 
 
+@pytest.mark.parametrize("settle", [date(2025, 3, 15), date(2025, 6, 2), date(2025, 8, 1)])
+@pytest.mark.parametrize("par", [False, True])
+def test_asset_swap_settled_between_coupon_dates_equals_quantlib(settle, par):
+    # QuantLib's asset swap starts its floating leg on the settlement: its first period runs
+    # from there to the next coupon date (30/360 on both legs). Settled on a coupon date and
+    # between coupon dates, its fair spread is korb's par spread, and korb's market-value spread
+    # times dirty price / 100; so are the spreads of PyAssetSwap valued on that date.
+    effective, end, today = date(2023, 3, 15), date(2033, 3, 15), date(2025, 1, 6)
+    dc = ql.Thirty360(ql.Thirty360.BondBasis)
+    handle = ql.YieldTermStructureHandle(ql.FlatForward(ql_date(today), 0.04,
+                                                        ql.Actual365Fixed(), ql.Continuous))
+    ql.Settings.instance().evaluationDate = ql_date(settle)
+    schedule = ql.Schedule(ql_date(effective), ql_date(end), ql.Period(ql.Semiannual),
+                           ql.NullCalendar(), ql.Unadjusted, ql.Unadjusted,
+                           ql.DateGeneration.Backward, False)
+    ref = ql.FixedRateBond(0, 100.0, schedule, [0.05], dc)
+    index = ql.IborIndex("X6M", ql.Period(6, ql.Months), 0, ql.USDCurrency(), ql.NullCalendar(),
+                         ql.Unadjusted, False, dc, handle)
+    bond = B("fixed", effective, end, coupon=0.05, convention="30360")
+    accrued = bond.accrued_interest(settle)
+    clean = 100.0 - accrued if par else 104.25  # the par swap is bought at a dirty price of 100
+    dirty = clean + accrued
+    swap = ql.AssetSwap(True, ref, clean, index, 0.0, ql.Schedule(), dc, par)
+    swap.setPricingEngine(ql.DiscountingSwapEngine(handle))
+    expected = swap.fairSpread() * (1.0 if par else dirty / 100.0)
+    c = flat(0.04, base=today, years=15)
+    if par:
+        ours = bond.asw_spread(c, clean, settlement=settle)
+    else:
+        ours = bond.asw_spread(c, clean, "market_value", settle)
+    assert ours == pytest.approx(expected, rel=1e-12)
+    bond.set_eval_date(settle)
+    asw = instruments.PyAssetSwap(bond, "par" if par else "market_value", dirty_price=dirty)
+    assert asw.rate(c) == ours
+
+
 def test_asset_swap_calibrates_through_the_instrument_type():
     from korb._korb_ext import solver
     bond = B("fixed", E, T, coupon=0.05)

@@ -93,6 +93,69 @@ def test_every_figure_settles_on_the_evaluation_date(kind, d):
     assert moved.dv01(c) == pytest.approx((down - up) / 2, rel=1e-12, abs=1e-15)
 
 
+# Every figure a bond gives without a settlement or cut-off date, and the package and solver
+# figures of the bond as it stands.
+UNSETTLED = [
+    *WITH_SETTLEMENT,
+    ("rate", lambda b, c: b.rate(c)),
+    ("npv", lambda b, c: b.npv(c)),
+    ("dv01", lambda b, c: b.dv01(c)),
+    ("cs01", lambda b, c: b.cs01(c)),
+    ("price_yield_sensitivity", lambda b, c: b.price_yield_sensitivity(c)),
+    ("analytic_delta", lambda b, c: b.analytic_delta(c)),
+    ("spread", lambda b, c: b.spread(c)),
+    ("future cashflows", lambda b, c: [(r.payment, r.cashflow) for r in
+                                       b.cashflows(c, future_only=True)]),
+    ("par asset swap", lambda b, c: (instruments.PyAssetSwap(b, spread=0.01).rate(c),
+                                     instruments.PyAssetSwap(b, spread=0.01).npv(c))),
+    ("market-value asset swap",
+     lambda b, c: instruments.PyAssetSwap(b, "market_value", dirty_price=97.0, spread=0.01).npv(c)),
+    ("bucket delta", lambda b, c: curves.IRImpliedCurve(
+        c, TODAY, ["1Y", "5Y"], calendar.BusinessCalendar("NYC")).bucket_delta(b)["delta"]
+     .to_list()),
+]
+
+
+@pytest.mark.parametrize("kind", SEASONED)
+def test_a_bond_left_at_its_effective_date_is_valued_today(kind):
+    # A curve gives no value before its first date: a bond whose evaluation date is earlier
+    # (left at `effective`) is valued today, as the same bond with its evaluation date set there.
+    c = today_curve()
+    left, moved = SEASONED[kind](), SEASONED[kind]()
+    moved.set_eval_date(TODAY)
+    for name, figure in UNSETTLED:
+        assert figure(left, c) == figure(moved, c), name
+    # Calibrated to its clean price, a solver reads the bond today too.
+    start = curves.DiscountCurve({TODAY: 1.0, date(2032, 1, 6): 1.0}, id="c",
+                                 convention="act365f")
+    solved = []
+    for b in (left, moved):
+        s = solver.PySolver([start], [(b, 95.0)])
+        solved.append((s.iterate().residuals, s.get_curve(0).discount_factor(date(2030, 1, 6))))
+    assert solved[0] == solved[1]
+
+
+def test_a_seasoned_bond_left_at_issue_is_not_worth_its_past_coupons():
+    # A 4% semi-annual bond issued 2020-01-06 on a curve from 2025-01-06: its value is that of
+    # the flows from today on, not of the 2020-2024 coupons at discount factors above 1.
+    c = today_curve()
+    bond = B("fixed", date(2020, 1, 6), date(2030, 1, 6), coupon=0.04)
+    today_flows = sum(r.npv for r in bond.cashflows(c) if r.payment >= TODAY)
+    assert bond.npv(c) == pytest.approx(today_flows, rel=1e-14)
+    assert bond.npv(c, future_only=False) > bond.npv(c) + 19.0
+
+
+def test_a_forward_starting_bond_keeps_its_forward_price():
+    # Evaluated after the curve's first date, a bond settles on its own evaluation date.
+    c = today_curve()
+    bond = B("fixed", date(2026, 1, 6), date(2031, 1, 6), coupon=0.04)
+    forward = date(2026, 1, 6)
+    assert bond.price(c) == bond.price(c, settlement=forward)
+    assert bond.price(c) != bond.price(c, settlement=TODAY)
+    assert bond.asw_spread(c, 99.0, "market_value") == bond.asw_spread(c, 99.0, "market_value",
+                                                                      forward)
+
+
 def thirty_360(a, b):
     return (360 * (b.year - a.year) + 30 * (b.month - a.month) + min(b.day, 30) - min(a.day, 30)) / 360
 
@@ -178,7 +241,8 @@ def test_asset_swaps_value_the_seasoned_bond_today():
     c = today_curve()
     rows = [r for r in bond.cashflows(c) if r.payment > TODAY]
     value = sum(r.npv for r in rows)  # the curve's discount factor today is 1
-    annuity = sum(r.df * r.dcf for r in rows if r.rate)
+    # The swap exists from today: the running period counts from today on.
+    annuity = sum(r.df * thirty_360(max(r.start, TODAY), r.end) for r in rows if r.rate)
     par = (value - 100.0) / (annuity * 100.0)
     assert instruments.PyAssetSwap(bond).rate(c) == pytest.approx(par, rel=1e-12)
     assert bond.asw_spread(c, 95.0) == pytest.approx(par, rel=1e-12)
@@ -187,7 +251,9 @@ def test_asset_swaps_value_the_seasoned_bond_today():
         (value - dirty) / (annuity * 100.0), rel=1e-12)
     swap = instruments.PyAssetSwap(bond, "market_value", dirty_price=dirty, spread=0.01)
     assert swap.npv(c) == pytest.approx(value - dirty - annuity * 100.0 * 0.01, rel=1e-12)
-    assert swap.analytic_delta(c) == pytest.approx(-annuity * 100.0 / 1e4, rel=1e-12)
+    # The bond's analytic delta, whose running period counts whole.
+    whole = sum(r.df * r.dcf for r in rows if r.rate)
+    assert swap.analytic_delta(c) == pytest.approx(-whole * 100.0 / 1e4, rel=1e-12)
 
 
 def sloped_today():

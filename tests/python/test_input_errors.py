@@ -129,6 +129,11 @@ def sub_period_frn():
     return I.PyBondInstrument("sub_period_frn", D0, date(2027, 1, 6), fixing_frequency="m")
 
 
+def frn_issued_before_today():
+    """A floating-rate note in its first coupon period on CURVE's first date, nothing fixed."""
+    return I.PyBondInstrument("frn", date(2024, 10, 6), date(2027, 3, 6))
+
+
 def seasoned_sub_period_frn():
     """A sub-period note valued a month into its first coupon period, nothing fixed."""
     bond = sub_period_frn()
@@ -312,6 +317,21 @@ CASES = [
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03),
                                 sub_period_frn()], [99.0, 99.0], date(2025, 2, 3)),
      ValueError, r"^bonds\[1\]: settlement 2025-02-03: the accrued interest compounds"),
+    # A note left at an effective date before the curve's first date is valued today: inside
+    # its running coupon period, whose fixing is not given.
+    *[(f"frn valued today without its running fixing: {what}", make, ValueError,
+       rf"^{prefix}settlement 2025-01-06: the accrued interest runs at the fixing of the coupon "
+       r"period 2024-10-06 to 2025-03-06, and the period has no fixing \(set_fixings\)$")
+      for what, prefix, make in [
+          ("rate", "", lambda: frn_issued_before_today().rate(CURVE)),
+          ("solver", "Instrument 's': ",
+           lambda: S.PySolver([CURVE], [(frn_issued_before_today(), 99.0, 0, "s")])),
+          ("bootstrap", "Instrument 'b': ", lambda: S.bootstrap(
+              [CURVE], [{"instrument": frn_issued_before_today(), "target": 99.0, "label": "b"}],
+              0)),
+          ("callable rate", "", lambda: I.PyCallableBond(frn_issued_before_today(),
+                                                        [(D1, 100.0)]).rate(CURVE)),
+      ]],
     ("callable frn on the tree",
      lambda: I.PyCallableBond(I.PyBondInstrument("frn", D0, date(2027, 1, 6)),
                               [(D1, 100.0)]).tree_price(CURVE, 0.03, 0.01),

@@ -458,11 +458,13 @@ def test_accepted_names_keep_their_figures(label, call, expected, market):
 @pytest.mark.parametrize("method", ["par_par", "market_value"])
 def test_accepted_asset_swap_methods_give_their_spreads(method, market):
     # The bond valued on SETTLE less the face value (par/par) or the dirty price (market
-    # value), over the annuity of the coupons left, also on SETTLE, times the face value.
+    # value), over the annuity of the coupons left from SETTLE on (the running one's act/act
+    # days in 2025 from SETTLE), also on SETTLE, times the face value.
     c, bond = market["d1"], fixed_bond()
     rows = [r for r in bond.cashflows(c) if r.payment > SETTLE]
     value = sum(r.npv for r in rows) / c.discount_factor(SETTLE)
-    annuity = sum(r.df * r.dcf for r in rows if r.rate) / c.discount_factor(SETTLE)
+    annuity = sum(r.df * (r.dcf if r.start >= SETTLE else (r.end - SETTLE).days / 365)
+                  for r in rows if r.rate) / c.discount_factor(SETTLE)
     reference = {"par_par": 100.0, "market_value": 98.5 + bond.accrued_interest(SETTLE)}[method]
     assert bond.asw_spread(c, 98.5, method, SETTLE) == pytest.approx(
         (value - reference) / (annuity * 100.0), rel=1e-12)

@@ -209,7 +209,7 @@ def test_a_bond_settled_ex_dividend_is_priced_without_the_coupon_its_table_keeps
     assert bond.npv(curve) == pytest.approx(sum(r.npv for r in bond.cashflows(curve)), rel=1e-14)
 
 
-def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
+def test_a_seasoned_bond_is_valued_today():
     today = date(2025, 1, 6)
     nodes = [today.replace(year=2025 + y) for y in range(8)]
     curve = curves.DiscountCurve({d: math.exp(-0.04 * (d - today).days / 365) for d in nodes},
@@ -236,11 +236,14 @@ def test_a_seasoned_bond_is_valued_today_once_its_evaluation_date_is_today():
 
     bond = seasoned()
     at_issue, valued_today = quantlib_price(date(2020, 1, 15)), quantlib_price(today)
-    assert "prices 91.49 at issue and 95.30 today" in LIMITS
+    assert "prices 95.30 whether or not its evaluation date is set" in LIMITS
+    assert "it would price 91.49" in LIMITS
     assert (round(at_issue, 2), round(valued_today, 2)) == (91.49, 95.30)
-    assert bond.price(curve) == pytest.approx(at_issue, rel=1e-12)
-    bond.set_eval_date(today)
+    # Left at its effective date, before the curve's first date, it is valued today.
     assert bond.price(curve) == pytest.approx(valued_today, rel=1e-12)
+    left = bond.price(curve)
+    bond.set_eval_date(today)
+    assert bond.price(curve) == left
     assert bond.rate(curve) == bond.price(curve, settlement=today)
     # Its value leaves out the coupons paid before today, in a callable bond and in a solver.
     paid = bond.npv(curve, future_only=False) - bond.npv(curve)

@@ -164,6 +164,7 @@ struct MarketCheck {
   Pricing what;
   const korb::fx::FXRates* fx_rates;
   bool has_leg2_disc;
+  const curves::CurveQuery* disc;
 
   Result<void> needs(const char* kind, bool leg2) const {
     if (fx_rates == nullptr) return unexpected(std::string(kind) + " requires fx_rates");
@@ -178,7 +179,8 @@ struct MarketCheck {
   // A bond's quoted level is its clean price settled on its evaluation date.
   Result<void> operator()(const credit::BondInstrument& x) const {
     if (what == Pricing::Npv) return {};
-    return credit::check_accrual_fixings(x, x.eval_date);
+    return credit::check_accrual_fixings(
+        x, disc != nullptr ? credit::evaluation_date(x, *disc) : x.eval_date);
   }
   Result<void> operator()(const credit::CallableBondInstrument& x) const { return (*this)(x.bond); }
   Result<void> operator()(const fx::CrossCurrencySwap& x) const {
@@ -242,8 +244,9 @@ struct YearFractionCheck {
 }  // namespace
 
 Result<void> check_market(const Instrument& inst, Pricing what, const korb::fx::FXRates* fx_rates,
-                          bool has_leg2_disc) {
-  if (Result<void> market = std::visit(MarketCheck{what, fx_rates, has_leg2_disc}, inst); !market)
+                          bool has_leg2_disc, const curves::CurveQuery* disc) {
+  if (Result<void> market = std::visit(MarketCheck{what, fx_rates, has_leg2_disc, disc}, inst);
+      !market)
     return market;
   return check_year_fractions(inst, what);
 }

@@ -102,12 +102,14 @@ bool needs_second_leg(const Instrument& inst);
 /// instrument: no FX rates for a cross-currency kind ("{kind} requires fx_rates"), no second
 /// leg's discount curve for XCS, NDXCS or NDIRS ("{kind} requires leg2_disc_curve"), or FX
 /// rates that cannot give a rate the kind reads; and the rate of a bond (or callable bond)
-/// whose accrued interest at its evaluation date meets an unfixed sub-period; and a deposit, FRA,
+/// whose accrued interest on the date it settles on meets an unfixed coupon (its evaluation date
+/// on the discount curve `disc`, `credit::evaluation_date`, or its `eval_date` when the curve is
+/// not known yet); and a deposit, FRA,
 /// IR future or credit default swap whose own year fraction in the figure its day count cannot
 /// give without a calendar or a termination date (calendar::check_dcf_without_options). Every
 /// other kind is accepted.
 Result<void> check_market(const Instrument& inst, Pricing what, const fx::FXRates* fx_rates,
-                          bool has_leg2_disc);
+                          bool has_leg2_disc, const curves::CurveQuery* disc = nullptr);
 /// Refuses an instrument whose own year fraction in the figure `what` its day count cannot give
 /// without a calendar or a termination date, as `check_market` does; the error is that of
 /// calendar::check_dcf_without_options, naming the instrument's class.

@@ -56,6 +56,12 @@ class CurveQuery {
   virtual std::unique_ptr<CurveQuery> clone() const = 0;
 };
 
+/// Returns today for whatever is valued on `curve`: its first date, the date its discount factors
+/// measure from; Date::min() for a curve without one.
+inline Date valuation_date(const CurveQuery& curve) {
+  return curve.first_date().value_or(Date::min());
+}
+
 /// An owned curve reached through CurveQuery; copying deep-copies the curve.
 class CurveBox {
  public:

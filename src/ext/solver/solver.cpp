@@ -130,8 +130,11 @@ Result<void> check_weight_count(std::size_t weights, std::size_t instruments) {
 Result<void> check_markets(const Solver& solver) {
   const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
   for (const InstrumentEntry& e : solver.instruments) {
+    const korb::curves::CurveQuery* disc = e.disc_curve_idx < solver.curves.size()
+                                               ? &as_query(solver.curves[e.disc_curve_idx])
+                                               : nullptr;
     Result<void> priced = instruments::check_market(e.instrument, instruments::Pricing::Rate, fx,
-                                                    e.leg2_disc_curve_idx.has_value());
+                                                    e.leg2_disc_curve_idx.has_value(), disc);
     if (!priced) return Error{"Instrument '" + e.label + "': " + priced.error()};
   }
   return {};

@@ -48,24 +48,26 @@ Result<void> check_asset_swap(const AssetSwapInstrument& asw);
 /// Builds an asset swap on its own copy of `bond`; refused as `check_asset_swap` refuses it.
 Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& terms);
 
-/// Returns the bond's annuity per unit of face value and of rate, over the periods paid after
-/// the bond's `eval_date` (all of them until `set_eval_date` moves it), discounted to the
-/// curve's first date (today).
+/// Returns the bond's annuity per unit of face value and of rate from the swap's valuation
+/// date, the bond's `evaluation_date` on `curve` (its `eval_date`, today when that is earlier):
+/// the periods paid after it, the one running on it counted from it on (the swap exists from
+/// that date), discounted to the curve's first date (today).
 Number compute_annuity(const AssetSwapInstrument& asw, const CurveQuery& curve);
 /// Returns the package's value today (on the curve's first date) at the fixed spread, or 0.0
-/// without one: the excess value on the bond's `eval_date` times DF(`eval_date`), less the
+/// without one: the excess value on the valuation date times DF(valuation date), less the
 /// annuity times the face value and the spread.
 Number npv(const AssetSwapInstrument& asw, const CurveQuery& curve);
-/// Returns the asset-swap spread (decimal): the bond's dirty curve value on its `eval_date`
+/// Returns the asset-swap spread (decimal): the bond's dirty curve value on the valuation date
 /// less the reference value (a price on that date), over the annuity on that date (the
-/// annuity divided by DF(`eval_date`)) times the face value; 0.0 for a degenerate annuity.
+/// annuity divided by DF(valuation date)) times the face value; 0.0 for a degenerate annuity.
 /// Both sides on one date, the spread is the same on any curve restated from that date.
 Number rate(const AssetSwapInstrument& asw, const CurveQuery& curve);
 /// Returns the spread of an asset swap: its asset-swap spread, as `rate`.
 Number spread(const AssetSwapInstrument& asw, const CurveQuery& curve);
 
 /// Returns the par/par or market-value asset-swap spread of a bond valued on `settlement` (else
-/// its `eval_date`); only the market-value spread reads the clean price `clean`.
+/// its `evaluation_date`), as `rate` of a swap valued there; only the market-value spread reads
+/// the clean price `clean`.
 double asw_spread(const BondInstrument& bond, const CurveQuery& curve, AswSpreadMethod method,
                   std::optional<Date> settlement, double clean);
 

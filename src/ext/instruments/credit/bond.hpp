@@ -398,7 +398,7 @@ double compounded_sub_period_rate(std::span<const SubPeriod> sub_periods, const 
 /// where a cap or floor binds), its `rate` and `fixing_rate` are plain floats.
 std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve);
 /// Returns the cashflow table; with `future_only`, without the rows paid on or before the cut-off
-/// date (`eval_date`, else the bond's own).
+/// date (`eval_date`, else `evaluation_date` on `curve`, else the bond's own without one).
 /// Warning: a row paid on the cut-off date is dropped here while `npv` counts its flow.
 std::vector<cashflows::CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery* curve,
                                               bool future_only, std::optional<Date> eval_date);
@@ -433,22 +433,29 @@ Result<void> check_accrual_fixings(const BondInstrument& bond, Date settlement);
 
 // ---- curve pricing ---------------------------------------------------------------------------
 
+/// Returns the date a bond is valued on with the discount curve `curve`: its `eval_date`, or
+/// today (the curve's first date, `curves::valuation_date`) when that is later, since the curve
+/// gives no value before it. Every figure given no settlement settles on this date, and `npv`
+/// and the cashflow table cut their flows there.
+Date evaluation_date(const BondInstrument& bond, const CurveQuery& curve);
+
 /// Returns the sum of DF(date) x amount over the flows paid after `after`, skipping flows dated
 /// before `earliest` when given; `curve` also forecasts unfixed coupons.
 Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
               std::optional<Date> earliest);
 /// Returns the value of the flows paid after `effective`; with `future_only`, the flows dated
-/// before the cut-off date (`eval_date`, else the bond's own) are left out, one dated on it
+/// before the cut-off date (`eval_date`, else `evaluation_date`) are left out, one dated on it
 /// counting.
 Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only = false,
            std::optional<Date> eval_date = std::nullopt);
-/// Returns the dirty price: the value of the settled flows of `settlement` (or else `eval_date`),
+/// Returns the dirty price: the value of the settled flows of `settlement` (or else
+/// `evaluation_date`),
 /// those paid after it less a coupon it is ex-dividend of, brought forward to it (divided by
 /// DF(settlement)); flows dated before `earliest` are skipped.
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest = std::nullopt);
 /// Returns the clean price in currency units for the whole face value, settling on
-/// `settlement` or else on `eval_date`: the dirty price less the accrued interest.
+/// `settlement` or else on `evaluation_date`: the dirty price less the accrued interest.
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement);
 
 /// A bond's clean price at one settlement date, asked of many curves (a fit's candidates): the

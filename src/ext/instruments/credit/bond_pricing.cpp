@@ -2,6 +2,7 @@
 // Present value, dirty price and clean price of a bond on a curve, and under a z-spread: one
 // discounted sum of the flows, in `Number` or, where only real parts are wanted, in plain floats.
 
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -102,6 +103,10 @@ T forward_to(T pv, const CurveQuery& curve, Date s) {
 
 }  // namespace
 
+Date evaluation_date(const BondInstrument& bond, const CurveQuery& curve) {
+  return std::max(bond.eval_date, curves::valuation_date(curve));
+}
+
 Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
               std::optional<Date> earliest) {
   // Only floating coupons can carry derivatives.
@@ -113,13 +118,13 @@ Number raw_pv(const BondInstrument& bond, const CurveQuery& curve, Date after,
 Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only,
            std::optional<Date> eval_date) {
   std::optional<Date> earliest;
-  if (future_only) earliest = eval_date.value_or(bond.eval_date);
+  if (future_only) earliest = eval_date ? *eval_date : evaluation_date(bond, curve);
   return raw_pv(bond, curve, bond.effective, earliest);
 }
 
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest) {
-  const Date s = settlement.value_or(bond.eval_date);
+  const Date s = settlement ? *settlement : evaluation_date(bond, curve);
   Number pv =
       is_floating(bond.variant)
           ? present_value<Number>(settled_flows<NumberFlows>(bond, s, &curve, earliest), curve)
@@ -128,7 +133,7 @@ Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
 }
 
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
-  return SettledBond(bond, settlement.value_or(bond.eval_date)).price(curve);
+  return SettledBond(bond, settlement ? *settlement : evaluation_date(bond, curve)).price(curve);
 }
 
 SettledBond::SettledBond(const BondInstrument& bond, Date settlement)

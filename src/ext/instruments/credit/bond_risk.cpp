@@ -38,7 +38,7 @@ double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMet
                 std::optional<Date> settlement) {
   // A floating note's yield price does not move.
   if (is_floating(bond.variant)) return 0.0;
-  const Date s = settlement.value_or(bond.eval_date);
+  const Date s = settlement ? *settlement : evaluation_date(bond, curve);
   const double d = dirty_on_curve(bond, curve, s);
   if (std::abs(d) < 1e-12) return 0.0;
   const double y = curve_yield(bond, s, d);
@@ -53,7 +53,7 @@ double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMet
 double convexity(const BondInstrument& bond, const CurveQuery& curve,
                  std::optional<Date> settlement) {
   if (is_floating(bond.variant)) return 0.0;
-  const Date s = settlement.value_or(bond.eval_date);
+  const Date s = settlement ? *settlement : evaluation_date(bond, curve);
   const double d = dirty_on_curve(bond, curve, s);
   if (std::abs(d) < 1e-12) return 0.0;
   const double y = curve_yield(bond, s, d);
@@ -66,14 +66,14 @@ double convexity(const BondInstrument& bond, const CurveQuery& curve,
 double dv01(const BondInstrument& bond, const CurveQuery& curve) {
   if (is_floating(bond.variant)) return 0.0;
   return duration(bond, curve, DurationMetric::Modified, std::nullopt) *
-         dirty_on_curve(bond, curve, bond.eval_date) / 10000.0;
+         dirty_on_curve(bond, curve, evaluation_date(bond, curve)) / 10000.0;
 }
 
 double cs01(const BondInstrument& bond, const CurveQuery& curve) {
   if (std::holds_alternative<BillData>(bond.variant) || is_floating(bond.variant)) {
     return 0.0;
   }
-  const Date s = bond.eval_date;
+  const Date s = evaluation_date(bond, curve);
   const std::vector<BondCashflow> flows = settled_cashflows(bond, s, nullptr);
   double sum = 0.0;
   for (const BondCashflow& f : flows) {
@@ -85,7 +85,7 @@ double cs01(const BondInstrument& bond, const CurveQuery& curve) {
 
 Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve) {
   const double face = bond.face_value;
-  const Date s = bond.eval_date;
+  const Date s = evaluation_date(bond, curve);
   Number sum = 0.0;
   const bool periods =
       for_each_accrual_period(bond.variant, face, [&](Date payment, double dcf, double notional) {
@@ -101,7 +101,7 @@ Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve) {
 }
 
 double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& curve) {
-  const Date s = bond.eval_date;
+  const Date s = evaluation_date(bond, curve);
   const double p = real(price(bond, curve, s));
   const double y = ytm(bond, s, YieldConvention::Periodic, p);
   return (price_from_ytm(bond, s, YieldConvention::Periodic, y + 1e-4) -

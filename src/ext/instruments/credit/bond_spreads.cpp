@@ -19,7 +19,7 @@ double i_spread(const BondInstrument& bond, Date s, const CurveQuery& curve) {
 
 double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement,
                 numerical::Compounding compounding, double clean) {
-  const Date s = settlement.value_or(bond.eval_date);
+  const Date s = settlement ? *settlement : evaluation_date(bond, curve);
   const double target = clean + accrued_interest(bond, s);
   if (is_floating(bond.variant)) return 0.0;
   const SettledBond settled(bond, s);
@@ -40,7 +40,7 @@ double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::option
 
 Number spread(const BondInstrument& bond, const CurveQuery& curve) {
   // The price and its spread settle on one date, so a bond on its own curve has none.
-  const Date s = bond.eval_date;
+  const Date s = evaluation_date(bond, curve);
   const double p = real(price(bond, curve, s));
   return z_spread(bond, curve, s, numerical::Compounding::Continuous, p);
 }

@@ -212,7 +212,9 @@ std::vector<CashflowRow> cashflows(const BondInstrument& bond, const CurveQuery*
                                    bool future_only, std::optional<Date> eval_date) {
   std::vector<CashflowRow> rows = cashflows(bond, curve);
   if (future_only) {
-    const Date cut_off = eval_date.value_or(bond.eval_date);
+    const Date cut_off = eval_date          ? *eval_date
+                         : curve != nullptr ? evaluation_date(bond, *curve)
+                                            : bond.eval_date;
     std::erase_if(rows, [&](const CashflowRow& r) { return r.payment <= cut_off; });
   }
   return rows;

@@ -198,8 +198,6 @@ double jump_to_default(const CreditDefaultSwap& cds, Date today) {
   return exposure_at_default(cds) - accrued(cds, today);
 }
 
-Date valuation_date(const CurveQuery& disc) { return disc.first_date().value_or(Date::min()); }
-
 namespace {
 
 namespace formulas = cashflows::credit_formulas;

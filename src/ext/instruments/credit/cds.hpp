@@ -152,9 +152,8 @@ class PreparedCds {
 // paid back on today. With today on or before the first period's start every period counts
 // whole.
 
-/// Returns the date on which the figures value a swap: the first date of the discount curve
-/// `disc`, or Date::min() for a curve without one.
-Date valuation_date(const CurveQuery& disc);
+/// The date on which the figures value a swap: today, the first date of the discount curve.
+using curves::valuation_date;
 
 /// Refuses the par spread of a swap valued on `today` when its premium periods have all ended on
 /// or before it: nothing is left to price, and the par spread would divide 0 by a risky annuity

@@ -47,7 +47,7 @@ nb::object py_bootstrap(const Arguments& a) {
                       std::to_string(curves.size()) + " curves)");
   std::vector<bootstrap::BootstrapInstrument> instruments;
   for_each_list_item(instrument_list, [&](nb::handle item, std::size_t i) {
-    instruments.push_back(read_bootstrap_instrument(item, i));
+    instruments.push_back(read_bootstrap_instrument(item, i, curves));
   });
 
   SignalCheck signals;

@@ -133,7 +133,8 @@ InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position) {
   raise_value_error("Each instrument must be a tuple (instrument, target_rate) or a dict");
 }
 
-bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size_t position) {
+bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size_t position,
+                                                         const std::vector<CurveRef>& curves) {
   if (!PyDict_Check(h.ptr()))
     raise_value_error(
         "Each bootstrap instrument must be a dict with keys: instrument, target, disc_curve_idx");
@@ -150,8 +151,10 @@ bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size
   // The instrument is read last, after every key.
   b.instrument = instruments::py::extract_instrument(instrument);
   // The bootstrap prices with a discount and a forecast curve alone.
+  const korb::curves::CurveQuery* disc =
+      b.disc_curve_idx < curves.size() ? &as_query(curves[b.disc_curve_idx]) : nullptr;
   Result<void> priced =
-      instruments::check_market(b.instrument, instruments::Pricing::Rate, nullptr, false);
+      instruments::check_market(b.instrument, instruments::Pricing::Rate, nullptr, false, disc);
   if (!priced) raise_value_error("Instrument '" + b.label + "': " + priced.error());
   return b;
 }

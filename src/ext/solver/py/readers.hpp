@@ -28,8 +28,10 @@ InstrumentEntry read_instrument_entry(nb::handle h, std::size_t position);
 
 /// Returns the bootstrap instrument of a dict with the keys "instrument" and "target" and the
 /// optional "disc_curve_idx", "forecast_curve_idx" and "label", at position `position`;
-/// optional values that do not convert take their defaults.
-bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size_t position);
+/// optional values that do not convert take their defaults. `curves` are the bootstrap's curves,
+/// on whose discount curve the instrument's market is checked.
+bootstrap::BootstrapInstrument read_bootstrap_instrument(nb::handle h, std::size_t position,
+                                                         const std::vector<CurveRef>& curves);
 
 /// Returns `h` when it is a list (or list subclass); anything else raises TypeError naming the
 /// argument.

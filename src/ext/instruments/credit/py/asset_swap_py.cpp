@@ -74,7 +74,8 @@ void register_asset_swap(nb::handle module) {
       "value) or \"non_par\"/\"market_value\" (the `dirty_price`, currency for the whole face\n"
       "value, then required); `spread` the fixed spread, a decimal a year. The package is\n"
       "valued on the bond's evaluation date as it was when the swap was built (see the bond's\n"
-      "set_eval_date). Every method reads only the discount curve of `curves`.")
+      "set_eval_date), or today, the discount curve's first date, when that is later. Every\n"
+      "method reads only the discount curve of `curves`.")
       .init<kAssetSwapParams, make_asset_swap>()
       .repr<asw_repr>()
       .doc_style(DocStyle::Plain)
@@ -85,8 +86,9 @@ void register_asset_swap(nb::handle module) {
           "0.0 without a spread.")
       .method<kRateParams, asw_rate>(
           "The asset-swap spread, a decimal: the bond's dirty curve value at its evaluation date\n"
-          "less the reference value, over the annuity of the periods paid after that date,\n"
-          "discounted to that date too, times the face value.")
+          "less the reference value, over the annuity of the periods paid after that date (the\n"
+          "one running on it counted from it on), discounted to that date too, times the face\n"
+          "value.")
       .method<kSpreadParams, asw_spread>("The same as rate: the asset-swap spread, a decimal.")
       .method<kCashflowsParams, asw_cashflows>("The bond's rows on the discount curve.")
       .method<kAnalyticDeltaParams, asw_analytic_delta>(

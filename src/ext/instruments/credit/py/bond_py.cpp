@@ -242,7 +242,7 @@ void check_accrual_at(const BondInstrument& bond, Date settlement) {
 Number bond_price(const PyBondInstrument& self, const Arguments& a) {
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
-  check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+  check_accrual_at(self.bond, s ? *s : evaluation_date(self.bond, *curves.disc));
   return price(self.bond, *curves.disc, s);
 }
 
@@ -277,20 +277,20 @@ double bond_duration(const PyBondInstrument& self, const Arguments& a) {
   const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
-  check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+  check_accrual_at(self.bond, s ? *s : evaluation_date(self.bond, *curves.disc));
   return duration(self.bond, *curves.disc, metric, s);
 }
 
 double bond_convexity(const PyBondInstrument& self, const Arguments& a) {
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
-  check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+  check_accrual_at(self.bond, s ? *s : evaluation_date(self.bond, *curves.disc));
   return convexity(self.bond, *curves.disc, s);
 }
 
 double bond_dv01(const PyBondInstrument& self, const Arguments& a) {
   const CurvePair curves = curves_of(a);
-  check_accrual_at(self.bond, self.bond.eval_date);
+  check_accrual_at(self.bond, evaluation_date(self.bond, *curves.disc));
   return dv01(self.bond, *curves.disc);
 }
 
@@ -300,7 +300,7 @@ double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
   const numerical::Compounding compounding =
       value_or_raise(numerical::parse_compounding(a.as_str("compounding")));
   const CurvePair curves = curves_of(a);
-  check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+  check_accrual_at(self.bond, s ? *s : evaluation_date(self.bond, *curves.disc));
   return z_spread(self.bond, *curves.disc, s, compounding, clean);
 }
 
@@ -331,7 +331,7 @@ double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
   const CurvePair curves = curves_of(a);
   // Only the market-value spread adds the accrued interest to the clean price.
   if (method == AswSpreadMethod::MarketValue)
-    check_accrual_at(self.bond, s.value_or(self.bond.eval_date));
+    check_accrual_at(self.bond, s ? *s : evaluation_date(self.bond, *curves.disc));
   return asw_spread(self.bond, *curves.disc, method, s, clean);
 }
 
@@ -348,13 +348,13 @@ double bond_i_spread(const PyBondInstrument& self, const Arguments& a) {
 
 double bond_price_yield_sensitivity(const PyBondInstrument& self, const Arguments& a) {
   const CurvePair curves = curves_of(a);
-  check_accrual_at(self.bond, self.bond.eval_date);
+  check_accrual_at(self.bond, evaluation_date(self.bond, *curves.disc));
   return price_yield_sensitivity(self.bond, *curves.disc);
 }
 
 Number bond_rate(const PyBondInstrument& self, const Arguments& a) {
   const CurvePair curves = curves_of(a);
-  check_accrual_at(self.bond, self.bond.eval_date);
+  check_accrual_at(self.bond, evaluation_date(self.bond, *curves.disc));
   return price(self.bond, *curves.disc, std::nullopt);
 }
 
@@ -366,7 +366,7 @@ Number bond_npv(const PyBondInstrument& self, const Arguments& a) {
 
 Number bond_spread(const PyBondInstrument& self, const Arguments& a) {
   const CurvePair curves = curves_of(a);
-  check_accrual_at(self.bond, self.bond.eval_date);
+  check_accrual_at(self.bond, evaluation_date(self.bond, *curves.disc));
   return spread(self.bond, *curves.disc);
 }
 
@@ -465,7 +465,8 @@ void register_bond(nb::handle module) {
           "`coupon` is a decimal (0.04 is 4%); prices are currency for the whole `face_value` "
           "(per 100 at the default); the holder's flows are positive. Every figure given no "
           "`settlement` settles on the evaluation date, which is `effective` until "
-          "`set_eval_date` moves it: set it to today to value a seasoned bond today. `variant`: " +
+          "`set_eval_date` moves it, and never before today, the discount curve's first date: a "
+          "seasoned bond left at `effective` is valued today. `variant`: " +
           quoted_names(bond_kind_names()) +
           ". Warning: a yield or spread whose search fails is reported as 0.0.") +
       "\n\n" +
@@ -519,8 +520,9 @@ void register_bond(nb::handle module) {
           "dv01, cs01, price_yield_sensitivity, analytic_delta, z_spread, spread, asw_spread)\n"
           "settles on it, and npv leaves out the flows paid before it (one paid on it counts);\n"
           "cashflows lists every flow unless future_only=True, which leaves out those paid on\n"
-          "or before it. Set it to today to value a seasoned bond today. Construction sets it to\n"
-          "the effective date.")
+          "or before it. A date before the discount curve's first date, today, gives no value on\n"
+          "that curve: the figures take today in its place. Construction sets it to the\n"
+          "effective date.")
       .method<kYtmParams, bond_ytm>(
           fill("The yield (decimal) that reprices the clean price `clean_price` settled on "
                "`settlement`, compounded by `convention`: " +
@@ -556,7 +558,8 @@ void register_bond(nb::handle module) {
           "The \"par_par\" or \"market_value\" asset-swap spread (decimal) of the bond valued on\n"
           "`settlement` (else the evaluation date), `method` matched exactly: its dirty curve\n"
           "value there less the face value (or the dirty price), over the annuity of the\n"
-          "periods paid after it, discounted to that date too. Only the \"market_value\"\n"
+          "periods paid after it (the one running on it counted from it on, as the swap starts\n"
+          "there), discounted to that date too. Only the \"market_value\"\n"
           "spread reads `clean_price`; the par/par spread is the same for every price.")
       .method<kCs01Params, bond_cs01>(
           "The value change per basis point of a continuously compounded spread, currency\n"

@@ -65,7 +65,8 @@ Number callable_npv(const PyCallableBond& self, const Arguments& a) {
 
 Number callable_rate(const PyCallableBond& self, const Arguments& a) {
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  value_or_raise(check_accrual_fixings(self.callable.bond, self.callable.bond.eval_date));
+  value_or_raise(
+      check_accrual_fixings(self.callable.bond, evaluation_date(self.callable.bond, c.disc)));
   return price(self.callable.bond, c.disc, std::nullopt);
 }
 
