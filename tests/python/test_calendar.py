@@ -587,6 +587,15 @@ def test_schedules_match_quantlib(args, kwargs, reference):
     assert s.unadjusted_dates[0] == args[0] and s.unadjusted_dates[-1] == args[1]
 
 
+def test_cds_rule_never_runs_a_period_backwards():
+    # The 20th of June 2026 is a Saturday: it adjusts to the 22nd, past the unadjusted end.
+    s = Schedule(D(2025, 12, 20), D(2026, 6, 21), "Q", adjuster="following", rule="cds")
+    assert s.unadjusted_dates == dates("2025-12-20", "2026-03-20", "2026-06-21")
+    assert s.adjusted_dates == dates("2025-12-22", "2026-03-20", "2026-06-21")
+    s = Schedule(D(2025, 12, 20), D(2026, 6, 22), "Q", adjuster="following", rule="cds")
+    assert s.adjusted_dates == dates("2025-12-22", "2026-03-20", "2026-06-22")
+
+
 def test_cds_schedules_match_quantlib():
     cds = ql.DateGeneration.CDS
     s = Schedule(D(2025, 3, 20), D(2026, 3, 20), "Q", adjuster="following", rule="cds")

@@ -803,6 +803,36 @@ CASES = [
          {"instrument": c, "target": t, "forecast_curve_idx": 1, "label": label}
          for c, t, label in ((ENDED_CDS, 90.0, "old"), (LIVE_CDS, 100.0, "5y"))], 1),
      ValueError, ENDED_ENTRY),
+    # A swap whose coupons are all paid before the discount curve's first date has nothing left
+    # to divide by: no par rate or spread.
+    *[(f"swap ended by today {name}", call, ValueError,
+       rf"^the last {coupon} is paid on {paid}, before the discount curve's first date "
+       rf"2025-01-06: nothing is left to price, so the swap has no par {figure}$")
+      for name, call, coupon, paid, figure in [
+          ("irs rate", lambda: I.PyInterestRateSwap(date(2023, 1, 4), date(2024, 1, 4)).rate(CURVE),
+           "fixed coupon", "2024-01-04", "rate"),
+          ("ois spread", lambda: I.PyOvernightIndexedSwap(
+              date(2023, 1, 4), date(2025, 1, 2), "q", payment_lag=1).spread(CURVE),
+           "overnight coupon", "2025-01-03", "spread"),
+          ("sbs rate", lambda: I.PySingleBasisSwap(date(2023, 1, 4), date(2024, 1, 4)).rate(CURVE),
+           "leg2 coupon", "2024-01-04", "spread"),
+          ("zcs spread", lambda: I.PyZeroCouponSwap(date(2023, 1, 4), date(2025, 1, 5)).spread(
+              CURVE), "fixed coupon", "2025-01-05", "rate"),
+          ("ndirs rate", lambda: I.NDIRS(
+              date(2023, 1, 4), date(2024, 1, 4), "a", 3.0, 1e6, "act360", "act360",
+              "rfr_payment_delay", 0.0, "EUR", "eurusd", "USD").rate(CURVE, CURVE, CURVE, EURUSD),
+           "fixed coupon", "2024-01-04", "rate"),
+          ("ndirs spread", lambda: I.NDIRS(
+              date(2023, 1, 4), date(2024, 1, 4), "a", 3.0, 1e6, "act360", "act360",
+              "rfr_payment_delay", 0.0, "EUR", "eurusd", "USD").spread(CURVE, CURVE, CURVE,
+                                                                       EURUSD),
+           "overnight coupon", "2024-01-04", "spread"),
+          ("xcs rate", lambda: I.CrossCurrencySwap(date(2023, 1, 4), date(2024, 1, 4)).rate(
+              CURVE, CURVE, CURVE, CURVE, EURUSD, "leg1"), "leg1 coupon", "2024-01-04",
+           "spread"),
+          ("ndxcs spread", lambda: I.NDXCS(date(2023, 1, 4), date(2024, 1, 4), "q", "EUR",
+                                           "USD").spread(CURVE, CURVE, CURVE, CURVE, EURUSD),
+           "leg2 coupon", "2024-01-04", "spread")]],
     # Amortization lists of another length than the schedule's periods.
     ("swap amortization too short",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),
@@ -1143,6 +1173,86 @@ CASES = [
     ("cds recovery rate negative",
      lambda: I.CreditDefaultSwap(trade_date=D0, tenor="5Y", recovery_rate=-0.1),
      ValueError, r"^recovery_rate must be at least 0 and below 1, got -0\.1$"),
+    # Periods a document stores beside the terms that give them: a copy that differs would
+    # price a bond that was never built (a frequency changed under its periods prices its
+    # coupon at the new frequency over the old dates).
+    *[(f"bond document whose {what}", lambda make=make, edit=edit: solver_document(make(), edit),
+       ValueError, rf"^{message} at line 1 column \d+$")
+      for what, make, edit, message in [
+          ("frequency differs from its periods", lambda: FIXED_BOND,
+           lambda d: payload(d).update(frequency="Annual"),
+           r"periods holds 10 coupon periods but the schedule of effective, termination, "
+           r"frequency, calendar and modifier gives 5"),
+          ("termination differs from its last period", lambda: FIXED_BOND,
+           lambda d: d.update(termination="2030-02-06"),
+           r"periods holds 10 coupon periods but the schedule of effective, termination, "
+           r"frequency, calendar and modifier gives 11"),
+          ("last period is missing", lambda: FIXED_BOND,
+           lambda d: payload(d)["periods"].pop(),
+           r"periods holds 9 coupon periods but the schedule of effective, termination, "
+           r"frequency, calendar and modifier gives 10"),
+          ("period overlaps the one before", lambda: FIXED_BOND,
+           lambda d: payload(d)["periods"][1].update(start="2025-06-06"),
+           r"periods\[1\]\.dcf is 0\.5041095890410958 but the convention gives "
+           r"0\.5863013698630137 from 2025-06-06 to 2026-01-06"),
+          ("period is paid off its end", lambda: FIXED_BOND,
+           lambda d: payload(d)["periods"][1].update(payment="2025-07-08"),
+           r"periods\[1\]\.payment is 2025-07-08 but its end is 2026-01-06"),
+          ("sub-period is missing", sub_period_frn,
+           lambda d: payload(d)["periods"][0]["sub_periods"].pop(),
+           r"periods\[0\]\.sub_periods holds 5 coupon periods but the schedule of its dates and "
+           r"fixing_frequency gives 6"),
+          ("sub-periods outlive their fixing frequency",
+           lambda: I.PyBondInstrument("capped_floored", D0, D2027, cap_rate=0.05, vol=0.2,
+                                      fixing_frequency="q"),
+           lambda d: payload(d).update(fixing_frequency=None),
+           r"periods\[0\] has sub_periods but fixing_frequency is absent or equal to frequency"),
+          ("repayment is negative", amortizing,
+           lambda d: payload(d)["periods"][0].update(principal_repayment=-5.0),
+           r"periods\[0\]\.principal_repayment is -5: a repayment must be at least 0"),
+          ("asset swap's dirty price is negative",
+           lambda: I.PyAssetSwap(FIXED_BOND, "market_value", dirty_price=101.0),
+           lambda d: d.update(dirty_price=-50.0), r"dirty_price must be finite and above 0, got -50"),
+      ]],
+    # A market-value asset swap's dirty price, refused as the spreads refuse a price.
+    *[(f"asset swap dirty price {price}",
+       lambda price=price: I.PyAssetSwap(FIXED_BOND, "market_value", dirty_price=price),
+       ValueError, rf"^dirty_price must be finite and above 0, got {shown}$")
+      for price, shown in [(0.0, "0"), (-50.0, "-50")]],
+    # An argument the kind does not use, given a value other than its default, which the bond
+    # would price as if it were not there.
+    *[(f"{kind} given {argument}",
+       lambda kind=kind, kw=kw: I.PyBondInstrument(kind, D0, D2027, **kw),
+       ValueError, rf"^{name} takes no {argument}; leave it out$")
+      for kind, name, argument, kw in [
+          ("fixed", "fixed_rate_bond", "amortization_schedule",
+           dict(coupon=0.03, amortization_schedule=[(D1, 500.0)])),
+          ("fixed", "fixed_rate_bond", "pik_fraction", dict(coupon=0.03, pik_fraction=0.5)),
+          ("fixed", "fixed_rate_bond", "cap_rate", dict(coupon=0.03, cap_rate=0.05)),
+          ("fixed", "fixed_rate_bond", "vol", dict(coupon=0.03, vol=-5.0)),
+          ("fixed", "fixed_rate_bond", "vol_model", dict(vol_model="sabr")),
+          ("fixed", "fixed_rate_bond", "spread", dict(spread=0.01)),
+          ("frn", "float_rate_note", "coupon", dict(coupon=0.03)),
+          ("frn", "float_rate_note", "ex_div_days", dict(ex_div_days=5)),
+          ("step_up", "step_up_bond", "coupon", dict(coupon=0.03, coupon_rates=[(D0, 0.02)])),
+          ("bill", "bill", "frequency", dict(frequency="a")),
+          ("bill", "bill", "modifier", dict(modifier="preceding")),
+          ("bill", "bill", "accrued_convention", dict(accrued_convention="act360")),
+          ("zero_coupon_bond", "zero_coupon_bond", "ex_div_days",
+           dict(issue_price=90.0, ex_div_days=5)),
+          ("pik", "pik_bond", "issue_price", dict(issue_price=90.0)),
+          ("amortizing", "amortizing_bond", "coupon_rates",
+           dict(amortization_schedule=[(D1, 20.0)], coupon_rates=[(D0, 0.02)])),
+          ("sub_period_frn", "sub_period_frn", "fixing_lag",
+           dict(fixing_frequency="q", fixing_lag=0)),
+          ("frn", "float_rate_note", "fixing_frequency", dict(fixing_frequency="q")),
+          ("capped_floored", "capped_floored", "pik_fraction",
+           dict(cap_rate=0.05, vol=0.2, pik_fraction=0.5)),
+      ]],
+    ("amortizing bond negative repayment",
+     lambda: I.PyBondInstrument("amortizing", D0, D2027, coupon=0.04, frequency="a",
+                                amortization_schedule=[(D1, -5.0)]),
+     ValueError, r"^amortization_schedule amounts must be finite and at least 0: item 0 is -5$"),
     # What the constructors refuse of dates and amounts, refused when read too.
     *[(f"{kind} document {what}", lambda make=make, edit=edit: solver_document(
         make(), edit, fx_rates=EURUSD),

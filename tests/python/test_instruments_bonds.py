@@ -100,18 +100,18 @@ def test_variant_names_are_normalised(name):
 
 
 def test_variant_argument_rules():
-    # "zero_coupon" builds a bill; a bill ignores the lag, modifier and convention it is given.
+    # "zero_coupon" builds a bill; a bill takes no lag, modifier or accrual convention of its own
+    # (an accrual convention equal to its convention is the default's).
     assert rows(B("zero_coupon", E, T)) == rows(B("bill", E, T))
-    bill = B("bill", date(2025, 1, 18), date(2026, 1, 17), ex_div_days=5, modifier="preceding",
+    bill = B("bill", date(2025, 1, 18), date(2026, 1, 17), convention="act360",
              accrued_convention="act360")
     assert bill.accrued_interest(date(2025, 6, 1)) == 0.0 and bill.accrued_days(date(2025, 6, 1)) == 0
     # pik_fraction None means 1.0: nothing paid, everything capitalised.
     assert [r[0] for r in rows(B("pik", E, T, coupon=0.08, pik_fraction=None))] == (
         ["PIKAccrual"] * 4 + ["Cashflow"])
-    # vol_model spellings; a vol_model given to a fixed bond is ignored.
+    # vol_model spellings.
     for model in ("Black-76", "NORMAL", "bachelier", None):
         B("capped_floored", E, T, cap_rate=0.05, vol=0.01, vol_model=model)
-    B("fixed", E, T, vol_model="sabr")
     # fixing_lag replaces the FRN's lag of 2; 2025-01-15 is a Wednesday.
     frn0 = B("frn", E, T, spread=0.01, fixing_lag=0)
     frn0.set_fixings({date(2025, 1, 15): 0.02})
@@ -137,7 +137,7 @@ UNKNOWN = ("Unknown bond variant: '{}'. Use: 'fixed_rate_bond', 'bill', 'float_r
      "amortization_schedule is required for amortizing_bond variant"),
     # A repayment that is not finite would make every later notional and the redemption NaN.
     *[(("amortizing",), dict(amortization_schedule=[(date(2026, 1, 15), 25.0), (E, bad)]),
-       ValueError, f"amortization_schedule amounts must be finite: item 1 is {shown}")
+       ValueError, f"amortization_schedule amounts must be finite and at least 0: item 1 is {shown}")
       for bad, shown in ((math.nan, "NaN"), (math.inf, "inf"), (-math.inf, "-inf"))],
     (("sub_period",), {}, ValueError, "fixing_frequency is required for sub_period_frn variant"),
     (("capped_floored",), dict(cap_rate=0.05), ValueError,

@@ -371,6 +371,11 @@ DUAL_CASES = [(lambda: IRS(date(2025, 2, 3), date(2030, 8, 5), fixed_rate=3.8, f
                            compounding_method="standard", lockout=2, notional=1.0), "spread"),
               (lambda: OIS(date(2025, 2, 3), date(2028, 2, 3), fixing_method="rfr_lookback_2",
                            notional=1.0), "float_leg_npv"),
+              # Seasoned: the coupons paid before the curve's first date take no part.
+              (lambda: IRS(date(2024, 5, 6), date(2029, 5, 7), fixed_rate=3.8, frequency="q",
+                           notional=1.0), "npv"),
+              (lambda: OIS(date(2024, 5, 6), date(2029, 5, 7), frequency="q", payment_lag=2),
+               "rate"),
               (lambda: DEP(BASE, date(2026, 6, 2), rate=0.04, notional=1.0), "npv"),
               (lambda: DEP(BASE, date(2026, 6, 2)), "rate"),
               (lambda: DEP(date(2025, 9, 2), date(2026, 6, 2), rate=0.04, notional=1.0), "npv"),

@@ -165,6 +165,42 @@ def test_a_seasoned_cap_leaves_out_caplets_paid_before_today():
                       for r in rest.cashflows(curve, curve)]
 
 
+def test_a_seasoned_swaps_running_period_takes_its_past_nights_from_the_curve():
+    assert "a coupon, notional exchange or delivery paid before today counts nothing" in LIMITS
+    assert "the swaps take no fixings (the legs and periods of `cashflows` do" in LIMITS
+    curve = flat(0.03)
+    start, end = date(2024, 10, 2), ENDS[1]
+    swap = I.PyOvernightIndexedSwap(start, end, "q", 3.0)
+    running = next(r for r in swap.cashflows(curve) if r.period_type == "Float")
+    assert running.start < D0 <= running.payment
+    leg = cf.FloatLeg(C.Schedule(start, end, "q", WEEKENDS), -1e6, WEEKENDS)
+    (row,) = [r for r in leg.cashflows(curve) if r.payment == running.payment and r.dcf]
+    assert row.cashflow == running.cashflow
+    fixed = [r for r in leg.cashflows(curve, {date(2024, 12, 2): 9.0})
+             if r.payment == running.payment and r.dcf]
+    assert fixed[0].cashflow > row.cashflow
+
+
+def test_a_zero_coupon_swaps_leg_values_hold_their_exchanges_and_a_deposits_row_is_interest():
+    assert "`PyZeroCouponSwap.fixed_leg_npv` and `float_leg_npv` include their leg's" in LIMITS
+    curve, forecast = flat(0.03), flat(0.035)
+    zcs = I.PyZeroCouponSwap(D0, ENDS[1], 3.0)
+    rows = zcs.cashflows([forecast, curve])
+    assert sum(r.npv for r in rows) == pytest.approx(zcs.npv([forecast, curve]), rel=1e-12)
+    # The fixed amount, with the notional received on D0 and paid back at the end.
+    (amount,) = [r.npv for r in rows if r.period_type == "Fixed"]
+    assert zcs.fixed_leg_npv([forecast, curve]) == pytest.approx(
+        amount + 1e6 - 1e6 * curve.discount_factor(ENDS[1]), rel=1e-12)
+    assert "A deposit's one-row table (`PyDeposit.cashflows`) does not add up" in LIMITS
+    deposit = I.PyDeposit(D0, ENDS[0], rate=0.04)
+    (row,) = deposit.cashflows(curve)
+    dcf = (ENDS[0] - D0).days / 360
+    assert row.cashflow == pytest.approx(0.04 * 1e6 * dcf, rel=1e-14)
+    assert deposit.npv(curve) == pytest.approx(
+        1e6 * (1.0 - curve.discount_factor(ENDS[0]) * (1 + 0.04 * dcf)), rel=1e-12)
+    assert abs(deposit.npv(curve) - row.npv) > 1e4
+
+
 def test_par_par_asset_swap_spread_ignores_the_clean_price():
     bond = I.PyBondInstrument("fixed", D0, ENDS[3], coupon=0.04)
     curve = flat(0.03)

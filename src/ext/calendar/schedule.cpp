@@ -337,8 +337,14 @@ Result<Schedule> Schedule::try_new_cds(Date effective, Date termination, Busines
   auto adjusted_dates = adjust_all(dates, adjuster, calendar);
   if (!adjusted_dates) return unexpected(adjusted_dates.error());
   std::vector<Date> adjusted = std::move(*adjusted_dates);
-  // The protection end date is never moved.
+  // The protection end date is never moved, so the CDS date before it may adjust onto or past
+  // it (a 20th on a weekend before a termination on the 21st): such a date would bound a period
+  // of no or negative time, and the termination ends the last period instead.
   adjusted.back() = termination;
+  while (adjusted.size() > 2 && adjusted[adjusted.size() - 2] > termination) {
+    adjusted.erase(adjusted.end() - 2);
+    dates.erase(dates.end() - 2);
+  }
   if (Result<void> r = drop_repeated_adjusted(dates, adjusted); !r) return unexpected(r.error());
   return Schedule(std::move(dates), std::move(adjusted), effective, termination,
                   Frequency::Quarterly, std::move(calendar), adjuster, twentieth, std::nullopt,

@@ -10,6 +10,18 @@
 namespace korb::cashflows {
 namespace {
 
+// Sets the discount factor of a row discounted on `disc` and returns true; a row paid before
+// today (the curve's first date) keeps its amount, has no discount factor and is worth the
+// plain 0.0 (false), so that a table adds up to the value that leaves the flow out.
+bool discounted(CashflowRow& row, const CurveQuery& disc) {
+  if (row.payment < curves::valuation_date(disc)) {
+    row.npv = Number(0.0);
+    return false;
+  }
+  row.df = disc.discount_factor(row.payment);
+  return true;
+}
+
 template <class P>
 CashflowRow fixed_row(const P& p, double dcf, double amount, const CurveQuery* curve,
                       const std::string& currency) {
@@ -22,10 +34,7 @@ CashflowRow fixed_row(const P& p, double dcf, double amount, const CurveQuery* c
                   .rate = p.fixed_rate / 100.0,
                   .dcf = dcf,
                   .cashflow = amount};
-  if (curve != nullptr) {
-    row.df = curve->discount_factor(p.payment);
-    row.npv = *row.df * amount;
-  }
+  if (curve != nullptr && discounted(row, *curve)) row.npv = *row.df * amount;
   return row;
 }
 
@@ -50,8 +59,7 @@ CashflowRow float_row(const P& p, const CurveQuery* forecast, const CurveQuery* 
     row.fixing_rate = std::move(fixing);
     row.rate = autodiff::real(r);
     row.cashflow = std::move(r) * (-p.notional * dcf);
-    row.df = (disc != nullptr ? disc : forecast)->discount_factor(p.payment);
-    row.npv = row.cashflow * *row.df;
+    if (discounted(row, disc != nullptr ? *disc : *forecast)) row.npv = row.cashflow * *row.df;
   }
   return row;
 }
@@ -121,10 +129,7 @@ CashflowRow to_cashflow_row(const CashflowPeriod& p, const CurveQuery* curve) {
                   .currency = p.currency,
                   .notional = p.notional,
                   .cashflow = amount};
-  if (curve != nullptr) {
-    row.df = curve->discount_factor(p.payment);
-    row.npv = *row.df * amount;
-  }
+  if (curve != nullptr && discounted(row, *curve)) row.npv = *row.df * amount;
   return row;
 }
 

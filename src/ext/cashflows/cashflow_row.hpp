@@ -12,7 +12,9 @@
 namespace korb::cashflows {
 
 /// One line of a cashflow table: dates, amounts and rates of a period or an exchange, with the
-/// discount factor and present value when a curve was given. Rates and spreads are decimals.
+/// discount factor and present value when a curve was given; a row paid before that curve's
+/// first date (today) keeps its amounts, has no discount factor and a present value of 0.0.
+/// Rates and spreads are decimals.
 struct CashflowRow {
   std::string period_type{};  ///< "Fixed", "Float", "Cashflow", "CreditPremium", ...
   Date start{};

@@ -41,9 +41,13 @@ Leg build_leg(const ScheduleView& schedule, double notional, Amortization amorti
   return leg;
 }
 
+// Adds the exchanges paid on or after `today` to `sum`, each discounted on `curve`.
 Number add_exchanges(Number sum, const std::vector<CashflowPeriod>& exchanges,
-                     const CurveQuery& curve) {
-  for (const CashflowPeriod& x : exchanges) sum = std::move(sum) + npv(x, curve);
+                     const CurveQuery& curve, Date today) {
+  for (const CashflowPeriod& x : exchanges) {
+    if (x.payment < today) continue;
+    sum = std::move(sum) + npv_at(x, curve.discount_factor(x.payment));
+  }
   return sum;
 }
 
@@ -246,9 +250,13 @@ ZeroFloatLeg build_zero_float_leg(Date start, Date end, Date payment, double not
 }
 
 Number npv(const FixedLeg& leg, const CurveQuery& curve) {
+  const Date today = curves::valuation_date(curve);
   Number sum = 0.0;
-  for (const FixedPeriod& p : leg.periods) sum = std::move(sum) + npv(p, curve);
-  return add_exchanges(std::move(sum), leg.cashflow_periods, curve);
+  for (const FixedPeriod& p : leg.periods) {
+    if (p.payment < today) continue;
+    sum = std::move(sum) + npv_at(p, curve.discount_factor(p.payment));
+  }
+  return add_exchanges(std::move(sum), leg.cashflow_periods, curve, today);
 }
 
 Number npv(const FloatLeg& leg, const CurveQuery& curve, const Fixings* fixings) {
@@ -257,19 +265,24 @@ Number npv(const FloatLeg& leg, const CurveQuery& curve, const Fixings* fixings)
 
 Number npv_dual_curve(const FloatLeg& leg, const CurveQuery& forecast_curve,
                       const CurveQuery& disc_curve, const Fixings* fixings) {
+  const Date today = curves::valuation_date(disc_curve);
   Number sum = 0.0;
   ForecastWalk forecast(forecast_curve);
-  for (const FloatPeriod& p : leg.periods)
+  for (const FloatPeriod& p : leg.periods) {
+    if (p.payment < today) continue;
     sum = std::move(sum) + npv_at(p, forecast, disc_curve.discount_factor(p.payment), fixings);
-  return add_exchanges(std::move(sum), leg.cashflow_periods, disc_curve);
+  }
+  return add_exchanges(std::move(sum), leg.cashflow_periods, disc_curve, today);
 }
 
 Number npv(const ZeroFixedLeg& leg, const CurveQuery& curve) {
-  return add_exchanges(npv(leg.period, curve), leg.cashflow_periods, curve);
+  return add_exchanges(npv(leg.period, curve), leg.cashflow_periods, curve,
+                       curves::valuation_date(curve));
 }
 
 Number npv(const ZeroFloatLeg& leg, const CurveQuery& curve, const Fixings* fixings) {
-  return add_exchanges(npv(leg.period, curve, fixings), leg.cashflow_periods, curve);
+  return add_exchanges(npv(leg.period, curve, fixings), leg.cashflow_periods, curve,
+                       curves::valuation_date(curve));
 }
 
 Number npv(const CustomLeg& leg, const CurveQuery& curve, const Fixings* fixings) {
@@ -339,11 +352,16 @@ std::vector<CashflowRow> cashflows(const CustomLeg& leg, const CurveQuery* curve
 
 namespace {
 
-// The periods' deltas summed from the float 0.0, the running total on the left.
+// The coupons' deltas summed from the float 0.0, the running total on the left; a coupon paid
+// before today counts nothing.
 template <class Periods>
 Number sum_of_deltas(const Periods& periods, const CurveQuery& curve) {
+  const Date today = curves::valuation_date(curve);
   Number total = 0.0;
-  for (const auto& p : periods) total = std::move(total) + analytic_delta(p, curve);
+  for (const auto& p : periods) {
+    if (p.payment < today) continue;
+    total = std::move(total) + analytic_delta_at(p, curve.discount_factor(p.payment));
+  }
   return total;
 }
 
@@ -358,7 +376,10 @@ Number analytic_delta(const FloatLeg& leg, const CurveQuery& curve) {
 }
 
 Number analytic_delta(const CustomLeg& leg, const CurveQuery& curve) {
-  return sum_of_deltas(leg.periods, curve);
+  // Each kind leaves out a period paid before today itself.
+  Number total = 0.0;
+  for (const Period& p : leg.periods) total = std::move(total) + analytic_delta(p, curve);
+  return total;
 }
 
 Number analytic_delta(const ZeroFixedLeg& leg, const CurveQuery& curve) {

@@ -127,6 +127,10 @@ ZeroFloatLeg build_zero_float_leg(Date start, Date end, Date payment, double not
                                   FixingMethod fixing_method, SpreadMethod spread_method,
                                   calendar::BusinessCalendar calendar, std::string currency);
 
+// Values are as of the discount curve's valuation_date, today: a coupon or exchange paid before
+// it counts nothing in a value or an analytic delta, and its row keeps its amount with no
+// discount factor and a present value of 0.0. The legs take today once per call.
+
 /// Returns the present value of the coupons and the exchanges, in order, on one curve.
 Number npv(const FixedLeg& leg, const CurveQuery& curve);
 Number npv(const FloatLeg& leg, const CurveQuery& curve, const Fixings* fixings);

@@ -17,11 +17,25 @@ double dcf_of(const P& p) {
   return year_fraction(p.convention, p.start, p.end);
 }
 
-// df(payment) x ((dcf x notional) / -10000), shared by every coupon kind.
+// True when the period is paid before the first date of `disc`, which discounts it: it is gone
+// and counts nothing.
+template <class P>
+bool paid_before_today(const P& p, const CurveQuery& disc) {
+  return p.payment < curves::valuation_date(disc);
+}
+
+// df x ((dcf x notional) / -10000), shared by every coupon kind.
+template <class P>
+Number simple_delta_at(const P& p, Number df) {
+  const double k = (dcf_of(p) * p.notional) / -10000.0;
+  return std::move(df) * k;
+}
+
+// df(payment) x ((dcf x notional) / -10000), or 0.0 for a period paid before today.
 template <class P>
 Number simple_delta(const P& p, const CurveQuery& curve) {
-  const double k = (dcf_of(p) * p.notional) / -10000.0;
-  return curve.discount_factor(p.payment) * k;
+  if (paid_before_today(p, curve)) return 0.0;
+  return simple_delta_at(p, curve.discount_factor(p.payment));
 }
 
 template <class P>
@@ -48,6 +62,7 @@ Number overnight_npv_at(const P& p, ForecastWalk& forecast, Number df, const Fix
 template <class P>
 Number overnight_npv(const P& p, const CurveQuery& forecast, const CurveQuery& disc,
                      const Fixings* fixings) {
+  if (paid_before_today(p, disc)) return 0.0;
   ForecastWalk walk(forecast);
   return overnight_npv_at(p, walk, disc.discount_factor(p.payment), fixings);
 }
@@ -63,6 +78,7 @@ double discounted_terms(const curves::TermsValue& df, double k, curves::NodeGrad
 double cashflow(const FixedPeriod& p) { return ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0; }
 
 Number npv(const FixedPeriod& p, const CurveQuery& curve) {
+  if (paid_before_today(p, curve)) return 0.0;
   return npv_at(p, curve.discount_factor(p.payment));
 }
 
@@ -72,12 +88,17 @@ Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve) {
   return simple_delta(p, curve);
 }
 
+Number analytic_delta_at(const FixedPeriod& p, Number df) {
+  return simple_delta_at(p, std::move(df));
+}
+
 double cashflow(const ZeroFixedPeriod& p) {
   const double f = std::pow(p.fixed_rate / 100.0 + 1.0, dcf_of(p));
   return (f - 1.0) * (-p.notional);
 }
 
 Number npv(const ZeroFixedPeriod& p, const CurveQuery& curve) {
+  if (paid_before_today(p, curve)) return 0.0;
   const double c = cashflow(p);
   return curve.discount_factor(p.payment) * c;
 }
@@ -105,6 +126,10 @@ Number npv_at(const FloatPeriod& p, ForecastWalk& forecast, Number df, const Fix
 
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve) {
   return simple_delta(p, curve);
+}
+
+Number analytic_delta_at(const FloatPeriod& p, Number df) {
+  return simple_delta_at(p, std::move(df));
 }
 
 double npv_terms(const FixedPeriod& p, const curves::TermsValue& df,
@@ -167,6 +192,7 @@ Number ibor_rate(const IborPeriod& p, const CurveQuery& curve, const Fixings* fi
 }
 
 Number npv(const IborPeriod& p, const CurveQuery& curve, const Fixings* fixings) {
+  if (paid_before_today(p, curve)) return 0.0;
   const double dcf = dcf_of(p);
   const double s = p.spread / 100.0;
   Number r = ibor_rate(p, curve, fixings) + s;
@@ -181,7 +207,10 @@ Number analytic_delta(const IborPeriod& p, const CurveQuery& curve) {
 double cashflow(const CashflowPeriod& p) { return -p.notional; }
 
 Number npv(const CashflowPeriod& p, const CurveQuery& curve) {
-  return curve.discount_factor(p.payment) * cashflow(p);
+  if (paid_before_today(p, curve)) return 0.0;
+  return npv_at(p, curve.discount_factor(p.payment));
 }
+
+Number npv_at(const CashflowPeriod& p, Number df) { return std::move(df) * cashflow(p); }
 
 }  // namespace korb::cashflows

@@ -18,6 +18,11 @@
 
 // Sign convention: a coupon of a positive notional is paid, so its present value is negative
 // for a positive rate. Analytic deltas are per basis point.
+//
+// Values on a curve are as of the curve's valuation_date, today: a period paid before today is
+// gone, and its present value and analytic delta are the plain 0.0 (one paid on today counts).
+// The `_at` forms take the discount factor and leave that test to their caller, which takes
+// today once for many periods.
 
 namespace korb::cashflows {
 
@@ -107,6 +112,8 @@ Number npv(const FixedPeriod& p, const CurveQuery& curve);
 Number npv_at(const FixedPeriod& p, Number df);
 /// Returns the value of one basis point of rate on the period's notional.
 Number analytic_delta(const FixedPeriod& p, const CurveQuery& curve);
+/// Returns the analytic delta of a coupon whose payment date has the discount factor `df`.
+Number analytic_delta_at(const FixedPeriod& p, Number df);
 
 /// Returns the zero-coupon amount (p - 1) x -notional, p = (1 + fixed_rate / 100)^dcf.
 double cashflow(const ZeroFixedPeriod& p);
@@ -126,6 +133,8 @@ Number npv_dual_curve(const FloatPeriod& p, const CurveQuery& forecast_curve,
 /// being `df`.
 Number npv_at(const FloatPeriod& p, ForecastWalk& forecast, Number df, const Fixings* fixings);
 Number analytic_delta(const FloatPeriod& p, const CurveQuery& curve);
+/// Returns the analytic delta of a coupon whose payment date has the discount factor `df`.
+Number analytic_delta_at(const FloatPeriod& p, Number df);
 
 /// Returns the rate over the whole term as a decimal, spread included.
 Number rate(const ZeroFloatPeriod& p, const CurveQuery& curve, const Fixings* fixings);
@@ -161,5 +170,7 @@ std::optional<double> npv_terms(const FloatPeriod& p, ForecastWalk& forecast,
 double cashflow(const CashflowPeriod& p);
 /// Returns the present value of the amount: the discount factor times -notional.
 Number npv(const CashflowPeriod& p, const CurveQuery& curve);
+/// Returns the present value of the amount paid on a date of discount factor `df`.
+Number npv_at(const CashflowPeriod& p, Number df);
 
 }  // namespace korb::cashflows

@@ -57,7 +57,8 @@ class CurveQuery {
 };
 
 /// Returns today for whatever is valued on `curve`: its first date, the date its discount factors
-/// measure from; Date::min() for a curve without one.
+/// measure from; Date::min() for a curve without one. A flow paid before today is gone and
+/// counts nothing in a value, rate or spread; one paid on today counts.
 inline Date valuation_date(const CurveQuery& curve) {
   return curve.first_date().value_or(Date::min());
 }

@@ -136,8 +136,9 @@ void add_schedule_class(nb::handle module) {
       fill(
           "Of neighbouring dates that adjust to one business day one is dropped (the effective "
           "and termination dates stay first and last), so that no period lasts no time; the "
-          "stub flags stay as generated. A schedule whose effective and termination dates adjust "
-          "to one day has no period left: ValueError.");
+          "stub flags stay as generated. Under rule=\"cds\" the termination date is not "
+          "adjusted, and a CDS date that adjusts onto or past it is dropped too. A schedule whose "
+          "effective and termination dates adjust to one day has no period left: ValueError.");
   ClassBuilder<PySchedule>(module, "Schedule", doc.c_str())
       .final()
       .init<kScheduleParams, make_schedule>()

@@ -161,10 +161,12 @@ PyCustomLeg make_custom_leg(const Arguments& a) {
 
 constexpr const char* kAnalyticDeltaDoc =
     "The change of the present value per basis point of coupon rate: the coupons'\n"
-    "-notional x dcf x df / 10000 summed (the exchanges take no part).";
+    "-notional x dcf x df / 10000 summed (the exchanges take no part), those paid from\n"
+    "today on.";
 constexpr const char* kCashflowsDoc =
     "The CashflowRow of each coupon and exchange, in payment order; without `curve` the rows\n"
-    "carry no df and npv.";
+    "carry no df and npv. A row paid before today keeps its amount, with no df and an npv\n"
+    "of 0.";
 
 // The methods of one leg class, for a leg type whose pricing takes fixings or not.
 template <class W, bool kFixings>
@@ -213,12 +215,15 @@ struct LegMethods {
     if constexpr (kFixings) {
       cls.template method<kNpvFixingsParams, &npv>(
              "The present value of the periods and exchanges on `curve` (forecast and\n"
-             "discount); `fixings` {date: rate in percent} give the rates of past days.")
+             "discount); `fixings` {date: rate in percent} give the rates of past days. The\n"
+             "value is as of the curve's first date, today: a flow paid before it counts\n"
+             "nothing, one paid on it counts.")
           .template method<kAnalyticDeltaParams, &analytic_delta>(kAnalyticDeltaDoc)
           .template method<kCashflowsFixingsParams, &cashflows>(kCashflowsDoc);
     } else {
       cls.template method<kNpvParams, &npv>(
-             "The present value of the coupons and exchanges on `curve`.")
+             "The present value of the coupons and exchanges on `curve`, as of its first date,\n"
+             "today: a flow paid before it counts nothing, one paid on it counts.")
           .template method<kAnalyticDeltaParams, &analytic_delta>(kAnalyticDeltaDoc)
           .template method<kCashflowsParams, &cashflows>(kCashflowsDoc);
     }

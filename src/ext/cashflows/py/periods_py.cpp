@@ -219,12 +219,15 @@ ClassBuilder<W> period_class(nb::handle module, const char* name, const char* do
 
 // The texts of the methods the periods share; `curve` both forecasts and discounts.
 constexpr const char* kNpvDoc =
-    "The present value on `curve`: the signed amount times the discount factor at payment.";
+    "The present value on `curve`: the signed amount times the discount factor at payment;\n"
+    "0 when paid before the curve's first date, today (one paid on it counts).";
 constexpr const char* kNpvFixingsDoc =
     "The present value on `curve` (forecast and discount); `fixings` {date: rate in percent}\n"
-    "give the rates of past days.";
+    "give the rates of past days. 0 when paid before the curve's first date, today (one paid\n"
+    "on it counts).";
 constexpr const char* kAnalyticDeltaDoc =
-    "The change of the present value per basis point of rate: -notional x dcf x df / 10000.";
+    "The change of the present value per basis point of rate: -notional x dcf x df / 10000;\n"
+    "0 when paid before the curve's first date.";
 constexpr const char* kCashflowDoc =
     "The undiscounted amount, signed: a positive notional pays (a negative amount).";
 
@@ -265,7 +268,8 @@ void add_period_classes(nb::handle module) {
           .c_str())
       .method<kNpvFixingsParams, period_npv<PyIborPeriod>>(
           "The present value on `curve` (forecast and discount); `fixings` {fixing date: rate\n"
-          "in percent} give a fixing already known.")
+          "in percent} give a fixing already known. 0 when paid before the curve's first date,\n"
+          "today.")
       .method<kAnalyticDeltaParams, period_analytic_delta<PyIborPeriod>>(kAnalyticDeltaDoc)
       .method<kNoArgsFixingDate, ibor_fixing_date>(
           "The fixing date: `fixing_lag` business days before `start`.")
@@ -279,7 +283,7 @@ void add_period_classes(nb::handle module) {
       .method<kNpvParams, period_npv<PyZeroFixedPeriod>>(kNpvDoc)
       .method<kAnalyticDeltaParams, period_analytic_delta<PyZeroFixedPeriod>>(
           "The simple (uncompounded) change of the present value per basis point:\n"
-          "-notional x dcf x df / 10000.")
+          "-notional x dcf x df / 10000; 0 when paid before the curve's first date.")
       .method<kNoArgsCashflow, period_cashflow<PyZeroFixedPeriod>>(kCashflowDoc)
       .finish();
   period_class<PyZeroFloatPeriod, kZeroFloatParams,
@@ -298,7 +302,8 @@ void add_period_classes(nb::handle module) {
       "A single amount `notional` in `currency` on `payment`; a positive notional is paid (its\n"
       "cashflow is -notional).")
       .method<kNpvParams, period_npv<PyCashflowPeriod>>(
-          "The present value on `curve`: -notional x the discount factor at payment.")
+          "The present value on `curve`: -notional x the discount factor at payment; 0 when\n"
+          "paid before the curve's first date, today (one paid on it counts).")
       .method<kNoArgsCashflow, period_cashflow<PyCashflowPeriod>>(
           "The undiscounted amount: -notional.")
       .finish();

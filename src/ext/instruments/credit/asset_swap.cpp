@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cashflows/year_fraction.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/credit/bond_kinds.hpp"
 
@@ -86,15 +87,16 @@ Number rate_on(const AssetSwapInstrument& asw, const CurveQuery& curve, Date s) 
 
 }  // namespace
 
-Result<void> check_asset_swap(const AssetSwapInstrument& asw) {
+Result<void> check(const AssetSwapInstrument& asw) {
   if (asw.asw_type == AssetSwapType::MarketValue && !asw.dirty_price)
     return unexpected("dirty_price is required for non_par (market_value) asset swap");
+  if (asw.dirty_price) return check_number(*asw.dirty_price, NumberRule::Positive, "dirty_price");
   return {};
 }
 
 Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& t) {
   AssetSwapInstrument asw{std::move(bond), t.asw_type, t.dirty_price, t.fixed_spread};
-  if (auto checked = check_asset_swap(asw); !checked) return unexpected(checked.error());
+  if (auto checked = check(asw); !checked) return unexpected(checked.error());
   return asw;
 }
 

@@ -41,11 +41,13 @@ struct AssetSwapTerms {
   std::optional<double> fixed_spread;  ///< Decimal per year.
 };
 
-/// Refuses a MarketValue swap without a dirty price: "dirty_price is required for non_par
-/// (market_value) asset swap".
-Result<void> check_asset_swap(const AssetSwapInstrument& asw);
+/// The one check of an asset swap: refuses a MarketValue swap without a dirty price
+/// ("dirty_price is required for non_par (market_value) asset swap") and a dirty price given
+/// that is not finite and above 0, as the spreads refuse a price ("dirty_price must be finite
+/// and above 0, got {value}"); its bond has its own check.
+Result<void> check(const AssetSwapInstrument& asw);
 
-/// Builds an asset swap on its own copy of `bond`; refused as `check_asset_swap` refuses it.
+/// Builds an asset swap on its own copy of `bond`; refused as `check` refuses it.
 Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& terms);
 
 /// Returns the bond's annuity per unit of face value and of rate from the swap's valuation

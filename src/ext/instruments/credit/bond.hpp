@@ -312,8 +312,8 @@ struct CappedFlooredTerms {
   VolModel vol_model = VolModel::Black76;
 };
 
-/// Refuses an amortization schedule with an amount that is NaN or infinite: "amortization_schedule
-/// amounts must be finite: item {index} is {amount}".
+/// Refuses an amortization schedule with an amount that is NaN, infinite or below 0:
+/// "amortization_schedule amounts must be finite and at least 0: item {index} is {amount}".
 Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule);
 
 /// Refuses a capped/floored note without a cap and without a floor ("CappedFloored requires at
@@ -322,8 +322,9 @@ Result<void> check_amortization_schedule(const std::vector<std::pair<Date, doubl
 Result<void> check_cap_floor_terms(const std::optional<double>& cap_rate,
                                    const std::optional<double>& floor_rate, double vol);
 
-/// Refuses a stored bond (as a document holds it) that construction would refuse or could not
-/// have made: the kind checks of `build_bond` (no cap or floor, a negative volatility, a bill or
+/// The one check of a stored bond (the Python constructor, the document reader, `set_eval_date`
+/// and `set_fixings` call it): refuses a bond that construction would refuse or could not have
+/// made: the kind checks of `build_bond` (no cap or floor, a negative volatility, a bill or
 /// zero-coupon bond that ends before it starts, repayments past the face value) and
 /// `check_date_lags`; a period that ends before it starts; a period year fraction that the
 /// convention cannot give ("convention: " and the day-count message) or that differs from the
@@ -331,10 +332,13 @@ Result<void> check_cap_floor_terms(const std::optional<double>& cap_rate,
 /// {value} from {start} to {end}", sub-periods named "periods[{i}].sub_periods[{j}]"), since some
 /// kinds read the stored copy and others work it out anew; a copy that differs from what
 /// construction gives it ("{copy} is {value} but {what it copies} is {value}"): a PIK or
-/// amortizing period's `coupon_rate`, a PIK period's `pik_fraction`, the notionals and final
+/// amortizing bond's `coupon_rate`, a PIK period's `pik_fraction`, the notionals and final
 /// amount of both (worked out from the face value, the coupons capitalised or the repayments), a
-/// bill's maturity and face value.
-Result<void> check_stored_bond(const BondInstrument& bond);
+/// bill's maturity and face value; a repayment below 0; and coupon periods (and sub-periods)
+/// other than those the schedule of `effective`, `termination`, the frequency, `calendar` and
+/// `modifier` gives, each paid on its end ("periods holds {n} coupon periods but ... gives {m}",
+/// "periods[{i}] runs from {start} to {end} but ... gives {start} to {end}").
+Result<void> check(const BondInstrument& bond);
 
 /// Builds a bond of one kind from the common terms and the kind's own. A bad kind term is the
 /// error; a schedule that cannot be generated is the internal error.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "calendar/schedule.hpp"
 #include "cashflows/year_fraction.hpp"
@@ -14,6 +15,7 @@
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond.hpp"
+#include "instruments/credit/bond_kinds.hpp"
 
 namespace korb::instruments::credit {
 
@@ -169,10 +171,11 @@ Result<BondInstrument> build_bond(const BondTerms& t, const StepUpBondTerms& kin
 }
 
 Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule) {
-  // A non-finite repayment would leave every later notional and the redemption non-finite.
+  // A non-finite repayment would leave every later notional and the redemption non-finite; a
+  // negative one would lend more to the holder, and grow the notional past the face value.
   for (std::size_t i = 0; i < schedule.size(); ++i) {
     if (auto checked =
-            check_number_item(schedule[i].second, NumberRule::Finite,
+            check_number_item(schedule[i].second, NumberRule::NonNegative,
                               "amortization_schedule amounts", "item " + std::to_string(i));
         !checked)
       return checked;
@@ -435,6 +438,11 @@ Result<void> check_kind(const BondInstrument& bond) {
                 return r;
               if (auto r = check_copy(at(i) + "notional", p.notional, left, outstanding); !r)
                 return r;
+              if (p.principal_repayment < 0.0) {
+                return unexpected(at(i) + "principal_repayment is " +
+                                  format_plain(p.principal_repayment) +
+                                  ": a repayment must be at least 0");
+              }
               outstanding -= p.principal_repayment;
               if (auto r = check_outstanding(outstanding, bond.face_value, p.end); !r) return r;
               left = "face_value less the principal repayments before it";
@@ -456,9 +464,102 @@ Result<void> check_kind(const BondInstrument& bond) {
 
 }  // namespace
 
-Result<void> check_stored_bond(const BondInstrument& bond) {
+namespace {
+
+constexpr const char* kScheduleTerms =
+    "the schedule of effective, termination, frequency, calendar and modifier";
+
+// The periods' dates against those `dates` give: their count, each start and end, and each
+// payment on its end. `what` names the schedule for the message.
+template <class Periods>
+Result<void> check_period_dates_against(const std::string& at, const Periods& periods,
+                                        const std::vector<Date>& dates, const char* what) {
+  const std::size_t n = dates.empty() ? 0 : dates.size() - 1;
+  if (periods.size() != n) {
+    return unexpected(at + "periods holds " + std::to_string(periods.size()) +
+                      " coupon periods but " + what + " gives " + std::to_string(n));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& p = periods[i];
+    const std::string here = at + "periods[" + std::to_string(i) + "]";
+    if (p.start != dates[i] || p.end != dates[i + 1]) {
+      return unexpected(here + " runs from " + p.start.to_string() + " to " + p.end.to_string() +
+                        " but " + what + " gives " + dates[i].to_string() + " to " +
+                        dates[i + 1].to_string());
+    }
+  }
+  return {};
+}
+
+template <class Periods>
+Result<void> check_payments(const Periods& periods) {
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const auto& p = periods[i];
+    if (p.payment == p.end) continue;
+    return unexpected("periods[" + std::to_string(i) + "].payment is " + p.payment.to_string() +
+                      " but its end is " + p.end.to_string());
+  }
+  return {};
+}
+
+// The sub-periods of a coupon period against those its fixing frequency gives.
+Result<void> check_sub_periods(const BondInstrument& bond, std::size_t i, Date start, Date end,
+                               Frequency fixing_frequency, const std::vector<SubPeriod>& subs) {
+  Result<std::vector<Date>> listed =
+      schedule_dates("Sub-period schedule error: ", start, end, fixing_frequency, bond.calendar,
+                     bond.modifier, bond.convention);
+  if (!listed) return unexpected(listed.error());
+  const std::string at = "periods[" + std::to_string(i) + "].sub_";
+  // Named as sub-periods: "periods[i].sub_periods holds ..." and "periods[i].sub_periods[j] ...".
+  return check_period_dates_against(at, subs, *listed,
+                                    "the schedule of its dates and fixing_frequency");
+}
+
+// The coupon periods (and sub-periods) against the bond's schedule.
+Result<void> check_schedule(const BondInstrument& bond) {
+  return with_periods(bond.variant, Result<void>{}, [&](const auto& d) -> Result<void> {
+    Result<std::vector<Date>> listed =
+        schedule_dates("Schedule error: ", bond.effective, bond.termination, d.frequency,
+                       bond.calendar, bond.modifier, bond.convention);
+    if (!listed) return unexpected(listed.error());
+    if (auto r = check_period_dates_against("", d.periods, *listed, kScheduleTerms); !r) return r;
+    if (auto r = check_payments(d.periods); !r) return r;
+    using Kind = std::decay_t<decltype(d)>;
+    if constexpr (std::is_same_v<Kind, SubPeriodFRNData>) {
+      for (std::size_t i = 0; i < d.periods.size(); ++i) {
+        const SubPeriodCouponPeriod& p = d.periods[i];
+        if (auto r = check_sub_periods(bond, i, p.start, p.end, d.fixing_frequency, p.sub_periods);
+            !r)
+          return r;
+      }
+    } else if constexpr (std::is_same_v<Kind, CappedFlooredData>) {
+      const bool with_sub_periods = d.fixing_frequency && *d.fixing_frequency != d.frequency;
+      for (std::size_t i = 0; i < d.periods.size(); ++i) {
+        const CappedFlooredCouponPeriod& p = d.periods[i];
+        if (p.sub_periods.has_value() != with_sub_periods) {
+          return unexpected("periods[" + std::to_string(i) + "]" +
+                            (with_sub_periods ? " has no sub_periods but fixing_frequency differs "
+                                                "from frequency"
+                                              : " has sub_periods but fixing_frequency is absent "
+                                                "or equal to frequency"));
+        }
+        if (!with_sub_periods) continue;
+        if (auto r =
+                check_sub_periods(bond, i, p.start, p.end, *d.fixing_frequency, *p.sub_periods);
+            !r)
+          return r;
+      }
+    }
+    return {};
+  });
+}
+
+}  // namespace
+
+Result<void> check(const BondInstrument& bond) {
   if (auto r = check_kind(bond); !r) return r;
-  return check_date_lags(bond);
+  if (auto r = check_date_lags(bond); !r) return r;
+  return check_schedule(bond);
 }
 
 }  // namespace korb::instruments::credit

@@ -20,28 +20,46 @@ CashflowRow row_at(const FXForwardInstrument& f, const char* type, const std::st
                      .currency = currency};
 }
 
-// The first-currency row: `amount` of the pair's first currency at delivery, discounted on `disc`.
+// True when the delivery is before today on `curve`, the curve that discounts an amount
+// delivered then: the amount is settled and counts nothing.
+bool delivered_before_today(const FXForwardInstrument& f, const CurveQuery& curve) {
+  return f.delivery < curves::valuation_date(curve);
+}
+
+// Fills the discount factor `df` and the present value of a row of `amount` on `curve`; a row
+// delivered before today keeps its amount, has no discount factor and is worth 0.0.
+void discount_row(CashflowRow& row, const FXForwardInstrument& f, const CurveQuery& curve,
+                  const Number& df, double amount) {
+  if (delivered_before_today(f, curve)) {
+    row.npv = Number(0.0);
+    return;
+  }
+  row.df = df;
+  row.npv = df * amount;
+}
+
+// The first-currency row: `amount` of the pair's first currency at delivery, discounted on `disc`
+// (its discount factor `p_d`).
 CashflowRow domestic_row(const FXForwardInstrument& f, const char* type, double notional,
-                         double amount, const Number& p_d) {
+                         double amount, const CurveQuery& disc, const Number& p_d) {
   CashflowRow row = row_at(f, type, f.pair.lhs());
   row.notional = notional;
   row.cashflow = amount;
-  row.df = p_d;
-  row.npv = p_d * amount;
+  discount_row(row, f, disc, p_d, amount);
   return row;
 }
 
 // The second-currency row: `amount` of the pair's second currency at delivery at the quoted
-// `rate`, discounted on `forecast`.
+// `rate`, discounted on `forecast` (its discount factor `p_f`).
 CashflowRow foreign_row(const FXForwardInstrument& f, const char* type, double amount, double rate,
-                        std::optional<Number> fixing, const Number& p_f) {
+                        std::optional<Number> fixing, const CurveQuery& forecast,
+                        const Number& p_f) {
   CashflowRow row = row_at(f, type, f.pair.rhs());
   row.notional = amount;
   row.fixing_rate = std::move(fixing);
   row.rate = rate;
   row.cashflow = amount;
-  row.df = p_f;
-  row.npv = p_f * amount;
+  discount_row(row, f, forecast, p_f, amount);
   return row;
 }
 
@@ -68,9 +86,11 @@ Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuer
   Number p_f = forecast.discount_factor(f.delivery);
   // The real part of `rate`: the forward is struck at today's forward rate.
   const double fbar = (real(spot) * real(p_d)) / real(p_f);
-  // The rows of `cashflows`, the first currency's converted at spot.
-  Number received = std::move(p_f) * (f.notional * fbar);
-  Number paid = std::move(p_d) * -f.notional;
+  // The rows of `cashflows`, the first currency's converted at spot; an amount delivered before
+  // today on its curve is settled and counts nothing.
+  Number received =
+      delivered_before_today(f, forecast) ? Number(0.0) : std::move(p_f) * (f.notional * fbar);
+  Number paid = delivered_before_today(f, disc) ? Number(0.0) : std::move(p_d) * -f.notional;
   return std::move(received) + std::move(paid) * std::move(spot);
 }
 
@@ -82,6 +102,11 @@ Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const Cu
 Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                const FXRates& fx_rates) {
   if (!f.settlement_currency) internal_error("ndf_npv requires settlement_currency");
+  // The difference is settled at delivery: delivered before today on the curve that discounts
+  // it, it is paid and counts nothing.
+  if (delivered_before_today(f,
+                             same_currency(*f.settlement_currency, f.pair.rhs()) ? forecast : disc))
+    return 0.0;
   const double k = f.contracted_rate.value_or(0.0);
   const double n = f.notional;
   Number p_d = disc.discount_factor(f.delivery);
@@ -114,9 +139,9 @@ std::vector<CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuer
   const double fbar = real(forward);
   std::vector<CashflowRow> rows;
   rows.reserve(2);
-  rows.push_back(domestic_row(f, "FXForward_Domestic", f.notional, -f.notional, p_d));
-  rows.push_back(
-      foreign_row(f, "FXForward_Foreign", f.notional * fbar, fbar, std::move(forward), p_f));
+  rows.push_back(domestic_row(f, "FXForward_Domestic", f.notional, -f.notional, disc, p_d));
+  rows.push_back(foreign_row(f, "FXForward_Foreign", f.notional * fbar, fbar, std::move(forward),
+                             forecast, p_f));
   return rows;
 }
 
@@ -132,8 +157,8 @@ std::vector<CashflowRow> ndf_cashflows(const FXForwardInstrument& f, const Curve
   // The holder's exchange: N of the first currency received against N x K of the second paid
   // (written as a difference so that no contracted rate gives +0.0, not -0.0).
   const double paid = 0.0 - f.notional * k;
-  rows.push_back(domestic_row(f, "NDF_Domestic", f.notional, f.notional, p_d));
-  rows.push_back(foreign_row(f, "NDF_Foreign", paid, k, std::move(fixing), p_f));
+  rows.push_back(domestic_row(f, "NDF_Domestic", f.notional, f.notional, disc, p_d));
+  rows.push_back(foreign_row(f, "NDF_Foreign", paid, k, std::move(fixing), forecast, p_f));
   return rows;
 }
 

@@ -44,7 +44,10 @@ struct NDFKind {
 };
 
 // In every operation `disc` discounts the pair's first currency and `forecast` its second; only
-// their discount factors at `delivery` are read.
+// their discount factors at `delivery` are read. Values are as of today, the first date of the
+// curve that discounts an amount (curves::valuation_date): an amount delivered before it is
+// settled and counts nothing, and its row keeps its amount with no discount factor and an npv
+// of 0. The rates read the curves whatever the delivery.
 
 /// Returns the forward FX rate at delivery: (spot x P_disc) / P_forecast.
 Number rate(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,

@@ -23,11 +23,12 @@ Number spot_of(const InterestRateSwap& s, const FXRates& fx_rates) {
 
 double dcf_of(const auto& p) { return cashflows::year_fraction(p.convention, p.start, p.end); }
 
-// The converted, discounted overnight coupons.
+// The converted, discounted overnight coupons paid on or after `today`.
 Number float_sum(const InterestRateSwap& s, const Number& spot, const CurveQuery& disc,
-                 const CurveQuery& forecast, const CurveQuery& leg2_disc, Number sum) {
+                 const CurveQuery& forecast, const CurveQuery& leg2_disc, Date today, Number sum) {
   cashflows::ForecastWalk walk(forecast);
   for (const FloatPeriod& p : s.float_leg.periods) {
+    if (p.payment < today) continue;
     Number r = cashflows::rfr_rate(p.fixing_method, p.start, p.end, p.convention, walk, nullptr,
                                    p.spread, p.spread_method, p.calendar);
     const double dcf = dcf_of(p);
@@ -57,21 +58,25 @@ Number ndirs_fx_for_date(const InterestRateSwap& s, Date date, const Number& spo
 Number ndirs_npv(const InterestRateSwap& s, const CurveQuery& disc, const CurveQuery& forecast,
                  const CurveQuery& leg2_disc, const FXRates& fx_rates) {
   const Number spot = spot_of(s, fx_rates);
+  const Date today = curves::valuation_date(disc);
   Number sum = 0.0;
   for (const FixedPeriod& p : s.fixed_leg.periods) {
+    if (p.payment < today) continue;
     const double c = ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0;
     Number f = ndirs_fx_for_date(s, p.payment, spot, disc, leg2_disc);
     sum = std::move(sum) + (Number(c) / std::move(f)) * disc.discount_factor(p.payment);
   }
-  return float_sum(s, spot, disc, forecast, leg2_disc, std::move(sum));
+  return float_sum(s, spot, disc, forecast, leg2_disc, today, std::move(sum));
 }
 
 Number ndirs_rate(const InterestRateSwap& s, const CurveQuery& disc, const CurveQuery& forecast,
                   const CurveQuery& leg2_disc, const FXRates& fx_rates) {
   const Number spot = spot_of(s, fx_rates);
-  Number floating = float_sum(s, spot, disc, forecast, leg2_disc, 0.0);
+  const Date today = curves::valuation_date(disc);
+  Number floating = float_sum(s, spot, disc, forecast, leg2_disc, today, 0.0);
   Number annuity = 0.0;
   for (const FixedPeriod& p : s.fixed_leg.periods) {
+    if (p.payment < today) continue;
     const double k = (dcf_of(p) * p.notional) / -10000.0;
     Number f = ndirs_fx_for_date(s, p.payment, spot, disc, leg2_disc);
     annuity = std::move(annuity) + (Number(k) / std::move(f)) * disc.discount_factor(p.payment);
@@ -83,10 +88,12 @@ Number ndirs_spread(const InterestRateSwap& s, const CurveQuery& disc, const Cur
                     const CurveQuery& leg2_disc, const FXRates& fx_rates) {
   Number v = ndirs_npv(s, disc, forecast, leg2_disc, fx_rates);
   const Number spot = spot_of(s, fx_rates);
+  const Date today = curves::valuation_date(disc);
   Number b = 0.0;
   for (const FloatPeriod& p : s.float_leg.periods) {
+    if (p.payment < today) continue;
     Number f = ndirs_fx_for_date(s, p.payment, spot, disc, leg2_disc);
-    b = std::move(b) + analytic_delta(p, disc) / std::move(f);
+    b = std::move(b) + analytic_delta_at(p, disc.discount_factor(p.payment)) / std::move(f);
   }
   return std::move(v) / (std::move(b) * -100.0);
 }

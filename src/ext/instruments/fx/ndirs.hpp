@@ -30,6 +30,8 @@ struct NDIRSKind {
 
 // Curves: `disc` discounts in the settlement currency and is the numerator of the forward FX
 // rate, `forecast` projects the overnight rates, `leg2_disc` is the forward's denominator.
+// Values, rates and spreads are as of the first date of `disc`, today: a coupon paid before it
+// counts nothing, and its row keeps its amounts with no discount factor and an npv of 0.
 // The pair names the settlement currency first and the swap's currency second, so its rate is
 // in units of the swap's currency per settlement unit and every coupon is divided by it. A swap
 // without pair is the internal error "NDIRS requires pair".

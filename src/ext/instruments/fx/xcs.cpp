@@ -12,6 +12,7 @@
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/fx/currency_code.hpp"
+#include "instruments/rates/swap_legs.hpp"
 #include "instruments/stored_rules.hpp"
 
 namespace korb::instruments::fx {
@@ -33,12 +34,17 @@ Number leg_value(const XCSLeg& leg, const CurveQuery& disc, const CurveQuery& fo
                     leg);
 }
 
-// The sum of the coupon periods' analytic deltas (per basis point) on `disc`, in leg order.
+// The sum of the coupon periods' analytic deltas (per basis point) on `disc`, in leg order; a
+// coupon paid before today (the first date of `disc`) counts nothing.
 Number leg_annuity(const XCSLeg& leg, const CurveQuery& disc) {
+  const Date today = curves::valuation_date(disc);
   return std::visit(
       [&](const auto& l) {
         Number sum = 0.0;
-        for (const auto& p : l.periods) sum = std::move(sum) + analytic_delta(p, disc);
+        for (const auto& p : l.periods) {
+          if (p.payment < today) continue;
+          sum = std::move(sum) + analytic_delta_at(p, disc.discount_factor(p.payment));
+        }
         return sum;
       },
       leg);
@@ -85,11 +91,14 @@ Number spot_of(const CrossCurrencySwap& s, const FXRates& fx_rates) {
 // The non-deliverable leg's converted sums. With leg 2 non-deliverable, each leg-2 amount a
 // paid at t is worth a / F(t) x P1(t) in the leg-1 currency; with leg 1 non-deliverable, each
 // leg-1 amount is worth a x F(t) x P2(t) in the leg-2 currency, and the caller divides by spot.
+// An amount paid before the first date of the settlement curve that discounts it counts nothing.
 struct NDConversion {
   const CrossCurrencySwap& swap;
   const XCSCurves& c;
   const Number& spot;
   bool leg2_nd;
+
+  Date today() const { return curves::valuation_date(leg2_nd ? c.leg1_disc : c.leg2_disc); }
 
   Number converted(Number amount, Date t) const {
     Number f = fx_for_date(swap, t, spot, c.leg1_disc, c.leg2_disc);
@@ -101,27 +110,35 @@ struct NDConversion {
 };
 
 Number nd_leg_sum(const NDConversion& nd) {
+  const Date today = nd.today();
   return std::visit(
       [&](const auto& l) {
         Number sum = 0.0;
-        for (const auto& p : l.periods)
+        for (const auto& p : l.periods) {
+          if (p.payment < today) continue;
           sum = std::move(sum) + nd.converted(coupon_amount(p, nd.forecast()), p.payment);
+        }
         // The principal is the leg's own exchanges, as stored: the notional borrowed at the
         // start of the first period and repaid at the end of the last.
         if (nd.swap.notional_exchange)
-          for (const cashflows::CashflowPeriod& x : l.cashflow_periods)
+          for (const cashflows::CashflowPeriod& x : l.cashflow_periods) {
+            if (x.payment < today) continue;
             sum = std::move(sum) + nd.converted(cashflows::cashflow(x), x.payment);
+          }
         return sum;
       },
       nd.leg());
 }
 
 Number nd_annuity(const NDConversion& nd) {
+  const Date today = nd.today();
   return std::visit(
       [&](const auto& l) {
         Number sum = 0.0;
-        for (const auto& p : l.periods)
+        for (const auto& p : l.periods) {
+          if (p.payment < today) continue;
           sum = std::move(sum) + nd.converted(unit_delta(p), p.payment);
+        }
         return sum;
       },
       nd.leg());
@@ -253,6 +270,34 @@ Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric) {
     }
   }
   return (std::move(total) / (std::move(annuity) * -100.0)) * 100.0;
+}
+
+namespace {
+
+Result<void> check_leg_left(const XCSLeg& leg, const CurveQuery& disc, const char* what) {
+  return std::visit(
+      [&](const auto& l) {
+        return rates::check_left_to_price(rates::last_payment(l), disc, what, "par spread");
+      },
+      leg);
+}
+
+}  // namespace
+
+Result<void> check_left_to_price(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric) {
+  switch (metric) {
+    case XCSMetric::Leg2:
+      return check_leg_left(s.leg2, c.leg2_disc, "leg2 coupon");
+    case XCSMetric::Leg1:
+      return check_leg_left(s.leg1, c.leg1_disc, "leg1 coupon");
+  }
+  return {};
+}
+
+Result<void> check_nd_left_to_price(const CrossCurrencySwap& s, const XCSCurves& c) {
+  if (!s.nd_leg) return {};
+  if (*s.nd_leg == 2) return check_leg_left(s.leg2, c.leg1_disc, "leg2 coupon");
+  return check_leg_left(s.leg1, c.leg2_disc, "leg1 coupon");
 }
 
 std::vector<CashflowRow> cashflows(const CrossCurrencySwap& s, const CurveQuery* leg1_disc,

@@ -110,6 +110,11 @@ Result<void> check_copies(const CrossCurrencySwap& s);
 /// calendar or a termination date.
 Result<void> check(const CrossCurrencySwap& s);
 
+// Values, rates and spreads are as of today, the first date of the discount curve that discounts
+// each amount (curves::valuation_date): a leg's own discount curve, the settlement curve for
+// the non-deliverable leg. An amount paid before it counts nothing; its row keeps its amounts
+// with no discount factor and an npv of 0.
+
 /// The curves and FX rates of a cross-currency pricing.
 struct XCSCurves {
   const CurveQuery& leg1_disc;
@@ -141,6 +146,12 @@ std::vector<std::string_view> xcs_metric_names();
 
 /// Returns the par spread in basis points on the leg of `metric`.
 Number rate(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric);
+/// Refuses `rate` on the leg of `metric` when all its coupons are paid before the first date of
+/// its discount curve: nothing is left to price (the message of rates::check_left_to_price).
+Result<void> check_left_to_price(const CrossCurrencySwap& s, const XCSCurves& c, XCSMetric metric);
+/// Refuses `ndxcs_rate` when all the non-deliverable leg's coupons are paid before the first
+/// date of the settlement curve. A swap without `nd_leg` passes (the figure refuses it).
+Result<void> check_nd_left_to_price(const CrossCurrencySwap& s, const XCSCurves& c);
 /// Returns both legs' rows as `npv` values them, each leg's amounts discounted on its discount
 /// curve and a float leg's rates on its forecast curve, stably sorted by payment date; any curve
 /// may be null (a float leg without its discount curve is discounted on its forecast curve).

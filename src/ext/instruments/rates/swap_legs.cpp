@@ -33,16 +33,20 @@ std::optional<curves::LogLinearCursor> terms_cursor(const CurveQuery& curve) {
   return curves::LogLinearCursor(*view);
 }
 
+// The sums below run over the periods paid on or after `today` (the discount curve's first
+// date): a coupon paid before it is gone and counts nothing.
+
 // The sum of one figure over the periods from 0.0 in period order, as a float with its
 // derivatives collected node by node: term(p, df, gradient) gives the period's value from the
 // discount factor at its payment date, or nothing when the figure has no node terms there (the
 // sum then gives nothing).
 template <class Periods, class Term>
 std::optional<Number> sum_by_nodes(const Periods& periods, curves::LogLinearCursor& disc,
-                                   Term term) {
+                                   Date today, Term term) {
   curves::NodeGradient gradient;
   double sum = 0.0;
   for (const auto& p : periods) {
+    if (p.payment < today) continue;
     const std::optional<double> v = term(p, disc.value_terms(p.payment), gradient);
     if (!v) return std::nullopt;
     sum = sum + *v;
@@ -50,31 +54,37 @@ std::optional<Number> sum_by_nodes(const Periods& periods, curves::LogLinearCurs
   return gradient.result(sum);
 }
 
-// The sum of one figure over the periods from 0.0 in period order, in Number arithmetic.
+// The sum of one figure over the periods from 0.0 in period order, in Number arithmetic:
+// figure(p, df) gives the period's value from the discount factor at its payment date.
 template <class Periods, class Figure>
-Number sum_of_numbers(const Periods& periods, Figure figure) {
+Number sum_of_numbers(const Periods& periods, const CurveQuery& disc, Date today, Figure figure) {
   Number sum = 0.0;
-  for (const auto& p : periods) sum = std::move(sum) + figure(p);
+  for (const auto& p : periods) {
+    if (p.payment < today) continue;
+    sum = std::move(sum) + figure(p, disc.discount_factor(p.payment));
+  }
   return sum;
 }
 
 // A fixed-leg figure: `term` with node terms from the discount curve's view, else `figure`.
 template <class Periods, class Term, class Figure>
-Number discounted_sum(const Periods& periods, const CurveQuery& disc, Term term, Figure figure) {
+Number discounted_sum(const Periods& periods, const CurveQuery& disc, Date today, Term term,
+                      Figure figure) {
   if (std::optional<curves::LogLinearCursor> cursor = terms_cursor(disc)) {
-    return *sum_by_nodes(periods, *cursor, [&](const auto& p, const auto& df, auto& gradient) {
-      return std::optional<double>(term(p, df, gradient));
-    });
+    return *sum_by_nodes(periods, *cursor, today,
+                         [&](const auto& p, const auto& df, auto& gradient) {
+                           return std::optional<double>(term(p, df, gradient));
+                         });
   }
-  return sum_of_numbers(periods, figure);
+  return sum_of_numbers(periods, disc, today, figure);
 }
 
 // The fixed coupons' value.
-Number fixed_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
+Number fixed_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc, Date today) {
   return discounted_sum(
-      leg.periods, disc,
+      leg.periods, disc, today,
       [](const auto& p, const auto& df, auto& gradient) { return npv_terms(p, df, gradient); },
-      [&](const auto& p) { return npv(p, disc); });
+      [](const auto& p, Number df) { return npv_at(p, std::move(df)); });
 }
 
 // True when the overnight coupons take the node-by-node sum: the discount curve offers node
@@ -93,22 +103,22 @@ bool float_leg_by_nodes(const cashflows::FloatLeg& leg, const curves::LogLinearC
 }
 
 // The overnight coupons' value.
-Number float_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
-                 const CurveQuery& forecast) {
+Number float_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc, const CurveQuery& forecast,
+                 Date today) {
   cashflows::ForecastWalk walk(forecast);
   std::optional<curves::LogLinearCursor> cursor = terms_cursor(disc);
   if (cursor && float_leg_by_nodes(leg, *cursor, walk)) {
     // Nothing only where a daily factor is not positive: the Number sum, which walks such a
     // period day by day, then runs.
     cashflows::RateTerms scratch;
-    if (std::optional<Number> sum =
-            sum_by_nodes(leg.periods, *cursor, [&](const auto& p, const auto& df, auto& gradient) {
+    if (std::optional<Number> sum = sum_by_nodes(
+            leg.periods, *cursor, today, [&](const auto& p, const auto& df, auto& gradient) {
               return npv_terms(p, walk, df, nullptr, gradient, scratch);
             }))
       return std::move(*sum);
   }
-  return sum_of_numbers(leg.periods, [&](const cashflows::FloatPeriod& p) {
-    return cashflows::npv_at(p, walk, disc.discount_factor(p.payment), nullptr);
+  return sum_of_numbers(leg.periods, disc, today, [&](const cashflows::FloatPeriod& p, Number df) {
+    return cashflows::npv_at(p, walk, std::move(df), nullptr);
   });
 }
 
@@ -117,25 +127,38 @@ Number float_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
 // asked of the curve once (a factor of dual numbers is costly); each leg is summed in its own
 // order from 0.0, as the legs' own figures sum it.
 Number coupons_as_numbers(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
-                          const CurveQuery& disc, const CurveQuery& forecast) {
+                          const CurveQuery& disc, const CurveQuery& forecast, Date today) {
   const std::vector<cashflows::FixedPeriod>& fp = fixed.periods;
   const std::vector<cashflows::FloatPeriod>& lp = floating.periods;
   cashflows::ForecastWalk walk(forecast);
   Number fixed_sum = 0.0, float_sum = 0.0;
   for (std::size_t i = 0; i < std::max(fp.size(), lp.size()); ++i) {
+    const bool fixed_counts = i < fp.size() && !(fp[i].payment < today);
+    const bool float_counts = i < lp.size() && !(lp[i].payment < today);
     std::optional<Number> df;
-    if (i < fp.size()) {
+    if (fixed_counts) {
       df = disc.discount_factor(fp[i].payment);
-      const bool shared = i < lp.size() && lp[i].payment == fp[i].payment;
+      const bool shared = float_counts && lp[i].payment == fp[i].payment;
       fixed_sum = std::move(fixed_sum) + npv_at(fp[i], shared ? *df : std::move(*df));
       if (!shared) df.reset();
     }
-    if (i < lp.size()) {
+    if (float_counts) {
       Number d = df ? std::move(*df) : disc.discount_factor(lp[i].payment);
       float_sum = std::move(float_sum) + cashflows::npv_at(lp[i], walk, std::move(d), nullptr);
     }
   }
   return std::move(fixed_sum) + std::move(float_sum);
+}
+
+// The sum of the coupons' analytic deltas (per basis point) on `disc`.
+template <class Leg>
+Number annuity(const Leg& leg, const CurveQuery& disc, Date today) {
+  return discounted_sum(
+      leg.periods, disc, today,
+      [](const auto& p, const auto& df, auto& gradient) {
+        return analytic_delta_terms(p, df, gradient);
+      },
+      [](const auto& p, Number df) { return analytic_delta_at(p, std::move(df)); });
 }
 
 }  // namespace
@@ -212,50 +235,51 @@ Result<void> check(const OvernightIndexedSwap& swap) {
 }
 
 Number fixed_coupons_npv(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
-  return fixed_npv(leg, disc);
+  return fixed_npv(leg, disc, curves::valuation_date(disc));
 }
 
 Number float_coupons_npv(const cashflows::FloatLeg& leg, const CurveQuery& disc,
                          const CurveQuery& forecast) {
-  return float_npv(leg, disc, forecast);
+  return float_npv(leg, disc, forecast, curves::valuation_date(disc));
 }
 
 Number swap_coupons_npv(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
                         const CurveQuery& disc, const CurveQuery& forecast) {
+  const Date today = curves::valuation_date(disc);
   // Without node terms from the discount curve neither leg takes the node-by-node sum.
-  if (!terms_cursor(disc)) return coupons_as_numbers(fixed, floating, disc, forecast);
-  Number f = fixed_npv(fixed, disc);
-  return std::move(f) + float_npv(floating, disc, forecast);
+  if (!terms_cursor(disc)) return coupons_as_numbers(fixed, floating, disc, forecast, today);
+  Number f = fixed_npv(fixed, disc, today);
+  return std::move(f) + float_npv(floating, disc, forecast, today);
 }
 
 Number fixed_annuity(const cashflows::FixedLeg& leg, const CurveQuery& disc) {
-  return discounted_sum(
-      leg.periods, disc,
-      [](const auto& p, const auto& df, auto& gradient) {
-        return analytic_delta_terms(p, df, gradient);
-      },
-      [&](const auto& p) { return analytic_delta(p, disc); });
+  return annuity(leg, disc, curves::valuation_date(disc));
 }
 
 Number float_annuity(const cashflows::FloatLeg& leg, const CurveQuery& disc) {
-  return discounted_sum(
-      leg.periods, disc,
-      [](const auto& p, const auto& df, auto& gradient) {
-        return analytic_delta_terms(p, df, gradient);
-      },
-      [&](const auto& p) { return analytic_delta(p, disc); });
+  return annuity(leg, disc, curves::valuation_date(disc));
 }
 
 Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& floating,
                 const CurveQuery& disc, const CurveQuery& forecast) {
-  Number f = float_coupons_npv(floating, disc, forecast);
-  Number a = fixed_annuity(fixed, disc);
+  const Date today = curves::valuation_date(disc);
+  Number f = float_npv(floating, disc, forecast, today);
+  Number a = annuity(fixed, disc, today);
   return std::move(f) / (std::move(a) * -100.0);
 }
 
 Number par_spread(Number value, const cashflows::FloatLeg& floating, const CurveQuery& disc) {
   Number b = float_annuity(floating, disc);
   return std::move(value) / (std::move(b) * -100.0);
+}
+
+Result<void> check_left_to_price(std::optional<Date> last_payment, const CurveQuery& disc,
+                                 std::string_view what, std::string_view figure) {
+  const Date today = curves::valuation_date(disc);
+  if (!last_payment || !(*last_payment < today)) return {};
+  return unexpected("the last " + std::string(what) + " is paid on " + last_payment->to_string() +
+                    ", before the discount curve's first date " + today.to_string() +
+                    ": nothing is left to price, so the swap has no " + std::string(figure));
 }
 
 std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg& fixed,

@@ -3,7 +3,9 @@
 
 // The fixed and overnight legs shared by the interest-rate swap and the OIS: construction from
 // dates and options, and the sums over their coupon periods. Notional exchanges stay in the legs
-// for the cashflow table and take no part in any value.
+// for the cashflow table and take no part in any value. Every sum is as of the discount curve's
+// first date, today (curves::valuation_date): a coupon paid before it counts nothing, so a
+// seasoned swap's par rate and spread are those of its remaining coupons.
 
 #include <concepts>
 #include <cstdint>
@@ -102,6 +104,21 @@ Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& flo
                 const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the par spread in percent, value / (B x -100), B the overnight annuity.
 Number par_spread(Number value, const cashflows::FloatLeg& floating, const CurveQuery& disc);
+
+/// Returns the latest payment date of the coupons of `leg`, nothing for a leg without coupons.
+template <class Leg>
+std::optional<Date> last_payment(const Leg& leg) {
+  std::optional<Date> last;
+  for (const auto& p : leg.periods)
+    if (!last || *last < p.payment) last = p.payment;
+  return last;
+}
+/// Refuses a par rate or spread whose annuity has no coupon left: every coupon `what` names,
+/// the last paid on `last_payment`, is paid before today on `disc`: "the last {what} is paid on
+/// {date}, before the discount curve's first date {today}: nothing is left to price, so the
+/// swap has no {figure}". Nothing (a leg without coupons) passes.
+Result<void> check_left_to_price(std::optional<Date> last_payment, const CurveQuery& disc,
+                                 std::string_view what, std::string_view figure);
 
 /// Returns the fixed rows on `disc`, then the overnight rows with rates on `forecast` and
 /// discounted on `disc` (without a curve unless both are given), stably sorted by payment date.

@@ -11,18 +11,35 @@ namespace korb::instruments::rates {
 
 namespace {
 
+// Adds the exchanges paid on or after `today` to `sum`, discounted on `disc`.
 Number add_exchanges(Number sum, const std::vector<cashflows::CashflowPeriod>& exchanges,
-                     const CurveQuery& disc) {
-  for (const cashflows::CashflowPeriod& x : exchanges)
-    sum = std::move(sum) + cashflows::npv(x, disc);
+                     const CurveQuery& disc, Date today) {
+  for (const cashflows::CashflowPeriod& x : exchanges) {
+    if (x.payment < today) continue;
+    sum = std::move(sum) + cashflows::npv_at(x, disc.discount_factor(x.payment));
+  }
   return sum;
+}
+
+// The float side as of `today`: a flow paid before it counts nothing.
+Number float_side(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast,
+                  Date today) {
+  const cashflows::ZeroFloatPeriod& p = swap.float_leg.period;
+  Number period = 0.0;
+  if (!(p.payment < today)) {
+    const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
+    Number r = cashflows::rate(p, forecast, nullptr);
+    Number df = disc.discount_factor(p.payment);
+    period = (std::move(r) * (dcf * -p.notional)) * std::move(df);
+  }
+  return add_exchanges(std::move(period), swap.float_leg.cashflow_periods, disc, today);
 }
 
 // Everything of the swap's value but the discounted fixed amount.
 Number value_beside_fixed_amount(const ZeroCouponSwap& swap, const CurveQuery& disc,
-                                 const CurveQuery& forecast) {
-  Number fixed_exchanges = add_exchanges(0.0, swap.fixed_leg.cashflow_periods, disc);
-  return std::move(fixed_exchanges) + float_leg_npv(swap, disc, forecast);
+                                 const CurveQuery& forecast, Date today) {
+  Number fixed_exchanges = add_exchanges(0.0, swap.fixed_leg.cashflow_periods, disc, today);
+  return std::move(fixed_exchanges) + float_side(swap, disc, forecast, today);
 }
 
 }  // namespace
@@ -61,17 +78,12 @@ Result<ZeroCouponSwap> build_zero_coupon_swap(const ZeroCouponTerms& t) {
 
 Number fixed_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc) {
   return add_exchanges(cashflows::npv(swap.fixed_leg.period, disc), swap.fixed_leg.cashflow_periods,
-                       disc);
+                       disc, curves::valuation_date(disc));
 }
 
 Number float_leg_npv(const ZeroCouponSwap& swap, const CurveQuery& disc,
                      const CurveQuery& forecast) {
-  const cashflows::ZeroFloatPeriod& p = swap.float_leg.period;
-  const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
-  Number r = cashflows::rate(p, forecast, nullptr);
-  Number df = disc.discount_factor(p.payment);
-  Number period = (std::move(r) * (dcf * -p.notional)) * std::move(df);
-  return add_exchanges(std::move(period), swap.float_leg.cashflow_periods, disc);
+  return float_side(swap, disc, forecast, curves::valuation_date(disc));
 }
 
 Number npv(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
@@ -82,10 +94,13 @@ Number npv(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery&
 Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
   // npv = -N x (g - 1) x D + V, with g = (1 + k / 100)^dcf the fixed growth, D the discount
   // factor of the fixed payment and V the rest of the value; npv = 0 gives g = 1 + V / (N x D).
+  // A fixed amount paid before today counts nothing (D is 0): nothing is left to price, and the
+  // quotient is 0/0.
+  const Date today = curves::valuation_date(disc);
   const cashflows::ZeroFixedPeriod& p = swap.fixed_leg.period;
   const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
-  Number v = value_beside_fixed_amount(swap, disc, forecast);
-  Number nd = disc.discount_factor(p.payment) * p.notional;
+  Number v = value_beside_fixed_amount(swap, disc, forecast, today);
+  Number nd = p.payment < today ? Number(0.0) : disc.discount_factor(p.payment) * p.notional;
   Number g = std::move(v) / std::move(nd) + 1.0;
   return (exp(log(std::move(g)) / dcf) - 1.0) * 100.0;
 }

@@ -181,18 +181,15 @@ constexpr auto json_record(Tag<instruments::credit::BondInstrument>) {
 
 /// A bond that construction would refuse (a capped/floored note without cap or floor, a lag
 /// that moves one of its dates outside the date range) or whose copies disagree (a period year
-/// fraction other than its convention's, a PIK or amortizing period's rates other than the
-/// bond's own) is refused when read; see `check_stored_bond`. A written bond always agrees.
+/// fraction other than its convention's, periods other than its schedule's, a PIK or amortizing
+/// period's rates other than the bond's own) is refused when read by the bond's `check`. A
+/// written bond always agrees.
 template <>
 struct Codec<instruments::credit::BondInstrument> {
   using B = instruments::credit::BondInstrument;
   static constexpr auto layout = json_record(Tag<B>{});
   static void write(Writer& w, const B& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, B& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    if (auto ok = instruments::credit::check_stored_bond(v); !ok) return r.error(ok.error());
-    return {};
-  }
+  static Status read(Reader& r, B& v) { return read_checked(r, v, layout); }
 };
 
 }  // namespace korb::json

@@ -61,18 +61,14 @@ constexpr auto asset_swap_layout() {
                 optional("fixed_spread", &A::fixed_spread));
 }
 
-/// The asset swap; a MarketValue swap without a dirty price is refused, as the constructor
-/// refuses it.
+/// The asset swap; a MarketValue swap without a dirty price, or a dirty price not above 0, is
+/// refused by its `check`, as the constructor refuses it.
 template <>
 struct Codec<instruments::credit::AssetSwapInstrument> {
   using A = instruments::credit::AssetSwapInstrument;
   static constexpr auto layout = asset_swap_layout();
   static void write(Writer& w, const A& v) { write_record(w, v, layout); }
-  static Status read(Reader& r, A& v) {
-    if (auto s = read_checked(r, v, layout); !s) return s;
-    if (auto ok = instruments::credit::check_asset_swap(v); !ok) return r.error(ok.error());
-    return {};
-  }
+  static Status read(Reader& r, A& v) { return read_checked(r, v, layout); }
 };
 
 }  // namespace korb::json

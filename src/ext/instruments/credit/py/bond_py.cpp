@@ -2,7 +2,9 @@
 // Python class PyBondInstrument: construction of the nine kinds, fixings, evaluation date,
 // accrual, cashflow table and schedules.
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,6 +122,37 @@ const T& required_argument(const std::optional<T>& value, const char* message) {
   return *value;
 }
 
+// Refuses an argument the kind does not use given a value other than its default, which the
+// bond would otherwise ignore without a word: "{kind} takes no {argument}; leave it out".
+void refuse_unused_arguments(Kind kind, const BondArguments& a, const BondTerms& t) {
+  const auto refuse = [&](bool given, const char* argument) {
+    if (given)
+      raise_value_error(std::string(to_string(kind)) + " takes no " + argument + "; leave it out");
+  };
+  const auto is = [&](std::initializer_list<Kind> kinds) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+  };
+  using enum BondKind;
+  const bool unscheduled = is({Bill, ZeroCoupon});
+  refuse(!is({FixedRate, Amortizing, PIK}) && a.coupon != 0.0, "coupon");
+  refuse(!is({FloatRateNote, SubPeriodFRN, CappedFloored}) && a.spread != 0.0, "spread");
+  refuse(kind == Bill && t.frequency != Frequency::SemiAnnual, "frequency");
+  refuse(!is({FixedRate, StepUp, Amortizing, PIK}) && a.ex_div_days != 0, "ex_div_days");
+  refuse(unscheduled && t.accrued_convention && *t.accrued_convention != t.convention,
+         "accrued_convention");
+  refuse(unscheduled && t.modifier != Adjuster::Actual, "modifier");
+  refuse(kind != ZeroCoupon && a.issue_price.has_value(), "issue_price");
+  refuse(kind != StepUp && a.coupon_rates.has_value(), "coupon_rates");
+  refuse(kind != Amortizing && a.amortization_schedule.has_value(), "amortization_schedule");
+  refuse(kind != PIK && a.pik_fraction.has_value(), "pik_fraction");
+  refuse(!is({SubPeriodFRN, CappedFloored}) && a.fixing_frequency.has_value(), "fixing_frequency");
+  refuse(kind != CappedFloored && a.cap_rate.has_value(), "cap_rate");
+  refuse(kind != CappedFloored && a.floor_rate.has_value(), "floor_rate");
+  refuse(kind != CappedFloored && a.vol.has_value(), "vol");
+  refuse(kind != CappedFloored && a.vol_model.has_value(), "vol_model");
+  refuse(kind != FloatRateNote && a.fixing_lag.has_value(), "fixing_lag");
+}
+
 PyBondInstrument make_bond(const Arguments& args) {
   BondArguments a = read_arguments(args);
   BondTerms t;
@@ -135,10 +168,11 @@ PyBondInstrument make_bond(const Arguments& args) {
   t.calendar = build_calendar(a.calendar);
   t.currency = std::move(a.currency);
   const Kind kind = value_or_raise(parse_bond_kind(a.variant));
+  refuse_unused_arguments(kind, a, t);
 
   const auto built = [&](const auto& kind_terms) {
     BondInstrument bond = value_or_raise(build_bond(t, kind_terms));
-    value_or_raise(check_date_lags(bond));
+    value_or_raise(check(bond));
     return PyBondInstrument{std::move(bond)};
   };
   switch (kind) {
@@ -391,12 +425,18 @@ nb::object bond_set_fixings(PyBondInstrument& self, const Arguments& a) {
        })) {
     fixings.insert_or_assign(date, rate);
   }
-  set_fixings(self.bond, fixings);
+  BondInstrument fixed = self.bond;
+  set_fixings(fixed, fixings);
+  value_or_raise(check(fixed));
+  self.bond = std::move(fixed);
   return nb::none();
 }
 
 nb::object bond_set_eval_date(PyBondInstrument& self, const Arguments& a) {
-  self.bond.eval_date = a.as_date("date");
+  BondInstrument moved = self.bond;
+  moved.eval_date = a.as_date("date");
+  value_or_raise(check(moved));
+  self.bond = std::move(moved);
   return nb::none();
 }
 
@@ -468,7 +508,9 @@ void register_bond(nb::handle module) {
           "`set_eval_date` moves it, and never before today, the discount curve's first date: a "
           "seasoned bond left at `effective` is valued today. `variant`: " +
           quoted_names(bond_kind_names()) +
-          ". Warning: a yield or spread whose search fails is reported as 0.0.") +
+          ". An argument the variant does not use, given a value other than its default, is "
+          "refused (settlement_days is taken by every variant). Warning: a yield or spread whose "
+          "search fails is reported as 0.0.") +
       "\n\n" +
       fill(
           "A capped/floored note values its cap and floor on each coupon still to be fixed as "

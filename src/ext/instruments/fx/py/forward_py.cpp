@@ -143,10 +143,12 @@ void register_forward(nb::handle module) {
       .method<kNpv, forward_npv>(
           "The value in the pair's second currency of both rows: N x F x P_f - N x S x P_d, F the\n"
           "forward's own value (struck at today's forward) and S the spot, so zero at market; its\n"
-          "gradient carries the FX delta (-N x P_d per unit of spot) and both curves'.")
+          "gradient carries the FX delta (-N x P_d per unit of spot) and both curves'. A row\n"
+          "delivered before its curve's first date, today, is settled and counts nothing.")
       .method<kCashflows, forward_cashflows>(
           "The rows \"FXForward_Domestic\" (-notional of the first currency, on `disc_curve`)\n"
-          "and \"FXForward_Foreign\" (notional x F of the second, on `forecast_curve`).")
+          "and \"FXForward_Foreign\" (notional x F of the second, on `forecast_curve`). A row\n"
+          "delivered before today keeps its amount, with no df and an npv of 0.")
       .repr<forward_repr>()
       .finish();
 }
@@ -168,7 +170,8 @@ void register_ndf(nb::handle module) {
           "the fixing and discounted on `disc_curve` when its first settles; a third currency\n"
           "takes the forward, converted from the second at `fx_fixing` or else at spot, and is\n"
           "discounted on `disc_curve` (it has no curve of its own here). Positive when the\n"
-          "fixing is above the contracted rate.")
+          "fixing is above the contracted rate. 0 when delivered before today, the first date\n"
+          "of the curve that discounts it: the difference is settled.")
       .method<kSpread, ndf_spread_of>(
           "The contracted rate less the forward rate (never the fixing), in rate units.")
       .method<kCashflows, ndf_rows>(
@@ -176,7 +179,8 @@ void register_ndf(nb::handle module) {
           "`disc_curve`) and \"NDF_Foreign\" (-notional x contracted_rate of the second, on\n"
           "`forecast_curve`). Without `fx_fixing`, converted at spot they add up to `npv`\n"
           "settled in either pair currency; with a fixing they still show the forward exchange\n"
-          "and do not add up to `npv`.")
+          "and do not add up to `npv`. A row delivered before today keeps its amount, with no df\n"
+          "and an npv of 0.")
       .method<kPillarDate, ndf_pillar_date>("The delivery date.")
       .repr<ndf_repr>()
       .finish();

@@ -148,11 +148,15 @@ Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
 
 Number ndirs_par(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
+  value_or_raise(rates::check_left_to_price(rates::last_payment(w.swap.fixed_leg), *c.disc,
+                                            "fixed coupon", "par rate"));
   return ndirs_rate(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
+  value_or_raise(rates::check_left_to_price(rates::last_payment(w.swap.float_leg), *c.disc,
+                                            "overnight coupon", "par spread"));
   return ndirs_spread(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
@@ -187,13 +191,19 @@ void register_ndirs(nb::handle module) {
       .init<kNDIRSParams, make_ndirs>()
       .method<kNpv, ndirs_value>(
           "The value in the settlement currency: each coupon divided by the FX rate of its\n"
-          "payment date (its fixing, else spot x P_disc / P_leg2) and discounted on `disc_curve`.")
-      .method<kRate, ndirs_par>("The par fixed rate in percent.")
+          "payment date (its fixing, else spot x P_disc / P_leg2) and discounted on `disc_curve`,\n"
+          "as of its first date, today: a coupon paid before it counts nothing.")
+      .method<kRate, ndirs_par>(
+          "The par fixed rate in percent, over the coupons paid from today on. ValueError when\n"
+          "every fixed coupon is paid before today.")
       .method<kSpread, ndirs_par_spread>(
-          "The change of the overnight spread, in percent, that brings npv to zero.")
+          "The change of the overnight spread, in percent, that brings npv to zero, over the\n"
+          "coupons paid from today on. ValueError when every overnight coupon is paid before\n"
+          "today.")
       .method<kCashflows, ndirs_rows>(
           "The rows of both legs discounted on `disc_curve`, each with its amount in the\n"
-          "settlement currency, its FX rate and the settlement currency.")
+          "settlement currency, its FX rate and the settlement currency. A row paid before\n"
+          "today keeps its amounts, with no df and an npv of 0.")
       .method<kPillarDate, ndirs_pillar_date>(
           "The end of the overnight leg's last period (else the fixed leg's).")
       .repr<ndirs_repr>()

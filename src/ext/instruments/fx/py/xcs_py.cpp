@@ -223,7 +223,9 @@ Number xcs_rate(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const XCSMetric leg = value_or_raise(parse_xcs_metric(a.as_str("metric")));
   const LegCurves c = curves_of(a);
-  return rate(w.swap, view(w.swap, c, fx_rates), leg);
+  const XCSCurves v = view(w.swap, c, fx_rates);
+  value_or_raise(check_left_to_price(w.swap, v, leg));
+  return rate(w.swap, v, leg);
 }
 
 nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
@@ -248,13 +250,17 @@ Number ndxcs_value(const PyNDXCSInstrument& w, const Arguments& a) {
 Number ndxcs_par(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
-  return ndxcs_rate(w.swap, view(w.swap, c, fx_rates));
+  const XCSCurves v = view(w.swap, c, fx_rates);
+  value_or_raise(check_nd_left_to_price(w.swap, v));
+  return ndxcs_rate(w.swap, v);
 }
 
 Number ndxcs_par_spread(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
-  return ndxcs_spread(w.swap, view(w.swap, c, fx_rates));
+  const XCSCurves v = view(w.swap, c, fx_rates);
+  value_or_raise(check_nd_left_to_price(w.swap, v));
+  return ndxcs_spread(w.swap, v);
 }
 
 // The rows of an NDXCS combine what each row reads: the settlement currency's discount factor,
@@ -334,13 +340,17 @@ void register_xcs(nb::handle module) {
       .init<kXCSParams, make_xcs>()
       .method<kNpv, xcs_npv>(
           "The value in the leg-1 currency: PV1 + PV2 x rate(leg 2 to leg 1), each leg with its\n"
-          "notional exchanges, discounted on its own curve and forecast on its own curve.")
-      .method<kXCSRate, xcs_rate>(fill("The change of the coupon rate of leg `metric` (" +
-                                       quoted_names(xcs_metric_names(), " or ") +
-                                       "), in basis points, that brings npv to zero."))
+          "notional exchanges, discounted on its own curve and forecast on its own curve. Each\n"
+          "leg counts from its discount curve's first date, today: a flow paid before it counts\n"
+          "nothing, one paid on it counts.")
+      .method<kXCSRate, xcs_rate>(
+          fill("The change of the coupon rate of leg `metric` (" +
+               quoted_names(xcs_metric_names(), " or ") +
+               "), in basis points, that brings npv to zero, over that leg's coupons paid from "
+               "today on. ValueError when every one of them is paid before today."))
       .method<kXCSCashflows, xcs_cashflows>(
           "The rows of both legs, each in its own currency and on its own curves, in payment\n"
-          "order.")
+          "order. A row paid before today keeps its amount, with no df and an npv of 0.")
       .repr<xcs_repr>()
       .finish();
 }
@@ -360,14 +370,17 @@ void register_ndxcs(nb::handle module) {
       .method<kNpv, ndxcs_value>(
           "The value in the leg-1 currency: the deliverable leg's value and the non-deliverable\n"
           "leg's coupons (and exchanges with notional_exchange) at the FX rate of each payment\n"
-          "date: its fixing, else the forward.")
+          "date: its fixing, else the forward. A flow paid before the first date of the curve\n"
+          "that discounts it, today, counts nothing; one paid on it counts.")
       .method<kRate, ndxcs_par>(
           "The change of the non-deliverable leg's coupon rate, in percent, that brings npv to\n"
-          "zero.")
+          "zero, over its coupons paid from today on. ValueError when every one of them is paid\n"
+          "before today.")
       .method<kSpread, ndxcs_par_spread>("The same as rate, in percent.")
       .method<kNDXCSCashflows, ndxcs_rows>(
           "The rows of both legs on the settlement curve; the non-deliverable leg's rows carry\n"
-          "the converted amount, the FX rate and the settlement currency.")
+          "the converted amount, the FX rate and the settlement currency. A row paid before\n"
+          "today keeps its amounts, with no df and an npv of 0.")
       .method<kPillarDate, ndxcs_pillar_date>("The later of the two legs' last period ends.")
       .repr<ndxcs_repr>()
       .finish();

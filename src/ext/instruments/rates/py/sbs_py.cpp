@@ -71,6 +71,16 @@ Number on_curves(const PySingleBasisSwap& s, const Arguments& a) {
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
+// Reads the curves and returns the par basis spread op(swap, disc, forecast), which divides by
+// leg 2's coupons still to come: refused when none is.
+template <Number (*Op)(const SingleBasisSwap&, const CurveQuery&, const CurveQuery&)>
+Number par_on_curves(const PySingleBasisSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  value_or_raise(
+      check_left_to_price(last_payment(s.swap.leg2), *c.disc, "leg2 coupon", "par spread"));
+  return Op(s.swap, *c.disc, *c.forecast);
+}
+
 nb::object sbs_cashflows(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
@@ -92,17 +102,20 @@ void register_sbs(nb::handle module) {
       .init<kSbsParams, make_sbs>()
       .repr<sbs_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, on_curves<npv>>(
-          with_curves_doc("The value of both legs, coupons and exchanges."))
-      .method<kRateParams, on_curves<rate>>(
-          with_curves_doc("The change of leg 2's spread, in percent, that brings npv to zero."))
-      .method<kSpreadParams, on_curves<spread>>(
+      .method<kNpvParams, on_curves<npv>>(with_curves_doc(
+          "The value of both legs, coupons and exchanges, as of the discount curve's first\n"
+          "date, today: a flow paid before it counts nothing, one paid on it counts."))
+      .method<kRateParams, par_on_curves<rate>>(with_curves_doc(
+          "The change of leg 2's spread, in percent, that brings npv to zero, over its coupons\n"
+          "paid from today on. ValueError when every leg 2 coupon is paid before today."))
+      .method<kSpreadParams, par_on_curves<spread>>(
           with_curves_doc("The same as rate: the par basis spread in percent."))
-      .method<kCashflowsParams, sbs_cashflows>(
-          with_curves_doc("The rows of leg 1 then leg 2, in payment order."))
+      .method<kCashflowsParams, sbs_cashflows>(with_curves_doc(
+          "The rows of leg 1 then leg 2, in payment order. A row paid before today keeps its\n"
+          "amount, with no df and an npv of 0."))
       .method<kLeg1NpvParams, on_curves<leg1_npv>>(with_curves_doc(
-          "The value of leg 1 (coupons and exchanges): rates on the forecast curve, discounted\n"
-          "on the discount curve."))
+          "The value of leg 1 (coupons and exchanges paid from today on): rates on the forecast\n"
+          "curve, discounted on the discount curve."))
       .method<kLeg2NpvParams, on_curves<leg2_npv>>(
           with_curves_doc("The value of leg 2 (coupons and exchanges), as leg1_npv."))
       .finish();

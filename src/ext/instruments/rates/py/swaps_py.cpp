@@ -133,12 +133,16 @@ Number swap_npv(const Py& s, const Arguments& a) {
 template <class Py>
 Number swap_rate(const Py& s, const Arguments& a) {
   const CurveRefs c = borrowed_curves_of(a);
+  value_or_raise(
+      check_left_to_price(last_payment(s.swap.fixed_leg), c.disc, "fixed coupon", "par rate"));
   return rate(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_spread(const Py& s, const Arguments& a) {
   const CurveRefs c = borrowed_curves_of(a);
+  value_or_raise(check_left_to_price(last_payment(s.swap.float_leg), c.disc, "overnight coupon",
+                                     "par spread"));
   return spread(s.swap, c.disc, c.forecast);
 }
 
@@ -168,20 +172,27 @@ ClassBuilder<Py>& add_swap_methods(ClassBuilder<Py>& cls) {
   return cls.doc_style(DocStyle::Plain)
       .template method<kNpvParams, swap_npv<Py>>(with_curves_doc(
           "The value of both legs' coupons in the swap's currency (the notional exchanges take\n"
-          "no part); negative when a positive notional pays more fixed than par."))
-      .template method<kRateParams, swap_rate<Py>>(
-          with_curves_doc("The par fixed rate in percent: the fixed rate at which npv is zero."))
+          "no part); negative when a positive notional pays more fixed than par. The value is\n"
+          "as of the discount curve's first date, today: a coupon paid before it counts\n"
+          "nothing, one paid on it counts."))
+      .template method<kRateParams, swap_rate<Py>>(with_curves_doc(
+          "The par fixed rate in percent: the fixed rate at which npv is zero, over the coupons\n"
+          "paid from today on (a seasoned swap's remaining coupons). ValueError when every\n"
+          "fixed coupon is paid before today."))
       .template method<kSpreadParams, swap_spread<Py>>(with_curves_doc(
-          "The change of the overnight leg's spread, in percent, that brings npv to zero."))
+          "The change of the overnight leg's spread, in percent, that brings npv to zero, over\n"
+          "the coupons paid from today on. ValueError when every overnight coupon is paid\n"
+          "before today."))
       .template method<kCashflowsParams, swap_cashflows<Py>>(with_curves_doc(
           "The CashflowRow of each coupon and notional exchange of both legs, in payment\n"
-          "order; float rates from the forecast curve."))
+          "order; float rates from the forecast curve. A row paid before today keeps its\n"
+          "amount, with no df and an npv of 0."))
       .template method<kFixedLegNpvParams, swap_fixed_leg_npv<Py>>(with_curves_doc(
-          "The value of the fixed coupons on the discount curve (negative for a positive\n"
-          "notional)."))
+          "The value of the fixed coupons paid from today on, on the discount curve (negative\n"
+          "for a positive notional)."))
       .template method<kFloatLegNpvParams, swap_float_leg_npv<Py>>(with_curves_doc(
-          "The value of the overnight coupons: rates on the forecast curve, discounted on the\n"
-          "discount curve."));
+          "The value of the overnight coupons paid from today on: rates on the forecast curve,\n"
+          "discounted on the discount curve."));
 }
 
 }  // namespace

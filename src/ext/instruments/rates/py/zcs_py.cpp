@@ -61,6 +61,16 @@ Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
+// Reads the curves and returns the par fixed rate op(swap, disc, forecast), which needs the fixed
+// amount still to come: refused when it is paid before today.
+template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
+Number par_on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
+  const CurvePair c = curves_of(a);
+  value_or_raise(
+      check_left_to_price(s.swap.fixed_leg.period.payment, *c.disc, "fixed coupon", "par rate"));
+  return Op(s.swap, *c.disc, *c.forecast);
+}
+
 nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
@@ -87,18 +97,23 @@ void register_zcs(nb::handle module) {
       .repr<zcs_repr>()
       .doc_style(DocStyle::Plain)
       .method<kNpvParams, on_curves<npv>>(with_curves_doc(
-          "The fixed side plus the float side, each with its leg's notional exchanges."))
-      .method<kRateParams, on_curves<rate>>(with_curves_doc(
-          "The par fixed rate in percent (compounded annually): the rate at which npv is zero."))
-      .method<kSpreadParams, on_curves<spread>>(
+          "The fixed side plus the float side, each with its leg's notional exchanges, as of\n"
+          "the discount curve's first date, today: a flow paid before it (the exchanges at a\n"
+          "past `effective`) counts nothing, one paid on it counts."))
+      .method<kRateParams, par_on_curves<rate>>(with_curves_doc(
+          "The par fixed rate in percent (compounded annually): the rate at which npv is zero.\n"
+          "ValueError when the fixed amount is paid before today."))
+      .method<kSpreadParams, par_on_curves<spread>>(
           with_curves_doc("The same as rate: the par fixed rate in percent."))
-      .method<kCashflowsParams, zcs_cashflows>(
-          with_curves_doc("The rows of both legs, exchanges included, in payment order."))
+      .method<kCashflowsParams, zcs_cashflows>(with_curves_doc(
+          "The rows of both legs, exchanges included, in payment order. A row paid before\n"
+          "today keeps its amount, with no df and an npv of 0."))
       .method<kFixedLegNpvParams, zcs_fixed_leg_npv>(with_curves_doc(
-          "The fixed side on the discount curve: the fixed amount and its leg's exchanges."))
+          "The fixed side on the discount curve: the fixed amount and its leg's exchanges,\n"
+          "those paid from today on."))
       .method<kFloatLegNpvParams, on_curves<float_leg_npv>>(with_curves_doc(
           "The float side: the overnight amount on the forecast curve and its leg's exchanges,\n"
-          "discounted on the discount curve."))
+          "those paid from today on, discounted on the discount curve."))
       .finish();
 }
 
