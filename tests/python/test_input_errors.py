@@ -798,6 +798,21 @@ CASES = [
     *[(f"solver {risk} beside a cds ended by today",
        lambda risk=risk: getattr(credit_solver(), risk)(LIVE_CDS, IDENTITY3),
        ValueError, ENDED_ENTRY) for risk in ("delta", "gamma")],
+    # So does it a swap whose coupons are all paid before today, in the words of its rate.
+    *[(f"solver {call} of a swap ended by today",
+       lambda call=call: getattr(S.PySolver([CURVE], [
+           {"instrument": I.PyInterestRateSwap(date(2023, 1, 4), date(2024, 1, 4)), "target": 3.0,
+            "label": "old"}]), call)(*([] if call == "iterate" else [FIXED_BOND, [[1.0]]])),
+       ValueError, r"^Instrument 'old': the last fixed coupon is paid on 2024-01-04, before the "
+       r"discount curve's first date 2025-01-06: nothing is left to price, so the swap has no "
+       r"par rate$") for call in ("iterate", "delta", "gamma")],
+    ("solver iterating a cross-currency swap ended by today",
+     lambda: S.PySolver([CURVE], [
+         {"instrument": I.CrossCurrencySwap(date(2023, 1, 4), date(2024, 1, 4)), "target": 0.0,
+          "leg2_disc_curve_idx": 0, "label": "old"}], fx_rates=EURUSD).iterate(),
+     ValueError, r"^Instrument 'old': the last leg2 coupon is paid on 2024-01-04, before the "
+     r"discount curve's first date 2025-01-06: nothing is left to price, so the swap has no "
+     r"par spread$"),
     ("bootstrap of a cds ended by today",
      lambda: S.bootstrap([CURVE, HAZARD], [
          {"instrument": c, "target": t, "forecast_curve_idx": 1, "label": label}

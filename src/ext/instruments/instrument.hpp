@@ -114,12 +114,15 @@ Result<void> check_market(const Instrument& inst, Pricing what, const fx::FXRate
 /// without a calendar or a termination date, as `check_market` does; the error is that of
 /// calendar::check_dcf_without_options, naming the instrument's class.
 Result<void> check_year_fractions(const Instrument& inst, Pricing what);
-/// Refuses a figure that the instrument has none of when valued with the discount curve `disc`
-/// (on its first date): the par spread (`Pricing::Rate`) of a credit default swap whose premium
-/// periods have all ended by then (credit::check_par_spread). Every other kind and figure is
-/// accepted. Callers check once per set of curves, not per pricing: the curves' first dates
-/// stay as they are while a solve moves their nodes.
-Result<void> check_figure(const Instrument& inst, Pricing what, const curves::CurveQuery& disc);
+/// Refuses a figure that the instrument has none of on `curves`, valued on the discount curve's
+/// first date: the par rate or spread (`Pricing::Rate`) of a swap whose coupons that it divides
+/// by are all paid by then (rates::check_left_to_price and its cross-currency forms, with the
+/// messages of each kind's own method), and the par spread of a credit default swap whose premium
+/// periods have all ended by then (credit::check_par_spread). Every other kind and figure, and a
+/// cross-currency kind without its FX rates or second leg's curve, is accepted. Callers check
+/// once per set of curves, not per pricing: the curves' first dates stay as they are while a
+/// solve moves their nodes.
+Result<void> check_figure(const Instrument& inst, Pricing what, const PricingCurves& curves);
 /// Returns the date that labels the instrument's tenor.
 Date pillar_date(const Instrument& inst);
 

@@ -105,8 +105,13 @@ std::optional<BootstrapError> refused_rate(const std::vector<BootstrapInstrument
   for (const BootstrapInstrument& inst : instruments) {
     const curves::CurveQuery& disc_curve =
         as_query(curves[checked_index(inst.disc_curve_idx, curves.size())]);
+    const curves::CurveQuery& forecast_curve =
+        inst.forecast_curve_idx
+            ? as_query(curves[checked_index(*inst.forecast_curve_idx, curves.size())])
+            : disc_curve;
     if (Result<void> f =
-            instruments::check_figure(inst.instrument, instruments::Pricing::Rate, disc_curve);
+            instruments::check_figure(inst.instrument, instruments::Pricing::Rate,
+                                      instruments::PricingCurves{disc_curve, forecast_curve});
         !f)
       return RateRefused{inst.label, f.error()};
     if (!may_refuse) continue;

@@ -232,9 +232,23 @@ namespace {
 
 Result<void> check_entry_figure(const Solver& solver, const InstrumentEntry& e) {
   // A position past the curves is check_layout's to refuse.
-  if (e.disc_curve_idx >= solver.curves.size()) return {};
+  const std::size_t n = solver.curves.size();
+  for (const std::optional<std::size_t> idx :
+       {std::optional(e.disc_curve_idx), e.forecast_curve_idx, e.leg2_disc_curve_idx,
+        e.leg2_forecast_curve_idx}) {
+    if (idx && *idx >= n) return {};
+  }
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
   const curves::CurveQuery& disc = curve_at(solver.curves, e.disc_curve_idx);
-  if (Result<void> f = instruments::check_figure(e.instrument, instruments::Pricing::Rate, disc);
+  const curves::CurveQuery& forecast =
+      e.forecast_curve_idx ? curve_at(solver.curves, *e.forecast_curve_idx) : disc;
+  const curves::CurveQuery* leg2_disc =
+      e.leg2_disc_curve_idx ? &curve_at(solver.curves, *e.leg2_disc_curve_idx) : nullptr;
+  const curves::CurveQuery* leg2_forecast =
+      e.leg2_forecast_curve_idx ? &curve_at(solver.curves, *e.leg2_forecast_curve_idx) : nullptr;
+  if (Result<void> f = instruments::check_figure(
+          e.instrument, instruments::Pricing::Rate,
+          instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
       !f)
     return Error{"Instrument '" + e.label + "': " + f.error()};
   return {};

@@ -129,12 +129,12 @@ Result<void> check_year_fractions(const Solver& solver);
 /// moves. Call it on a solver that `check_layout` accepts.
 Result<void> check_entry_rates(const Solver& solver);
 /// Refuses an entry of the solver's own (not of its pre-solvers) whose instrument has no rate on
-/// its discount curve (instruments::check_figure): "Instrument '{label}': " and the
-/// instrument's refusal. Delta and gamma map to quotes that must exist. Call it on a solver
+/// its curves (instruments::check_figure): "Instrument '{label}': " and the instrument's
+/// refusal. Delta and gamma map to quotes that must exist. Call it on a solver
 /// that `check_layout` accepts.
 Result<void> check_entry_figures(const Solver& solver);
-/// Refuses the entry `e` of the solver's own when its instrument has no rate on its discount
-/// curve (instruments::check_figure: "Instrument '{label}': " and the instrument's refusal), or
+/// Refuses the entry `e` of the solver's own when its instrument has no rate on its curves
+/// (instruments::check_figure: "Instrument '{label}': " and the instrument's refusal), or
 /// when its rate would ask one of the solver's curves for a year fraction its day count cannot
 /// give without a calendar or a termination date (`check_entry_year_fractions`).
 Result<void> check_entry_rate(const Solver& solver, const InstrumentEntry& e);

@@ -153,8 +153,8 @@ constexpr const char* kDeltaDoc =
     "calibrating swap reads: one FX instrument among the entries for each FX rate squares the\n"
     "system, such as an FXForward delivered on the FX rates' settlement date with the spot\n"
     "rate as its target; its delta is then the risk to the spot rate. A calibrating instrument\n"
-    "without a quote on its curves (a CreditDefaultSwap ended by the discount curve's first\n"
-    "date) raises ValueError naming its label.";
+    "without a quote on its curves (a swap or CreditDefaultSwap ended by the discount curve's\n"
+    "first date) raises ValueError naming its label.";
 
 constexpr const char* kGammaDoc =
     "Second derivatives of the instrument's value by the calibrating instruments' quotes.\n\n"
@@ -317,9 +317,9 @@ void register_solver_classes(nb::handle module) {
           "Ctrl-C stops the solve within its pass (before each instrument priced and each row of\n"
           "the step's system) with KeyboardInterrupt; the solver keeps the curves of its last\n"
           "finished pass (the values it was given when none finished) and stays usable.\n\n"
-          "An instrument without a rate on its curves, such as a CreditDefaultSwap whose\n"
-          "premium periods all ended by the discount curve's first date, raises ValueError\n"
-          "naming its label before the first pass.\n\n"
+          "An instrument without a rate on its curves, such as a swap whose coupons (or a\n"
+          "CreditDefaultSwap whose premium periods) all ended by the discount curve's first date,\n"
+          "raises ValueError naming its label before the first pass.\n\n"
           "Each free node is a variable named by its curve's id and its place among the curve's\n"
           "free nodes ('usd0', 'usd1', ...), each FX rate one named 'fx_' and its pair: two\n"
           "curves of one id, or names that meet otherwise ('a' with eleven free nodes and 'a1'),\n"
