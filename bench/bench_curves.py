@@ -86,24 +86,16 @@ def main():
     print(f"  QuantLib DiscountCurve                    {t_qc / 1e3:7.2f} us   korb is "
           f"{t_qc / t_dc:.1f}x faster")
 
-    # The cubic and B-spline schemes solve banded systems: construction grows linearly. The
-    # B-spline's system is too ill-conditioned past about 40 nodes, so those curves are refused
-    # once it is solved and its condition estimated: the time is that of the refusal.
-    def build_or_refuse(nodes, scheme):
-        try:
-            curves.DiscountCurve(nodes, interpolation=scheme)
-        except ValueError:
-            pass
-
+    # The cubic and B-spline schemes solve banded systems: construction grows linearly.
     print("construction of the table schemes by node count (ms; linear growth is 10x per row):")
     for n in (1_000, 10_000, 100_000):
         big = {d0 + timedelta(days=i): math.exp(-0.03 * i / 365.0 - 1e-9 * math.sin(i))
                for i in range(n)}
         row = []
         for scheme in ("natural_cubic", "log_cubic", "spline"):
-            t = best(lambda: build_or_refuse(big, scheme), number=1, repeat=3)
+            t = best(lambda: curves.DiscountCurve(big, interpolation=scheme), number=1, repeat=3)
             row.append(f"{scheme} {t / 1e6:8.1f}")
-        print(f"  {n:>7} nodes   " + "   ".join(row) + " (refused)")
+        print(f"  {n:>7} nodes   " + "   ".join(row))
     t_spline = best(lambda: curves.DiscountCurve(nodes, interpolation="spline"), number=2_000)
     print(f"construction of a 35-node spline curve from Python: {t_spline / 1e3:7.2f} us")
 

@@ -671,6 +671,31 @@ def test_oas_of_a_bond_whose_options_never_bind_at_its_own_price_is_zero(today):
     assert abs(cb.oas(c, 100.0, 0.03, 0.01)) < 0.01
 
 
+def test_a_bond_evaluated_before_the_curves_first_date_is_valued_today_on_the_tree():
+    # Left at its effective date, a year before the curve's first date, the bond is valued
+    # today: every tree figure is that of the bond with its evaluation date set to today, and
+    # with calls that never bind the tree price is its dirty price today.
+    def callable_(*evaluated_on, call=100.0):
+        bond = I.PyBondInstrument("fixed", date(2024, 1, 2), date(2034, 1, 2), coupon=0.05,
+                                  frequency="a", convention="act365f")
+        for d in evaluated_on:
+            bond.set_eval_date(d)
+        return CB(bond, [(date(2027 + k, 1, 2), call) for k in range(5)])
+
+    c = flat(0.04)
+    figures = {"tree_price": lambda cb: cb.tree_price(c, 0.03, 0.01, 0.002),
+               "oas": lambda cb: cb.oas(c, 101.0, 0.03, 0.01),
+               "effective_duration": lambda cb: cb.effective_duration(c, 0.03, 0.01),
+               "effective_convexity": lambda cb: cb.effective_convexity(c, 0.03, 0.01),
+               "vega": lambda cb: cb.vega(c, 0.03, 0.01)}
+    for name, figure in figures.items():
+        assert figure(callable_()) == figure(callable_(BASE)), name
+    never = callable_(call=1e9)
+    dirty = I.PyBondInstrument("fixed", date(2024, 1, 2), date(2034, 1, 2), coupon=0.05,
+                               frequency="a", convention="act365f").dirty_price(c)
+    assert never.tree_price(c, 0.03, 0.01) == pytest.approx(dirty, rel=1e-12)
+
+
 def test_oas_says_what_it_cannot_price():
     bond = semi_annual_bond(0.04)
     bond.set_eval_date(date(2035, 1, 2))

@@ -110,3 +110,93 @@ def test_roll_below_the_spline_minimum():
     c = DC(dict(zip(dates, [1.0, 0.99, 0.975, 0.95])), interpolation="spline")
     with pytest.raises(ValueError, match="^Need at least k=4 dates for order-4 spline, got 3$"):
         c.roll(100)
+
+
+SCHEMES = ["log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward", "spline",
+           "natural_cubic", "log_cubic", "hermite", "monotone_cubic", "convex_monotone"]
+NODE_DAYS = (0, 30, 91, 182, 365, 730, 1095, 1826, 3652)
+NODE_DFS = (1.0, 0.9975, 0.991, 0.982, 0.963, 0.925, 0.888, 0.815, 0.66)
+NODE_RATES = (0.030, 0.031, 0.0315, 0.032, 0.033, 0.035, 0.036, 0.037, 0.038)
+
+
+def node_curve(cls, scheme, convention="act365f"):
+    values = NODE_DFS if cls is DC else NODE_RATES
+    return cls({D0 + timedelta(days=d): v for d, v in zip(NODE_DAYS, values)},
+               interpolation=scheme, convention=convention)
+
+
+def named_schemes(doc, pattern):
+    """The scheme names in the part of a help text that `pattern` captures."""
+    import re
+    text = " ".join(doc.split())
+    found = re.search(pattern, text)
+    assert found, text
+    return {s for s in SCHEMES if re.search(rf"\b{s}\b", found.group(1))}
+
+
+def days_between_nodes(step=3):
+    return [D0 + timedelta(days=k) for k in range(1, NODE_DAYS[-1], step)
+            if k not in NODE_DAYS]
+
+
+@pytest.mark.parametrize("cls", [DC, LC])
+def test_roll_keeps_the_forwards_its_help_names(cls):
+    # The rolled curve restates the nodes as forward discount factors from its new start; its
+    # scheme interpolates the new node set, which keeps the forwards between the nodes only
+    # where the help says.
+    keeps = named_schemes(cls.roll.__doc__, r"forwards hold there under (.*?);") if cls is DC \
+        else set()
+    if cls is LC:
+        assert "so the forwards there move" in " ".join(cls.roll.__doc__.split())
+    assert keeps == ({"log_linear", "linear", "flat_forward", "flat_backward"}
+                     if cls is DC else set())
+    for scheme in SCHEMES:
+        curve = node_curve(cls, scheme)
+        for days in (45, 91):
+            start = D0 + timedelta(days=days)
+            rolled = curve.roll(days)
+            base = curve.discount_factor(start)
+
+            def moved(d):
+                return abs(rolled.discount_factor(d) * base / curve.discount_factor(d) - 1)
+
+            nodes = [D0 + timedelta(days=d) for d in NODE_DAYS if d > days]
+            assert max(map(moved, nodes)) < 1e-15, (scheme, days)
+            between = max(moved(d) for d in days_between_nodes() if d > start)
+            if scheme in keeps:
+                assert between < 1e-15, (scheme, days)
+            else:
+                assert between > 1e-6, (scheme, days)
+
+
+@pytest.mark.parametrize("cls", [DC, LC])
+@pytest.mark.parametrize("convention", ["act365f", "30e360"])
+def test_shift_moves_the_rates_between_nodes_where_its_help_says(cls, convention):
+    doc = cls.shift.__doc__
+    if cls is DC:
+        exact = named_schemes(doc, r"as well under (.*?) where the day count counts actual")
+        about = named_schemes(doc, r"days \(act360.*?\); under (.*?), or another day count")
+        held = named_schemes(doc, r"it moves by about `bp`; (.*?) hold a node's")
+        if convention != "act365f":
+            exact, about = set(), about | exact
+    else:
+        about = named_schemes(doc, r"as well under every scheme but (.*?), which")
+        exact, held = set(SCHEMES) - about, set()
+    assert exact | about | held == set(SCHEMES) and not (exact & about)
+    queries = days_between_nodes()
+    for scheme in SCHEMES:
+        curve = node_curve(cls, scheme, convention)
+        shifted = curve.shift(10.0)
+        moves = [(shifted.zero_rate(D0, d) - curve.zero_rate(D0, d)) * 1e4 for d in queries]
+        nodes = [(shifted.zero_rate(D0, D0 + timedelta(days=k)) -
+                  curve.zero_rate(D0, D0 + timedelta(days=k))) * 1e4 for k in NODE_DAYS[1:]]
+        assert max(abs(m - 10) for m in nodes) < 1e-9, scheme
+        worst = max(abs(m - 10) for m in moves)
+        if scheme in exact:
+            assert worst < 1e-8, (scheme, worst)
+        elif scheme in about and cls is DC:
+            assert 1e-4 < worst < 2.5, (scheme, worst)
+        elif scheme in about:  # interpolated logarithms of the rates
+            assert worst > 1e-4, (scheme, worst)
+        else:  # a node's shifted discount factor, held over the interval
+            assert worst > 1.0, (scheme, worst)

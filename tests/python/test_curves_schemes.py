@@ -77,10 +77,15 @@ def test_spline_end_conditions_and_knots():
     nodes = dict(zip(DATES, DFS))
     knot = DC(nodes, interpolation="spline")
     natural = DC(nodes, interpolation="spline", endpoints="natural")
-    # The default end condition meets every node; "natural" trades the end values for flat ends.
-    assert math.isclose(knot.discount_factor(D0), 1.0, rel_tol=1e-15)
-    assert abs(natural.discount_factor(D0) - 1.0) > 1e-5
-    assert math.isclose(natural.discount_factor(DATES[2]), DFS[2], rel_tol=1e-14)
+    # Both end conditions meet every node; "natural" is the log_cubic curve.
+    log_cubic = DC(nodes, interpolation="log_cubic")
+    for d, df in zip(DATES, DFS):
+        assert math.isclose(knot.discount_factor(d), df, rel_tol=1e-15)
+        assert math.isclose(natural.discount_factor(d), df, rel_tol=1e-15)
+    for q in QUERIES[1:-1]:
+        assert math.isclose(natural.discount_factor(q), log_cubic.discount_factor(q),
+                            rel_tol=1e-14)
+        assert abs(knot.discount_factor(q) - natural.discount_factor(q)) > 1e-9
     assert natural.discount_factor(DATES[-1] + timedelta(days=1)) == DFS[-1]
     # Before the first node the log-linear fallback extrapolates.
     log_linear = DC(nodes)
@@ -89,15 +94,85 @@ def test_spline_end_conditions_and_knots():
     moved = DC(nodes, interpolation="spline", t=DATES[:1] + [D0 + timedelta(days=30)] + DATES[2:])
     assert moved.discount_factor(DATES[1] - timedelta(days=20)) != knot.discount_factor(
         DATES[1] - timedelta(days=20))
+    # Knot dates with natural ends trade the end values for flat ends.
+    given = DC(nodes, interpolation="spline", t=DATES, endpoints="natural")
+    assert abs(given.discount_factor(D0) - 1.0) > 1e-5
     assert DC(nodes, t=DATES[:3]).discount_factor(D0) == 1.0  # t serves the spline only
+
+
+# Discount factors of a curve calibrated on the spline scheme (3M deposit, two FRAs, OIS 1Y to
+# 10Y, act360): the knots of the end condition leave no swing between its short-end nodes.
+CALIBRATED = dict(zip(
+    [date(2025, 1, 2), date(2025, 4, 2), date(2025, 7, 2), date(2025, 10, 2), date(2026, 1, 2),
+     date(2027, 1, 4), date(2028, 1, 3), date(2030, 1, 2), date(2032, 1, 2), date(2035, 1, 2)],
+    [1.0, 0.98936, 0.97892, 0.96871, 0.96101, 0.92612, 0.89413, 0.83195, 0.77171, 0.68423]))
+
+
+def ql_date(d):
+    import QuantLib as ql
+    return ql.Date(d.day, d.month, d.year)
+
+
+def quantlib_spline(ql, nodes, endpoints, line):
+    """QuantLib's cubic spline curve of one end condition through ln DF (or the zero rates)."""
+    c = ql.CubicInterpolation
+    condition = c.NotAKnot if endpoints == "not_a_knot" else c.SecondDerivative
+    args = (c.Spline, False, condition, 0.0, condition, 0.0)
+    dates, values = [ql_date(d) for d in nodes], list(nodes.values())
+    if line:
+        return ql.CubicZeroCurve(dates, values, ql.Actual365Fixed(), ql.NullCalendar(),
+                                 ql.Cubic(*args), ql.Continuous)
+    return ql.LogCubicDiscountCurve(dates, values, ql.Actual365Fixed(), ql.NullCalendar(),
+                                    ql.LogCubic(*args))
+
+
+@pytest.mark.parametrize("endpoints", ["not_a_knot", "natural"])
+@pytest.mark.parametrize("cls, nodes", [
+    (DC, CALIBRATED),
+    (DC, dict(zip(DATES, DFS))),
+    (LC, dict(zip(DATES, RATES))),
+    (LC, dict(zip(list(CALIBRATED)[1:], [0.042, 0.0425, 0.043, 0.0405, 0.0385, 0.0375,
+                                         0.0368, 0.0372, 0.038]))),
+], ids=["calibrated", "discount", "line", "line-ten"])
+def test_spline_is_the_textbook_spline_of_its_end_condition(cls, nodes, endpoints):
+    # A cubic spline does not change when time is rescaled, so day numbers and QuantLib's
+    # act365f times give one curve: not-a-knot, or natural (QuantLib's SecondDerivative 0).
+    ql = pytest.importorskip("QuantLib")
+    reference = quantlib_spline(ql, nodes, endpoints, cls is LC)
+    curve = cls(nodes, interpolation="spline", endpoints=endpoints, convention="act365f")
+    first, last = min(nodes), max(nodes)
+    for k in range(0, (last - first).days + 1, 7):
+        d = first + timedelta(days=k)
+        assert math.isclose(curve.discount_factor(d), reference.discount(ql_date(d)),
+                            rel_tol=1e-13, abs_tol=1e-15), d
+
+
+def test_calibrated_spline_has_no_swing_between_its_nodes():
+    ql = pytest.importorskip("QuantLib")
+    curve = DC(CALIBRATED, interpolation="spline")
+    # 0.99458 on 2025-02-16, where the old knots gave 0.98176 (a one-day rate of 36.5%); the
+    # log-linear curve gives 0.99467.
+    day = date(2025, 2, 16)
+    assert curve.discount_factor(day) == pytest.approx(0.994581685687478, abs=1e-12)
+    assert curve.discount_factor(day) == pytest.approx(DC(CALIBRATED).discount_factor(day),
+                                                       abs=1e-4)
+    assert DC(CALIBRATED, interpolation="spline", endpoints="natural").discount_factor(
+        day) == pytest.approx(ql.NaturalLogCubicDiscountCurve(
+            [ql_date(d) for d in CALIBRATED], list(CALIBRATED.values()),
+            ql.Actual365Fixed()).discount(ql_date(day)), rel=1e-14)
+    # Every overnight forward between the first and the last node lies between 2% and 6%.
+    first, last = min(CALIBRATED), max(CALIBRATED)
+    nights = [curve.forward_rate(first + timedelta(days=k), first + timedelta(days=k + 1))
+              for k in range((last - first).days)]
+    assert 0.02 < min(nights) and max(nights) < 0.06
 
 
 @pytest.mark.parametrize("call, message", [
     (lambda: DC(dict(zip(DATES[:3], DFS[:3])), interpolation="spline"),
      "Need at least k=4 dates for order-4 spline, got 3"),
     (lambda: DC(dict(zip(DATES, DFS)), interpolation="spline", t=DATES[:5]),
-     "Number of basis functions (5) must match number of nodes (6). Adjust knot vector to "
-     "satisfy: t.len() - k == nodes.len()"),
+     "spline knot dates t must be as many as the nodes (len(t) == len(nodes)), got 5 for 6 "
+     "nodes"),
     (lambda: DC(dict(zip(DATES, DFS)), interpolation="spline", t=DATES[::-1]),
      f"spline knot dates t must be in ascending order: {DATES[-2]} after {DATES[-1]}"),
     *[(lambda name=name: LC({D0: 0.01}, interpolation=name),
@@ -147,10 +222,6 @@ def refusal(count):
             "values (condition number ")
 
 
-SCHEMES_FOR_MANY_NODES = ("for many nodes use 'log_linear', 'log_cubic', 'natural_cubic', "
-                          "'monotone_cubic', 'convex_monotone' or 'hermite'")
-
-
 @pytest.mark.parametrize("endpoints", ["not_a_knot", "natural"])
 def test_spline_on_forty_monthly_nodes_is_accurate(endpoints):
     curve = DC(monthly_nodes(40), interpolation="spline", convention="act365f",
@@ -162,26 +233,40 @@ def test_spline_on_forty_monthly_nodes_is_accurate(endpoints):
     assert again.discount_factor(day15) == curve.discount_factor(day15)
 
 
-@pytest.mark.parametrize("count", [60, 80])
+@pytest.mark.parametrize("count", [60, 80, 400])
 @pytest.mark.parametrize("make", [
     lambda nodes: DC(nodes, interpolation="spline"),
     lambda nodes: DC(nodes, interpolation="spline", endpoints="natural"),
-    lambda nodes: LC({d: 0.003 for d in nodes}, interpolation="spline"),
-    lambda nodes: curves.ForwardCurve({d: 0.003 for d in nodes}, interpolation="spline"),
+    lambda nodes: LC({d: 0.003 for d in nodes}, interpolation="spline", convention="act365f"),
+    lambda nodes: curves.ForwardCurve({d: 0.003 / 365 for d in nodes}, interpolation="spline"),
     lambda nodes: DC.from_json(with_nodes_of(DC(monthly_nodes(40), interpolation="spline"),
                                              DC(nodes))),
-])
-def test_spline_too_ill_conditioned_is_refused(count, make):
-    # Today's 60 nodes give a discount factor of about 1.01 at day 15, 80 give infinity.
+], ids=["discount", "natural", "line", "forward", "document"])
+def test_spline_of_many_nodes_is_exact_on_a_flat_curve(count, make):
+    # On the knots of the end condition a flat curve stays flat whatever the node count: the
+    # old knots were refused from about 41 nodes, and 60 gave 1.01 at day 15.
+    curve = make(monthly_nodes(count))
+    for k in (15, 400, 30 * count - 45):
+        assert curve.discount_factor(D0 + timedelta(days=k)) == pytest.approx(
+            math.exp(-0.003 * k / 365), abs=1e-14)
+
+
+def test_spline_on_knot_dates_too_ill_conditioned_is_refused():
+    # Knot dates lay their knots evenly by position; on the node dates of 60 monthly nodes the
+    # system is past use.
+    nodes = monthly_nodes(60)
     with pytest.raises(ValueError) as e:
-        make(monthly_nodes(count))
-    assert refusal(count) in str(e.value) and SCHEMES_FOR_MANY_NODES in str(e.value), str(e.value)
+        DC(nodes, interpolation="spline", t=list(nodes))
+    assert str(e.value).startswith(refusal(60)), str(e.value)
+    assert str(e.value).endswith(
+        "the knot dates t lay knots these nodes cannot fix: leave t out (the knots then follow "
+        "the end condition) or give knot dates between the node dates")
 
 
 def test_a_spline_on_its_own_knots_stays_sound_where_its_tables_are_rebuilt():
     # Knots between the nodes make a sound system of 60 nodes, and every rebuild (document,
     # transform, solver step) lays the same knots; only roll, which makes a new node set, lays
-    # them from the node dates, whose system is not sound.
+    # the knots of its end condition.
     nodes = monthly_nodes(60)
     dates = list(nodes)
     knots = dates[:1] + [d + timedelta(days=15) for d in dates[1:-1]] + dates[-1:]
@@ -201,5 +286,7 @@ def test_a_spline_on_its_own_knots_stays_sound_where_its_tables_are_rebuilt():
     # The bootstrap takes the curve: it goes on to count the instruments against the nodes.
     with pytest.raises(ValueError, match="^Bootstrap instrument count mismatch"):
         S.bootstrap([curve], [{"instrument": deposit, "target": 0.3}], 0)
-    with pytest.raises(ValueError, match=refusal(60).replace("(", r"\(")):
-        curve.roll(10)
+    # roll lays the knots of the end condition on the new node dates.
+    rolled = curve.roll(10)
+    assert rolled.discount_factor(D0 + timedelta(days=400)) == pytest.approx(
+        math.exp(-0.003 * 390 / 365), abs=1e-14)

@@ -412,7 +412,8 @@ CASES = [
      r"2027-01-06$"),
     ("spline knots too few for the nodes",
      lambda: C.DiscountCurve(SPLINE_NODES, interpolation="spline", t=SPLINE_DATES[:5]),
-     ValueError, r"^Number of basis functions \(5\) must match number of nodes \(6\)"),
+     ValueError, r"^spline knot dates t must be as many as the nodes \(len\(t\) == len\(nodes\)\), "
+     r"got 5 for 6 nodes$"),
     # A spline's document keeps the knot dates it was given, refused as the constructor refuses
     # them.
     ("spline document with knots out of order",
@@ -421,8 +422,16 @@ CASES = [
      r"2027-01-06 at line 1 column \d+$"),
     ("spline document with too few knots for the nodes",
      lambda: knots_document(SPLINE_DATES[:5]),
-     ValueError, r"^Number of basis functions \(5\) must match number of nodes \(6\).* at line 1 "
-     r"column \d+$"),
+     ValueError, r"^spline knot dates t must be as many as the nodes \(len\(t\) == len\(nodes\)\), "
+     r"got 5 for 6 nodes at line 1 column \d+$"),
+    ("spline on knot dates too ill-conditioned",
+     lambda: C.DiscountCurve({date(2025 + m // 12, 1 + m % 12, 6): 0.999 ** m for m in range(60)},
+                             interpolation="spline",
+                             t=[date(2025 + m // 12, 1 + m % 12, 6) for m in range(60)]),
+     ValueError, r"^spline interpolation on 60 nodes is too ill-conditioned to give accurate "
+     r"values \(condition number \d\.\d\de\d+, more than 1e11\); the knot dates t lay knots "
+     r"these nodes cannot fix: leave t out \(the knots then follow the end condition\) or give "
+     r"knot dates between the node dates$"),
     # Calendars in which no day is a business day.
     ("swap on a calendar without business days",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, calendar=NO_BUSINESS_DAY),
@@ -471,6 +480,39 @@ CASES = [
          FEB_END, "1M"),
      ValueError, r"^convention '30e/360isda' needs a termination date for a year fraction ending "
      r"on the last day of February \(2025-02-28\), which zero_rate does not pass$"),
+    # A line curve's roll takes zero rates, whose year fractions the same day counts refuse.
+    ("line curve bus252 roll",
+     lambda: C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252").roll(1),
+     ValueError, r"^convention 'bus252' needs a calendar, which roll does not pass to its year "
+     r"fractions$"),
+    ("line curve 30e/360isda roll over a node at february's end",
+     lambda: C.LineCurve({D0: 0.02, FEB_END: 0.025, D1: 0.03}, convention="30e/360isda").roll(1),
+     ValueError, r"^convention '30e/360isda' needs a termination date for a year fraction ending "
+     r"on the last day of February \(2025-02-28\), which roll does not pass$"),
+    ("line curve 30e/360isda roll onto february's end",
+     lambda: C.LineCurve({D0: 0.02, D1: 0.03}, convention="30e/360isda").roll(53),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2025-02-28\), which "
+     r"roll does not pass$"),
+    # Far before the base date the Nelson-Siegel formula's discount factor underflows.
+    ("nelson-siegel discount factor 25 years before its base",
+     lambda: C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0).discount_factor(date(2000, 1, 6)),
+     ValueError, r"^discount_factor: the Nelson-Siegel formula gives no discount factor finite "
+     r"and above zero on 2000-01-06, 9132 days before base_date 2025-01-06 \(it gives 0\)$"),
+    ("nelson-siegel zero rate from 25 years before its base",
+     lambda: C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0).zero_rate(date(2000, 1, 6), D1),
+     ValueError, r"^zero_rate: the Nelson-Siegel formula gives no discount factor finite and "
+     r"above zero on 2000-01-06, 9132 days before base_date 2025-01-06 \(it gives 0\)$"),
+    ("svensson forward rate to 25 years before its base",
+     lambda: C.NelsonSiegelSvensson(0.04, -0.02, 0.02, 0.01, 2.0, 5.0, D0).forward_rate(
+         D1, date(2000, 1, 6)),
+     ValueError, r"^forward_rate: the Nelson-Siegel-Svensson formula gives no discount factor "
+     r"finite and above zero on 2000-01-06, 9132 days before base_date 2025-01-06 \(it gives "
+     r"0\)$"),
+    ("nelson-siegel overflowing before its base, in a valuation",
+     lambda: I.PyDeposit(date(1990, 1, 6), D1, 0.03).npv(
+         C.NelsonSiegel(0.04, 0.5, -0.3, 2.0, D0)),
+     ValueError, r"^NelsonSiegel: the Nelson-Siegel formula gives no discount factor finite and "
+     r"above zero on 1990-01-06, 12784 days before base_date 2025-01-06 \(it gives inf\)$"),
     ("nelson-siegel bus252 discount factor",
      lambda: C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0, convention="bus252").discount_factor(D1),
      ValueError, r"^convention 'bus252' needs a calendar, which discount_factor does not pass"),
@@ -891,6 +933,28 @@ CASES = [
     ("smith-wilson document alpha zero",
      lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), alpha=0.0),
      ValueError, r"^alpha must be positive at line 1 column \d+$"),
+    # Maturities no fit gives, as the constructor refuses their dates: a singular system.
+    ("smith-wilson document maturity zero",
+     lambda: curve_document(C.SmithWilson([D1, D2027], [0.03, 0.03], 0.04, 0.1, D0),
+                            maturities=[0.0, 2.0]),
+     ValueError, r"^maturities\[0\] is 0: a market point needs a time other than 0 at line 1 "
+     r"column \d+$"),
+    ("smith-wilson document maturity twice",
+     lambda: curve_document(C.SmithWilson([D1, D2027], [0.03, 0.03], 0.04, 0.1, D0),
+                            maturities=[1.0, 1.0]),
+     ValueError, r"^maturities\[0\] and maturities\[1\] are both 1: market points need distinct "
+     r"times at line 1 column \d+$"),
+    # A hazard rate below zero makes the survival probability rise.
+    ("credit curve hazard negative", lambda: C.CreditImpliedCurve({D0: 0.02, D1: -0.5}),
+     ValueError, r"^nodes \(hazard rates\) must be finite and at least zero: the value on "
+     r"2026-01-06 is -0.5$"),
+    ("credit curve document hazard negative",
+     lambda: curve_document(HAZARD, nodes={str(D0): -0.001, "2030-01-06": 0.02}),
+     ValueError, r"^nodes \(hazard rates\) must be finite and at least zero: the value on "
+     r"2025-01-06 is -0.001 at line 1 column \d+$"),
+    ("credit curve shifted below zero", lambda: HAZARD.shift(-250.0),
+     ValueError, r"^nodes \(hazard rates\) must be finite and at least zero: the value on "
+     r"2025-01-06 is -0.005000000000000001$"),
     ("ndxcs document without nd_leg",
      lambda: solver_document(I.NDXCS(D0, date(2027, 1, 6)), lambda d: d.pop("nd_leg"),
                              fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
@@ -1179,6 +1243,34 @@ CASES = [
           ("ThirtyE360ISDA", "convention '30e/360isda' needs a termination date for a year "
                              r"fraction ending on the last day of February \(\d{{4}}-02-2\d\), which "
                              "{} does not pass")]],
+    # A figure that combines the numbers of two curves cannot mix first- and second-order
+    # duals; one that reads a single curve still answers (see NOT_REFUSED).
+    *[(f"{kind} {method} on Dual and Dual2 curves", lambda make=make, method=method, args=args:
+       getattr(make(), method)(*args), TypeError, rf"^Cannot mix Dual and Dual2 types: {message}$")
+      for kind, make, methods, args, message in [
+          ("irs", lambda: I.PyInterestRateSwap(D0, D1, "q", 3.0),
+           ("npv", "rate", "spread", "cashflows", "float_leg_npv"), ([DUAL_CURVE, DUAL2_CURVE],),
+           "the discount curve is Dual2 and the forecast curve is Dual"),
+          ("ois", lambda: I.PyOvernightIndexedSwap(D0, D1, "q", 3.0), ("npv", "cashflows"),
+           ([DUAL2_CURVE, DUAL_CURVE],),
+           "the forecast curve is Dual2 and the discount curve is Dual"),
+          ("zcs", lambda: I.PyZeroCouponSwap(D0, D1, 3.0),
+           ("npv", "rate", "cashflows", "float_leg_npv"), ({"disc": DUAL_CURVE,
+                                                             "forecast": DUAL2_CURVE},),
+           "the forecast curve is Dual2 and the discount curve is Dual"),
+          ("sbs", lambda: I.PySingleBasisSwap(D0, D1), ("npv", "rate", "leg1_npv", "cashflows"),
+           ([DUAL_CURVE, DUAL2_CURVE],),
+           "the discount curve is Dual2 and the forecast curve is Dual"),
+          ("fra", lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7), fixed_rate=3.0),
+           ("npv", "cashflows"), ([DUAL_CURVE, DUAL2_CURVE],),
+           "the discount curve is Dual2 and the forecast curve is Dual"),
+          ("cap", lambda: I.PyCapFloor(D0, D1, strike=3.0, vol=20.0), ("npv", "cashflows"),
+           (DUAL2_CURVE, DUAL_CURVE), "disc_curve is Dual2 and forecast_curve is Dual"),
+          ("cds", lambda: I.CreditDefaultSwap(D0, date(2029, 3, 20)),
+           ("npv", "rate", "cashflows", "analytic_rec_risk", "upfront"),
+           (DUAL_CURVE, C.CreditImpliedCurve({D0: Dual2("h", 0.02)})),
+           "credit_curve is Dual2 and disc_curve is Dual")]
+      for method in methods],
     ("cds recovery rate above 1",
      lambda: I.CreditDefaultSwap(D0, date(2030, 3, 20), recovery_rate=1.5),
      ValueError, r"^recovery_rate must be at least 0 and below 1, got 1\.5$"),
@@ -1686,7 +1778,8 @@ CASES = [
      lambda: C.TurnOfYearCurve(CURVE.to_json(), {date(2025, 12, 31): math.nan}),
      ValueError, r"^bumps must be finite: the premium on 2025-12-31 is NaN$"),
     ("credit curve hazard inf", lambda: C.CreditImpliedCurve({D0: 0.02, D1: math.inf}),
-     ValueError, r"^nodes \(hazard rates\) must be finite: the value on 2026-01-06 is inf$"),
+     ValueError, r"^nodes \(hazard rates\) must be finite and at least zero: the value on "
+     r"2026-01-06 is inf$"),
     ("credit curve recovery nan",
      lambda: C.CreditImpliedCurve({D0: 0.02}, recovery_rate=math.nan),
      ValueError, r"^recovery_rate must be finite, got NaN$"),
@@ -2109,6 +2202,13 @@ NOT_REFUSED = [
      lambda: (I.CreditDefaultSwap(date(2024, 1, 5), D0, "q").npv(CURVE, HAZARD),
               I.CreditDefaultSwap(date(2024, 1, 5), D0, "q").upfront(CURVE, HAZARD)),
      lambda: (0.0, 0.0)),
+    # A figure that reads one of two curves of different dual kinds.
+    ("swap's fixed leg on Dual and Dual2 curves reads the discount curve",
+     lambda: I.PyInterestRateSwap(D0, D1, "q", 3.0).fixed_leg_npv([DUAL_CURVE, DUAL2_CURVE]).real,
+     lambda: I.PyInterestRateSwap(D0, D1, "q", 3.0).fixed_leg_npv(DUAL2_CURVE).real),
+    ("fra's rate on Dual and Dual2 curves reads the forecast curve",
+     lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7)).rate([DUAL_CURVE, DUAL2_CURVE]).real,
+     lambda: I.PyForwardRateAgreement(D0, date(2025, 7, 7)).rate(DUAL_CURVE).real),
     # One node.
     ("forward curve of one node", lambda: C.ForwardCurve({D0: 0.02}).discount_factor(D1) > 0.0,
      lambda: True),

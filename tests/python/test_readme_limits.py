@@ -378,8 +378,23 @@ def test_a_stored_smith_wilson_curve_refits_only_at_dates_a_curve_can_hold():
 
 def test_spline_refuses_an_ill_conditioned_system_and_the_other_cubics_take_many_nodes():
     monthly = {D0 + timedelta(days=30 * i): math.exp(-0.003 * 30 * i / 365) for i in range(60)}
+    assert "its system serves any number of nodes" in LIMITS
+    assert "some 300,000 times apart in length" in LIMITS
+    # The knots of the end condition serve 60 nodes; knot dates on the node dates do not.
+    spline = curves.DiscountCurve(monthly, interpolation="spline", convention="act365f")
+    assert spline.discount_factor(D0 + timedelta(days=15)) == pytest.approx(
+        math.exp(-0.003 * 15 / 365), abs=1e-15)
     with pytest.raises(ValueError, match="too ill-conditioned"):
-        curves.DiscountCurve(monthly, interpolation="spline")
+        curves.DiscountCurve(monthly, interpolation="spline", t=list(monthly))
+    # Neighbouring intervals of one day and 300,000 days are past the limit; 1 and 30,000 are
+    # not.
+    for far, refused in ((30000, False), (300000, True)):
+        nodes = {D0 + timedelta(days=d): math.exp(-0.03 * d / 365) for d in (0, 1, 2, 3, far)}
+        if refused:
+            with pytest.raises(ValueError, match="spaced too unevenly"):
+                curves.DiscountCurve(nodes, interpolation="spline")
+        else:
+            curves.DiscountCurve(nodes, interpolation="spline")
     # Daily nodes over 55 years: tables built in linear time (a dense build would need
     # 20000 x 20000 numbers).
     daily = {D0 + timedelta(days=i): math.exp(-0.03 * i / 365) for i in range(20000)}
@@ -387,6 +402,14 @@ def test_spline_refuses_an_ill_conditioned_system_and_the_other_cubics_take_many
         c = curves.DiscountCurve(daily, interpolation=scheme)
         assert c.discount_factor(D0 + timedelta(days=7000)) == pytest.approx(
             math.exp(-0.03 * 7000 / 365), rel=1e-12)
+
+
+def test_nelson_siegel_refuses_dates_far_before_its_base_date():
+    assert "some decades back the discount factor underflows to 0 or overflows" in LIMITS
+    ns = curves.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0)
+    assert ns.discount_factor(date(2024, 1, 2)) > 1.0  # the formula, a year back
+    with pytest.raises(ValueError, match="no discount factor finite and above zero on 2000-01-02"):
+        ns.discount_factor(date(2000, 1, 2))
 
 
 def test_a_thirty_360_curve_refuses_the_night_from_the_30th_to_the_31st():
@@ -441,6 +464,18 @@ def test_a_document_is_read_through_the_rules_its_classes_build_by():
     with pytest.raises(ValueError, match=r"^float_leg\.periods\[2\]\.payment is 2025-10-08 but "
                                          r"fixed_leg\.periods\[2\]\.payment is 2025-10-09 at line"):
         S.PySolver.from_json(json.dumps(doc))
+
+
+def test_figures_of_two_curves_do_not_mix_dual_kinds():
+    assert "raises `TypeError` \"Cannot mix Dual and Dual2 types: ...\" naming both curves" in LIMITS
+    first = curves.DiscountCurve({D0: autodiff.Dual("a", 1.0), ENDS[1]: autodiff.Dual("b", 0.95)})
+    second = curves.DiscountCurve({D0: autodiff.Dual2("a", 1.0),
+                                   ENDS[1]: autodiff.Dual2("b", 0.95)})
+    swap = I.PyInterestRateSwap(D0, ENDS[0], "q", 3.0)
+    with pytest.raises(TypeError, match="^Cannot mix Dual and Dual2 types: the discount curve is "
+                                        "Dual2 and the forecast curve is Dual$"):
+        swap.npv([first, second])
+    assert swap.fixed_leg_npv([first, second]).real == swap.fixed_leg_npv(second).real
 
 
 def test_a_cds_recovery_rate_is_at_least_0_and_below_1():

@@ -34,6 +34,7 @@ class CheckingCurve final : public CurveQuery {
     return 0.0;
   }
   std::optional<Date> first_date() const override { return curve_.first_date(); }
+  std::size_t number_kind() const override { return curve_.number_kind(); }
   std::optional<LogLinearView> log_linear_view() const override { return curve_.log_linear_view(); }
   bool may_refuse_queries() const override { return curve_.may_refuse_queries(); }
   Result<void> check_discount_factor(Date date, std::string_view who) const override {

@@ -10,28 +10,22 @@
 
 namespace korb::curves {
 
-namespace {
-
-// Every hazard rate and the recovery rate are finite numbers.
-Result<void> check_inputs(const CreditCurveFields& fields) {
-  if (Result<void> hazards = fields.nodes.check_values("nodes (hazard rates)", false); !hazards)
+Result<void> check(const CreditCurveFields& fields) {
+  if (Result<void> ascending = fields.nodes.check_ascending(); !ascending) return ascending;
+  if (Result<void> hazards =
+          fields.nodes.check_values("nodes (hazard rates)", Nodes::Rule::AtLeastZero);
+      !hazards)
     return hazards;
   return check_number(fields.recovery_rate, NumberRule::Finite, "recovery_rate");
 }
 
-}  // namespace
-
 Result<CreditImpliedCurve> CreditImpliedCurve::build(CreditCurveFields fields) {
   fields.nodes.sort_keys();
-  if (Result<void> inputs = check_inputs(fields); !inputs) return unexpected(inputs.error());
-  return Result<CreditImpliedCurve>(std::in_place, FactoryKey<CreditImpliedCurve>(),
-                                    std::move(fields));
+  return from_fields(std::move(fields));
 }
 
 Result<CreditImpliedCurve> CreditImpliedCurve::from_fields(CreditCurveFields fields) {
-  if (Result<void> ascending = fields.nodes.check_ascending(); !ascending)
-    return unexpected(ascending.error());
-  if (Result<void> inputs = check_inputs(fields); !inputs) return unexpected(inputs.error());
+  if (Result<void> checked = check(fields); !checked) return unexpected(checked.error());
   return Result<CreditImpliedCurve>(std::in_place, FactoryKey<CreditImpliedCurve>(),
                                     std::move(fields));
 }

@@ -22,6 +22,12 @@ struct CreditCurveFields {
   std::string id = "credit_curve";
 };
 
+/// Refuses the fields of a credit curve whose node dates do not strictly ascend, whose hazard
+/// rates are not finite or below zero (a survival probability would rise), or whose recovery
+/// rate is not finite. The constructor (after sorting), the document reader and the transforms
+/// check through it.
+Result<void> check(const CreditCurveFields& fields);
+
 /// A credit curve of piecewise-flat hazard rates (decimals per year); its discount factor is
 /// the survival probability.
 class CreditImpliedCurve final : public CurveQuery {
@@ -29,10 +35,9 @@ class CreditImpliedCurve final : public CurveQuery {
   CreditImpliedCurve() = default;
 
   /// Builds a curve of fields whose nodes come in any order: sorted by date, the other fields
-  /// as given; a hazard rate or a recovery rate that is not finite is the error.
+  /// as given; what `check` refuses is the error.
   static Result<CreditImpliedCurve> build(CreditCurveFields fields);
-  /// Makes a curve of stored fields as they stand: node dates that do not strictly ascend, and
-  /// the numbers `build` refuses, are the error.
+  /// Makes a curve of stored fields as they stand; what `check` refuses is the error.
   static Result<CreditImpliedCurve> from_fields(CreditCurveFields fields);
 
   const Nodes& nodes() const { return fields_.nodes; }
@@ -61,6 +66,7 @@ class CreditImpliedCurve final : public CurveQuery {
   Number forward_rate(Date start, Date end) const override { return zero_rate(start, end); }
   /// Returns the first node date; nothing without nodes.
   std::optional<Date> first_date() const override { return fields_.nodes.first_date(); }
+  std::size_t number_kind() const override { return fields_.nodes.kind(); }
   std::unique_ptr<CurveQuery> clone() const override {
     return std::make_unique<CreditImpliedCurve>(*this);
   }

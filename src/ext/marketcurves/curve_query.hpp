@@ -34,15 +34,27 @@ class CurveQuery {
   /// stretches of constant rate in one call reads them from the view, through a
   /// LogLinearCursor.
   virtual std::optional<LogLinearView> log_linear_view() const { return std::nullopt; }
+  /// Returns the kind of number the curve answers with, as `Number::index()`: 0 for floats, 1
+  /// for Dual, 2 for Dual2. A node curve reads it off its nodes; any other curve answers with
+  /// the kind of its discount factor a year after its first date (0 without one).
+  virtual std::size_t number_kind() const {
+    const std::optional<Date> first = first_date();
+    if (!first) return 0;
+    const Date probe = first->ordinal() <= Date::kMaxOrdinal - 365 ? first->add_days(365) : *first;
+    return discount_factor(probe).index();
+  }
   /// Whether some query takes a year fraction in a day count that needs a calendar (Bus252) or,
-  /// ending on the last day of February, a termination date (ThirtyE360ISDA), or divides a rate
-  /// by a year fraction that may be zero between two dates (the 30/360 family): the curve's own
-  /// or a member's. A curve answering false refuses no query through `check_discount_factor`
-  /// or `check_rate`, which a caller may then skip.
+  /// ending on the last day of February, a termination date (ThirtyE360ISDA), divides a rate
+  /// by a year fraction that may be zero between two dates (the 30/360 family), or reads a
+  /// formula that gives no finite discount factor above zero at some dates (the Nelson-Siegel
+  /// curves far before their base date): the curve's own or a member's. A curve answering
+  /// false refuses no query through `check_discount_factor` or `check_rate`, which a caller
+  /// may then skip.
   virtual bool may_refuse_queries() const { return false; }
   /// Succeeds when `discount_factor(date)` takes only year fractions its day counts give
-  /// without a calendar or a termination date (the curves ask for none); else the error of
-  /// calendar::check_dcf_without_options for the first it cannot, naming `who`.
+  /// without a calendar or a termination date (the curves ask for none), and gives a figure;
+  /// else the error of calendar::check_dcf_without_options for the first it cannot, or the
+  /// curve's own refusal of the date, naming `who`.
   virtual Result<void> check_discount_factor(Date /*date*/, std::string_view /*who*/) const {
     return {};
   }

@@ -55,6 +55,7 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   Result<void> check_discount_factor(Date date, std::string_view who) const override;
   Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   std::optional<Date> first_date() const override { return nodes().first_date(); }
+  std::size_t number_kind() const override { return nodes().kind(); }
   /// A flat-forward curve has the view of its forwards and integrals (see
   /// LogLinearView::of_flat_forwards): its stretches of constant rate, when the convention
   /// counts actual days, are the node's forward (per day, times the convention's days per

@@ -124,6 +124,34 @@ Result<void> finite_parameters(const NelsonSiegelSvenssonFields& f) {
 
 }  // namespace
 
+namespace {
+
+// The decay time of a Nelson-Siegel curve, tested first, as a trial tests it.
+Result<void> check_tau(const Number& tau) {
+  if (positive(tau)) return {};
+  if (const double* f = std::get_if<double>(&tau))
+    return unexpected("tau must be positive, got " + format_plain(*f));
+  return unexpected("tau must be positive");
+}
+
+Result<void> check_taus(const NelsonSiegelSvenssonFields& f) {
+  if (!positive(f.tau1)) return unexpected("tau1 must be positive");
+  if (!positive(f.tau2)) return unexpected("tau2 must be positive");
+  return {};
+}
+
+}  // namespace
+
+Result<void> check(const NelsonSiegelFields& fields) {
+  if (Result<void> tau = check_tau(fields.tau); !tau) return tau;
+  return finite_parameters(fields);
+}
+
+Result<void> check(const NelsonSiegelSvenssonFields& fields) {
+  if (Result<void> taus = check_taus(fields); !taus) return taus;
+  return finite_parameters(fields);
+}
+
 Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
   if (auto kinds = one_dual_kind({&fields.beta0, &fields.beta1, &fields.beta2, &fields.tau});
       !kinds)
@@ -132,20 +160,12 @@ Result<NelsonSiegel> NelsonSiegel::build(NelsonSiegelFields fields) {
 }
 
 Result<NelsonSiegel> NelsonSiegel::from_fields(NelsonSiegelFields fields) {
-  // The decay times are tested first, as a trial tests them.
-  Result<NelsonSiegel> curve = trial(std::move(fields));
-  if (!curve) return curve;
-  if (Result<void> finite = finite_parameters(curve->fields()); !finite)
-    return unexpected(finite.error());
-  return curve;
+  if (Result<void> checked = check(fields); !checked) return unexpected(checked.error());
+  return Result<NelsonSiegel>(std::in_place, FactoryKey<NelsonSiegel>(), std::move(fields));
 }
 
 Result<NelsonSiegel> NelsonSiegel::trial(NelsonSiegelFields fields) {
-  if (!positive(fields.tau)) {
-    if (const double* f = std::get_if<double>(&fields.tau))
-      return unexpected("tau must be positive, got " + format_plain(*f));
-    return unexpected("tau must be positive");
-  }
+  if (Result<void> tau = check_tau(fields.tau); !tau) return unexpected(tau.error());
   return Result<NelsonSiegel>(std::in_place, FactoryKey<NelsonSiegel>(), std::move(fields));
 }
 
@@ -177,17 +197,13 @@ Result<NelsonSiegelSvensson> NelsonSiegelSvensson::build(NelsonSiegelSvenssonFie
 }
 
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::from_fields(NelsonSiegelSvenssonFields fields) {
-  // The decay times are tested first, as a trial tests them.
-  Result<NelsonSiegelSvensson> curve = trial(std::move(fields));
-  if (!curve) return curve;
-  if (Result<void> finite = finite_parameters(curve->fields()); !finite)
-    return unexpected(finite.error());
-  return curve;
+  if (Result<void> checked = check(fields); !checked) return unexpected(checked.error());
+  return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),
+                                      std::move(fields));
 }
 
 Result<NelsonSiegelSvensson> NelsonSiegelSvensson::trial(NelsonSiegelSvenssonFields fields) {
-  if (!positive(fields.tau1)) return unexpected("tau1 must be positive");
-  if (!positive(fields.tau2)) return unexpected("tau2 must be positive");
+  if (Result<void> taus = check_taus(fields); !taus) return unexpected(taus.error());
   return Result<NelsonSiegelSvensson>(std::in_place, FactoryKey<NelsonSiegelSvensson>(),
                                       std::move(fields));
 }
@@ -217,37 +233,55 @@ Number NelsonSiegelSvensson::zero_rate(Date start, Date end) const {
 
 namespace {
 
-// A parametric discount factor takes the year fraction from the base date; a rate takes the one
-// from start to end, then, unless that is within the time guard, the discount factors at end
-// and start.
+// A parametric discount factor takes the year fraction from the base date. Before the base date
+// the shape functions grow as exp(t / tau): far enough back the discount factor underflows to 0
+// or overflows, and no rate can be taken from it.
+template <class Curve>
+Result<void> check_parametric_discount_factor(const Curve& c, Date date, std::string_view who,
+                                              std::string_view kind) {
+  if (Result<void> f = calendar::check_dcf_without_options(c.convention(), date, who); !f) return f;
+  if (!(date < c.base_date()) ||
+      std::abs(curve_dcf(c.convention(), c.base_date(), date)) < kTimeGuard)
+    return {};
+  const double df = real(c.discount_factor(date));
+  if (std::isfinite(df) && df > 0.0) return {};
+  return unexpected(std::string(who) + ": the " + std::string(kind) +
+                    " formula gives no discount factor finite and above zero on " +
+                    date.to_string() + ", " + std::to_string(days_between(date, c.base_date())) +
+                    " days before base_date " + c.base_date().to_string() + " (it gives " +
+                    format_plain(df) + ")");
+}
+
+// A rate takes the year fraction from start to end, then, unless that is within the time guard,
+// the discount factors at end and start.
 template <class Curve>
 Result<void> check_parametric_rate(const Curve& c, Date start, Date end, std::string_view who) {
   if (Result<void> f = calendar::check_dcf_without_options(c.convention(), end, who); !f) return f;
   if (std::abs(curve_dcf(c.convention(), start, end)) < kTimeGuard) return {};
-  // The discount factor at `end` asks the check just made.
+  if (Result<void> b = c.check_discount_factor(end, who); !b) return b;
   return c.check_discount_factor(start, who);
 }
 
+constexpr std::string_view kNelsonSiegel = "Nelson-Siegel";
+constexpr std::string_view kSvensson = "Nelson-Siegel-Svensson";
+
 }  // namespace
 
-bool NelsonSiegel::may_refuse_queries() const {
-  return calendar::dcf_may_need_options(fields_.convention);
-}
+// Every query may be refused: a date far enough before the base date.
+bool NelsonSiegel::may_refuse_queries() const { return true; }
 
 Result<void> NelsonSiegel::check_discount_factor(Date date, std::string_view who) const {
-  return calendar::check_dcf_without_options(fields_.convention, date, who);
+  return check_parametric_discount_factor(*this, date, who, kNelsonSiegel);
 }
 
 Result<void> NelsonSiegel::check_rate(Date start, Date end, std::string_view who) const {
   return check_parametric_rate(*this, start, end, who);
 }
 
-bool NelsonSiegelSvensson::may_refuse_queries() const {
-  return calendar::dcf_may_need_options(fields_.convention);
-}
+bool NelsonSiegelSvensson::may_refuse_queries() const { return true; }
 
 Result<void> NelsonSiegelSvensson::check_discount_factor(Date date, std::string_view who) const {
-  return calendar::check_dcf_without_options(fields_.convention, date, who);
+  return check_parametric_discount_factor(*this, date, who, kSvensson);
 }
 
 Result<void> NelsonSiegelSvensson::check_rate(Date start, Date end, std::string_view who) const {

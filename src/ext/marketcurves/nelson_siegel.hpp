@@ -23,6 +23,12 @@ struct NelsonSiegelFields {
   std::string id;
 };
 
+/// Refuses the fields of a Nelson-Siegel curve whose `tau` has a real part not greater than 0
+/// ("tau must be positive, got {tau}" for a float, "tau must be positive" for a dual) or whose
+/// parameters are not finite ("beta0 must be finite, got NaN"). The constructor, the document
+/// reader and the transforms check through it.
+Result<void> check(const NelsonSiegelFields& fields);
+
 /// A Nelson-Siegel curve: the zero rate from `base_date` is
 /// beta0 + beta1 f1(t / tau) + beta2 f2(t / tau), continuously compounded, t in years.
 ///
@@ -36,8 +42,8 @@ class NelsonSiegel final : public CurveQuery {
   /// must be finite, got NaN") and a `tau` whose real part is not greater than 0 are the error
   /// ("tau must be positive, got {tau}" for a float, "tau must be positive" for a dual).
   static Result<NelsonSiegel> build(NelsonSiegelFields fields);
-  /// Makes a curve of stored fields; the parameters are tested as `build` tests them, their
-  /// kinds are not.
+  /// Makes a curve of stored fields; what `check` refuses is the error (the parameters' kinds
+  /// are not tested).
   static Result<NelsonSiegel> from_fields(NelsonSiegelFields fields);
   /// Makes a curve of a fit's trial parameters: `tau` tested as `build` tests it, the others
   /// taken as they are (the fit judges a trial by its prices).
@@ -89,6 +95,10 @@ struct NelsonSiegelSvenssonFields {
   std::string id;
 };
 
+/// Refuses the fields of a Nelson-Siegel-Svensson curve whose `tau1`, then `tau2`, has a real
+/// part not greater than 0 ("tau1 must be positive") or whose parameters are not finite.
+Result<void> check(const NelsonSiegelSvenssonFields& fields);
+
 /// A Nelson-Siegel-Svensson curve: Nelson-Siegel on `tau1` plus a second curvature term
 /// beta3 f2(t / tau2).
 class NelsonSiegelSvensson final : public CurveQuery {
@@ -99,8 +109,8 @@ class NelsonSiegelSvensson final : public CurveQuery {
   /// error, and `tau1`, then `tau2`, must have a real part greater than 0, else the error "tau1
   /// must be positive" or "tau2 must be positive".
   static Result<NelsonSiegelSvensson> build(NelsonSiegelSvenssonFields fields);
-  /// Makes a curve of stored fields; the parameters are tested as `build` tests them, their
-  /// kinds are not.
+  /// Makes a curve of stored fields; what `check` refuses is the error (the parameters' kinds
+  /// are not tested).
   static Result<NelsonSiegelSvensson> from_fields(NelsonSiegelSvenssonFields fields);
   /// Makes a curve of a fit's trial parameters: `tau1` and `tau2` tested as `build` tests them,
   /// the others taken as they are (the fit judges a trial by its prices).

@@ -59,26 +59,8 @@ Result<void> check_scheme_input(InterpolationScheme scheme, const Nodes& nodes,
                                 const std::optional<std::vector<Date>>& knots) {
   const std::size_t n = nodes.size();
   switch (scheme) {
-    case InterpolationScheme::Spline: {
-      constexpr std::size_t k = 4;
-      const std::vector<Date>& dates = knots ? *knots : nodes.dates();
-      if (dates.size() < k) {
-        return unexpected("Need at least k=4 dates for order-4 spline, got " +
-                          std::to_string(dates.size()));
-      }
-      for (std::size_t i = 1; i < dates.size(); ++i) {
-        if (dates[i] < dates[i - 1])
-          return unexpected("spline knot dates t must be in ascending order: " +
-                            dates[i].to_string() + " after " + dates[i - 1].to_string());
-      }
-      // The knot sequence holds the dates and k - 2 more copies of each end date.
-      if (dates.size() != n) {
-        return unexpected("Number of basis functions (" + std::to_string(dates.size()) +
-                          ") must match number of nodes (" + std::to_string(n) +
-                          "). Adjust knot vector to satisfy: t.len() - k == nodes.len()");
-      }
-      return {};
-    }
+    case InterpolationScheme::Spline:
+      return check_spline_input(nodes, knots);
     case InterpolationScheme::NaturalCubic:
     case InterpolationScheme::LogCubic:
     case InterpolationScheme::Hermite:
@@ -148,14 +130,17 @@ Result<NodeCurveFields> NodeCurve::checked(NodeCurveFields fields) {
       !fits)
     return unexpected(fits.error());
   fields.interpolator = rebuild_interpolator(fields.interpolator, fields.nodes);
-  if (Result<void> conditioned = check_spline_conditioning(fields.interpolator); !conditioned)
+  if (Result<void> conditioned =
+          check_spline_conditioning(fields.interpolator, fields.nodes.size());
+      !conditioned)
     return unexpected(conditioned.error());
   return fields;
 }
 
 Result<void> NodeCurve::check_rebuilt_spline() const {
   if (!std::holds_alternative<Spline>(fields_.interpolator)) return {};
-  return check_spline_conditioning(rebuild_interpolator(fields_.interpolator, fields_.nodes));
+  return check_spline_conditioning(rebuild_interpolator(fields_.interpolator, fields_.nodes),
+                                   fields_.nodes.size());
 }
 
 void NodeCurve::set_values(const std::vector<double>& values) {
@@ -179,7 +164,8 @@ Result<NodeCurveFields> NodeCurve::fields_of(Nodes nodes, NodeCurveSetup setup, 
   NodeCurveFields f;
   f.interpolator =
       build_interpolator(setup.interpolation, nodes, setup.knots, setup.endpoint, log_values);
-  if (Result<void> conditioned = check_spline_conditioning(f.interpolator); !conditioned)
+  if (Result<void> conditioned = check_spline_conditioning(f.interpolator, nodes.size());
+      !conditioned)
     return unexpected(conditioned.error());
   f.nodes = std::move(nodes);
   f.convention = setup.convention;

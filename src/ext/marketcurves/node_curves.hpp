@@ -160,6 +160,7 @@ class DiscountCurve final : public CurveQuery, public NodeCurve {
   Result<void> check_discount_factor(Date date, std::string_view who) const override;
   Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   std::optional<Date> first_date() const override { return nodes().first_date(); }
+  std::size_t number_kind() const override { return nodes().kind(); }
   /// Returns the view of the nodes when the scheme is log-linear; nothing otherwise.
   std::optional<LogLinearView> log_linear_view() const override;
   std::unique_ptr<CurveQuery> clone() const override {
@@ -198,6 +199,7 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   Result<void> check_discount_factor(Date date, std::string_view who) const override;
   Result<void> check_rate(Date start, Date end, std::string_view who) const override;
   std::optional<Date> first_date() const override { return nodes().first_date(); }
+  std::size_t number_kind() const override { return nodes().kind(); }
   std::unique_ptr<CurveQuery> clone() const override { return std::make_unique<LineCurve>(*this); }
 
  private:

@@ -85,20 +85,41 @@ bool derivatives_finite(const Dual2& v) { return all_finite(v.dual) && all_finit
 
 }  // namespace
 
-Result<void> Nodes::check_values(std::string_view what, bool above_zero) const {
+Result<void> Nodes::check_values(std::string_view what, Rule rule) const {
+  const auto holds = [rule](double v) {
+    switch (rule) {
+      case Rule::Finite:
+        return std::isfinite(v);
+      case Rule::AboveZero:
+        return std::isfinite(v) && v > 0.0;
+      case Rule::AtLeastZero:
+        return std::isfinite(v) && v >= 0.0;
+    }
+    return false;
+  };
+  const auto words = [rule]() -> std::string_view {
+    switch (rule) {
+      case Rule::Finite:
+        return " must be finite";
+      case Rule::AboveZero:
+        return " must be finite and above zero";
+      case Rule::AtLeastZero:
+        return " must be finite and at least zero";
+    }
+    return " must be finite";
+  };
   return std::visit(
       [&](const auto& vals) -> Result<void> {
         for (std::size_t i = 0; i < vals.size(); ++i) {
           const double v = real_part(vals[i]);
-          if (std::isfinite(v) && (!above_zero || v > 0.0)) {
+          if (holds(v)) {
             if (derivatives_finite(vals[i])) continue;
             return unexpected(std::string(what) +
                               " must be finite: the derivatives of the value on " +
                               dates_[i].to_string() + " are not all finite");
           }
-          return unexpected(std::string(what) +
-                            (above_zero ? " must be finite and above zero" : " must be finite") +
-                            ": the value on " + dates_[i].to_string() + " is " + format_plain(v));
+          return unexpected(std::string(what) + std::string(words()) + ": the value on " +
+                            dates_[i].to_string() + " is " + format_plain(v));
         }
         return {};
       },

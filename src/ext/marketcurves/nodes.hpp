@@ -45,12 +45,18 @@ class Nodes {
   /// Returns nothing when the dates are strictly increasing, else the error naming the first
   /// date that is not after the one before it.
   Result<void> check_ascending() const;
-  /// Returns nothing when every value is finite, its derivatives included, and, with
-  /// `above_zero`, greater than zero; else the error naming `what` and the first date whose
-  /// value is not: "{what} must be finite: the value on {date} is {value}", with `above_zero`
-  /// "{what} must be finite and above zero: ...", or "... the derivatives of the value on
-  /// {date} are not all finite".
-  Result<void> check_values(std::string_view what, bool above_zero) const;
+  /// What `check_values` asks of each value besides being finite.
+  enum class Rule { Finite, AboveZero, AtLeastZero };
+  /// Returns nothing when every value is finite, its derivatives included, and meets `rule`
+  /// (its real part greater than zero, or not below zero); else the error naming `what` and the
+  /// first date whose value is not: "{what} must be finite: the value on {date} is {value}",
+  /// "{what} must be finite and above zero: ...", "{what} must be finite and at least zero:
+  /// ...", or "... the derivatives of the value on {date} are not all finite".
+  Result<void> check_values(std::string_view what, Rule rule) const;
+  /// The same with the rule AboveZero when `above_zero` is set, else Finite.
+  Result<void> check_values(std::string_view what, bool above_zero) const {
+    return check_values(what, above_zero ? Rule::AboveZero : Rule::Finite);
+  }
   /// Returns the natural logarithms of float values, or of the real parts of first-order dual
   /// values (empty for second-order nodes).
   const std::vector<double>& log_values() const { return ln_; }

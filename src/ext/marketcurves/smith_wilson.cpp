@@ -37,7 +37,10 @@ Result<SmithWilson> SmithWilson::build(const std::vector<Date>& dates,
                                        const std::vector<double>& rates, SmithWilsonSetup setup) {
   if (Result<void> finite = finite_items(rates, "rates"); !finite)
     return unexpected(finite.error());
-  return trial(dates, rates, std::move(setup));
+  Result<SmithWilson> curve = trial(dates, rates, std::move(setup));
+  if (!curve) return curve;
+  if (Result<void> checked = check(curve->fields()); !checked) return unexpected(checked.error());
+  return curve;
 }
 
 Result<SmithWilson> SmithWilson::trial(const std::vector<Date>& dates,
@@ -109,7 +112,7 @@ Result<void> SmithWilson::check_dates(const std::vector<Date>& dates,
   return {};
 }
 
-Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
+Result<void> check(const SmithWilsonFields& fields) {
   // The curve sums one kernel term per (maturity, weight) pair: a count that differs leaves
   // maturities without a weight or weights without a maturity.
   if (fields.zeta.size() != fields.maturities.size()) {
@@ -120,12 +123,27 @@ Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
   // As `build` refuses its inputs: the transforms refit the curve to its own maturities.
   if (fields.maturities.empty()) return unexpected("Must provide at least one market point");
   if (!(fields.alpha > 0.0)) return unexpected("alpha must be positive");
-  if (Result<void> finite = check_setup(fields.ufr, fields.alpha); !finite)
-    return unexpected(finite.error());
-  if (Result<void> finite = finite_items(fields.maturities, "maturities"); !finite)
-    return unexpected(finite.error());
-  if (Result<void> finite = finite_items(fields.zeta, "zeta"); !finite)
-    return unexpected(finite.error());
+  if (Result<void> finite = SmithWilson::check_setup(fields.ufr, fields.alpha); !finite)
+    return finite;
+  if (Result<void> finite = finite_items(fields.maturities, "maturities"); !finite) return finite;
+  if (Result<void> finite = finite_items(fields.zeta, "zeta"); !finite) return finite;
+  // The times `check_dates` asks of a fit's dates: no fit has weights for others.
+  const std::vector<double>& t = fields.maturities;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const std::string named = "maturities[" + std::to_string(i) + "]";
+    if (t[i] == 0.0) return unexpected(named + " is 0: a market point needs a time other than 0");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (t[j] == t[i]) {
+        return unexpected("maturities[" + std::to_string(j) + "] and " + named + " are both " +
+                          format_plain(t[i]) + ": market points need distinct times");
+      }
+    }
+  }
+  return {};
+}
+
+Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
+  if (Result<void> checked = check(fields); !checked) return unexpected(checked.error());
   return Result<SmithWilson>(std::in_place, FactoryKey<SmithWilson>(), std::move(fields));
 }
 

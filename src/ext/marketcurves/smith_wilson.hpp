@@ -35,6 +35,13 @@ struct SmithWilsonFields {
   std::string id;
 };
 
+/// Refuses the fields of a fitted Smith-Wilson curve whose weights are not one per maturity,
+/// that have no maturity, an `alpha` not greater than 0, a number that is not finite, or a
+/// maturity at time 0 or two at one time (which no fit gives: their Wilson system is singular).
+/// The constructor (on the fields it fits), the document reader and the transforms check
+/// through it.
+Result<void> check(const SmithWilsonFields& fields);
+
 /// A Smith-Wilson curve: exact through market zero rates at its maturities, tending to the
 /// ultimate forward rate beyond them. Plain floats only: its answers carry no derivatives.
 class SmithWilson final : public CurveQuery {
@@ -43,8 +50,8 @@ class SmithWilson final : public CurveQuery {
 
   /// Fits the Wilson weights to continuously compounded zero `rates` at `dates` (year fractions
   /// from the setup's base date under its convention, in input order). Unequal lengths, no
-  /// dates, an `alpha` not greater than 0, a rate, `ufr` or `alpha` that is not finite, and
-  /// dates `check_dates` refuses are the error.
+  /// dates, an `alpha` not greater than 0, a rate, `ufr` or `alpha` that is not finite, dates
+  /// `check_dates` refuses, and fitted fields `check` refuses are the error.
   static Result<SmithWilson> build(const std::vector<Date>& dates, const std::vector<double>& rates,
                                    SmithWilsonSetup setup);
   /// Fits as `build` does to a fit's trial rates, which are taken as they are (the fit judges a
@@ -61,9 +68,7 @@ class SmithWilson final : public CurveQuery {
   static Result<void> check_dates(const std::vector<Date>& dates,
                                   calendar::DayCountConvention convention, Date base_date,
                                   std::string_view what);
-  /// Makes a curve of stored fields without refitting; a weight count that differs from the
-  /// maturity count is the error, and so are no maturities, an `alpha` not greater than 0, and
-  /// a number that is not finite (as `build` words them).
+  /// Makes a curve of stored fields without refitting; what `check` refuses is the error.
   static Result<SmithWilson> from_fields(SmithWilsonFields fields);
 
   double ufr() const { return fields_.ufr; }

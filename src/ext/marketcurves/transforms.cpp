@@ -142,12 +142,11 @@ Result<LineCurve> shift_line_curve(const LineCurve& curve, double bp) {
   return node_curve_result(curve, Nodes(curve.nodes().dates(), std::move(values)));
 }
 
-CreditImpliedCurve shift_credit_curve(const CreditImpliedCurve& curve, double bp) {
+Result<CreditImpliedCurve> shift_credit_curve(const CreditImpliedCurve& curve, double bp) {
   std::vector<double> values = real_values(curve.nodes());
   for (double& v : values) v = v + bp / 10000.0;
-  return value_or_internal(
-      CreditImpliedCurve::build({Nodes(curve.nodes().dates(), std::move(values)),
-                                 curve.convention(), curve.recovery_rate(), curve.id()}));
+  return CreditImpliedCurve::build({Nodes(curve.nodes().dates(), std::move(values)),
+                                    curve.convention(), curve.recovery_rate(), curve.id()});
 }
 
 Result<CompositeCurve> shift_composite_curve(const CompositeCurve& curve, double bp) {
@@ -178,9 +177,9 @@ Result<LineCurve> translate_line_curve(const LineCurve& curve, int64_t days) {
 Result<CreditImpliedCurve> translate_credit_curve(const CreditImpliedCurve& curve, int64_t days) {
   Result<std::vector<Date>> dates = moved_dates(curve.nodes(), days);
   if (!dates) return unexpected(dates.error());
-  return value_or_internal(
-      CreditImpliedCurve::build({Nodes(std::move(*dates), real_values(curve.nodes())),
-                                 curve.convention(), curve.recovery_rate(), curve.id()}));
+  // A calibrated curve's hazard rates may have left the rules its constructor keeps.
+  return CreditImpliedCurve::build({Nodes(std::move(*dates), real_values(curve.nodes())),
+                                    curve.convention(), curve.recovery_rate(), curve.id()});
 }
 
 Result<CompositeCurve> translate_composite_curve(const CompositeCurve& curve, int64_t days) {
@@ -221,6 +220,15 @@ Result<LineCurve> roll_line_curve(const LineCurve& curve, int64_t days) {
   const Result<Date> moved = moved_date(t0, days);
   if (!moved) return unexpected(moved.error());
   const Date anchor = *moved;
+  // The zero rates taken below need year fractions the day count may not give without a
+  // calendar or a termination date: refused before any is taken.
+  for (Date t : curve.nodes().dates()) {
+    if (!(t > anchor)) continue;
+    if (Result<void> f = curve.check_rate(anchor, t, "roll"); !f) return unexpected(f.error());
+  }
+  if (anchor != t0) {
+    if (Result<void> f = curve.check_rate(t0, anchor, "roll"); !f) return unexpected(f.error());
+  }
   std::vector<Date> dates;
   std::vector<double> values;
   for (Date t : curve.nodes().dates()) {

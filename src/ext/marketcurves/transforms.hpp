@@ -8,8 +8,8 @@
 // date plus `days`. Node curve results have float nodes (real parts: derivatives are dropped),
 // the modifier ModifiedFollowing, no calendar and their scheme rebuilt for the new nodes (a
 // spline on the knot dates it was given, moved by translate, except that roll, which makes a new
-// node set, lays them from the new node dates); a spline too ill-conditioned for the new nodes
-// is the error (see `check_spline_conditioning`).
+// node set, lays the knots of its end condition); what the new curve's factory refuses (a
+// spline too ill-conditioned for the new nodes, a hazard rate below zero) is the error.
 // A date that `days` moves out of the representable range is the error "days moves {date} by
 // {days} days, outside the dates 0001-01-01 to 9999-12-31"; any other date out of range (a
 // regenerated Smith-Wilson market date) is the internal error "date overflow".
@@ -32,8 +32,9 @@ namespace korb::curves::transforms {
 Result<DiscountCurve> shift_discount_curve(const DiscountCurve& curve, double bp);
 /// Returns the curve with bp/10000 added to each line value.
 Result<LineCurve> shift_line_curve(const LineCurve& curve, double bp);
-/// Returns the curve with bp/10000 added to each hazard rate.
-CreditImpliedCurve shift_credit_curve(const CreditImpliedCurve& curve, double bp);
+/// Returns the curve with bp/10000 added to each hazard rate; a hazard rate the shift takes
+/// below zero is the error.
+Result<CreditImpliedCurve> shift_credit_curve(const CreditImpliedCurve& curve, double bp);
 /// Returns the composite of the shifted members, in member order.
 Result<CompositeCurve> shift_composite_curve(const CompositeCurve& curve, double bp);
 /// Returns the curve whose cash-flow curve is shifted; everything else is copied.
@@ -54,8 +55,9 @@ Result<FXImpliedCurve> translate_fx_implied_curve(const FXImpliedCurve& curve, i
 Result<DiscountCurve> roll_discount_curve(const DiscountCurve& curve, int64_t days);
 /// Returns the curve anchored at a = first node date + `days` whose values are the input's
 /// zero rates from a to each later node, and at a the input's zero rate from the first node
-/// date to a (the line value at a when a is the first node date). An empty curve is the
-/// internal error.
+/// date to a (the line value at a when a is the first node date). A year fraction of those
+/// rates that the day count cannot give without a calendar or a termination date is the error
+/// (naming "roll"); an empty curve is the internal error.
 Result<LineCurve> roll_line_curve(const LineCurve& curve, int64_t days);
 
 /// Returns the curve with bp/10000 added to beta0 (tau is tested again).

@@ -40,7 +40,29 @@ Interpolator built(const char* name, const Nodes& n) {
 
 using korb::test::expect_internal_error;
 
-TEST(KnotSequence, PicksInnerDatesEvenlyByPosition) {
+TEST(KnotSequence, OfTheEndConditionLeavesOutTheSecondAndSecondToLastNodeOrNone) {
+  for (int n = 4; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    V x;
+    for (int i = 0; i < n; ++i) x.push_back(kD + i * i);  // uneven spacing
+    for (SplineEndpoint e : {SplineEndpoint::NotAKnot, SplineEndpoint::Natural}) {
+      const int skip = e == SplineEndpoint::NotAKnot ? 2 : 1;
+      V expected(4, x.front());
+      for (int i = skip; i + skip < n; ++i) expected.push_back(x[static_cast<std::size_t>(i)]);
+      expected.insert(expected.end(), 4, x.back());
+      EXPECT_EQ(auto_knot_sequence(x, e), expected);
+      // One basis function per node, two more with natural ends.
+      EXPECT_EQ(expected.size() - 4, static_cast<std::size_t>(n + (skip == 1 ? 2 : 0)));
+    }
+  }
+  expect_internal_error(
+      [] {
+        auto_knot_sequence(V{0, 1, 2}, SplineEndpoint::NotAKnot);
+      },
+      "Need at least k=4 dates for order-4 spline, got 3");
+}
+
+TEST(KnotSequence, OfGivenDatesPicksInnerDatesEvenlyByPosition) {
   struct Case {
     int n;
     std::vector<int> interior;  // indices of the interior knots' dates
@@ -58,11 +80,11 @@ TEST(KnotSequence, PicksInnerDatesEvenlyByPosition) {
     V expected(4, kD);
     for (int i : c.interior) expected.push_back(kD + i * i);
     expected.insert(expected.end(), 4, kD + (c.n - 1) * (c.n - 1));
-    EXPECT_EQ(auto_knot_sequence(dates, 4), expected);
+    EXPECT_EQ(knot_sequence_of_dates(dates, 4), expected);
   }
   expect_internal_error(
       [] {
-        auto_knot_sequence(std::vector<Date>{day(0), day(1), day(2)}, 4);
+        knot_sequence_of_dates(std::vector<Date>{day(0), day(1), day(2)}, 4);
       },
       "Need at least k=4 dates for order-4 spline, got 3");
 }
@@ -156,11 +178,14 @@ TEST(SplineScheme, SpansTheNodesWithFallbackBeforeAndLastValueAfter) {
   const Interpolator natural =
       build_spline(n, std::nullopt, SplineEndpoint::Natural, fallback, true);
   const Interpolator knot = build_spline(n, std::nullopt, SplineEndpoint::NotAKnot, fallback, true);
-  // Natural drops the end values: about exp(0.006) at the first node date.
-  EXPECT_NEAR(value(natural, n, 0), std::exp(0.006), 2e-6);
-  EXPECT_NEAR(value(knot, n, 0), 1.0, 1e-15);
-  EXPECT_NEAR(value(knot, n, 50), df[5], 1e-15);
+  // Both meet every node; knot dates with natural ends drop the end values: about exp(0.006)
+  // at the first node date.
+  const Interpolator given = build_spline(n, n.dates(), SplineEndpoint::Natural, fallback, true);
+  EXPECT_NEAR(value(given, n, 0), std::exp(0.006), 2e-6);
   for (const Interpolator* s : {&natural, &knot}) {
+    for (std::size_t i = 0; i < at.size(); ++i) EXPECT_NEAR(value(*s, n, at[i]), df[i], 1e-15);
+  }
+  for (const Interpolator* s : {&natural, &knot, &given}) {
     EXPECT_EQ(value(*s, n, 51), df[5]);
     EXPECT_EQ(value(*s, n, -1), value(fallback, n, -1));
     EXPECT_NEAR(value(*s, n, 20), df[2], 1e-15);
@@ -170,8 +195,8 @@ TEST(SplineScheme, SpansTheNodesWithFallbackBeforeAndLastValueAfter) {
         build_spline(n, std::vector<Date>{day(0), day(10), day(20), day(30), day(50)},
                      SplineEndpoint::NotAKnot, fallback, true);
       },
-      "Number of basis functions (5) must match number of nodes (6). Adjust knot vector to "
-      "satisfy: t.len() - k == nodes.len()");
+      "spline knot dates t must be as many as the nodes (len(t) == len(nodes)), got 5 for 6 "
+      "nodes");
   expect_internal_error(
       [&] {
         build_spline(nodes_at({0, 1, 2}, V{1, 0.9, 0.8}), std::nullopt, SplineEndpoint::NotAKnot,
@@ -358,7 +383,7 @@ TEST(PPSpline, BandedBuildIsTheDenseBuild) {
     int o = 0;
     for (std::size_t i = 0; i < n; ++i)
       dates.push_back(day(o += 1 + static_cast<int>(rng() % 400)));
-    std::vector<double> t = auto_knot_sequence(dates, 4);
+    std::vector<double> t = knot_sequence_of_dates(dates, 4);
     V x, y;
     for (std::size_t i = 0; i < n; ++i) {
       x.push_back(static_cast<double>(dates[i].ordinal()));
@@ -396,6 +421,69 @@ TEST(PPSpline, BandedBuildIsTheDenseBuild) {
         EXPECT_EQ(banded_d[i].real, dense_d[i].real);
         EXPECT_EQ(banded_d[i].dual, dense_d[i].dual);
       }
+    }
+  }
+}
+
+// With natural ends the spline of the automatic knots is the natural cubic spline: the log
+// cubic scheme's table, solved for second derivatives instead of B-spline coefficients.
+TEST(SplineScheme, NaturalEndsGiveTheLogCubicCurve) {
+  std::mt19937_64 rng(11);
+  for (int trial = 0; trial < 30; ++trial) {
+    const std::size_t n = 4 + rng() % 40;
+    std::vector<int> at;
+    V dfs;
+    int o = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      at.push_back(o);
+      dfs.push_back(std::exp(-0.0001 * o * (1.0 + 0.2 * static_cast<double>(rng() % 5))));
+      o += 1 + static_cast<int>(rng() % 700);
+    }
+    const Nodes nodes = nodes_at(at, dfs);
+    const Interpolator spline{
+        build_spline(nodes, std::nullopt, SplineEndpoint::Natural, LogLinear{}, true)};
+    const Interpolator cubic = built("log_cubic", nodes);
+    for (int d = 0; d <= at.back(); d += 1 + at.back() / 200) {
+      const double expected = value(cubic, nodes, d);
+      EXPECT_NEAR(value(spline, nodes, d), expected, 1e-13 * std::max(1.0, std::abs(expected)))
+          << "n " << n << " day " << d;
+    }
+  }
+}
+
+// The system of the automatic knots stays well conditioned however many nodes; the knots that
+// the node dates lay when given as knot dates do not.
+TEST(SplineScheme, AutomaticKnotsKeepTheSystemWellConditioned) {
+  struct Case {
+    std::vector<int> days;
+    double not_a_knot, natural, given;  // upper bounds of the condition estimates
+  };
+  auto monthly = [](int count) {
+    std::vector<int> d;
+    for (int m = 0; m < count; ++m) d.push_back(m * 30 + m % 3);
+    return d;
+  };
+  const Case cases[] = {
+      {monthly(60), 10, 50, 1e15},
+      {monthly(200), 10, 50, 1e30},
+      {{0, 90, 181, 273, 365, 732, 1096, 1826, 2556, 3652}, 20, 100, 1e3},
+      // Neighbouring intervals of 1 and 36,497 days: the square of their ratio.
+      {{0, 1, 2, 3, 36500}, 3e9, 1e6, 3e9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days.size());
+    V dfs;
+    for (int d : c.days) dfs.push_back(std::exp(-0.0001 * d));
+    const Nodes nodes = nodes_at(c.days, dfs);
+    auto condition = [&](const std::optional<std::vector<Date>>& knots, SplineEndpoint e) {
+      return build_spline(nodes, knots, e, LogLinear{}, true).spline.condition;
+    };
+    EXPECT_LT(condition(std::nullopt, SplineEndpoint::NotAKnot), c.not_a_knot);
+    EXPECT_LT(condition(std::nullopt, SplineEndpoint::Natural), c.natural);
+    if (c.given > 1e11) {
+      EXPECT_GT(condition(nodes.dates(), SplineEndpoint::NotAKnot), kMaxSplineCondition);
+    } else {
+      EXPECT_LT(condition(nodes.dates(), SplineEndpoint::NotAKnot), c.given);
     }
   }
 }

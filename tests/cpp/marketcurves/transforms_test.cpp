@@ -145,7 +145,7 @@ TEST(Transforms, CreditFxAndCompositeCurves) {
                                                                    Dual::variable("h1", 0.03)}),
                                  DayCountConvention::Act360, 0.25, "cr"})
           .value();
-  const CreditImpliedCurve shifted = shift_credit_curve(credit, 10.0);
+  const CreditImpliedCurve shifted = shift_credit_curve(credit, 10.0).value();
   EXPECT_EQ(float_values(shifted.nodes()), (V{0.021, 0.031}));
   EXPECT_EQ(shifted.recovery_rate(), 0.25);
   EXPECT_EQ(shifted.id(), "cr");

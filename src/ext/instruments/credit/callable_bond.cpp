@@ -16,12 +16,9 @@ namespace korb::instruments::credit {
 
 namespace {
 
-// The date the tree's prices are values on: the bond's evaluation date.
-Date valued_on(const BondInstrument& bond, const CurveQuery& /*curve*/) { return bond.eval_date; }
-
 // The tree starts today, on the discount curve's first date, so that the short rate is
-// uncertain from then on, and prices the flows and exercises after the evaluation date; an
-// evaluation date before the curve's first date (or a curve without one) starts it there.
+// uncertain from then on, and prices the flows and exercises after the evaluation date, which
+// is never before today; on a curve without a first date it starts on the evaluation date.
 Date tree_start(Date eval, const CurveQuery& curve) {
   const std::optional<Date> today = curve.first_date();
   return today && *today < eval ? *today : eval;
@@ -87,7 +84,7 @@ struct TreeInputs {
 TreeInputs tree_inputs(const CallableBondInstrument& cb, const CurveQuery& curve) {
   TreeInputs in;
   const BondInstrument& bond = cb.bond;
-  const Date eval = valued_on(bond, curve);
+  const Date eval = evaluation_date(bond, curve);
   const Date base = tree_start(eval, curve);
   in.flows.eval = eval;
   in.flows.base = base;

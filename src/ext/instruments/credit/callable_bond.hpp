@@ -51,10 +51,11 @@ struct TreeFlows {
   std::vector<models::TimedAmount> principal;  ///< Redemption and principal repayments.
   std::vector<models::TimedAmount> calls;
   std::vector<models::TimedAmount> puts;
-  /// The date the prices are values on: the bond's evaluation date.
+  /// The date the prices are values on: the bond's `evaluation_date` on the curve, its
+  /// `eval_date` or today when that is later.
   Date eval;
-  /// The tree's start: today, the discount curve's first date, or the evaluation date when
-  /// that is earlier (or the curve has no first date).
+  /// The tree's start: today, the discount curve's first date (the evaluation date on a curve
+  /// without one).
   Date base;
   /// When the tree starts before the evaluation date: the curve's discount factor there (real
   /// value) and its time on the tree. The price at a spread s is then the tree's value today
@@ -65,7 +66,7 @@ struct TreeFlows {
   double eval_t = 0.0;
 };
 
-/// Returns the flows the tree prices on `curve`: the bond's cash flows after its `eval_date`
+/// Returns the flows the tree prices on `curve`: the bond's cash flows after its evaluation date
 /// (without a forecast curve, so an unfixed floating coupon is the internal error) and the
 /// call and put entries dated after it.
 TreeFlows tree_flows(const CallableBondInstrument& cb, const CurveQuery& curve);
@@ -83,7 +84,7 @@ double price_with_tree(const CallableBondInstrument& cb, const CurveQuery& curve
                        const models::HullWhiteTree& tree, double spread);
 
 /// The measures below build their trees with `build_tree` and return its error. Their prices
-/// are dirty prices on the bond's `eval_date`: the tree starts today, on the curve's first
+/// are dirty prices on the bond's evaluation date: the tree starts today, on the curve's first
 /// date, so the short rate is uncertain from then on, and prices the flows and exercises after
 /// the evaluation date; its value today over the curve's discount factor on that date is the
 /// price. A price that is not finite (a sigma or spread at which the tree's discounting
@@ -92,7 +93,7 @@ double price_with_tree(const CallableBondInstrument& cb, const CurveQuery& curve
 Result<double> tree_price(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
                           double sigma, double spread);
 /// Returns (Pd - Pu) / (2 bump P0) with the prices at oas, oas + bump and oas - bump. A bond
-/// that pays nothing after its `eval_date` is the error.
+/// that pays nothing after its evaluation date is the error.
 Result<double> effective_duration(const CallableBondInstrument& cb, const CurveQuery& curve,
                                   double a, double sigma, double oas, double bump);
 /// Returns (Pu + Pd - 2 P0) / (bump^2 P0); errors as effective_duration.
@@ -102,8 +103,8 @@ Result<double> effective_convexity(const CallableBondInstrument& cb, const Curve
 Result<double> vega(const CallableBondInstrument& cb, const CurveQuery& curve, double a,
                     double sigma, double oas, double bump);
 /// Returns the spread in [-0.2, 0.2] at which the tree price equals `market_price` (a dirty
-/// price on the bond's `eval_date`), by Brent's method to 1e-10 in at most 100 iterations.
-/// A bond that pays nothing after its `eval_date`, a price outside the tree prices at the
+/// price on the bond's evaluation date), by Brent's method to 1e-10 in at most 100 iterations.
+/// A bond that pays nothing after its evaluation date, a price outside the tree prices at the
 /// bracket's ends (the message gives them) and the search's failure are the errors, as is the
 /// tree's.
 Result<double> option_adjusted_spread(const CallableBondInstrument& cb, const CurveQuery& curve,

@@ -34,10 +34,22 @@ inline CurvePair curves_of(const korb::py::Arguments& a) {
   return parse_curves(a.object("curves"));
 }
 
+/// Raises TypeError when the discount and forecast curves of `c` answer with Dual and Dual2
+/// numbers, which a figure combining both cannot mix (`check_curve_kinds`).
+inline void check_one_kind(const CurvePair& c) {
+  check_curve_kinds(*c.disc, "the discount curve", *c.forecast, "the forecast curve");
+}
+
 /// Reads the `curves` argument of a pricing method whose only argument it is, without copying
 /// the curves: they are read for the length of the call, which runs no Python code.
 inline CurveRefs borrowed_curves_of(const korb::py::Arguments& a) {
   return borrow_curves(a.object("curves"));
+}
+
+/// `borrowed_curves_of`, for a figure that combines the numbers of both curves: curves of Dual
+/// and of Dual2 numbers raise TypeError (`check_curve_kinds`).
+inline CurveRefs borrow_curves_of_one_kind(const korb::py::Arguments& a) {
+  return borrow_curves_of_one_kind(a.object("curves"));
 }
 
 }  // namespace korb::instruments::py

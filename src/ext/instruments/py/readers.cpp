@@ -220,6 +220,23 @@ CurveRefs borrow_curves(nb::handle curves) {
   return {nb::object(), nb::object(), c.twin(), std::move(c)};
 }
 
+void check_curve_kinds(const curves::CurveQuery& a, const char* a_name, const curves::CurveQuery& b,
+                       const char* b_name) {
+  const std::size_t ka = a.number_kind();
+  const std::size_t kb = b.number_kind();
+  if (ka + kb != 3) return;
+  korb::py::raise_type_error(std::string("Cannot mix Dual and Dual2 types: ") +
+                             (ka == 2 ? a_name : b_name) + " is Dual2 and " +
+                             (ka == 2 ? b_name : a_name) + " is Dual");
+}
+
+CurveRefs borrow_curves_of_one_kind(nb::handle curves) {
+  CurveRefs refs = borrow_curves(curves);
+  check_curve_kinds(refs.disc.get(), "the discount curve", refs.forecast.get(),
+                    "the forecast curve");
+  return refs;
+}
+
 CurvePair parse_curves(nb::handle curves) {
   const CurveRefs refs = borrow_curves(curves);
   CurvePair pair;

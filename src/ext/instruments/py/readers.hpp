@@ -127,4 +127,12 @@ struct CurveRefs {
 /// Reads `curves` as `parse_curves` does, with its messages, without copying the curves.
 CurveRefs borrow_curves(nb::handle curves);
 
+/// Raises TypeError "Cannot mix Dual and Dual2 types: {name} is Dual2 and {name} is Dual" when
+/// one curve answers with first-order and the other with second-order duals, which a figure
+/// that combines their numbers cannot do (see CurveQuery::number_kind).
+void check_curve_kinds(const curves::CurveQuery& a, const char* a_name, const curves::CurveQuery& b,
+                       const char* b_name);
+/// `borrow_curves`, then `check_curve_kinds` of the discount and the forecast curve.
+CurveRefs borrow_curves_of_one_kind(nb::handle curves);
+
 }  // namespace korb::instruments::py

@@ -14,7 +14,7 @@ namespace korb::json {
 
 /// The hazard-rate nodes as their real parts, the day count, the recovery rate and the id. The
 /// nodes read back as floats and, as for every node curve, must be at least one with ascending
-/// dates; the recovery rate is not tested.
+/// dates; the curve's `check` refuses hazard rates below zero and numbers that are not finite.
 constexpr auto json_record(Tag<curves::CreditCurveFields>) {
   using curves::CreditCurveFields;
   return record("CreditImpliedCurve", required<CurveNodesOf>("nodes", &CreditCurveFields::nodes),

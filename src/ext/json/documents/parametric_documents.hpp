@@ -33,9 +33,9 @@ constexpr auto json_record(Tag<curves::NelsonSiegelSvenssonFields>) {
 }
 
 /// The fitted state of a Smith-Wilson curve: ufr, alpha, the maturities and their Wilson
-/// weights, the day count, the base date and the id. It reads back without refitting; a weight
-/// count that differs from the maturity count, no maturities or an alpha not greater than 0
-/// fail at the record's end.
+/// weights, the day count, the base date and the id. It reads back without refitting; fields
+/// that `check` refuses (a weight count that differs from the maturity count, no maturities, an
+/// alpha not greater than 0, a maturity at 0 or two alike) fail at the record's end.
 constexpr auto json_record(Tag<curves::SmithWilsonFields>) {
   using F = curves::SmithWilsonFields;
   return record("SmithWilson", required("ufr", &F::ufr), required("alpha", &F::alpha),

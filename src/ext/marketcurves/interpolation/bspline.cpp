@@ -57,7 +57,26 @@ std::pair<std::size_t, std::size_t> support_at(std::span<const double> t, std::s
 
 }  // namespace
 
-std::vector<double> auto_knot_sequence(std::span<const Date> dates, std::size_t k) {
+std::vector<double> auto_knot_sequence(std::span<const double> x, SplineEndpoint endpoint) {
+  constexpr std::size_t k = 4;
+  const std::size_t n = x.size();
+  if (n < k) {
+    internal_error("Need at least k=4 dates for order-4 spline, got " + std::to_string(n));
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!(x[i - 1] < x[i])) internal_error("spline abscissae must ascend strictly");
+  }
+  // Not-a-knot leaves out the knots at x[1] and x[n - 2]: the first two and the last two
+  // intervals are each one cubic piece.
+  const std::size_t skip = endpoint == SplineEndpoint::NotAKnot ? 2 : 1;
+  std::vector<double> t(k, x[0]);
+  t.reserve(n + 2 * k);
+  for (std::size_t i = skip; i + skip < n; ++i) t.push_back(x[i]);
+  t.insert(t.end(), k, x[n - 1]);
+  return t;
+}
+
+std::vector<double> knot_sequence_of_dates(std::span<const Date> dates, std::size_t k) {
   const std::size_t n = dates.size();
   if (n < k) {
     internal_error("Need at least k=" + std::to_string(k) + " dates for order-" +
@@ -109,11 +128,50 @@ double bspldnev_single_f64(std::size_t i, std::size_t k, std::span<const double>
   return static_cast<double>(k - 1) * w;
 }
 
+namespace {
+
+// One condition of the collocation system: the value of the spline at x equals y[value], or
+// its second derivative there, times `scale`, equals 0.
+struct Condition {
+  double x;
+  bool second;
+  std::size_t value;   ///< position of the y value matched; unused for a second derivative
+  double scale = 1.0;  ///< factor of a second derivative's row
+};
+
+// The conditions of the system, one per basis function, in row order (see `PPSpline::build`).
+std::vector<Condition> conditions_of(std::size_t nb, std::span<const double> x,
+                                     SplineEndpoint endpoint) {
+  const std::size_t n = x.size();
+  std::vector<Condition> rows;
+  rows.reserve(nb);
+  if (nb == n + 2 && endpoint == SplineEndpoint::Natural && n >= 2) {
+    // A second derivative at an end scales as 1 / h^2, h the end interval: times h^2, its row
+    // is of the size of the value rows, so that the condition estimate measures the system and
+    // not the unit of the day.
+    const double first = x[1] - x[0];
+    const double last = x[n - 1] - x[n - 2];
+    rows.push_back({x[0], true, 0, first * first});
+    for (std::size_t j = 0; j < n; ++j) rows.push_back({x[j], false, j});
+    rows.push_back({x[n - 1], true, 0, last * last});
+    return rows;
+  }
+  if (nb != n) internal_error("Number of nodes must match number of basis functions");
+  for (std::size_t j = 0; j < n; ++j) {
+    const bool second = endpoint == SplineEndpoint::Natural && (j == 0 || j == n - 1);
+    rows.push_back({x[j], second, j});
+  }
+  return rows;
+}
+
+}  // namespace
+
 PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const double> x,
                          const ValueColumn& y, SplineEndpoint endpoint) {
   if (t.size() < k + 2) internal_error("A spline needs at least 2 basis functions");
   const std::size_t nb = t.size() - k;
-  if (x.size() != nb) internal_error("Number of nodes must match number of basis functions");
+  if (x.empty()) internal_error("Number of nodes must match number of basis functions");
+  const std::vector<Condition> conditions = conditions_of(nb, x, endpoint);
   PPSpline spline{k, std::move(t), std::vector<double>{}, endpoint, 0.0};
   const std::span<const double> knots = spline.t;
   // Every other basis function is exactly 0 at a node (its value and its derivatives), so
@@ -122,7 +180,7 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
   std::vector<std::pair<std::size_t, std::size_t>> rows(nb);
   std::size_t lower = 0, upper = 0;
   for (std::size_t j = 0; j < nb; ++j) {
-    rows[j] = support_at(knots, k, nb, x[j]);
+    rows[j] = support_at(knots, k, nb, conditions[j].x);
     const auto [lo, hi] = rows[j];
     if (lo < hi) {
       if (lo < j) lower = std::max(lower, j - lo);
@@ -131,10 +189,10 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
   }
   autodiff::BandMatrix a(nb, lower, upper);
   for (std::size_t j = 0; j < nb; ++j) {
-    const bool second = endpoint == SplineEndpoint::Natural && (j == 0 || j == nb - 1);
+    const Condition& c = conditions[j];
     for (std::size_t i = rows[j].first; i < rows[j].second; ++i) {
-      a.at(j, i) =
-          second ? bspldnev_single_f64(i, k, knots, 2, x[j]) : bsplev_single_f64(i, k, knots, x[j]);
+      a.at(j, i) = c.second ? bspldnev_single_f64(i, k, knots, 2, c.x) * c.scale
+                            : bsplev_single_f64(i, k, knots, c.x);
     }
   }
   const autodiff::BandLU factors(std::move(a));
@@ -142,19 +200,14 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
   spline.coefficients = std::visit(
       [&](const auto& values) -> ValueColumn {
         using V = typename std::decay_t<decltype(values)>::value_type;
-        if (values.size() != nb) {
+        if (values.size() != x.size()) {
           internal_error("Number of y-values must match number of basis functions");
         }
-        std::vector<V> rhs(values);
-        switch (endpoint) {
-          case SplineEndpoint::Natural:
-            // The zeroed ends are constants on the set of the second value.
-            rhs.front() = detail::zero_on(values[1]);
-            rhs.back() = detail::zero_on(values[1]);
-            break;
-          case SplineEndpoint::NotAKnot:
-            break;
-        }
+        // A second derivative is matched to 0, a constant on the set of the second value.
+        const V zero = detail::zero_on(values[1]);
+        std::vector<V> rhs;
+        rhs.reserve(nb);
+        for (const Condition& c : conditions) rhs.push_back(c.second ? zero : values[c.value]);
         return solve_coefficients(factors, rhs);
       },
       y);

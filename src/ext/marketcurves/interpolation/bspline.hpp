@@ -15,9 +15,18 @@
 
 namespace korb::curves {
 
-/// Returns the knot sequence of an order-k spline over ascending dates: k copies of the first
-/// day number, n - k interior knots picked evenly from the inner dates, k copies of the last.
-std::vector<double> auto_knot_sequence(std::span<const Date> dates, std::size_t k);
+/// Returns the knots of the cubic spline through values at the ascending abscissae `x` that
+/// meets `endpoint`: 4 copies of each end abscissa and between them every inner abscissa but
+/// x[1] and x[n - 2] (not-a-knot: the cubic runs on across the second and the second-to-last
+/// node, n basis functions) or every inner abscissa (natural: n + 2 basis functions, two of
+/// them fixed by the zero second derivatives at the ends). Fewer than 4 abscissae is the
+/// internal error.
+std::vector<double> auto_knot_sequence(std::span<const double> x, SplineEndpoint endpoint);
+
+/// Returns the knot sequence an order-k spline lays on given knot dates (ascending): k copies
+/// of the first day number, n - k interior knots picked evenly by position from the inner
+/// dates, k copies of the last.
+std::vector<double> knot_sequence_of_dates(std::span<const Date> dates, std::size_t k);
 
 /// Returns B(i, k) at x (Cox-de Boor), with the last basis function 1 at the last knot.
 double bsplev_single_f64(std::size_t i, std::size_t k, std::span<const double> t, double x);
@@ -38,10 +47,11 @@ struct PPSpline {
   /// (infinite for a singular one); it bounds how much of the float precision they lost.
   double condition = 0.0;
 
-  /// Fits the spline to values y at the abscissae x (as many as basis functions).
-  /// `Natural` matches y[1..n-2] and sets the second derivative to 0 at x[0] and x[n-1];
-  /// `NotAKnot` matches every y: the knot rule leaves out inner dates, so no end condition is
-  /// needed.
+  /// Fits the spline to values y at the abscissae x. With as many basis functions as values,
+  /// `NotAKnot` matches every y (the knots leave out inner abscissae, so no end condition is
+  /// needed) and `Natural` matches y[1..n-2] and sets the second derivative to 0 at x[0] and
+  /// x[n-1]; with two basis functions more than values (`Natural` only) it matches every y
+  /// and sets the second derivative to 0 at both ends: the natural cubic spline.
   static PPSpline build(std::size_t k, std::vector<double> t, std::span<const double> x,
                         const ValueColumn& y, SplineEndpoint endpoint);
 

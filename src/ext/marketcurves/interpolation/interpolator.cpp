@@ -174,15 +174,37 @@ std::string interpolator_name(const Interpolator& interpolator) {
   return std::string(to_string(scheme_of(interpolator)));
 }
 
+Result<void> check_spline_input(const Nodes& nodes, const std::optional<std::vector<Date>>& knots) {
+  constexpr std::size_t k = 4;
+  const std::vector<Date>& dates = knots ? *knots : nodes.dates();
+  if (dates.size() < k) {
+    return unexpected("Need at least k=4 dates for order-4 spline, got " +
+                      std::to_string(dates.size()));
+  }
+  if (!knots) return {};
+  for (std::size_t i = 1; i < dates.size(); ++i) {
+    if (dates[i] < dates[i - 1])
+      return unexpected("spline knot dates t must be in ascending order: " + dates[i].to_string() +
+                        " after " + dates[i - 1].to_string());
+  }
+  // The dates lay their first and last date 4 times and k - 4 of the others: one basis function
+  // per date, as many as nodes.
+  if (dates.size() != nodes.size()) {
+    return unexpected(
+        "spline knot dates t must be as many as the nodes (len(t) == len(nodes)), "
+        "got " +
+        std::to_string(dates.size()) + " for " + std::to_string(nodes.size()) + " nodes");
+  }
+  return {};
+}
+
 Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,
                     SplineEndpoint endpoint, Interpolator fallback, bool log) {
   constexpr std::size_t k = 4;
-  std::vector<double> t = auto_knot_sequence(knot_dates ? *knot_dates : nodes.dates(), k);
-  if (t.size() - k != nodes.size()) {
-    internal_error("Number of basis functions (" + std::to_string(t.size() - k) +
-                   ") must match number of nodes (" + std::to_string(nodes.size()) +
-                   "). Adjust knot vector to satisfy: t.len() - k == nodes.len()");
-  }
+  if (Result<void> fits = check_spline_input(nodes, knot_dates); !fits)
+    internal_error(fits.error());
+  std::vector<double> t = knot_dates ? knot_sequence_of_dates(*knot_dates, k)
+                                     : auto_knot_sequence(nodes.day_numbers(), endpoint);
   ValueColumn y = nodes.values();
   if (log) {
     std::visit(
@@ -195,23 +217,30 @@ Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& 
                 PPSpline::build(k, std::move(t), nodes.day_numbers(), y, endpoint), knot_dates};
 }
 
-// The collocation system of the knot rule from the node dates grows worse by a factor of about
-// 2 with each node, whatever their spacing: 3e10 at 40 nodes (7e10 with natural ends), 2e13 at
-// 50, 2e16 at 60, 1e22 at 80. The solve may cost the coefficients up to the condition number
-// times 1.1e-16 of their size. On flat curves of 0.3% and 3.6% on monthly and quarterly nodes,
-// the discount factors are within 6e-7 of the exact ones up to 40 nodes, off by 1.5e-6 at
-// 1.3e11, 1e-5 at 2e12, 5e-4 at 2.5e13 and past 1 at 1e19: 1e11 refuses each system that costs
-// more than a few units in the seventh digit.
-Result<void> check_spline_conditioning(const Interpolator& interpolator) {
+// The collocation system of the automatic knots is well conditioned: about 6 on monthly nodes
+// however many (28 with natural ends), 12 (56) on yearly nodes after quarterly ones; it grows
+// with the square of the ratio of neighbouring node intervals (1.7e9 at one day beside a
+// hundred years), so it passes 1e11 only at ratios of some 300,000. The knots that given knot dates
+// lay (evenly by position) can make a system that grows worse by a factor of about 2 with each
+// node: on the node dates themselves 3e10 at 40 nodes (7e10 with natural ends), 2e13 at 50, 2e16 at
+// 60, 1e22 at 80. The solve may cost the coefficients up to the condition number times 1.1e-16 of
+// their size. On flat curves of 0.3% and 3.6% on monthly and quarterly nodes, the discount factors
+// are within 6e-7 of the exact ones up to 40 nodes, off by 1.5e-6 at 1.3e11, 1e-5 at 2e12, 5e-4
+// at 2.5e13 and past 1 at 1e19: 1e11 refuses each system that costs more than a few units in the
+// seventh digit.
+Result<void> check_spline_conditioning(const Interpolator& interpolator, std::size_t node_count) {
   const Spline* spline = std::get_if<Spline>(&interpolator);
   if (spline == nullptr || spline->spline.condition <= kMaxSplineCondition) return {};
-  return unexpected("spline interpolation on " + std::to_string(spline->spline.basis_count()) +
+  const std::string remedy =
+      spline->knot_dates
+          ? "the knot dates t lay knots these nodes cannot fix: leave t out (the knots then "
+            "follow the end condition) or give knot dates between the node dates"
+          : "the node dates are spaced too unevenly for it: 'log_linear', 'log_cubic', "
+            "'natural_cubic', 'monotone_cubic', 'convex_monotone' or 'hermite' take them";
+  return unexpected("spline interpolation on " + std::to_string(node_count) +
                     " nodes is too ill-conditioned to give accurate values (condition number " +
                     format_exp(spline->spline.condition, 2) + ", more than " +
-                    format_exp(kMaxSplineCondition, 0) +
-                    "); the spline suits tens of nodes: for many nodes use 'log_linear', "
-                    "'log_cubic', 'natural_cubic', 'monotone_cubic', 'convex_monotone' or "
-                    "'hermite'");
+                    format_exp(kMaxSplineCondition, 0) + "); " + remedy);
 }
 
 Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes) {

@@ -83,7 +83,7 @@ struct Spline {
   Indirect<Interpolator> fallback;  ///< a plain scheme on the same nodes
   PPSpline spline;
   /// The knot dates the spline was given (one per node), kept so that a rebuild for new node
-  /// values lays the same knots; none: the knots come from the node dates.
+  /// values lays the same knots; none: the knots of the end condition on the node dates.
   std::optional<std::vector<Date>> knot_dates;
 };
 
@@ -102,23 +102,28 @@ InterpolationScheme scheme_of(const Interpolator& interpolator);
 /// Returns the canonical name of an interpolator.
 std::string interpolator_name(const Interpolator& interpolator);
 
-/// Builds the spline scheme for `nodes`: knots from `knot_dates` when given, else from the node
-/// dates; fitted to the logarithms of the values when `log` is set. Fewer than 4 knot dates or
-/// a knot count other than the node count is the internal error.
+/// Refuses what a spline cannot be built from: fewer than 4 nodes, or knot dates `knots` (when
+/// given) that do not ascend or do not number as many as the nodes.
+Result<void> check_spline_input(const Nodes& nodes, const std::optional<std::vector<Date>>& knots);
+
+/// Builds the spline scheme for `nodes`, fitted to the logarithms of the values when `log` is
+/// set. Without knot dates the knots are those of the textbook cubic spline of `endpoint`
+/// through the nodes (`auto_knot_sequence`); with knot dates, those the dates lay
+/// (`knot_sequence_of_dates`). Input that `check_spline_input` refuses is the internal error.
 Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,
                     SplineEndpoint endpoint, Interpolator fallback, bool log);
 
 /// The largest condition number of a spline's collocation system that the scheme accepts.
 inline constexpr double kMaxSplineCondition = 1e11;
 
-/// Returns the error of a spline whose collocation system is too ill-conditioned (condition
-/// number above `kMaxSplineCondition`) to give accurate values; nothing for any other
-/// interpolator.
-Result<void> check_spline_conditioning(const Interpolator& interpolator);
+/// Returns the error of a spline on `node_count` nodes whose collocation system is too
+/// ill-conditioned (condition number above `kMaxSplineCondition`) to give accurate values;
+/// nothing for any other interpolator.
+Result<void> check_spline_conditioning(const Interpolator& interpolator, std::size_t node_count);
 
 /// Returns `interpolator` with its tables built anew from `nodes` (a spline lays the knot dates
-/// it was given, else takes its knots from the node dates); schemes without tables are returned
-/// unchanged.
+/// it was given, else the knots of its end condition on the node dates); schemes without tables
+/// are returned unchanged.
 Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes& nodes);
 
 /// Returns the interpolated value of `nodes` at `date`, of the nodes' kind.

@@ -91,10 +91,10 @@ void register_credit_curve(nb::handle module) {
   ClassBuilder<Curve> cls(
       module, "CreditImpliedCurve",
       "A credit curve of piecewise-flat hazard rates.\n"
-      "`nodes` {date: hazard rate}: the node values are hazard rates (decimals per year), not\n"
-      "survival probabilities; rate i holds from date i to date i + 1, the last for ever after.\n"
-      "Survival Q(d) = exp(-sum of rate x year fraction); `recovery_rate` (decimal) is stored "
-      "only.");
+      "`nodes` {date: hazard rate}: the node values are hazard rates (decimals per year, finite\n"
+      "and at least zero), not survival probabilities; rate i holds from date i to date i + 1,\n"
+      "the last for ever after. Survival Q(d) = exp(-sum of rate x year fraction);\n"
+      "`recovery_rate` (decimal) is stored only.");
   cls.final()
       .doc_style(DocStyle::Plain)
       .init<kCreditParams, make_credit_curve>()
@@ -109,7 +109,8 @@ void register_credit_curve(nb::handle module) {
       .method<kForwardRateParams, credit_forward_rate>(
           "The same figure as zero_rate(start, end): the average hazard rate between the dates.")
       .method<kShiftParams, shift_method<Curve, transforms::shift_credit_curve>>(
-          "A new curve with bp/10000 added to every hazard rate (`bp` in basis points).")
+          "A new curve with bp/10000 added to every hazard rate (`bp` in basis points); a\n"
+          "hazard rate taken below zero raises ValueError.")
       .method<kTranslateParams, days_method<Curve, transforms::translate_credit_curve>>(
           kTranslateNodesDoc);
   add_json_members(cls)

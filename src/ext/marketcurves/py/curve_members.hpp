@@ -145,8 +145,8 @@ korb::py::ClassBuilder<Curve>& add_tenor_queries(korb::py::ClassBuilder<Curve>& 
       .template method<kForwardRateParams, tenor_forward_rate<Curve>>(kTenorForwardRateDoc);
 }
 
-/// The curve a transform returns; its error (a node curve's spline too ill-conditioned for the
-/// new nodes) is a ValueError.
+/// The curve a transform returns; its error (a rule of the new curve that it breaks, or a year
+/// fraction its day count cannot give) is a ValueError.
 template <class T>
 T transform_value(T curve) {
   return curve;

@@ -38,10 +38,14 @@ constexpr const char* kRollDoc = "The same as translate(days): the base date mov
 constexpr const char* kNelsonSiegelDoc =
     "A Nelson-Siegel curve: the zero rate from `base_date`, t years on, is\n"
     "beta0 + beta1 f1(t / tau) + beta2 f2(t / tau), continuously compounded; betas are decimals,\n"
-    "tau in years (positive). Parameters may be floats or duals.";
+    "tau in years (positive). Parameters may be floats or duals. Dates before `base_date` take\n"
+    "the same formula with t below 0, whose terms grow as exp(-t / tau): a query whose\n"
+    "discount factor there is not finite and above zero (some decades back) raises ValueError.";
 constexpr const char* kSvenssonDoc =
     "A Nelson-Siegel-Svensson curve: Nelson-Siegel on tau1 plus beta3 f2(t / tau2); betas are\n"
-    "decimals of the continuously compounded zero rate, tau1 and tau2 in years (positive).";
+    "decimals of the continuously compounded zero rate, tau1 and tau2 in years (positive).\n"
+    "Dates before `base_date` take the same formula with t below 0: a query whose discount\n"
+    "factor there is not finite and above zero (some decades back) raises ValueError.";
 
 // The arguments after the parameters, converted for their types in signature order.
 struct Tail {

@@ -92,14 +92,31 @@ constexpr NodeCurveDocs kDiscountDocs{
     "factors, or zero rates (decimals, compounded by `compounding`) with node_type=\"zero\",\n"
     "finite, the discount factors above zero. The first node's discount factor is set to 1.0\n"
     "whatever number it is given (zero, negative or infinite; a NaN is refused).\n"
-    "`calendar`: a calendar name, a BusinessCalendar, or None (no calendar). `t` (knot dates)\n"
-    "and `endpoints` serve the \"spline\" scheme only.",
-    "A new curve with each discount factor multiplied by exp(-bp/10000 x t), t the year\n"
-    "fraction from the first node date: every zero rate up by `bp` basis points. As in the\n"
-    "constructor, the first node's discount factor is 1.0 (a curve read by from_json with\n"
-    "another first value gets 1.0 there).",
-    "A new curve that starts `days` later with discount factor 1.0, the later nodes divided by\n"
-    "the discount factor there (the same forwards); earlier nodes are dropped.",
+    "`calendar`: a calendar name, a BusinessCalendar, or None (no calendar).\n"
+    "`interpolation` \"spline\" is the cubic spline through the logarithms of the discount\n"
+    "factors with the end condition `endpoints`: \"not_a_knot\" (the first two and the last two\n"
+    "node intervals each one cubic) or \"natural\" (no curvature at either end: the\n"
+    "\"log_cubic\" curve). Knot dates `t`, one per node, lay its knots instead: the first and\n"
+    "the last date 4 times, the others picked evenly by position (with \"natural\" the spline\n"
+    "then misses the first and the last node). It is log-linear before the first node. `t` and\n"
+    "`endpoints` serve the \"spline\" scheme only.",
+    "A new curve with each node's discount factor multiplied by exp(-bp/10000 x t), t the year\n"
+    "fraction from the first node date: the zero rate from the first node date to every node\n"
+    "up by `bp` basis points. Between the nodes the scheme interpolates the new nodes: the rate\n"
+    "moves by `bp` there as well under log_linear, linear_zero_rate, spline, log_cubic and\n"
+    "convex_monotone where the day count counts actual days (act360, act365f, act365.25,\n"
+    "act364); under linear, natural_cubic, hermite and monotone_cubic, or another day count, it\n"
+    "moves by about `bp`; flat_forward and flat_backward hold a node's shifted discount factor,\n"
+    "and so does every scheme after the last node. As in the constructor, the first node's\n"
+    "discount factor is 1.0 (a curve read by from_json with another first value gets 1.0\n"
+    "there).",
+    "A new curve that starts `days` (whole days) after the first node date, with discount\n"
+    "factor 1.0 there; its later nodes are this curve's nodes after that date, each divided by\n"
+    "this curve's discount factor at it, so at its nodes it gives this curve's forward discount\n"
+    "factors from the new start; earlier nodes are dropped. Between its nodes it interpolates\n"
+    "its own nodes: this curve's forwards hold there under log_linear, linear, flat_forward\n"
+    "and flat_backward; the other schemes interpolate the new node set anew (a spline lays its\n"
+    "knots on the new node dates), which moves the forwards between the nodes.",
     "A new curve with every node date moved by `days` (whole days), the values kept but for\n"
     "the first node's discount factor, which is 1.0 as in the constructor."};
 constexpr NodeCurveDocs kLineDocs{
@@ -107,10 +124,23 @@ constexpr NodeCurveDocs kLineDocs{
     "interpolated by `interpolation`; DF(d) = exp(-value(d) x year fraction to d).\n"
     "`nodes`: a dict {date: value} or (dates, values), in any order, finite (above zero where\n"
     "the scheme interpolates logarithms). `calendar`: a calendar name, a BusinessCalendar, or\n"
-    "None (no calendar). `t` (knot dates) and `endpoints` serve the \"spline\" scheme only.",
-    "A new curve with bp/10000 added to every node value (`bp` in basis points).",
-    "A new curve that starts `days` later, its values this curve's zero rates from the new\n"
-    "start to each later node.",
+    "None (no calendar).\n"
+    "`interpolation` \"spline\" is the cubic spline through the node values with the end\n"
+    "condition `endpoints`: \"not_a_knot\" (the first two and the last two node intervals each\n"
+    "one cubic) or \"natural\" (no curvature at either end: the \"natural_cubic\" curve). Knot\n"
+    "dates `t`, one per node, lay its knots instead: the first and the last date 4 times, the\n"
+    "others picked evenly by position (with \"natural\" the spline then misses the first and\n"
+    "the last node). It is flat before the first node. `t` and `endpoints` serve the \"spline\"\n"
+    "scheme only.",
+    "A new curve with bp/10000 added to every node value (`bp` in basis points): the zero rate\n"
+    "from the first node date up by `bp` at every node, and between the nodes as well under\n"
+    "every scheme but log_linear, linear_zero_rate, log_cubic and convex_monotone, which\n"
+    "interpolate the logarithms of the values and move it there by other amounts.",
+    "A new curve that starts `days` (whole days) after the first node date; its values are\n"
+    "this curve's zero rates from that date to each later node (at the new start, the rate to\n"
+    "it from the first node date), so at its nodes it gives this curve's forward discount\n"
+    "factors from the new start where year fractions add up; earlier nodes are dropped. Between\n"
+    "its nodes it interpolates these rates, not this curve's, so the forwards there move.",
     kTranslateNodesDoc};
 
 template <class Curve, class T, const auto& P, auto Make, const char* Name>

@@ -75,9 +75,9 @@ nb::object callable_cashflows(const PyCallableBond& self, const Arguments& a) {
   return cashflows::py::rows_into_py_list(cashflows(self.callable.bond, c.disc.get()));
 }
 
-// The tree takes the bond's flows after its evaluation date without a curve.
-void check_tree_flows(const CallableBondInstrument& cb) {
-  value_or_raise(check_flows_without_curve(cb.bond.variant, cb.bond.eval_date));
+// The tree takes the bond's flows after its evaluation date on the curve without a curve.
+void check_tree_flows(const CallableBondInstrument& cb, const CurveQuery& curve) {
+  value_or_raise(check_flows_without_curve(cb.bond.variant, evaluation_date(cb.bond, curve)));
 }
 
 // The tree methods read their floats before the curves; a model the tree cannot price on (a
@@ -88,7 +88,7 @@ double callable_tree_price(const PyCallableBond& self, const Arguments& a) {
   const double sigma = a.as_float("sigma", NumberRule::NonNegative);
   const double spread = a.as_float("spread", NumberRule::Finite);
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  check_tree_flows(self.callable);
+  check_tree_flows(self.callable, c.disc);
   return value_or_raise(tree_price(self.callable, c.disc, alpha, sigma, spread));
 }
 
@@ -97,7 +97,7 @@ double callable_oas(const PyCallableBond& self, const Arguments& a) {
   const double alpha = a.as_float("a", NumberRule::Finite);
   const double sigma = a.as_float("sigma", NumberRule::NonNegative);
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  check_tree_flows(self.callable);
+  check_tree_flows(self.callable, c.disc);
   return value_or_raise(option_adjusted_spread(self.callable, c.disc, market_price, alpha, sigma));
 }
 
@@ -109,7 +109,7 @@ double risk(const PyCallableBond& self, const Arguments& a) {
   const double oas = a.as_float("oas", NumberRule::Finite);
   const double bump = a.as_float("bump", NumberRule::Positive);
   const instruments::py::CurveRefs c = borrow_curves(a.object("curves"));
-  check_tree_flows(self.callable);
+  check_tree_flows(self.callable, c.disc);
   return value_or_raise(Measure(self.callable, c.disc, alpha, sigma, oas, bump));
 }
 
@@ -137,8 +137,8 @@ void register_callable_bond(nb::handle module) {
       "the calls and puts dated after the bond's evaluation date as it was when the callable\n"
       "bond was built (see the bond's set_eval_date); its value today over the curve's discount\n"
       "factor on that date is the price there, so prices are dirty prices on that date, and a\n"
-      "spread compounds from it. (An evaluation date before the curve's first date starts the\n"
-      "tree there.)\n"
+      "spread compounds from it. (An evaluation date before the curve's first date is today,\n"
+      "as for the bond.)\n"
       "The tree's time points are the bond's own dates: its flows, every call and put date and\n"
       "its maturity, nothing in between. Each call and put acts at the time point of its own\n"
       "date only, on the value after the principal paid there and before that date's coupon, so\n"

@@ -122,6 +122,7 @@ Number priced(const PyCDS& self, const Arguments& a) {
   if constexpr (TakesPremiums) check_premium_year_fractions(self);
   if constexpr (DividesByPremiums)
     value_or_raise(check_par_spread(self.cds(), valuation_date(disc)));
+  instruments::py::check_curve_kinds(disc.get(), "disc_curve", credit.get(), "credit_curve");
   return F(self.cds(), self.prepared.plan(), disc, credit);
 }
 
@@ -129,6 +130,7 @@ nb::object cds_cashflows(const PyCDS& self, const Arguments& a) {
   const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
   const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
   check_premium_year_fractions(self);
+  instruments::py::check_curve_kinds(disc.get(), "disc_curve", credit.get(), "credit_curve");
   return cashflows::py::rows_into_py_list(cashflows(self.cds(), disc, credit));
 }
 

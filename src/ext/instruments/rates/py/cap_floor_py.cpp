@@ -65,12 +65,14 @@ CapCurves cap_curves_of(const Arguments& a) {
 Number cap_npv(const PyCapFloor& c, const Arguments& a) {
   const CapCurves curves = cap_curves_of(a);
   value_or_raise(c.cap.check_year_fractions(*curves.disc));
+  check_curve_kinds(*curves.disc, "disc_curve", *curves.forecast, "forecast_curve");
   return c.cap.npv(*curves.disc, *curves.forecast);
 }
 
 nb::object cap_cashflows(const PyCapFloor& c, const Arguments& a) {
   const CapCurves curves = cap_curves_of(a);
   value_or_raise(c.cap.check_year_fractions(*curves.disc));
+  check_curve_kinds(*curves.disc, "disc_curve", *curves.forecast, "forecast_curve");
   return cashflows::py::rows_into_py_list(c.cap.cashflows(*curves.disc, *curves.forecast));
 }
 

@@ -54,6 +54,7 @@ void check_year_fraction(const PyForwardRateAgreement& f) {
 Number fra_npv(const PyForwardRateAgreement& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_year_fraction(f);
+  check_one_kind(c);
   return npv(f.fra, *c.disc, *c.forecast);
 }
 
@@ -70,6 +71,7 @@ double fra_spread(const PyForwardRateAgreement& f, const Arguments& a) {
 nb::object fra_cashflows(const PyForwardRateAgreement& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_year_fraction(f);
+  check_one_kind(c);
   return cashflows::py::rows_into_py_list(cashflows(f.fra, c.disc.get(), c.forecast.get()));
 }
 

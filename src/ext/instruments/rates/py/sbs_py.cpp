@@ -68,6 +68,7 @@ PySingleBasisSwap make_sbs(const Arguments& a) {
 template <Number (*Op)(const SingleBasisSwap&, const CurveQuery&, const CurveQuery&)>
 Number on_curves(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
@@ -76,6 +77,7 @@ Number on_curves(const PySingleBasisSwap& s, const Arguments& a) {
 template <Number (*Op)(const SingleBasisSwap&, const CurveQuery&, const CurveQuery&)>
 Number par_on_curves(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   value_or_raise(
       check_left_to_price(last_payment(s.swap.leg2), *c.disc, "leg2 coupon", "par spread"));
   return Op(s.swap, *c.disc, *c.forecast);
@@ -83,6 +85,7 @@ Number par_on_curves(const PySingleBasisSwap& s, const Arguments& a) {
 
 nb::object sbs_cashflows(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
 }
 

@@ -126,13 +126,13 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
 
 template <class Py>
 Number swap_npv(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   return npv(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_rate(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   value_or_raise(
       check_left_to_price(last_payment(s.swap.fixed_leg), c.disc, "fixed coupon", "par rate"));
   return rate(s.swap, c.disc, c.forecast);
@@ -140,7 +140,7 @@ Number swap_rate(const Py& s, const Arguments& a) {
 
 template <class Py>
 Number swap_spread(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   value_or_raise(check_left_to_price(last_payment(s.swap.float_leg), c.disc, "overnight coupon",
                                      "par spread"));
   return spread(s.swap, c.disc, c.forecast);
@@ -148,7 +148,7 @@ Number swap_spread(const Py& s, const Arguments& a) {
 
 template <class Py>
 nb::object swap_cashflows(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, &c.disc.get(), &c.forecast.get()));
 }
 
@@ -160,7 +160,7 @@ Number swap_fixed_leg_npv(const Py& s, const Arguments& a) {
 
 template <class Py>
 Number swap_float_leg_npv(const Py& s, const Arguments& a) {
-  const CurveRefs c = borrowed_curves_of(a);
+  const CurveRefs c = borrow_curves_of_one_kind(a);
   return float_leg_npv(s.swap, c.disc, c.forecast);
 }
 

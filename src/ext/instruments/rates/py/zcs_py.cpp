@@ -58,6 +58,7 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
 template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
 Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
@@ -66,6 +67,7 @@ Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
 template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
 Number par_on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   value_or_raise(
       check_left_to_price(s.swap.fixed_leg.period.payment, *c.disc, "fixed coupon", "par rate"));
   return Op(s.swap, *c.disc, *c.forecast);
@@ -73,6 +75,7 @@ Number par_on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
 
 nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
+  check_one_kind(c);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
 }
 
