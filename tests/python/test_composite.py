@@ -26,7 +26,8 @@ def test_discount_composite_multiplies_members():
     assert two.discount_factor(MID) == 1.0 * a.discount_factor(MID) * b.discount_factor(MID)
     expected = -math.log(two.discount_factor(D1)) / ((D1 - D0).days / 365)
     assert math.isclose(two.zero_rate(D0, D1), expected, rel_tol=1e-14)
-    assert math.isnan(two.zero_rate(MID, MID))
+    with pytest.raises(ValueError, match="counts no time from"):
+        two.zero_rate(MID, MID)
     assert two.forward_rate(D0, MID) == two.zero_rate(D0, MID)
 
 

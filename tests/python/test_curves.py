@@ -53,7 +53,8 @@ def test_values_of_the_two_curves():
     for curve in (c, line):
         for s, e in ((D0, D1), (date(2025, 3, 3), date(2025, 9, 9)), ("1M", "3M")):
             assert curve.forward_rate(s, e) == curve.zero_rate(s, e)
-        assert math.isnan(curve.zero_rate(D0, D0))
+        with pytest.raises(ValueError, match="counts no time from"):
+            curve.zero_rate(D0, D0)
     one = DC({D0: 1.0, D1: 0.96}, convention="one")
     assert one.zero_rate(D0, D0) == 0.0
 

@@ -1,9 +1,11 @@
 import math
 from datetime import date, datetime, timedelta
 
+import numpy as np
 import pytest
 
 from korb._korb_ext import autodiff, calendar, curves
+from finite_diff import check_derivatives
 from option_names import DAY_COUNT_NAMES, unknown
 
 Dual, Dual2 = autodiff.Dual, autodiff.Dual2
@@ -65,6 +67,7 @@ def test_forward_curve_queries_and_tenors():
 
 @pytest.mark.parametrize("scheme", SCHEMES)
 def test_forward_curve_schemes_float_and_dual(scheme):
+    # Dual nodes integrate the forward as float nodes do: the same real part to the last bit.
     nodes = fwd_nodes()
     c = FC(nodes, interpolation=scheme)
     duals = {d: Dual(f"v{i}", v) for i, (d, v) in enumerate(nodes.items())}
@@ -72,8 +75,104 @@ def test_forward_curve_schemes_float_and_dual(scheme):
     for q in (date(2025, 2, 10), D1, date(2025, 11, 11), date(2026, 6, 1)):
         x, y = c.discount_factor(q), d.discount_factor(q)
         assert type(x) is float and type(y) is Dual
-        assert abs(float(y) - x) < 5e-5
+        assert float(y) == x
     assert type(d.discount_factor(D0)) is float
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+def test_forward_curve_node_gradients_match_central_differences(scheme):
+    dates, values = list(fwd_nodes()), list(fwd_nodes().values())
+
+    def df(*v):
+        return FC(dict(zip(dates, v)), interpolation=scheme).discount_factor(date(2025, 8, 20))
+
+    check_derivatives(df, values, Dual, rel=1e-7, h=1e-7)
+
+
+# The forward of a scheme is a cubic (or the exponential of one) between neighbouring breaks, and
+# a LineCurve of the same scheme and nodes in the day count "one" shows it at every whole date as
+# -ln(DF): four such dates fix the cubic, whose integral is then exact.
+def sampled_integral(scheme, nodes, breaks, end, t=None, log=False):
+    line = curves.LineCurve(nodes, interpolation=scheme, convention="one", t=t)
+    breaks = sorted(set(breaks))
+    total = 0.0
+    for a, b in zip(breaks, breaks[1:]):
+        if a >= end:
+            break
+        xs = [round(i * (b - a).days / 3) for i in range(4)]
+        ys = [-math.log(line.discount_factor(a + timedelta(days=x))) for x in xs]
+        cubic = np.polynomial.Polynomial.fit(xs, np.log(ys) if log else ys, 3).convert()
+        part = (min(b, end) - a).days
+        if log:
+            z, w = np.polynomial.legendre.leggauss(40)
+            total += part / 2 * float(np.sum(w * np.exp(cubic(part / 2 * (z + 1)))))
+        else:
+            total += float(cubic.integ()(part))
+    return total
+
+
+def closed_form_integral(scheme, nodes, end):
+    dates, values = list(nodes), list(nodes.values())
+    total = 0.0
+    for (a, fa), (b, fb) in zip(zip(dates, values), zip(dates[1:], values[1:])):
+        if a >= end:
+            break
+        days, part = (b - a).days, (min(b, end) - a).days
+        slope = (fb - fa) / days
+        if scheme in ("linear", "linear_zero_rate"):
+            total += part * (fa + (fa + slope * part)) / 2
+        elif scheme == "flat_forward":
+            total += part * fa
+        elif scheme == "flat_backward":
+            total += part * fb
+        else:  # log_linear: the exponential of a line, integrated in closed form
+            k = math.log(fb / fa) / days
+            total += fa * math.expm1(k * part) / k
+    return total
+
+
+QUERIES = [date(2025, 1, 26), date(2025, 3, 1), date(2025, 5, 17), D1, date(2025, 12, 30)]
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+def test_forward_curve_integrates_the_scheme_exactly(scheme):
+    nodes = fwd_nodes()
+    c = FC(nodes, interpolation=scheme)
+    for q in QUERIES:
+        if scheme in ("linear", "linear_zero_rate", "flat_forward", "flat_backward", "log_linear"):
+            exact = closed_form_integral(scheme, nodes, q)
+        else:
+            exact = sampled_integral(scheme, nodes, list(nodes), q,
+                                     log=scheme in ("log_cubic", "convex_monotone"))
+        assert math.isclose(-math.log(c.discount_factor(q)), exact, rel_tol=1e-9), q
+
+
+def test_forward_curve_spline_integrates_from_knot_to_knot():
+    # Knot dates inside the node intervals: the spline's pieces end at knots, not at nodes.
+    nodes = fwd_nodes()
+    t = [D0, date(2025, 2, 1), date(2025, 4, 15), date(2025, 8, 15), D2]
+    c = FC(nodes, interpolation="spline", t=t)
+    for q in QUERIES:
+        exact = sampled_integral("spline", nodes, list(nodes) + t, q, t=t)
+        assert math.isclose(-math.log(c.discount_factor(q)), exact, rel_tol=1e-9), q
+
+
+def test_forward_curve_natural_cubic_matches_quantlib():
+    ql = pytest.importorskip("QuantLib")
+    nodes = fwd_nodes()
+    qd = [ql.Date(d.day, d.month, d.year) for d in nodes]
+    ql.Settings.instance().evaluationDate = qd[0]
+    # QuantLib's forwards are per year of act365f, the curve's per day.
+    ref = ql.NaturalCubicForwardCurve(qd, [365 * v for v in nodes.values()], ql.Actual365Fixed())
+    c = FC(nodes, interpolation="natural_cubic")
+    for q in QUERIES:
+        assert math.isclose(c.discount_factor(q), ref.discount(ql.Date(q.day, q.month, q.year)),
+                            rel_tol=1e-14), q
+    # A 25-day zero rate: 0.0374562 before the integral took the real quadrature points.
+    q = D0 + timedelta(days=25)
+    assert math.isclose(c.zero_rate(D0, q),
+                        ref.zeroRate(ql.Date(q.day, q.month, q.year), ql.Actual365Fixed(),
+                                     ql.Continuous).rate(), rel_tol=1e-12)
 
 
 def test_forward_curve_dual_gradients():
@@ -175,7 +274,8 @@ def test_spread_curve_values_and_modes():
         assert other.zero_rate(D0, q) == add.zero_rate(D0, q)
     assert repr(SC(b.to_json(), spreads(), mode="Mult", id="x")) == (
         "SpreadCurve(id='x', mode='multiplicative')")
-    assert math.isnan(add.zero_rate(q, q))
+    with pytest.raises(ValueError, match="counts no time from"):
+        add.zero_rate(q, q)
     assert add.forward_rate(D0, q) == add.zero_rate(D0, q)
     doc = add.to_json()
     assert '"id":"spread_curve_spread"' in doc and '"modifier":"ModifiedFollowing"' in doc
@@ -246,7 +346,8 @@ def test_turn_of_year_bumps():
     empty = TY(b.to_json(), {}, id="e")
     assert repr(empty) == "TurnOfYearCurve(id='e', bumps=0)"
     assert all(empty.discount_factor(d) == b.discount_factor(d) for d in TWENTY)
-    assert math.isnan(t.zero_rate(MON, MON))
+    with pytest.raises(ValueError, match="counts no time from"):
+        t.zero_rate(MON, MON)
     # A holiday on the day after the turn extends the period to the next business day.
     cal = calendar.BusinessCalendar.new_custom(["2025-12-30"], [5, 6])
     h = TY(b.to_json(), {MON: 10}, calendar=cal)

@@ -214,7 +214,8 @@ def test_credit_curve():
                         rel_tol=1e-15)
     assert c.discount_factor(d) == c.survival_probability(d)
     assert c.forward_rate(D0, d) == c.zero_rate(D0, d)
-    assert math.isnan(c.zero_rate(d, d))
+    with pytest.raises(ValueError, match="counts no time from"):
+        c.zero_rate(d, d)
     with pytest.raises(TypeError):
         c.zero_rate("1Y", d)
     s = c.shift(10)
@@ -263,7 +264,8 @@ def test_fx_implied_curve(fx_parts):
     assert math.isclose(c.zero_rate(D0, d).real,
                         -math.log(usd.discount_factor(d)) / ((d - D0).days / 360), rel_tol=1e-13)
     assert c.forward_rate(D0, d).real == c.zero_rate(D0, d).real
-    assert math.isnan(same.zero_rate(d, d))
+    with pytest.raises(ValueError, match="counts no time from"):
+        same.zero_rate(d, d)
     shifted = c.shift(100)
     assert type(shifted) is FXI and repr(shifted) == repr(c)
     assert math.isclose(shifted.discount_factor(D1).real, 0.96 * math.exp(-0.01), rel_tol=1e-14)

@@ -166,6 +166,14 @@ def thirty_360(convention="30/360"):
     return C.DiscountCurve({date(2025, 1, 2): 1.0, date(2030, 1, 2): 0.85}, convention=convention)
 
 
+NIGHT = date(2025, 1, 30), date(2025, 1, 31)
+
+
+def night_irs(**kw):
+    """A swap over the night from 2025-01-30 to 2025-01-31, one period a leg."""
+    return I.PyInterestRateSwap(*NIGHT, "a", 3.0, **kw)
+
+
 def fx_implied_document(rates):
     """An FX-implied curve's document with the spot rates replaced."""
     curve = C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE)
@@ -1805,6 +1813,41 @@ CASES = [
     ("fx-implied curve document fx rate zero", lambda: fx_implied_document([0.0]),
      ValueError, r"^fx_rates: the rate of eurusd must be finite and above zero, got 0 at line 1 "
      r"column \d+$"),
+    # A rate whose inverse overflows converts nothing against its quoted direction.
+    ("fx rates of an infinite inverse", lambda: F.FXRates({"eurusd": 5e-324}, D0).rate("usdeur"),
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+5$"),
+    ("fx-implied curve document fx rate of an infinite inverse",
+     lambda: fx_implied_document([1e-309]),
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+1 at line 1 "
+     r"column \d+$"),
+    # A fixing stands for the pair's rate: zero, negative or of an infinite inverse, it converts
+    # nothing.
+    *[(f"ndf fx fixing {v}", lambda v=v: ndf(fx_fixing=v), ValueError,
+       rf"^fx_fixing must be finite and above 0 with a finite inverse, got {text}$")
+      for v, text in [(0.0, "0"), (-1.0, "-1"), (5e-324, r"0\.0+5")]],
+    ("ndf document fx fixing zero",
+     lambda: solver_document(ndf("USD"), lambda d: d.update(fx_fixing=0.0), fx_rates=EURUSD),
+     ValueError, r"^fx_fixing must be finite and above 0 with a finite inverse, got 0 at line 1 "
+     r"column \d+$"),
+    ("ndirs fx fixing zero", lambda: ndirs(fx_fixings={date(2025, 4, 8): 0.0}),
+     ValueError, r"^fx_fixings must be finite and above 0 with a finite inverse: 2025-04-08 is "
+     r"0$"),
+    ("ndirs document fx fixing negative",
+     lambda: solver_document(ndirs(fx_fixings={date(2025, 4, 8): 5.1}),
+                             lambda d: d.update(fx_fixings={"2025-04-08": -5.1}),
+                             fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
+     ValueError, r"^fx_fixings must be finite and above 0 with a finite inverse: 2025-04-08 is "
+     r"-5\.1 at line 1 column \d+$"),
+    ("ndxcs fx fixing zero",
+     lambda: I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings={date(2025, 4, 8): 0.0}),
+     ValueError, r"^nd_fx_fixings must be finite and above 0 with a finite inverse: 2025-04-08 is "
+     r"0$"),
+    ("ndxcs document fx fixing zero",
+     lambda: solver_document(I.NDXCS(D0, date(2027, 1, 6), nd_fx_fixings={date(2025, 4, 8): 5.1}),
+                             lambda d: d.update(nd_fx_fixings={"2025-04-08": 0.0}),
+                             fx_rates=F.FXRates({"usdbrl": 5.0}, D0)),
+     ValueError, r"^nd_fx_fixings must be finite and above 0 with a finite inverse: 2025-04-08 is "
+     r"0 at line 1 column \d+$"),
     # Node lists and dicts whose values cannot pair with their dates or mix kinds.
     ("nodes lists values empty", lambda: C.DiscountCurve(([D0, D1], [])),
      ValueError, r"^dates and values must have the same length \(nodes: 2 dates, 0 values\)$"),
@@ -1881,6 +1924,89 @@ CASES = [
                                                         thirty_360(), CURVE)),
           ("ir-implied curve", lambda: C.IRImpliedCurve(CURVE, D0, ["1Y"], WEEKENDS,
                                                         convention="30/360"))]],
+    # A figure over a span its own day count counts as no time: a rate divided by a zero year
+    # fraction would be infinite or NaN.
+    *[(name, make, ValueError,
+       rf"^convention '{conv}' counts no time {span}2025-01-30 to 2025-01-{end}, so {who} gives "
+       r"no finite rate over it$")
+      for name, make, conv, span, end, who in [
+          ("deposit rate over a 30/360 night",
+           lambda: I.PyDeposit(NIGHT[0], NIGHT[1], 0.03, convention="30/360").rate(CURVE),
+           "30/360", "in the night from ", "31", "PyDeposit"),
+          ("deposit rate over no days",
+           lambda: I.PyDeposit(NIGHT[0], NIGHT[0], 0.03).rate(CURVE),
+           "act360", "from ", "30", "PyDeposit"),
+          ("irs rate over a 30/360 night", lambda: night_irs(convention="30/360").rate(CURVE),
+           "30/360", "in the night from ", "31", "PyInterestRateSwap"),
+          ("irs value of an overnight leg over a 30e/360 night",
+           lambda: night_irs(float_convention="30e/360").npv(CURVE),
+           "30e/360", "in the night from ", "31", "PyInterestRateSwap"),
+          ("ois rate over a 30/360 night",
+           lambda: I.PyOvernightIndexedSwap(*NIGHT, fixed_rate=3.0, convention="30/360").rate(
+               CURVE), "30/360", "in the night from ", "31", "PyOvernightIndexedSwap"),
+          ("zcs rate over a 30/360 night",
+           lambda: I.PyZeroCouponSwap(*NIGHT, 3.0, convention="30/360").rate(CURVE),
+           "30/360", "in the night from ", "31", "PyZeroCouponSwap"),
+          ("zcs rate over no days", lambda: I.PyZeroCouponSwap(NIGHT[0], NIGHT[0], 3.0).rate(CURVE),
+           "act360", "from ", "30", "PyZeroCouponSwap"),
+          ("sbs value over a 30/360 night",
+           lambda: I.PySingleBasisSwap(*NIGHT, convention="30/360").npv(CURVE),
+           "30/360", "in the night from ", "31", "PySingleBasisSwap"),
+          ("cds rate over a 30/360 night",
+           lambda: I.CreditDefaultSwap(*NIGHT, convention="30/360").rate(CURVE, HAZARD),
+           "30/360", "in the night from ", "31", "CreditDefaultSwap"),
+          ("fra value over a 30/360 night",
+           lambda: I.PyForwardRateAgreement(*NIGHT, fixed_rate=3.0, convention="30/360").npv(
+               CURVE), "30/360", "in the night from ", "31", "PyForwardRateAgreement"),
+          ("fra rows over a 30/360 night",
+           lambda: I.PyForwardRateAgreement(*NIGHT, convention="30/360").cashflows(CURVE),
+           "30/360", "in the night from ", "31", "PyForwardRateAgreement"),
+          ("fra rate over no days",
+           lambda: I.PyForwardRateAgreement(NIGHT[0], NIGHT[0]).rate(CURVE),
+           "act360", "from ", "30", "PyForwardRateAgreement"),
+          ("ir future rate over no days", lambda: I.PyIRFuture(NIGHT[0], NIGHT[0]).rate(CURVE),
+           "act360", "from ", "30", "PyIRFuture"),
+          ("ndirs rate over a 30/360 night",
+           lambda: I.NDIRS(*NIGHT, "a", 3.0, 1e6, "30/360", "act360", "rfr_payment_delay", 0.0,
+                           "usd", "usdbrl", "BRL").rate(CURVE, CURVE, CURVE, USDBRL),
+           "30/360", "in the night from ", "31", "NDIRS"),
+          ("ndxcs value over a 30/360 night",
+           lambda: I.NDXCS(*NIGHT, convention="30/360").npv(CURVE, CURVE, CURVE, CURVE, USDBRL),
+           "30/360", "in the night from ", "31", "NDXCS"),
+          ("xcs rate over a 30/360 night",
+           lambda: I.CrossCurrencySwap(*NIGHT, convention="30/360").rate(CURVE, CURVE, CURVE,
+                                                                         CURVE, EURUSD),
+           "30/360", "in the night from ", "31", "CrossCurrencySwap")]],
+    ("solver of a deposit over a 30/360 night",
+     lambda: S.PySolver([CURVE], [(I.PyDeposit(*NIGHT, 0.03, convention="30/360"), 0.03, 0,
+                                   "dep")]).iterate(),
+     ValueError, r"^Instrument 'dep': convention '30/360' counts no time in the night from "
+     r"2025-01-30 to 2025-01-31, so PyDeposit gives no finite rate over it$"),
+    ("solver of an fra over no days",
+     lambda: S.PySolver([CURVE], [(I.PyForwardRateAgreement(NIGHT[0], NIGHT[0]), 0.03, 0,
+                                   "fra")]).iterate(),
+     ValueError, r"^Instrument 'fra': convention 'act360' counts no time from 2025-01-30 to "
+     r"2025-01-30, so PyForwardRateAgreement gives no finite rate over it$"),
+    # A curve's rate over no days, and over the night back from the 31st.
+    *[(f"{name} {query} over no days",
+       lambda make=make, query=query: getattr(make(), query)(NIGHT[0], NIGHT[0]), ValueError,
+       rf"^convention '{conv}' counts no time from 2025-01-30 to 2025-01-30, so {query} gives no "
+       r"finite rate over it$")
+      for query in ("zero_rate", "forward_rate")
+      for name, make, conv in [
+          ("discount curve", lambda: CURVE, "act360"),
+          ("line curve", lambda: C.LineCurve({D0: 0.03, D1: 0.03}, convention="act365f"),
+           "act365f"),
+          ("credit curve", lambda: HAZARD, "act360"),
+          ("spread curve", lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.001, D1: 0.002}),
+           "act365f"),
+          ("composite curve", lambda: C.CompositeCurve([CURVE, CURVE]), "act360"),
+          ("fx-implied curve", lambda: C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+           "act360")]],
+    ("30/360 curve rate over the night back from the 31st",
+     lambda: thirty_360().zero_rate(date(2025, 1, 31), date(2025, 1, 30)),
+     ValueError, r"^convention '30/360' counts no time in the night from 2025-01-31 to "
+     r"2025-01-30, so zero_rate gives no finite rate over it$"),
     # An instrument, period or leg that ends before it starts (one day stays accepted).
     ("deposit termination before effective",
      lambda: I.PyDeposit(date(2025, 3, 3), date(2025, 2, 3), 0.03),
@@ -2215,6 +2341,20 @@ NOT_REFUSED = [
     ("credit curve of one node",
      lambda: C.CreditImpliedCurve({D0: 0.02}).discount_factor(D1) > 0.0, lambda: True),
     ("a union may close every day", lambda: split_week().is_business_day(D0), lambda: False),
+    # A figure over no time that has a value keeps it.
+    ("same-day deposit value", lambda: I.PyDeposit(NIGHT[0], NIGHT[0], 0.03).npv(CURVE),
+     lambda: 0.0),
+    ("deposit value over a 30/360 night",
+     lambda: I.PyDeposit(*NIGHT, 0.03, convention="30/360").npv(CURVE),
+     lambda: (CURVE.discount_factor(NIGHT[0]) - CURVE.discount_factor(NIGHT[1]) * 1.0) * 1e6),
+    ("fra rate over a 30/360 night is the curve's forward",
+     lambda: I.PyForwardRateAgreement(*NIGHT, convention="30/360").rate(CURVE),
+     lambda: CURVE.forward_rate(*NIGHT)),
+    ("forward curve rate over no days", lambda: C.ForwardCurve({D0: 1e-4}).zero_rate(D1, D1),
+     lambda: 0.0),
+    ("one-convention curve rate over no days",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="one").zero_rate(D1, D1),
+     lambda: 0.0),
     # Year fractions that need no calendar or termination date.
     ("bus252 discount curve's discount factor",
      lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="bus252").discount_factor(D1),

@@ -212,8 +212,11 @@ def test_ndf_third_currency_spread_and_rows():
     pd = real(EUR.discount_factor(DELIVERY))
     at_spot = I.NDF("eurusd", 1e6, DELIVERY, "GBP", 1.12)
     assert real(at_spot.npv(EUR, USD, r)) == pytest.approx((fwd - 1.12) * 1e6 * 0.8 * pd)
-    fixed = I.NDF("eurusd", 1e6, DELIVERY, "gbp", 1.12, fx_fixing=0.79)
-    assert real(fixed.npv(EUR, USD, r)) == pytest.approx((fwd - 1.12) * 1e6 * 0.79 * pd)
+    # A fixing is the pair's rate, whatever the settlement currency: the second currency's
+    # amount at the fixing, converted at the spot rate usd/gbp.
+    fixed = I.NDF("eurusd", 1e6, DELIVERY, "gbp", 1.12, fx_fixing=1.15)
+    assert real(fixed.npv(EUR, USD, r)) == pytest.approx((1.15 - 1.12) * 1e6 * 0.8 * pd,
+                                                         rel=1e-15)
     with pytest.raises(ValueError, match="^settlement_currency must be a 3-character currency "
                        "code, got 'pounds'$"):
         I.NDF("eurusd", 1e6, DELIVERY, "pounds", 1.12)
@@ -230,6 +233,29 @@ def test_ndf_third_currency_spread_and_rows():
     assert [(x.period_type, x.currency) for x in rows] == [("FXForward_Domestic", "eur"),
                                                           ("FXForward_Foreign", "usd")]
     assert rows[1].rate == pytest.approx(fwd, rel=1e-15) and rows[0].payment == DELIVERY
+
+
+@pytest.mark.parametrize("fixing", [5.2, 5.5, 4.75])
+def test_ndf_fixing_settled_in_a_third_currency(fixing):
+    # usdbrl settled in EUR on flat act360 curves (USD 4.3%, BRL 11%), eurusd 1.085, usdbrl 5.0:
+    # the payoff (fixing - K) x N in BRL, converted into EUR at spot, discounted on the USD curve.
+    today, delivery = date(2025, 1, 6), date(2026, 1, 6)
+
+    def flat(rate):
+        return curves.DiscountCurve({today: 1.0, date(2027, 1, 6): math.exp(-rate * 730 / 360)},
+                                    convention="act360")
+
+    usd, brl = flat(0.043), flat(0.11)
+    spot = fx.FXRates({"eurusd": 1.085, "usdbrl": 5.0}, today)
+    brl_to_eur = 1 / (5.0 * 1.085)
+    expected = (fixing - 5.2) * 1e6 * brl_to_eur * math.exp(-0.043 * 365 / 360)
+    for leg2 in (None, 1.1, 0.2):
+        ndf = I.NDF("usdbrl", 1e6, delivery, "EUR", 5.2, fx_fixing=fixing, leg2_fx_fixing=leg2)
+        value = ndf.npv(usd, brl, spot)
+        assert real(value) == pytest.approx(expected, rel=1e-14, abs=1e-9)
+        # The fixing carries no FX risk of the pair: only the conversion's remains.
+        grad = dict(zip(value.vars, value.gradient()))
+        assert grad["fx_usdbrl"] == pytest.approx(-expected / 5.0, rel=1e-12, abs=1e-12)
 
 
 @pytest.mark.parametrize("call,exc,message", [

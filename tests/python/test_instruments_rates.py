@@ -302,7 +302,9 @@ def test_deposit():
         d.spread({})
     # A loan repaid the day it is paid out is worth nothing and implies no rate.
     same_day = DEP(end, end, notional=1e6)
-    assert same_day.npv(S) == 0.0 and math.isnan(same_day.rate(S))
+    assert same_day.npv(S) == 0.0
+    with pytest.raises(ValueError, match="counts no time from"):
+        same_day.rate(S)
     with pytest.raises(TypeError):
         DEP(BASE, end, rate=None)
 

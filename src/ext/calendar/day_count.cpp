@@ -117,13 +117,21 @@ Result<void> check_dcf_without_options(DayCountConvention convention, Date end,
 
 Result<void> check_rate_fraction(DayCountConvention convention, Date start, Date end,
                                  std::string_view who) {
-  // Only a night ending on the 31st can count no time, and that one day needs no options.
-  if (!dcf_may_be_zero(convention) || !(start < end) || end.day() != 31) return {};
+  const auto refused = [&](const char* span) -> Result<void> {
+    return unexpected("convention '" + std::string(to_string(convention)) + "' counts no time " +
+                      span + start.to_string() + " to " + end.to_string() + ", so " +
+                      std::string(who) + " gives no finite rate over it");
+  };
+  // No days are no time, but to the convention that counts a year between any two dates.
+  if (start == end) {
+    if (convention == DayCountConvention::One) return {};
+    return refused("from ");
+  }
+  // Else only a night to or from the 31st can count no time, and that one day needs no options.
+  if (!dcf_may_be_zero(convention) || (start.day() != 31 && end.day() != 31)) return {};
   const Result<double> f = dcf(convention, start, end, DcfOptions{});
   if (!f || *f != 0.0) return {};
-  return unexpected("convention '" + std::string(to_string(convention)) +
-                    "' counts no time in the night from " + start.to_string() + " to " +
-                    end.to_string() + ", so " + std::string(who) + " gives no finite rate over it");
+  return refused("in the night from ");
 }
 
 int64_t day_count(DayCountConvention convention, Date start, Date end,

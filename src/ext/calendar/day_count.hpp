@@ -82,11 +82,13 @@ constexpr bool dcf_may_be_zero(DayCountConvention convention) {
          convention == DayCountConvention::ThirtyE360ISDA;
 }
 
-/// Succeeds unless a rate over the year fraction of `convention` from `start` to a later `end`
-/// would divide by zero (a night from the 30th to the 31st under the 30/360 family), which
-/// leaves the rate infinite or NaN: "convention '30/360' counts no time in the night from
-/// {start} to {end}, so {who} gives no finite rate over it". The year fraction is taken only
-/// for such a night, after `check_dcf_without_options` has passed `end`.
+/// Succeeds unless a rate over the year fraction of `convention` from `start` to `end` would
+/// divide by zero, which leaves the rate infinite or NaN: over no days ("convention 'act360'
+/// counts no time from {start} to {end}, so {who} gives no finite rate over it"; `One` counts a
+/// year and passes), or over a night from the 30th to the 31st, either way round, under the
+/// 30/360 family ("convention '30/360' counts no time in the night from {start} to {end}, so
+/// ..."). The year fraction is taken only for such a night, after `check_dcf_without_options`
+/// has passed `end`.
 Result<void> check_rate_fraction(DayCountConvention convention, Date start, Date end,
                                  std::string_view who);
 

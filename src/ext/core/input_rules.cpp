@@ -28,6 +28,9 @@ RuleText rule_text(NumberRule rule) {
       return {[](double x) { return !std::isnan(x); }, "a number"};
     case NumberRule::Recovery:
       return {[](double x) { return x >= 0.0 && x < 1.0; }, "at least 0 and below 1"};
+    case NumberRule::Invertible:
+      return {[](double x) { return std::isfinite(x) && x > 0.0 && std::isfinite(1.0 / x); },
+              "finite and above 0 with a finite inverse"};
   }
   return {[](double) { return false; }, "valid"};
 }

@@ -29,6 +29,9 @@ enum class NumberRule : std::uint8_t {
   /// At least 0 and below 1: a recovery rate, as a fraction of the notional (at 1 nothing is
   /// lost on default and a figure per unit of loss divides by zero).
   Recovery,
+  /// Finite and above 0 with a finite inverse: an FX rate or fixing, which converts amounts
+  /// both ways.
+  Invertible,
 };
 
 /// Returns the error "{name} must be {the rule's words}, got {x}" when `x` breaks `rule`.

@@ -208,9 +208,39 @@ struct MarketCheck {
   }
 };
 
+// Refuses the first of `periods` whose year fraction counts no time.
+template <class Periods>
+Result<void> each_counts_time(const Periods& periods, std::string_view who) {
+  for (const auto& p : periods) {
+    if (Result<void> r = calendar::check_rate_fraction(p.convention, p.start, p.end, who); !r)
+      return r;
+  }
+  return {};
+}
+
+// Refuses `periods` when none counts time (their sum, an annuity, is then zero), with the first
+// one's error; none at all is left to the figure.
+template <class Periods>
+Result<void> some_counts_time(const Periods& periods, std::string_view who) {
+  Result<void> first;
+  for (const auto& p : periods) {
+    Result<void> r = calendar::check_rate_fraction(p.convention, p.start, p.end, who);
+    if (r) return r;
+    if (first) first = std::move(r);
+  }
+  return first;
+}
+
+// The overnight coupons of a cross-currency leg; a fixed leg has none.
+Result<void> overnight_counts_time(const fx::XCSLeg& leg, std::string_view who) {
+  if (const auto* floating = std::get_if<cashflows::FloatLeg>(&leg))
+    return each_counts_time(floating->periods, who);
+  return {};
+}
+
 // The instrument's own year fractions, taken without a calendar or a termination date: a
 // deposit's in both figures, the fixed amount's of an FRA and a future's in the value only, and
-// each premium period's of a credit default swap.
+// each premium period's of a credit default swap; then those that count no time.
 struct YearFractionCheck {
   Pricing what;
 
@@ -219,16 +249,46 @@ struct YearFractionCheck {
     return {};
   }
   Result<void> operator()(const DepositInstrument& x) const {
-    return calendar::check_dcf_without_options(x.convention, x.end, "PyDeposit");
+    if (auto f = calendar::check_dcf_without_options(x.convention, x.end, "PyDeposit"); !f)
+      return f;
+    return check_accrual_time(x, what, "PyDeposit");
+  }
+  Result<void> operator()(const InterestRateSwap& x) const {
+    return check_accrual_time(x.fixed_leg, x.float_leg, what, "PyInterestRateSwap");
+  }
+  Result<void> operator()(const OvernightIndexedSwap& x) const {
+    return check_accrual_time(x.fixed_leg, x.float_leg, what, "PyOvernightIndexedSwap");
+  }
+  Result<void> operator()(const ZeroCouponSwap& x) const {
+    return check_accrual_time(x, what, "PyZeroCouponSwap");
+  }
+  Result<void> operator()(const SingleBasisSwap& x) const {
+    return check_accrual_time(x, what, "PySingleBasisSwap");
+  }
+  Result<void> operator()(const fx::NDIRSKind& x) const {
+    return check_accrual_time(x.record.fixed_leg, x.record.float_leg, what, "NDIRS");
+  }
+  Result<void> operator()(const fx::CrossCurrencySwap& x) const {
+    return check_accrual_time(x, what, "CrossCurrencySwap");
+  }
+  Result<void> operator()(const fx::NDXCSKind& x) const {
+    return check_accrual_time(x.record, what, "NDXCS");
   }
   Result<void> operator()(const ForwardRateAgreement& x) const {
-    if (what == Pricing::Rate) return {};
-    return calendar::check_dcf_without_options(x.fixed_period.convention, x.fixed_period.end,
-                                               "PyForwardRateAgreement");
+    if (what == Pricing::Npv) {
+      if (auto f = calendar::check_dcf_without_options(
+              x.fixed_period.convention, x.fixed_period.end, "PyForwardRateAgreement");
+          !f)
+        return f;
+    }
+    return check_accrual_time(x, what, "PyForwardRateAgreement");
   }
   Result<void> operator()(const IRFutureInstrument& x) const {
-    if (what == Pricing::Rate) return {};
-    return calendar::check_dcf_without_options(x.convention, x.end, "PyIRFuture");
+    if (what == Pricing::Npv) {
+      if (auto f = calendar::check_dcf_without_options(x.convention, x.end, "PyIRFuture"); !f)
+        return f;
+    }
+    return check_accrual_time(x, what, "PyIRFuture");
   }
   Result<void> operator()(const credit::CreditDefaultSwap& x) const {
     for (const auto& p : x.premium_leg.periods) {
@@ -237,7 +297,7 @@ struct YearFractionCheck {
           !f)
         return f;
     }
-    return {};
+    return check_accrual_time(x, what, "CreditDefaultSwap");
   }
 };
 
@@ -292,6 +352,62 @@ Result<void> check_market(const Instrument& inst, Pricing what, const korb::fx::
 
 Result<void> check_year_fractions(const Instrument& inst, Pricing what) {
   return std::visit(YearFractionCheck{what}, inst);
+}
+
+Result<void> check_accrual_time(const DepositInstrument& x, Pricing what, std::string_view who) {
+  // The rate divides by the year fraction; the value only multiplies by it.
+  if (what == Pricing::Npv) return {};
+  return calendar::check_rate_fraction(x.convention, x.start, x.end, who);
+}
+
+Result<void> check_accrual_time(const ForwardRateAgreement& x, Pricing what, std::string_view who) {
+  const cashflows::FloatPeriod& p = x.float_period;
+  // The rate is the curve's forward, which no days leave without a value; the value reads the
+  // overnight rate in the agreement's own day count.
+  if (what == Pricing::Rate && p.start != p.end) return {};
+  return calendar::check_rate_fraction(p.convention, p.start, p.end, who);
+}
+
+Result<void> check_accrual_time(const IRFutureInstrument& x, Pricing, std::string_view who) {
+  // Both figures read the curve's forward over the period.
+  if (x.start != x.end) return {};
+  return calendar::check_rate_fraction(x.convention, x.start, x.end, who);
+}
+
+Result<void> check_accrual_time(const ZeroCouponSwap& x, Pricing what, std::string_view who) {
+  if (what == Pricing::Rate) {
+    const cashflows::ZeroFixedPeriod& p = x.fixed_leg.period;
+    if (auto r = calendar::check_rate_fraction(p.convention, p.start, p.end, who); !r) return r;
+  }
+  const cashflows::ZeroFloatPeriod& p = x.float_leg.period;
+  return calendar::check_rate_fraction(p.convention, p.start, p.end, who);
+}
+
+Result<void> check_accrual_time(const SingleBasisSwap& x, Pricing, std::string_view who) {
+  if (auto r = each_counts_time(x.leg1.periods, who); !r) return r;
+  return each_counts_time(x.leg2.periods, who);
+}
+
+Result<void> check_accrual_time(const cashflows::FixedLeg& fixed,
+                                const cashflows::FloatLeg& floating, Pricing what,
+                                std::string_view who) {
+  // The par rate divides by the fixed annuity.
+  if (what == Pricing::Rate) {
+    if (auto r = some_counts_time(fixed.periods, who); !r) return r;
+  }
+  return each_counts_time(floating.periods, who);
+}
+
+Result<void> check_accrual_time(const credit::CreditDefaultSwap& x, Pricing what,
+                                std::string_view who) {
+  // The par spread divides by the premium annuity.
+  if (what == Pricing::Npv) return {};
+  return some_counts_time(x.premium_leg.periods, who);
+}
+
+Result<void> check_accrual_time(const fx::CrossCurrencySwap& x, Pricing, std::string_view who) {
+  if (auto r = overnight_counts_time(x.leg1, who); !r) return r;
+  return overnight_counts_time(x.leg2, who);
 }
 
 bool needs_fx_rates(const Instrument& inst) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iterator>
+#include <string_view>
 #include <variant>
 
 #include "autodiff/number.hpp"
@@ -112,7 +113,8 @@ Result<void> check_market(const Instrument& inst, Pricing what, const fx::FXRate
                           bool has_leg2_disc, const curves::CurveQuery* disc = nullptr);
 /// Refuses an instrument whose own year fraction in the figure `what` its day count cannot give
 /// without a calendar or a termination date, as `check_market` does; the error is that of
-/// calendar::check_dcf_without_options, naming the instrument's class.
+/// calendar::check_dcf_without_options, naming the instrument's class. Then refuses what
+/// `check_accrual_time` refuses.
 Result<void> check_year_fractions(const Instrument& inst, Pricing what);
 /// Refuses a figure that the instrument has none of on `curves`, valued on the discount curve's
 /// first date: the par rate or spread (`Pricing::Rate`) of a swap whose coupons that it divides
@@ -123,6 +125,29 @@ Result<void> check_year_fractions(const Instrument& inst, Pricing what);
 /// once per set of curves, not per pricing: the curves' first dates stay as they are while a
 /// solve moves their nodes.
 Result<void> check_figure(const Instrument& inst, Pricing what, const PricingCurves& curves);
+/// Refuses a figure that would divide by a year fraction counting no time in one of the
+/// instrument's own day counts (calendar::check_rate_fraction: the same dates, or a night the
+/// 30/360 family counts as none), naming the class `who`; `what` is the figure: the value, spread
+/// and rows (Npv), or the rate (Rate). So refused: a deposit's rate; an FRA's or IR future's
+/// rate over no days; an overnight coupon's rate, wherever a value, rate or row reads it (an
+/// FRA, a swap's or cross-currency swap's overnight leg, a zero-coupon swap's); the par rate of
+/// a swap whose fixed leg, of a zero-coupon swap whose fixed amount, of a credit default swap
+/// whose premiums, count no time. What has a value keeps it (a same-day deposit's npv).
+Result<void> check_accrual_time(const rates::DepositInstrument& x, Pricing what,
+                                std::string_view who);
+Result<void> check_accrual_time(const rates::ForwardRateAgreement& x, Pricing what,
+                                std::string_view who);
+Result<void> check_accrual_time(const rates::IRFutureInstrument& x, Pricing what,
+                                std::string_view who);
+Result<void> check_accrual_time(const rates::ZeroCouponSwap& x, Pricing what, std::string_view who);
+Result<void> check_accrual_time(const rates::SingleBasisSwap& x, Pricing what,
+                                std::string_view who);
+Result<void> check_accrual_time(const cashflows::FixedLeg& fixed,
+                                const cashflows::FloatLeg& floating, Pricing what,
+                                std::string_view who);
+Result<void> check_accrual_time(const credit::CreditDefaultSwap& x, Pricing what,
+                                std::string_view who);
+Result<void> check_accrual_time(const fx::CrossCurrencySwap& x, Pricing what, std::string_view who);
 /// Returns the date that labels the instrument's tenor.
 Date pillar_date(const Instrument& inst);
 

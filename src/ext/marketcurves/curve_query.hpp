@@ -45,11 +45,12 @@ class CurveQuery {
   }
   /// Whether some query takes a year fraction in a day count that needs a calendar (Bus252) or,
   /// ending on the last day of February, a termination date (ThirtyE360ISDA), divides a rate
-  /// by a year fraction that may be zero between two dates (the 30/360 family), or reads a
-  /// formula that gives no finite discount factor above zero at some dates (the Nelson-Siegel
-  /// curves far before their base date): the curve's own or a member's. A curve answering
-  /// false refuses no query through `check_discount_factor` or `check_rate`, which a caller
-  /// may then skip.
+  /// by a year fraction that may be zero between two different dates (the 30/360 family), or
+  /// reads a formula that gives no finite discount factor above zero at some dates (the
+  /// Nelson-Siegel curves far before their base date): the curve's own or a member's. A curve
+  /// answering false refuses no query through `check_discount_factor`, nor through
+  /// `check_rate` a rate between two different dates, so a caller that asks no rate over no
+  /// days (pricing code, whose instruments refuse such figures themselves) may skip them.
   virtual bool may_refuse_queries() const { return false; }
   /// Succeeds when `discount_factor(date)` takes only year fractions its day counts give
   /// without a calendar or a termination date (the curves ask for none), and gives a figure;
@@ -59,8 +60,9 @@ class CurveQuery {
     return {};
   }
   /// The same for `zero_rate(start, end)` and `forward_rate(start, end)`; also refuses a rate
-  /// over a night its day count counts as no time (calendar::check_rate_fraction), which would
-  /// not be finite.
+  /// over no days, or over a night its day count counts as no time
+  /// (calendar::check_rate_fraction), which would not be finite. A curve that answers a rate
+  /// over no time with a value of its own (0.0 from a forward or parametric curve) keeps it.
   virtual Result<void> check_rate(Date /*start*/, Date /*end*/, std::string_view /*who*/) const {
     return {};
   }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 #include "core/internal_error.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
@@ -18,8 +21,6 @@ constexpr double kGaussPoints[5] = {-0.906179845938664, -0.5384693101056831, 0.0
                                     0.5384693101056831, 0.906179845938664};
 constexpr double kGaussWeights[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
                                      0.4786286704993665, 0.2369268850561891};
-
-const Interpolator kLinear{Linear{}};
 
 enum class Method { Linear, FlatForward, FlatBackward, LogLinear, LinearInValues, Interpolator };
 
@@ -40,29 +41,140 @@ Method method_of(const Interpolator& interpolator) {
   return std::visit([](const auto& scheme) { return method_of(scheme); }, interpolator);
 }
 
-// The real parts of the node values (the float values themselves for float nodes).
-std::vector<double> real_values(const Nodes& nodes) {
-  return std::visit(
-      [](const auto& values) {
-        std::vector<double> out;
-        out.reserve(values.size());
-        for (const auto& v : values) out.push_back(autodiff::real(Number(v)));
-        return out;
-      },
-      nodes.values());
+// The arithmetic of the integral is written once for the three kinds of node value V: on
+// float nodes it runs in floats, on Dual and Dual2 nodes in Numbers (R) that carry the
+// derivatives. A Number operation gives the real part that the float operation gives, so a
+// curve integrates to one real part whatever the kind of its nodes.
+template <class V>
+using Integral = std::conditional_t<std::is_same_v<V, double>, double, Number>;
+
+double ln_of(double v) { return std::log(v); }
+Number ln_of(const Number& v) { return log(v); }
+double exp_of(double v) { return std::exp(v); }
+Number exp_of(const Number& v) { return exp(v); }
+
+// The forward of the curve at day number p, for the schemes integrated by quadrature: the end
+// values outside the nodes; inside, log-linear and linear in the node values (linear_zero_rate
+// reads discount factors, which a forward curve's values are not), else the scheme itself at
+// the real day number p.
+template <class V>
+Integral<V> forward_at(const Interpolator& scheme, Method method, const Nodes& nodes,
+                       std::span<const V> v, double p) {
+  using R = Integral<V>;
+  const std::vector<double>& x = nodes.day_numbers();
+  const std::size_t n = x.size();
+  if (p <= x[0]) return R(v[0]);
+  if (p >= x[n - 1]) return R(v[n - 1]);
+  if (method == Method::Interpolator) {
+    Number value = interpolated_value_at(scheme, nodes, p);
+    if constexpr (std::is_same_v<V, double>) {
+      return autodiff::real(value);
+    } else {
+      return value;
+    }
+  }
+  const std::size_t i = index_left(x, p);
+  const double t = (p - x[i]) / (x[i + 1] - x[i]);
+  if (method == Method::LogLinear) {
+    return exp_of((1 - t) * ln_of(R(v[i])) + t * ln_of(R(v[i + 1])));
+  }
+  return (1 - t) * R(v[i]) + t * R(v[i + 1]);
 }
 
-// The date of day number d when it names one.
-std::optional<Date> date_at(double d) {
-  if (!(d >= Date::kMinOrdinal && d <= Date::kMaxOrdinal)) return std::nullopt;
-  return Date::from_ordinal(static_cast<int64_t>(d));
+// Five-point Gauss-Legendre quadrature of the forward over [a, b]: exact where the forward is a
+// polynomial of degree up to 9 there.
+template <class V>
+Integral<V> gauss_legendre(const Interpolator& scheme, Method method, const Nodes& nodes,
+                           std::span<const V> v, double a, double b) {
+  const double mid = (a + b) / 2;
+  const double half = (b - a) / 2;
+  Integral<V> sum = 0.0;
+  for (int k = 0; k < 5; ++k) {
+    sum = std::move(sum) +
+          kGaussWeights[k] * forward_at<V>(scheme, method, nodes, v, mid + kGaussPoints[k] * half);
+  }
+  return half * std::move(sum);
 }
 
-// The date of a quadrature point: its day number truncated, else rounded half away from zero.
-Date date_of_point(double p) {
-  if (auto d = date_at(std::trunc(p))) return *d;
-  if (auto d = date_at(std::round(p))) return *d;
-  internal_error("forward curve quadrature point gives no valid date");
+// The knots of a spline strictly inside (a, b), ascending and distinct: the spline is one cubic
+// from knot to knot, so the quadrature runs over each such piece. None for the other schemes,
+// whose pieces end at node dates.
+std::vector<double> breaks_inside(const Interpolator& scheme, double a, double b) {
+  std::vector<double> out;
+  const Spline* spline = std::get_if<Spline>(&scheme);
+  if (spline == nullptr) return out;
+  for (double k : spline->spline.t) {
+    if (k > a && k < b && (out.empty() || out.back() != k)) out.push_back(k);
+  }
+  return out;
+}
+
+// The integral of the forward over the day numbers [a, b] within one node interval: in closed
+// form for the linear and flat schemes, else by quadrature on each polynomial piece.
+template <class V>
+Integral<V> integrate_interval(const Interpolator& scheme, const Nodes& nodes, std::span<const V> v,
+                               double a, double b) {
+  using R = Integral<V>;
+  if (std::abs(b - a) < 1e-15) return R(0.0);
+  const std::vector<double>& x = nodes.day_numbers();
+  const double mid = (a + b) / 2;
+  const Method method = method_of(scheme);
+  switch (method) {
+    case Method::Linear: {
+      // The line through the interval's nodes, at both ends: exact for the linear forward.
+      const std::size_t i = index_left(x, mid);
+      const double span = x[i + 1] - x[i];
+      const double ta = (a - x[i]) / span;
+      const double tb = (b - x[i]) / span;
+      R fa = (1 - ta) * R(v[i]) + ta * R(v[i + 1]);
+      R fb = (1 - tb) * R(v[i]) + tb * R(v[i + 1]);
+      return (b - a) * (std::move(fa) + std::move(fb)) / 2;
+    }
+    case Method::FlatForward:
+      return (b - a) * R(v[index_left(x, mid)]);
+    case Method::FlatBackward: {
+      const std::size_t i = index_left(x, mid);
+      return (b - a) * R(v[std::min(i + 1, x.size() - 1)]);
+    }
+    case Method::LogLinear:
+    case Method::LinearInValues:
+    case Method::Interpolator:
+      break;
+  }
+  const std::vector<double> breaks = breaks_inside(scheme, a, b);
+  if (breaks.empty()) return gauss_legendre<V>(scheme, method, nodes, v, a, b);
+  R sum = gauss_legendre<V>(scheme, method, nodes, v, a, breaks.front());
+  for (std::size_t k = 0; k + 1 < breaks.size(); ++k)
+    sum = std::move(sum) + gauss_legendre<V>(scheme, method, nodes, v, breaks[k], breaks[k + 1]);
+  return std::move(sum) + gauss_legendre<V>(scheme, method, nodes, v, breaks.back(), b);
+}
+
+// The integrals from the first node date to each node date, summed interval by interval.
+template <class V>
+std::vector<Integral<V>> cumulative(const Interpolator& scheme, const Nodes& nodes,
+                                    std::span<const V> v) {
+  const std::vector<double>& x = nodes.day_numbers();
+  std::vector<Integral<V>> out(nodes.size(), Integral<V>(0.0));
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    out[i] = out[i - 1] + integrate_interval<V>(scheme, nodes, v, x[i - 1], x[i]);
+  }
+  return out;
+}
+
+// The integral from the first node date to day number g, after it, from the integrals at the
+// nodes; the last forward extends flat after the last node.
+template <class V>
+Integral<V> integral_to(const Interpolator& scheme, const Nodes& nodes, std::span<const V> v,
+                        const std::vector<Integral<V>>& integrals, double g) {
+  using R = Integral<V>;
+  const std::vector<double>& x = nodes.day_numbers();
+  const std::size_t n = x.size();
+  if (integrals.size() != n) internal_error("forward curve integrals do not match its nodes");
+  // On the last node date the integral there, which a flat extension of no days leaves as it is.
+  if (g == x[n - 1]) return integrals[n - 1];
+  if (g > x[n - 1]) return integrals[n - 1] + (g - x[n - 1]) * R(v[n - 1]);
+  const std::size_t lo = index_left(x, g);
+  return integrals[lo] + integrate_interval<V>(scheme, nodes, v, x[lo], g);
 }
 
 // The integrals evaluate the scheme inside every interval between nodes: fields whose scheme
@@ -123,70 +235,30 @@ ForwardCurve ForwardCurve::with_values(Nodes::Values values) const {
 }
 
 void ForwardCurve::rebuild_integrals() {
-  const Nodes& nodes = fields_.nodes;
-  const std::size_t n = nodes.size();
-  if (n < 2) {
-    integrals_.assign(n, 0.0);
-    return;
-  }
-  const std::vector<double>& x = nodes.day_numbers();
-  const std::vector<double> v = real_values(nodes);
-  std::vector<double> out(n, 0.0);
-  for (std::size_t i = 1; i < n; ++i) {
-    out[i] = out[i - 1] + integrate_interval_f64(x, v, x[i - 1], x[i]);
-  }
-  integrals_ = std::move(out);
-}
-
-double ForwardCurve::forward_at(std::span<const double> x, std::span<const double> v,
-                                double p) const {
-  const std::size_t n = x.size();
-  if (p <= x[0]) return v[0];
-  if (p >= x[n - 1]) return v[n - 1];
-  const Method method = method_of(fields_.interpolator);
-  if (method == Method::Interpolator) {
-    return autodiff::real(
-        interpolated_value(fields_.interpolator, fields_.nodes, date_of_point(p)));
-  }
-  const std::size_t i = index_left(x, p);
-  const double t = (p - x[i]) / (x[i + 1] - x[i]);
-  if (method == Method::LogLinear) {
-    return std::exp((1 - t) * std::log(v[i]) + t * std::log(v[i + 1]));
-  }
-  return (1 - t) * v[i] + t * v[i + 1];
+  std::visit(
+      [this](const auto& v) {
+        using V = typename std::decay_t<decltype(v)>::value_type;
+        auto integrals = cumulative<V>(fields_.interpolator, fields_.nodes, std::span<const V>(v));
+        if constexpr (std::is_same_v<V, double>) {
+          integrals_ = std::move(integrals);
+          number_integrals_.clear();
+        } else {
+          // The float integrals of dual nodes are the real parts of theirs.
+          integrals_.clear();
+          integrals_.reserve(integrals.size());
+          for (const Number& i : integrals) integrals_.push_back(autodiff::real(i));
+          number_integrals_ = std::move(integrals);
+        }
+      },
+      fields_.nodes.values());
 }
 
 double ForwardCurve::integrate_interval_f64(std::span<const double> x, std::span<const double> v,
                                             double a, double b) const {
-  if (std::abs(b - a) < 1e-15) return 0.0;
-  const double mid = (a + b) / 2;
-  const double half = (b - a) / 2;
-  switch (method_of(fields_.interpolator)) {
-    case Method::Linear: {
-      // The line through the interval's nodes, at both ends: exact for the linear forward.
-      const std::size_t i = index_left(x, mid);
-      const double span = x[i + 1] - x[i];
-      const double ta = (a - x[i]) / span;
-      const double tb = (b - x[i]) / span;
-      const double fa = (1 - ta) * v[i] + ta * v[i + 1];
-      const double fb = (1 - tb) * v[i] + tb * v[i + 1];
-      return (b - a) * (fa + fb) / 2;
-    }
-    case Method::FlatForward:
-      return (b - a) * v[index_left(x, mid)];
-    case Method::FlatBackward: {
-      const std::size_t i = index_left(x, mid);
-      return (b - a) * v[std::min(i + 1, x.size() - 1)];
-    }
-    case Method::LogLinear:
-    case Method::LinearInValues:
-    case Method::Interpolator:
-      break;
-  }
-  double sum = 0.0;
-  for (int k = 0; k < 5; ++k)
-    sum += kGaussWeights[k] * forward_at(x, v, mid + kGaussPoints[k] * half);
-  return half * sum;
+  if (x.size() != fields_.nodes.size() || v.size() != x.size())
+    internal_error("forward curve interval integral of other nodes");
+  // The schemes that read the curve's own nodes take the real parts of their values.
+  return integrate_interval<double>(fields_.interpolator, fields_.nodes, v, a, b);
 }
 
 Number ForwardCurve::discount_factor(Date date) const {
@@ -194,46 +266,18 @@ Number ForwardCurve::discount_factor(Date date) const {
   const double g = static_cast<double>(date.ordinal());
   const std::vector<double>& x = fields_.nodes.day_numbers();
   if (n == 0 || x[0] >= g) return 1.0;
-  const auto* v = std::get_if<std::vector<double>>(&fields_.nodes.values());
-  if (v == nullptr || integrals_.empty()) return quadrature_discount_factor(g);
-  if (integrals_.size() != n) internal_error("forward curve integrals do not match its nodes");
-  double integral;
-  if (g >= x[n - 1]) {
-    integral = integrals_[n - 1] + (g - x[n - 1]) * (*v)[n - 1];
-  } else {
-    const std::size_t lo = index_left(x, g);
-    integral = integrals_[lo] + integrate_interval_f64(x, *v, x[lo], g);
-  }
-  return std::exp(-integral);
-}
-
-Number ForwardCurve::quadrature_discount_factor(double g) const {
-  const std::vector<double>& x = fields_.nodes.day_numbers();
-  const std::size_t n = x.size();
-  // The linear-zero-rate scheme reads node values as discount factors; a forward curve's
-  // values are forwards, which both paths interpolate linearly under that name.
-  const Interpolator& scheme =
-      std::holds_alternative<LinearZeroRate>(fields_.interpolator) ? kLinear : fields_.interpolator;
-  Number integral = 0.0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if (x[i - 1] >= g) break;
-    const double a = x[i - 1];
-    const double b = std::min(g, x[i]);
-    const double mid = (a + b) / 2;
-    const double half = (b - a) / 2;
-    Number sum = 0.0;
-    for (int k = 0; k < 5; ++k) {
-      Number f =
-          interpolated_value(scheme, fields_.nodes, date_of_point(mid + kGaussPoints[k] * half));
-      sum = std::move(sum) + std::move(f) * kGaussWeights[k];
-    }
-    integral = std::move(integral) + std::move(sum) * half;
-    if (x[i] >= g) break;
-  }
-  if (g > x[n - 1]) {
-    integral = std::move(integral) + fields_.nodes.get_value_at_index(n - 1) * (g - x[n - 1]);
-  }
-  return exp(-1.0 * std::move(integral));
+  return std::visit(
+      [&](const auto& v) -> Number {
+        using V = typename std::decay_t<decltype(v)>::value_type;
+        if constexpr (std::is_same_v<V, double>) {
+          return std::exp(-integral_to<V>(fields_.interpolator, fields_.nodes,
+                                          std::span<const V>(v), integrals_, g));
+        } else {
+          return exp(-integral_to<V>(fields_.interpolator, fields_.nodes, std::span<const V>(v),
+                                     number_integrals_, g));
+        }
+      },
+      fields_.nodes.values());
 }
 
 Number ForwardCurve::zero_rate(Date start, Date end) const {

@@ -14,6 +14,13 @@ namespace korb::curves {
 /// A node curve of instantaneous forward rates per calendar day: the discount factor to a date
 /// is exp(-integral of the interpolated forward from the first node date to that date).
 ///
+/// The integral is exact for the linear and flat schemes (closed form) and otherwise takes
+/// five-point Gauss-Legendre quadrature of the scheme on each of its polynomial pieces (node
+/// interval, or knot interval of a spline) at the real quadrature points, which is exact for
+/// the cubic schemes. Dual nodes integrate by the same operations, so their real part is the
+/// float curve's and their derivatives those of that integral; the integrals at the nodes are
+/// kept for both kinds.
+///
 /// Warning: the integral runs over day numbers, so no year fraction enters the discount factor;
 /// a flat forward f gives exp(-f x days) whatever the convention, which serves `zero_rate` only.
 class ForwardCurve final : public CurveQuery, public NodeCurve {
@@ -40,11 +47,12 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
   ForwardCurve with_values(Nodes::Values values) const;
 
-  /// Returns the integral of the forward from the first node date to each node date (float
-  /// parts of the node values).
+  /// Returns the integral of the forward from the first node date to each node date (the real
+  /// parts, for dual nodes).
   const std::vector<double>& cumulative_integrals() const { return integrals_; }
-  /// Returns the integral of the forward over the day-number interval [a, b], computed on the
-  /// real parts of the node values; `x` and `v` are the node day numbers and values.
+  /// Returns the integral of the forward over the day-number interval [a, b] within one node
+  /// interval, computed on the real parts of the node values; `x` and `v` are the node day
+  /// numbers and real values of this curve (others are the internal error).
   double integrate_interval_f64(std::span<const double> x, std::span<const double> v, double a,
                                 double b) const;
 
@@ -67,15 +75,13 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   }
 
  private:
-  // The forward at day number p on the quadrature of the non-flat schemes.
-  double forward_at(std::span<const double> x, std::span<const double> v, double p) const;
-  Number quadrature_discount_factor(double g) const;
-
   explicit ForwardCurve(NodeCurveFields fields);
   // Recomputes the cumulative integrals from the current nodes and interpolator.
   void rebuild_integrals();
 
   std::vector<double> integrals_;
+  // For dual nodes, the same integrals with their derivatives; empty for float nodes.
+  std::vector<Number> number_integrals_;
 };
 
 }  // namespace korb::curves

@@ -110,14 +110,17 @@ TEST(DayCount, RateFractionRefusesTheNightsToThe31stUnderThe30360Family) {
         EXPECT_EQ(check_rate_fraction(c, start, end, "x").has_value(), !zero_night);
       }
     }
-    // Reversed or equal dates take no such rate.
-    EXPECT_TRUE(check_rate_fraction(c, d(2025, 1, 31), d(2025, 1, 30), "x").has_value());
-    EXPECT_TRUE(check_rate_fraction(c, d(2025, 1, 31), d(2025, 1, 31), "x").has_value());
+    // The night back from the 31st counts no time either; no days count none but under One.
+    EXPECT_EQ(check_rate_fraction(c, d(2025, 1, 31), d(2025, 1, 30), "x").has_value(), !thirty);
+    EXPECT_EQ(check_rate_fraction(c, d(2025, 1, 31), d(2025, 1, 31), "x").has_value(), c == C::One);
   }
   EXPECT_EQ(
       check_rate_fraction(C::ThirtyE360, d(2025, 3, 30), d(2025, 3, 31), "forward_rate").error(),
       "convention '30e/360' counts no time in the night from 2025-03-30 to 2025-03-31, so "
       "forward_rate gives no finite rate over it");
+  EXPECT_EQ(check_rate_fraction(C::Act360, d(2025, 3, 4), d(2025, 3, 4), "zero_rate").error(),
+            "convention 'act360' counts no time from 2025-03-04 to 2025-03-04, so zero_rate gives "
+            "no finite rate over it");
 }
 
 // From a start in the last year back to an earlier end, the fraction is minus the one forward:

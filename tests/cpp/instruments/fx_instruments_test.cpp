@@ -83,8 +83,6 @@ TEST(NDF, SettlementCurrencyRulesFoldCase) {
       {"Usd", 1.15, ((1.15 - k) * n) * pf},
       {"eur", std::nullopt, (((fwd - k) * n) / fwd) * pd},
       {"EUR", 1.15, (((1.15 - k) * n) / 1.15) * pd},
-      // A third currency: the forward difference converted at the fixing, never the fixing as F.
-      {"gbp", 0.85, (((fwd - k) * n) * 0.85) * pd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settlement);
@@ -100,6 +98,9 @@ TEST(NDF, SettlementCurrencyRulesFoldCase) {
       {{FXPair::from_str("eurusd").value(), 1.1}, {FXPair::from_str("usdgbp").value(), 0.8}}, t);
   EXPECT_DOUBLE_EQ(f64(ndf_npv(forward("eurusd", "GBP", k), eur, usd, fx3)),
                    (((fwd - k) * n) * 0.8) * pd);
+  // With a fixing, the pair's rate on its fixing date, converted at spot all the same.
+  EXPECT_DOUBLE_EQ(f64(ndf_npv(forward("eurusd", "gbp", k, 1.15), eur, usd, fx3)),
+                   (((1.15 - k) * n) * 0.8) * pd);
   EXPECT_DOUBLE_EQ(f64(ndf_spread(forward("eurusd", "usd"), eur, usd, fx)), -fwd);
 }
 

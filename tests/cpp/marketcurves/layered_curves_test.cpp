@@ -122,23 +122,20 @@ TEST(ForwardCurve, IntervalIntegralsByScheme) {
   EXPECT_NEAR(ll.cumulative_integrals()[1], 10 * 0.01 / std::log(2.0), 1e-12);
 }
 
-TEST(ForwardCurve, DualNodesIntegrateByQuadratureAtWholeDates) {
+TEST(ForwardCurve, DualNodesIntegrateAsFloatNodes) {
   const int probes[] = {3, 10, 25, 40, 77, 100, 180, 250, 300};
   for (const char* name : kSchemes) {
     SCOPED_TRACE(name);
     const ForwardCurve f = forward(name, kOffsets, kForwards);
     const ForwardCurve d = dual_forward(name, kOffsets, kForwards);
-    const std::string s = name;
-    // Flat forward agrees with the cached path; the others integrate the forward at whole
-    // dates on the dual path (flat backward takes the left node's forward on its date), so
-    // they differ by at most about a day of the change in forward.
-    const double tolerance = s == "flat_forward" ? 1e-15 : 3e-5;
+    // One integral for both kinds of node: the real part is the float curve's to the last bit.
     for (int p : probes) {
       SCOPED_TRACE(p);
       const Number x = d.discount_factor(day(p));
       ASSERT_EQ(x.index(), 1u);
-      EXPECT_NEAR(std::get<Dual>(x).real, value(f, day(p)), tolerance);
+      EXPECT_EQ(std::get<Dual>(x).real, value(f, day(p)));
     }
+    EXPECT_EQ(d.cumulative_integrals(), f.cumulative_integrals());
   }
   // Flat forward on [0, 10, 40], queried at 60: DF = exp(-(10 v0 + 30 v1 + 20 v2)).
   const ForwardCurve d = dual_forward("flat_forward", {0, 10, 40}, {0.01, 0.02, 0.03});

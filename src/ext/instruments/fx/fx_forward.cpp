@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/fx/currency_code.hpp"
 
@@ -123,12 +124,11 @@ Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const Curve
     Number diff = (fixing - k) * n;
     return (std::move(diff) / std::move(fixing)) * std::move(p_d);
   }
-  // A third currency, which has no curve here: the forward difference in the second currency,
-  // converted at the fixing (here the second-to-settlement rate) or at spot, discounted on `disc`.
-  Number fwd = f.fx_fixing ? forward() : std::move(fixing);
-  Number conversion = f.fx_fixing ? Number(*f.fx_fixing)
-                                  : fx_rates.rate(FXPair::from_codes(f.pair.rhs(), settlement));
-  return (((std::move(fwd) - k) * n) * std::move(conversion)) * std::move(p_d);
+  // A third currency, which has no curve here: the difference in the second currency, at the
+  // pair's fixing or else its forward, converted into the settlement currency at the spot rate
+  // of the second currency against it and discounted on `disc`.
+  Number conversion = fx_rates.rate(FXPair::from_codes(f.pair.rhs(), settlement));
+  return (((std::move(fixing) - k) * n) * std::move(conversion)) * std::move(p_d);
 }
 
 std::vector<CashflowRow> cashflows(const FXForwardInstrument& f, const CurveQuery& disc,
@@ -167,15 +167,14 @@ Result<void> check_spot(const FXForwardInstrument& f, const FXRates& fx_rates) {
 }
 
 Result<void> check_ndf_npv(const FXForwardInstrument& f, const FXRates& fx_rates) {
-  // The cases of `ndf_npv`, in its order.
+  // What `ndf_npv` reads, in its order: the pair's spot for the forward where no fixing is
+  // stored, then the rate into a third settlement currency.
   if (!f.settlement_currency) return {};
   const std::string& settlement = *f.settlement_currency;
-  const bool pair_currency =
-      same_currency(settlement, f.pair.rhs()) || same_currency(settlement, f.pair.lhs());
-  if (!pair_currency || !f.fx_fixing) {
+  if (!f.fx_fixing) {
     if (auto spot = check_spot(f, fx_rates); !spot) return spot;
   }
-  if (pair_currency || f.fx_fixing) return {};
+  if (same_currency(settlement, f.pair.rhs()) || same_currency(settlement, f.pair.lhs())) return {};
   return fx_rates.check_convert(f.pair.rhs(), settlement);
 }
 
@@ -186,6 +185,11 @@ Result<void> check_ndf_cashflows(const FXForwardInstrument& f, const FXRates& fx
 
 Result<void> check_settlement_currency(std::string_view code) {
   return korb::fx::check_currency_code(code, "settlement_currency");
+}
+
+Result<void> check(const FXForwardInstrument& f) {
+  if (!f.fx_fixing) return {};
+  return check_number(*f.fx_fixing, NumberRule::Invertible, "fx_fixing");
 }
 
 Date pillar_date(const FXForwardInstrument& f) { return f.delivery; }

@@ -37,6 +37,11 @@ struct FXForwardInstrument {
   bool operator==(const FXForwardInstrument&) const = default;
 };
 
+/// Refuses an FX fixing that cannot stand for the pair's rate, which the first currency's
+/// settlement divides by: it must be finite and above 0 with a finite inverse ("fx_fixing must
+/// be finite and above 0 with a finite inverse, got {x}"). The second fixing is read by nothing.
+Result<void> check(const FXForwardInstrument& f);
+
 /// The NDF kind of the instrument family: the same record, valued by its settlement rules.
 struct NDFKind {
   FXForwardInstrument record;
@@ -62,10 +67,12 @@ Number npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuer
 Number ndf_spread(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
                   const FXRates& fx_rates);
 /// Returns the NDF's value in its settlement currency, (fixing - K) x N for its holder, who buys
-/// N of the first currency at K: an amount settled in the pair's second currency is discounted
-/// on `forecast`, one settled in its first currency (divided by the fixing) on `disc`. The
-/// settlement currency is matched against the pair's codes with ASCII case folded; a third
-/// currency converts from the pair's second at `fx_fixing` when stored, else at the spot rate.
+/// N of the first currency at K, the fixing being `fx_fixing` (the pair's rate on its fixing
+/// date) when stored, else the forward: an amount settled in the pair's second currency is
+/// discounted on `forecast`, one settled in its first currency (divided by the fixing) on
+/// `disc`. The settlement currency is matched against the pair's codes with ASCII case folded; a
+/// third currency converts the amount in the pair's second currency at the spot rate of that
+/// currency against it.
 /// Warning: a third currency has no curve of its own here and is discounted on `disc`.
 /// A record without settlement currency is the internal error.
 Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const CurveQuery& forecast,
@@ -75,7 +82,7 @@ Number ndf_npv(const FXForwardInstrument& f, const CurveQuery& disc, const Curve
 Result<void> check_spot(const FXForwardInstrument& f, const FXRates& fx_rates);
 /// Refuses FX rates from which `ndf_npv` cannot value the NDF: the spot rate of the pair where
 /// the value reads the forward, and the rate from the pair's second currency into a third
-/// settlement currency where no fixing stands in for it.
+/// settlement currency.
 Result<void> check_ndf_npv(const FXForwardInstrument& f, const FXRates& fx_rates);
 /// Refuses FX rates from which `ndf_cashflows` cannot project the fixing column.
 Result<void> check_ndf_cashflows(const FXForwardInstrument& f, const FXRates& fx_rates);

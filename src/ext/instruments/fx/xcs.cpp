@@ -9,6 +9,7 @@
 #include "cashflows/rfr_rate.hpp"
 #include "cashflows/year_fraction.hpp"
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/fx/currency_code.hpp"
@@ -185,6 +186,23 @@ Result<CrossCurrencySwap> build_ndxcs(const XCSTerms& terms, std::string settlem
   return s;
 }
 
+namespace {
+
+// Non-deliverable FX fixings convert flows: each must be finite and above 0 with a finite
+// inverse.
+Result<void> check_nd_fx_fixings(const CrossCurrencySwap& s) {
+  if (!s.nd_fx_fixings) return {};
+  for (const auto& [date, rate] : *s.nd_fx_fixings) {
+    if (auto ok =
+            check_number_item(rate, NumberRule::Invertible, "nd_fx_fixings", date.to_string());
+        !ok)
+      return ok;
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<void> check_copies(const CrossCurrencySwap& s) {
   // Each leg is built on one notional: +leg1_notional and -leg2_notional, in every bit.
   const auto check_leg = [](const XCSLeg& leg, const char* name, double notional,
@@ -235,7 +253,8 @@ Result<void> check(const CrossCurrencySwap& s) {
             !r)
           return r;
         if (auto r = check_year_fractions(l1.periods, who); !r) return r;
-        return check_year_fractions(l2.periods, who);
+        if (auto r = check_year_fractions(l2.periods, who); !r) return r;
+        return check_nd_fx_fixings(s);
       },
       s.leg1, s.leg2);
 }

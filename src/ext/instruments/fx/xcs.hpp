@@ -106,8 +106,10 @@ Result<void> check_copies(const CrossCurrencySwap& s);
 /// The rules of a stored swap (also the NDXCS's record, named "NDXCS" when it has a
 /// non-deliverable leg): each leg holds periods (the message names "a CrossCurrencySwap"), the
 /// copies agree (`check_copies`), both legs run on one schedule and pay at each period's end,
-/// each leg in its own currency, and every coupon's year fraction can be taken without a
-/// calendar or a termination date.
+/// each leg in its own currency, every coupon's year fraction can be taken without a calendar
+/// or a termination date, and each non-deliverable FX fixing, which converts a flow, is finite
+/// and above 0 with a finite inverse ("nd_fx_fixings must be finite and above 0 with a finite
+/// inverse: {date} is {x}").
 Result<void> check(const CrossCurrencySwap& s);
 
 // Values, rates and spreads are as of today, the first date of the discount curve that discounts

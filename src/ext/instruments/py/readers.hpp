@@ -86,7 +86,9 @@ inline constexpr const char* kCalendarDoc =
 /// year fractions it cannot give.
 inline constexpr const char* kYearFractionNote =
     "Year fractions take neither a calendar nor a termination date: a 'bus252' day count, or\n"
-    "'30e/360isda' with a coupon ending on the last day of February, raises ValueError.";
+    "'30e/360isda' with a coupon ending on the last day of February, raises ValueError. So does\n"
+    "a rate that would divide by a year fraction counting no time (over no days, or a 30/360\n"
+    "night from the 30th to the 31st).";
 
 // The `calendar` argument is read as every class that takes a calendar name reads it.
 using calendar::py::build_calendar;

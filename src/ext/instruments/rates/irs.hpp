@@ -10,6 +10,7 @@
 #include "cashflows/cashflow_row.hpp"
 #include "cashflows/legs.hpp"
 #include "core/date.hpp"
+#include "core/result.hpp"
 #include "instruments/rates/swap_legs.hpp"
 #include "marketcurves/curve_query.hpp"
 #include "marketcurves/fx/pair.hpp"
@@ -31,7 +32,9 @@ struct InterestRateSwap {
 };
 
 /// The rules of a stored swap (and of the NDIRS record, named "NDIRS" when it has a settlement
-/// currency): see `check_fixed_float_legs`.
+/// currency): see `check_fixed_float_legs`; and FX fixings that can convert a coupon, which is
+/// divided by its fixing: each must be finite and above 0 with a finite inverse ("fx_fixings
+/// must be finite and above 0 with a finite inverse: {date} is {x}").
 Result<void> check(const InterestRateSwap& swap);
 
 }  // namespace korb::instruments::rates

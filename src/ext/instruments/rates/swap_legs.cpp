@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/rates/irs.hpp"
 #include "instruments/rates/ois.hpp"
@@ -225,8 +226,17 @@ Result<void> check_fixed_float_legs(const cashflows::FixedLeg& fixed,
 
 Result<void> check(const InterestRateSwap& swap) {
   // The non-deliverable swap stores its record with a settlement currency.
-  return check_fixed_float_legs(swap.fixed_leg, swap.float_leg, "an InterestRateSwap",
-                                swap.settlement_currency ? "NDIRS" : "PyInterestRateSwap");
+  if (auto r = check_fixed_float_legs(swap.fixed_leg, swap.float_leg, "an InterestRateSwap",
+                                      swap.settlement_currency ? "NDIRS" : "PyInterestRateSwap");
+      !r)
+    return r;
+  if (!swap.fx_fixings) return {};
+  for (const auto& [date, rate] : *swap.fx_fixings) {
+    if (auto r = check_number_item(rate, NumberRule::Invertible, "fx_fixings", date.to_string());
+        !r)
+      return r;
+  }
+  return {};
 }
 
 Result<void> check(const OvernightIndexedSwap& swap) {

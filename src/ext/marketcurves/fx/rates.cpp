@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 
 #include "core/format.hpp"
@@ -77,9 +78,16 @@ Result<FXRates> FXRates::try_from_quotes(const std::vector<std::pair<FXPair, dou
 Result<void> FXRates::check_rates() const {
   for (std::size_t i = 0; i < rates_.size() && i < pairs_.size(); ++i) {
     const double r = autodiff::real(rates_[i]);
-    if (autodiff::is_finite(rates_[i]) && r > 0.0) continue;
-    return unexpected("fx_rates: the rate of " + pairs_[i].lhs() + pairs_[i].rhs() +
-                      " must be finite and above zero, got " + format_plain(r));
+    const std::string pair = pairs_[i].lhs() + pairs_[i].rhs();
+    if (!autodiff::is_finite(rates_[i]) || !(r > 0.0)) {
+      return unexpected("fx_rates: the rate of " + pair + " must be finite and above zero, got " +
+                        format_plain(r));
+    }
+    // A rate is read against its quoted direction too, through its inverse.
+    if (!std::isfinite(1.0 / r)) {
+      return unexpected("fx_rates: the rate of " + pair + " must have a finite inverse, got " +
+                        format_plain(r));
+    }
   }
   return {};
 }

@@ -43,7 +43,9 @@ class FXRates {
 
   /// Refuses the first rate whose real part is not finite or not above zero, or whose
   /// derivatives are not finite: "fx_rates: the rate of {pair} must be finite and above zero,
-  /// got {rate}" (every rate derived from it, or its inverse, would be infinite or NaN).
+  /// got {rate}" (every rate derived from it, or its inverse, would be infinite or NaN); or
+  /// whose inverse is not finite (a rate below about 5.6e-309): "fx_rates: the rate of {pair}
+  /// must have a finite inverse, got {rate}".
   Result<void> check_rates() const;
 
   const std::vector<FXPair>& pairs() const { return pairs_; }

@@ -277,4 +277,8 @@ Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, 
   return interpolated_at(interpolator, nodes, static_cast<double>(date.ordinal()));
 }
 
+Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes, double day) {
+  return interpolated_at(interpolator, nodes, day);
+}
+
 }  // namespace korb::curves

@@ -128,5 +128,8 @@ Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes&
 
 /// Returns the interpolated value of `nodes` at `date`, of the nodes' kind.
 Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date);
+/// Returns the interpolated value of `nodes` at the day number `day`, which need not be a whole
+/// date (the schemes are functions of the day number), of the nodes' kind.
+Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes, double day);
 
 }  // namespace korb::curves

@@ -44,13 +44,17 @@ inline constexpr const char* kDiscountFactorDoc =
     "curve's values are duals).";
 inline constexpr const char* kZeroRateDoc =
     "The continuously compounded rate from `start` to `end`, a decimal:\n"
-    "-ln(DF(end) / DF(start)) / year fraction in the curve's day count.";
+    "-ln(DF(end) / DF(start)) / year fraction in the curve's day count; over no time (no\n"
+    "days, or a 30/360 night to or from the 31st) a ValueError, or 0.0 from a ForwardCurve or a\n"
+    "parametric curve.";
 inline constexpr const char* kForwardRateDoc =
     "The same figure as zero_rate(start, end): the continuously compounded rate between the\n"
     "dates, a decimal.";
 inline constexpr const char* kTenorZeroRateDoc =
     "The continuously compounded rate from `start` to `end`, a decimal:\n"
-    "-ln(DF(end) / DF(start)) / year fraction in the curve's day count. Each end is a date or a\n"
+    "-ln(DF(end) / DF(start)) / year fraction in the curve's day count; over no time (no\n"
+    "days, or a 30/360 night to or from the 31st) a ValueError, or 0.0 from a ForwardCurve or a\n"
+    "parametric curve. Each end is a date or a\n"
     "tenor (\"6M\"): `start` from the first node date, `end` from `start`, on the curve's\n"
     "calendar and modifier.";
 inline constexpr const char* kTenorForwardRateDoc =

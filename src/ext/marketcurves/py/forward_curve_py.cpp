@@ -40,7 +40,10 @@ void register_forward_curve(nb::handle module) {
       module, "ForwardCurve",
       "A curve of instantaneous forward rates per calendar day (decimals per day: 0.0001 is\n"
       "about 3.65% a year): DF(d) = exp(-integral of the interpolated forward over the days from\n"
-      "the first node date). Warning: no year fraction enters the discount factor.");
+      "the first node date), in closed form for the linear and flat schemes, else by five-point\n"
+      "Gauss-Legendre on each piece of the scheme (exact for the cubic schemes); dual nodes take\n"
+      "the same integral with its derivatives. Warning: no year fraction enters the discount\n"
+      "factor.");
   cls.final().doc_style(DocStyle::Plain).init<kForwardParams, make_forward_curve>();
   add_json_members(add_tenor_queries(cls)).repr<forward_repr>().finish();
 }

@@ -12,6 +12,7 @@
 #include "cashflows/py/rows_py.hpp"
 #include "core/format.hpp"
 #include "instruments/credit/cds_dates.hpp"
+#include "instruments/instrument.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/errors.hpp"
@@ -120,8 +121,11 @@ Number priced(const PyCDS& self, const Arguments& a) {
   const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
   const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
   if constexpr (TakesPremiums) check_premium_year_fractions(self);
-  if constexpr (DividesByPremiums)
+  if constexpr (DividesByPremiums) {
     value_or_raise(check_par_spread(self.cds(), valuation_date(disc)));
+    value_or_raise(instruments::check_accrual_time(self.cds(), instruments::Pricing::Rate,
+                                                   "CreditDefaultSwap"));
+  }
   instruments::py::check_curve_kinds(disc.get(), "disc_curve", credit.get(), "credit_curve");
   return F(self.cds(), self.prepared.plan(), disc, credit);
 }

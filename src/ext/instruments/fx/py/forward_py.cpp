@@ -59,6 +59,7 @@ PyNDFInstrument make_ndf(const Arguments& a) {
   f.fx_fixing = a.optional_float("fx_fixing", NumberRule::Finite);
   f.leg2_fx_fixing = a.optional_float("leg2_fx_fixing", NumberRule::Finite);
   f.pair = value_or_raise(korb::fx::FXPair::from_str(pair));
+  value_or_raise(check(f));
   return {std::move(f)};
 }
 
@@ -158,20 +159,23 @@ void register_ndf(nb::handle module) {
       module, "NDF",
       "A non-deliverable FX forward: (fixing - contracted_rate) x notional settled in\n"
       "`settlement_currency` at `delivery`, rates in units of the pair's second currency per\n"
-      "unit of its first; the fixing is `fx_fixing` when given, else the forward. A positive\n"
-      "notional buys the first currency at contracted_rate. Its two curves discount the pair's\n"
-      "first currency (`disc_curve`) and second currency (`forecast_curve`); a third\n"
-      "settlement currency has no curve here and is discounted on `disc_curve`.")
+      "unit of its first; the fixing is `fx_fixing` (the pair's rate on its fixing date,\n"
+      "finite and above 0, whatever the settlement currency) when given, else the forward.\n"
+      "`leg2_fx_fixing` is stored only. A positive notional buys the first currency at\n"
+      "contracted_rate. Its two curves discount the pair's first currency (`disc_curve`) and\n"
+      "second currency (`forecast_curve`); a third settlement currency has no curve here and\n"
+      "is discounted on `disc_curve`.")
       .init<kNDFParams, make_ndf>()
       .method<kRate, forward_rate<PyNDFInstrument>>(kForwardRateDoc)
       .method<kNpv, ndf_value>(
           "The value in the settlement currency: (fixing - contracted_rate) x notional,\n"
           "discounted on `forecast_curve` when the pair's second currency settles, divided by\n"
           "the fixing and discounted on `disc_curve` when its first settles; a third currency\n"
-          "takes the forward, converted from the second at `fx_fixing` or else at spot, and is\n"
-          "discounted on `disc_curve` (it has no curve of its own here). Positive when the\n"
-          "fixing is above the contracted rate. 0 when delivered before today, the first date\n"
-          "of the curve that discounts it: the difference is settled.")
+          "takes that amount of the second currency converted at the spot rate in `fx_rates` of\n"
+          "the second currency against the settlement currency, discounted on `disc_curve` (it\n"
+          "has no curve of its own here). Positive when the fixing is above the contracted rate.\n"
+          "0 when delivered before today, the first date of the curve that discounts it: the\n"
+          "difference is settled.")
       .method<kSpread, ndf_spread_of>(
           "The contracted rate less the forward rate (never the fixing), in rate units.")
       .method<kCashflows, ndf_rows>(

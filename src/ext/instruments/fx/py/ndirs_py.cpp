@@ -141,13 +141,21 @@ Curves row_curves_of(const InterestRateSwap& swap, const Arguments& a) {
   return c;
 }
 
+// Raises the refusal of a figure of the kind `what` that would divide by a year fraction
+// counting no time.
+void check_time(const InterestRateSwap& swap, instruments::Pricing what) {
+  value_or_raise(instruments::check_accrual_time(swap.fixed_leg, swap.float_leg, what, "NDIRS"));
+}
+
 Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
+  check_time(w.swap, instruments::Pricing::Npv);
   return ndirs_npv(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 Number ndirs_par(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
+  check_time(w.swap, instruments::Pricing::Rate);
   value_or_raise(rates::check_left_to_price(rates::last_payment(w.swap.fixed_leg), *c.disc,
                                             "fixed coupon", "par rate"));
   return ndirs_rate(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
@@ -155,6 +163,7 @@ Number ndirs_par(const PyNDIRSInstrument& w, const Arguments& a) {
 
 Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
+  check_time(w.swap, instruments::Pricing::Npv);
   value_or_raise(rates::check_left_to_price(rates::last_payment(w.swap.float_leg), *c.disc,
                                             "overnight coupon", "par spread"));
   return ndirs_spread(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
@@ -162,6 +171,7 @@ Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
 
 nb::object ndirs_rows(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = row_curves_of(w.swap, a);
+  check_time(w.swap, instruments::Pricing::Npv);
   return cashflows::py::rows_into_py_list(
       ndirs_cashflows(w.swap, c.disc, c.forecast, c.leg2_disc, &c.fx_rates));
 }
@@ -185,7 +195,8 @@ void register_ndirs(nb::handle module) {
           "date and discounted in the settlement currency; rates and spreads in percent.\n"
           "A positive notional pays the fixed leg. `disc_curve` discounts the settlement\n"
           "currency, `forecast_curve` forecasts the overnight rates and `leg2_disc_curve`\n"
-          "discounts `currency`; `fx_fixings` {payment date: FX rate}.\n\n") +
+          "discounts `currency`; `fx_fixings` {payment date: FX rate}, each finite and above\n"
+          "0 with a finite inverse.\n\n") +
       kCalendarDoc + "\n\n" + kYearFractionNote;
   ClassBuilder<PyNDIRSInstrument>(module, "NDIRS", doc.c_str())
       .init<kNDIRSParams, make_ndirs>()

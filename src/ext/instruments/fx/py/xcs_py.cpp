@@ -10,6 +10,7 @@
 #include "instruments/fx/currency_code.hpp"
 #include "instruments/fx/py/fx_py.hpp"
 #include "instruments/fx/py/readers.hpp"
+#include "instruments/instrument.hpp"
 #include "instruments/py/readers.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/doc_text.hpp"
@@ -213,9 +214,15 @@ XCSCurves view(const CrossCurrencySwap& swap, const LegCurves& c,
   return XCSCurves{*c.leg1_disc, *c.leg1_forecast, *c.leg2_disc, *c.leg2_forecast, fx_rates};
 }
 
+// Raises the refusal of a figure that would divide by a year fraction counting no time.
+void check_time(const CrossCurrencySwap& swap, const char* who) {
+  value_or_raise(instruments::check_accrual_time(swap, instruments::Pricing::Npv, who));
+}
+
 Number xcs_npv(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
+  check_time(w.swap, "CrossCurrencySwap");
   return npv(w.swap, view(w.swap, c, fx_rates));
 }
 
@@ -223,6 +230,7 @@ Number xcs_rate(const PyXCS& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const XCSMetric leg = value_or_raise(parse_xcs_metric(a.as_str("metric")));
   const LegCurves c = curves_of(a);
+  check_time(w.swap, "CrossCurrencySwap");
   const XCSCurves v = view(w.swap, c, fx_rates);
   value_or_raise(check_left_to_price(w.swap, v, leg));
   return rate(w.swap, v, leg);
@@ -230,6 +238,7 @@ Number xcs_rate(const PyXCS& w, const Arguments& a) {
 
 nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
   const LegCurves c = curves_of(a);
+  check_time(w.swap, "CrossCurrencySwap");
   // Each leg's rows combine its own curves only.
   check_dual_kinds(
       {{"leg1_disc", c.leg1_disc}, {"leg1_forecast", forecast_read(w.swap.leg1, c.leg1_forecast)}},
@@ -244,12 +253,14 @@ nb::object xcs_cashflows(const PyXCS& w, const Arguments& a) {
 Number ndxcs_value(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
+  check_time(w.swap, "NDXCS");
   return ndxcs_npv(w.swap, view(w.swap, c, fx_rates));
 }
 
 Number ndxcs_par(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
+  check_time(w.swap, "NDXCS");
   const XCSCurves v = view(w.swap, c, fx_rates);
   value_or_raise(check_nd_left_to_price(w.swap, v));
   return ndxcs_rate(w.swap, v);
@@ -258,6 +269,7 @@ Number ndxcs_par(const PyNDXCSInstrument& w, const Arguments& a) {
 Number ndxcs_par_spread(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
+  check_time(w.swap, "NDXCS");
   const XCSCurves v = view(w.swap, c, fx_rates);
   value_or_raise(check_nd_left_to_price(w.swap, v));
   return ndxcs_spread(w.swap, v);
@@ -297,6 +309,7 @@ void check_row_dual_kinds(const CrossCurrencySwap& s, const LegCurves& c,
 nb::object ndxcs_rows(const PyNDXCSInstrument& w, const Arguments& a) {
   const korb::fx::FXRates& fx_rates = fx_rates_of(a);
   const LegCurves c = curves_of(a);
+  check_time(w.swap, "NDXCS");
   value_or_raise(check_fx_rates(w.swap, fx_rates));
   check_row_dual_kinds(w.swap, c, fx_rates);
   return cashflows::py::rows_into_py_list(ndxcs_cashflows(w.swap, c.leg1_disc, c.leg1_forecast,
@@ -363,7 +376,8 @@ void register_ndxcs(nb::handle module) {
           "rate() and spread() in percent.\n"
           "Signs, FX rates, `spread`, `initial_fx_rate` and `mtm_leg` as CrossCurrencySwap's; "
           "the value\nis in the leg-1 currency, discounted on the settlement curve; "
-          "`nd_fx_fixings`\n{payment date: FX rate}.\n\n") +
+          "`nd_fx_fixings`\n{payment date: FX rate}, each finite and above 0 with a finite "
+          "inverse.\n\n") +
       instruments::py::kCalendarDoc + "\n\n" + kYearFractionNote;
   ClassBuilder<PyNDXCSInstrument>(module, "NDXCS", doc.c_str())
       .init<kNDXCSParams, make_ndxcs>()

@@ -54,6 +54,7 @@ Number deposit_npv(const PyDeposit& p, const Arguments& a) {
 Number deposit_rate(const PyDeposit& p, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_year_fraction(p.deposit);
+  value_or_raise(check_accrual_time(p.deposit, Pricing::Rate, "PyDeposit"));
   return rate_from_curve(p.deposit, *c.disc);
 }
 
@@ -93,7 +94,8 @@ void register_deposit(nb::handle module) {
           "notional, DF the discount curve's factors from its first date."))
       .method<kRateParams, deposit_rate>(with_curves_doc(
           "The simple forward rate the discount curve implies over the deposit's period, a\n"
-          "decimal: (DF(effective) / DF(termination) - 1) / dcf."))
+          "decimal: (DF(effective) / DF(termination) - 1) / dcf. ValueError where dcf counts no\n"
+          "time (no days, or a 30/360 night from the 30th to the 31st)."))
       .method<kSpreadParams, deposit_spread>(
           with_curves_doc("0.0: a deposit pays its own rate alone."))
       .method<kCashflowsParams, deposit_cashflows>(with_curves_doc(

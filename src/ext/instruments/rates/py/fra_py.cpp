@@ -55,11 +55,14 @@ Number fra_npv(const PyForwardRateAgreement& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_year_fraction(f);
   check_one_kind(c);
+  value_or_raise(check_accrual_time(f.fra, Pricing::Npv, "PyForwardRateAgreement"));
   return npv(f.fra, *c.disc, *c.forecast);
 }
 
 Number fra_rate(const PyForwardRateAgreement& f, const Arguments& a) {
-  return rate(f.fra, *curves_of(a).forecast);
+  const CurvePair c = curves_of(a);
+  value_or_raise(check_accrual_time(f.fra, Pricing::Rate, "PyForwardRateAgreement"));
+  return rate(f.fra, *c.forecast);
 }
 
 double fra_spread(const PyForwardRateAgreement& f, const Arguments& a) {
@@ -72,6 +75,7 @@ nb::object fra_cashflows(const PyForwardRateAgreement& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_year_fraction(f);
   check_one_kind(c);
+  value_or_raise(check_accrual_time(f.fra, Pricing::Npv, "PyForwardRateAgreement"));
   return cashflows::py::rows_into_py_list(cashflows(f.fra, c.disc.get(), c.forecast.get()));
 }
 
@@ -92,10 +96,11 @@ void register_fra(nb::handle module) {
       .doc_style(DocStyle::Plain)
       .method<kNpvParams, fra_npv>(with_curves_doc(
           "The fixed period's value plus the overnight period's (rate on the forecast curve),\n"
-          "both discounted on the discount curve."))
+          "both discounted on the discount curve; ValueError where the agreement's day count\n"
+          "counts no time over the period (no days, or a 30/360 night to the 31st)."))
       .method<kRateParams, fra_rate>(with_curves_doc(
           "The forecast curve's forward rate over the period, a decimal; the fixed rate plays no\n"
-          "part."))
+          "part. ValueError over no days."))
       .method<kSpreadParams, fra_spread>(
           with_curves_doc("0.0: the overnight period carries no spread."))
       .method<kCashflowsParams, fra_cashflows>(

@@ -58,11 +58,14 @@ void check_year_fraction(const IRFutureInstrument& f) {
 Number future_npv(const PyIRFuture& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_year_fraction(f.future);
+  value_or_raise(check_accrual_time(f.future, Pricing::Npv, "PyIRFuture"));
   return npv(f.future, *c.forecast);
 }
 
 Number future_rate(const PyIRFuture& f, const Arguments& a) {
-  return rate(f.future, *curves_of(a).forecast);
+  const CurvePair c = curves_of(a);
+  value_or_raise(check_accrual_time(f.future, Pricing::Rate, "PyIRFuture"));
+  return rate(f.future, *c.forecast);
 }
 
 double future_spread(const PyIRFuture& f, const Arguments& a) {
@@ -74,6 +77,7 @@ double future_spread(const PyIRFuture& f, const Arguments& a) {
 nb::object future_cashflows(const PyIRFuture& f, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_year_fraction(f.future);
+  value_or_raise(check_accrual_time(f.future, Pricing::Npv, "PyIRFuture"));
   std::vector<cashflows::CashflowRow> rows;
   rows.push_back(to_cashflow_row(f.future, c.forecast.get()));
   return cashflows::py::rows_into_py_list(std::move(rows));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "instruments/instrument.hpp"
 #include "instruments/py/readers.hpp"
 #include "instruments/rates/cap_floor.hpp"
 #include "instruments/rates/deposit.hpp"

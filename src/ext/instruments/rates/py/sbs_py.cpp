@@ -69,6 +69,7 @@ template <Number (*Op)(const SingleBasisSwap&, const CurveQuery&, const CurveQue
 Number on_curves(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_one_kind(c);
+  value_or_raise(check_accrual_time(s.swap, Pricing::Npv, "PySingleBasisSwap"));
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
@@ -86,6 +87,7 @@ Number par_on_curves(const PySingleBasisSwap& s, const Arguments& a) {
 nb::object sbs_cashflows(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_one_kind(c);
+  value_or_raise(check_accrual_time(s.swap, Pricing::Npv, "PySingleBasisSwap"));
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
 }
 

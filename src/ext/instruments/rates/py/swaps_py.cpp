@@ -124,15 +124,28 @@ PyOvernightIndexedSwap make_ois(const Arguments& a) {
 
 // The pricing methods both swap classes share, each taking `curves`.
 
+// Raises the refusal of a figure of the kind `what` that would divide by a year fraction
+// counting no time.
+void check_time(const PyInterestRateSwap& s, Pricing what) {
+  value_or_raise(
+      check_accrual_time(s.swap.fixed_leg, s.swap.float_leg, what, "PyInterestRateSwap"));
+}
+void check_time(const PyOvernightIndexedSwap& s, Pricing what) {
+  value_or_raise(
+      check_accrual_time(s.swap.fixed_leg, s.swap.float_leg, what, "PyOvernightIndexedSwap"));
+}
+
 template <class Py>
 Number swap_npv(const Py& s, const Arguments& a) {
   const CurveRefs c = borrow_curves_of_one_kind(a);
+  check_time(s, Pricing::Npv);
   return npv(s.swap, c.disc, c.forecast);
 }
 
 template <class Py>
 Number swap_rate(const Py& s, const Arguments& a) {
   const CurveRefs c = borrow_curves_of_one_kind(a);
+  check_time(s, Pricing::Rate);
   value_or_raise(
       check_left_to_price(last_payment(s.swap.fixed_leg), c.disc, "fixed coupon", "par rate"));
   return rate(s.swap, c.disc, c.forecast);
@@ -141,6 +154,7 @@ Number swap_rate(const Py& s, const Arguments& a) {
 template <class Py>
 Number swap_spread(const Py& s, const Arguments& a) {
   const CurveRefs c = borrow_curves_of_one_kind(a);
+  check_time(s, Pricing::Npv);
   value_or_raise(check_left_to_price(last_payment(s.swap.float_leg), c.disc, "overnight coupon",
                                      "par spread"));
   return spread(s.swap, c.disc, c.forecast);
@@ -149,6 +163,7 @@ Number swap_spread(const Py& s, const Arguments& a) {
 template <class Py>
 nb::object swap_cashflows(const Py& s, const Arguments& a) {
   const CurveRefs c = borrow_curves_of_one_kind(a);
+  check_time(s, Pricing::Npv);
   return cashflows::py::rows_into_py_list(cashflows(s.swap, &c.disc.get(), &c.forecast.get()));
 }
 
@@ -161,6 +176,7 @@ Number swap_fixed_leg_npv(const Py& s, const Arguments& a) {
 template <class Py>
 Number swap_float_leg_npv(const Py& s, const Arguments& a) {
   const CurveRefs c = borrow_curves_of_one_kind(a);
+  check_time(s, Pricing::Npv);
   return float_leg_npv(s.swap, c.disc, c.forecast);
 }
 

@@ -54,11 +54,12 @@ PyZeroCouponSwap make_zcs(const Arguments& a) {
   return {std::move(swap)};
 }
 
-// Reads the curves and returns op(swap, disc, forecast).
-template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
+// Reads the curves and returns op(swap, disc, forecast), a figure of the kind `What`.
+template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&), Pricing What>
 Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_one_kind(c);
+  value_or_raise(check_accrual_time(s.swap, What, "PyZeroCouponSwap"));
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
@@ -70,12 +71,14 @@ Number par_on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   check_one_kind(c);
   value_or_raise(
       check_left_to_price(s.swap.fixed_leg.period.payment, *c.disc, "fixed coupon", "par rate"));
+  value_or_raise(check_accrual_time(s.swap, Pricing::Rate, "PyZeroCouponSwap"));
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
 nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_one_kind(c);
+  value_or_raise(check_accrual_time(s.swap, Pricing::Npv, "PyZeroCouponSwap"));
   return cashflows::py::rows_into_py_list(cashflows(s.swap, c.disc.get(), c.forecast.get()));
 }
 
@@ -99,7 +102,7 @@ void register_zcs(nb::handle module) {
       .init<kZcsParams, make_zcs>()
       .repr<zcs_repr>()
       .doc_style(DocStyle::Plain)
-      .method<kNpvParams, on_curves<npv>>(with_curves_doc(
+      .method<kNpvParams, on_curves<npv, Pricing::Npv>>(with_curves_doc(
           "The fixed side plus the float side, each with its leg's notional exchanges, as of\n"
           "the discount curve's first date, today: a flow paid before it (the exchanges at a\n"
           "past `effective`) counts nothing, one paid on it counts."))
@@ -114,7 +117,7 @@ void register_zcs(nb::handle module) {
       .method<kFixedLegNpvParams, zcs_fixed_leg_npv>(with_curves_doc(
           "The fixed side on the discount curve: the fixed amount and its leg's exchanges,\n"
           "those paid from today on."))
-      .method<kFloatLegNpvParams, on_curves<float_leg_npv>>(with_curves_doc(
+      .method<kFloatLegNpvParams, on_curves<float_leg_npv, Pricing::Npv>>(with_curves_doc(
           "The float side: the overnight amount on the forecast curve and its leg's exchanges,\n"
           "those paid from today on, discounted on the discount curve."))
       .finish();

@@ -171,7 +171,8 @@ void add_pair_and_rates(nb::handle module) {
   ClassBuilder<PyFXRates>(
       module, "FXRates",
       "FX spot rates {\"eurusd\": 1.1, ...}: units of the second currency per unit of the first,\n"
-      "on pairs that link every currency once (a spanning tree), each finite and above zero.\n"
+      "on pairs that link every currency once (a spanning tree), each finite and above zero\n"
+      "with a finite inverse (a rate converts amounts both ways).\n"
       "Each rate is a Dual variable \"fx_\" + pair, so derived rates carry their sensitivities;\n"
       "`settlement` is stored only.")
       .final()
