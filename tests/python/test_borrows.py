@@ -82,9 +82,11 @@ INTO_SET_FIXINGS = [
     ("PyAssetSwap(bond)", lambda b: I.PyAssetSwap(b), (RuntimeError, MUT)),
     ("PyCallableBond(bond)", lambda b: I.PyCallableBond(b, [(D2, 100.0)]), (RuntimeError, MUT)),
     ("PySolver entry", lambda b: S.PySolver([disc()], [(b, 100.0)]),
-     (ValueError, "instrument must be a supported instrument type (NDXCS, NDIRS, IRS, FRA, ZCS, "
-                  "SBS, OIS, Deposit, IRFuture, BondInstrument, CreditDefaultSwap, "
-                  "CrossCurrencySwap, FXForward, AssetSwap, CallableBond, or NDF)")),
+     (ValueError, "instrument must be a supported instrument type (PyInterestRateSwap, "
+                  "PyForwardRateAgreement, PyZeroCouponSwap, PySingleBasisSwap, "
+                  "PyOvernightIndexedSwap, PyDeposit, PyIRFuture, PyBondInstrument, "
+                  "CreditDefaultSwap, CrossCurrencySwap, FXForward, PyAssetSwap, PyCallableBond, "
+                  "NDF, NDIRS or NDXCS)")),
     ("FittedBondCurve bonds", lambda b: curves.FittedBondCurve([b], [100.0], D0),
      (ValueError, "Each bond must be a FixedRateBond, ZeroCouponBond, Bill, FloatRateNote, "
                   "StepUpBond, AmortizingBond, PIKBond, SubPeriodFRN, CappedFloatRateNote, or "

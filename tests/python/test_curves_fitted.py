@@ -163,10 +163,11 @@ def test_fit_errors():
             FBC(BONDS, PRICES, SETTLE, initial_params=params)
 
 
-def test_repr_of_a_nan_fit_and_any_max_iter():
-    nan_fit = FBC(BONDS, PRICES, SETTLE, max_iter=0, initial_params=[math.nan, 0.0, 0.0, 0.0])
-    assert math.isnan(nan_fit.rmse)
-    assert repr(nan_fit) == "FittedBondCurve(model='NS', rmse=NaN, converged=false)"
+def test_repr_of_an_infinite_fit_and_any_max_iter():
+    # Prices whose squared errors overflow.
+    far = FBC(BONDS, [1e300] * len(BONDS), SETTLE, max_iter=0)
+    assert far.rmse == math.inf
+    assert repr(far) == "FittedBondCurve(model='NS', rmse=inf, converged=false)"
     # Any non-negative integer is a pass limit, however large.
     for limit in (2**32, 2**64 - 1, 2**64, 2**200):
         c = FBC(BONDS, PRICES, SETTLE, max_iter=limit, initial_params=TRUE)

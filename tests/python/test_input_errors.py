@@ -182,6 +182,25 @@ def fx_implied_document(rates):
     return C.FXImpliedCurve.from_json(json.dumps(document))
 
 
+ENDED_CDS = I.CreditDefaultSwap(date(2024, 1, 5), D0, "q")
+LIVE_CDS = I.CreditDefaultSwap(D0, date(2030, 1, 6), "q")
+# The refusal of a swap ended by today, an entry labelled "old" of a solver, as its own rate's.
+ENDED_ENTRY = (r"^Instrument 'old': the last premium period ends on 2025-01-06, on or before the "
+               r"discount curve's first date 2025-01-06: nothing is left to price, so the swap has "
+               r"no par spread$")
+
+
+def credit_solver():
+    """A deposit on the discount curve and two credit default swaps on the credit curve, the one
+    labelled "old" ended by today: three quotes for three unknowns."""
+    return S.PySolver([CURVE, HAZARD], [(I.PyDeposit(D0, date(2030, 1, 6)), 0.03)] + [
+        {"instrument": c, "target": t, "forecast_curve_idx": 1, "label": label}
+        for c, t, label in ((ENDED_CDS, 90.0, "old"), (LIVE_CDS, 100.0, "5y"))])
+
+
+IDENTITY3 = [[1.0 if i == j else 0.0 for j in range(3)] for i in range(3)]
+TWO_BONDS = [I.PyBondInstrument("fixed", D0, end, coupon=0.03) for end in (D1, D2027)]
+
 CASES = [
     # FX rates that cannot give a rate the instrument reads.
     ("ndf third currency unreachable", lambda: ndf().npv(CURVE, CURVE, EURUSD),
@@ -831,6 +850,34 @@ CASES = [
        ValueError, r"^the last premium period ends on 2025-01-06, on or before the discount "
        r"curve's first date 2025-01-06: nothing is left to price, so the swap has no par spread$")
       for figure in ("rate", "spread", "to_upfront_spread")],
+    # The solver refuses it in the same words, naming the entry, wherever it takes its quote.
+    ("solver iterating a cds ended by today", lambda: credit_solver().iterate(),
+     ValueError, ENDED_ENTRY),
+    ("solver document iterating a cds ended by today",
+     lambda: S.PySolver.from_json(credit_solver().to_json()).iterate(), ValueError, ENDED_ENTRY),
+    *[(f"solver {risk} beside a cds ended by today",
+       lambda risk=risk: getattr(credit_solver(), risk)(LIVE_CDS, IDENTITY3),
+       ValueError, ENDED_ENTRY) for risk in ("delta", "gamma")],
+    # So does it a swap whose coupons are all paid before today, in the words of its rate.
+    *[(f"solver {call} of a swap ended by today",
+       lambda call=call: getattr(S.PySolver([CURVE], [
+           {"instrument": I.PyInterestRateSwap(date(2023, 1, 4), date(2024, 1, 4)), "target": 3.0,
+            "label": "old"}]), call)(*([] if call == "iterate" else [FIXED_BOND, [[1.0]]])),
+       ValueError, r"^Instrument 'old': the last fixed coupon is paid on 2024-01-04, before the "
+       r"discount curve's first date 2025-01-06: nothing is left to price, so the swap has no "
+       r"par rate$") for call in ("iterate", "delta", "gamma")],
+    ("solver iterating a cross-currency swap ended by today",
+     lambda: S.PySolver([CURVE], [
+         {"instrument": I.CrossCurrencySwap(date(2023, 1, 4), date(2024, 1, 4)), "target": 0.0,
+          "leg2_disc_curve_idx": 0, "label": "old"}], fx_rates=EURUSD).iterate(),
+     ValueError, r"^Instrument 'old': the last leg2 coupon is paid on 2024-01-04, before the "
+     r"discount curve's first date 2025-01-06: nothing is left to price, so the swap has no "
+     r"par spread$"),
+    ("bootstrap of a cds ended by today",
+     lambda: S.bootstrap([CURVE, HAZARD], [
+         {"instrument": c, "target": t, "forecast_curve_idx": 1, "label": label}
+         for c, t, label in ((ENDED_CDS, 90.0, "old"), (LIVE_CDS, 100.0, "5y"))], 1),
+     ValueError, ENDED_ENTRY),
     # A swap whose coupons are all paid before the discount curve's first date has nothing left
     # to divide by: no par rate or spread.
     *[(f"swap ended by today {name}", call, ValueError,
@@ -1612,7 +1659,20 @@ CASES = [
      ValueError, r"^newton_raphson_solve: f raised ZeroDivisionError: division by zero$"),
     ("delta of an xcs",
      lambda: S.PySolver([CURVE], [], fx_rates=EURUSD).delta(xcs("EUR", "USD"), []),
-     ValueError, r"^XCS requires leg2_disc_curve$"),
+     ValueError, r"^delta values the instrument with the solver's curve 0 discounting and curve 1 "
+     r"forecasting only, without a second leg's curves: the risk of this CrossCurrencySwap is "
+     r"not available this way$"),
+    # Without FX rates the solver cannot value an FX kind, nor a cross-currency one.
+    *[(f"{risk} of an fx forward without fx rates",
+       lambda risk=risk: getattr(S.PySolver([CURVE], []), risk)(I.FXForward("eurusd", 1e6, D1), []),
+       ValueError, rf"^{risk} values the instrument with the solver's FX rates, and the solver "
+       r"holds none: the risk of this FXForward needs a solver built with fx_rates$")
+      for risk in ("delta", "gamma")],
+    ("delta of an xcs without fx rates",
+     lambda: S.PySolver([CURVE], []).delta(xcs("EUR", "USD"), []),
+     ValueError, r"^delta values the instrument with the solver's curve 0 discounting and curve 1 "
+     r"forecasting only, without a second leg's curves: the risk of this CrossCurrencySwap is "
+     r"not available this way$"),
     ("schedule date adjusted past the last date",
      lambda: K.Schedule(date(9999, 6, 1), LAST, "m", adjuster="following",
                         calendar=K.BusinessCalendar.new_custom(["9999-12-31"], [5, 6])),
@@ -1632,6 +1692,19 @@ CASES = [
      r"9999-12-31$"),
     ("ir-implied curve without tenors", lambda: C.IRImpliedCurve(CURVE, D0, [], WEEKENDS),
      ValueError, r"^tenors must hold at least one tenor, got none$"),
+    # A fit's weights and start follow the solver's rules for its weights and its numbers.
+    ("fitted curve weights all zero",
+     lambda: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, weights=[0.0, 0.0]),
+     ValueError, r"^weights are all 0: at least one bond must have a weight above 0$"),
+    *[(f"fitted curve weight {w}",
+       lambda w=w: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, weights=[1.0, w]),
+       ValueError, rf"^weights\[1\] is {text}; a weight must be finite and at least 0 \(0 leaves "
+       r"its bond out\)$")
+      for w, text in ((-1.0, "-1"), (math.inf, "inf"), (math.nan, "NaN"))],
+    *[(f"fitted curve start {x}",
+       lambda x=x: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, initial_params=[0.03, x, 0.0, 0.0]),
+       ValueError, rf"^initial_params must be finite: item 1 is {text}$")
+      for x, text in ((math.nan, "NaN"), (-math.inf, "-inf"))],
     ("fitted curve price not finite",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
                                [math.inf], D0),

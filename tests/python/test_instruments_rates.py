@@ -465,7 +465,7 @@ def test_bucket_delta_reads_inner_and_restores_nodes():
         ic.bucket_delta(object())
     holder._inner = C
     with pytest.raises(ValueError, match=r"^instrument must be a supported instrument type \("
-                                         r"NDXCS, NDIRS, IRS, FRA, ZCS, SBS, OIS, Deposit, "):
+                                         r"PyInterestRateSwap, PyForwardRateAgreement, "):
         ic.bucket_delta(holder)
     # A refused pricing (bus252 needs a calendar): the curve keeps its float nodes.
     with pytest.raises(ValueError, match="^convention 'bus252' needs a calendar, which PyDeposit"):

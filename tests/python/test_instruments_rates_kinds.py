@@ -327,13 +327,21 @@ def test_solver_calibrates_a_forecast_curve_to_basis_swaps():
 
 def test_a_cap_is_not_an_instrument():
     cap = I.PyCapFloor(BASE, date(2027, 1, 4))
-    message = ("instrument must be a supported instrument type (NDXCS, NDIRS, IRS, FRA, ZCS, SBS, "
-               "OIS, Deposit, IRFuture, BondInstrument, CreditDefaultSwap, CrossCurrencySwap, "
-               "FXForward, AssetSwap, CallableBond, or NDF)")
+    # The classes a user builds, in the order in which they are tried.
+    message = ("instrument must be a supported instrument type (PyInterestRateSwap, "
+               "PyForwardRateAgreement, PyZeroCouponSwap, PySingleBasisSwap, "
+               "PyOvernightIndexedSwap, PyDeposit, PyIRFuture, PyBondInstrument, "
+               "CreditDefaultSwap, CrossCurrencySwap, FXForward, PyAssetSwap, PyCallableBond, NDF, "
+               "NDIRS or NDXCS)")
+    assert all(hasattr(I, name) for name in message.split("(")[1].rstrip(")").replace(
+        " or ", ", ").split(", "))
     c0 = curves.DiscountCurve({BASE: 1.0, date(2027, 1, 4): 1.0})
-    with pytest.raises(ValueError) as e:
-        S.PySolver([c0], [(cap, 1.0)])
-    assert str(e.value) == message
+    slv = S.PySolver([c0], [(I.PyInterestRateSwap(BASE, date(2027, 1, 4)), 3.0)])
+    for call in (lambda: S.PySolver([c0], [(cap, 1.0)]), lambda: slv.delta(cap, [[1.0]]),
+                 lambda: slv.gamma(cap, [[1.0]])):
+        with pytest.raises(ValueError) as e:
+            call()
+        assert str(e.value) == message
 
 
 @pytest.mark.parametrize("inst", [FRA(date(2025, 7, 2), date(2026, 1, 2), fixed_rate=3.5),

@@ -336,11 +336,16 @@ def test_delta_and_gamma_value_on_curves_0_and_1_so_cross_currency_swaps_have_no
     assert any(delta[:2]) and any(delta[2:4])
     ndirs = I.NDIRS(D0, ENDS[1], "q", 3.0, 1e6, "act360", "act360", "rfr_payment_delay", 0.0,
                     "usd", "EURUSD", "EUR")
-    for kind, inst in (("XCS", I.CrossCurrencySwap(D0, ENDS[1])),
+    assert "has no delta or gamma this way: the call raises `ValueError` saying so" in LIMITS
+    for kind, inst in (("CrossCurrencySwap", I.CrossCurrencySwap(D0, ENDS[1])),
                        ("NDXCS", I.NDXCS(D0, ENDS[1], leg2_currency="EUR")), ("NDIRS", ndirs)):
-        for risk in (slv.delta, slv.gamma):
-            with pytest.raises(ValueError, match=f"^{kind} requires leg2_disc_curve$"):
-                risk(inst, jac)
+        for name in ("delta", "gamma"):
+            with pytest.raises(ValueError) as e:
+                getattr(slv, name)(inst, jac)
+            assert str(e.value) == (
+                f"{name} values the instrument with the solver's curve 0 discounting and curve 1 "
+                f"forecasting only, without a second leg's curves: the risk of this {kind} is "
+                "not available this way")
 
 
 def test_the_internal_error_is_a_base_exception_that_except_exception_misses():

@@ -137,6 +137,27 @@ def test_gradient_descent_lowers_the_objective():
     assert all(b < a for a, b in zip(objectives, objectives[1:])), objectives
 
 
+def test_gradient_descent_left_short_of_the_quotes_names_the_algorithm_to_use():
+    # Deposits (decimals) beside overnight swaps (percent): after its 100 iterations gradient
+    # descent leaves the deposits more than a percent off; Levenberg-Marquardt meets every quote.
+    ends = [date(2025, 4, 2), date(2025, 7, 2), date(2026, 1, 2), date(2027, 1, 4),
+            date(2030, 1, 2), date(2035, 1, 2)]
+    quotes = [0.043, 0.0425, 4.15, 3.95, 3.8, 3.85]
+    insts = [DEP(BASE, e) for e in ends[:2]] + [I.PyOvernightIndexedSwap(BASE, e) for e in ends[2:]]
+    misses = {}
+    for algorithm in ("gradient_descent", "levenberg_marquardt"):
+        slv = S.PySolver([default_curve(ends=ends)], list(zip(insts, quotes)), algorithm=algorithm)
+        res = slv.iterate()
+        misses[algorithm] = (res, max(abs(res.residuals[0]), abs(res.residuals[1])))
+    slow, miss = misses["gradient_descent"]
+    assert not slow.converged and miss > 0.01
+    assert re.fullmatch(r"Max iterations \(100\) reached, objective = \S+; gradient descent moves "
+                        r"slowly on curve calibrations: 'levenberg_marquardt' \(the default\) "
+                        r"calibrates curves in a few iterations", slow.status), slow.status
+    fast, miss = misses["levenberg_marquardt"]
+    assert fast.converged and fast.iterations < 10 and miss < 1e-8
+
+
 def test_max_iter_zero_reports_the_initial_guess():
     slv = S.PySolver([default_curve(), LC({BASE: 0.0, ENDS[0]: 0.0}, id="line")],
                      entries(), max_iter=0)
@@ -245,9 +266,10 @@ def test_entry_forms_and_lenient_optional_values():
     ([], [[IRS(BASE, ENDS[0]), 3.0]], ValueError,
      "Each instrument must be a tuple (instrument, target_rate) or a dict"),
     ([], [(default_curve(), 3.0)], ValueError,
-     "instrument must be a supported instrument type (NDXCS, NDIRS, IRS, FRA, ZCS, SBS, OIS, "
-     "Deposit, IRFuture, BondInstrument, CreditDefaultSwap, CrossCurrencySwap, FXForward, "
-     "AssetSwap, CallableBond, or NDF)"),
+     "instrument must be a supported instrument type (PyInterestRateSwap, PyForwardRateAgreement, "
+     "PyZeroCouponSwap, PySingleBasisSwap, PyOvernightIndexedSwap, PyDeposit, PyIRFuture, "
+     "PyBondInstrument, CreditDefaultSwap, CrossCurrencySwap, FXForward, PyAssetSwap, "
+     "PyCallableBond, NDF, NDIRS or NDXCS)"),
     ([], [(IRS(BASE, ENDS[0]), "3.0")], TypeError, "target"),
     ([], [{"instrument": None, "target": None}], TypeError, "target"),
     ((default_curve(),), [], TypeError, "curves"),
@@ -418,6 +440,26 @@ def test_a_non_finite_objective_ends_the_solve_at_the_last_finite_pass():
     assert np.isfinite(res.jacobian).all()
 
 
+@pytest.mark.parametrize("curve", [DC({BASE: 1.0, **{e: 1.0 for e in ENDS[:3]}}, id="usd"),
+                                   curves.ForwardCurve({BASE: 0.0, **{e: 0.0 for e in ENDS[:3]}},
+                                                       id="usd")])
+def test_without_a_finite_objective_the_curves_go_back_to_the_values_given(curve):
+    # A slip of 1e6 percent: the first guess from the mean target (3333 a year) gives discount
+    # factors of 0, on which every rate is NaN.
+    slv = S.PySolver([curve], list(zip(swaps(ENDS[:3]), [4.0, 3.8, 1e6])))
+    res = slv.iterate()
+    assert not res.converged and res.iterations == 1
+    assert res.status == ("Objective not finite (NaN) at iteration 1; no iteration had a finite "
+                          "objective, so the curves keep the values they were given, objective = "
+                          "1.00e12")
+    back = slv.get_curve(0)
+    assert node_values(back) == node_values(curve)
+    # The result tells of those curves, on which every par rate is 0, and they read back.
+    assert res.residuals == [-4.0, -3.8, -1e6] and res.objective == 16.0 + 3.8**2 + 1e12
+    assert type(curve).from_json(back.to_json()).to_json() == back.to_json()
+    assert S.PySolver.from_json(slv.to_json()).to_json() == slv.to_json()
+
+
 def test_pre_solvers_hold_at_most_a_thousand_solvers():
     message = "^pre_solvers hold more than 1000 solvers at all depths together$"
     s = S.PySolver([], [])
@@ -454,6 +496,30 @@ def test_a_signal_stops_iterate_after_a_finished_pass(nested):
         # The outer solver's own curve did not move.
         assert node_values(slv.get_curve(0)) == [1.0] * 7
     assert S.PySolver([slv.get_curve(0)], entries()).iterate().converged
+
+
+def monthly_curve(nodes, interpolation):
+    return DC({BASE: 1.0, **{BASE + timedelta(days=30 * (k + 1)): 1.0 for k in range(nodes)}},
+              interpolation=interpolation, id="usd")
+
+
+@pytest.mark.parametrize("nodes, swaps_to, swap, interpolation", [
+    # Pricing: a hundred and twenty overnight swaps on a log-cubic curve of as many nodes.
+    (120, 120, I.PyOvernightIndexedSwap, "log_cubic"),
+    # The step: a system of 1500 unknowns to eliminate for one swap.
+    (1500, 1, IRS, "log_linear"),
+], ids=["pricing", "step"])
+def test_a_signal_stops_iterate_within_its_pass(nodes, swaps_to, swap, interpolation):
+    # One pass allowed, of some tenths of a second: the stop is asked within it.
+    curve = monthly_curve(nodes, interpolation)
+    ends = [BASE + timedelta(days=30 * (k * nodes // swaps_to + 1)) for k in range(swaps_to)]
+    slv = S.PySolver([curve], [(swap(BASE, e), 3.0) for e in ends], max_iter=1, func_tol=0.0,
+                     grad_tol=0.0)
+    assert interrupted_inside(slv.iterate)
+    # No pass finished: the curve holds the values it was given, not the first guess nor a step.
+    assert node_values(slv.get_curve(0)) == node_values(curve)
+    # The solver is free again and solves its pass.
+    assert slv.iterate().iterations == 1
 
 
 # Deposits and overnight swaps settling two business days after today (Monday 6 January 2025):

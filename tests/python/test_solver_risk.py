@@ -149,8 +149,33 @@ def test_unknowns_must_match_instruments(method):
     rates = fx.FXRates({"eurusd": 1.1}, BASE)
     slv, jac = solve(fx_rates=rates)
     assert len(jac[0]) == 7
-    with pytest.raises(ValueError, match=r"7 unknowns \(6 curve nodes, 1 FX rates\), 6 instruments"):
+    with pytest.raises(ValueError) as e:
         getattr(slv, method)(book()[0], jac)
+    assert str(e.value) == (
+        f"{method} needs as many unknowns as calibrating instruments: 7 unknowns (6 curve nodes, "
+        "1 FX rates), 6 instruments; each FX rate of the solver is an unknown too: one FX "
+        "instrument among the entries for each FX rate squares the system, such as an FXForward "
+        "delivered on the FX rates' settlement date with the spot rate as its target")
+
+
+def test_an_fx_forward_on_the_settlement_date_squares_a_solver_with_fx_rates():
+    # Two deposit curves and the EURUSD rate: three unknowns, which the deposits and a forward
+    # delivered today, quoted at spot, fix. The forward's delta is the risk to the spot rate.
+    end, spot = ENDS[3], 1.04
+    curves_given = [curves.DiscountCurve({BASE: 1.0, end: 1.0}, id=i) for i in ("eur", "usd")]
+    entries = [{"instrument": I.PyDeposit(BASE, end), "target": q, "disc_curve_idx": c}
+               for c, q in ((0, 0.02), (1, 0.04))]
+    entries.append({"instrument": I.FXForward("eurusd", 1e6, BASE), "target": spot,
+                    "disc_curve_idx": 0, "forecast_curve_idx": 1})
+    slv = S.PySolver(curves_given, entries, fx_rates=fx.FXRates({"eurusd": spot}, BASE))
+    res = slv.iterate()
+    assert res.converged, res.status
+    ndf = I.NDF("eurusd", 1e6, ENDS[0], "usd", 1.08)
+    delta = slv.delta(ndf, res.jacobian.tolist())
+    eur, usd = slv.get_curve(0), slv.get_curve(1)
+    h = 1e-6
+    bumped = [float(ndf.npv(eur, usd, fx.FXRates({"eurusd": spot + s}, BASE))) for s in (h, -h)]
+    assert delta[2] == pytest.approx((bumped[0] - bumped[1]) / (2 * h), rel=1e-6)
 
 
 @pytest.mark.parametrize("method", ["delta", "gamma"])

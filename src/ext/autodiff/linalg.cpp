@@ -347,6 +347,12 @@ void dsolve_f64_in_place(std::span<double> a, std::span<double> b) {
   eliminate(a.data(), n, b.data());
 }
 
+bool dsolve_f64_in_place(std::span<double> a, std::span<double> b, StopCheck stop) {
+  const std::size_t n = b.size();
+  if (a.size() != n * n) internal_error(kNotSquare);
+  return eliminate(a.data(), n, b.data(), &stop);
+}
+
 std::vector<Dual> fdsolve(const Matrix& a, const std::vector<Dual>& b) { return solve(a, b); }
 
 std::vector<Dual2> fdsolve2(const Matrix& a, const std::vector<Dual2>& b) { return solve(a, b); }

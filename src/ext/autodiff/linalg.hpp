@@ -31,6 +31,9 @@ std::optional<std::vector<double>> dsolve_f64(const Matrix& a, const std::vector
 /// the operations of dsolve_f64 and no copies: `a` is left eliminated and `b` holds x (a size of
 /// `a` other than n x n is the "Matrix must be square" internal error).
 void dsolve_f64_in_place(std::span<double> a, std::span<double> b);
+/// As above, asking `stop` before each elimination step; stopped, returns false with `a` and `b`
+/// part eliminated.
+bool dsolve_f64_in_place(std::span<double> a, std::span<double> b, StopCheck stop);
 /// Solves A x = b for a Dual right-hand side; entries may be on different variable sets.
 std::vector<Dual> fdsolve(const Matrix& a, const std::vector<Dual>& b);
 /// Solves A x = b for a Dual2 right-hand side; entries may be on different variable sets.

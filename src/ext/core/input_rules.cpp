@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/input_rules.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,6 +50,25 @@ Result<void> check_number_item(double x, NumberRule rule, std::string_view name,
   if (r.holds(x)) return {};
   return unexpected(std::string(name) + " must be " + std::string(r.words) + ": " +
                     std::string(item) + " is " + format_plain(x));
+}
+
+Result<void> check_fit_weights(std::span<const double> weights, std::string_view item) {
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    // A weight scales its squared miss: a negative one would reward missing the target and a
+    // non-finite one makes every objective non-finite.
+    if (std::isfinite(weights[i]) && weights[i] >= 0.0) continue;
+    return unexpected("weights[" + std::to_string(i) + "] is " + format_plain(weights[i]) +
+                      "; a weight must be finite and at least 0 (0 leaves its " +
+                      std::string(item) + " out)");
+  }
+  // Weights that leave every item out leave nothing to fit: the first pass would report
+  // convergence at the start.
+  if (!weights.empty() &&
+      std::all_of(weights.begin(), weights.end(), [](double w) { return w == 0.0; })) {
+    return unexpected("weights are all 0: at least one " + std::string(item) +
+                      " must have a weight above 0");
+  }
+  return {};
 }
 
 Result<void> check_date_order(Date start, Date end, std::string_view start_name,

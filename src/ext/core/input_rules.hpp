@@ -7,6 +7,7 @@
 // comes from.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/date.hpp"
@@ -40,6 +41,13 @@ Result<void> check_number(double x, NumberRule rule, std::string_view name);
 /// `item` of the input `name` (a date, "item 2"), breaks `rule`.
 Result<void> check_number_item(double x, NumberRule rule, std::string_view name,
                                std::string_view item);
+
+/// Returns the error of weights that scale the squared misses of a fit, one per `item` (an
+/// "instrument", a "bond"): "weights[{i}] is {w}; a weight must be finite and at least 0 (0
+/// leaves its {item} out)" for the first weight that is negative or not finite, else "weights
+/// are all 0: at least one {item} must have a weight above 0" when no weight is above 0 (such
+/// weights leave nothing to fit). No weights at all pass.
+Result<void> check_fit_weights(std::span<const double> weights, std::string_view item);
 
 /// Returns the error "{end_name} {end} is before {start_name} {start}" when `end` is before
 /// `start`; a span of one day (`end` == `start`) passes.

@@ -301,6 +301,45 @@ struct YearFractionCheck {
   }
 };
 
+// The quoted levels that divide by the coupons still to come: each refused, as the kind's own
+// method refuses it, when every coupon it divides by is paid by the discount curve's first date.
+struct RateCheck {
+  const PricingCurves& c;
+
+  template <class X>
+  Result<void> operator()(const X&) const {
+    return {};
+  }
+  Result<void> operator()(const InterestRateSwap& x) const {
+    return check_left_to_price(last_payment(x.fixed_leg), c.disc, "fixed coupon", "par rate");
+  }
+  Result<void> operator()(const OvernightIndexedSwap& x) const {
+    return check_left_to_price(last_payment(x.fixed_leg), c.disc, "fixed coupon", "par rate");
+  }
+  Result<void> operator()(const ZeroCouponSwap& x) const {
+    return check_left_to_price(x.fixed_leg.period.payment, c.disc, "fixed coupon", "par rate");
+  }
+  Result<void> operator()(const SingleBasisSwap& x) const {
+    return check_left_to_price(last_payment(x.leg2), c.disc, "leg2 coupon", "par spread");
+  }
+  Result<void> operator()(const fx::NDIRSKind& x) const {
+    return check_left_to_price(last_payment(x.record.fixed_leg), c.disc, "fixed coupon",
+                               "par rate");
+  }
+  Result<void> operator()(const credit::CreditDefaultSwap& x) const {
+    return credit::check_par_spread(x, credit::valuation_date(c.disc));
+  }
+  // Without FX rates or a second leg's curve there is no rate to take (check_market's refusal).
+  Result<void> operator()(const fx::CrossCurrencySwap& x) const {
+    if (c.fx_rates == nullptr || c.leg2_disc == nullptr) return {};
+    return fx::check_left_to_price(x, xcs_curves(c, "XCS"), fx::XCSMetric::Leg2);
+  }
+  Result<void> operator()(const fx::NDXCSKind& x) const {
+    if (c.fx_rates == nullptr || c.leg2_disc == nullptr) return {};
+    return fx::check_nd_left_to_price(x.record, xcs_curves(c, "NDXCS"));
+  }
+};
+
 }  // namespace
 
 Result<void> check_market(const Instrument& inst, Pricing what, const korb::fx::FXRates* fx_rates,
@@ -377,6 +416,21 @@ Result<void> check_accrual_time(const fx::CrossCurrencySwap& x, fx::XCSMetric me
   if (const auto* fixed = std::get_if<cashflows::FixedLeg>(&x.leg1))
     return some_counts_time(fixed->periods, who);
   return {};
+}
+
+bool needs_fx_rates(const Instrument& inst) {
+  return needs_second_leg(inst) || std::holds_alternative<fx::FXForwardInstrument>(inst) ||
+         std::holds_alternative<fx::NDFKind>(inst);
+}
+
+bool needs_second_leg(const Instrument& inst) {
+  return std::holds_alternative<fx::CrossCurrencySwap>(inst) ||
+         std::holds_alternative<fx::NDIRSKind>(inst) || std::holds_alternative<fx::NDXCSKind>(inst);
+}
+
+Result<void> check_figure(const Instrument& inst, Pricing what, const PricingCurves& curves) {
+  if (what == Pricing::Npv) return {};
+  return std::visit(RateCheck{curves}, inst);
 }
 
 Number npv(const Instrument& inst, const PricingCurves& curves) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <iterator>
 #include <string_view>
 #include <variant>
 
@@ -50,6 +51,30 @@ using Instrument = std::variant<
     fx::NDXCSKind>;                  // NDXCS
 // clang-format on
 
+/// The Python class of each kind of `Instrument`, in the variant's order.
+inline constexpr const char* kInstrumentClassNames[] = {"PyInterestRateSwap",
+                                                        "PyForwardRateAgreement",
+                                                        "PyZeroCouponSwap",
+                                                        "PySingleBasisSwap",
+                                                        "PyOvernightIndexedSwap",
+                                                        "PyDeposit",
+                                                        "PyIRFuture",
+                                                        "PyBondInstrument",
+                                                        "CreditDefaultSwap",
+                                                        "CrossCurrencySwap",
+                                                        "FXForward",
+                                                        "PyAssetSwap",
+                                                        "PyCallableBond",
+                                                        "NDF",
+                                                        "NDIRS",
+                                                        "NDXCS"};
+static_assert(std::size(kInstrumentClassNames) == std::variant_size_v<Instrument>);
+
+/// Returns the Python class of the instrument's kind.
+inline const char* class_name(const Instrument& inst) {
+  return kInstrumentClassNames[inst.index()];
+}
+
 /// The market inputs of one pricing: the discount and forecast curves (the credit curve of a
 /// credit default swap takes the forecast place), and the FX rates and
 /// second-leg curves that only cross-currency kinds read (null when absent).
@@ -69,6 +94,11 @@ Number rate(const Instrument& inst, const PricingCurves& curves);
 /// What a pricing computes of an instrument: its value (`npv`) or its quoted level (`rate`).
 enum class Pricing { Npv, Rate };
 
+/// Returns whether the kind prices with FX rates (the cross-currency and FX kinds).
+bool needs_fx_rates(const Instrument& inst);
+/// Returns whether the kind prices with a second leg's discount curve (XCS, NDIRS, NDXCS).
+bool needs_second_leg(const Instrument& inst);
+
 /// Refuses market inputs with which `npv` (or `rate`, as `what` says) cannot price the
 /// instrument: no FX rates for a cross-currency kind ("{kind} requires fx_rates"), no second
 /// leg's discount curve for XCS, NDXCS or NDIRS ("{kind} requires leg2_disc_curve"), or FX
@@ -86,6 +116,15 @@ Result<void> check_market(const Instrument& inst, Pricing what, const fx::FXRate
 /// calendar::check_dcf_without_options, naming the instrument's class. Then refuses what
 /// `check_accrual_time` refuses.
 Result<void> check_year_fractions(const Instrument& inst, Pricing what);
+/// Refuses a figure that the instrument has none of on `curves`, valued on the discount curve's
+/// first date: the par rate or spread (`Pricing::Rate`) of a swap whose coupons that it divides
+/// by are all paid by then (rates::check_left_to_price and its cross-currency forms, with the
+/// messages of each kind's own method), and the par spread of a credit default swap whose premium
+/// periods have all ended by then (credit::check_par_spread). Every other kind and figure, and a
+/// cross-currency kind without its FX rates or second leg's curve, is accepted. Callers check
+/// once per set of curves, not per pricing: the curves' first dates stay as they are while a
+/// solve moves their nodes.
+Result<void> check_figure(const Instrument& inst, Pricing what, const PricingCurves& curves);
 /// Refuses a figure that would divide by a year fraction counting no time in one of the
 /// instrument's own day counts (calendar::check_rate_fraction: the same dates, or a night the
 /// 30/360 family counts as none), naming the class `who`; `what` is the figure: the value, spread

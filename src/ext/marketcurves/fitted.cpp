@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
 #include "instruments/credit/bond_kinds.hpp"
@@ -260,7 +261,15 @@ Result<FittedModel> model_of(FittedModelKind kind, std::optional<double> ufr,
 Result<void> check_initial_params(const FittedModel& model, std::size_t bonds,
                                   const std::optional<std::vector<double>>& initial_params) {
   const std::size_t parameters = parameter_count(model, bonds);
-  if (!initial_params || initial_params->size() == parameters) return {};
+  if (!initial_params) return {};
+  // A start that is not finite prices every bond at NaN, which no step leaves.
+  for (std::size_t i = 0; i < initial_params->size(); ++i) {
+    if (Result<void> x = check_number_item((*initial_params)[i], NumberRule::Finite,
+                                           "initial_params", "item " + std::to_string(i));
+        !x)
+      return x;
+  }
+  if (initial_params->size() == parameters) return {};
   static_assert(std::variant_size_v<FittedModel> == 3);
   const auto kind = static_cast<FittedModelKind>(model.index());
   const char* relation = initial_params->size() > parameters ? "more" : "fewer";
@@ -355,6 +364,9 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
   if (weights && weights->size() != n) {
     return unexpected("weights must match number of bonds (" + std::to_string(weights->size()) +
                       " weights, " + std::to_string(n) + " bonds)");
+  }
+  if (weights) {
+    if (Result<void> w = check_fit_weights(*weights, "bond"); !w) return unexpected(w.error());
   }
   const std::size_t iterations_max = max_iter.value_or(200);
   const double tol = func_tol.value_or(1e-10);

@@ -62,7 +62,8 @@ std::size_t parameter_count(const FittedModel& model, std::size_t bonds);
 Result<FittedModel> model_of(FittedModelKind kind, std::optional<double> ufr,
                              std::optional<double> alpha);
 
-/// Refuses a start vector of another length than the model's parameters for `bonds` bonds: its
+/// Refuses a start vector with an entry that is not finite ("initial_params must be finite:
+/// item {i} is {x}"), or of another length than the model's parameters for `bonds` bonds: its
 /// extra entries would be searched in vain, and missing ones leave no candidate curve.
 Result<void> check_initial_params(const FittedModel& model, std::size_t bonds,
                                   const std::optional<std::vector<double>>& initial_params);
@@ -79,7 +80,8 @@ struct FitTerms {
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act365F;
   /// Of the model curve; the settlement date when none is given.
   std::optional<Date> base_date;
-  /// Default to the inverse years to maturity scaled to average 1.
+  /// One per bond, finite and at least 0, not all 0 (check_fit_weights); default to the
+  /// inverse years to maturity scaled to average 1.
   std::optional<std::vector<double>> weights;
   /// Default to a start vector built from approximate yields (0.03 per bond for Smith-Wilson).
   std::optional<std::vector<double>> initial_params;
@@ -95,8 +97,9 @@ class FittedBondCurve final : public CurveQuery {
   FittedBondCurve() = default;
 
   /// Fits the model of `terms` to `market_prices` (clean, in the units of `credit::price`) of
-  /// `bonds`. Unequal counts of bonds and prices or weights and no bonds are the error; the
-  /// errors of the candidate curves are the internal error; failing to converge is neither.
+  /// `bonds`. Unequal counts of bonds and prices or weights, weights that check_fit_weights
+  /// refuses and no bonds are the error; the errors of the candidate curves are the internal
+  /// error; failing to converge is neither.
   /// `stop` is asked before each iteration and within every part of one whose work grows with
   /// the bond count: before each parameter's step of a Jacobian, each bond priced, each row and
   /// elimination step of a Smith-Wilson candidate's system and of the search's step; stopped,

@@ -63,7 +63,7 @@ std::string message(const BootstrapError& error) {
             return "Instrument '" + e.label + "': curve index " + std::to_string(e.index) +
                    " out of range (have " + std::to_string(e.curves) + " curves)";
           },
-          [](const YearFractionRefused& e) { return "Instrument '" + e.label + "': " + e.message; },
+          [](const RateRefused& e) { return "Instrument '" + e.label + "': " + e.message; },
       },
       error);
 }
@@ -90,20 +90,31 @@ double compute_instrument_rate(const BootstrapInstrument& instrument,
 
 namespace {
 
-// The first instrument whose rate would ask a curve for a year fraction its day count cannot
-// give without a calendar or a termination date, found by one trial pricing of each through
-// checking views of the curves (the dates asked do not depend on the node values); nothing
-// when no curve may refuse a query.
-std::optional<BootstrapError> refused_year_fraction(
-    const std::vector<BootstrapInstrument>& instruments, const std::vector<CurveRef>& curves) {
+// The first instrument that has no rate on its curves (instruments::check_figure), or whose rate
+// would ask a curve for a year fraction its day count cannot give without a calendar or a
+// termination date, found by one trial pricing of each through checking views of the curves
+// when some curve may refuse a query (the dates asked do not depend on the node values).
+std::optional<BootstrapError> refused_rate(const std::vector<BootstrapInstrument>& instruments,
+                                           const std::vector<CurveRef>& curves) {
   static constexpr const char* kNames[] = {"DiscountCurve", "LineCurve", "CreditImpliedCurve",
                                            "ForwardCurve"};
   static_assert(std::size(kNames) == std::variant_size_v<CurveRef>);
   const bool may_refuse = std::any_of(curves.begin(), curves.end(), [](const CurveRef& c) {
     return as_query(c).may_refuse_queries();
   });
-  if (!may_refuse) return std::nullopt;
   for (const BootstrapInstrument& inst : instruments) {
+    const curves::CurveQuery& disc_curve =
+        as_query(curves[checked_index(inst.disc_curve_idx, curves.size())]);
+    const curves::CurveQuery& forecast_curve =
+        inst.forecast_curve_idx
+            ? as_query(curves[checked_index(*inst.forecast_curve_idx, curves.size())])
+            : disc_curve;
+    if (Result<void> f =
+            instruments::check_figure(inst.instrument, instruments::Pricing::Rate,
+                                      instruments::PricingCurves{disc_curve, forecast_curve});
+        !f)
+      return RateRefused{inst.label, f.error()};
+    if (!may_refuse) continue;
     std::vector<curves::CheckingCurve> views;
     views.reserve(curves.size());
     for (const CurveRef& c : curves) views.emplace_back(as_query(c), kNames[c.index()]);
@@ -113,7 +124,7 @@ std::optional<BootstrapError> refused_year_fraction(
                                 : disc;
     instruments::rate(inst.instrument, instruments::PricingCurves{disc, forecast});
     for (const curves::CheckingCurve& v : views) {
-      if (!v.result()) return YearFractionRefused{inst.label, v.result().error()};
+      if (!v.result()) return RateRefused{inst.label, v.result().error()};
     }
   }
   return std::nullopt;
@@ -134,8 +145,7 @@ std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& 
         return CurveIndexOutOfRange{inst.label, *idx, curves.size()};
     }
   }
-  if (std::optional<BootstrapError> refused = refused_year_fraction(instruments, curves))
-    return refused;
+  if (std::optional<BootstrapError> refused = refused_rate(instruments, curves)) return refused;
   const std::size_t offset = first_free_node(curves[target]);
 
   for (std::size_t pass = 0;; ++pass) {

@@ -75,16 +75,17 @@ struct CurveIndexOutOfRange {
   bool operator==(const CurveIndexOutOfRange&) const = default;
 };
 
-/// An instrument's rate would ask a curve for a year fraction its day count cannot give without
-/// a calendar or a termination date; `message` is the curve's refusal.
-struct YearFractionRefused {
+/// An instrument has no rate on its curves (instruments::check_figure), or its rate would ask a
+/// curve for a year fraction its day count cannot give without a calendar or a termination
+/// date; `message` is the instrument's or the curve's refusal.
+struct RateRefused {
   std::string label;
   std::string message;
-  bool operator==(const YearFractionRefused&) const = default;
+  bool operator==(const RateRefused&) const = default;
 };
 /// Why a bootstrap failed.
 using BootstrapError = std::variant<CountMismatch, NodeFailed, OuterIterationFailed, Interrupted,
-                                    CurveIndexOutOfRange, YearFractionRefused>;
+                                    CurveIndexOutOfRange, RateRefused>;
 
 /// Returns the message of a bootstrap failure.
 std::string message(const BootstrapError& error);

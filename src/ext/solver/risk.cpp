@@ -23,9 +23,19 @@ Result<void> check_square(const char* what, const Solver& s) {
   const std::size_t p = fx_pair_count(s);
   const std::size_t m = s.instruments.size();
   if (u + p == m) return {};
-  return unexpected(std::string(what) + " needs as many unknowns as calibrating instruments: " +
-                    std::to_string(u + p) + " unknowns (" + std::to_string(u) + " curve nodes, " +
-                    std::to_string(p) + " FX rates), " + std::to_string(m) + " instruments");
+  std::string message = std::string(what) + " needs as many unknowns as calibrating instruments: " +
+                        std::to_string(u + p) + " unknowns (" + std::to_string(u) +
+                        " curve nodes, " + std::to_string(p) + " FX rates), " + std::to_string(m) +
+                        " instruments";
+  // The FX rates are unknowns of the risk, though no step moves them: each needs an instrument
+  // whose rate reads it.
+  if (p > 0 && u + p > m) {
+    message +=
+        "; each FX rate of the solver is an unknown too: one FX instrument among the entries for "
+        "each FX rate squares the system, such as an FXForward delivered on the FX rates' "
+        "settlement date with the spot rate as its target";
+  }
+  return unexpected(std::move(message));
 }
 
 // Refuses what the risk cannot be taken with: no curve to value the instrument on, two curves
@@ -120,6 +130,27 @@ fx::FXRates lifted_to_dual2(const fx::FXRates& fx) {
 
 }  // namespace detail
 
+Result<void> check_valued(const char* what, const Solver& solver,
+                          const instruments::Instrument& instrument) {
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  Result<void> market = instruments::check_market(instrument, instruments::Pricing::Npv, fx, false);
+  if (market) return market;
+  const std::string kind = instruments::class_name(instrument);
+  if (instruments::needs_second_leg(instrument)) {
+    return unexpected(std::string(what) +
+                      " values the instrument with the solver's curve 0 discounting and curve 1 "
+                      "forecasting only, without a second leg's curves: the risk of this " +
+                      kind + " is not available this way");
+  }
+  if (fx == nullptr && instruments::needs_fx_rates(instrument)) {
+    return unexpected(std::string(what) +
+                      " values the instrument with the solver's FX rates, and the solver holds "
+                      "none: the risk of this " +
+                      kind + " needs a solver built with fx_rates");
+  }
+  return market;
+}
+
 Result<std::vector<double>> compute_delta(const Solver& solver,
                                           const instruments::Instrument& instrument,
                                           const Matrix& jacobian) {
@@ -127,6 +158,7 @@ Result<std::vector<double>> compute_delta(const Solver& solver,
   if (Result<void> ok = check_inputs("delta", solver, jacobian); !ok) return unexpected(ok.error());
   if (Result<void> ok = check_value_year_fractions(solver, instrument); !ok)
     return unexpected(ok.error());
+  if (Result<void> ok = check_entry_figures(solver); !ok) return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const autodiff::VarsPtr vars = solver.build_var_names();
   const std::vector<CurveRef> curves = dual_curves(solver, vars);
@@ -202,6 +234,7 @@ Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument
   if (Result<void> ok = check_inputs("gamma", solver, jacobian); !ok) return unexpected(ok.error());
   if (Result<void> ok = check_value_year_fractions(solver, instrument); !ok)
     return unexpected(ok.error());
+  if (Result<void> ok = check_entry_figures(solver); !ok) return unexpected(ok.error());
   const std::size_t n = solver.instruments.size();
   const std::size_t u = total_unknowns(solver.curves);
   const autodiff::VarsPtr vars = solver.build_var_names();
@@ -238,7 +271,7 @@ Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument
   for (std::size_t i = 0; i < n; ++i) {
     if (delta[i] == 0.0) continue;
     const InstrumentEntry& e = solver.instruments[i];
-    if (Result<void> ok = check_entry_year_fractions(solver, e); !ok) return unexpected(ok.error());
+    if (Result<void> ok = check_entry_rate(solver, e); !ok) return unexpected(ok.error());
     const std::vector<double> r = gradient_of(entry_rate(e, curves, fx), vars, n);
     add_second_order(
         s, solver, vars, support_of(r, u), -delta[i],

@@ -15,6 +15,15 @@ namespace korb::solver::risk {
 /// A dense matrix as a list of rows.
 using Matrix = std::vector<std::vector<double>>;
 
+/// Refuses an instrument that `what` ("delta", "gamma") cannot value with the solver's curve 0
+/// discounting, curve 1 (curve 0 when there is one curve) forecasting and its FX rates, with no
+/// second leg's curves (instruments::check_market): a kind that needs a second leg's curves is
+/// told that its risk is not available this way, one that needs FX rates the solver does not
+/// hold that the solver must hold them, both naming the instrument's class; any other refusal
+/// of check_market is returned as it is.
+Result<void> check_valued(const char* what, const Solver& solver,
+                          const instruments::Instrument& instrument);
+
 /// Returns d(value)/d(quote i) for each calibrating instrument i, in the value's currency per
 /// unit of the quote as the solver's targets are written (percent for swaps, no bp scaling).
 ///
@@ -22,8 +31,9 @@ using Matrix = std::vector<std::vector<double>>;
 /// when there is one curve) forecasting, with the solver's FX rates, and its node gradient is
 /// mapped to the quotes through `jacobian` (row i: d rate_i / d unknowns, as in SolverResult).
 /// Fails when the solver's unknowns (curve nodes plus FX pairs) and calibrating instruments
-/// differ in number. A Jacobian with fewer than n rows or columns, or a solver without curves,
-/// is the internal error.
+/// differ in number, when it has no curve or curves that name one variable twice, when the
+/// Jacobian has fewer than n rows or columns, and when a calibrating instrument has no quote on
+/// its curves (check_entry_figures).
 Result<std::vector<double>> compute_delta(const Solver& solver,
                                           const instruments::Instrument& instrument,
                                           const Matrix& jacobian);

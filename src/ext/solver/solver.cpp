@@ -15,6 +15,7 @@
 
 #include "autodiff/linalg.hpp"
 #include "core/format.hpp"
+#include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "marketcurves/checking_curve.hpp"
 #include "marketcurves/fx/pair.hpp"
@@ -152,20 +153,7 @@ Result<void> check_year_fractions(const Solver& solver) {
 
 Result<void> check_weights(const std::vector<double>& weights, std::size_t instruments) {
   if (auto count = check_weight_count(weights.size(), instruments); !count) return count;
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    // A weight scales its squared residual: a negative one would reward missing the target and
-    // a non-finite one makes every objective non-finite.
-    if (std::isfinite(weights[i]) && weights[i] >= 0.0) continue;
-    return Error{"weights[" + std::to_string(i) + "] is " + format_plain(weights[i]) +
-                 "; a weight must be finite and at least 0 (0 leaves its instrument out)"};
-  }
-  // Weights that leave every instrument out leave nothing to calibrate: the first pass would
-  // report convergence on the curves as given.
-  if (!weights.empty() &&
-      std::all_of(weights.begin(), weights.end(), [](double w) { return w == 0.0; })) {
-    return Error{"weights are all 0: at least one instrument must have a weight above 0"};
-  }
-  return {};
+  return check_fit_weights(weights, "instrument");
 }
 
 Result<void> check_layout(const Solver& solver) {
@@ -240,13 +228,54 @@ Result<void> check_entry_year_fractions(const Solver& solver, const InstrumentEn
   return {};
 }
 
-Result<void> check_curve_year_fractions(const Solver& solver) {
-  for (const Solver& pre : solver.pre_solvers) {
-    if (auto checked = check_curve_year_fractions(pre); !checked) return checked;
+namespace {
+
+Result<void> check_entry_figure(const Solver& solver, const InstrumentEntry& e) {
+  // A position past the curves is check_layout's to refuse.
+  const std::size_t n = solver.curves.size();
+  for (const std::optional<std::size_t> idx :
+       {std::optional(e.disc_curve_idx), e.forecast_curve_idx, e.leg2_disc_curve_idx,
+        e.leg2_forecast_curve_idx}) {
+    if (idx && *idx >= n) return {};
   }
-  if (!any_may_refuse(solver.curves)) return {};
+  const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  const curves::CurveQuery& disc = curve_at(solver.curves, e.disc_curve_idx);
+  const curves::CurveQuery& forecast =
+      e.forecast_curve_idx ? curve_at(solver.curves, *e.forecast_curve_idx) : disc;
+  const curves::CurveQuery* leg2_disc =
+      e.leg2_disc_curve_idx ? &curve_at(solver.curves, *e.leg2_disc_curve_idx) : nullptr;
+  const curves::CurveQuery* leg2_forecast =
+      e.leg2_forecast_curve_idx ? &curve_at(solver.curves, *e.leg2_forecast_curve_idx) : nullptr;
+  if (Result<void> f = instruments::check_figure(
+          e.instrument, instruments::Pricing::Rate,
+          instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+      !f)
+    return Error{"Instrument '" + e.label + "': " + f.error()};
+  return {};
+}
+
+}  // namespace
+
+Result<void> check_entry_figures(const Solver& solver) {
   for (const InstrumentEntry& e : solver.instruments) {
-    if (auto checked = check_entry_year_fractions(solver, e); !checked) return checked;
+    if (auto checked = check_entry_figure(solver, e); !checked) return checked;
+  }
+  return {};
+}
+
+Result<void> check_entry_rate(const Solver& solver, const InstrumentEntry& e) {
+  if (auto checked = check_entry_figure(solver, e); !checked) return checked;
+  return check_entry_year_fractions(solver, e);
+}
+
+Result<void> check_entry_rates(const Solver& solver) {
+  for (const Solver& pre : solver.pre_solvers) {
+    if (auto checked = check_entry_rates(pre); !checked) return checked;
+  }
+  // A solve without curves, instruments or unknowns prices nothing and ends at once.
+  if (solver.curves.empty() || total_unknowns(solver.curves) == 0) return {};
+  for (const InstrumentEntry& e : solver.instruments) {
+    if (auto checked = check_entry_rate(solver, e); !checked) return checked;
   }
   return {};
 }
@@ -284,9 +313,11 @@ struct Evaluation {
 };
 
 // Prices every instrument into `out`, whose buffers are reused from pass to pass: the residuals
-// and, with `vars`, one Jacobian row of `columns` entries per instrument.
-void evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t columns,
-              Evaluation& out) {
+// and, with `vars`, one Jacobian row of `columns` entries per instrument. `stop` is asked before
+// each instrument (one pass of hundreds of swaps on dual nodes of hundreds of variables runs for
+// seconds); stopped, returns false with `out` part filled.
+bool evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t columns, Evaluation& out,
+              StopCheck stop) {
   const std::size_t n = s.instruments.size();
   const fx::FXRates* fx = s.fx_rates ? &*s.fx_rates : nullptr;
   out.residuals.assign(n, 0.0);
@@ -295,6 +326,7 @@ void evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t column
     for (std::vector<double>& row : out.jacobian) row.assign(columns, 0.0);
   }
   for (std::size_t i = 0; i < n; ++i) {
+    if (stop()) return false;
     const InstrumentEntry& e = s.instruments[i];
     Number rate = entry_rate(e, s.curves, fx);
     switch (rate.index()) {
@@ -317,6 +349,7 @@ void evaluate(const Solver& s, const autodiff::VarsPtr* vars, std::size_t column
         break;
     }
   }
+  return true;
 }
 
 double objective_of(const std::vector<double>& r, const std::vector<double>& w) {
@@ -354,11 +387,12 @@ void widen_to_nonzero_span(const std::vector<double>& row, std::size_t u, std::s
 // The upper triangle of J^T J and J^T r for rows of finite entries and unit weights, four rows at
 // a time: each entry still adds its rows' products one by one in row order, and the products
 // with a zero factor, which the general sum leaves out, add a zero that changes no bit of a sum
-// starting at +0.0.
-void symmetric_normal_equations(const Matrix& j, const std::vector<double>& r, std::size_t u,
-                                std::vector<double>& a, std::vector<double>& g) {
+// starting at +0.0. `stop` is asked before each group; stopped, returns false.
+bool symmetric_normal_equations(const Matrix& j, const std::vector<double>& r, std::size_t u,
+                                std::vector<double>& a, std::vector<double>& g, StopCheck stop) {
   const std::size_t n = j.size();
   for (std::size_t m = 0; m < n; m += 4) {
+    if (stop()) return false;
     // Past the last row, the group's first row stands in with zero factors: it adds zeros.
     const std::size_t rows = std::min<std::size_t>(4, n - m);
     const double* __restrict r0 = j[m].data();
@@ -392,12 +426,15 @@ void symmetric_normal_equations(const Matrix& j, const std::vector<double>& r, s
   // Every row added row[p] x row[q] to (q, p) as to (p, q), or a zero to one of them.
   for (std::size_t p = 0; p < u; ++p)
     for (std::size_t q = p + 1; q < u; ++q) a[q * u + p] = a[p * u + q];
+  return true;
 }
 
 // J^T W J over the first u columns into `a` (row-major, u x u) and -J^T W r into `g`, summed
-// over the instruments in order; the buffers are reused from pass to pass.
-void normal_equations(const Matrix& j, const std::vector<double>& w, const std::vector<double>& r,
-                      std::size_t u, std::vector<double>& a, std::vector<double>& g) {
+// over the instruments in order; the buffers are reused from pass to pass. `stop` is asked
+// before each row (or group of rows) added; stopped, returns false with the sums part taken.
+bool normal_equations(const Matrix& j, const std::vector<double>& w, const std::vector<double>& r,
+                      std::size_t u, std::vector<double>& a, std::vector<double>& g,
+                      StopCheck stop) {
   require_weights(w, j.size());
   for (const std::vector<double>& row : j) {
     if (row.size() < u) index_out_of_bounds(u - 1, row.size());
@@ -408,9 +445,10 @@ void normal_equations(const Matrix& j, const std::vector<double>& w, const std::
   for (std::size_t m = 0; m < j.size() && symmetric; ++m)
     symmetric = symmetric_row(j[m], w[m], r[m], u);
   if (symmetric) {
-    symmetric_normal_equations(j, r, u, a, g);
+    if (!symmetric_normal_equations(j, r, u, a, g, stop)) return false;
   } else {
     for (std::size_t m = 0; m < j.size(); ++m) {
+      if (stop()) return false;
       const std::vector<double>& row = j[m];
       bool finite = std::isfinite(r[m]);
       for (std::size_t q = 0; q < u && finite; ++q) finite = std::isfinite(row[q]);
@@ -436,6 +474,7 @@ void normal_equations(const Matrix& j, const std::vector<double>& w, const std::
     }
   }
   for (double& x : g) x = -x;
+  return true;
 }
 
 std::vector<double> gradient(const Matrix& j, const std::vector<double>& w,
@@ -549,8 +588,24 @@ double compute_condition_number(const std::vector<std::vector<double>>& rows, st
 
 namespace {
 
-// What the passes of one solve share: the variables, the buffers reused from pass to pass and
-// the damping of Levenberg-Marquardt.
+// The caller's stop check, asked until it first answers true; from then on it answers true
+// without asking again, and the solve leaves its pass.
+class Stopper {
+ public:
+  explicit Stopper(StopCheck stop) : stop_(stop) {}
+  bool operator()() {
+    if (!stopped_) stopped_ = stop_();
+    return stopped_;
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  StopCheck stop_;
+  bool stopped_ = false;
+};
+
+// What the passes of one solve share: the variables, the buffers reused from pass to pass, the
+// damping of Levenberg-Marquardt and the stop check, asked within each pass.
 struct Workspace {
   autodiff::VarsPtr vars;
   std::vector<std::size_t> offsets;  // each curve's first variable
@@ -561,6 +616,7 @@ struct Workspace {
   std::vector<double> normal;        // the normal equations
   std::vector<double> step;
   double lambda = 0.0;
+  StopCheck ask;  // refers to a Stopper that outlives the solve
 };
 
 // What a step reads of its pass.
@@ -572,12 +628,12 @@ struct Pass {
 };
 
 // Prices every instrument on dual nodes (and dual FX rates) of the solve's variables into the
-// workspace; returns the objective.
-double price_pass(Solver& s, Workspace& w) {
+// workspace; returns the objective, or nothing when the stop check ended the pricing.
+std::optional<double> price_pass(Solver& s, Workspace& w) {
   for (std::size_t c = 0; c < s.curves.size(); ++c)
     write_dual_nodes(s.curves[c], w.vars, w.offsets[c]);
   if (s.fx_rates) make_dual_fx_rates(*s.fx_rates, w.vars, w.u);
-  evaluate(s, &w.vars, w.columns, w.kept);
+  if (!evaluate(s, &w.vars, w.columns, w.kept, w.ask)) return std::nullopt;
   return objective_of(w.kept.residuals, s.weights);
 }
 
@@ -595,20 +651,23 @@ std::optional<std::string> converged_status(const Solver& s, const Pass& pass) {
 }
 
 // Moves the nodes' real parts by the solution of the pass's normal equations, `damping` added
-// to their diagonal when given.
+// to their diagonal when given. Stopped while the system is formed or solved, the nodes keep
+// the pass's values.
 void normal_step(Solver& s, Workspace& w, const Pass& pass, std::optional<double> damping) {
-  normal_equations(w.kept.jacobian, s.weights, w.kept.residuals, w.u, w.normal, w.step);
+  if (!normal_equations(w.kept.jacobian, s.weights, w.kept.residuals, w.u, w.normal, w.step, w.ask))
+    return;
   if (damping) {
     for (std::size_t i = 0; i < w.u; ++i) w.normal[i * w.u + i] += *damping;
   }
-  autodiff::dsolve_f64_in_place(w.normal, w.step);
+  if (!autodiff::dsolve_f64_in_place(w.normal, w.step, w.ask)) return;
   // The nodes stay the duals of this pass with their real parts moved, which the next pass
   // prices as they stand.
   apply_delta_to_reals(s.curves, pass.v, w.step);
 }
 
 // Each algorithm's step from the pass's point: it moves the unknowns, or returns the status that
-// ends the solve where it cannot step.
+// ends the solve where it cannot step. Stopped within the step, it returns nothing and leaves
+// the nodes to the caller.
 std::optional<std::string> take_step(const LevenbergMarquardt& lm, Solver& s, Workspace& w,
                                      const Pass& pass) {
   if (pass.k > 0) w.lambda *= pass.f >= pass.previous ? lm.ini_lambda[2] : lm.ini_lambda[1];
@@ -642,9 +701,10 @@ std::optional<std::string> take_step(const GradientDescent& gd, Solver& s, Works
   for (int trial = 0; trial < 20; ++trial) {
     for (std::size_t a = 0; a < w.u; ++a) w.step[a] = -t * q[a];
     apply_delta(s.curves, pass.v, w.step);
-    evaluate(s, nullptr, w.columns, w.tried);
+    const bool priced = evaluate(s, nullptr, w.columns, w.tried, w.ask);
     const double trial_f = objective_of(w.tried.residuals, s.weights);
     restore_values(s.curves, pass.v);
+    if (!priced) return std::nullopt;
     if (trial_f <= pass.f - 1e-4 * t * norm2) break;
     t *= 0.5;
   }
@@ -669,55 +729,89 @@ struct FloatNodesOnUnwind {
   }
 };
 
+// Ends a solve that the stop check ended before or within pass k: the curves go back to
+// `values`, those the last finished pass left (the values the curves were given when no pass
+// finished). Returns the objective of the last finished pass (infinity without one).
+double stop_interrupted(Solver& s, SolverResult& result, std::uint64_t k, double previous,
+                        const std::vector<double>& values) {
+  restore_values(s.curves, values);
+  result.converged = false;
+  result.interrupted = true;
+  result.iterations = k;
+  result.status = "Interrupted after " + std::to_string(k) +
+                  " iterations, objective = " + format_exp(previous, 2);
+  return previous;
+}
+
 // Ends a solve whose pass k priced to an objective that is not finite: the curves go back to
 // `last`, the values of the last pass with a finite objective, priced again so that the result
-// tells of them; without such a pass they keep the values of pass k. Returns the objective
-// the curves now give.
+// tells of them; without such a pass (k == 0) they go back to `given`, the values they were
+// given, priced again when the first guess had moved them: the guess that priced to no finite
+// objective may not be a curve at all (a discount factor of 0). Returns the objective the
+// curves now give.
 double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::uint64_t k, double f,
-                          const std::vector<double>& last) {
+                          const std::vector<double>& last, const std::vector<double>& given,
+                          const std::vector<double>& v) {
   result.converged = false;
   result.iterations = k + 1;
   result.status = "Objective not finite (" + format_exp(f, 2) + ") at iteration " +
                   std::to_string(k + 1) + "; ";
-  if (k == 0) {
-    result.status += "no iteration had a finite objective";
-    restore_values(s.curves, collect_var_values(s.curves));
-    return f;
+  const std::vector<double>& kept = k == 0 ? given : last;
+  double kept_f = f;
+  if (k > 0 || kept != v) {
+    restore_values(s.curves, kept);
+    const std::optional<double> again = price_pass(s, w);
+    if (!again) return stop_interrupted(s, result, k, kInfinity, kept);
+    kept_f = *again;
   }
-  restore_values(s.curves, last);
-  const double last_f = price_pass(s, w);
-  restore_values(s.curves, last);
-  result.status +=
-      "the curves keep iteration " + std::to_string(k) + ", objective = " + format_exp(last_f, 2);
-  return last_f;
+  restore_values(s.curves, kept);
+  if (k == 0) {
+    result.status +=
+        "no iteration had a finite objective, so the curves keep the values they "
+        "were given, objective = " +
+        format_exp(kept_f, 2);
+  } else {
+    result.status +=
+        "the curves keep iteration " + std::to_string(k) + ", objective = " + format_exp(kept_f, 2);
+  }
+  return kept_f;
+}
+
+// The status of a solve that ran max_iter passes without meeting a tolerance; gradient descent
+// adds which algorithm calibrates curves.
+std::string max_iterations_status(const Solver& s, double previous) {
+  std::string status = "Max iterations (" + std::to_string(s.max_iter) +
+                       ") reached, objective = " + format_exp(previous, 2);
+  if (std::holds_alternative<GradientDescent>(s.algorithm)) {
+    status +=
+        "; gradient descent moves slowly on curve calibrations: 'levenberg_marquardt' (the "
+        "default) calibrates curves in a few iterations";
+  }
+  return status;
 }
 
 // Runs the passes until a tolerance or the algorithm ends them, an objective is not finite,
-// `stop` asks to, or max_iter passes ran; records the ending in `result` and returns the
-// objective of the last pass (infinity without any).
-double run_passes(Solver& s, Workspace& w, SolverResult& result, StopCheck stop) {
+// the stop check asks to, or max_iter passes ran; records the ending in `result` and returns
+// the objective of the last pass (infinity without any). `given` holds the values the curves
+// were given, before the first guess.
+double run_passes(Solver& s, Workspace& w, const Stopper& stopper, SolverResult& result,
+                  const std::vector<double>& given) {
   FloatNodesOnUnwind guard{s.curves};
   double previous = kInfinity;
   std::vector<double> last;  // the values of the last pass, whose objective is finite
   for (std::uint64_t k = 0; k < s.max_iter; ++k) {
-    if (stop()) {
-      // The curves stay as the last finished pass left them.
-      restore_values(s.curves, collect_var_values(s.curves));
-      result.converged = false;
-      result.interrupted = true;
-      result.iterations = k;
-      result.status = "Interrupted after " + std::to_string(k) +
-                      " iterations, objective = " + format_exp(previous, 2);
-      return previous;
-    }
-    const double f = price_pass(s, w);
+    // The values the pass prices on, as the last finished pass left them.
     std::vector<double> v = collect_var_values(s.curves);
-    if (!std::isfinite(f)) return stop_at_non_finite(s, w, result, k, f, last);
+    const std::optional<double> priced = w.ask() ? std::nullopt : price_pass(s, w);
+    if (!priced) return stop_interrupted(s, result, k, previous, k == 0 ? given : v);
+    const double f = *priced;
+    if (!std::isfinite(f)) return stop_at_non_finite(s, w, result, k, f, last, given, v);
     const Pass pass{k, f, previous, v};
     std::optional<std::string> ending = converged_status(s, pass);
     result.converged = ending.has_value();
     if (!ending) {
       ending = std::visit([&](const auto& a) { return take_step(a, s, w, pass); }, s.algorithm);
+      if (stopper.stopped()) return stop_interrupted(s, result, k, previous, k == 0 ? given : v);
     }
     if (ending) {
       result.status = std::move(*ending);
@@ -732,8 +826,7 @@ double run_passes(Solver& s, Workspace& w, SolverResult& result, StopCheck stop)
   restore_values(s.curves, collect_var_values(s.curves));
   result.converged = false;
   result.iterations = s.max_iter;
-  result.status = "Max iterations (" + std::to_string(s.max_iter) +
-                  ") reached, objective = " + format_exp(previous, 2);
+  result.status = max_iterations_status(s, previous);
   return previous;
 }
 
@@ -761,6 +854,7 @@ SolverResult Solver::iterate(StopCheck stop) {
     return result;
   }
   if (weights.empty()) weights.assign(n, 1.0);
+  const std::vector<double> given = collect_var_values(curves);
   apply_initial_guess(curves, instruments);
 
   Workspace w;
@@ -772,8 +866,10 @@ SolverResult Solver::iterate(StopCheck stop) {
   w.normal.resize(u * u);
   w.step.resize(u);
   if (const auto* lm = std::get_if<LevenbergMarquardt>(&algorithm)) w.lambda = lm->ini_lambda[0];
+  Stopper stopper(stop);
+  w.ask = StopCheck(stopper);
 
-  result.objective = run_passes(*this, w, result, stop);
+  result.objective = run_passes(*this, w, stopper, result, given);
   result.condition_number = compute_condition_number(w.kept.jacobian, w.columns);
   result.residuals = std::move(w.kept.residuals);
   result.jacobian = std::move(w.kept.jacobian);

@@ -123,13 +123,26 @@ Result<void> check_markets(const Solver& solver);
 /// instruments::check_year_fractions.
 Result<void> check_year_fractions(const Solver& solver);
 
-/// Refuses, at every depth of its pre-solvers, an instrument entry whose rate would ask one of
-/// the solver's curves for a year fraction its day count cannot give without a calendar or a
-/// termination date (each entry priced once through curves::CheckingCurve views when some curve
-/// may refuse a query; the dates asked do not depend on the node values): "Instrument '{label}':
-/// " and the curve's refusal, naming its class. Call it on a solver that `check_layout` accepts.
-Result<void> check_curve_year_fractions(const Solver& solver);
-/// As `check_curve_year_fractions`, for one entry `e` of the solver's own.
+/// Refuses, at every depth of its pre-solvers, an instrument entry whose rate the solver's
+/// curves give none of (`check_entry_rate`): what `iterate` asks of the curves before its first
+/// pass. The refusals depend on the curves' dates, not on their node values, which the solve
+/// moves. Call it on a solver that `check_layout` accepts.
+Result<void> check_entry_rates(const Solver& solver);
+/// Refuses an entry of the solver's own (not of its pre-solvers) whose instrument has no rate on
+/// its curves (instruments::check_figure): "Instrument '{label}': " and the instrument's
+/// refusal. Delta and gamma map to quotes that must exist. Call it on a solver
+/// that `check_layout` accepts.
+Result<void> check_entry_figures(const Solver& solver);
+/// Refuses the entry `e` of the solver's own when its instrument has no rate on its curves
+/// (instruments::check_figure: "Instrument '{label}': " and the instrument's refusal), or
+/// when its rate would ask one of the solver's curves for a year fraction its day count cannot
+/// give without a calendar or a termination date (`check_entry_year_fractions`).
+Result<void> check_entry_rate(const Solver& solver, const InstrumentEntry& e);
+/// Refuses the entry `e` when its rate would ask one of the solver's curves for a year fraction
+/// its day count cannot give without a calendar or a termination date (the entry priced once
+/// through curves::CheckingCurve views when some curve may refuse a query; the dates asked do
+/// not depend on the node values): "Instrument '{label}': " and the curve's refusal, naming its
+/// class.
 Result<void> check_entry_year_fractions(const Solver& solver, const InstrumentEntry& e);
 /// Refuses an instrument whose value on the solver's curve 0 discounting and curve 1 (else
 /// curve 0) forecasting, as delta and gamma value it, would ask a curve for a year fraction its

@@ -214,44 +214,70 @@ TEST(Solver, PassesAreThePlainPassesBitForBit) {
   }
 }
 
-// A stop check is asked once before each pass; once it answers true the solve ends with the
-// nodes of the passes before, as plain floats, and the check is asked no more. A pre-solver
-// that is stopped stops the solver that holds it before its own passes.
-TEST(Solver, AStopCheckEndsTheSolveBetweenPasses) {
-  struct Case {
-    const char* what;
-    int stop_at;  // the call of the check that answers true
-    std::uint64_t iterations;
-  };
-  const Case cases[] = {{"before the first pass", 1, 0}, {"before the third pass", 3, 2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+// A stop check is asked before each pass and within it, before each instrument priced and each
+// row and elimination step of the step's system (each trial of a gradient-descent step); once
+// it answers true the solve ends with the nodes of the passes finished before, as plain floats
+// (the nodes given when none finished), and the check is asked no more. A pre-solver that is
+// stopped stops the solver that holds it before its own passes.
+TEST(Solver, AStopCheckEndsTheSolveWithTheLastFinishedPass) {
+  const Algorithm algorithms[] = {LevenbergMarquardt{}, GaussNewton{}, GradientDescent{}};
+  for (const Algorithm& algorithm : algorithms) {
+    SCOPED_TRACE(algorithm_name(algorithm));
+    // Three passes that meet no tolerance, and the nodes after each number of them.
+    const auto solver = [&](std::uint64_t max_iter) {
+      Solver s = calibration({}, max_iter);
+      s.algorithm = algorithm;
+      s.func_tol = 0.0;
+      s.grad_tol = 0.0;
+      return s;
+    };
+    std::vector<V> after;
+    for (std::uint64_t k = 0; k <= 3; ++k) {
+      Solver s = solver(k);
+      if (k > 0) static_cast<void>(s.iterate());
+      after.push_back(get_node_values(s.curves[0]));
+    }
     int calls = 0;
-    auto stop_at = [&] { return ++calls >= c.stop_at; };
-    Solver s = calibration({}, 100);
-    Solver two_passes = calibration({}, 2);
-    const SolverResult result = s.iterate(StopCheck(stop_at));
-    EXPECT_EQ(calls, c.stop_at);
-    EXPECT_TRUE(result.interrupted);
-    EXPECT_FALSE(result.converged);
-    EXPECT_EQ(result.iterations, c.iterations);
-    EXPECT_EQ(
-        result.status.rfind(
-            "Interrupted after " + std::to_string(c.iterations) + " iterations, objective = ", 0),
-        0u)
-        << result.status;
-    EXPECT_EQ(curve_nodes(s.curves[0]).kind(), 0u);
-    // The nodes are those that the same number of passes leaves without a check.
-    two_passes.max_iter = c.iterations;
-    static_cast<void>(two_passes.iterate());
-    EXPECT_EQ(get_node_values(s.curves[0]), get_node_values(two_passes.curves[0]));
+    auto count = [&] {
+      ++calls;
+      return false;
+    };
+    Solver whole = solver(3);
+    EXPECT_FALSE(whole.iterate(StopCheck(count)).interrupted);
+    const int total = calls;
+    // Each pass asks at least once per instrument.
+    EXPECT_GT(total, 3 * 6);
+    std::uint64_t reached = 0;
+    for (int stop_at = 1; stop_at <= total; ++stop_at) {
+      SCOPED_TRACE(stop_at);
+      calls = 0;
+      auto stop = [&] { return ++calls >= stop_at; };
+      Solver s = solver(3);
+      const SolverResult result = s.iterate(StopCheck(stop));
+      EXPECT_EQ(calls, stop_at);
+      EXPECT_TRUE(result.interrupted);
+      EXPECT_FALSE(result.converged);
+      ASSERT_LT(result.iterations, 3u);
+      EXPECT_GE(result.iterations, reached);
+      reached = result.iterations;
+      EXPECT_EQ(result.status.rfind(
+                    "Interrupted after " + std::to_string(result.iterations) + " iterations", 0),
+                0u)
+          << result.status;
+      EXPECT_EQ(curve_nodes(s.curves[0]).kind(), 0u);
+      EXPECT_EQ(get_node_values(s.curves[0]), after[result.iterations]);
+    }
+    EXPECT_EQ(reached, 2u);
+  }
 
-    calls = 0;
+  for (const int stop_at : {1, 3}) {
+    int calls = 0;
+    auto stop = [&] { return ++calls >= stop_at; };
     Solver outer = calibration({}, 100);
     const V untouched = get_node_values(outer.curves[0]);
     outer.pre_solvers = {calibration({}, 100)};
-    const SolverResult nested = outer.iterate(StopCheck(stop_at));
-    EXPECT_EQ(calls, c.stop_at);
+    const SolverResult nested = outer.iterate(StopCheck(stop));
+    EXPECT_EQ(calls, stop_at);
     EXPECT_TRUE(nested.interrupted);
     EXPECT_EQ(get_node_values(outer.curves[0]), untouched);
   }

@@ -155,6 +155,12 @@ class PreparedCds {
 /// The date on which the figures value a swap: today, the first date of the discount curve.
 using curves::valuation_date;
 
+/// Refuses the par spread of a swap valued on `today` when its premium periods have all ended on
+/// or before it: nothing is left to price, and the par spread would divide 0 by a risky annuity
+/// of 0. The figures that divide by the premiums still to come (`rate`, `spread`,
+/// `to_upfront_spread`) need it; the others are 0 on such a swap.
+Result<void> check_par_spread(const CreditDefaultSwap& cds, Date today);
+
 /// Returns the value: protection received minus premiums paid, for a positive notional; clean,
 /// the premium accrued before today paid back.
 Number npv(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,

@@ -296,6 +296,14 @@ V par_spread(const CreditDefaultSwap& cds, const V& protection, V annuity) {
 
 }  // namespace
 
+Result<void> check_par_spread(const CreditDefaultSwap& cds, Date today) {
+  const auto& periods = cds.premium_leg.periods;
+  if (periods.empty() || today < periods.back().end) return {};
+  return unexpected("the last premium period ends on " + periods.back().end.to_string() +
+                    ", on or before the discount curve's first date " + today.to_string() +
+                    ": nothing is left to price, so the swap has no par spread");
+}
+
 Number npv(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,
            const CurveQuery& credit) {
   return with_sums(cds, plan, disc, credit, kPremium | kProtection,

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/py/extract.hpp"
 
+#include <iterator>
+#include <string>
+
 #include "instruments/credit/py/callable_bond_py.hpp"
 #include "instruments/credit/py/cds_py.hpp"
 #include "instruments/credit/py/credit_py.hpp"
@@ -15,10 +18,17 @@ namespace nb = nanobind;
 
 namespace {
 
-constexpr const char* kNotAnInstrument =
-    "instrument must be a supported instrument type (NDXCS, NDIRS, IRS, FRA, ZCS, SBS, OIS, "
-    "Deposit, IRFuture, BondInstrument, CreditDefaultSwap, CrossCurrencySwap, FXForward, "
-    "AssetSwap, CallableBond, or NDF)";
+// "instrument must be a supported instrument type (PyInterestRateSwap, ..., NDIRS or NDXCS)":
+// the classes in the order of the kinds.
+[[noreturn]] void raise_not_an_instrument() {
+  std::string names;
+  const std::size_t n = std::size(kInstrumentClassNames);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) names += i + 1 == n ? " or " : ", ";
+    names += kInstrumentClassNames[i];
+  }
+  korb::py::raise_value_error("instrument must be a supported instrument type (" + names + ")");
+}
 
 template <class Py>
 const Py* instance_of(nb::handle h) {
@@ -52,7 +62,7 @@ std::optional<Instrument> try_extract_instrument(nb::handle h) {
 
 Instrument extract_instrument(nb::handle h) {
   if (std::optional<Instrument> inst = try_extract_instrument(h)) return std::move(*inst);
-  korb::py::raise_value_error(kNotAnInstrument);
+  raise_not_an_instrument();
 }
 
 }  // namespace korb::instruments::py

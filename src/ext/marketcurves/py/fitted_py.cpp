@@ -151,7 +151,11 @@ void register_fitted_bond_curve(nb::handle module) {
       "(currency for each bond's face value), on the model " +
       quoted_names(fitted_model_names(), " or ") + " (\"" +
       std::string(to_string(FittedModelKind::SmithWilson)) +
-      "\" needs `ufr`, a decimal, and `alpha`); `weights` default to inverse years to maturity.");
+      "\" needs `ufr`, a decimal, and `alpha`). `weights`: one per bond scaling its squared "
+      "pricing error, finite and at least 0 (0 leaves the bond out, and at least one must be above "
+      "0); they default to inverse years to maturity. `initial_params`: the start of the search, "
+      "finite, one per parameter of the model's vector: [beta0, beta1, beta2, ln tau] for NS, "
+      "[beta0, beta1, beta2, beta3, ln tau1, ln tau2] for NSS, one zero rate per bond for SW.");
   ClassBuilder<Curve> cls(module, "FittedBondCurve", doc.c_str());
   cls.final().doc_style(DocStyle::Plain).init<kFittedParams, make_fitted>();
   add_date_queries(cls)

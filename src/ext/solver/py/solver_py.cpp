@@ -142,17 +142,26 @@ constexpr const char* kDeltaDoc =
     "solver's curve 0 discounting and curve 1 forecasting (curve 0 when there is one curve),\n"
     "whatever its own curve positions, and with the solver's FX rates. A bond, callable or\n"
     "not, is worth its npv(curves): the flows from its evaluation date on.\n\n"
+    "instrument: one of the classes the solver prices (PyInterestRateSwap, PyDeposit, ...,\n"
+    "CreditDefaultSwap, FXForward, NDF; not PyCapFloor). A CrossCurrencySwap, NDXCS or NDIRS\n"
+    "needs a second leg's curves, which delta does not pass: their risk is not available\n"
+    "this way (ValueError).\n\n"
     "jacobian: the calibration Jacobian as a list of rows (for example\n"
     "result.jacobian.tolist()); a NumPy array is refused.\n\n"
     "Raises ValueError when the number of unknowns (curve nodes plus FX rates) differs from\n"
-    "the number of calibrating instruments.";
+    "the number of calibrating instruments. Each FX rate of the solver is an unknown that no\n"
+    "calibrating swap reads: one FX instrument among the entries for each FX rate squares the\n"
+    "system, such as an FXForward delivered on the FX rates' settlement date with the spot\n"
+    "rate as its target; its delta is then the risk to the spot rate. A calibrating instrument\n"
+    "without a quote on its curves (a swap or CreditDefaultSwap ended by the discount curve's\n"
+    "first date) raises ValueError naming its label.";
 
 constexpr const char* kGammaDoc =
     "Second derivatives of the instrument's value by the calibrating instruments' quotes.\n\n"
     "Returns a symmetric matrix as a list of lists, entry [r][c] the second derivative by the\n"
     "quotes of calibrating instruments r and c, in the units of delta. It includes the\n"
     "curvature of the quotes in the curve nodes, so it matches differences of delta across\n"
-    "re-calibrations. Curves, FX rates, jacobian and errors as for delta.";
+    "re-calibrations. Curves, FX rates, instruments, jacobian and errors as for delta.";
 
 using Array2 = nb::ndarray<nb::numpy, double, nb::ndim<2>>;
 
@@ -180,7 +189,7 @@ nb::object list_of(const std::vector<InstrumentEntry>& entries, F f) {
 PyObject* solver_iterate(PySolver& s, const Arguments&) {
   value_or_raise(check_layout(s.solver));
   value_or_raise(check_solve_variables(s.solver));
-  value_or_raise(check_curve_year_fractions(s.solver));
+  value_or_raise(check_entry_rates(s.solver));
   SignalCheck signals;
   SolverResult result = s.solver.iterate(StopCheck(signals));
   signals.raise_if_stopped();
@@ -224,15 +233,16 @@ nb::object solver_instrument_currencies(const PySolver& s, const Arguments&) {
   return list_of(s.solver.instruments, [](const InstrumentEntry& e) { return e.currency; });
 }
 
+constexpr char kDeltaName[] = "delta";
+constexpr char kGammaName[] = "gamma";
+
 // delta and gamma: the Jacobian is read before the instrument.
-template <auto Risk>
+template <auto Risk, const char* What>
 nb::object solver_risk(const PySolver& s, const Arguments& a) {
   const auto rows = a.read("jacobian", read_float_rows);
   const instruments::Instrument inst = instruments::py::extract_instrument(a.object("instrument"));
   value_or_raise(check_layout(s.solver));
-  // The instrument is valued on curves 0 and 1 and the solver's FX rates, without a second leg.
-  const fx::FXRates* fx = s.solver.fx_rates ? &*s.solver.fx_rates : nullptr;
-  value_or_raise(instruments::check_market(inst, instruments::Pricing::Npv, fx, false));
+  value_or_raise(risk::check_valued(What, s.solver, inst));
   return nb::cast(value_or_raise(Risk(s.solver, inst, rows)));
 }
 
@@ -278,7 +288,22 @@ void register_solver_classes(nb::handle module) {
       "label, currency]) or dicts with those keys and more curve indices. `weights`: one entry\n"
       "per instrument scaling its squared residual, finite and at least 0 (0 leaves the\n"
       "instrument out, and at least one must be above 0); `algorithm`: " +
-      quoted_names(algorithm_names()) + ".";
+      quoted_names(algorithm_names()) +
+      ": 'levenberg_marquardt' (the default) and 'gauss_newton' calibrate curves in a few\n"
+      "iterations; 'gradient_descent' moves slowly on them and seldom meets the tolerances\n"
+      "within max_iter.\n\n"
+      "The instruments are those the solver prices: PyInterestRateSwap, PyOvernightIndexedSwap,\n"
+      "PyDeposit, PyForwardRateAgreement, PyIRFuture, PyZeroCouponSwap, PySingleBasisSwap,\n"
+      "PyBondInstrument (target its clean price), PyCallableBond, PyAssetSwap,\n"
+      "CreditDefaultSwap (target its par spread in basis points, its credit curve the forecast\n"
+      "curve), FXForward and NDF (target the forward FX rate), CrossCurrencySwap, NDXCS and\n"
+      "NDIRS (with fx_rates and a leg-2 discount curve). A CrossCurrencySwap's target is its\n"
+      "rate() on leg 2: the change of leg 2's coupon rate, in basis points, that brings npv to\n"
+      "zero. A basis quoted on leg 1 goes into the swap's `spread` (percent) with a target of 0:\n"
+      "a target of -10 is a leg-2 basis, not a leg-1 spread of -10 bp. An NDXCS's target is\n"
+      "the change of its non-deliverable leg's coupon rate, in percent.\n\n"
+      "`fx_rates` (FXRates) go to every instrument's rate; each FX rate is a column of the\n"
+      "Jacobian that no step moves.";
   // Each method's docstring starts with its signature line.
   ClassBuilder<PySolver>(module, "PySolver", doc.c_str())
       .doc_style(DocStyle::Plain)
@@ -286,7 +311,15 @@ void register_solver_classes(nb::handle module) {
       .exclusive_method<kIterateParams, solver_iterate>(
           "Calibrates the solver's own copies of the curves and returns a PySolverResult; the\n"
           "curve objects given to the constructor stay unchanged (get_curve gives the calibrated\n"
-          "ones). A non-finite objective ends the solve with the last finite curves.\n\n"
+          "ones). A non-finite objective ends the solve with the last finite curves: those of\n"
+          "the last iteration with a finite objective, or, when no iteration had one, the values\n"
+          "the curves were given before the first guess (the status says which).\n\n"
+          "Ctrl-C stops the solve within its pass (before each instrument priced and each row of\n"
+          "the step's system) with KeyboardInterrupt; the solver keeps the curves of its last\n"
+          "finished pass (the values it was given when none finished) and stays usable.\n\n"
+          "An instrument without a rate on its curves, such as a swap whose coupons (or a\n"
+          "CreditDefaultSwap whose premium periods) all ended by the discount curve's first date,\n"
+          "raises ValueError naming its label before the first pass.\n\n"
           "Each free node is a variable named by its curve's id and its place among the curve's\n"
           "free nodes ('usd0', 'usd1', ...), each FX rate one named 'fx_' and its pair: two\n"
           "curves of one id, or names that meet otherwise ('a' with eleven free nodes and 'a1'),\n"
@@ -305,8 +338,8 @@ void register_solver_classes(nb::handle module) {
           "Return the tenor dates of calibrating instruments (for DataFrame construction).")
       .method<kInstrumentCurrenciesParams, solver_instrument_currencies>(
           "Return the currencies of calibrating instruments (for DataFrame construction).")
-      .method<kDeltaParams, solver_risk<risk::compute_delta>>(kDeltaDoc)
-      .method<kGammaParams, solver_risk<risk::compute_gamma>>(kGammaDoc)
+      .method<kDeltaParams, solver_risk<risk::compute_delta, kDeltaName>>(kDeltaDoc)
+      .method<kGammaParams, solver_risk<risk::compute_gamma, kGammaName>>(kGammaDoc)
       .method<kToJsonParams, solver_to_json>(
           "The solver (curves, instruments, options, pre-solvers) as a JSON text.")
       .static_method<kFromJsonParams, solver_from_json>(

@@ -114,17 +114,6 @@ void check_accrued_year_fraction(const CreditDefaultSwap& cds, Date today) {
   }
 }
 
-// A par spread divides by the premiums still to come: once the last premium period has ended by
-// the discount curve's first date there are none, and the swap has no par spread.
-void check_premium_left(const CreditDefaultSwap& cds, const CurveQuery& disc) {
-  const auto& periods = cds.premium_leg.periods;
-  const Date today = valuation_date(disc);
-  if (!periods.empty() && periods.back().end <= today) [[unlikely]]
-    raise_value_error("the last premium period ends on " + periods.back().end.to_string() +
-                      ", on or before the discount curve's first date " + today.to_string() +
-                      ": nothing is left to price, so the swap has no par spread");
-}
-
 // Reads the two curves, the discount curve first, and returns the figure of the swap with its
 // plan. The curves are only read during the call, so they are borrowed rather than copied.
 template <Figure F, bool TakesPremiums = true, bool DividesByPremiums = false>
@@ -133,7 +122,7 @@ Number priced(const PyCDS& self, const Arguments& a) {
   const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
   if constexpr (TakesPremiums) check_premium_year_fractions(self);
   if constexpr (DividesByPremiums) {
-    check_premium_left(self.cds(), disc);
+    value_or_raise(check_par_spread(self.cds(), valuation_date(disc)));
     value_or_raise(instruments::check_accrual_time(self.cds(), instruments::Pricing::Rate,
                                                    "CreditDefaultSwap"));
   }
