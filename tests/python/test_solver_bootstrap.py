@@ -100,6 +100,12 @@ def test_failure_texts():
     with pytest.raises(ValueError, match=r"^Bootstrap node 0 \(dep3m\) failed: Brent's method did "
                        r"not converge after 100 iterations \(\|f\(b\)\|=9\.30e0\)$"):
         S.bootstrap([curve], [{**dicts()[0], "label": "dep3m"}] + dicts()[1:], 0)
+    # A budget no search could use up: the bracket closes within a few dozen steps, which ends
+    # the search with the same error at once rather than after 2**31 repeats of the last step.
+    with pytest.raises(ValueError, match=r"^Bootstrap node 0 \(dep3m\) failed: Brent's method did "
+                       r"not converge after 2147483647 iterations \(\|f\(b\)\|=9\.30e0\)$"):
+        S.bootstrap([curve], [{**dicts()[0], "label": "dep3m"}] + dicts()[1:], 0,
+                    max_brent=2**31 - 1)
     with pytest.raises(ValueError, match=r"^Bootstrap node 2 \(inst_2\) failed: No sign change in "
                        r"bracket: f\(a\) and f\(b\) have the same sign$"):
         S.bootstrap([curve], dicts(targets=TARGETS[:2] + [-50.0] + TARGETS[3:]), 0, **DF_BRACKET)

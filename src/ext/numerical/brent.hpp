@@ -24,7 +24,9 @@ inline std::string brent_not_converged(std::size_t max_iter, double abs_fb) {
 ///
 /// `a` and `b` may come in either order; `tol` bounds both |f| at a root and the point
 /// distances of the bisection test (all comparisons strict); `f` is called twice and then once
-/// per iteration. Warning: tol = 0 can never be met and always ends in the not-converged error.
+/// per iteration; a bracket of two neighbouring floats ends the search early with the error of
+/// the used-up budget, which no further iteration could change. Warning: tol = 0 can never be met
+/// and always ends in the not-converged error.
 template <class F>
 Result<double> brent(F&& f, double a, double b, double tol, std::size_t max_iter) {
   double fa = f(a);
@@ -60,6 +62,10 @@ Result<double> brent(F&& f, double a, double b, double tol, std::size_t max_iter
         !inside || (bisected ? (std::abs(s - b) >= std::abs(b - c) / 2.0 || std::abs(b - c) < tol)
                              : (std::abs(s - b) >= std::abs(c - d) / 2.0 || std::abs(c - d) < tol));
     const double x = bisect ? (a + b) * 0.5 : s;
+    // A midpoint that rounds to an end means the ends are neighbouring floats: no iteration can
+    // move them again, and every later one would repeat this one, to the same error, until
+    // max_iter (which may be huge).
+    if (bisect && (x == a || x == b)) break;
     bisected = bisect;
 
     const double fx = f(x);

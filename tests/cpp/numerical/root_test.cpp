@@ -57,9 +57,14 @@ TEST(Brent, OutcomesAndCallCounts) {
       {"no iterations", linear, -1.0, 2.0, 1e-12, 0, kNaN,
        "Brent's method did not converge after 0 iterations (|f(b)|=1.00e0)", 2},
       {"zero tolerance is never met", square_minus_two, 0.0, 2.0, 0.0, 60, kNaN,
-       "Brent's method did not converge after 60 iterations (|f(b)|=", 62},
+       "Brent's method did not converge after 60 iterations (|f(b)|=", 11},
       {"only NaN", [](double) { return kNaN; }, 0.0, 2.0, 1e-12, 200, kNaN,
-       "Brent's method did not converge after 200 iterations (|f(b)|=NaN)", 202},
+       "Brent's method did not converge after 200 iterations (|f(b)|=NaN)", 55},
+      // A sign change without a root: the bracket closes on the jump long before the budget,
+      // which ends the search with the budget's error.
+      {"a jump, a huge budget", [](double x) { return x > 0.3 ? 1.0 : -1.0; }, 0.0, 1.0, 1e-12,
+       std::size_t{1} << 40, kNaN,
+       "Brent's method did not converge after 1099511627776 iterations (|f(b)|=1.00e0)", 56},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
