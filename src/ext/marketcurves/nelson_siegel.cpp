@@ -172,7 +172,8 @@ Result<NelsonSiegel> NelsonSiegel::trial(NelsonSiegelFields fields) {
 Number NelsonSiegel::discount_factor(Date date) const {
   const auto& f = fields_;
   if (const auto p = plain_parameters<4>({&f.beta0, &f.beta1, &f.beta2, &f.tau})) {
-    const auto [b0, b1, b2, tau] = *p;
+    // Named copies: a lambda cannot capture structured bindings under every supported compiler.
+    const double b0 = (*p)[0], b1 = (*p)[1], b2 = (*p)[2], tau = (*p)[3];
     return parametric_discount_factor(f, date, [&](double t) {
       const PlainShape s = plain_shape(t, tau);
       return (b0 + b1 * s.f1) + b2 * s.f2;
@@ -212,7 +213,8 @@ Number NelsonSiegelSvensson::discount_factor(Date date) const {
   const auto& f = fields_;
   if (const auto p =
           plain_parameters<6>({&f.beta0, &f.beta1, &f.beta2, &f.beta3, &f.tau1, &f.tau2})) {
-    const auto [b0, b1, b2, b3, tau1, tau2] = *p;
+    const double b0 = (*p)[0], b1 = (*p)[1], b2 = (*p)[2], b3 = (*p)[3];
+    const double tau1 = (*p)[4], tau2 = (*p)[5];
     return parametric_discount_factor(f, date, [&](double t) {
       const PlainShape s1 = plain_shape(t, tau1);
       const PlainShape s2 = plain_shape(t, tau2);

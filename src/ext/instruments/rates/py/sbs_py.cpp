@@ -79,6 +79,7 @@ template <Number (*Op)(const SingleBasisSwap&, const CurveQuery&, const CurveQue
 Number par_on_curves(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_one_kind(c);
+  value_or_raise(check_accrual_time(s.swap, Pricing::Rate, "PySingleBasisSwap"));
   value_or_raise(
       check_left_to_price(last_payment(s.swap.leg2), *c.disc, "leg2 coupon", "par spread"));
   return Op(s.swap, *c.disc, *c.forecast);
