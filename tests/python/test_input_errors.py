@@ -948,6 +948,22 @@ CASES = [
     ("smith-wilson document without maturities",
      lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), maturities=[], zeta=[]),
      ValueError, r"^Must provide at least one market point at line 1 column \d+$"),
+    # Weights that no fit gives: discount factors at or below 0 at a maturity or far beyond.
+    ("smith-wilson document weights below 0 at a maturity",
+     lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), zeta=[-200.0]),
+     ValueError, r"^zeta: the weights give a discount factor of -0\.76\d+ at maturities\[0\] 1: a "
+     r"Smith-Wilson curve's discount factors must be above 0 at line 1 column \d+$"),
+    ("smith-wilson document weights below 0 far beyond the last maturity",
+     lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), zeta=[-20.0]),
+     ValueError, r"^zeta: the weights give discount factors that reach 0 or below after the last "
+     r"maturity \(exp\(ufr t\) DF\(t\) tends to -0\.92\d+\): a Smith-Wilson curve's discount "
+     r"factors must be above 0 at line 1 column \d+$"),
+    ("smith-wilson rates whose extrapolation turns negative",
+     lambda: C.SmithWilson([D1, date(2027, 1, 6), date(2030, 1, 6)], [0.3, 0.3, 0.3], 0.042, 0.1,
+                           D0),
+     ValueError, r"^zeta: the weights give discount factors that reach 0 or below after the last "
+     r"maturity \(exp\(ufr t\) DF\(t\) tends to -0\.51\d+\): a Smith-Wilson curve's discount "
+     r"factors must be above 0$"),
     ("smith-wilson document alpha zero",
      lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), alpha=0.0),
      ValueError, r"^alpha must be positive at line 1 column \d+$"),
@@ -2126,6 +2142,17 @@ CASES = [
     ("callable bond put price not finite",
      lambda: I.PyCallableBond(FIXED_BOND, [], [(D1, 100.0), (date(2027, 1, 6), math.inf)]),
      ValueError, r"^put_schedule must be finite: item 1 is inf$"),
+    # An asset swap pays its spread on the bond's face value: none leaves it no spread.
+    *[(f"asset swap of a bond of face value {face} ({how})", make, ValueError,
+       r"^the bond's face_value is 0: an asset swap needs a face value to swap$")
+      for face in (0.0, -0.0)
+      for how, make in [
+          ("built", lambda face=face: I.PyAssetSwap(
+              I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03, face_value=face),
+              "par")),
+          ("the bond's spread", lambda face=face: I.PyBondInstrument(
+              "fixed", D0, date(2030, 1, 6), coupon=0.03, face_value=face).asw_spread(
+                  CURVE, 100.0))]],
     ("asset swap dirty price not finite",
      lambda: I.PyAssetSwap(FIXED_BOND, "market_value", dirty_price=math.nan),
      ValueError, r"^dirty_price must be finite, got NaN$"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/smith_wilson.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -22,6 +23,57 @@ Result<void> finite_items(const std::vector<double>& values, std::string_view wh
             check_number_item(values[i], NumberRule::Finite, what, "item " + std::to_string(i));
         !ok)
       return ok;
+  }
+  return {};
+}
+
+// The Wilson kernel W(t, u) of the fields' ufr and alpha.
+double wilson_kernel(const SmithWilsonFields& f, double t, double u) {
+  // fmin and fmax take the other operand when one is NaN.
+  const double m = std::fmin(t, u);
+  const double big = std::fmax(t, u);
+  return std::exp(-f.ufr * (t + u)) *
+         (f.alpha * m - std::exp(-f.alpha * big) * std::sinh(f.alpha * m));
+}
+
+// The discount factor at time t of the fields: 1 up to the base date, then
+// exp(-ufr t) + sum_j zeta_j W(t, u_j).
+double discount_factor_of(const SmithWilsonFields& f, double t) {
+  if (t <= 0.0) return 1.0;
+  const std::size_t k = std::min(f.maturities.size(), f.zeta.size());
+  double sum = 0.0;
+  for (std::size_t j = 0; j < k; ++j) sum += f.zeta[j] * wilson_kernel(f, t, f.maturities[j]);
+  return std::exp(-f.ufr * t) + sum;
+}
+
+// Refuses weights whose discount factors reach 0 or below: at a maturity, or far beyond the
+// last one. Past the last maturity U the factor is exp(-ufr t) (A - exp(-alpha t) B), with
+// A = 1 + sum_j zeta_j exp(-ufr u_j) alpha u_j and B = sum_j zeta_j exp(-ufr u_j) sinh(alpha u_j),
+// which moves monotonically from its value at U to A: positive at both ends, it stays positive.
+Result<void> check_positive_factors(const SmithWilsonFields& f) {
+  constexpr std::string_view kAbove0 = ": a Smith-Wilson curve's discount factors must be above 0";
+  for (std::size_t i = 0; i < f.maturities.size(); ++i) {
+    const double u = f.maturities[i];
+    if (u <= 0.0) continue;
+    // NaN comes only from a maturity so far out that the kernel's sinh overflows there, which
+    // no date reaches.
+    const double df = discount_factor_of(f, u);
+    if (df <= 0.0) {
+      return unexpected("zeta: the weights give a discount factor of " + format_plain(df) +
+                        " at maturities[" + std::to_string(i) + "] " + format_plain(u) +
+                        std::string(kAbove0));
+    }
+  }
+  double limit = 1.0;
+  for (std::size_t j = 0; j < f.maturities.size() && j < f.zeta.size(); ++j) {
+    const double u = f.maturities[j];
+    limit += f.zeta[j] * std::exp(-f.ufr * u) * f.alpha * u;
+  }
+  if (!(limit > 0.0)) {
+    return unexpected(
+        "zeta: the weights give discount factors that reach 0 or below after the last maturity "
+        "(exp(ufr t) DF(t) tends to " +
+        format_plain(limit) + ")" + std::string(kAbove0));
   }
   return {};
 }
@@ -139,7 +191,7 @@ Result<void> check(const SmithWilsonFields& fields) {
       }
     }
   }
-  return {};
+  return check_positive_factors(fields);
 }
 
 Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
@@ -147,24 +199,9 @@ Result<SmithWilson> SmithWilson::from_fields(SmithWilsonFields fields) {
   return Result<SmithWilson>(std::in_place, FactoryKey<SmithWilson>(), std::move(fields));
 }
 
-double SmithWilson::wilson(double t, double u) const {
-  // fmin and fmax take the other operand when one is NaN.
-  const double m = std::fmin(t, u);
-  const double big = std::fmax(t, u);
-  const SmithWilsonFields& f = fields_;
-  return std::exp(-f.ufr * (t + u)) *
-         (f.alpha * m - std::exp(-f.alpha * big) * std::sinh(f.alpha * m));
-}
+double SmithWilson::wilson(double t, double u) const { return wilson_kernel(fields_, t, u); }
 
-double SmithWilson::discount_factor_at(double t) const {
-  if (t <= 0.0) return 1.0;
-  const std::vector<double>& maturities = fields_.maturities;
-  const std::vector<double>& zeta = fields_.zeta;
-  const std::size_t k = std::min(maturities.size(), zeta.size());
-  double sum = 0.0;
-  for (std::size_t j = 0; j < k; ++j) sum += zeta[j] * wilson(t, maturities[j]);
-  return std::exp(-fields_.ufr * t) + sum;
-}
+double SmithWilson::discount_factor_at(double t) const { return discount_factor_of(fields_, t); }
 
 Number SmithWilson::discount_factor(Date date) const {
   return discount_factor_at(curve_dcf(fields_.convention, fields_.base_date, date));

@@ -87,9 +87,17 @@ Number rate_on(const AssetSwapInstrument& asw, const CurveQuery& curve, Date s) 
 
 }  // namespace
 
+Result<void> check_swappable(const BondInstrument& bond) {
+  // The spread is paid on the face value: a swap of none has no spread to find.
+  if (bond.face_value == 0.0)
+    return unexpected("the bond's face_value is 0: an asset swap needs a face value to swap");
+  return {};
+}
+
 Result<void> check(const AssetSwapInstrument& asw) {
   if (asw.asw_type == AssetSwapType::MarketValue && !asw.dirty_price)
     return unexpected("dirty_price is required for non_par (market_value) asset swap");
+  if (Result<void> swappable = check_swappable(asw.bond); !swappable) return swappable;
   if (asw.dirty_price) return check_number(*asw.dirty_price, NumberRule::Positive, "dirty_price");
   return {};
 }

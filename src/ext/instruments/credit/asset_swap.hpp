@@ -47,6 +47,10 @@ struct AssetSwapTerms {
 /// and above 0, got {value}"); its bond has its own check.
 Result<void> check(const AssetSwapInstrument& asw);
 
+/// Refuses a bond of face value 0, on which an asset swap pays no spread (its spread would be
+/// 0 / 0): the rule of every asset swap and of the bond's asset-swap spread.
+Result<void> check_swappable(const BondInstrument& bond);
+
 /// Builds an asset swap on its own copy of `bond`; refused as `check` refuses it.
 Result<AssetSwapInstrument> build_asset_swap(BondInstrument bond, const AssetSwapTerms& terms);
 

@@ -51,7 +51,9 @@ void register_smith_wilson(nb::handle module) {
       module, "SmithWilson",
       "A Smith-Wilson curve through the continuously compounded zero `rates` (decimals) at\n"
       "`dates`, tending to the ultimate forward rate `ufr` (decimal) at speed `alpha` (positive).\n"
-      "Floats only: its answers carry no derivatives.");
+      "Floats only: its answers carry no derivatives. Rates whose weights take a discount\n"
+      "factor to 0 or below at a market date, or far beyond the last one, are refused with\n"
+      "ValueError, as is such a document.");
   cls.final().doc_style(DocStyle::Plain).init<kSmithWilsonParams, make_smith_wilson>();
   add_date_queries(cls)
       .method<kShiftParams, shift_method<Curve, transforms::shift_smith_wilson>>(

@@ -358,6 +358,7 @@ double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a)
 double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price");
   const AswSpreadMethod method = value_or_raise(parse_asw_spread_method(a.as_str("method")));
+  value_or_raise(check_swappable(self.bond));
   // The par/par spread does not read the price; the market-value spread does.
   if (method == AswSpreadMethod::MarketValue)
     value_or_raise(check_number(clean, NumberRule::Positive, "clean_price"));
