@@ -97,6 +97,13 @@ usd_dual = korb.curves.DiscountCurve(
 value = irs.npv(usd_dual)
 print("  d(npv)/d(discount factor):",
       {n: round(g) for n, g in zip(value.vars, value.gradient())})
+# A seasoned swap: coupons paid before today (the curve's first date) keep their rows but count
+# nothing, so its value is that of the flows still to come.
+seasoned_irs = ins.PyInterestRateSwap(dt.date(2024, 3, 6), dt.date(2027, 3, 8), "q", 4.0)
+rows = seasoned_irs.cashflows(usd)
+past = [r for r in rows if r.payment < d0]
+print(f"  a 3Y swap traded 2024-03-06: {len(past)} of {len(rows)} rows paid before today count "
+      f"{sum(r.npv for r in past):.2f}; npv {seasoned_irs.npv(usd):,.2f}")
 
 # Calibration: a discount curve fitted to a deposit and three par swaps by Levenberg-Marquardt;
 # the result carries the Jacobian of the quotes to the free nodes, the calibrated curve comes
