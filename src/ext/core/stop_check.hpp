@@ -29,4 +29,20 @@ class StopCheck {
   bool (*call_)(void*) = nullptr;
 };
 
+/// A stop check asked until it first answers true; from then on it answers true without asking
+/// again, so that every step a loop hands it to leaves at once.
+class StopLatch {
+ public:
+  explicit StopLatch(StopCheck stop) : stop_(stop) {}
+  bool operator()() {
+    if (!stopped_) stopped_ = stop_();
+    return stopped_;
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  StopCheck stop_;
+  bool stopped_ = false;
+};
+
 }  // namespace korb

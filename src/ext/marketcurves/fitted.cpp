@@ -32,22 +32,6 @@ const CurveQuery& as_query(const FittedCurveInner& c) {
   return std::visit([](const auto& curve) -> const CurveQuery& { return curve; }, c);
 }
 
-// The caller's stop check, asked until it first answers true; from then on it answers true
-// without asking again, and the fit leaves its search and returns.
-class Stopper {
- public:
-  explicit Stopper(StopCheck stop) : stop_(stop) {}
-  bool operator()() {
-    if (!stopped_) stopped_ = stop_();
-    return stopped_;
-  }
-  bool stopped() const { return stopped_; }
-
- private:
-  StopCheck stop_;
-  bool stopped_ = false;
-};
-
 // Clean prices of a set of bonds at one settlement date on candidate curves.
 class BondPricer {
  public:
@@ -381,7 +365,7 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
   std::vector<double> x =
       initial_params ? *initial_params : initial_parameters(model, bonds, market_prices, years);
 
-  Stopper stopper(stop);
+  StopLatch stopper(stop);
   const StopCheck asked(stopper);
   const BondPricer pricer(bonds, settlement);
   const Problem problem{model, convention, base_date, maturity_dates, pricer, asked};

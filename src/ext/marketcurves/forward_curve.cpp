@@ -96,19 +96,6 @@ Integral<V> gauss_legendre(const Interpolator& scheme, Method method, const Node
   return half * std::move(sum);
 }
 
-// The knots of a spline strictly inside (a, b), ascending and distinct: the spline is one cubic
-// from knot to knot, so the quadrature runs over each such piece. None for the other schemes,
-// whose pieces end at node dates.
-std::vector<double> breaks_inside(const Interpolator& scheme, double a, double b) {
-  std::vector<double> out;
-  const Spline* spline = std::get_if<Spline>(&scheme);
-  if (spline == nullptr) return out;
-  for (double k : spline->spline.t) {
-    if (k > a && k < b && (out.empty() || out.back() != k)) out.push_back(k);
-  }
-  return out;
-}
-
 // The integral of the forward over the day numbers [a, b] within one node interval: in closed
 // form for the linear and flat schemes, else by quadrature on each polynomial piece.
 template <class V>
@@ -141,12 +128,21 @@ Integral<V> integrate_interval(const Interpolator& scheme, const Nodes& nodes, s
     case Method::Interpolator:
       break;
   }
-  const std::vector<double> breaks = breaks_inside(scheme, a, b);
-  if (breaks.empty()) return gauss_legendre<V>(scheme, method, nodes, v, a, b);
-  R sum = gauss_legendre<V>(scheme, method, nodes, v, a, breaks.front());
-  for (std::size_t k = 0; k + 1 < breaks.size(); ++k)
-    sum = std::move(sum) + gauss_legendre<V>(scheme, method, nodes, v, breaks[k], breaks[k + 1]);
-  return std::move(sum) + gauss_legendre<V>(scheme, method, nodes, v, breaks.back(), b);
+  // A spline is one cubic from knot to knot (its knots ascend), so the quadrature runs over each
+  // piece between the distinct knots strictly inside (a, b); the other schemes' pieces end at
+  // node dates.
+  std::optional<R> sum;
+  double from = a;
+  if (const Spline* spline = std::get_if<Spline>(&scheme)) {
+    for (double k : spline->spline.t) {
+      if (!(k > from && k < b)) continue;
+      R piece = gauss_legendre<V>(scheme, method, nodes, v, from, k);
+      sum = sum ? std::move(*sum) + std::move(piece) : std::move(piece);
+      from = k;
+    }
+  }
+  R last = gauss_legendre<V>(scheme, method, nodes, v, from, b);
+  return sum ? std::move(*sum) + std::move(last) : last;
 }
 
 // The integrals from the first node date to each node date, summed interval by interval.

@@ -588,22 +588,6 @@ double compute_condition_number(const std::vector<std::vector<double>>& rows, st
 
 namespace {
 
-// The caller's stop check, asked until it first answers true; from then on it answers true
-// without asking again, and the solve leaves its pass.
-class Stopper {
- public:
-  explicit Stopper(StopCheck stop) : stop_(stop) {}
-  bool operator()() {
-    if (!stopped_) stopped_ = stop_();
-    return stopped_;
-  }
-  bool stopped() const { return stopped_; }
-
- private:
-  StopCheck stop_;
-  bool stopped_ = false;
-};
-
 // What the passes of one solve share: the variables, the buffers reused from pass to pass, the
 // damping of Levenberg-Marquardt and the stop check, asked within each pass.
 struct Workspace {
@@ -616,7 +600,7 @@ struct Workspace {
   std::vector<double> normal;        // the normal equations
   std::vector<double> step;
   double lambda = 0.0;
-  StopCheck ask;  // refers to a Stopper that outlives the solve
+  StopCheck ask;  // refers to a StopLatch that outlives the solve
 };
 
 // What a step reads of its pass.
@@ -794,7 +778,7 @@ std::string max_iterations_status(const Solver& s, double previous) {
 // the stop check asks to, or max_iter passes ran; records the ending in `result` and returns
 // the objective of the last pass (infinity without any). `given` holds the values the curves
 // were given, before the first guess.
-double run_passes(Solver& s, Workspace& w, const Stopper& stopper, SolverResult& result,
+double run_passes(Solver& s, Workspace& w, const StopLatch& stopper, SolverResult& result,
                   const std::vector<double>& given) {
   FloatNodesOnUnwind guard{s.curves};
   double previous = kInfinity;
@@ -866,7 +850,7 @@ SolverResult Solver::iterate(StopCheck stop) {
   w.normal.resize(u * u);
   w.step.resize(u);
   if (const auto* lm = std::get_if<LevenbergMarquardt>(&algorithm)) w.lambda = lm->ini_lambda[0];
-  Stopper stopper(stop);
+  StopLatch stopper(stop);
   w.ask = StopCheck(stopper);
 
   result.objective = run_passes(*this, w, stopper, result, given);
