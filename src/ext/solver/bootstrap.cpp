@@ -76,16 +76,31 @@ void set_node_value(std::vector<CurveRef>& curves, std::size_t curve, std::size_
   write_node_values(c, values);
 }
 
-double compute_instrument_rate(const BootstrapInstrument& instrument,
-                               const std::vector<CurveRef>& curves) {
+namespace {
+
+const curves::CurveQuery& query_of(const CurveRef& c) { return as_query(c); }
+const curves::CurveQuery& query_of(const curves::CheckingCurve& c) { return c; }
+
+// The instrument's discount curve and forecast curve (the discount curve unless one is named)
+// among `curves`: the calibrated curves or checking views of them.
+template <class Curve>
+instruments::PricingCurves pricing_curves(const BootstrapInstrument& instrument,
+                                          const std::vector<Curve>& curves) {
   const curves::CurveQuery& disc =
-      as_query(curves[checked_index(instrument.disc_curve_idx, curves.size())]);
+      query_of(curves[checked_index(instrument.disc_curve_idx, curves.size())]);
   const curves::CurveQuery& forecast =
       instrument.forecast_curve_idx
-          ? as_query(curves[checked_index(*instrument.forecast_curve_idx, curves.size())])
+          ? query_of(curves[checked_index(*instrument.forecast_curve_idx, curves.size())])
           : disc;
+  return instruments::PricingCurves{disc, forecast};
+}
+
+}  // namespace
+
+double compute_instrument_rate(const BootstrapInstrument& instrument,
+                               const std::vector<CurveRef>& curves) {
   return autodiff::real(
-      instruments::rate(instrument.instrument, instruments::PricingCurves{disc, forecast}));
+      instruments::rate(instrument.instrument, pricing_curves(instrument, curves)));
 }
 
 namespace {
@@ -103,26 +118,15 @@ std::optional<BootstrapError> refused_rate(const std::vector<BootstrapInstrument
     return as_query(c).may_refuse_queries();
   });
   for (const BootstrapInstrument& inst : instruments) {
-    const curves::CurveQuery& disc_curve =
-        as_query(curves[checked_index(inst.disc_curve_idx, curves.size())]);
-    const curves::CurveQuery& forecast_curve =
-        inst.forecast_curve_idx
-            ? as_query(curves[checked_index(*inst.forecast_curve_idx, curves.size())])
-            : disc_curve;
-    if (Result<void> f =
-            instruments::check_figure(inst.instrument, instruments::Pricing::Rate,
-                                      instruments::PricingCurves{disc_curve, forecast_curve});
+    if (Result<void> f = instruments::check_figure(inst.instrument, instruments::Pricing::Rate,
+                                                   pricing_curves(inst, curves));
         !f)
       return RateRefused{inst.label, f.error()};
     if (!may_refuse) continue;
     std::vector<curves::CheckingCurve> views;
     views.reserve(curves.size());
     for (const CurveRef& c : curves) views.emplace_back(as_query(c), kNames[c.index()]);
-    const curves::CurveQuery& disc = views[checked_index(inst.disc_curve_idx, views.size())];
-    const curves::CurveQuery& forecast =
-        inst.forecast_curve_idx ? views[checked_index(*inst.forecast_curve_idx, views.size())]
-                                : disc;
-    instruments::rate(inst.instrument, instruments::PricingCurves{disc, forecast});
+    instruments::rate(inst.instrument, pricing_curves(inst, views));
     for (const curves::CheckingCurve& v : views) {
       if (!v.result()) return RateRefused{inst.label, v.result().error()};
     }
