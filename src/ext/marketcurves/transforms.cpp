@@ -101,7 +101,9 @@ Result<CompositeCurve> map_members(const CompositeCurve& curve, F f) {
 }
 
 // The regenerated market dates of the stored maturities t; a read curve's maturity may lie
-// past the dates a curve can hold.
+// past the dates a curve can hold, or regenerate as a date whose year fraction its convention
+// cannot give without a termination date, which the refit refuses (the curve's rate there is
+// taken first).
 Result<std::vector<Date>> regenerated_dates(const SmithWilson& curve) {
   std::vector<Date> out;
   out.reserve(curve.maturities().size());
@@ -109,6 +111,9 @@ Result<std::vector<Date>> regenerated_dates(const SmithWilson& curve) {
     Result<Date> d =
         calendar::checked_add_days(curve.base_date(), saturating_trunc(t * 365.25), "maturity");
     if (!d) return unexpected(d.error());
+    if (Result<void> f = calendar::check_dcf_without_options(curve.convention(), *d, "SmithWilson");
+        !f)
+      return unexpected(f.error());
     out.push_back(*d);
   }
   return out;

@@ -43,7 +43,10 @@ void register_forward_curve(nb::handle module) {
       "the first node date), in closed form for the linear and flat schemes, else by five-point\n"
       "Gauss-Legendre on each piece of the scheme (exact for the cubic schemes); dual nodes take\n"
       "the same integral with its derivatives. Warning: no year fraction enters the discount\n"
-      "factor.");
+      "factor.\n"
+      "The forwards must be finite; above zero under log_linear and log_cubic, not zero and all\n"
+      "of one sign under convex_monotone, which take their logarithms (or those of their\n"
+      "ratios).");
   cls.final().doc_style(DocStyle::Plain).init<kForwardParams, make_forward_curve>();
   add_json_members(add_tenor_queries(cls)).repr<forward_repr>().finish();
 }
