@@ -132,10 +132,14 @@ Result<DiscountCurve> shift_discount_curve(const DiscountCurve& curve, double bp
   const Date t0 = first_date(curve.nodes());
   const double k = bp / -10000.0;
   std::vector<double> values = real_values(curve.nodes());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const auto f =
-        calendar::dcf(curve.convention(), t0, curve.nodes().date(i), calendar::DcfOptions{});
-    const double tau = f ? *f : 0.0;
+  // The first node, at no time from itself, keeps its value.
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    // A node whose year fraction the day count cannot give without a calendar or a
+    // termination date would keep its discount factor, unshifted.
+    const Date t = curve.nodes().date(i);
+    if (Result<void> f = calendar::check_dcf_without_options(curve.convention(), t, "shift"); !f)
+      return unexpected(f.error());
+    const double tau = curve_dcf(curve.convention(), t0, t);
     if (std::abs(tau) >= kTimeGuard) values[i] = values[i] * std::exp(tau * k);
   }
   return node_curve_result(curve, Nodes(curve.nodes().dates(), std::move(values)));

@@ -110,7 +110,8 @@ constexpr NodeCurveDocs kDiscountDocs{
     "moves by about `bp`; flat_forward and flat_backward hold a node's shifted discount factor,\n"
     "and so does every scheme after the last node. As in the constructor, the first node's\n"
     "discount factor is 1.0 (a curve read by from_json with another first value gets 1.0\n"
-    "there).",
+    "there). A day count that gives a node's year fraction only with a calendar (bus252) or a\n"
+    "termination date (30e/360isda, to the last day of February) raises ValueError.",
     "A new curve that starts `days` (whole days) after the first node date, with discount\n"
     "factor 1.0 there; its later nodes are this curve's nodes after that date, each divided by\n"
     "this curve's discount factor at it, so at its nodes it gives this curve's forward discount\n"
