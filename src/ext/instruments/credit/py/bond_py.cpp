@@ -578,7 +578,9 @@ void register_bond(nb::handle module) {
       .method<kDurationParams, bond_duration>(
           "The modified (or \"macaulay\") duration in years at the yield of the bond's dirty\n"
           "price on the curve, settled on `settlement` (else the evaluation date); 0.0 for a\n"
-          "floating note, whose yield price does not move (so are convexity and dv01).")
+          "floating note, whose yield price does not move (so are convexity and dv01). The\n"
+          "Macaulay duration is the modified one times 1 + yield / frequency, and a bill's, whose\n"
+          "yield is simple, the time to its one flow.")
       .method<kConvexityParams, bond_convexity>(
           "The convexity at the yield of the bond's dirty price on the curve, settled on\n"
           "`settlement` (else the evaluation date).")
