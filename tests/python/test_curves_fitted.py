@@ -1,6 +1,7 @@
 import math
 import re
 from datetime import date, timedelta
+from pathlib import Path
 
 import pytest
 
@@ -11,6 +12,7 @@ from korb._korb_ext import instruments as I
 FBC = curves.FittedBondCurve
 SETTLE = date(2024, 1, 15)
 TRUE = [0.045, -0.015, 0.01, math.log(2.5)]
+README = (Path(__file__).resolve().parents[2] / "README.md").read_text()
 
 
 def ladder(n=10):
@@ -262,6 +264,7 @@ def test_a_nan_objective_ends_the_fit_at_the_parameters_it_accepted_last():
     assert not fit.converged and fit.iterations == 2
     assert fit.status == ("Objective not finite (NaN) at iteration 2; the fit keeps iteration 1, "
                           "objective = 1.34e4")
+    assert f'"{fit.status}"' in " ".join(README.split())
     # Iteration 1 priced the start: the fit is the Nelson-Siegel curve of the start, and its
     # figures are that curve's prices less the market's.
     start = curves.NelsonSiegel(0.04, -0.01, 0.01, math.exp(0.5), LATE_BASE)
