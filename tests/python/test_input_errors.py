@@ -1721,6 +1721,11 @@ CASES = [
        lambda x=x: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, initial_params=[0.03, x, 0.0, 0.0]),
        ValueError, rf"^initial_params must be finite: item 1 is {text}$")
       for x, text in ((math.nan, "NaN"), (-math.inf, "-inf"))],
+    # A pass limit past 64 bits, refused as the solver, the bootstrap and brent_solve refuse it.
+    *[(f"fitted curve max_iter {limit}",
+       lambda limit=limit: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, max_iter=limit),
+       OverflowError, r"^argument 'max_iter': integer out of range$")
+      for limit in (2**64, 10**30)],
     ("fitted curve price not finite",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
                                [math.inf], D0),

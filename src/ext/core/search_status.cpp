@@ -15,8 +15,8 @@ std::string improvement_below(double change, std::string_view tol_name, double t
 }
 
 std::string max_iterations(std::uint64_t max_iter, double f) {
-  return "Max iterations (" + std::to_string(max_iter) + ") reached, objective = " +
-         format_exp(f, 2);
+  return "Max iterations (" + std::to_string(max_iter) +
+         ") reached, objective = " + format_exp(f, 2);
 }
 
 std::string not_finite(double f, std::uint64_t iteration) {
