@@ -1874,6 +1874,11 @@ CASES = [
        lambda x=x: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, initial_params=[0.03, x, 0.0, 0.0]),
        ValueError, rf"^initial_params must be finite: item 1 is {text}$")
       for x, text in ((math.nan, "NaN"), (-math.inf, "-inf"))],
+    # A pass limit past 64 bits, refused as the solver, the bootstrap and brent_solve refuse it.
+    *[(f"fitted curve max_iter {limit}",
+       lambda limit=limit: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, max_iter=limit),
+       OverflowError, r"^argument 'max_iter': integer out of range$")
+      for limit in (2**64, 10**30)],
     ("fitted curve price not finite",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
                                [math.inf], D0),
@@ -2865,8 +2870,15 @@ def test_schedules_at_the_ends_of_the_date_range_build_and_price():
 @pytest.mark.parametrize("price", [1e300, -1e300])
 def test_a_fit_whose_steps_leave_every_curve_ends_unconverged(price):
     # Prices no bond can have drive the search to decay times of 0 or NaN; those steps are
-    # refused as steps that raise the objective, and the fit reports it did not converge.
+    # refused as steps that raise the objective, until one prices to NaN, which ends the fit at
+    # the parameters it accepted last (here the start, whose objective overflows), and the fit
+    # reports it did not converge.
     bonds = [I.PyBondInstrument("fixed", D0, date(2025 + y, 1, 6), coupon=0.03)
              for y in range(2, 6)]
     fit = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=20)
-    assert not fit.converged and fit.iterations == 20
+    assert not fit.converged and 1 < fit.iterations <= 20
+    assert fit.status == (f"Objective not finite (NaN) at iteration {fit.iterations}; the fit "
+                          "keeps iteration 1, objective = inf")
+    start = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=0)
+    assert fit.curve().to_json() == start.curve().to_json()
+    assert fit.pricing_errors() == start.pricing_errors()

@@ -17,6 +17,7 @@
 #include "core/format.hpp"
 #include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
+#include "core/search_status.hpp"
 #include "marketcurves/checking_curve.hpp"
 #include "marketcurves/fx/pair.hpp"
 
@@ -623,13 +624,10 @@ std::optional<double> price_pass(Solver& s, Workspace& w) {
 
 // The status of a pass that meets a tolerance, none otherwise.
 std::optional<std::string> converged_status(const Solver& s, const Pass& pass) {
-  if (pass.f < s.func_tol) {
-    return "Converged: objective " + format_exp(pass.f, 2) + " < func_tol " +
-           format_exp(s.func_tol, 2);
-  }
+  if (pass.f < s.func_tol) return search_status::objective_below(pass.f, s.func_tol);
   if (pass.k > 0 && std::abs(pass.previous - pass.f) < s.grad_tol) {
-    return "Converged: improvement " + format_exp(std::abs(pass.previous - pass.f), 2) +
-           " < grad_tol " + format_exp(s.grad_tol, 2);
+    return search_status::improvement_below(std::abs(pass.previous - pass.f), "grad_tol",
+                                            s.grad_tol);
   }
   return std::nullopt;
 }
@@ -736,7 +734,8 @@ Result<void> check_node_values(const std::vector<CurveRef>& curves) {
 }
 
 // Ends a solve at pass k, which priced to the objective `f` that is not finite, or which the
-// curves' node values could not be priced at (no `f`); `lead` says which. The curves go back to
+// curves' node values could not be priced at (no `f`); `lead`, the start of the status, says
+// which (search_status::not_finite, search_status::values_refused). The curves go back to
 // `last`, the values of the last pass with a finite objective, priced again so that the result
 // tells of them; without such a pass (k == 0) they go back to `given`, the values they were
 // given, priced again when the first guess had moved them: the guess that priced to no finite
@@ -748,7 +747,7 @@ double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::ui
                           const std::vector<double>& v) {
   result.converged = false;
   result.iterations = k + 1;
-  result.status = std::move(lead) + "; ";
+  result.status = std::move(lead);
   const std::vector<double>& kept = k == 0 ? given : last;
   double kept_f = f.value_or(kInfinity);
   if (k > 0 || kept != v || !f) {
@@ -772,8 +771,7 @@ double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::ui
 // The status of a solve that ran max_iter passes without meeting a tolerance; gradient descent
 // adds which algorithm calibrates curves.
 std::string max_iterations_status(const Solver& s, double previous) {
-  std::string status = "Max iterations (" + std::to_string(s.max_iter) +
-                       ") reached, objective = " + format_exp(previous, 2);
+  std::string status = search_status::max_iterations(s.max_iter, previous);
   if (std::holds_alternative<GradientDescent>(s.algorithm)) {
     status +=
         "; gradient descent moves slowly on curve calibrations: 'levenberg_marquardt' (the "
@@ -796,19 +794,16 @@ double run_passes(Solver& s, Workspace& w, const StopLatch& stopper, SolverResul
     std::vector<double> v = collect_var_values(s.curves);
     // Values a step (or the first guess) left that a curve refuses are not priced.
     if (Result<void> values = check_node_values(s.curves); !values) {
-      return stop_at_non_finite(
-          s, w, result, k,
-          "Node values refused at iteration " + std::to_string(k + 1) + ", " + values.error(),
-          std::nullopt, last, given, v);
+      return stop_at_non_finite(s, w, result, k,
+                                search_status::values_refused(values.error(), k + 1), std::nullopt,
+                                last, given, v);
     }
     const std::optional<double> priced = w.ask() ? std::nullopt : price_pass(s, w);
     if (!priced) return stop_interrupted(s, result, k, previous, k == 0 ? given : v);
     const double f = *priced;
     if (!std::isfinite(f)) {
-      return stop_at_non_finite(
-          s, w, result, k,
-          "Objective not finite (" + format_exp(f, 2) + ") at iteration " + std::to_string(k + 1),
-          f, last, given, v);
+      return stop_at_non_finite(s, w, result, k, search_status::not_finite(f, k + 1), f, last,
+                                given, v);
     }
     const Pass pass{k, f, previous, v};
     std::optional<std::string> ending = converged_status(s, pass);
