@@ -74,7 +74,8 @@ Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve);
 
 // ---- spreads ---------------------------------------------------------------------------------
 
-/// Returns the yield of the bond's own curve price less the curve's zero rate to `termination`.
+/// Returns the yield of the bond's own curve price less the curve's zero rate to `termination`;
+/// 0.0 settled on or after `termination`, with no time left to take a zero rate over.
 double i_spread(const BondInstrument& bond, Date settlement, const CurveQuery& curve);
 /// Returns the spread over the curve (decimal), compounded as `compounding` over the year
 /// fractions from the settlement (`eval_date` when none), that reprices `clean` settled there:

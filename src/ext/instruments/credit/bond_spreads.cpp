@@ -12,6 +12,9 @@
 namespace korb::instruments::credit {
 
 double i_spread(const BondInstrument& bond, Date s, const CurveQuery& curve) {
+  // Settled at maturity or later there is no time to maturity to take a zero rate over: the bond
+  // has no yield over the curve, as it has no z-spread.
+  if (!(s < bond.termination)) return 0.0;
   const double dirty = real(dirty_price(bond, curve, s));
   const double y = ytm(bond, s, YieldConvention::Periodic, dirty - accrued_interest(bond, s));
   return y - real(curve.zero_rate(s, bond.termination));
