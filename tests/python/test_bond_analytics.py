@@ -519,6 +519,18 @@ def test_a_bills_z_spread_reprices_its_price_for_every_compounding(compounding):
             assert dirty == pytest.approx(clean + bill.accrued_interest(settlement), rel=1e-13)
 
 
+@pytest.mark.parametrize("face, clean, compounding", [
+    (100.0, 1.0, "annual"),  # (100 / 1)^365 - 1 over the last day overflows
+    (100.0, 1e-310, "simple"),  # 1 / factor overflows
+    (-50.0, 99.0, "continuous"),  # a price of the other sign than the bill's value
+])
+def test_a_bills_z_spread_that_no_finite_rate_gives_is_0(face, clean, compounding):
+    # As for the coupon bonds, a spread that cannot be found is reported as 0.0.
+    bill = B("bill", E, date(2026, 1, 15), face_value=face)
+    assert bill.z_spread(flat_curve(), clean, settlement=date(2026, 1, 14),
+                         compounding=compounding) == 0.0
+
+
 @pytest.mark.parametrize("convention, frequency", [
     ("daily", "s"), ("daily", "a"),
     ("periodic", "d"),  # a daily coupon, compounded 252 times a year

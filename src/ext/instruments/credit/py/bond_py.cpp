@@ -609,7 +609,8 @@ void register_bond(nb::handle module) {
           "The spread (decimal, compounded by `compounding`) over the curve that reprices\n"
           "`clean_price` settled on `settlement` (else the evaluation date): each flow\n"
           "discounted by DF(date) / DF(settlement) x the spread's factor; zero for the curve's\n"
-          "own price; 0.0 for floating kinds or when no spread in [-5%, 50%] reprices.")
+          "own price; 0.0 for floating kinds or when no spread in [-5%, 50%] reprices (a\n"
+          "bill's: no finite spread).")
       .method<kDurationFromYtmParams, bond_duration_from_ytm>(
           "The modified duration -(1/P) dP/dy of price_from_ytm under `convention` at the yield\n"
           "`ytm` (decimal), in years; \"macaulay\": the flows' times weighted by their values.\n"
