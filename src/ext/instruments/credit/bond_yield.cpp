@@ -279,28 +279,22 @@ Result<void> check_yield(const BondInstrument& bond, Date s, YieldConvention con
   const std::optional<Closed> z = closed_form(bond, s);
   const double f = z ? z->f : detail::yield_frequency(bond.variant);
   const YieldCompounding yc = yield_compounding(c, f, z && z->is_bill);
-  const std::string at = "ytm is " + format_plain(y) + ": under \"" +
-                         std::string(to_string(convention)) + "\" compounding ";
-  if (yc.kind == YieldCompounding::Kind::Periodic && !(yc.base(y) > 0.0)) {
-    return unexpected(at + "1 + ytm" + (yc.m == 1.0 ? "" : " / " + format_plain(yc.m)) +
-                      " must be above 0");
+  const std::string_view name = to_string(convention);
+  if (yc.kind == YieldCompounding::Kind::Periodic) {
+    if (Result<void> has = numerical::check_periodic_rate("ytm", y, name, yc.m); !has) return has;
   }
   if (yc.kind == YieldCompounding::Kind::Simple) {
     // 1 + y t for each flow t years away; the flows of a coupon kind lie n / f years away.
-    std::optional<double> refused;
+    Result<void> has;
     const auto flow_at = [&](double t) {
-      if (!refused && !(1.0 + y * t > 0.0)) refused = t;
+      if (has) has = numerical::check_simple_rate("ytm", y, name, t, " for each flow");
     };
     if (z) {
       flow_at(z->t);
     } else {
       detail::for_each_yield_flow(bond, s, [&](double n, double) { flow_at(n / f); });
     }
-    if (refused) {
-      return unexpected(at + "1 + ytm x t must be above 0 for each flow, and the flow " +
-                        format_plain(*refused) + " years away has " +
-                        format_plain(1.0 + y * *refused));
-    }
+    if (!has) return has;
   }
   if (!std::isfinite(price_from_ytm(bond, s, convention, y)))
     return unexpected("ytm is " + format_plain(y) + ": the price it gives is not finite");
