@@ -14,6 +14,21 @@
 namespace korb {
 namespace {
 
+// Calls `check` on 20000 finite doubles of random bits from `seed`, every other one made by
+// `shaped` from its bits instead; stops at the first fatal failure.
+template <class Shaped, class Check>
+void for_random_doubles(uint64_t seed, Shaped shaped, Check check) {
+  std::mt19937_64 bits(seed);
+  for (int n = 0; n < 20000; ++n) {
+    const uint64_t u = bits();
+    double x = 0.0;
+    std::memcpy(&x, &u, sizeof(x));
+    if (!std::isfinite(x)) continue;
+    check(n % 2 == 1 ? shaped(u) : x);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 TEST(FormatPositional, ShortestDigitsWithoutExponent) {
   const struct {
     double x;
@@ -80,14 +95,11 @@ TEST(FormatPlain, LaysOutTheShortestDigitsAsPythonsRepr) {
 }
 
 TEST(FormatPlain, IsThePositionalFormFrom1eMinus4To1e16AndReadsBack) {
-  std::mt19937_64 bits(11);
-  for (int n = 0; n < 20000; ++n) {
-    const uint64_t u = bits();
-    double x = 0.0;
-    std::memcpy(&x, &u, sizeof(x));
-    if (!std::isfinite(x)) continue;
-    // Every other value lies where both forms meet.
-    if (n % 2 == 1) x = std::ldexp(static_cast<double>(u % 1000003), -static_cast<int>(u % 80));
+  // Every other value lies where both forms meet.
+  const auto near_the_edges = [](uint64_t u) {
+    return std::ldexp(static_cast<double>(u % 1000003), -static_cast<int>(u % 80));
+  };
+  for_random_doubles(11, near_the_edges, [](double x) {
     const std::string text = format_plain(x);
     ASSERT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
     const double size = std::fabs(x);
@@ -96,7 +108,7 @@ TEST(FormatPlain, IsThePositionalFormFrom1eMinus4To1e16AndReadsBack) {
     } else {
       ASSERT_NE(text.find(size < 1.0 ? "e-" : "e+"), std::string::npos) << text;
     }
-  }
+  });
 }
 
 TEST(FormatExp, DropsThePlusSignAndLeadingZerosOfTheExponent) {
@@ -144,15 +156,11 @@ TEST(FormatFixed, WritesTheGivenDecimals) {
 
 // printf in the "C" locale is an independent writer of the same digits.
 TEST(FormatExpAndFixed, AgreeWithPrintfInTheCLocale) {
-  std::mt19937_64 bits(7);
-  for (int n = 0; n < 20000; ++n) {
-    const uint64_t u = bits();
-    double x = 0.0;
-    std::memcpy(&x, &u, sizeof(x));
-    if (!std::isfinite(x)) continue;
-    // Every other value has a short decimal form, where ties are likely.
-    if (n % 2 == 1)
-      x = std::ldexp(static_cast<double>(u % 2000001) - 1e6, -static_cast<int>(u % 13));
+  // Every other value has a short decimal form, where ties are likely.
+  const auto short_decimals = [](uint64_t u) {
+    return std::ldexp(static_cast<double>(u % 2000001) - 1e6, -static_cast<int>(u % 13));
+  };
+  for_random_doubles(7, short_decimals, [](double x) {
     for (const int decimals : {0, 2, 6, 15}) {
       char buf[400];
       std::snprintf(buf, sizeof(buf), "%.*e", decimals, x);
@@ -165,7 +173,7 @@ TEST(FormatExpAndFixed, AgreeWithPrintfInTheCLocale) {
         ASSERT_EQ(format_fixed(x, decimals), buf);
       }
     }
-  }
+  });
 }
 
 TEST(AppendQuoted, DisplayEscapesQuotesBackslashesAndControlCharacters) {
