@@ -177,18 +177,24 @@ Result<void> check_simple_rate(std::string_view name, double rate, std::string_v
                     format_plain(t) + " years away has " + format_plain(growth));
 }
 
-Result<void> check_rate(double rate, double time, Compounding c) {
+bool has_discount_factor(double rate, double time, Compounding c) {
   switch (c) {
     case Compounding::Continuous:
-      return {};
+      return true;
     case Compounding::Simple:
-      return check_simple_rate("rate", rate, to_string(c), time, "");
+      return 1.0 + rate * time > 0.0;
     case Compounding::Annual:
     case Compounding::SemiAnnual:
     case Compounding::Quarterly:
     case Compounding::Daily:
       break;
   }
+  return 1.0 + rate / periods_per_year(c) > 0.0;
+}
+
+Result<void> check_rate(double rate, double time, Compounding c) {
+  if (has_discount_factor(rate, time, c)) return {};
+  if (c == Compounding::Simple) return check_simple_rate("rate", rate, to_string(c), time, "");
   return check_periodic_rate("rate", rate, to_string(c), periods_per_year(c));
 }
 

@@ -48,6 +48,9 @@ Result<void> check_periodic_rate(std::string_view name, double rate, std::string
 /// flows are discounted, " for each flow".
 Result<void> check_simple_rate(std::string_view name, double rate, std::string_view convention,
                                double t, std::string_view scope);
+/// Returns whether a rate (decimal) compounded as `c` has a discount factor over `time` years:
+/// a periodic one above minus its periods a year, a simple one with 1 + rate x time above 0.
+bool has_discount_factor(double rate, double time, Compounding c);
 /// Refuses a rate (decimal) compounded as `c` that has no discount factor over `time` years: a
 /// periodic one at or below minus its periods a year, a simple one with 1 + rate x time not
 /// above 0, in the words of check_periodic_rate and check_simple_rate (the rate named "rate").

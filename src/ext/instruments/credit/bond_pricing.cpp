@@ -180,7 +180,8 @@ double SpreadedBond::dirty_price(double z, numerical::Compounding compounding) c
   // A search for the spread reads a spread without discount factors as an unbounded price, so
   // that it never ends on one.
   for (const double tau : taus_) {
-    if (!numerical::check_rate(z, tau, compounding)) return std::numeric_limits<double>::infinity();
+    if (!numerical::has_discount_factor(z, tau, compounding))
+      return std::numeric_limits<double>::infinity();
   }
   const double pv = present_value<double>(*flows_, [&](std::size_t i) {
     return dfs_[i] * numerical::discount_factor(z, taus_[i], compounding);

@@ -274,13 +274,19 @@ namespace {
 struct YieldDomain {
   YieldCompounding compounding{YieldCompounding::Kind::Continuous};
   std::string_view convention;
-  std::vector<double> simple_times;  // the flows' times in years, for a simple yield
+  std::vector<double> simple_times;  // the flows' times in years, ascending, for a simple yield
 
   Result<void> check(double y) const {
     switch (compounding.kind) {
       case YieldCompounding::Kind::Periodic:
         return numerical::check_periodic_rate("ytm", y, convention, compounding.m);
       case YieldCompounding::Kind::Simple:
+        // 1 + y t is linear in t: above 0 at the nearest flow and at the farthest, it is at every
+        // one between.
+        if (simple_times.empty() ||
+            (numerical::has_discount_factor(y, simple_times.front(), Compounding::Simple) &&
+             numerical::has_discount_factor(y, simple_times.back(), Compounding::Simple)))
+          return {};
         for (const double t : simple_times) {
           if (Result<void> has =
                   numerical::check_simple_rate("ytm", y, convention, t, " for each flow");
