@@ -48,7 +48,7 @@ def test_module_lists_five_functions_in_order():
     ("rate_from_df", "(df, time, compounding)",
      "Compute interest rate from discount factor, time, and compounding convention.\n\n"
      "A discount factor that is not finite and above 0 raises ValueError, and so does one\n"
-     "that gives no finite rate (over a time of 0) or a time that is not finite.\n\nArgs:\n"
+     "that gives no finite rate (0.9 over a time of 0) or a time that is not finite.\n\nArgs:\n"
      "    df: Discount factor\n    time: Time in years\n"
      + COMPOUNDING_LINE + "\n\nReturns:\n    Interest rate as float"),
     ("convert_rate", "(rate, time, from_compounding, to_compounding)",

@@ -207,7 +207,7 @@ void register_module(nb::handle module) {
       std::string(
           "Compute interest rate from discount factor, time, and compounding convention.\n\n"
           "A discount factor that is not finite and above 0 raises ValueError, and so does one\n"
-          "that gives no finite rate (over a time of 0) or a time that is not finite.\n\n"
+          "that gives no finite rate (0.9 over a time of 0) or a time that is not finite.\n\n"
           "Args:\n"
           "    df: Discount factor\n"
           "    time: Time in years\n") +
