@@ -554,6 +554,18 @@ def test_a_bills_z_spread_reprices_its_price_for_every_compounding(compounding):
             assert dirty == pytest.approx(clean + bill.accrued_interest(settlement), rel=1e-13)
 
 
+@pytest.mark.parametrize("face, clean, compounding", [
+    (100.0, 1.0, "annual"),  # (100 / 1)^365 - 1 over the last day overflows
+    (100.0, 1e-310, "simple"),  # 1 / factor overflows
+    (-50.0, 99.0, "continuous"),  # a price of the other sign than the bill's value
+])
+def test_a_bills_z_spread_that_no_finite_rate_gives_is_0(face, clean, compounding):
+    # As for the coupon bonds, a spread that cannot be found is reported as 0.0.
+    bill = B("bill", E, date(2026, 1, 15), face_value=face)
+    assert bill.z_spread(flat_curve(), clean, settlement=date(2026, 1, 14),
+                         compounding=compounding) == 0.0
+
+
 @pytest.mark.parametrize("convention, frequency", [
     ("daily", "s"), ("daily", "a"),
     ("periodic", "d"),  # a daily coupon, compounded 252 times a year
@@ -688,12 +700,42 @@ def test_i_spread_and_asset_swap_spreads():
     assert asw.npv(c) == pytest.approx(0.0, abs=1e-9)
 
 
+# Figures settled on a date, each 0.0 once nothing is left to pay after it.
+SETTLED_FIGURES = {
+    "price": lambda b, c, s: b.price(c, settlement=s),
+    "dirty_price": lambda b, c, s: b.dirty_price(c, settlement=s),
+    "duration": lambda b, c, s: b.duration(c, settlement=s),
+    "macaulay duration": lambda b, c, s: b.duration(c, "macaulay", settlement=s),
+    "convexity": lambda b, c, s: b.convexity(c, settlement=s),
+    "z_spread": lambda b, c, s: b.z_spread(c, 99.0, settlement=s),
+    "par asw_spread": lambda b, c, s: b.asw_spread(c, 99.0, settlement=s),
+    "market asw_spread": lambda b, c, s: b.asw_spread(c, 99.0, "market_value", settlement=s),
+    "i_spread": lambda b, c, s: b.i_spread(s, c),
+}
+
+
+@pytest.mark.parametrize("curve", [
+    flat_curve(),
+    # Rates of 400% (a decimal 4.0): the discount factor underflows to 0 some 190 years out.
+    curves.LineCurve({E: 4.0, T: 4.0}),
+], ids=["discount", "line underflowing"])
+@pytest.mark.parametrize("variant, kwargs", [
+    ("fixed", dict(coupon=0.05)), ("bill", {}), ("zero_coupon_bond", dict(issue_price=70.0)),
+    ("float_rate_note", dict(spread=0.01))])
+@pytest.mark.parametrize("settlement", [T, date(2035, 1, 16), date(9999, 12, 31)])
+def test_a_bond_settled_at_or_after_maturity_has_nothing_left_to_price(curve, variant, kwargs,
+                                                                        settlement):
+    bond = B(variant, E, T, **kwargs)
+    figures = {name: f(bond, curve, settlement) for name, f in SETTLED_FIGURES.items()}
+    assert figures == dict.fromkeys(SETTLED_FIGURES, 0.0)
+
+
 def test_asset_swap_class():
     bond = B("fixed", E, T, coupon=0.05)
     c = flat_curve()
     par = instruments.PyAssetSwap(bond)
     assert repr(par) == "AssetSwap(...)"
-    assert par.rate(c) == par.spread(c) == pytest.approx(bond.asw_spread(c, 0.0))
+    assert par.rate(c) == par.spread(c) == pytest.approx(bond.asw_spread(c, 100.0))
     assert par.npv(c) == 0.0  # no spread
     value = bond.npv(c)
     mv = instruments.PyAssetSwap(bond, "non_par", dirty_price=value, spread=0.01)

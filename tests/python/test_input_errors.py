@@ -189,6 +189,15 @@ def without_business_days(document):
     return json.dumps(tree)
 
 
+def zero_face(variant="fixed", face=0.0):
+    """A bond of `variant` from D0 to D2027 paying nothing: its face value is `face`, 0."""
+    kw = {"fixed": dict(coupon=0.03), "zero_coupon_bond": dict(issue_price=90.0)}.get(variant, {})
+    return I.PyBondInstrument(variant, D0, D2027, face_value=face, **kw)
+
+
+ZERO_FACE = r"the bond's face_value is 0: it pays nothing, so "
+
+
 def solver_of(instrument, **kw):
     """A solver on CURVE calibrating `instrument` alone, labelled "i"."""
     return S.PySolver([CURVE], [{"instrument": instrument, "target": 3.0,
@@ -2334,6 +2343,37 @@ CASES = [
           ("the bond's spread", lambda face=face: I.PyBondInstrument(
               "fixed", D0, date(2030, 1, 6), coupon=0.03, face_value=face).asw_spread(
                   CURVE, 100.0))]],
+    # A bond of face value 0 pays nothing: no yield or spread reprices a price, and nothing is
+    # a ratio to its price of 0.
+    *[(f"{variant} of face value {face} {figure}", lambda variant=variant, face=face, f=f: f(
+        zero_face(variant, face)), ValueError, "^" + ZERO_FACE + words + "$")
+      for variant, face in [("fixed", 0.0), ("bill", -0.0), ("zero_coupon_bond", 0.0)]
+      for figure, f, words in [
+          ("ytm", lambda b: b.ytm(99.0, D1), "no yield reprices clean_price"),
+          ("z_spread", lambda b: b.z_spread(CURVE, 99.0), "no spread reprices clean_price"),
+          ("spread", lambda b: b.spread(CURVE), "it has no spread over the curve"),
+          ("i_spread", lambda b: b.i_spread(D1, CURVE), "it has no yield to spread over the curve"),
+          ("duration", lambda b: b.duration(CURVE, "macaulay"), "it has no duration"),
+          ("convexity", lambda b: b.convexity(CURVE), "it has no convexity"),
+          ("duration_from_ytm", lambda b: b.duration_from_ytm(0.03, D1), "it has no duration"),
+          ("convexity_from_ytm", lambda b: b.convexity_from_ytm(0.03, D1), "it has no convexity")]],
+    # Nor can a curve be calibrated to its price, 0 on every curve.
+    *[(f"{how} given a bond of face value 0", make, ValueError,
+       "^" + label + ZERO_FACE + "its price is 0 on every curve and no curve can be fitted to it$")
+      for how, make, label in [
+          ("solver", lambda: S.PySolver([CURVE], [
+              {"instrument": zero_face(), "target": 99.0, "label": "zero"}]).iterate(),
+           "Instrument 'zero': "),
+          ("solver document", lambda: S.PySolver.from_json(
+              solver_of(zero_face()).to_json()).iterate(), "Instrument 'i': "),
+          ("solver on a callable bond", lambda: S.PySolver([CURVE], [
+              (I.PyCallableBond(zero_face(), [(D1, 100.0)]), 99.0)]).iterate(),
+           "Instrument 'inst_0': "),
+          ("bootstrap", lambda: S.bootstrap([CURVE], [
+              {"instrument": zero_face(), "target": 99.0, "label": "zero"}], 0),
+           "Instrument 'zero': "),
+          ("fitted curve", lambda: C.FittedBondCurve(
+              [FIXED_BOND, zero_face()], [99.0, 99.0], D0), r"bonds\[1\]: ")]],
     ("asset swap dirty price not finite",
      lambda: I.PyAssetSwap(FIXED_BOND, "market_value", dirty_price=math.nan),
      ValueError, r"^dirty_price must be finite, got NaN$"),
@@ -2417,6 +2457,10 @@ CASES = [
      ValueError, r"^clean_price must be finite and above 0, got NaN$"),
     ("asw spread of a zero price", lambda: FIXED_BOND.asw_spread(CURVE, 0.0, "market_value"),
      ValueError, r"^clean_price must be finite and above 0, got 0$"),
+    # The par/par spread does not read the price, but a price is a price.
+    *[(f"par/par asw spread of a price {text}", lambda price=price: FIXED_BOND.asw_spread(
+        CURVE, price), ValueError, rf"^clean_price must be finite and above 0, got {text}$")
+      for price, text in [(0.0, "0"), (-100.0, "-100"), (math.inf, "inf"), (math.nan, "NaN")]],
     ("oas of a zero price",
      lambda: I.PyCallableBond(FIXED_BOND, [(D1, 100.0)]).oas(CURVE, 0.0, 0.03, 0.01),
      ValueError, r"^market_price must be finite and above 0, got 0$"),
@@ -2748,8 +2792,17 @@ NOT_REFUSED = [
                          ).npv(CURVE),
      lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization=[1e6, 0.0, 0.0, 0.0]
                          ).npv(CURVE)),
-    ("par/par asset-swap spread at a zero price",
-     lambda: FIXED_BOND.asw_spread(CURVE, 0.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
+    ("par/par asset-swap spread at a price far from par",
+     lambda: FIXED_BOND.asw_spread(CURVE, 1.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
+    # A bond that pays nothing is worth nothing, and so is its risk.
+    *[(f"bond of face value 0 {figure}", lambda f=f: f(zero_face()), lambda: 0.0)
+      for figure, f in [
+          ("npv", lambda b: b.npv(CURVE)), ("price", lambda b: b.price(CURVE)),
+          ("dirty_price", lambda b: b.dirty_price(CURVE)), ("rate", lambda b: b.rate(CURVE)),
+          ("dv01", lambda b: b.dv01(CURVE)), ("cs01", lambda b: b.cs01(CURVE)),
+          ("analytic_delta", lambda b: b.analytic_delta(CURVE)),
+          ("price_yield_sensitivity", lambda b: b.price_yield_sensitivity(CURVE)),
+          ("price_from_ytm", lambda b: b.price_from_ytm(0.03, D1))]],
 ]
 
 
