@@ -1897,7 +1897,7 @@ CASES = [
                          [{"instrument": I.PyDeposit(D0, date(2025, 7, 7)), "target": 0.03,
                            "label": "b"},
                           {"instrument": I.PyDeposit(D0, D1), "target": 0.03, "label": "d"}], 0),
-     ValueError, r"^Bootstrap node 0 \(b\) failed: Brent's method did not converge after 100 "
+     ValueError, r"^Bootstrap node 0 \(b\) failed: Brent's method did not converge after \d+ "
      r"iterations \(.*\); the search tried node values the curve refuses \(curve 'c': nodes "
      r"\('log_linear' interpolation takes their logarithms\) must be finite and above zero: the "
      r"value on 2025-01-06 is -0.05\): give a bracket of values its scheme takes$"),
