@@ -57,17 +57,25 @@ std::pair<std::size_t, std::size_t> support_at(std::span<const double> t, std::s
 
 }  // namespace
 
-std::vector<double> auto_knot_sequence(std::span<const double> x, SplineEndpoint endpoint) {
-  constexpr std::size_t k = 4;
-  const std::size_t n = x.size();
-  if (n < k) {
-    internal_error("Need at least k=4 dates for order-4 spline, got " + std::to_string(n));
+std::size_t spline_order(std::size_t n, SplineEndpoint endpoint) {
+  switch (endpoint) {
+    case SplineEndpoint::NotAKnot:
+      return std::clamp<std::size_t>(n, 2, 4);
+    case SplineEndpoint::Natural:
+      break;
   }
+  return 4;
+}
+
+std::vector<double> auto_knot_sequence(std::span<const double> x, SplineEndpoint endpoint) {
+  const std::size_t n = x.size();
+  if (n < 2) internal_error("a spline needs at least 2 abscissae, got " + std::to_string(n));
   for (std::size_t i = 1; i < n; ++i) {
     if (!(x[i - 1] < x[i])) internal_error("spline abscissae must ascend strictly");
   }
+  const std::size_t k = spline_order(n, endpoint);
   // Not-a-knot leaves out the knots at x[1] and x[n - 2]: the first two and the last two
-  // intervals are each one cubic piece.
+  // intervals are each one cubic piece (on 2 or 3 abscissae the whole span is one piece).
   const std::size_t skip = endpoint == SplineEndpoint::NotAKnot ? 2 : 1;
   std::vector<double> t(k, x[0]);
   t.reserve(n + 2 * k);

@@ -15,12 +15,17 @@
 
 namespace korb::curves {
 
-/// Returns the knots of the cubic spline through values at the ascending abscissae `x` that
-/// meets `endpoint`: 4 copies of each end abscissa and between them every inner abscissa but
-/// x[1] and x[n - 2] (not-a-knot: the cubic runs on across the second and the second-to-last
-/// node, n basis functions) or every inner abscissa (natural: n + 2 basis functions, two of
-/// them fixed by the zero second derivatives at the ends). Fewer than 4 abscissae is the
-/// internal error.
+/// Returns the order of the spline of `endpoint` through n values: 4 (cubic), but with
+/// not-a-knot ends on 3 values 3 and on 2 values 2 (the cubic that runs on across the second
+/// and the second-to-last node is then the parabola, or the line, through the values).
+std::size_t spline_order(std::size_t n, SplineEndpoint endpoint);
+
+/// Returns the knots of the spline of order `spline_order` through values at the ascending
+/// abscissae `x` that meets `endpoint`: k copies of each end abscissa and between them every
+/// inner abscissa but x[1] and x[n - 2] (not-a-knot: the cubic runs on across the second and
+/// the second-to-last node, n basis functions; on 2 or 3 abscissae no inner one) or every inner
+/// abscissa (natural: n + 2 basis functions, two of them fixed by the zero second derivatives
+/// at the ends). Fewer than 2 abscissae is the internal error.
 std::vector<double> auto_knot_sequence(std::span<const double> x, SplineEndpoint endpoint);
 
 /// Returns the knot sequence an order-k spline lays on given knot dates (ascending): k copies

@@ -44,7 +44,7 @@ bool non_negative(double fd, double g0, double g1, bool scaled) {
 // The forward of interval k: -ln(y[k + 1] / y[k]) per day.
 template <class V>
 V interval_forward(std::span<const double> x, std::span<const V> y, std::size_t k) {
-  return detail::scale(detail::ln(y[k + 1] / y[k]), -1.0 / (x[k + 1] - x[k]));
+  return detail::scale(detail::ln(detail::quotient(y[k + 1], y[k])), -1.0 / (x[k + 1] - x[k]));
 }
 
 // The forward at a node between intervals of lengths left and right, each interval's forward

@@ -175,13 +175,10 @@ std::string interpolator_name(const Interpolator& interpolator) {
 }
 
 Result<void> check_spline_input(const Nodes& nodes, const std::optional<std::vector<Date>>& knots) {
-  constexpr std::size_t k = 4;
-  const std::vector<Date>& dates = knots ? *knots : nodes.dates();
-  if (dates.size() < k) {
-    return unexpected("Need at least k=4 dates for order-4 spline, got " +
-                      std::to_string(dates.size()));
-  }
+  if (nodes.size() < kSplineMinNodes)
+    return unexpected(too_few_nodes(InterpolationScheme::Spline, kSplineMinNodes, nodes.size()));
   if (!knots) return {};
+  const std::vector<Date>& dates = *knots;
   for (std::size_t i = 1; i < dates.size(); ++i) {
     if (dates[i] < dates[i - 1])
       return unexpected("spline knot dates t must be in ascending order: " + dates[i].to_string() +
@@ -195,14 +192,21 @@ Result<void> check_spline_input(const Nodes& nodes, const std::optional<std::vec
         "got " +
         std::to_string(dates.size()) + " for " + std::to_string(nodes.size()) + " nodes");
   }
+  // Knot dates lay the first and the last date 4 times and n - 4 of the others between.
+  if (dates.size() < 4) {
+    return unexpected(
+        "spline knot dates t need at least 4 nodes (on 2 or 3 nodes the spline is one "
+        "polynomial and takes no knots: leave t out), got " +
+        std::to_string(nodes.size()) + " nodes");
+  }
   return {};
 }
 
 Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,
                     SplineEndpoint endpoint, Interpolator fallback, bool log) {
-  constexpr std::size_t k = 4;
   if (Result<void> fits = check_spline_input(nodes, knot_dates); !fits)
     internal_error(fits.error());
+  const std::size_t k = knot_dates ? 4 : spline_order(nodes.size(), endpoint);
   std::vector<double> t = knot_dates ? knot_sequence_of_dates(*knot_dates, k)
                                      : auto_knot_sequence(nodes.day_numbers(), endpoint);
   ValueColumn y = nodes.values();

@@ -73,8 +73,8 @@ std::vector<V> compute_monotone_tangents(std::span<const double> x, std::span<co
       } else {
         // The factor depends on the values as well: tau = 3 / sqrt(r2) carries the derivatives
         // of r2 = alpha^2 + beta^2 (to second order), with its real part unchanged.
-        const V a = m[k] / d[k];
-        const V b = m[k + 1] / d[k];
+        const V a = detail::with_real(m[k] / d[k], alpha);
+        const V b = detail::with_real(m[k + 1] / d[k], beta);
         const V delta = detail::shift(a * a + b * b, -r2);  // real part exactly 0
         const V tau_v = detail::shift(detail::scale(delta, -tau / (2.0 * r2)) +
                                           detail::scale(delta * delta, 3.0 * tau / (8.0 * r2 * r2)),

@@ -38,6 +38,16 @@ inline Dual2 divide(Dual2 v, double k) {
   return v;
 }
 
+/// Returns a / b with the real part a.real / b.real, the float quotient (a Dual2 quotient
+/// multiplies by the reciprocal).
+inline double quotient(double a, double b) { return a / b; }
+inline Dual quotient(const Dual& a, const Dual& b) { return a / b; }
+inline Dual2 quotient(const Dual2& a, const Dual2& b) {
+  Dual2 q = a / b;
+  q.real = a.real / b.real;
+  return q;
+}
+
 inline double ln(double v) { return std::log(v); }
 inline Dual ln(const Dual& v) { return autodiff::log(v); }
 inline Dual2 ln(const Dual2& v) { return autodiff::log(v); }
