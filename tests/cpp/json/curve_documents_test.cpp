@@ -234,7 +234,7 @@ TEST(NodeCurveDocument, Messages) {
        R"({"type":"spline","endpoint":"Natural","local_interp":"linear","log_transform":true},)"
        R"("convention":"Act360","modifier":"Following","id":"x"})",
        "invalid length 1, expected at least 2 nodes for the interpolator spline at line 1 "
-       "column 171"},
+       "column 181"},
       {R"({"nodes":{"2025-01-01":0.9,"2024-01-01":1.0},)" + rest,
        "invalid value: node date 2024-01-01 after 2025-01-01, expected node dates in ascending "
        "order at line 1 column 44"},

@@ -66,11 +66,8 @@ TEST(KnotSequence, OfTheEndConditionLeavesOutTheSecondAndSecondToLastNodeOrNone)
   EXPECT_EQ(auto_knot_sequence(V{0, 1}, SplineEndpoint::Natural), (V{0, 0, 0, 0, 1, 1, 1, 1}));
   EXPECT_EQ(auto_knot_sequence(V{0, 1, 5}, SplineEndpoint::Natural),
             (V{0, 0, 0, 0, 1, 5, 5, 5, 5}));
-  expect_internal_error(
-      [] {
-        auto_knot_sequence(V{0}, SplineEndpoint::NotAKnot);
-      },
-      "a spline needs at least 2 abscissae, got 1");
+  expect_internal_error([] { auto_knot_sequence(V{0}, SplineEndpoint::NotAKnot); },
+                        "a spline needs at least 2 abscissae, got 1");
 }
 
 TEST(KnotSequence, OfGivenDatesPicksInnerDatesEvenlyByPosition) {
@@ -215,9 +212,8 @@ TEST(SplineScheme, SpansTheNodesWithFallbackBeforeAndLastValueAfter) {
       "nodes: 'spline' interpolation needs at least 2 nodes, got 1");
   expect_internal_error(
       [&] {
-        build_spline(nodes_at({0, 1, 2}, V{1, 0.9, 0.8}),
-                     std::vector<Date>{day(0), day(1), day(2)}, SplineEndpoint::NotAKnot,
-                     fallback, true);
+        build_spline(nodes_at({0, 1, 2}, V{1, 0.9, 0.8}), std::vector<Date>{day(0), day(1), day(2)},
+                     SplineEndpoint::NotAKnot, fallback, true);
       },
       "spline knot dates t need at least 4 nodes (on 2 or 3 nodes the spline is one polynomial "
       "and takes no knots: leave t out), got 3 nodes");

@@ -10,6 +10,7 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "marketcurves/interpolation/day_point.hpp"
 #include "marketcurves/interpolation/scalar_ops.hpp"
 #include "marketcurves/spline_endpoint.hpp"
 
@@ -66,11 +67,11 @@ struct PPSpline {
   Number eval(double x) const;
   /// Returns the value at x for coefficients of kind V (the caller has checked the kind).
   template <class V>
-  V eval_as(double x) const;
+  V eval_as(DayPoint x) const;
 };
 
-extern template double PPSpline::eval_as<double>(double) const;
-extern template Dual PPSpline::eval_as<Dual>(double) const;
-extern template Dual2 PPSpline::eval_as<Dual2>(double) const;
+extern template double PPSpline::eval_as<double>(DayPoint) const;
+extern template Dual PPSpline::eval_as<Dual>(DayPoint) const;
+extern template Dual2 PPSpline::eval_as<Dual2>(DayPoint) const;
 
 }  // namespace korb::curves

@@ -134,7 +134,8 @@ Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes&
 /// Returns the interpolated value of `nodes` at `date`, of the nodes' kind.
 Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date);
 /// Returns the interpolated value of `nodes` at the day number `day`, which need not be a whole
-/// date (the schemes are functions of the day number), of the nodes' kind.
-Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes, double day);
+/// date (the schemes are functions of the day number), of the nodes' kind. The table schemes
+/// read the point through its distances to the nodes and knots, to the precision of its offset.
+Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes, DayPoint day);
 
 }  // namespace korb::curves
