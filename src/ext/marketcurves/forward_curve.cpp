@@ -114,9 +114,10 @@ std::optional<ExponentCubic> exponent_cubic(const Interpolator& scheme, const No
 // form for the linear, flat and log-linear schemes, else by quadrature on each piece of the
 // scheme, on as many panels as keep it exact to within rounding where the forward is the
 // exponential of a cubic.
+// `one_panel` says that one panel serves any part of this node interval (`one_panel_serves`).
 template <class V>
 Integral<V> integrate_interval(const Interpolator& scheme, const Nodes& nodes, std::span<const V> v,
-                               double a, double b) {
+                               double a, double b, bool one_panel = false) {
   using R = Integral<V>;
   if (std::abs(b - a) < 1e-15) return R(0.0);
   const std::vector<double>& x = nodes.day_numbers();
@@ -151,16 +152,16 @@ Integral<V> integrate_interval(const Interpolator& scheme, const Nodes& nodes, s
   // piece's first day.
   std::optional<R> sum;
   auto piece = [&](double from, double to) {
-    std::size_t panels = 1;
-    if (const std::optional<ExponentCubic> e = exponent_cubic<V>(scheme, nodes, v, from, to))
-      panels = panel_count(*e, from, to);
-    const double length = to - from;
-    const double width = length / static_cast<double>(panels);
-    for (std::size_t j = 0; j < panels; ++j) {
-      const double lo = static_cast<double>(j) * width;
-      const double hi = j + 1 == panels ? length : static_cast<double>(j + 1) * width;
+    auto panel = [&](double lo, double hi) {
       R part = gauss_legendre<V>(scheme, method, nodes, v, from, lo, hi);
       sum = sum ? std::move(*sum) + std::move(part) : std::move(part);
+    };
+    const std::optional<ExponentCubic> e =
+        one_panel ? std::nullopt : exponent_cubic<V>(scheme, nodes, v, from, to);
+    if (e) {
+      for_each_panel(*e, from, 0.0, to - from, panel);
+    } else {
+      panel(0.0, to - from);
     }
   };
   // A spline is one polynomial from knot to knot (its knots ascend), so the quadrature runs over
@@ -178,14 +179,26 @@ Integral<V> integrate_interval(const Interpolator& scheme, const Nodes& nodes, s
   return std::move(*sum);
 }
 
+// Whether one panel integrates any part of node interval i within rounding (as the panels it is
+// cut in would): always where the forward is a polynomial on each piece; for a spline on
+// logarithms, whose pieces end at knots, the cut is left to each query.
+template <class V>
+bool one_panel_serves(const Interpolator& scheme, const Nodes& nodes, std::span<const V> v,
+                      std::size_t i) {
+  if (const Spline* spline = std::get_if<Spline>(&scheme); spline && spline->log) return false;
+  const std::vector<double>& x = nodes.day_numbers();
+  const std::optional<ExponentCubic> e = exponent_cubic<V>(scheme, nodes, v, x[i], x[i + 1]);
+  return !e || every_part_within_rounding(*e, x[i], x[i + 1]);
+}
+
 // The integrals from the first node date to each node date, summed interval by interval.
 template <class V>
 std::vector<Integral<V>> cumulative(const Interpolator& scheme, const Nodes& nodes,
-                                    std::span<const V> v) {
+                                    std::span<const V> v, const std::vector<bool>& one_panel) {
   const std::vector<double>& x = nodes.day_numbers();
   std::vector<Integral<V>> out(nodes.size(), Integral<V>(0.0));
   for (std::size_t i = 1; i < out.size(); ++i) {
-    out[i] = out[i - 1] + integrate_interval<V>(scheme, nodes, v, x[i - 1], x[i]);
+    out[i] = out[i - 1] + integrate_interval<V>(scheme, nodes, v, x[i - 1], x[i], one_panel[i - 1]);
   }
   return out;
 }
@@ -194,7 +207,8 @@ std::vector<Integral<V>> cumulative(const Interpolator& scheme, const Nodes& nod
 // nodes; the last forward extends flat after the last node.
 template <class V>
 Integral<V> integral_to(const Interpolator& scheme, const Nodes& nodes, std::span<const V> v,
-                        const std::vector<Integral<V>>& integrals, double g) {
+                        const std::vector<Integral<V>>& integrals,
+                        const std::vector<bool>& one_panel, double g) {
   using R = Integral<V>;
   const std::vector<double>& x = nodes.day_numbers();
   const std::size_t n = x.size();
@@ -203,7 +217,8 @@ Integral<V> integral_to(const Interpolator& scheme, const Nodes& nodes, std::spa
   if (g == x[n - 1]) return integrals[n - 1];
   if (g > x[n - 1]) return integrals[n - 1] + (g - x[n - 1]) * R(v[n - 1]);
   const std::size_t lo = index_left(x, g);
-  return integrals[lo] + integrate_interval<V>(scheme, nodes, v, x[lo], g);
+  return integrals[lo] +
+         integrate_interval<V>(scheme, nodes, v, x[lo], g, lo < one_panel.size() && one_panel[lo]);
 }
 
 // The integrals evaluate the scheme inside every interval between nodes: fields whose scheme
@@ -267,7 +282,11 @@ void ForwardCurve::rebuild_integrals() {
   std::visit(
       [this](const auto& v) {
         using V = typename std::decay_t<decltype(v)>::value_type;
-        auto integrals = cumulative<V>(fields_.interpolator, fields_.nodes, std::span<const V>(v));
+        const std::span<const V> values(v);
+        one_panel_.assign(v.size() > 1 ? v.size() - 1 : 0, false);
+        for (std::size_t i = 0; i < one_panel_.size(); ++i)
+          one_panel_[i] = one_panel_serves<V>(fields_.interpolator, fields_.nodes, values, i);
+        auto integrals = cumulative<V>(fields_.interpolator, fields_.nodes, values, one_panel_);
         if constexpr (std::is_same_v<V, double>) {
           integrals_ = std::move(integrals);
           number_integrals_.clear();
@@ -300,10 +319,10 @@ Number ForwardCurve::discount_factor(Date date) const {
         using V = typename std::decay_t<decltype(v)>::value_type;
         if constexpr (std::is_same_v<V, double>) {
           return std::exp(-integral_to<V>(fields_.interpolator, fields_.nodes,
-                                          std::span<const V>(v), integrals_, g));
+                                          std::span<const V>(v), integrals_, one_panel_, g));
         } else {
           return exp(-integral_to<V>(fields_.interpolator, fields_.nodes, std::span<const V>(v),
-                                     number_integrals_, g));
+                                     number_integrals_, one_panel_, g));
         }
       },
       fields_.nodes.values());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/forward_quadrature.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -80,51 +79,68 @@ constexpr std::array<double, kErrorDegrees + 1> kPowerErrors = [] {
   return e;
 }();
 
+constexpr std::array<double, kErrorDegrees + 1> kInverses = [] {
+  std::array<double, kErrorDegrees + 1> r{};
+  for (std::size_t k = 1; k < r.size(); ++k) r[k] = 1.0 / static_cast<double>(k);
+  return r;
+}();
+
 // A quarter of the float spacing, relative: what a panel's quadrature error may be.
 constexpr double kPanelTolerance = 0x1p-55;
 
 }  // namespace
 
-// On a panel of half width w the exponent is E(mid) + p1 t + p2 t^2 + p3 t^3, t in [-1, 1], with
-// |p_j| at most a_j w^j: the coefficients of exp(a1 t + a2 t^2 + a3 t^3) bound those of
-// exp(E - E(mid)), and the error of the rule on t^k bounds what each leaves.
-std::size_t panel_count(const ExponentCubic& e, double a, double b) {
-  const double r = (b - a) / 2;
-  const double um = (a + b) / 2 - e.origin;
-  const double d1 = std::abs(e.e1 + (2 * e.e2 + 3 * e.e3 * um) * um);
-  const double d2 = std::abs(e.e2 + 3 * e.e3 * um);
+namespace {
+
+// Whether the rule integrates exp(p1 t + p2 t^2 + p3 t^3), t in [-1, 1], within rounding when
+// |p1|, |p2|, |p3| are at most p1, p2, p3: the coefficients of exp(p1 t + p2 t^2 + p3 t^3) bound
+// those of the integrand, each times the rule's error on its power bounds what the rule leaves of
+// it, and the integral is at least 2 exp(-(p1 + p2 + p3)). The test passes for any smaller p's.
+bool within_rounding(double p1, double p2, double p3) {
+  const double size = p1 + p2 + p3;
+  // A NaN exponent is not cut: its integral is NaN however it is cut.
+  if (std::isnan(size)) return true;
+  if (size > 1.0) return false;
+  // c1, c2, c3: the coefficients of t^(k-1), t^(k-2), t^(k-3). Once three in a row are below a
+  // thousandth of the tolerance the rest add less than that (each is at most 3 size / k of the
+  // largest of the three before it).
+  double c1 = 1.0, c2 = 0.0, c3 = 0.0;
+  double error = 0.0;
+  for (std::size_t k = 1; k <= kErrorDegrees; ++k) {
+    const double c = (p1 * c1 + 2 * p2 * c2 + 3 * p3 * c3) * kInverses[k];
+    error += c * kPowerErrors[k];
+    c3 = c2;
+    c2 = c1;
+    c1 = c;
+    if (k >= 10 && c1 + c2 + c3 < kPanelTolerance * 1e-3) break;
+  }
+  // exp(-size) is at least exp(-1).
+  if (error <= kPanelTolerance * 2 * 0.36787944117144233) return true;
+  return error <= kPanelTolerance * 2 * std::exp(-size);
+}
+
+}  // namespace
+
+// On a panel of half width r about its middle m the exponent is E(m) + p1 t + p2 t^2 + p3 t^3,
+// t in [-1, 1], with p1 = E'(m) r, p2 = E''(m) r^2 / 2 and p3 = e3 r^3.
+bool panel_within_rounding(const ExponentCubic& e, double anchor, double lo, double hi) {
+  const double r = (hi - lo) / 2;
+  const double m = (anchor - e.origin) + (lo + hi) / 2;
+  return within_rounding(std::abs((e.e1 + (2 * e.e2 + 3 * e.e3 * m) * m) * r),
+                         std::abs((e.e2 + 3 * e.e3 * m) * r * r), std::abs(e.e3 * r * r * r));
+}
+
+// A part of [lo, hi] has a half width of at most r and a middle within r of m, where |E'| is at
+// most |E'(m)| + 2 |E''(m) / 2| r + 3 |e3| r^2 and |E'' / 2| at most |E''(m) / 2| + 3 |e3| r.
+bool every_part_within_rounding(const ExponentCubic& e, double lo, double hi) {
+  const double r = (hi - lo) / 2;
+  const double m = (lo - e.origin) + r;
+  const double half_second = std::abs(e.e2 + 3 * e.e3 * m);
   const double d3 = std::abs(e.e3);
-  // The slopes anywhere in [a, b], scaled to the whole interval (one panel).
-  const double a1 = (d1 + (2 * d2 + 3 * d3 * r) * r) * r;
-  const double a2 = (d2 + 3 * d3 * r) * r * r;
-  const double a3 = d3 * r * r * r;
-  if (!std::isfinite(a1 + a2 + a3)) return 1;
-  // From m0 panels on, each term is at most 1/2 on the panel, so the coefficients stay small.
-  const double size = std::max({a1, std::sqrt(a2), std::cbrt(a3)});
-  if (size > 0.5 * kMaxPanels) return kMaxPanels;
-  const double m0 = std::max(1.0, std::ceil(2 * size));
-  const double q1 = a1 / m0, q2 = a2 / (m0 * m0), q3 = a3 / (m0 * m0 * m0);
-  std::array<double, kErrorDegrees + 1> c{};
-  c[0] = 1.0;
-  for (std::size_t k = 1; k < c.size(); ++k) {
-    double s = q1 * c[k - 1];
-    if (k >= 2) s += 2 * q2 * c[k - 2];
-    if (k >= 3) s += 3 * q3 * c[k - 3];
-    c[k] = s / static_cast<double>(k);
-  }
-  for (double m = m0; m < kMaxPanels; m += 1.0) {
-    const double shrink = m0 / m;
-    double error = 0.0;
-    double power = std::pow(shrink, 10);
-    for (int k = 10; k <= kErrorDegrees; k += 2) {
-      error += c[static_cast<std::size_t>(k)] * kPowerErrors[static_cast<std::size_t>(k)] * power;
-      power *= shrink * shrink;
-    }
-    // The panel's integral is at least 2 exp(-(|p1| + |p2| + |p3|)).
-    const double low = 2 * std::exp(-(q1 * shrink + (q2 + q3 * shrink) * shrink * shrink));
-    if (error <= kPanelTolerance * low) return static_cast<std::size_t>(m);
-  }
-  return kMaxPanels;
+  const double d1 =
+      std::abs(e.e1 + (2 * e.e2 + 3 * e.e3 * m) * m) + (2 * half_second + 3 * d3 * r) * r;
+  const double d2 = half_second + 3 * d3 * r;
+  return within_rounding(d1 * r, d2 * r * r, d3 * r * r * r);
 }
 
 }  // namespace korb::curves

@@ -29,8 +29,8 @@ extern template double log_linear_integral<double>(const double&, const double&,
                                                    double, double);
 extern template Dual log_linear_integral<Dual>(const Dual&, const Dual&, double, double, double,
                                                double);
-extern template Dual2 log_linear_integral<Dual2>(const Dual2&, const Dual2&, double, double,
-                                                 double, double);
+extern template Dual2 log_linear_integral<Dual2>(const Dual2&, const Dual2&, double, double, double,
+                                                 double);
 
 /// The cubic e1 u + e2 u^2 + e3 u^3 (u the day number less `origin`) whose exponential, up to a
 /// constant factor, is a curve's forward on one piece of its scheme.
@@ -52,13 +52,32 @@ ExponentCubic cubic_through(F exponent, double a, double b) {
   return {a, d[1] - d[2] * u[1] + d[3] * u[1] * u[2], d[2] - d[3] * (u[1] + u[2]), d[3]};
 }
 
-/// The most panels of one piece: where the exponent swings by some 60 over a piece (the forward
-/// by a factor e^60), 64 panels leave the quadrature within some 1e-13 of the integral.
-inline constexpr std::size_t kMaxPanels = 64;
+/// Returns true when five-point Gauss-Legendre integrates exp(E), E the cubic, over the days
+/// from anchor + lo to anchor + hi to within a quarter of the float spacing of that integral.
+bool panel_within_rounding(const ExponentCubic& e, double anchor, double lo, double hi);
 
-/// Returns the number of equal panels of [a, b] (at most kMaxPanels) on each of which
-/// five-point Gauss-Legendre integrates exp(E), E the cubic, to within a quarter of the float
-/// spacing of the panel's integral.
-std::size_t panel_count(const ExponentCubic& e, double a, double b);
+/// Returns true when five-point Gauss-Legendre integrates exp(E), E the cubic, over any part of
+/// the days from lo to hi (whole days) to within a quarter of the float spacing of that part's
+/// integral: one panel then serves every part.
+bool every_part_within_rounding(const ExponentCubic& e, double lo, double hi);
+
+/// The most halvings of a piece into panels: at most 1024 panels, where the exponent swings by
+/// some 400 over a piece (the forward by a factor e^400).
+inline constexpr int kMaxPanelDepth = 10;
+
+/// Calls f(lo, hi) for each panel, in order, of the days from anchor + lo to anchor + hi halved
+/// until five-point Gauss-Legendre integrates exp(E) on each within rounding (or halved
+/// kMaxPanelDepth times): steep stretches of the exponent take narrow panels, flat ones wide.
+template <class F>
+void for_each_panel(const ExponentCubic& e, double anchor, double lo, double hi, F&& f,
+                    int depth = 0) {
+  if (depth == kMaxPanelDepth || panel_within_rounding(e, anchor, lo, hi)) {
+    f(lo, hi);
+    return;
+  }
+  const double mid = (lo + hi) / 2;
+  for_each_panel(e, anchor, lo, mid, f, depth + 1);
+  for_each_panel(e, anchor, mid, hi, f, depth + 1);
+}
 
 }  // namespace korb::curves

@@ -36,7 +36,7 @@ Number simple_value(SimpleScheme scheme, const Nodes& nodes, double d) {
 Number last_value(const Nodes& nodes) { return nodes.get_value_at_index(nodes.size() - 1); }
 
 // The simple schemes read the day number itself.
-Number value_at(const LogLinear&, const Nodes& nodes, DayPoint p) {
+Number value_at(const LogLinear&, const Nodes& nodes, const DayPoint& p) {
   // Float nodes, and dual nodes on one set object as curves of dual nodes mostly are, through
   // the view; the others through the scheme's Number arithmetic.
   const double d = p.day();
@@ -47,22 +47,22 @@ Number value_at(const LogLinear&, const Nodes& nodes, DayPoint p) {
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);
 }
-Number value_at(const Linear&, const Nodes& nodes, DayPoint p) {
+Number value_at(const Linear&, const Nodes& nodes, const DayPoint& p) {
   return simple_value(SimpleScheme::Linear, nodes, p.day());
 }
-Number value_at(const LinearZeroRate&, const Nodes& nodes, DayPoint p) {
+Number value_at(const LinearZeroRate&, const Nodes& nodes, const DayPoint& p) {
   return simple_value(SimpleScheme::LinearZeroRate, nodes, p.day());
 }
-Number value_at(const FlatForward&, const Nodes& nodes, DayPoint p) {
+Number value_at(const FlatForward&, const Nodes& nodes, const DayPoint& p) {
   return simple_value(SimpleScheme::FlatForward, nodes, p.day());
 }
-Number value_at(const FlatBackward&, const Nodes& nodes, DayPoint p) {
+Number value_at(const FlatBackward&, const Nodes& nodes, const DayPoint& p) {
   return simple_value(SimpleScheme::FlatBackward, nodes, p.day());
 }
 
-Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, DayPoint d);
+Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, const DayPoint& d);
 
-Number value_at(const Spline& s, const Nodes& nodes, DayPoint d) {
+Number value_at(const Spline& s, const Nodes& nodes, const DayPoint& d) {
   const PPSpline& p = s.spline;
   if (p.t.size() < 2 * p.k || p.basis_count() == 0) internal_error("spline has not been built");
   if (d.from(p.t[p.k - 1]) < 0.0) {
@@ -79,7 +79,8 @@ Number value_at(const Spline& s, const Nodes& nodes, DayPoint d) {
       p.coefficients);
 }
 
-Number cubic_value(const CubicSplineCoeffs& table, const Nodes& nodes, DayPoint d, bool exp_of) {
+Number cubic_value(const CubicSplineCoeffs& table, const Nodes& nodes, const DayPoint& d,
+                   bool exp_of) {
   if (table.x.empty()) internal_error("CubicSplineCoeffs has not been built");
   if (d.from(table.x.back()) >= 0.0) return last_value(nodes);
   return std::visit(
@@ -90,23 +91,23 @@ Number cubic_value(const CubicSplineCoeffs& table, const Nodes& nodes, DayPoint 
       table.pieces);
 }
 
-Number value_at(const NaturalCubic& s, const Nodes& nodes, DayPoint d) {
+Number value_at(const NaturalCubic& s, const Nodes& nodes, const DayPoint& d) {
   return cubic_value(s.table, nodes, d, false);
 }
-Number value_at(const LogCubic& s, const Nodes& nodes, DayPoint d) {
+Number value_at(const LogCubic& s, const Nodes& nodes, const DayPoint& d) {
   return cubic_value(s.table, nodes, d, true);
 }
-Number value_at(const Hermite&, const Nodes& nodes, DayPoint d) {
+Number value_at(const Hermite&, const Nodes& nodes, const DayPoint& d) {
   const auto& x = nodes.day_numbers();
   return on_values(nodes, [&](const auto& values) -> Number {
     using V = typename std::decay_t<decltype(values)>::value_type;
     return hermite_value<V>(x, values, d);
   });
 }
-Number value_at(const MonotoneCubic& s, const Nodes& nodes, DayPoint d) {
+Number value_at(const MonotoneCubic& s, const Nodes& nodes, const DayPoint& d) {
   return s.table.value(nodes, d);
 }
-Number value_at(const ConvexMonotone&, const Nodes& nodes, DayPoint d) {
+Number value_at(const ConvexMonotone&, const Nodes& nodes, const DayPoint& d) {
   const auto& x = nodes.day_numbers();
   return on_values(nodes, [&](const auto& values) -> Number {
     using V = typename std::decay_t<decltype(values)>::value_type;
@@ -114,7 +115,7 @@ Number value_at(const ConvexMonotone&, const Nodes& nodes, DayPoint d) {
   });
 }
 
-Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, DayPoint d) {
+Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, const DayPoint& d) {
   return std::visit([&](const auto& scheme) { return value_at(scheme, nodes, d); }, interpolator);
 }
 
@@ -283,7 +284,8 @@ Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, 
   return interpolated_at(interpolator, nodes, DayPoint{static_cast<double>(date.ordinal())});
 }
 
-Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes, DayPoint day) {
+Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes,
+                             const DayPoint& day) {
   return interpolated_at(interpolator, nodes, day);
 }
 

@@ -136,6 +136,7 @@ Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, 
 /// Returns the interpolated value of `nodes` at the day number `day`, which need not be a whole
 /// date (the schemes are functions of the day number), of the nodes' kind. The table schemes
 /// read the point through its distances to the nodes and knots, to the precision of its offset.
-Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes, DayPoint day);
+Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes,
+                             const DayPoint& day);
 
 }  // namespace korb::curves
