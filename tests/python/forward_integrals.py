@@ -1,6 +1,7 @@
 """The integral of a forward curve's interpolated forward from its definition, in 40-digit
 arithmetic (mpmath): `exact_integral(scheme, days, forwards, end)`."""
 
+import math
 
 import mpmath as mp
 
@@ -70,14 +71,22 @@ def forward_pieces(scheme, days, forwards):
             k[0] + k[1] * (p - x[i]) + k[2] * (p - x[i]) ** 2 + k[3] * (p - x[i]) ** 3)
                 for i, k in enumerate(cubic)]
     # convex_monotone reads the values as discount factors: its forward on interval i is
-    # v[i] exp(-h (f s + g0 (s - 2s^2 + s^3) + g1 (s^3 - s^2))), s = (p - x[i]) / h.
+    # v[i] exp(-h (f s + g0 (s - 2s^2 + s^3) + g1 (s^3 - s^2))), s = (p - x[i]) / h, with g0 and
+    # g1 scaled by what the scheme's test finds on its float figures (a bisection to 2^-50, which
+    # the last bits of f, g0 and g1 move).
+    def node_forwards(f, x):
+        return [f[0]] + [(f[k] * (x[k] - x[k - 1]) + f[k - 1] * (x[k + 1] - x[k])) /
+                         (x[k + 1] - x[k - 1]) for k in range(1, n - 1)] + [f[-1]]
+
     f = [-mp.log(v[k + 1] / v[k]) / (x[k + 1] - x[k]) for k in range(n - 1)]
-    node = [f[0]] + [(f[k] * (x[k] - x[k - 1]) + f[k - 1] * (x[k + 1] - x[k])) /
-                     (x[k + 1] - x[k - 1]) for k in range(1, n - 1)] + [f[-1]]
+    node = node_forwards(f, x)
+    ff = [math.log(forwards[k + 1] / forwards[k]) * (-1.0 / (days[k + 1] - days[k]))
+          for k in range(n - 1)]
+    fnode = node_forwards(ff, days)
     pieces = []
     for i in range(n - 1):
         h, g0, g1 = x[i + 1] - x[i], node[i] - f[i], node[i + 1] - f[i]
-        scale = convex_monotone_scale(float(f[i]), float(g0), float(g1))
+        scale = convex_monotone_scale(ff[i], fnode[i] - ff[i], fnode[i + 1] - ff[i])
         g0, g1 = g0 * scale, g1 * scale
 
         def piece(p, i=i, h=h, g0=g0, g1=g1):
