@@ -336,6 +336,44 @@ def test_curve_risk_relations():
     assert bond.npv(c, eval_date=date(2027, 1, 16)) < bond.npv(c)
 
 
+# A bill's yield is simple, so its Macaulay duration is no factor times its modified one: it is
+# the time to its one flow, in the bill's day count (181 and 699 days on act/360 from E, 134 from
+# 2025-03-03; act/act 2025 has 365 days).
+BILL_CURVE = curves.DiscountCurve({E: 1.0, date(2026, 1, 15): 0.96, date(2030, 1, 15): 0.82})
+
+
+@pytest.mark.parametrize("end, convention, settlement, years", [
+    (date(2025, 7, 15), "act360", E, 181 / 360),
+    (date(2025, 7, 15), "act360", date(2025, 3, 3), 134 / 360),
+    (date(2026, 12, 15), "act360", E, 699 / 360),
+    (date(2025, 7, 15), "actactisda", E, 181 / 365),
+])
+def test_a_bills_macaulay_duration_on_a_curve_is_the_time_to_its_flow(end, convention,
+                                                                     settlement, years):
+    bill = B("bill", E, end, convention=convention)
+    assert bill.duration(BILL_CURVE, "macaulay", settlement=settlement) == years
+    # Its modified duration stays the slope of its simple yield price, t / (1 + y t).
+    y = bill.ytm(bill.price(BILL_CURVE, settlement=settlement), settlement)
+    assert bill.duration(BILL_CURVE, settlement=settlement) == pytest.approx(
+        years / (1 + y * years), rel=1e-7)
+
+
+@pytest.mark.parametrize("variant, kwargs", [
+    ("fixed", dict(coupon=0.05)),
+    ("fixed", dict(coupon=0.03, frequency="a", convention="30360")),
+    ("step_up_bond", dict(coupon_rates=[(E, 0.03), (date(2030, 1, 15), 0.06)])),
+    ("zero_coupon_bond", dict(issue_price=70.0)),
+])
+def test_macaulay_duration_on_a_curve_is_that_at_the_curves_yield(variant, kwargs):
+    # The difference quotient of the curve's duration is within a millionth of the flows' times
+    # weighted by their values at the yield.
+    bond = B(variant, E, T, **kwargs)
+    for s in (E, S):
+        y = bond.ytm(bond.price(BILL_CURVE, settlement=s), s)
+        assert bond.duration(BILL_CURVE, "macaulay", settlement=s) == pytest.approx(
+            bond.duration_from_ytm(y, s, "macaulay"), rel=1e-6)
+
+
 def test_z_spread_equals_quantlib_and_inverts():
     bond = B("fixed", E, T, coupon=0.05, convention="act365f")
     pay = [date(E.year + i // 2, 1 + 6 * (i % 2), 15) for i in range(1, 21)]
@@ -481,6 +519,18 @@ def test_a_bills_z_spread_reprices_its_price_for_every_compounding(compounding):
             assert dirty == pytest.approx(clean + bill.accrued_interest(settlement), rel=1e-13)
 
 
+@pytest.mark.parametrize("face, clean, compounding", [
+    (100.0, 1.0, "annual"),  # (100 / 1)^365 - 1 over the last day overflows
+    (100.0, 1e-310, "simple"),  # 1 / factor overflows
+    (-50.0, 99.0, "continuous"),  # a price of the other sign than the bill's value
+])
+def test_a_bills_z_spread_that_no_finite_rate_gives_is_0(face, clean, compounding):
+    # As for the coupon bonds, a spread that cannot be found is reported as 0.0.
+    bill = B("bill", E, date(2026, 1, 15), face_value=face)
+    assert bill.z_spread(flat_curve(), clean, settlement=date(2026, 1, 14),
+                         compounding=compounding) == 0.0
+
+
 @pytest.mark.parametrize("convention, frequency", [
     ("daily", "s"), ("daily", "a"),
     ("periodic", "d"),  # a daily coupon, compounded 252 times a year
@@ -615,12 +665,42 @@ def test_i_spread_and_asset_swap_spreads():
     assert asw.npv(c) == pytest.approx(0.0, abs=1e-9)
 
 
+# Figures settled on a date, each 0.0 once nothing is left to pay after it.
+SETTLED_FIGURES = {
+    "price": lambda b, c, s: b.price(c, settlement=s),
+    "dirty_price": lambda b, c, s: b.dirty_price(c, settlement=s),
+    "duration": lambda b, c, s: b.duration(c, settlement=s),
+    "macaulay duration": lambda b, c, s: b.duration(c, "macaulay", settlement=s),
+    "convexity": lambda b, c, s: b.convexity(c, settlement=s),
+    "z_spread": lambda b, c, s: b.z_spread(c, 99.0, settlement=s),
+    "par asw_spread": lambda b, c, s: b.asw_spread(c, 99.0, settlement=s),
+    "market asw_spread": lambda b, c, s: b.asw_spread(c, 99.0, "market_value", settlement=s),
+    "i_spread": lambda b, c, s: b.i_spread(s, c),
+}
+
+
+@pytest.mark.parametrize("curve", [
+    flat_curve(),
+    # Rates of 400% (a decimal 4.0): the discount factor underflows to 0 some 190 years out.
+    curves.LineCurve({E: 4.0, T: 4.0}),
+], ids=["discount", "line underflowing"])
+@pytest.mark.parametrize("variant, kwargs", [
+    ("fixed", dict(coupon=0.05)), ("bill", {}), ("zero_coupon_bond", dict(issue_price=70.0)),
+    ("float_rate_note", dict(spread=0.01))])
+@pytest.mark.parametrize("settlement", [T, date(2035, 1, 16), date(9999, 12, 31)])
+def test_a_bond_settled_at_or_after_maturity_has_nothing_left_to_price(curve, variant, kwargs,
+                                                                        settlement):
+    bond = B(variant, E, T, **kwargs)
+    figures = {name: f(bond, curve, settlement) for name, f in SETTLED_FIGURES.items()}
+    assert figures == dict.fromkeys(SETTLED_FIGURES, 0.0)
+
+
 def test_asset_swap_class():
     bond = B("fixed", E, T, coupon=0.05)
     c = flat_curve()
     par = instruments.PyAssetSwap(bond)
     assert repr(par) == "AssetSwap(...)"
-    assert par.rate(c) == par.spread(c) == pytest.approx(bond.asw_spread(c, 0.0))
+    assert par.rate(c) == par.spread(c) == pytest.approx(bond.asw_spread(c, 100.0))
     assert par.npv(c) == 0.0  # no spread
     value = bond.npv(c)
     mv = instruments.PyAssetSwap(bond, "non_par", dirty_price=value, spread=0.01)

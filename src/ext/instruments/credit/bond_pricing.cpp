@@ -95,10 +95,14 @@ T present_value(const F& flows, const CurveQuery& curve) {
       flows, [&](std::size_t i) { return as_scalar<T>(curve.discount_factor(flows.dates[i])); });
 }
 
-// The present value brought forward to the settlement `s`.
-template <class T>
-T forward_to(T pv, const CurveQuery& curve, Date s) {
-  return std::move(pv) / as_scalar<T>(curve.discount_factor(s));
+// The present value of `flows` brought forward to the settlement `s`. Flows none of which are
+// left are worth nothing there, also where the curve's discount factor on `s` is 0 (one that
+// underflows, far out on a curve of high rates), which would make 0 / 0 of them.
+template <class T, class F>
+T forward_to(T pv, const F& flows, const CurveQuery& curve, Date s) {
+  Number df = curve.discount_factor(s);
+  if (flows.dates.empty() && real(df) == 0.0) return pv;
+  return std::move(pv) / as_scalar<T>(std::move(df));
 }
 
 }  // namespace
@@ -125,11 +129,12 @@ Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest) {
   const Date s = settlement ? *settlement : evaluation_date(bond, curve);
-  Number pv =
-      is_floating(bond.variant)
-          ? present_value<Number>(settled_flows<NumberFlows>(bond, s, &curve, earliest), curve)
-          : present_value<Number>(settled_flows<Flows>(bond, s, &curve, earliest), curve);
-  return forward_to(std::move(pv), curve, s);
+  if (is_floating(bond.variant)) {
+    const NumberFlows flows = settled_flows<NumberFlows>(bond, s, &curve, earliest);
+    return forward_to(present_value<Number>(flows, curve), flows, curve, s);
+  }
+  const Flows flows = settled_flows<Flows>(bond, s, &curve, earliest);
+  return forward_to(present_value<Number>(flows, curve), flows, curve, s);
 }
 
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
@@ -145,9 +150,9 @@ SettledBond::SettledBond(const BondInstrument& bond, Date settlement)
 
 template <class T>
 T SettledBond::dirty(const CurveQuery& curve) const {
-  if (flows_) return forward_to(present_value<T>(*flows_, curve), curve, settlement_);
+  if (flows_) return forward_to(present_value<T>(*flows_, curve), *flows_, curve, settlement_);
   const FlowsOf<T> flows = settled_flows<FlowsOf<T>>(*bond_, settlement_, &curve, std::nullopt);
-  return forward_to(present_value<T>(flows, curve), curve, settlement_);
+  return forward_to(present_value<T>(flows, curve), flows, curve, settlement_);
 }
 
 template <class T>
