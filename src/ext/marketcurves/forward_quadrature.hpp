@@ -61,8 +61,8 @@ bool panel_within_rounding(const ExponentCubic& e, double anchor, double lo, dou
 /// integral: one panel then serves every part.
 bool every_part_within_rounding(const ExponentCubic& e, double lo, double hi);
 
-/// The most halvings of a piece into panels: at most 1024 panels, where the exponent swings by
-/// some 400 over a piece (the forward by a factor e^400).
+/// The most halvings of a piece into panels: at most 1024 panels, which serve an exponent whose
+/// slope times the piece's length is up to some 400 (past that the panels are cut no finer).
 inline constexpr int kMaxPanelDepth = 10;
 
 /// Calls f(lo, hi) for each panel, in order, of the days from anchor + lo to anchor + hi halved

@@ -21,7 +21,8 @@ double on_panels(const ExponentCubic& e, double length, int* count) {
     const double mid = (lo + hi) / 2, half = (hi - lo) / 2;
     double s = 0.0;
     for (int k = 0; k < 5; ++k)
-      s += kGaussWeights[k] * std::exp(static_cast<double>(exponent(e, mid + kGaussPoints[k] * half)));
+      s += kGaussWeights[k] *
+           std::exp(static_cast<double>(exponent(e, mid + kGaussPoints[k] * half)));
     sum += half * s;
     ++*count;
   });
@@ -47,8 +48,8 @@ TEST(ForwardQuadrature, PanelsIntegrateTheExponentialOfACubicWithinRounding) {
   // Exponents over 100 days that swing by 0.01 to 60: lines, parabolas, cubics with a dip.
   struct Case {
     double e1, e2, e3;
-  } cases[] = {{1e-4, 0, 0},      {0.01, 0, 0},        {0.05, 0, 0},       {0.6, 0, 0},
-               {-0.6, 0, 0},      {0, 4e-4, 0},        {0.02, -4e-4, 0},   {0, 0, 2e-6},
+  } cases[] = {{1e-4, 0, 0},        {0.01, 0, 0},       {0.05, 0, 0},          {0.6, 0, 0},
+               {-0.6, 0, 0},        {0, 4e-4, 0},       {0.02, -4e-4, 0},      {0, 0, 2e-6},
                {-0.3, 6e-3, -3e-5}, {0.1, -3e-3, 1e-5}, {-1.2, 0.024, -1.2e-4}};
   for (const Case& c : cases) {
     const ExponentCubic e{0.0, c.e1, c.e2, c.e3};
