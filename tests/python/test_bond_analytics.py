@@ -493,6 +493,41 @@ def test_daily_z_spread_reprices_the_bond(variant, kwargs, prices):
         assert dirty == pytest.approx(clean + bond.accrued_interest(S), rel=1e-10), clean
 
 
+def test_a_simple_z_spread_gives_every_flow_a_discount_factor():
+    # A simple spread z has no discount factor for a flow t years away where 1 + z t <= 0, and
+    # the price grows without bound as z falls towards the last flow's pole, -1 / t: a long
+    # bond's spread lies above it. QuantLib prices the flows at the spread found.
+    end, last = date(2058, 1, 15), date(2060, 1, 15)
+    bond = B("fixed", E, end, coupon=0.1, convention="act365f")
+    c = curves.DiscountCurve({E: 1.0, last: 0.3}, convention="act365f")
+    ref = ql.YieldTermStructureHandle(ql.DiscountCurve([ql_date(E), ql_date(last)], [1.0, 0.3],
+                                                       ql.Actual365Fixed()))
+    flows = [(r.payment, r.cashflow) for r in bond.cashflows(c) if r.payment > E]
+    t_last = ql.Actual365Fixed().yearFraction(ql_date(E), ql_date(end))
+    for clean in (150.0, 300.0, 500.0, 1000.0):
+        z = bond.z_spread(c, clean, settlement=E, compounding="simple")
+        assert 1.0 + z * t_last > 0.0, clean
+        rate = ql.InterestRate(z, ql.Actual365Fixed(), ql.Simple, ql.Annual)
+        dirty = sum(a * ref.discount(ql_date(d)) * rate.discountFactor(ql_date(E), ql_date(d))
+                    for d, a in flows)
+        assert dirty == pytest.approx(clean, rel=1e-12), clean
+
+
+def test_a_simple_yield_gives_every_flow_a_discount_factor():
+    # A "simple" yield y discounts a flow n coupon periods away by 1 / (1 + y n / 2) (semi-annual
+    # coupons): a yield at or below -2 / n has no discount factor there, and the price grows
+    # without bound as y falls towards the last flow's pole. The yield found lies above it and
+    # reprices by that sum.
+    periods = 42
+    bond = B("fixed", E, date(2046, 1, 15), coupon=0.02)
+    for clean in (60.0, 100.0, 500.0, 1000.0):
+        y = bond.ytm(clean, E, "simple")
+        assert 1.0 + y * periods / 2 > 0.0, clean
+        price = (sum(1.0 / (1.0 + y * n / 2) for n in range(1, periods + 1))
+                 + 100.0 / (1.0 + y * periods / 2))
+        assert price == pytest.approx(clean, rel=1e-10), clean
+
+
 # Each compounding as a QuantLib rate on Act365F, the bill's convention.
 QL_COMPOUNDINGS = {
     "continuous": (ql.Continuous, ql.Annual), "annual": (ql.Compounded, ql.Annual),

@@ -1924,8 +1924,14 @@ CASES = [
      ValueError, r"^nodes \(zero rates\) must be finite: the value on 2026-01-06 is NaN$"),
     ("discount curve zero rate without a discount factor",
      lambda: C.DiscountCurve({D0: 0.0, D1: 1e300}, node_type="zero"),
-     ValueError, r"^nodes \(the discount factors of the zero rates\) must be finite and above "
-     r"zero: the value on 2026-01-06 is 0$"),
+     ValueError, r"^nodes \(zero rates\) on 2026-01-06: rate is 1e\+300: the discount factor it "
+     r"gives over 1.0138888888888888 years is 0; it must be finite and above 0$"),
+    ("discount curve simple zero rate without a discount factor",
+     lambda: C.DiscountCurve({D0: 0.0, date(2055, 1, 6): -0.3}, node_type="zero",
+                             compounding="simple", convention="act365f"),
+     ValueError, r"^nodes \(zero rates\) on 2055-01-06: rate is -0.3: under \"simple\" compounding "
+     r"1 \+ rate x t must be above 0, and the flow 30.019178082191782 years away has "
+     r"-8.005753424657534$"),
     ("discount curve document zero discount factor",
      lambda: curve_document(CURVE, nodes={"2025-01-06": 1.0, "2030-01-06": 0.0}),
      ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
@@ -1988,16 +1994,16 @@ CASES = [
      r"column \d+$"),
     # A rate whose inverse overflows converts nothing against its quoted direction.
     ("fx rates of an infinite inverse", lambda: F.FXRates({"eurusd": 5e-324}, D0).rate("usdeur"),
-     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+5$"),
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 5e-324$"),
     ("fx-implied curve document fx rate of an infinite inverse",
      lambda: fx_implied_document([1e-309]),
-     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+1 at line 1 "
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 1e-309 at line 1 "
      r"column \d+$"),
     # A fixing stands for the pair's rate: zero, negative or of an infinite inverse, it converts
     # nothing.
     *[(f"ndf fx fixing {v}", lambda v=v: ndf(fx_fixing=v), ValueError,
        rf"^fx_fixing must be finite and above 0 with a finite inverse, got {text}$")
-      for v, text in [(0.0, "0"), (-1.0, "-1"), (5e-324, r"0\.0+5")]],
+      for v, text in [(0.0, "0"), (-1.0, "-1"), (5e-324, "5e-324"), (1e-320, "1e-320")]],
     ("ndf document fx fixing zero",
      lambda: solver_document(ndf("USD"), lambda d: d.update(fx_fixing=0.0), fx_rates=EURUSD),
      ValueError, r"^fx_fixing must be finite and above 0 with a finite inverse, got 0 at line 1 "
@@ -2516,11 +2522,43 @@ CASES = [
      ValueError, r"^tol must be finite and above 0, got 0$"),
     ("newton tolerance negative", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), 0.0, -0.5),
      ValueError, r"^tol must be finite and above 0, got -0.5$"),
+    # A rate without a discount factor, and conversions with no finite answer.
+    ("simple rate without a discount factor", lambda: N.discount_factor(-0.3, 30, "simple"),
+     ValueError, r"^rate is -0.3: under \"simple\" compounding 1 \+ rate x t must be above 0, "
+     r"and the flow 30 years away has -8$"),
+    ("annual rate without a discount factor", lambda: N.discount_factor(-2.0, 2.0, "annual"),
+     ValueError, r"^rate is -2: under \"annual\" compounding 1 \+ rate must be above 0$"),
+    ("discount factor below the floats", lambda: N.discount_factor(5.0, 200.0, "continuous"),
+     ValueError, r"^rate is 5: the discount factor it gives over 200 years is 0; it must be finite "
+     r"and above 0$"),
+    ("discount factor of a NaN rate", lambda: N.discount_factor(math.nan, 1.0, "annual"),
+     ValueError, r"^rate must be finite, got NaN$"),
+    ("discount factor over a NaN time", lambda: N.discount_factor(0.05, math.nan, "annual"),
+     ValueError, r"^time must be finite, got NaN$"),
+    ("rate of a negative discount factor", lambda: N.rate_from_df(-0.5, 2.0, "annual"),
+     ValueError, r"^df must be finite and above 0, got -0.5$"),
+    ("rate over no time", lambda: N.rate_from_df(0.9, 0.0, "continuous"),
+     ValueError, r"^df is 0.9: the rate it gives over 0 years is inf; it must be finite$"),
+    ("rate from a NaN time", lambda: N.rate_from_df(0.9, math.nan, "continuous"),
+     ValueError, r"^time must be finite, got NaN$"),
+    ("convert a simple rate without a discount factor",
+     lambda: N.convert_rate(-0.3, 30, "simple", "annual"),
+     ValueError, r"^rate is -0.3: under \"simple\" compounding 1 \+ rate x t must be above 0, "
+     r"and the flow 30 years away has -8$"),
+    ("convert to a rate that overflows", lambda: N.convert_rate(1000.0, 1.0, "continuous", "annual"),
+     ValueError, r"^rate is 1000: as \"annual\" over 1 years it is inf; it must be finite$"),
+    ("convert a NaN rate", lambda: N.convert_rate(math.nan, 1.0, "continuous", "annual"),
+     ValueError, r"^rate must be finite, got NaN$"),
     # A dual exponent of the other dual class, as every other operator refuses it.
     ("dual raised to a dual2", lambda: Dual("x", 2.0) ** Dual2("y", 3.0),
      TypeError, r"^Cannot mix Dual and Dual2 types$"),
     ("dual2 raised to a dual", lambda: pow(Dual2("x", 2.0), Dual("y", 3.0)),
      TypeError, r"^Cannot mix Dual and Dual2 types$"),
+    # A modulus, as floats refuse it.
+    ("dual power with a modulus", lambda: pow(Dual("x", 2.0), Dual("y", 3.0), 5),
+     TypeError, r"^pow\(\) 3rd argument not allowed unless all arguments are integers$"),
+    ("dual2 power with a modulus", lambda: pow(Dual2("x", 2.0), 3.0, 5),
+     TypeError, r"^pow\(\) 3rd argument not allowed unless all arguments are integers$"),
     # A schedule whose every date adjusts to one day has no period with time.
     ("schedule from saturday to sunday", lambda: K.Schedule(date(2025, 6, 7), date(2025, 6, 8), "z",
                                                             adjuster="following"),
@@ -2536,6 +2574,10 @@ CASES = [
      ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
     ("add_business_days calendar of another type", lambda: K.add_business_days(D0, 1, 5),
      TypeError, r"^argument 'calendar': expected str, BusinessCalendar or None, not int$"),
+    ("union calendar unknown name", lambda: WEEKENDS.union_cal("xyz"),
+     ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
+    ("union calendar of another type", lambda: WEEKENDS.union_cal(5),
+     TypeError, r"^argument 'other': expected str, BusinessCalendar or None, not int$"),
     ("float period calendar unknown name", lambda: CF.FloatPeriod(D0, D1, D1, 1e6, "tgx"),
      ValueError, r"^Unknown calendar name: 'tgx'\. Use: 'NYC'"),
     ("business-day tenor on a calendar without business days",

@@ -110,7 +110,10 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
     auto t = calendar::dcf(convention, base, d, calendar::DcfOptions{});
     if (!t)
       return unexpected("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
-    dfs.push_back(numerical::discount_factor(rates[i], *t, compounding));
+    // A zero rate without a discount factor is refused in the words of every conversion.
+    const Result<double> df = numerical::checked_discount_factor(rates[i], *t, compounding);
+    if (!df) return unexpected("nodes (zero rates) on " + d.to_string() + ": " + df.error());
+    dfs.push_back(*df);
   }
   nodes.set_values_as_f64(dfs);
   return nodes;
@@ -187,18 +190,6 @@ namespace {
 
 constexpr const char* kDiscountFactors = "nodes (discount factors)";
 
-// What the checked values of a new discount curve are called: the discount factors given, or
-// those the zero rates give.
-const char* discount_factors_name(DiscountNodeType type) {
-  switch (type) {
-    case DiscountNodeType::DiscountFactors:
-      return kDiscountFactors;
-    case DiscountNodeType::ZeroRates:
-      return "nodes (the discount factors of the zero rates)";
-  }
-  return kDiscountFactors;
-}
-
 }  // namespace
 
 Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, DiscountNodeType type,
@@ -218,7 +209,8 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, Di
       break;
     }
   }
-  if (Result<void> values = nodes.check_values(discount_factors_name(type), true); !values)
+  // Zero rates are converted into discount factors that pass (or refused in the conversion).
+  if (Result<void> values = nodes.check_values(kDiscountFactors, true); !values)
     return unexpected(values.error());
   Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), true);
   if (!f) return unexpected(f.error());

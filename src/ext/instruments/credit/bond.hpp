@@ -521,7 +521,9 @@ class SpreadedBond {
   /// Returns the real dirty price at the z-spread `z` (decimal per year, compounded as
   /// `compounding`): each flow discounted by DF(date) / DF(settlement) times the spread's
   /// discount factor over its year fraction from the settlement. At z = 0 it is the dirty price
-  /// on the curve.
+  /// on the curve. A spread that has no discount factor for some flow (a simple one with
+  /// 1 + z t at or below 0) gives +infinity: past the pole where that factor, and the price,
+  /// grow without bound.
   double dirty_price(double z, numerical::Compounding compounding) const;
 
  private:

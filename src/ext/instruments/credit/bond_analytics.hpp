@@ -38,7 +38,9 @@ double price_from_ytm_by_flows(const BondInstrument& bond, Date settlement,
 Result<void> check_yield(const BondInstrument& bond, Date settlement, YieldConvention convention,
                          double y);
 
-/// Returns the yield that reprices the clean price `clean`, or 0.0 when no search finds one.
+/// Returns the yield that reprices the clean price `clean`, or 0.0 when no search finds one; the
+/// search reads a yield that `check_yield` refuses for want of discount factors as an unbounded
+/// price, so the yield found always has them.
 double ytm(const BondInstrument& bond, Date settlement, YieldConvention convention, double clean);
 
 // ---- yield-based risk ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -181,6 +182,12 @@ SpreadedBond::SpreadedBond(const SettledBond& settled, const CurveQuery& curve) 
 
 double SpreadedBond::dirty_price(double z, numerical::Compounding compounding) const {
   if (flows_ == nullptr) return 0.0;
+  // A search for the spread reads a spread without discount factors as an unbounded price, so
+  // that it never ends on one.
+  for (const double tau : taus_) {
+    if (!numerical::has_discount_factor(z, tau, compounding))
+      return std::numeric_limits<double>::infinity();
+  }
   const double pv = present_value<double>(*flows_, [&](std::size_t i) {
     return dfs_[i] * numerical::discount_factor(z, taus_[i], compounding);
   });

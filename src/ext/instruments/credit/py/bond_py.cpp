@@ -587,7 +587,9 @@ void register_bond(nb::handle module) {
       .method<kYtmParams, bond_ytm>(
           fill("The yield (decimal) that reprices the clean price `clean_price` settled on "
                "`settlement`, compounded by `convention`: " +
-               yield_convention_list() + ", matched exactly; 0.0 when no search finds one."))
+               yield_convention_list() +
+               ", matched exactly; 0.0 when no search finds one. The yield found gives every "
+               "flow a discount factor, as price_from_ytm needs."))
       .method<kPriceFromYtmParams, bond_price_from_ytm>(
           "The dirty price (not clean) of the flows after `settlement` discounted at the yield\n"
           "`ytm` (decimal), compounded by `convention` (as for ytm; a bill's \"periodic\" yield\n"
