@@ -446,10 +446,13 @@ CASES = [
      ValueError, r"^nodes: 'linear' interpolation needs at least 2 nodes, got 1$"),
     ("cubic one node", lambda: C.ForwardCurve({D0: 0.02}, interpolation="natural_cubic"),
      ValueError, r"^nodes: 'natural_cubic' interpolation needs at least 2 nodes, got 1$"),
-    ("spline three nodes",
+    ("spline one node", lambda: C.LineCurve({D0: 0.02}, interpolation="spline"),
+     ValueError, r"^nodes: 'spline' interpolation needs at least 2 nodes, got 1$"),
+    ("spline knots on three nodes",
      lambda: C.DiscountCurve({D0: 1.0, D1: 0.97, date(2027, 1, 6): 0.94},
-                             interpolation="spline"),
-     ValueError, r"^Need at least k=4 dates for order-4 spline, got 3$"),
+                             interpolation="spline", t=[D0, D1, date(2027, 1, 6)]),
+     ValueError, r"^spline knot dates t need at least 4 nodes \(on 2 or 3 nodes the spline is one "
+     r"polynomial and takes no knots: leave t out\), got 3 nodes$"),
     ("spline knots out of order",
      lambda: C.DiscountCurve(SPLINE_NODES, interpolation="spline",
                              t=[SPLINE_DATES[i] for i in (0, 2, 1, 3, 4, 5)]),
@@ -469,6 +472,13 @@ CASES = [
      lambda: knots_document(SPLINE_DATES[:5]),
      ValueError, r"^spline knot dates t must be as many as the nodes \(len\(t\) == len\(nodes\)\), "
      r"got 5 for 6 nodes at line 1 column \d+$"),
+    ("spline document with knots on three nodes",
+     lambda: C.DiscountCurve.from_json(json.dumps({
+         **json.loads(C.DiscountCurve(dict(list(SPLINE_NODES.items())[:3])).to_json()),
+         "interpolator": {"type": "spline", "endpoint": "NotAKnot", "local_interp": "log_linear",
+                          "log_transform": True, "t": [str(d) for d in SPLINE_DATES[:3]]}})),
+     ValueError, r"^spline knot dates t need at least 4 nodes \(on 2 or 3 nodes the spline is one "
+     r"polynomial and takes no knots: leave t out\), got 3 nodes at line 1 column \d+$"),
     ("spline on knot dates too ill-conditioned",
      lambda: C.DiscountCurve({date(2025 + m // 12, 1 + m % 12, 6): 0.999 ** m for m in range(60)},
                              interpolation="spline",

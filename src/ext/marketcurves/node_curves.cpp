@@ -68,12 +68,10 @@ Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
 
 namespace {
 
-// The knots of a spline (its own knot dates, else the node dates) and the tables of the cubic
-// schemes need more nodes than the curve has; a spline's knot dates must ascend and give one
-// basis function per node.
+// The tables of the cubic schemes and the spline need 2 nodes; a spline's knot dates must ascend
+// and give one basis function per node.
 Result<void> check_scheme_input(InterpolationScheme scheme, const Nodes& nodes,
                                 const std::optional<std::vector<Date>>& knots) {
-  const std::size_t n = nodes.size();
   switch (scheme) {
     case InterpolationScheme::Spline:
       return check_spline_input(nodes, knots);
@@ -81,9 +79,8 @@ Result<void> check_scheme_input(InterpolationScheme scheme, const Nodes& nodes,
     case InterpolationScheme::LogCubic:
     case InterpolationScheme::Hermite:
     case InterpolationScheme::MonotoneCubic:
-      if (n >= 2) return {};
-      return unexpected("nodes: '" + std::string(to_string(scheme)) +
-                        "' interpolation needs at least 2 nodes, got " + std::to_string(n));
+      if (nodes.size() >= 2) return {};
+      return unexpected(too_few_nodes(scheme, 2, nodes.size()));
     case InterpolationScheme::LogLinear:
     case InterpolationScheme::Linear:
     case InterpolationScheme::LinearZeroRate:
@@ -102,9 +99,7 @@ Result<void> NodeCurve::check_node_count(const NodeCurveFields& fields) {
   const std::size_t needed = scheme == InterpolationScheme::ConvexMonotone ? 3 : 2;
   const std::size_t n = fields.nodes.size();
   if (n >= needed) return {};
-  return unexpected("nodes: '" + std::string(to_string(scheme)) +
-                    "' interpolation needs at least " + std::to_string(needed) + " nodes, got " +
-                    std::to_string(n));
+  return unexpected(too_few_nodes(scheme, needed, n));
 }
 
 Result<numerical::Compounding> node_compounding(DiscountNodeType type,
