@@ -39,29 +39,35 @@ What reads is used as above (every method, a solver iterates) and must write and
 The scan counts, per call or document: the internal error (a BaseException that is neither an
 Exception nor KeyboardInterrupt), a crash or hang of the process running it, every line written
 to standard error, a figure that is not finite (NaN or infinite) from inputs that all are, a
-discount factor at or below zero, an operator that accepts what floats refuse or whose real part
+discount factor below zero, an operator that accepts what floats refuse or whose real part
 differs from the float's, an unknown option name that is accepted, a calendar name refused where
-a calendar is taken, a refusal printing a run of 20 or more digits, and a
-document that reads but does not read back after writing. It lists besides, to be judged, the
-argument values that some callables accept and others refuse under the same argument name (one
-rule or two). Each finding is listed with what reproduces it.
+a calendar is taken, a refusal that prints a number in full (a run of 20 or more digits) or
+names more passes of a root finder than its function was called, and a document that reads but
+does not read back after writing. It lists besides, to be judged: a discount factor of exactly
+zero (an honest exp underflows), an operator's non-finite figure where floats raise, figures
+from inputs of magnitude 1e15 and more or 1e-100 and less (with --verbose), and the argument
+values that some callables accept and others refuse under the same argument name (one rule or
+two). Each finding is listed with what reproduces it; --report writes them all.
 
-Not part of `make test`. With the defaults (--calls 200000, --documents 40000, --jobs 2) it
-runs about ten minutes on a build; the sanitizer build is some five times slower, where
---calls 60000 --documents 15000 --jobs 4 is a reasonable run. Run it on a build
-(`.venv/bin/python tools/hostile_scan.py`), or on the sanitizer build (`make sanitize` makes it)
-with AddressSanitizer preloaded, for example
+Not part of `make test`. With the defaults (about 200,000 calls and 240,000 uses of what they
+build, 5,000 operator cases, 40,000 documents and 170,000 uses; --jobs 2) it runs about eight
+minutes on a build on an idle machine, sixteen under the sanitizers with --jobs 4; a root
+finder told to run 2**63 passes on a function that gives NaN counts as a hang after --timeout.
+Run it on a build (`.venv/bin/python tools/hostile_scan.py`), or on the sanitizer build (`make
+sanitize` makes it) with AddressSanitizer preloaded, for example
 
     LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)" \\
-      ASAN_OPTIONS=detect_leaks=0 build/sanitize-venv/bin/python tools/hostile_scan.py
+      ASAN_OPTIONS=detect_leaks=0 build/sanitize-venv/bin/python tools/hostile_scan.py --jobs 4
 
-Options: --calls N (calls: the single hostile arguments and the grid always run, random mixes
-fill up to N; default 200000), --documents N (mutated documents: the systematic pass always
-runs, random mutations fill up to N; default 40000), --seed S, --jobs J (worker processes,
-default 2), --timeout T (seconds a worker may run one case before it counts as hung, default
-30), --modes (calls, operators, documents; default all three), --report FILE (the findings as
-JSON lines). It exits 1 when it finds an internal error, a crash, a line on standard error or a
-document that does not read back, else 0.
+Options: --calls N (calls: the single hostile arguments and the grid always run, about 160,000;
+random mixes fill up to N; default 200000), --documents N (documents: the systematic pass always
+runs, about 32,000; random mutations fill up to N; default 40000), --seed S, --jobs J (worker
+processes, default 2), --timeout T (seconds a worker may run one case before it counts as hung,
+default 60), --modes (calls, operators, documents; default all three), --report FILE (the
+findings as JSON lines), --groups N (groups of findings of one kind printed, default 40),
+--rules N (rules that differ printed, default 30), --verbose. It exits 1 when it finds an
+internal error, a crash, a line on standard error or a document that does not read back, else
+0.
 """
 
 import argparse
@@ -188,9 +194,9 @@ def curves_pool():
         "isda": C.DiscountCurve(flat, convention="30e/360isda", id="i"),
         "thirty": C.DiscountCurve(flat, convention="30/360", id="t"),
         "line": C.LineCurve({d: 0.03 for d in NODE_DATES}, id="l"),
+        # Rates written as percents where the curve takes decimals (400 %).
         "line_percent": C.LineCurve({d: 4.0 for d in NODE_DATES}, id="lp"),
-        "forward": C.ForwardCurve({d: 0.03 for d in NODE_DATES}, id="f"),
-        "forward_a_day": C.ForwardCurve({d: 0.03 / 365.0 for d in NODE_DATES}, id="fd"),
+        "forward": C.ForwardCurve({d: 0.0001 for d in NODE_DATES}, id="f"),
         "credit": C.CreditImpliedCurve({d: 0.02 for d in NODE_DATES}, id="c"),
         "ns": C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0),
         "late": C.DiscountCurve({D(2030, 1, 6): 1.0, D(2040, 1, 6): 0.7}, id="late"),
@@ -269,9 +275,24 @@ def base_jacobian(pools):
 
 def base_tables(pools):
     """The valid values by (callable, argument) and by argument alone."""
+    by_callable = callable_values(pools)
+    for _, cls, text in document_seeds(pools):
+        by_callable.setdefault((f"{cls}.from_json", "s"), text)
+    return by_callable, argument_values(pools)
+
+
+def callable_values(pools):
+    """The valid values of the arguments that depend on the callable: {(callable, argument):
+    value}."""
+    return {**curve_values(pools), **other_values(pools)}
+
+
+def curve_values(pools):
+    """The valid values of the curves', the solver's, the FX and the calendar classes'
+    arguments that depend on the callable."""
     p = pools
     c = p.curves["discount"]
-    by_callable = {
+    return {
         ("PySolver", "curves"): [c.__class__(dict(zip(NODE_DATES, [1.0] * 10)), id="sol")],
         ("PySolver", "instruments"): p.entries,
         ("bootstrap", "curves"): [c.__class__(dict(zip(NODE_DATES, [1.0] * 10)), id="sol")],
@@ -282,7 +303,7 @@ def base_tables(pools):
         ("DiscountCurve", "nodes"): dict(zip(NODE_DATES, [math.exp(-0.03 * k) for k in
                                                            range(10)])),
         ("LineCurve", "nodes"): dict(zip(NODE_DATES, [0.03] * 10)),
-        ("ForwardCurve", "nodes"): dict(zip(NODE_DATES, [0.03] * 10)),
+        ("ForwardCurve", "nodes"): dict(zip(NODE_DATES, [0.0001] * 10)),
         ("CreditImpliedCurve", "nodes"): dict(zip(NODE_DATES, [0.02] * 10)),
         ("SmithWilson", "dates"): NODE_DATES[1:5],
         ("SmithWilson", "rates"): [0.02, 0.022, 0.024, 0.025],
@@ -293,7 +314,7 @@ def base_tables(pools):
         ("FittedBondCurve", "weights"): [1.0] * 5,
         ("FittedBondCurve", "initial_params"): [0.04, -0.01, 0.01, 0.5],
         ("SpreadCurve", "base_json"): c.to_json(),
-        ("SpreadCurve", "spread_nodes"): {D0: 10.0, D(2030, 1, 6): 20.0},
+        ("SpreadCurve", "spread_nodes"): {D0: 0.001, D(2030, 1, 6): 0.002},
         ("TurnOfYearCurve", "inner_json"): c.to_json(),
         ("TurnOfYearCurve", "bumps"): {D(2025, 12, 31): 10.0},
         ("FXImpliedCurve", "fx_rates"): p.fx["eurusd"],
@@ -313,6 +334,15 @@ def base_tables(pools):
         ("new_custom", "weekmask"): [5, 6],
         ("union_cal", "other"): p.calendars["tgt"],
         ("Schedule", "frequency"): "Q",
+    }
+
+
+def other_values(pools):
+    """The valid values of the instruments', the numbers' and the root finders' arguments that
+    depend on the callable."""
+    p = pools
+    c = p.curves["discount"]
+    return {
         ("PyAssetSwap", "bond"): p.bond,
         ("PyCallableBond", "bond"): p.bond,
         ("PyCallableBond", "call_schedule"): [(D(2028, 1, 6), 100.0)],
@@ -382,7 +412,13 @@ def base_tables(pools):
         ("NDIRS", "spread"): 0.0,
         ("NDIRS", "currency"): "BRL",
     }
-    by_name = {
+
+
+def argument_values(pools):
+    """The valid values of the arguments by their name alone."""
+    p = pools
+    c = p.curves["discount"]
+    return {
         "effective": D0, "termination": D(2027, 1, 6), "start": D0, "end": D(2025, 7, 7),
         "payment": D(2025, 7, 7), "delivery": D(2026, 1, 6), "trade_date": D0,
         "today": D(2025, 6, 2), "date": D(2026, 1, 6), "base_date": D0, "ref_date": D0,
@@ -399,9 +435,6 @@ def base_tables(pools):
         "clean_price": 99.0, "swap_curve": c, "a": 0.03, "sigma": 0.01, "market_price": 99.0,
         "oas": 0.0,
     }
-    for _, cls, text in document_seeds(pools):
-        by_callable.setdefault((f"{cls}.from_json", "s"), text)
-    return by_callable, by_name
 
 
 NO_DEFAULT = object()
@@ -750,8 +783,10 @@ class Plan:
                 dates += [{b: va}, {b: va + dt.timedelta(days=365)},
                           {b: va - dt.timedelta(days=365)}]
                 continue
+            # The range's ends with short spans: a span of thousands of years to the last day
+            # costs seconds a call and is left to the single values.
             dates += [{a: va, b: va}, {a: vb, b: vb}, {a: vb, b: va}, {a: FIRST_DAY},
-                      {b: LAST_DAY}, {a: FIRST_DAY, b: LAST_DAY}, {a: FIRST_DAY, b: D(1, 1, 8)},
+                      {a: FIRST_DAY, b: D(1, 1, 8)}, {a: D(9998, 12, 31), b: LAST_DAY},
                       {a: D(9999, 12, 20), b: LAST_DAY}]
         for n in names:
             if n in DATE_PARAMS and n not in paired and isinstance(base[n], D):
@@ -997,12 +1032,13 @@ def non_finite(value, depth=0):
 
 
 def below_zero_discount(name, value):
-    """A discount factor at or below zero, which no rate gives: where, or None."""
+    """A discount factor below zero, which no rate gives ("invariant"), or one of zero, which
+    an honest exp gives only by underflow ("zero_discount"): (kind, what) or None."""
     if name != "discount_factor":
         return None
     real = getattr(value, "real", value)
     if isinstance(real, float) and math.isfinite(real) and real <= 0.0:
-        return f"discount factor {real!r}"
+        return ("invariant" if real < 0.0 else "zero_discount"), f"discount factor {real!r}"
     return None
 
 
@@ -1089,7 +1125,7 @@ class Recorder:
             self.write("nonfinite_extreme" if extreme else "nonfinite", where, result=bad)
         low = below_zero_discount(name, result)
         if low and not extreme:
-            self.write("invariant", where, result=low)
+            self.write(low[0], where, result=low[1])
 
 
 def use_object(rec, plan, obj, where, inputs):
@@ -1197,8 +1233,8 @@ def document_seeds(pools):
     extra = [lambda: C.DiscountCurve(
                  dict(zip(NODE_DATES, [math.exp(-0.03 * k) for k in range(10)])),
                  interpolation="spline", t=NODE_DATES),
-             lambda: C.SpreadCurve(c.to_json(), {D0: 10.0, D(2030, 1, 6): 20.0}),
-             lambda: C.SpreadCurve(c.to_json(), {D0: 10.0, D(2030, 1, 6): 20.0},
+             lambda: C.SpreadCurve(c.to_json(), {D0: 0.001, D(2030, 1, 6): 0.002}),
+             lambda: C.SpreadCurve(c.to_json(), {D0: 0.001, D(2030, 1, 6): 0.002},
                                    spread_interpolation="log_linear"),
              lambda: C.TurnOfYearCurve(c.to_json(), {D(2025, 12, 31): 10.0}),
              lambda: C.NelsonSiegelSvensson(0.04, -0.02, 0.02, 0.01, 2.0, 5.0, D0),
@@ -1473,6 +1509,17 @@ def document_of(plan, case):
 
 # ---- running the cases -------------------------------------------------------------------------
 
+class Counted:
+    """A function handed to a root finder, counting its calls."""
+
+    def __init__(self, fn):
+        self.fn, self.calls = fn, 0
+
+    def __call__(self, x):
+        self.calls += 1
+        return self.fn(x)
+
+
 def run_call_case(rec, plan, case, rules):
     t, muts = case
     target = plan.targets[t]
@@ -1482,12 +1529,21 @@ def run_call_case(rec, plan, case, rules):
         return
     where = f"{target.path}({', '.join(f'{k}={short(v)}' for k, v in overrides.items())})"
     inputs = list(overrides.values())
+    counted = None
+    if any(n == "f" for n, _ in target.params):
+        counted = Counted(overrides.get("f", plan.base(target, "f")))
+        overrides = dict(overrides, f=counted if callable(counted.fn) else counted.fn)
     outcome, result = rec.run(where, lambda: call_with(target, plan.pools, overrides), inputs,
                               target.cname)
     if outcome == "refused" and isinstance(result, LookupError):
         rec.stats["cases"] -= 1
         rec.stats["raised"] -= 1
         return
+    passes = re.search(r"after (\d+) iterations", str(result)) if outcome == "refused" else None
+    if counted is not None and passes and int(passes.group(1)) > counted.calls:
+        rec.write("message", where, error=f"{type(result).__name__}: {result}",
+                  result=f"says {passes.group(1)} passes where f was called {counted.calls} "
+                         f"times")
     if len(muts) == 1 and muts[0][0] != "set":
         name, value = next(iter(overrides.items()))
         calendar_taken = name == "calendar" or isinstance(
@@ -1706,6 +1762,7 @@ def group_of(finding):
 
 def print_summary(plan, totals, findings, rules, args, started):
     kinds = ("internal", "crash", "hang", "nonfinite", "nonfinite_extreme", "invariant",
+             "zero_discount",
              "operator_accepts", "operator_refuses", "operator_real", "operator_nonfinite",
              "unknown_option",
              "calendar_name", "message", "no_read_back")
@@ -1722,7 +1779,8 @@ def print_summary(plan, totals, findings, rules, args, started):
           f"{args.timeout:g} s: {count['hang']}; lines on standard error: {stderr_lines}")
     print(f"non-finite figures from finite inputs: {count['nonfinite']} (and "
           f"{count['nonfinite_extreme']} from inputs of magnitude 1e15 and more or 1e-100 and "
-          f"less); discount factors at or below zero: {count['invariant']}; documents read "
+          f"less); discount factors below zero: {count['invariant']}, of zero (underflow, to "
+          f"judge): {count['zero_discount']}; documents read "
           f"that do not read back: {count['no_read_back']}")
     print(f"operators that accept what floats refuse: {count['operator_accepts']}, refuse what "
           f"floats compute: {count['operator_refuses']}, differ from floats: "
@@ -1747,8 +1805,8 @@ def print_summary(plan, totals, findings, rules, args, started):
         if listed[key[0]] > args.groups:
             continue
         f = group[0]
-        print(f"- {key[0]} x{len(group)}: {f.get('where', '')} -> "
-              f"{f.get('error') or f.get('result') or f.get('text') or f.get('stderr', '')}"[:500])
+        outcome = f.get('error') or f.get('result') or f.get('text') or f.get('stderr', '')
+        print(f"- {key[0]} x{len(group)}: {f.get('where', '')} -> {outcome.strip()}"[:500])
     for (name, accepting, refusing), values in list(differences.items())[:args.rules]:
         print(f"- rule {name} = {', '.join(values)[:120]}: accepted by "
               f"{', '.join(accepting)[:200]}; refused by {', '.join(refusing)[:200]}")
@@ -1769,7 +1827,7 @@ def main():
     ap.add_argument("--documents", type=int, default=40000)
     ap.add_argument("--seed", default="korb")
     ap.add_argument("--jobs", type=int, default=2)
-    ap.add_argument("--timeout", type=float, default=30.0)
+    ap.add_argument("--timeout", type=float, default=60.0)
     ap.add_argument("--report", default=None)
     ap.add_argument("--modes", default="calls,operators,documents",
                     help="which parts to run: calls, operators, documents")
