@@ -50,8 +50,8 @@ values that some callables accept and others refuse under the same argument name
 two). Each finding is listed with what reproduces it; --report writes them all.
 
 Not part of `make test`. With the defaults (about 200,000 calls and 240,000 uses of what they
-build, 5,000 operator cases, 40,000 documents and 170,000 uses; --jobs 2) it runs about eight
-minutes on a build on an idle machine, sixteen under the sanitizers with --jobs 4; a root
+build, 5,000 operator cases, 40,000 documents and 170,000 uses; --jobs 2) it runs about six
+minutes on a build, sixteen under the sanitizers with --jobs 4 (eight cores, shared); a root
 finder told to run 2**63 passes on a function that gives NaN counts as a hang after --timeout.
 Run it on a build (`.venv/bin/python tools/hostile_scan.py`), or on the sanitizer build (`make
 sanitize` makes it) with AddressSanitizer preloaded, for example
