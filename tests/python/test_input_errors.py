@@ -69,17 +69,23 @@ def solver_document(instrument, edit, **kw):
 D2027 = date(2027, 1, 6)
 
 
+def each_dict(node):
+    """Every object of a parsed document, each before those it holds."""
+    if isinstance(node, dict):
+        yield node
+        for value in node.values():
+            yield from each_dict(value)
+    elif isinstance(node, list):
+        for value in node:
+            yield from each_dict(value)
+
+
 def with_convention(convention):
     """An edit that gives every period of a document the day count `convention`."""
     def edit(node):
-        if isinstance(node, dict):
-            if "start" in node and "convention" in node:
-                node["convention"] = convention
-            for value in node.values():
-                edit(value)
-        elif isinstance(node, list):
-            for value in node:
-                edit(value)
+        for period in each_dict(node):
+            if "start" in period and "convention" in period:
+                period["convention"] = convention
     return edit
 
 
@@ -172,6 +178,37 @@ NIGHT = date(2025, 1, 30), date(2025, 1, 31)
 def night_irs(**kw):
     """A swap over the night from 2025-01-30 to 2025-01-31, one period a leg."""
     return I.PyInterestRateSwap(*NIGHT, "a", 3.0, **kw)
+
+
+def without_business_days(document):
+    """A document's text with every calendar's weekend made all seven weekdays."""
+    tree = json.loads(document)
+    for calendar in each_dict(tree):
+        if "weekmask" in calendar:
+            calendar["weekmask"] = 127
+    return json.dumps(tree)
+
+
+def zero_face(variant="fixed", face=0.0):
+    """A bond of `variant` from D0 to D2027 paying nothing: its face value is `face`, 0."""
+    kw = {"fixed": dict(coupon=0.03), "zero_coupon_bond": dict(issue_price=90.0)}.get(variant, {})
+    return I.PyBondInstrument(variant, D0, D2027, face_value=face, **kw)
+
+
+ZERO_FACE = r"the bond's face_value is 0: it pays nothing, so "
+
+
+def solver_of(instrument, **kw):
+    """A solver on CURVE calibrating `instrument` alone, labelled "i"."""
+    return S.PySolver([CURVE], [{"instrument": instrument, "target": 3.0,
+                                 "leg2_disc_curve_idx": 0, "label": "i"}], **kw)
+
+
+def no_days(document):
+    """An edit that ends every period of an instrument's document on its start."""
+    for period in each_dict(document):
+        if "start" in period and "end" in period:
+            period["end"] = period["payment"] = period["start"]
 
 
 def fx_implied_document(rates):
@@ -409,10 +446,13 @@ CASES = [
      ValueError, r"^nodes: 'linear' interpolation needs at least 2 nodes, got 1$"),
     ("cubic one node", lambda: C.ForwardCurve({D0: 0.02}, interpolation="natural_cubic"),
      ValueError, r"^nodes: 'natural_cubic' interpolation needs at least 2 nodes, got 1$"),
-    ("spline three nodes",
+    ("spline one node", lambda: C.LineCurve({D0: 0.02}, interpolation="spline"),
+     ValueError, r"^nodes: 'spline' interpolation needs at least 2 nodes, got 1$"),
+    ("spline knots on three nodes",
      lambda: C.DiscountCurve({D0: 1.0, D1: 0.97, date(2027, 1, 6): 0.94},
-                             interpolation="spline"),
-     ValueError, r"^Need at least k=4 dates for order-4 spline, got 3$"),
+                             interpolation="spline", t=[D0, D1, date(2027, 1, 6)]),
+     ValueError, r"^spline knot dates t need at least 4 nodes \(on 2 or 3 nodes the spline is one "
+     r"polynomial and takes no knots: leave t out\), got 3 nodes$"),
     ("spline knots out of order",
      lambda: C.DiscountCurve(SPLINE_NODES, interpolation="spline",
                              t=[SPLINE_DATES[i] for i in (0, 2, 1, 3, 4, 5)]),
@@ -432,6 +472,13 @@ CASES = [
      lambda: knots_document(SPLINE_DATES[:5]),
      ValueError, r"^spline knot dates t must be as many as the nodes \(len\(t\) == len\(nodes\)\), "
      r"got 5 for 6 nodes at line 1 column \d+$"),
+    ("spline document with knots on three nodes",
+     lambda: C.DiscountCurve.from_json(json.dumps({
+         **json.loads(C.DiscountCurve(dict(list(SPLINE_NODES.items())[:3])).to_json()),
+         "interpolator": {"type": "spline", "endpoint": "NotAKnot", "local_interp": "log_linear",
+                          "log_transform": True, "t": [str(d) for d in SPLINE_DATES[:3]]}})),
+     ValueError, r"^spline knot dates t need at least 4 nodes \(on 2 or 3 nodes the spline is one "
+     r"polynomial and takes no knots: leave t out\), got 3 nodes at line 1 column \d+$"),
     ("spline on knot dates too ill-conditioned",
      lambda: C.DiscountCurve({date(2025 + m // 12, 1 + m % 12, 6): 0.999 ** m for m in range(60)},
                              interpolation="spline",
@@ -450,6 +497,32 @@ CASES = [
     ("curve on a calendar without business days",
      lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, calendar=NO_BUSINESS_DAY),
      ValueError, r"^calendar has no business days: every weekday is a weekend day$"),
+    # A document holding such a calendar is refused when read, as its constructor refuses it.
+    *[(f"{name} document on a calendar without business days",
+       lambda kind=kind, make=make: kind.from_json(without_business_days(make().to_json())),
+       ValueError, r"^calendar has no business days: every weekday is a weekend day at line 1 "
+       r"column \d+$")
+      for name, kind, make in [
+          ("discount curve", C.DiscountCurve,
+           lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, calendar="nyc", modifier="mf")),
+          ("line curve", C.LineCurve, lambda: C.LineCurve({D0: 0.03, D1: 0.03}, calendar=WEEKENDS)),
+          ("forward curve", C.ForwardCurve, lambda: C.ForwardCurve({D0: 1e-4}, calendar="ldn")),
+          ("turn-of-year curve", C.TurnOfYearCurve,
+           lambda: C.TurnOfYearCurve(CURVE.to_json(), {}, calendar="tgt")),
+          ("ois solver", S.PySolver,
+           lambda: solver_of(I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0))),
+          ("fra solver", S.PySolver, lambda: solver_of(I.PyForwardRateAgreement(D0, D1))),
+          ("zero-coupon swap solver", S.PySolver, lambda: solver_of(I.PyZeroCouponSwap(D0, D1))),
+          ("basis swap solver", S.PySolver, lambda: solver_of(I.PySingleBasisSwap(D0, D2027))),
+          ("bond solver", S.PySolver, lambda: solver_of(FIXED_BOND)),
+          ("ndirs solver", S.PySolver, lambda: solver_of(ndirs(), fx_rates=USDBRL)),
+          ("cross-currency swap solver", S.PySolver,
+           lambda: solver_of(xcs("EUR", "USD"), fx_rates=EURUSD))]],
+    ("ois solver document on a calendar without business days iterated",
+     lambda: S.PySolver.from_json(without_business_days(solver_of(
+         I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0)).to_json())).iterate(),
+     ValueError, r"^calendar has no business days: every weekday is a weekend day at line 1 "
+     r"column \d+$"),
     # Solvers and risk: instruments their market inputs cannot price.
     ("solver xcs without fx rates",
      lambda: S.PySolver([CURVE], [{"instrument": xcs("EUR", "USD"), "target": 0.0,
@@ -908,6 +981,65 @@ CASES = [
           ("ndxcs spread", lambda: I.NDXCS(date(2023, 1, 4), date(2024, 1, 4), "q", "EUR",
                                            "USD").spread(CURVE, CURVE, CURVE, CURVE, EURUSD),
            "leg2 coupon", "2024-01-04", "spread")]],
+    # A swap of notional 0 is worth 0 whatever its rates: its par rate or spread would divide 0
+    # by an annuity of 0. So is one whose coupons left to price are all amortized to 0.
+    *[(f"swap of notional 0 {name}", call, ValueError,
+       rf"^every {coupon} left to price has notional 0, so the swap has no par {figure}$")
+      for name, call, coupon, figure in [
+          ("irs rate", lambda: I.PyInterestRateSwap(D0, D2027, "a", 3.0, notional=0.0).rate(CURVE),
+           "fixed coupon", "rate"),
+          ("irs spread", lambda: I.PyInterestRateSwap(D0, D2027, "a", 3.0, notional=0.0).spread(
+              CURVE), "overnight coupon", "spread"),
+          ("ois rate", lambda: I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0, notional=0.0).rate(
+              CURVE), "fixed coupon", "rate"),
+          ("zcs rate", lambda: I.PyZeroCouponSwap(D0, D2027, 3.0, notional=0.0).rate(CURVE),
+           "fixed coupon", "rate"),
+          ("zcs spread", lambda: I.PyZeroCouponSwap(D0, D2027, 3.0, notional=0.0).spread(CURVE),
+           "fixed coupon", "rate"),
+          ("sbs rate", lambda: I.PySingleBasisSwap(D0, D2027, notional=0.0).rate(CURVE),
+           "leg2 coupon", "spread"),
+          ("ndirs rate", lambda: I.NDIRS(
+              D0, D2027, "a", 3.0, 0.0, "act360", "act360", "rfr_payment_delay", 0.0, "usd",
+              "usdbrl", "BRL").rate(CURVE, CURVE, CURVE, USDBRL), "fixed coupon", "rate"),
+          ("ndirs spread", lambda: I.NDIRS(
+              D0, D2027, "a", 3.0, 0.0, "act360", "act360", "rfr_payment_delay", 0.0, "usd",
+              "usdbrl", "BRL").spread(CURVE, CURVE, CURVE, USDBRL), "overnight coupon", "spread"),
+          ("xcs leg2 rate", lambda: I.CrossCurrencySwap(
+              D0, D2027, leg1_currency="EUR", leg2_currency="USD", leg2_notional=0.0).rate(
+              CURVE, CURVE, CURVE, CURVE, EURUSD), "leg2 coupon", "spread"),
+          ("xcs leg1 rate", lambda: I.CrossCurrencySwap(
+              D0, D2027, leg1_currency="EUR", leg2_currency="USD", leg1_notional=0.0).rate(
+              CURVE, CURVE, CURVE, CURVE, EURUSD, "leg1"), "leg1 coupon", "spread"),
+          ("ndxcs spread", lambda: I.NDXCS(D0, D2027, "q", "EUR", "USD", leg2_notional=0.0).spread(
+              CURVE, CURVE, CURVE, CURVE, EURUSD), "leg2 coupon", "spread"),
+          ("irs amortized to 0 after its paid coupon", lambda: I.PyInterestRateSwap(
+              date(2023, 1, 4), date(2027, 1, 4), "a", 3.0,
+              amortization=[1e6, 0.0, 0.0, 0.0]).rate(CURVE), "fixed coupon", "rate")]],
+    *[(f"cds of notional 0 {figure}",
+       lambda figure=figure: getattr(I.CreditDefaultSwap(D0, D2027, "q", notional=0.0), figure)(
+           CURVE, HAZARD),
+       ValueError, rf"^notional is 0, so the swap has no {words}$")
+      for figure, words in [("rate", "par spread"), ("spread", "par spread"),
+                            ("to_upfront_spread", "par spread"), ("upfront", "upfront")]],
+    # The solver refuses such an entry, naming it, wherever it takes its quote.
+    *[(f"solver {call} of a swap of notional 0",
+       lambda call=call: getattr(S.PySolver([CURVE], [
+           {"instrument": I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0, notional=0.0),
+            "target": 3.0, "label": "zero"}]), call)(*([] if call == "iterate" else
+                                                       [FIXED_BOND, [[1.0]]])),
+       ValueError, r"^Instrument 'zero': every fixed coupon left to price has notional 0, so the "
+       r"swap has no par rate$") for call in ("iterate", "delta", "gamma")],
+    ("solver document iterating a swap of notional 0",
+     lambda: S.PySolver.from_json(solver_of(I.PyZeroCouponSwap(D0, D1, notional=0.0)).to_json()
+                                  ).iterate(),
+     ValueError, r"^Instrument 'i': every fixed coupon left to price has notional 0, so the swap "
+     r"has no par rate$"),
+    ("bootstrap of a cds of notional 0",
+     lambda: S.bootstrap([CURVE, HAZARD], [
+         {"instrument": I.CreditDefaultSwap(D0, D2027, "q", notional=n), "target": 100.0,
+          "forecast_curve_idx": 1, "label": label} for n, label in ((1e7, "2y"), (0.0, "zero"))],
+         1),
+     ValueError, r"^Instrument 'zero': notional is 0, so the swap has no par spread$"),
     # Amortization lists of another length than the schedule's periods.
     ("swap amortization too short",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),
@@ -1519,6 +1651,16 @@ CASES = [
     ("xcs lookback out of the date range",
      lambda: I.CrossCurrencySwap(D0, date(2027, 1, 6), fixing_method="rfr_lookback_2147483647"),
      ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days"),
+    ("fra observation shift out of the date range",
+     lambda: I.PyForwardRateAgreement(FIRST, date(2028, 3, 4),
+                                      fixing_method="rfr_observation_shift").npv(CURVE),
+     ValueError, r"^observation_shift moves 0001-01-01 by -2 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31$"),
+    ("zero-coupon swap observation shift out of the date range",
+     lambda: I.PyZeroCouponSwap(FIRST, date(2028, 3, 4),
+                                fixing_method="rfr_observation_shift_5").float_leg_npv(CURVE),
+     ValueError, r"^observation_shift moves 0001-01-01 by -5 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31$"),
     # A look forward moves the first business day on or after a period's end, the day its last
     # night closes on; an end after the range's last business day leaves nothing to close on.
     ("ois look forward from a weekend end past the last date",
@@ -1721,6 +1863,11 @@ CASES = [
        lambda x=x: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, initial_params=[0.03, x, 0.0, 0.0]),
        ValueError, rf"^initial_params must be finite: item 1 is {text}$")
       for x, text in ((math.nan, "NaN"), (-math.inf, "-inf"))],
+    # A pass limit past 64 bits, refused as the solver, the bootstrap and brent_solve refuse it.
+    *[(f"fitted curve max_iter {limit}",
+       lambda limit=limit: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, max_iter=limit),
+       OverflowError, r"^argument 'max_iter': integer out of range$")
+      for limit in (2**64, 10**30)],
     ("fitted curve price not finite",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
                                [math.inf], D0),
@@ -1777,8 +1924,14 @@ CASES = [
      ValueError, r"^nodes \(zero rates\) must be finite: the value on 2026-01-06 is NaN$"),
     ("discount curve zero rate without a discount factor",
      lambda: C.DiscountCurve({D0: 0.0, D1: 1e300}, node_type="zero"),
-     ValueError, r"^nodes \(the discount factors of the zero rates\) must be finite and above "
-     r"zero: the value on 2026-01-06 is 0$"),
+     ValueError, r"^nodes \(zero rates\) on 2026-01-06: rate is 1e\+300: the discount factor it "
+     r"gives over 1.0138888888888888 years is 0; it must be finite and above 0$"),
+    ("discount curve simple zero rate without a discount factor",
+     lambda: C.DiscountCurve({D0: 0.0, date(2055, 1, 6): -0.3}, node_type="zero",
+                             compounding="simple", convention="act365f"),
+     ValueError, r"^nodes \(zero rates\) on 2055-01-06: rate is -0.3: under \"simple\" compounding "
+     r"1 \+ rate x t must be above 0, and the flow 30.019178082191782 years away has "
+     r"-8.005753424657534$"),
     ("discount curve document zero discount factor",
      lambda: curve_document(CURVE, nodes={"2025-01-06": 1.0, "2030-01-06": 0.0}),
      ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
@@ -1841,16 +1994,16 @@ CASES = [
      r"column \d+$"),
     # A rate whose inverse overflows converts nothing against its quoted direction.
     ("fx rates of an infinite inverse", lambda: F.FXRates({"eurusd": 5e-324}, D0).rate("usdeur"),
-     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+5$"),
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 5e-324$"),
     ("fx-implied curve document fx rate of an infinite inverse",
      lambda: fx_implied_document([1e-309]),
-     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+1 at line 1 "
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 1e-309 at line 1 "
      r"column \d+$"),
     # A fixing stands for the pair's rate: zero, negative or of an infinite inverse, it converts
     # nothing.
     *[(f"ndf fx fixing {v}", lambda v=v: ndf(fx_fixing=v), ValueError,
        rf"^fx_fixing must be finite and above 0 with a finite inverse, got {text}$")
-      for v, text in [(0.0, "0"), (-1.0, "-1"), (5e-324, r"0\.0+5")]],
+      for v, text in [(0.0, "0"), (-1.0, "-1"), (5e-324, "5e-324"), (1e-320, "1e-320")]],
     ("ndf document fx fixing zero",
      lambda: solver_document(ndf("USD"), lambda d: d.update(fx_fixing=0.0), fx_rates=EURUSD),
      ValueError, r"^fx_fixing must be finite and above 0 with a finite inverse, got 0 at line 1 "
@@ -2016,11 +2169,58 @@ CASES = [
                                    "dep")]).iterate(),
      ValueError, r"^Instrument 'dep': convention '30/360' counts no time in the night from "
      r"2025-01-30 to 2025-01-31, so PyDeposit gives no finite rate over it$"),
-    ("solver of an fra over no days",
-     lambda: S.PySolver([CURVE], [(I.PyForwardRateAgreement(NIGHT[0], NIGHT[0]), 0.03, 0,
-                                   "fra")]).iterate(),
-     ValueError, r"^Instrument 'fra': convention 'act360' counts no time from 2025-01-30 to "
-     r"2025-01-30, so PyForwardRateAgreement gives no finite rate over it$"),
+    # An agreement over no days is refused when built, so no solver holds one: a solver's
+    # document holding one is refused when read.
+    ("solver document of an fra over no days",
+     lambda: solver_document(I.PyForwardRateAgreement(*NIGHT), no_days),
+     ValueError, r"^convention 'act360' counts no time from 2025-01-30 to 2025-01-30, so "
+     r"FloatPeriod gives no finite rate over it at line 1 column \d+$"),
+    ("solver document of a zero-coupon swap over no days",
+     lambda: solver_document(I.PyZeroCouponSwap(*NIGHT),
+                             lambda d: no_days(d["float_leg"]["period"])),
+     ValueError, r"^convention 'act360' counts no time from 2025-01-30 to 2025-01-30, so "
+     r"ZeroFloatPeriod gives no finite rate over it at line 1 column \d+$"),
+    # A float-rate period over no days has no rate, nor has an overnight one over a night its
+    # day count counts as no time: refused when built, whatever the fixing method.
+    *[(f"{name} over no days {method}",
+       lambda make=make, method=method: make(fixing_method=method).npv(CURVE), ValueError,
+       rf"^convention 'act360' counts no time from 2026-01-06 to 2026-01-06, so {name} gives no "
+       r"finite rate over it$")
+      for name, make in [("FloatPeriod", lambda **kw: CF.FloatPeriod(D1, D1, D1, 1e6, None, **kw)),
+                         ("ZeroFloatPeriod",
+                          lambda **kw: CF.ZeroFloatPeriod(D1, D1, D1, 1e6, None, **kw)),
+                         ("ZeroFloatLeg", lambda **kw: CF.ZeroFloatLeg(D1, D1, D1, 1e6, None, **kw))]
+      for method in ("rfr_payment_delay", "rfr_lockout", "rfr_lookback_average",
+                     "rfr_observation_shift_0")],
+    ("ibor period over no days", lambda: CF.IborPeriod(D1, D1, D1, 1e6, None).npv(CURVE),
+     ValueError, r"^convention 'act360' counts no time from 2026-01-06 to 2026-01-06, so "
+     r"IborPeriod gives no finite rate over it$"),
+    # The day count `one` counts a year between any two dates, but no days have no rate.
+    *[(f"{name} over no days in the day count one", make, ValueError,
+       rf"^convention 'one' counts a year from 2026-01-06 to 2026-01-06, but {name} gives no rate "
+       r"over no days$")
+      for name, make in [
+          ("FloatPeriod", lambda: CF.FloatPeriod(D1, D1, D1, 1e6, None, convention="one",
+                                                 fixing_method="rfr_lockout").npv(CURVE)),
+          ("IborPeriod", lambda: CF.IborPeriod(D1, D1, D1, 1e6, None, convention="one").npv(
+              CURVE)),
+          ("PyForwardRateAgreement", lambda: I.PyForwardRateAgreement(
+              D1, D1, convention="one", fixing_method="rfr_lockout_average").npv(CURVE)),
+          ("PyZeroCouponSwap", lambda: I.PyZeroCouponSwap(
+              D1, D1, 3.0, float_convention="one", fixing_method="rfr_lockout").npv(CURVE)),
+          ("PyIRFuture", lambda: I.PyIRFuture(D1, D1, convention="one").rate(CURVE))]],
+    *[(f"{name} over a 30/360 night", make, ValueError,
+       rf"^convention '30/360' counts no time in the night from 2025-01-30 to 2025-01-31, so "
+       rf"{name} gives no finite rate over it$")
+      for name, make in [
+          ("FloatPeriod", lambda: CF.FloatPeriod(*NIGHT, NIGHT[1], 1e6, None,
+                                                 convention="30/360").rate(CURVE)),
+          ("ZeroFloatPeriod", lambda: CF.ZeroFloatPeriod(*NIGHT, NIGHT[1], 1e6, None,
+                                                         convention="30/360").npv(CURVE)),
+          ("FloatLeg", lambda: CF.FloatLeg(K.Schedule(*NIGHT, "a"), 1e6, None,
+                                           convention="30/360").npv(CURVE)),
+          ("ZeroFloatLeg", lambda: CF.ZeroFloatLeg(*NIGHT, NIGHT[1], 1e6, None,
+                                                   convention="30/360").cashflows(CURVE))]],
     # A curve's rate over no days, and over the night back from the 31st.
     *[(f"{name} {query} over no days",
        lambda make=make, query=query: getattr(make(), query)(NIGHT[0], NIGHT[0]), ValueError,
@@ -2153,6 +2353,37 @@ CASES = [
           ("the bond's spread", lambda face=face: I.PyBondInstrument(
               "fixed", D0, date(2030, 1, 6), coupon=0.03, face_value=face).asw_spread(
                   CURVE, 100.0))]],
+    # A bond of face value 0 pays nothing: no yield or spread reprices a price, and nothing is
+    # a ratio to its price of 0.
+    *[(f"{variant} of face value {face} {figure}", lambda variant=variant, face=face, f=f: f(
+        zero_face(variant, face)), ValueError, "^" + ZERO_FACE + words + "$")
+      for variant, face in [("fixed", 0.0), ("bill", -0.0), ("zero_coupon_bond", 0.0)]
+      for figure, f, words in [
+          ("ytm", lambda b: b.ytm(99.0, D1), "no yield reprices clean_price"),
+          ("z_spread", lambda b: b.z_spread(CURVE, 99.0), "no spread reprices clean_price"),
+          ("spread", lambda b: b.spread(CURVE), "it has no spread over the curve"),
+          ("i_spread", lambda b: b.i_spread(D1, CURVE), "it has no yield to spread over the curve"),
+          ("duration", lambda b: b.duration(CURVE, "macaulay"), "it has no duration"),
+          ("convexity", lambda b: b.convexity(CURVE), "it has no convexity"),
+          ("duration_from_ytm", lambda b: b.duration_from_ytm(0.03, D1), "it has no duration"),
+          ("convexity_from_ytm", lambda b: b.convexity_from_ytm(0.03, D1), "it has no convexity")]],
+    # Nor can a curve be calibrated to its price, 0 on every curve.
+    *[(f"{how} given a bond of face value 0", make, ValueError,
+       "^" + label + ZERO_FACE + "its price is 0 on every curve and no curve can be fitted to it$")
+      for how, make, label in [
+          ("solver", lambda: S.PySolver([CURVE], [
+              {"instrument": zero_face(), "target": 99.0, "label": "zero"}]).iterate(),
+           "Instrument 'zero': "),
+          ("solver document", lambda: S.PySolver.from_json(
+              solver_of(zero_face()).to_json()).iterate(), "Instrument 'i': "),
+          ("solver on a callable bond", lambda: S.PySolver([CURVE], [
+              (I.PyCallableBond(zero_face(), [(D1, 100.0)]), 99.0)]).iterate(),
+           "Instrument 'inst_0': "),
+          ("bootstrap", lambda: S.bootstrap([CURVE], [
+              {"instrument": zero_face(), "target": 99.0, "label": "zero"}], 0),
+           "Instrument 'zero': "),
+          ("fitted curve", lambda: C.FittedBondCurve(
+              [FIXED_BOND, zero_face()], [99.0, 99.0], D0), r"bonds\[1\]: ")]],
     ("asset swap dirty price not finite",
      lambda: I.PyAssetSwap(FIXED_BOND, "market_value", dirty_price=math.nan),
      ValueError, r"^dirty_price must be finite, got NaN$"),
@@ -2236,6 +2467,10 @@ CASES = [
      ValueError, r"^clean_price must be finite and above 0, got NaN$"),
     ("asw spread of a zero price", lambda: FIXED_BOND.asw_spread(CURVE, 0.0, "market_value"),
      ValueError, r"^clean_price must be finite and above 0, got 0$"),
+    # The par/par spread does not read the price, but a price is a price.
+    *[(f"par/par asw spread of a price {text}", lambda price=price: FIXED_BOND.asw_spread(
+        CURVE, price), ValueError, rf"^clean_price must be finite and above 0, got {text}$")
+      for price, text in [(0.0, "0"), (-100.0, "-100"), (math.inf, "inf"), (math.nan, "NaN")]],
     ("oas of a zero price",
      lambda: I.PyCallableBond(FIXED_BOND, [(D1, 100.0)]).oas(CURVE, 0.0, 0.03, 0.01),
      ValueError, r"^market_price must be finite and above 0, got 0$"),
@@ -2287,11 +2522,43 @@ CASES = [
      ValueError, r"^tol must be finite and above 0, got 0$"),
     ("newton tolerance negative", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), 0.0, -0.5),
      ValueError, r"^tol must be finite and above 0, got -0.5$"),
+    # A rate without a discount factor, and conversions with no finite answer.
+    ("simple rate without a discount factor", lambda: N.discount_factor(-0.3, 30, "simple"),
+     ValueError, r"^rate is -0.3: under \"simple\" compounding 1 \+ rate x t must be above 0, "
+     r"and the flow 30 years away has -8$"),
+    ("annual rate without a discount factor", lambda: N.discount_factor(-2.0, 2.0, "annual"),
+     ValueError, r"^rate is -2: under \"annual\" compounding 1 \+ rate must be above 0$"),
+    ("discount factor below the floats", lambda: N.discount_factor(5.0, 200.0, "continuous"),
+     ValueError, r"^rate is 5: the discount factor it gives over 200 years is 0; it must be finite "
+     r"and above 0$"),
+    ("discount factor of a NaN rate", lambda: N.discount_factor(math.nan, 1.0, "annual"),
+     ValueError, r"^rate must be finite, got NaN$"),
+    ("discount factor over a NaN time", lambda: N.discount_factor(0.05, math.nan, "annual"),
+     ValueError, r"^time must be finite, got NaN$"),
+    ("rate of a negative discount factor", lambda: N.rate_from_df(-0.5, 2.0, "annual"),
+     ValueError, r"^df must be finite and above 0, got -0.5$"),
+    ("rate over no time", lambda: N.rate_from_df(0.9, 0.0, "continuous"),
+     ValueError, r"^df is 0.9: the rate it gives over 0 years is inf; it must be finite$"),
+    ("rate from a NaN time", lambda: N.rate_from_df(0.9, math.nan, "continuous"),
+     ValueError, r"^time must be finite, got NaN$"),
+    ("convert a simple rate without a discount factor",
+     lambda: N.convert_rate(-0.3, 30, "simple", "annual"),
+     ValueError, r"^rate is -0.3: under \"simple\" compounding 1 \+ rate x t must be above 0, "
+     r"and the flow 30 years away has -8$"),
+    ("convert to a rate that overflows", lambda: N.convert_rate(1000.0, 1.0, "continuous", "annual"),
+     ValueError, r"^rate is 1000: as \"annual\" over 1 years it is inf; it must be finite$"),
+    ("convert a NaN rate", lambda: N.convert_rate(math.nan, 1.0, "continuous", "annual"),
+     ValueError, r"^rate must be finite, got NaN$"),
     # A dual exponent of the other dual class, as every other operator refuses it.
     ("dual raised to a dual2", lambda: Dual("x", 2.0) ** Dual2("y", 3.0),
      TypeError, r"^Cannot mix Dual and Dual2 types$"),
     ("dual2 raised to a dual", lambda: pow(Dual2("x", 2.0), Dual("y", 3.0)),
      TypeError, r"^Cannot mix Dual and Dual2 types$"),
+    # A modulus, as floats refuse it.
+    ("dual power with a modulus", lambda: pow(Dual("x", 2.0), Dual("y", 3.0), 5),
+     TypeError, r"^pow\(\) 3rd argument not allowed unless all arguments are integers$"),
+    ("dual2 power with a modulus", lambda: pow(Dual2("x", 2.0), 3.0, 5),
+     TypeError, r"^pow\(\) 3rd argument not allowed unless all arguments are integers$"),
     # A schedule whose every date adjusts to one day has no period with time.
     ("schedule from saturday to sunday", lambda: K.Schedule(date(2025, 6, 7), date(2025, 6, 8), "z",
                                                             adjuster="following"),
@@ -2307,6 +2574,10 @@ CASES = [
      ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
     ("add_business_days calendar of another type", lambda: K.add_business_days(D0, 1, 5),
      TypeError, r"^argument 'calendar': expected str, BusinessCalendar or None, not int$"),
+    ("union calendar unknown name", lambda: WEEKENDS.union_cal("xyz"),
+     ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
+    ("union calendar of another type", lambda: WEEKENDS.union_cal(5),
+     TypeError, r"^argument 'other': expected str, BusinessCalendar or None, not int$"),
     ("float period calendar unknown name", lambda: CF.FloatPeriod(D0, D1, D1, 1e6, "tgx"),
      ValueError, r"^Unknown calendar name: 'tgx'\. Use: 'NYC'"),
     ("business-day tenor on a calendar without business days",
@@ -2399,6 +2670,18 @@ NOT_REFUSED = [
     ("fra rate over a 30/360 night is the curve's forward",
      lambda: I.PyForwardRateAgreement(*NIGHT, convention="30/360").rate(CURVE),
      lambda: CURVE.forward_rate(*NIGHT)),
+    ("ibor period over a 30/360 night is worth nothing",
+     lambda: CF.IborPeriod(*NIGHT, NIGHT[1], 1e6, None, convention="30/360").npv(CURVE),
+     lambda: 0.0),
+    # Notionals of 0 beside coupons that carry one: the par figure divides by those.
+    ("swap amortized to 0 on its last coupon is worth 0 at its par rate",
+     lambda: abs(I.PyInterestRateSwap(D0, date(2028, 1, 6), "a", I.PyInterestRateSwap(
+         D0, date(2028, 1, 6), "a", amortization=[1e6, 5e5, 0.0]).rate(CURVE),
+         amortization=[1e6, 5e5, 0.0]).npv(CURVE)) < 1e-8, lambda: True),
+    ("xcs of leg-1 notional 0 has a leg-2 spread",
+     lambda: math.isfinite(I.CrossCurrencySwap(
+         D0, D2027, leg1_currency="EUR", leg2_currency="USD", leg1_notional=0.0).rate(
+         CURVE, CURVE, CURVE, CURVE, EURUSD).real), lambda: True),
     ("forward curve rate over no days", lambda: C.ForwardCurve({D0: 1e-4}).zero_rate(D1, D1),
      lambda: 0.0),
     ("one-convention curve rate over no days",
@@ -2519,8 +2802,17 @@ NOT_REFUSED = [
                          ).npv(CURVE),
      lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization=[1e6, 0.0, 0.0, 0.0]
                          ).npv(CURVE)),
-    ("par/par asset-swap spread at a zero price",
-     lambda: FIXED_BOND.asw_spread(CURVE, 0.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
+    ("par/par asset-swap spread at a price far from par",
+     lambda: FIXED_BOND.asw_spread(CURVE, 1.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
+    # A bond that pays nothing is worth nothing, and so is its risk.
+    *[(f"bond of face value 0 {figure}", lambda f=f: f(zero_face()), lambda: 0.0)
+      for figure, f in [
+          ("npv", lambda b: b.npv(CURVE)), ("price", lambda b: b.price(CURVE)),
+          ("dirty_price", lambda b: b.dirty_price(CURVE)), ("rate", lambda b: b.rate(CURVE)),
+          ("dv01", lambda b: b.dv01(CURVE)), ("cs01", lambda b: b.cs01(CURVE)),
+          ("analytic_delta", lambda b: b.analytic_delta(CURVE)),
+          ("price_yield_sensitivity", lambda b: b.price_yield_sensitivity(CURVE)),
+          ("price_from_ytm", lambda b: b.price_from_ytm(0.03, D1))]],
 ]
 
 
@@ -2596,8 +2888,15 @@ def test_schedules_at_the_ends_of_the_date_range_build_and_price():
 @pytest.mark.parametrize("price", [1e300, -1e300])
 def test_a_fit_whose_steps_leave_every_curve_ends_unconverged(price):
     # Prices no bond can have drive the search to decay times of 0 or NaN; those steps are
-    # refused as steps that raise the objective, and the fit reports it did not converge.
+    # refused as steps that raise the objective, until one prices to NaN, which ends the fit at
+    # the parameters it accepted last (here the start, whose objective overflows), and the fit
+    # reports it did not converge.
     bonds = [I.PyBondInstrument("fixed", D0, date(2025 + y, 1, 6), coupon=0.03)
              for y in range(2, 6)]
     fit = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=20)
-    assert not fit.converged and fit.iterations == 20
+    assert not fit.converged and 1 < fit.iterations <= 20
+    assert fit.status == (f"Objective not finite (NaN) at iteration {fit.iterations}; the fit "
+                          "keeps iteration 1, objective = inf")
+    start = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=0)
+    assert fit.curve().to_json() == start.curve().to_json()
+    assert fit.pricing_errors() == start.pricing_errors()

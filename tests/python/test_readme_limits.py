@@ -209,6 +209,24 @@ def test_par_par_asset_swap_spread_ignores_the_clean_price():
         bond.asw_spread(curve, 105.0, settlement=settle)
     assert bond.asw_spread(curve, 95.0, method="market_value", settlement=settle) != \
         bond.asw_spread(curve, 105.0, method="market_value", settlement=settle)
+    assert "(which must still be finite and above 0, as a price)" in LIMITS
+    with pytest.raises(ValueError, match="^clean_price must be finite and above 0, got 0$"):
+        bond.asw_spread(curve, 0.0)
+
+
+def test_a_bond_that_pays_nothing_more_is_worth_nothing_and_has_no_yield():
+    assert "settled on or after its last flow has nothing left to price" in LIMITS
+    bond = I.PyBondInstrument("fixed", D0, ENDS[0], coupon=0.04)
+    # Rates of 400%: the discount factor on the settlement underflows to 0.
+    steep = curves.LineCurve({D0: 4.0, ENDS[0]: 4.0})
+    assert bond.price(steep, settlement=date(2400, 1, 3)) == 0.0
+    assert bond.i_spread(ENDS[0], flat(0.03)) == 0.0
+    assert "A bond of `face_value` 0 pays nothing" in LIMITS
+    empty = I.PyBondInstrument("fixed", D0, ENDS[0], coupon=0.04, face_value=0.0)
+    assert empty.npv(flat(0.03)) == empty.price(flat(0.03)) == 0.0
+    with pytest.raises(ValueError, match="^the bond's face_value is 0: it pays nothing, so it "
+                                         "has no duration$"):
+        empty.duration(flat(0.03))
 
 
 @pytest.mark.parametrize("leg_convention, curve_convention, floater",
@@ -621,6 +639,10 @@ def test_a_flow_paid_on_the_evaluation_date_is_in_npv_and_out_of_the_future_rows
 
 def test_an_actual_accrual_passes_the_fixed_coupon_late_in_a_long_period():
     assert "the clean price steps at coupon dates" in LIMITS
+    # help() gives the same figures on the same dates.
+    assert ("a 4% semi-annual bond from 2025-01-15 at a 4% yield is 99.9835 clean on 2026-01-14, "
+            "the day before the coupon ending its 184-day period, and 100.0 on it") in " ".join(
+                I.PyBondInstrument.__doc__.split())
     bond = I.PyBondInstrument("fixed", date(2025, 1, 15), date(2030, 1, 15), coupon=0.04)
     # Act/act ISDA over 2025-07-15 to 2026-01-14: 170 days of 2025 and 13 of 2026, both 365.
     assert bond.accrued_interest(date(2026, 1, 14)) == pytest.approx(4.0 * 183 / 365, rel=1e-14)
@@ -732,4 +754,24 @@ def test_a_callable_bonds_tree_steps_from_date_to_date_and_refines_with_more_dat
     closed = hull_white_closed_form("call", 0.02, date(2025, 1, 15))
     assert (f"prices {coarse:.2f} where the Hull-White closed form (Jamshidian's) gives "
             f"{closed:.3f}") in LIMITS
-    assert f"every five days, change nothing else and bring it to {refined:.3f}." in LIMITS
+    assert f"change nothing else and bring it to {refined:.3f}:" in LIMITS
+
+
+@pytest.mark.parametrize("trade", [date(2024, 12, 20), date(2025, 2, 3), date(2025, 3, 18)])
+@pytest.mark.parametrize("hazard, rate", [(0.002, 0.02), (0.002, 0.04), (0.1, 0.02), (0.1, 0.04)])
+def test_a_cds_par_spread_is_a_little_below_quantlibs(trade, hazard, rate):
+    from test_credit import CDS, hazard_curve, quantlib_rebating_cds
+
+    assert ("has a par spread 0.0007 to 0.25 bp lower than QuantLib's (0.6 to 4.2 in 10,000 of "
+            "the spread, the gap growing with both rates) and a value within a day's premium of "
+            "QuantLib's") in LIMITS
+    c = CDS(trade_date=trade, tenor="5Y", recovery_rate=0.4, fixed_rate=100.0)
+    disc = curves.DiscountCurve({trade.replace(year=trade.year + y): math.exp(
+        -rate * (trade.replace(year=trade.year + y) - trade).days / 365) for y in range(12)},
+        convention="act365f")
+    credit = hazard_curve(hazard, trade, "hazard")
+    ref = quantlib_rebating_cds(trade, c.cashflows(disc, credit)[-1].end, rate, hazard, 0.4,
+                                100.0, trade)
+    gap = ref.fairSpread() * 1e4 - c.rate(disc, credit)
+    assert 0.0007 <= gap <= 0.25 and 0.6e-4 <= gap / (ref.fairSpread() * 1e4) <= 4.2e-4
+    assert abs(c.npv(disc, credit) - ref.NPV()) < 1e7 * 100.0 / 1e4 / 360
