@@ -41,9 +41,9 @@ Exception nor KeyboardInterrupt), a crash or hang of the process running it, eve
 to standard error, a figure that is not finite (NaN or infinite) from inputs that all are, a
 discount factor below zero, an operator that accepts what floats refuse or whose real part
 differs from the float's, an unknown option name that is accepted, a calendar name refused where
-a calendar is taken, a refusal that prints a number in full (a run of 20 or more digits) or
-names more passes of a root finder than its function was called, and a document that reads but
-does not read back after writing. It lists besides, to be judged: a discount factor of exactly
+a calendar is taken, a refusal that prints a number in full (20 digits or more where the
+shortest form that reads back is shorter) or names more passes of a root finder than its
+function was called, and a document that reads but does not read back after writing. It lists besides, to be judged: a discount factor of exactly
 zero (an honest exp underflows), an operator's non-finite figure where floats raise, figures
 from inputs of magnitude 1e15 and more or 1e-100 and less (with --verbose), and the argument
 values that some callables accept and others refuse under the same argument name (one rule or
@@ -1042,12 +1042,17 @@ def below_zero_discount(name, value):
     return None
 
 
-LONG_DIGITS = re.compile(r"(?<![`\d])\d{20,}(?![`\d])")
+NUMBER = re.compile(r"(?<![`\w.])\d+(?:\.\d+)?(?![`\w])")
 
 
 def message_fault(text):
-    """A refusal that prints a number in full: a run of 20 or more digits."""
-    return "a run of 20 or more digits" if LONG_DIGITS.search(text) else None
+    """A refusal that prints a number in full: 20 or more digits where the shortest form that
+    reads back is shorter (1e-320 printed as 0.000...01)."""
+    for m in NUMBER.finditer(text):
+        digits = m.group().replace(".", "")
+        if len(digits) >= 20 and len(repr(float(m.group()))) < len(m.group()):
+            return f"a number printed in {len(m.group())} characters"
+    return None
 
 
 def short(v):
