@@ -243,7 +243,10 @@ nb::object solver_risk(const PySolver& s, const Arguments& a) {
   const instruments::Instrument inst = instruments::py::extract_instrument(a.object("instrument"));
   value_or_raise(check_layout(s.solver));
   value_or_raise(risk::check_valued(What, s.solver, inst));
-  return nb::cast(value_or_raise(Risk(s.solver, inst, rows)));
+  SignalCheck signals;
+  auto risk = Risk(s.solver, inst, rows, StopCheck(signals));
+  signals.raise_if_stopped();
+  return nb::cast(value_or_raise(std::move(risk)));
 }
 
 std::string solver_to_json(const PySolver& s, const Arguments&) { return json::to_json(s.solver); }
