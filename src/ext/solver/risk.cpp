@@ -95,18 +95,18 @@ Result<autodiff::BandLU> factored_transpose(const char* what, const Solver& s,
       if (std::isfinite(jacobian[i][j])) continue;
       return not_invertible(what, "its entry [" + std::to_string(i) + "][" + std::to_string(j) +
                                       "], the derivative of the rate of instrument '" +
-                                      s.instruments[i].label + "' by " +
-                                      describe_unknown(s, j) + ", is " +
-                                      format_plain(jacobian[i][j]));
+                                      s.instruments[i].label + "' by " + describe_unknown(s, j) +
+                                      ", is " + format_plain(jacobian[i][j]));
     }
   }
   const std::span<const std::vector<double>> rows(jacobian.data(), n);
   if (const std::vector<std::size_t> zero = zero_columns(rows, n); !zero.empty())
-    return not_invertible(what, "no calibrating instrument's rate moves " +
-                                    describe_unknown(s, zero.front()));
+    return not_invertible(
+        what, "no calibrating instrument's rate moves " + describe_unknown(s, zero.front()));
   for (std::size_t i = 0; i < n; ++i) {
     const auto first = jacobian[i].begin();
-    if (std::all_of(first, first + static_cast<std::ptrdiff_t>(n), [](double x) { return x == 0.0; }))
+    if (std::all_of(first, first + static_cast<std::ptrdiff_t>(n),
+                    [](double x) { return x == 0.0; }))
       return not_invertible(what, "the rate of instrument '" + s.instruments[i].label +
                                       "' moves with none of the unknowns");
   }
@@ -120,9 +120,9 @@ Result<autodiff::BandLU> factored_transpose(const char* what, const Solver& s,
   const double cond = lu.condition_estimate();
   if (!(cond * std::numeric_limits<double>::epsilon() < 1.0)) {
     const std::string how = std::isinf(cond) ? "singular"
-                                              : "singular to working precision (condition number "
-                                                "at least " +
-                                                    format_exp(cond, 2) + ")";
+                                             : "singular to working precision (condition number "
+                                               "at least " +
+                                                   format_exp(cond, 2) + ")";
     return not_invertible(
         what, "it is " + how + ": the calibrating instruments do not fix the unknowns one by one");
   }
@@ -361,8 +361,9 @@ Result<Matrix> curvature(const Solver& solver, const instruments::Instrument& in
   const std::size_t u = total_unknowns(solver.curves);
   const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
   Matrix s(n, std::vector<double>(n, 0.0));
-  add_second_order(s, solver, vars, support_of(g, u), 1.0, stop,
-                   [&](const Views& c, const fx::FXRates* f) { return value_on(c, instrument, f); });
+  add_second_order(
+      s, solver, vars, support_of(g, u), 1.0, stop,
+      [&](const Views& c, const fx::FXRates* f) { return value_on(c, instrument, f); });
   for (std::size_t i = 0; i < n; ++i) {
     if (stop()) return s;
     if (delta[i] == 0.0) continue;
@@ -370,9 +371,8 @@ Result<Matrix> curvature(const Solver& solver, const instruments::Instrument& in
     if (Result<void> ok = check_entry_rate(solver, e); !ok) return unexpected(ok.error());
     const std::vector<double> r =
         gradient_of(entry_rate_on(e, stopping_views(curves, stop), fx), vars, n);
-    add_second_order(
-        s, solver, vars, support_of(r, u), -delta[i], stop,
-        [&](const Views& c, const fx::FXRates* f) { return entry_rate_on(e, c, f); });
+    add_second_order(s, solver, vars, support_of(r, u), -delta[i], stop,
+                     [&](const Views& c, const fx::FXRates* f) { return entry_rate_on(e, c, f); });
   }
   return s;
 }

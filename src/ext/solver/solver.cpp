@@ -596,9 +596,9 @@ std::string describe_unknown(const Solver& solver, std::size_t j) {
     }
     offset += k;
   }
-  const std::vector<std::string> names =
-      solver.fx_rates ? fx::fx_variable_names(solver.fx_rates->pairs())
-                      : std::vector<std::string>{};
+  const std::vector<std::string> names = solver.fx_rates
+                                             ? fx::fx_variable_names(solver.fx_rates->pairs())
+                                             : std::vector<std::string>{};
   return "the FX rate '" + names[checked_index(j - offset, names.size())] + "'";
 }
 
