@@ -306,6 +306,25 @@ SecondOrderMarket second_order_market(const Solver& solver, const autodiff::Vars
   return out;
 }
 
+// The second-order market of the support last asked for, built again only when the support
+// changes: on a spline curve every price depends on every node, and one market (the longest
+// step between stop checks) then serves the value and every calibrating rate.
+class MarketCache {
+ public:
+  const SecondOrderMarket& at(const Solver& solver, const autodiff::VarsPtr& vars,
+                              const std::vector<std::size_t>& support) {
+    if (market_ && support == support_) return *market_;
+    market_.reset();
+    market_ = second_order_market(solver, vars, support);
+    support_ = support;
+    return *market_;
+  }
+
+ private:
+  std::vector<std::size_t> support_;
+  std::optional<SecondOrderMarket> market_;
+};
+
 // Adds k x the second derivatives of `price` by the variables at `support` (ascending positions
 // in `vars`) to `s`. Only those variables vary (with every FX rate): a node that a price does
 // not depend on to first order has no second-order part either, and leaving it out makes
@@ -313,11 +332,12 @@ SecondOrderMarket second_order_market(const Solver& solver, const autodiff::Vars
 // ask `stop` before each query; stopped, `s` is left part added.
 template <class Price>
 void add_second_order(Matrix& s, const Solver& solver, const autodiff::VarsPtr& vars,
-                      std::vector<std::size_t> support, double k, StopLatch& stop, Price price) {
+                      std::vector<std::size_t> support, double k, StopLatch& stop,
+                      MarketCache& markets, Price price) {
   const std::size_t u = total_unknowns(solver.curves);
   for (std::size_t p = u; p < s.size(); ++p) support.push_back(p);
   if (support.empty()) return;
-  const SecondOrderMarket market = second_order_market(solver, vars, support);
+  const SecondOrderMarket& market = markets.at(solver, vars, support);
   const Number value =
       price(stopping_views(market.curves, stop), market.fx ? &*market.fx : nullptr);
   const Dual2* v = std::get_if<Dual2>(&value);
@@ -361,8 +381,9 @@ Result<Matrix> curvature(const Solver& solver, const instruments::Instrument& in
   const std::size_t u = total_unknowns(solver.curves);
   const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
   Matrix s(n, std::vector<double>(n, 0.0));
+  MarketCache markets;
   add_second_order(
-      s, solver, vars, support_of(g, u), 1.0, stop,
+      s, solver, vars, support_of(g, u), 1.0, stop, markets,
       [&](const Views& c, const fx::FXRates* f) { return value_on(c, instrument, f); });
   for (std::size_t i = 0; i < n; ++i) {
     if (stop()) return s;
@@ -371,7 +392,7 @@ Result<Matrix> curvature(const Solver& solver, const instruments::Instrument& in
     if (Result<void> ok = check_entry_rate(solver, e); !ok) return unexpected(ok.error());
     const std::vector<double> r =
         gradient_of(entry_rate_on(e, stopping_views(curves, stop), fx), vars, n);
-    add_second_order(s, solver, vars, support_of(r, u), -delta[i], stop,
+    add_second_order(s, solver, vars, support_of(r, u), -delta[i], stop, markets,
                      [&](const Views& c, const fx::FXRates* f) { return entry_rate_on(e, c, f); });
   }
   return s;
