@@ -336,6 +336,44 @@ def test_curve_risk_relations():
     assert bond.npv(c, eval_date=date(2027, 1, 16)) < bond.npv(c)
 
 
+# A bill's yield is simple, so its Macaulay duration is no factor times its modified one: it is
+# the time to its one flow, in the bill's day count (181 and 699 days on act/360 from E, 134 from
+# 2025-03-03; act/act 2025 has 365 days).
+BILL_CURVE = curves.DiscountCurve({E: 1.0, date(2026, 1, 15): 0.96, date(2030, 1, 15): 0.82})
+
+
+@pytest.mark.parametrize("end, convention, settlement, years", [
+    (date(2025, 7, 15), "act360", E, 181 / 360),
+    (date(2025, 7, 15), "act360", date(2025, 3, 3), 134 / 360),
+    (date(2026, 12, 15), "act360", E, 699 / 360),
+    (date(2025, 7, 15), "actactisda", E, 181 / 365),
+])
+def test_a_bills_macaulay_duration_on_a_curve_is_the_time_to_its_flow(end, convention,
+                                                                     settlement, years):
+    bill = B("bill", E, end, convention=convention)
+    assert bill.duration(BILL_CURVE, "macaulay", settlement=settlement) == years
+    # Its modified duration stays the slope of its simple yield price, t / (1 + y t).
+    y = bill.ytm(bill.price(BILL_CURVE, settlement=settlement), settlement)
+    assert bill.duration(BILL_CURVE, settlement=settlement) == pytest.approx(
+        years / (1 + y * years), rel=1e-7)
+
+
+@pytest.mark.parametrize("variant, kwargs", [
+    ("fixed", dict(coupon=0.05)),
+    ("fixed", dict(coupon=0.03, frequency="a", convention="30360")),
+    ("step_up_bond", dict(coupon_rates=[(E, 0.03), (date(2030, 1, 15), 0.06)])),
+    ("zero_coupon_bond", dict(issue_price=70.0)),
+])
+def test_macaulay_duration_on_a_curve_is_that_at_the_curves_yield(variant, kwargs):
+    # The difference quotient of the curve's duration is within a millionth of the flows' times
+    # weighted by their values at the yield.
+    bond = B(variant, E, T, **kwargs)
+    for s in (E, S):
+        y = bond.ytm(bond.price(BILL_CURVE, settlement=s), s)
+        assert bond.duration(BILL_CURVE, "macaulay", settlement=s) == pytest.approx(
+            bond.duration_from_ytm(y, s, "macaulay"), rel=1e-6)
+
+
 def test_z_spread_equals_quantlib_and_inverts():
     bond = B("fixed", E, T, coupon=0.05, convention="act365f")
     pay = [date(E.year + i // 2, 1 + 6 * (i % 2), 15) for i in range(1, 21)]

@@ -1,15 +1,18 @@
 import math
+import re
 from datetime import date, timedelta
+from pathlib import Path
 
 import pytest
 
 from conftest import interrupted_inside
-from korb._korb_ext import curves
+from korb._korb_ext import curves, numerical, solver
 from korb._korb_ext import instruments as I
 
 FBC = curves.FittedBondCurve
 SETTLE = date(2024, 1, 15)
 TRUE = [0.045, -0.015, 0.01, math.log(2.5)]
+README = (Path(__file__).resolve().parents[2] / "README.md").read_text()
 
 
 def ladder(n=10):
@@ -168,10 +171,22 @@ def test_repr_of_an_infinite_fit_and_any_max_iter():
     far = FBC(BONDS, [1e300] * len(BONDS), SETTLE, max_iter=0)
     assert far.rmse == math.inf
     assert repr(far) == "FittedBondCurve(model='NS', rmse=inf, converged=false)"
-    # Any non-negative integer is a pass limit, however large.
-    for limit in (2**32, 2**64 - 1, 2**64, 2**200):
+    # Any count up to the largest of 64 bits is a pass limit, however large.
+    for limit in (2**32, 2**63, 2**64 - 1):
         c = FBC(BONDS, PRICES, SETTLE, max_iter=limit, initial_params=TRUE)
         assert c.converged and c.iterations == 1
+
+
+@pytest.mark.parametrize("limit", [2**64, 10**30, 2**200])
+def test_a_pass_limit_past_64_bits_is_refused_as_the_solvers_and_root_finders_are(limit):
+    start = curves.DiscountCurve({SETTLE: 1.0, date(2030, 1, 15): 0.8})
+    for make in (lambda: FBC(BONDS, PRICES, SETTLE, max_iter=limit),
+                 lambda: solver.PySolver([start], [], max_iter=limit),
+                 lambda: numerical.brent_solve(lambda x: x, -1.0, 1.0, max_iter=limit),
+                 lambda: solver.bootstrap([start], [], 0, max_brent=limit)):
+        with pytest.raises(OverflowError, match=r"^argument 'max_(iter|brent)': integer out of "
+                           r"range$"):
+            make()
 
 
 @pytest.mark.parametrize("model, kwargs, count", [
@@ -211,3 +226,58 @@ def test_a_signal_stops_a_smith_wilson_fit_within_its_pass():
 def test_a_signal_stops_the_fit():
     # A tolerance no iteration meets: without a stop the fit runs to max_iter, some seconds.
     assert interrupted_inside(FBC, BONDS, PRICES, SETTLE, max_iter=1_000_000, func_tol=0.0)
+
+
+def exp_text(x):
+    """`x` as the statuses write it: two decimals, a bare exponent ("1.34e4", "1.00e-10")."""
+    mantissa, exponent = f"{x:.2e}".split("e")
+    return f"{mantissa}e{int(exponent)}"
+
+
+def test_the_status_says_which_test_ended_the_search():
+    perfect = FBC(BONDS, PRICES, SETTLE, initial_params=TRUE)
+    assert perfect.status == (f"Converged: objective {exp_text(perfect.objective)} < func_tol "
+                              "1.00e-10")
+    slow = FBC(BONDS, [p + 0.3 * (-1) ** i for i, p in enumerate(PRICES)], SETTLE)
+    assert slow.converged and re.fullmatch(
+        r"Converged: improvement \d\.\d\de-\d+ < func_tol 1\.00e-10", slow.status)
+    cut = FBC(BONDS, PRICES, SETTLE, max_iter=2, func_tol=0.0)
+    assert cut.status == f"Max iterations (2) reached, objective = {exp_text(cut.objective)}"
+    assert FBC(BONDS, PRICES, SETTLE, max_iter=0).status == (
+        "Max iterations (0) reached: the fit is the model at the initial parameters")
+
+
+# Eight bonds settled 2026-06-01 on a curve based a year later: their flows before the base date
+# take the Nelson-Siegel terms at t < 0, which grow as exp(-t / tau), and the first step from
+# this start shrinks tau to 0.04 years, where those terms overflow and the prices are NaN.
+LATE_BASE, EARLY = date(2027, 6, 1), date(2026, 6, 1)
+EARLY_BONDS = [I.PyBondInstrument("fixed", EARLY, end, coupon=c) for end, c in zip(
+    [date(2026, 12, 1), date(2027, 6, 1), date(2027, 12, 1), date(2028, 6, 1), date(2029, 6, 1),
+     date(2031, 6, 1), date(2033, 6, 1), date(2036, 6, 1)],
+    [0.02, 0.025, 0.03, 0.035, 0.04, 0.04, 0.045, 0.05])]
+LATE_START = [0.04, -0.01, 0.01, 0.5]
+
+
+def test_a_nan_objective_ends_the_fit_at_the_parameters_it_accepted_last():
+    fit = FBC(EARLY_BONDS, [100.0] * 8, EARLY, base_date=LATE_BASE, weights=[100.0] * 8,
+              initial_params=LATE_START)
+    assert not fit.converged and fit.iterations == 2
+    assert fit.status == ("Objective not finite (NaN) at iteration 2; the fit keeps iteration 1, "
+                          "objective = 1.34e4")
+    assert f'"{fit.status}"' in " ".join(README.split())
+    # Iteration 1 priced the start: the fit is the Nelson-Siegel curve of the start, and its
+    # figures are that curve's prices less the market's.
+    start = curves.NelsonSiegel(0.04, -0.01, 0.01, math.exp(0.5), LATE_BASE)
+    errors = [b.price(start, settlement=EARLY) - 100.0 for b in EARLY_BONDS]
+    assert fit.pricing_errors() == pytest.approx(errors, rel=1e-14)
+    assert all(map(math.isfinite, errors))
+    assert fit.objective == pytest.approx(sum(100.0 * e * e for e in errors), rel=1e-14)
+    assert fit.rmse == pytest.approx(math.sqrt(sum(e * e for e in errors) / 8), rel=1e-14)
+    assert fit.discount_factor(date(2030, 6, 1)) == start.discount_factor(date(2030, 6, 1))
+    # A start that prices to NaN keeps the start, and says that no iteration had a finite
+    # objective.
+    nowhere = FBC(EARLY_BONDS, [100.0] * 8, EARLY, base_date=LATE_BASE,
+                  initial_params=[0.04, -0.01, 0.01, -4.0])
+    assert nowhere.iterations == 1 and nowhere.status == (
+        "Objective not finite (NaN) at iteration 1; no iteration had a finite objective, so the "
+        "fit keeps the initial parameters, objective = NaN")

@@ -1,15 +1,19 @@
 """What README.md tells users, checked against the library: the calendar names, the units of
 rates and spreads, the limits users meet, and the licence of the sources."""
 
+import contextlib
 import copy
+import io
 import json
 import math
 import pickle
 import re
+import textwrap
 from datetime import date
 from pathlib import Path
 
 import pytest
+import QuantLib as ql
 
 from curve_helpers import BASE, flat
 from korb._korb_ext import calendar, curves, fx
@@ -164,3 +168,24 @@ def test_the_solver_entry_keys():
     solver = S.PySolver([curves.DiscountCurve({BASE: 1.0, END: 1.0})], entries)
     assert solver.instrument_labels() == ["5y", "inst_1"]
     assert solver.instrument_currencies() == ["EUR", "USD"]
+
+
+# Each ```python block of the README, its list indentation removed.
+EXAMPLES = [textwrap.dedent(code) for _, code in
+            re.findall(r"^( *)```python\n(.*?)^\1```$", README, re.S | re.M)]
+
+
+@pytest.mark.parametrize("code", EXAMPLES, ids=[f"example{i}" for i in range(len(EXAMPLES))])
+def test_every_python_example_prints_what_its_comments_say(code):
+    # A print line ends with the text it prints, after "  # ".
+    said = [line.rsplit("  # ", 1)[1].strip() for line in code.splitlines()
+            if line.lstrip().startswith("print(") and "  # " in line]
+    assert said
+    printed = io.StringIO()
+    evaluation_date = ql.Settings.instance().evaluationDate
+    try:
+        with contextlib.redirect_stdout(printed):
+            exec(compile(code, "README.md", "exec"), {})
+    finally:
+        ql.Settings.instance().evaluationDate = evaluation_date
+    assert printed.getvalue().splitlines() == said

@@ -73,17 +73,23 @@ def solver_document(instrument, edit, **kw):
 D2027 = date(2027, 1, 6)
 
 
+def each_dict(node):
+    """Every object of a parsed document, each before those it holds."""
+    if isinstance(node, dict):
+        yield node
+        for value in node.values():
+            yield from each_dict(value)
+    elif isinstance(node, list):
+        for value in node:
+            yield from each_dict(value)
+
+
 def with_convention(convention):
     """An edit that gives every period of a document the day count `convention`."""
     def edit(node):
-        if isinstance(node, dict):
-            if "start" in node and "convention" in node:
-                node["convention"] = convention
-            for value in node.values():
-                edit(value)
-        elif isinstance(node, list):
-            for value in node:
-                edit(value)
+        for period in each_dict(node):
+            if "start" in period and "convention" in period:
+                period["convention"] = convention
     return edit
 
 
@@ -176,6 +182,28 @@ NIGHT = date(2025, 1, 30), date(2025, 1, 31)
 def night_irs(**kw):
     """A swap over the night from 2025-01-30 to 2025-01-31, one period a leg."""
     return I.PyInterestRateSwap(*NIGHT, "a", 3.0, **kw)
+
+
+def without_business_days(document):
+    """A document's text with every calendar's weekend made all seven weekdays."""
+    tree = json.loads(document)
+    for calendar in each_dict(tree):
+        if "weekmask" in calendar:
+            calendar["weekmask"] = 127
+    return json.dumps(tree)
+
+
+def solver_of(instrument, **kw):
+    """A solver on CURVE calibrating `instrument` alone, labelled "i"."""
+    return S.PySolver([CURVE], [{"instrument": instrument, "target": 3.0,
+                                 "leg2_disc_curve_idx": 0, "label": "i"}], **kw)
+
+
+def no_days(document):
+    """An edit that ends every period of an instrument's document on its start."""
+    for period in each_dict(document):
+        if "start" in period and "end" in period:
+            period["end"] = period["payment"] = period["start"]
 
 
 def fx_implied_document(rates):
@@ -454,6 +482,32 @@ CASES = [
     ("curve on a calendar without business days",
      lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, calendar=NO_BUSINESS_DAY),
      ValueError, r"^calendar has no business days: every weekday is a weekend day$"),
+    # A document holding such a calendar is refused when read, as its constructor refuses it.
+    *[(f"{name} document on a calendar without business days",
+       lambda kind=kind, make=make: kind.from_json(without_business_days(make().to_json())),
+       ValueError, r"^calendar has no business days: every weekday is a weekend day at line 1 "
+       r"column \d+$")
+      for name, kind, make in [
+          ("discount curve", C.DiscountCurve,
+           lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, calendar="nyc", modifier="mf")),
+          ("line curve", C.LineCurve, lambda: C.LineCurve({D0: 0.03, D1: 0.03}, calendar=WEEKENDS)),
+          ("forward curve", C.ForwardCurve, lambda: C.ForwardCurve({D0: 1e-4}, calendar="ldn")),
+          ("turn-of-year curve", C.TurnOfYearCurve,
+           lambda: C.TurnOfYearCurve(CURVE.to_json(), {}, calendar="tgt")),
+          ("ois solver", S.PySolver,
+           lambda: solver_of(I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0))),
+          ("fra solver", S.PySolver, lambda: solver_of(I.PyForwardRateAgreement(D0, D1))),
+          ("zero-coupon swap solver", S.PySolver, lambda: solver_of(I.PyZeroCouponSwap(D0, D1))),
+          ("basis swap solver", S.PySolver, lambda: solver_of(I.PySingleBasisSwap(D0, D2027))),
+          ("bond solver", S.PySolver, lambda: solver_of(FIXED_BOND)),
+          ("ndirs solver", S.PySolver, lambda: solver_of(ndirs(), fx_rates=USDBRL)),
+          ("cross-currency swap solver", S.PySolver,
+           lambda: solver_of(xcs("EUR", "USD"), fx_rates=EURUSD))]],
+    ("ois solver document on a calendar without business days iterated",
+     lambda: S.PySolver.from_json(without_business_days(solver_of(
+         I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0)).to_json())).iterate(),
+     ValueError, r"^calendar has no business days: every weekday is a weekend day at line 1 "
+     r"column \d+$"),
     # Solvers and risk: instruments their market inputs cannot price.
     ("solver xcs without fx rates",
      lambda: S.PySolver([CURVE], [{"instrument": xcs("EUR", "USD"), "target": 0.0,
@@ -937,6 +991,65 @@ CASES = [
           ("ndxcs spread", lambda: I.NDXCS(date(2023, 1, 4), date(2024, 1, 4), "q", "EUR",
                                            "USD").spread(CURVE, CURVE, CURVE, CURVE, EURUSD),
            "leg2 coupon", "2024-01-04", "spread")]],
+    # A swap of notional 0 is worth 0 whatever its rates: its par rate or spread would divide 0
+    # by an annuity of 0. So is one whose coupons left to price are all amortized to 0.
+    *[(f"swap of notional 0 {name}", call, ValueError,
+       rf"^every {coupon} left to price has notional 0, so the swap has no par {figure}$")
+      for name, call, coupon, figure in [
+          ("irs rate", lambda: I.PyInterestRateSwap(D0, D2027, "a", 3.0, notional=0.0).rate(CURVE),
+           "fixed coupon", "rate"),
+          ("irs spread", lambda: I.PyInterestRateSwap(D0, D2027, "a", 3.0, notional=0.0).spread(
+              CURVE), "overnight coupon", "spread"),
+          ("ois rate", lambda: I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0, notional=0.0).rate(
+              CURVE), "fixed coupon", "rate"),
+          ("zcs rate", lambda: I.PyZeroCouponSwap(D0, D2027, 3.0, notional=0.0).rate(CURVE),
+           "fixed coupon", "rate"),
+          ("zcs spread", lambda: I.PyZeroCouponSwap(D0, D2027, 3.0, notional=0.0).spread(CURVE),
+           "fixed coupon", "rate"),
+          ("sbs rate", lambda: I.PySingleBasisSwap(D0, D2027, notional=0.0).rate(CURVE),
+           "leg2 coupon", "spread"),
+          ("ndirs rate", lambda: I.NDIRS(
+              D0, D2027, "a", 3.0, 0.0, "act360", "act360", "rfr_payment_delay", 0.0, "usd",
+              "usdbrl", "BRL").rate(CURVE, CURVE, CURVE, USDBRL), "fixed coupon", "rate"),
+          ("ndirs spread", lambda: I.NDIRS(
+              D0, D2027, "a", 3.0, 0.0, "act360", "act360", "rfr_payment_delay", 0.0, "usd",
+              "usdbrl", "BRL").spread(CURVE, CURVE, CURVE, USDBRL), "overnight coupon", "spread"),
+          ("xcs leg2 rate", lambda: I.CrossCurrencySwap(
+              D0, D2027, leg1_currency="EUR", leg2_currency="USD", leg2_notional=0.0).rate(
+              CURVE, CURVE, CURVE, CURVE, EURUSD), "leg2 coupon", "spread"),
+          ("xcs leg1 rate", lambda: I.CrossCurrencySwap(
+              D0, D2027, leg1_currency="EUR", leg2_currency="USD", leg1_notional=0.0).rate(
+              CURVE, CURVE, CURVE, CURVE, EURUSD, "leg1"), "leg1 coupon", "spread"),
+          ("ndxcs spread", lambda: I.NDXCS(D0, D2027, "q", "EUR", "USD", leg2_notional=0.0).spread(
+              CURVE, CURVE, CURVE, CURVE, EURUSD), "leg2 coupon", "spread"),
+          ("irs amortized to 0 after its paid coupon", lambda: I.PyInterestRateSwap(
+              date(2023, 1, 4), date(2027, 1, 4), "a", 3.0,
+              amortization=[1e6, 0.0, 0.0, 0.0]).rate(CURVE), "fixed coupon", "rate")]],
+    *[(f"cds of notional 0 {figure}",
+       lambda figure=figure: getattr(I.CreditDefaultSwap(D0, D2027, "q", notional=0.0), figure)(
+           CURVE, HAZARD),
+       ValueError, rf"^notional is 0, so the swap has no {words}$")
+      for figure, words in [("rate", "par spread"), ("spread", "par spread"),
+                            ("to_upfront_spread", "par spread"), ("upfront", "upfront")]],
+    # The solver refuses such an entry, naming it, wherever it takes its quote.
+    *[(f"solver {call} of a swap of notional 0",
+       lambda call=call: getattr(S.PySolver([CURVE], [
+           {"instrument": I.PyOvernightIndexedSwap(D0, D2027, "a", 3.0, notional=0.0),
+            "target": 3.0, "label": "zero"}]), call)(*([] if call == "iterate" else
+                                                       [FIXED_BOND, [[1.0]]])),
+       ValueError, r"^Instrument 'zero': every fixed coupon left to price has notional 0, so the "
+       r"swap has no par rate$") for call in ("iterate", "delta", "gamma")],
+    ("solver document iterating a swap of notional 0",
+     lambda: S.PySolver.from_json(solver_of(I.PyZeroCouponSwap(D0, D1, notional=0.0)).to_json()
+                                  ).iterate(),
+     ValueError, r"^Instrument 'i': every fixed coupon left to price has notional 0, so the swap "
+     r"has no par rate$"),
+    ("bootstrap of a cds of notional 0",
+     lambda: S.bootstrap([CURVE, HAZARD], [
+         {"instrument": I.CreditDefaultSwap(D0, D2027, "q", notional=n), "target": 100.0,
+          "forecast_curve_idx": 1, "label": label} for n, label in ((1e7, "2y"), (0.0, "zero"))],
+         1),
+     ValueError, r"^Instrument 'zero': notional is 0, so the swap has no par spread$"),
     # Amortization lists of another length than the schedule's periods.
     ("swap amortization too short",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, amortization=[1e6]),
@@ -1548,6 +1661,16 @@ CASES = [
     ("xcs lookback out of the date range",
      lambda: I.CrossCurrencySwap(D0, date(2027, 1, 6), fixing_method="rfr_lookback_2147483647"),
      ValueError, r"^lookback moves 2025-01-06 by -2147483647 business days"),
+    ("fra observation shift out of the date range",
+     lambda: I.PyForwardRateAgreement(FIRST, date(2028, 3, 4),
+                                      fixing_method="rfr_observation_shift").npv(CURVE),
+     ValueError, r"^observation_shift moves 0001-01-01 by -2 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31$"),
+    ("zero-coupon swap observation shift out of the date range",
+     lambda: I.PyZeroCouponSwap(FIRST, date(2028, 3, 4),
+                                fixing_method="rfr_observation_shift_5").float_leg_npv(CURVE),
+     ValueError, r"^observation_shift moves 0001-01-01 by -5 business days, outside the dates "
+     r"0001-01-01 to 9999-12-31$"),
     # A look forward moves the first business day on or after a period's end, the day its last
     # night closes on; an end after the range's last business day leaves nothing to close on.
     ("ois look forward from a weekend end past the last date",
@@ -1750,6 +1873,11 @@ CASES = [
        lambda x=x: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, initial_params=[0.03, x, 0.0, 0.0]),
        ValueError, rf"^initial_params must be finite: item 1 is {text}$")
       for x, text in ((math.nan, "NaN"), (-math.inf, "-inf"))],
+    # A pass limit past 64 bits, refused as the solver, the bootstrap and brent_solve refuse it.
+    *[(f"fitted curve max_iter {limit}",
+       lambda limit=limit: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, max_iter=limit),
+       OverflowError, r"^argument 'max_iter': integer out of range$")
+      for limit in (2**64, 10**30)],
     ("fitted curve price not finite",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
                                [math.inf], D0),
@@ -2045,11 +2173,58 @@ CASES = [
                                    "dep")]).iterate(),
      ValueError, r"^Instrument 'dep': convention '30/360' counts no time in the night from "
      r"2025-01-30 to 2025-01-31, so PyDeposit gives no finite rate over it$"),
-    ("solver of an fra over no days",
-     lambda: S.PySolver([CURVE], [(I.PyForwardRateAgreement(NIGHT[0], NIGHT[0]), 0.03, 0,
-                                   "fra")]).iterate(),
-     ValueError, r"^Instrument 'fra': convention 'act360' counts no time from 2025-01-30 to "
-     r"2025-01-30, so PyForwardRateAgreement gives no finite rate over it$"),
+    # An agreement over no days is refused when built, so no solver holds one: a solver's
+    # document holding one is refused when read.
+    ("solver document of an fra over no days",
+     lambda: solver_document(I.PyForwardRateAgreement(*NIGHT), no_days),
+     ValueError, r"^convention 'act360' counts no time from 2025-01-30 to 2025-01-30, so "
+     r"FloatPeriod gives no finite rate over it at line 1 column \d+$"),
+    ("solver document of a zero-coupon swap over no days",
+     lambda: solver_document(I.PyZeroCouponSwap(*NIGHT),
+                             lambda d: no_days(d["float_leg"]["period"])),
+     ValueError, r"^convention 'act360' counts no time from 2025-01-30 to 2025-01-30, so "
+     r"ZeroFloatPeriod gives no finite rate over it at line 1 column \d+$"),
+    # A float-rate period over no days has no rate, nor has an overnight one over a night its
+    # day count counts as no time: refused when built, whatever the fixing method.
+    *[(f"{name} over no days {method}",
+       lambda make=make, method=method: make(fixing_method=method).npv(CURVE), ValueError,
+       rf"^convention 'act360' counts no time from 2026-01-06 to 2026-01-06, so {name} gives no "
+       r"finite rate over it$")
+      for name, make in [("FloatPeriod", lambda **kw: CF.FloatPeriod(D1, D1, D1, 1e6, None, **kw)),
+                         ("ZeroFloatPeriod",
+                          lambda **kw: CF.ZeroFloatPeriod(D1, D1, D1, 1e6, None, **kw)),
+                         ("ZeroFloatLeg", lambda **kw: CF.ZeroFloatLeg(D1, D1, D1, 1e6, None, **kw))]
+      for method in ("rfr_payment_delay", "rfr_lockout", "rfr_lookback_average",
+                     "rfr_observation_shift_0")],
+    ("ibor period over no days", lambda: CF.IborPeriod(D1, D1, D1, 1e6, None).npv(CURVE),
+     ValueError, r"^convention 'act360' counts no time from 2026-01-06 to 2026-01-06, so "
+     r"IborPeriod gives no finite rate over it$"),
+    # The day count `one` counts a year between any two dates, but no days have no rate.
+    *[(f"{name} over no days in the day count one", make, ValueError,
+       rf"^convention 'one' counts a year from 2026-01-06 to 2026-01-06, but {name} gives no rate "
+       r"over no days$")
+      for name, make in [
+          ("FloatPeriod", lambda: CF.FloatPeriod(D1, D1, D1, 1e6, None, convention="one",
+                                                 fixing_method="rfr_lockout").npv(CURVE)),
+          ("IborPeriod", lambda: CF.IborPeriod(D1, D1, D1, 1e6, None, convention="one").npv(
+              CURVE)),
+          ("PyForwardRateAgreement", lambda: I.PyForwardRateAgreement(
+              D1, D1, convention="one", fixing_method="rfr_lockout_average").npv(CURVE)),
+          ("PyZeroCouponSwap", lambda: I.PyZeroCouponSwap(
+              D1, D1, 3.0, float_convention="one", fixing_method="rfr_lockout").npv(CURVE)),
+          ("PyIRFuture", lambda: I.PyIRFuture(D1, D1, convention="one").rate(CURVE))]],
+    *[(f"{name} over a 30/360 night", make, ValueError,
+       rf"^convention '30/360' counts no time in the night from 2025-01-30 to 2025-01-31, so "
+       rf"{name} gives no finite rate over it$")
+      for name, make in [
+          ("FloatPeriod", lambda: CF.FloatPeriod(*NIGHT, NIGHT[1], 1e6, None,
+                                                 convention="30/360").rate(CURVE)),
+          ("ZeroFloatPeriod", lambda: CF.ZeroFloatPeriod(*NIGHT, NIGHT[1], 1e6, None,
+                                                         convention="30/360").npv(CURVE)),
+          ("FloatLeg", lambda: CF.FloatLeg(K.Schedule(*NIGHT, "a"), 1e6, None,
+                                           convention="30/360").npv(CURVE)),
+          ("ZeroFloatLeg", lambda: CF.ZeroFloatLeg(*NIGHT, NIGHT[1], 1e6, None,
+                                                   convention="30/360").cashflows(CURVE))]],
     # A curve's rate over no days, and over the night back from the 31st.
     *[(f"{name} {query} over no days",
        lambda make=make, query=query: getattr(make(), query)(NIGHT[0], NIGHT[0]), ValueError,
@@ -2428,6 +2603,18 @@ NOT_REFUSED = [
     ("fra rate over a 30/360 night is the curve's forward",
      lambda: I.PyForwardRateAgreement(*NIGHT, convention="30/360").rate(CURVE),
      lambda: CURVE.forward_rate(*NIGHT)),
+    ("ibor period over a 30/360 night is worth nothing",
+     lambda: CF.IborPeriod(*NIGHT, NIGHT[1], 1e6, None, convention="30/360").npv(CURVE),
+     lambda: 0.0),
+    # Notionals of 0 beside coupons that carry one: the par figure divides by those.
+    ("swap amortized to 0 on its last coupon is worth 0 at its par rate",
+     lambda: abs(I.PyInterestRateSwap(D0, date(2028, 1, 6), "a", I.PyInterestRateSwap(
+         D0, date(2028, 1, 6), "a", amortization=[1e6, 5e5, 0.0]).rate(CURVE),
+         amortization=[1e6, 5e5, 0.0]).npv(CURVE)) < 1e-8, lambda: True),
+    ("xcs of leg-1 notional 0 has a leg-2 spread",
+     lambda: math.isfinite(I.CrossCurrencySwap(
+         D0, D2027, leg1_currency="EUR", leg2_currency="USD", leg1_notional=0.0).rate(
+         CURVE, CURVE, CURVE, CURVE, EURUSD).real), lambda: True),
     ("forward curve rate over no days", lambda: C.ForwardCurve({D0: 1e-4}).zero_rate(D1, D1),
      lambda: 0.0),
     ("one-convention curve rate over no days",
@@ -2625,8 +2812,15 @@ def test_schedules_at_the_ends_of_the_date_range_build_and_price():
 @pytest.mark.parametrize("price", [1e300, -1e300])
 def test_a_fit_whose_steps_leave_every_curve_ends_unconverged(price):
     # Prices no bond can have drive the search to decay times of 0 or NaN; those steps are
-    # refused as steps that raise the objective, and the fit reports it did not converge.
+    # refused as steps that raise the objective, until one prices to NaN, which ends the fit at
+    # the parameters it accepted last (here the start, whose objective overflows), and the fit
+    # reports it did not converge.
     bonds = [I.PyBondInstrument("fixed", D0, date(2025 + y, 1, 6), coupon=0.03)
              for y in range(2, 6)]
     fit = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=20)
-    assert not fit.converged and fit.iterations == 20
+    assert not fit.converged and 1 < fit.iterations <= 20
+    assert fit.status == (f"Objective not finite (NaN) at iteration {fit.iterations}; the fit "
+                          "keeps iteration 1, objective = inf")
+    start = C.FittedBondCurve(bonds, [price, 98.5, 98.0, 97.5], D0, max_iter=0)
+    assert fit.curve().to_json() == start.curve().to_json()
+    assert fit.pricing_errors() == start.pricing_errors()

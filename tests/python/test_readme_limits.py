@@ -621,6 +621,10 @@ def test_a_flow_paid_on_the_evaluation_date_is_in_npv_and_out_of_the_future_rows
 
 def test_an_actual_accrual_passes_the_fixed_coupon_late_in_a_long_period():
     assert "the clean price steps at coupon dates" in LIMITS
+    # help() gives the same figures on the same dates.
+    assert ("a 4% semi-annual bond from 2025-01-15 at a 4% yield is 99.9835 clean on 2026-01-14, "
+            "the day before the coupon ending its 184-day period, and 100.0 on it") in " ".join(
+                I.PyBondInstrument.__doc__.split())
     bond = I.PyBondInstrument("fixed", date(2025, 1, 15), date(2030, 1, 15), coupon=0.04)
     # Act/act ISDA over 2025-07-15 to 2026-01-14: 170 days of 2025 and 13 of 2026, both 365.
     assert bond.accrued_interest(date(2026, 1, 14)) == pytest.approx(4.0 * 183 / 365, rel=1e-14)
@@ -732,4 +736,24 @@ def test_a_callable_bonds_tree_steps_from_date_to_date_and_refines_with_more_dat
     closed = hull_white_closed_form("call", 0.02, date(2025, 1, 15))
     assert (f"prices {coarse:.2f} where the Hull-White closed form (Jamshidian's) gives "
             f"{closed:.3f}") in LIMITS
-    assert f"every five days, change nothing else and bring it to {refined:.3f}." in LIMITS
+    assert f"change nothing else and bring it to {refined:.3f}:" in LIMITS
+
+
+@pytest.mark.parametrize("trade", [date(2024, 12, 20), date(2025, 2, 3), date(2025, 3, 18)])
+@pytest.mark.parametrize("hazard, rate", [(0.002, 0.02), (0.002, 0.04), (0.1, 0.02), (0.1, 0.04)])
+def test_a_cds_par_spread_is_a_little_below_quantlibs(trade, hazard, rate):
+    from test_credit import CDS, hazard_curve, quantlib_rebating_cds
+
+    assert ("has a par spread 0.0007 to 0.25 bp lower than QuantLib's (0.6 to 4.2 in 10,000 of "
+            "the spread, the gap growing with both rates) and a value within a day's premium of "
+            "QuantLib's") in LIMITS
+    c = CDS(trade_date=trade, tenor="5Y", recovery_rate=0.4, fixed_rate=100.0)
+    disc = curves.DiscountCurve({trade.replace(year=trade.year + y): math.exp(
+        -rate * (trade.replace(year=trade.year + y) - trade).days / 365) for y in range(12)},
+        convention="act365f")
+    credit = hazard_curve(hazard, trade, "hazard")
+    ref = quantlib_rebating_cds(trade, c.cashflows(disc, credit)[-1].end, rate, hazard, 0.4,
+                                100.0, trade)
+    gap = ref.fairSpread() * 1e4 - c.rate(disc, credit)
+    assert 0.0007 <= gap <= 0.25 and 0.6e-4 <= gap / (ref.fairSpread() * 1e4) <= 4.2e-4
+    assert abs(c.npv(disc, credit) - ref.NPV()) < 1e7 * 100.0 / 1e4 / 360

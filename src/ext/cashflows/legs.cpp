@@ -208,7 +208,10 @@ Result<void> check_zero_leg(const Leg& leg) {
 Result<void> check(const FixedLeg& leg) { return check_scheduled_leg(leg); }
 Result<void> check(const FloatLeg& leg) { return check_scheduled_leg(leg); }
 Result<void> check(const ZeroFixedLeg& leg) { return check_zero_leg(leg); }
-Result<void> check(const ZeroFloatLeg& leg) { return check_zero_leg(leg); }
+Result<void> check(const ZeroFloatLeg& leg) {
+  if (auto r = check_zero_leg(leg); !r) return r;
+  return check(leg.period, "ZeroFloatLeg");
+}
 
 FixedLeg build_fixed_leg(const ScheduleView& schedule, double fixed_rate, double notional,
                          calendar::DayCountConvention convention, std::string currency,

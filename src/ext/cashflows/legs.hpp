@@ -66,7 +66,8 @@ struct CustomLeg {
 Result<void> check(const FixedLeg& leg);
 Result<void> check(const FloatLeg& leg);
 /// The rule of a stored zero-coupon leg: its two exchanges are those of its period's notional
-/// on the period's start and end, in the leg's currency.
+/// on the period's start and end, in the leg's currency; an overnight leg's period meets the
+/// rules of a stored overnight coupon (`check` of the period, naming "ZeroFloatLeg").
 Result<void> check(const ZeroFixedLeg& leg);
 Result<void> check(const ZeroFloatLeg& leg);
 

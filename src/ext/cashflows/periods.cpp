@@ -2,7 +2,9 @@
 #include "cashflows/periods.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "calendar/date_arithmetic.hpp"
 #include "cashflows/rfr_rate.hpp"
@@ -74,6 +76,31 @@ double discounted_terms(const curves::TermsValue& df, double k, curves::NodeGrad
 }
 
 }  // namespace
+
+Result<void> check_rate_days(calendar::DayCountConvention convention, Date start, Date end,
+                             std::string_view who) {
+  if (start != end) return {};
+  if (auto r = calendar::check_rate_fraction(convention, start, end, who); !r) return r;
+  return unexpected("convention '" + std::string(calendar::to_string(convention)) +
+                    "' counts a year from " + start.to_string() + " to " + end.to_string() +
+                    ", but " + std::string(who) + " gives no rate over no days");
+}
+
+Result<void> check_overnight_time(calendar::DayCountConvention convention, Date start, Date end,
+                                  std::string_view who) {
+  if (auto r = check_rate_days(convention, start, end, who); !r) return r;
+  return calendar::check_rate_fraction(convention, start, end, who);
+}
+
+Result<void> check(const IborPeriod& p) {
+  if (auto ordered = check_date_order(p.start, p.end, "start", "end"); !ordered) return ordered;
+  // The fixing date is `fixing_lag` business days before the start.
+  if (auto fits =
+          calendar::check_business_days(p.start, -int64_t{p.fixing_lag}, p.calendar, "fixing_lag");
+      !fits)
+    return fits;
+  return check_rate_days(p.convention, p.start, p.end, "IborPeriod");
+}
 
 double cashflow(const FixedPeriod& p) { return ((dcf_of(p) * p.notional) * p.fixed_rate) / -100.0; }
 

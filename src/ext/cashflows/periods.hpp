@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "autodiff/number.hpp"
 #include "calendar/business_calendar.hpp"
@@ -66,12 +67,39 @@ Result<void> check(const FixedCoupon<Span>& p) {
   return check_date_order(p.start, p.end, "start", "end");
 }
 
-/// The rules of a stored overnight-rate coupon: it ends on or after its start, and its lookback
-/// or observation shift observes no day outside the date range (`check_observation_lag`).
+/// Refuses a term or overnight rate taken from `start` to `end`, which has no finite value over
+/// no days whatever the coupon's day count: the error of calendar::check_rate_fraction naming
+/// `who`, or under `One`, which counts a year between any two dates, "convention 'one' counts a
+/// year from {start} to {end}, but {who} gives no rate over no days".
+Result<void> check_rate_days(calendar::DayCountConvention convention, Date start, Date end,
+                             std::string_view who);
+
+/// Refuses an overnight rate from `start` to `end`, which divides by the coupon's year
+/// fraction: over no days (`check_rate_days`), or over a night the 30/360 family counts as no
+/// time (calendar::check_rate_fraction), naming `who`. Every figure of a lone overnight period
+/// or leg reads that rate, so their constructors refuse both; a stored coupon refuses the first
+/// only (see `check`).
+Result<void> check_overnight_time(calendar::DayCountConvention convention, Date start, Date end,
+                                  std::string_view who);
+
+/// The rules of a stored overnight-rate coupon, `who` naming it (or what holds it) in the
+/// error: it ends on or after its start, its lookback or observation shift observes no day
+/// outside the date range (`check_observation_lag`), and it spans a day (`check_rate_days`).
+/// A coupon over a night that its day count counts as no time is kept: an agreement over such
+/// a night has a rate, the curve's forward, and refuses only its value when priced.
+template <CouponSpan Span>
+Result<void> check(const FloatCoupon<Span>& p, std::string_view who) {
+  if (auto ordered = check_date_order(p.start, p.end, "start", "end"); !ordered) return ordered;
+  if (auto fits = check_observation_lag(p.fixing_method, p.start, p.end, p.calendar); !fits)
+    return fits;
+  return check_rate_days(p.convention, p.start, p.end, who);
+}
+
+/// The rules of a stored overnight-rate coupon, named by its record ("FloatPeriod",
+/// "ZeroFloatPeriod").
 template <CouponSpan Span>
 Result<void> check(const FloatCoupon<Span>& p) {
-  if (auto ordered = check_date_order(p.start, p.end, "start", "end"); !ordered) return ordered;
-  return check_observation_lag(p.fixing_method, p.start, p.end, p.calendar);
+  return check(p, Span == CouponSpan::Period ? "FloatPeriod" : "ZeroFloatPeriod");
 }
 
 /// A fixed-rate coupon of a schedule.
@@ -95,6 +123,11 @@ struct IborPeriod {
   int32_t fixing_lag;  ///< Business days from the fixing date to `start`.
   bool operator==(const IborPeriod&) const = default;
 };
+
+/// The rules of a term-rate coupon: it ends on or after its start, its fixing date lies in the
+/// date range ("fixing_lag moves {date} by {-lag} business days, outside the dates ..."), and
+/// it spans a day over which the curve has a rate (`check_rate_days`, naming "IborPeriod").
+Result<void> check(const IborPeriod& p);
 
 /// A single amount paid on `payment`; a positive amount is paid.
 struct CashflowPeriod {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "instruments/instrument.hpp"
 
+#include <span>
+
 #include "calendar/day_count.hpp"
 #include "core/internal_error.hpp"
 #include "instruments/rates/swap_legs.hpp"
@@ -311,20 +313,20 @@ struct RateCheck {
     return {};
   }
   Result<void> operator()(const InterestRateSwap& x) const {
-    return check_left_to_price(last_payment(x.fixed_leg), c.disc, "fixed coupon", "par rate");
+    return check_left_to_price(x.fixed_leg.periods, c.disc, "fixed coupon", "par rate");
   }
   Result<void> operator()(const OvernightIndexedSwap& x) const {
-    return check_left_to_price(last_payment(x.fixed_leg), c.disc, "fixed coupon", "par rate");
+    return check_left_to_price(x.fixed_leg.periods, c.disc, "fixed coupon", "par rate");
   }
   Result<void> operator()(const ZeroCouponSwap& x) const {
-    return check_left_to_price(x.fixed_leg.period.payment, c.disc, "fixed coupon", "par rate");
+    return check_left_to_price(std::span(&x.fixed_leg.period, 1), c.disc, "fixed coupon",
+                               "par rate");
   }
   Result<void> operator()(const SingleBasisSwap& x) const {
-    return check_left_to_price(last_payment(x.leg2), c.disc, "leg2 coupon", "par spread");
+    return check_left_to_price(x.leg2.periods, c.disc, "leg2 coupon", "par spread");
   }
   Result<void> operator()(const fx::NDIRSKind& x) const {
-    return check_left_to_price(last_payment(x.record.fixed_leg), c.disc, "fixed coupon",
-                               "par rate");
+    return check_left_to_price(x.record.fixed_leg.periods, c.disc, "fixed coupon", "par rate");
   }
   Result<void> operator()(const credit::CreditDefaultSwap& x) const {
     return credit::check_par_spread(x, credit::valuation_date(c.disc));
@@ -369,9 +371,9 @@ Result<void> check_accrual_time(const ForwardRateAgreement& x, Pricing what, std
 }
 
 Result<void> check_accrual_time(const IRFutureInstrument& x, Pricing, std::string_view who) {
-  // Both figures read the curve's forward over the period.
-  if (x.start != x.end) return {};
-  return calendar::check_rate_fraction(x.convention, x.start, x.end, who);
+  // Both figures read the curve's forward over the period, which has none over no days whatever
+  // the future's day count.
+  return cashflows::check_rate_days(x.convention, x.start, x.end, who);
 }
 
 Result<void> check_accrual_time(const ZeroCouponSwap& x, Pricing what, std::string_view who) {

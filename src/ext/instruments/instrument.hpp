@@ -118,9 +118,10 @@ Result<void> check_market(const Instrument& inst, Pricing what, const fx::FXRate
 Result<void> check_year_fractions(const Instrument& inst, Pricing what);
 /// Refuses a figure that the instrument has none of on `curves`, valued on the discount curve's
 /// first date: the par rate or spread (`Pricing::Rate`) of a swap whose coupons that it divides
-/// by are all paid by then (rates::check_left_to_price and its cross-currency forms, with the
-/// messages of each kind's own method), and the par spread of a credit default swap whose premium
-/// periods have all ended by then (credit::check_par_spread). Every other kind and figure, and a
+/// by are all paid by then, or all of notional 0 (rates::check_left_to_price and its
+/// cross-currency forms, with the messages of each kind's own method), and the par spread of a
+/// credit default swap whose premium periods have all ended by then, or whose notional is 0
+/// (credit::check_par_spread). Every other kind and figure, and a
 /// cross-currency kind without its FX rates or second leg's curve, is accepted. Callers check
 /// once per set of curves, not per pricing: the curves' first dates stay as they are while a
 /// solve moves their nodes.
@@ -129,10 +130,11 @@ Result<void> check_figure(const Instrument& inst, Pricing what, const PricingCur
 /// instrument's own day counts (calendar::check_rate_fraction: the same dates, or a night the
 /// 30/360 family counts as none), naming the class `who`; `what` is the figure: the value, spread
 /// and rows (Npv), or the rate (Rate). So refused: a deposit's rate; an FRA's or IR future's
-/// rate over no days; an overnight coupon's rate, wherever a value, rate or row reads it (an
-/// FRA, a swap's or cross-currency swap's overnight leg, a zero-coupon swap's); the par rate of
-/// a swap whose fixed leg, of a zero-coupon swap whose fixed amount, of a credit default swap
-/// whose premiums, count no time. What has a value keeps it (a same-day deposit's npv).
+/// rate over no days, whatever its day count (cashflows::check_rate_days); an overnight coupon's
+/// rate, wherever a value, rate or row reads it (an FRA, a swap's or cross-currency swap's
+/// overnight leg, a zero-coupon swap's); the par rate of a swap whose fixed leg, of a zero-coupon
+/// swap whose fixed amount, of a credit default swap whose premiums, count no time. What has a
+/// value keeps it (a same-day deposit's npv).
 Result<void> check_accrual_time(const rates::DepositInstrument& x, Pricing what,
                                 std::string_view who);
 Result<void> check_accrual_time(const rates::ForwardRateAgreement& x, Pricing what,

@@ -11,6 +11,7 @@
 #include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
 #include "core/overloaded.hpp"
+#include "core/search_status.hpp"
 #include "instruments/credit/bond_kinds.hpp"
 #include "marketcurves/checking_curve.hpp"
 #include "marketcurves/node_curves.hpp"
@@ -212,6 +213,191 @@ Result<void> check_year_fractions(const FittedModel& model, DayCountConvention c
   return checking.result();
 }
 
+// Refuses bonds, prices and weights whose counts differ, no bonds, and weights that
+// check_fit_weights refuses.
+Result<void> check_counts(std::size_t n, std::size_t prices,
+                          const std::optional<std::vector<double>>& weights) {
+  if (prices != n) {
+    return unexpected("bonds and market_prices must have same length (" + std::to_string(n) +
+                      " bonds, " + std::to_string(prices) + " market_prices)");
+  }
+  if (n == 0) return unexpected("Must provide at least one bond");
+  if (!weights) return {};
+  if (weights->size() != n) {
+    return unexpected("weights must match number of bonds (" + std::to_string(weights->size()) +
+                      " weights, " + std::to_string(n) + " bonds)");
+  }
+  return check_fit_weights(*weights, "bond");
+}
+
+// What the search starts from: the bonds' maturity dates, the weights and the start vector.
+struct FitStart {
+  std::vector<Date> maturity_dates;
+  std::vector<double> weights;
+  std::vector<double> x;
+};
+
+FitStart fit_start(const std::vector<BondInstrument>& bonds,
+                   const std::vector<double>& market_prices, const FitTerms& terms) {
+  const std::size_t n = bonds.size();
+  std::vector<double> years(n);
+  FitStart start{std::vector<Date>(n), {}, {}};
+  for (std::size_t i = 0; i < n; ++i) {
+    years[i] = static_cast<double>(days_between(terms.settlement, bonds[i].termination)) / 365.25;
+    start.maturity_dates[i] = bonds[i].termination;
+  }
+  start.weights = terms.weights ? *terms.weights : default_weights(years);
+  start.x = terms.initial_params ? *terms.initial_params
+                                 : initial_parameters(terms.model, bonds, market_prices, years);
+  return start;
+}
+
+// The state of the search between passes: the trial point the next pass prices, the accepted
+// point with its residuals and Jacobian, and the damping.
+struct Search {
+  std::vector<double> x;
+  std::vector<double> x_best;
+  std::vector<double> r, r_best;
+  autodiff::Matrix j_best;
+  double lambda = 1.0;
+  // The objective at x_best; the largest finite float before the first pass.
+  double prev = std::numeric_limits<double>::max();
+  // The objective of the last pass; after a rejected trial, that at x_best.
+  double f = std::numeric_limits<double>::max();
+  std::size_t best_pass = 0;  // the pass that accepted x_best, counted from 1
+};
+
+// How the passes ended.
+struct SearchEnd {
+  std::size_t iterations = 0;
+  bool converged = false;
+  std::string status;
+  double objective = 0.0;  // at x_best
+};
+
+// How one pass ends: the search goes on, meets a tolerance (with its status), meets a NaN
+// objective, or is stopped.
+enum class PassEnd { Next, Converged, NotFinite, Stopped };
+
+// The status of an accepted pass whose objective `f`, or its fall from `prev`, the objective of
+// the point accepted before, is below the tolerance; none otherwise.
+std::optional<std::string> tolerance_met(double f, double prev, double tol) {
+  if (f < tol) return search_status::objective_below(f, tol);
+  if (std::abs(prev - f) < tol)
+    return search_status::improvement_below(std::abs(prev - f), "func_tol", tol);
+  return std::nullopt;
+}
+
+// Moves the trial to the accepted point plus the damped step from it; false when stopped.
+bool step_from_best(const Problem& problem, const std::vector<double>& w, Search& st) {
+  const std::optional<std::vector<double>> step =
+      fitted::lm_step(st.j_best, st.r_best, w, st.lambda, st.x.size(), problem.stop);
+  if (!step) return false;
+  for (std::size_t a = 0; a < st.x.size(); ++a) st.x[a] = st.x_best[a] + (*step)[a];
+  return true;
+}
+
+// Pass k (from 0): prices the trial and accepts it when its objective is below that of the
+// accepted point (the first always), which the tolerances then test; else goes back to the
+// accepted point with twice the damping. A trial without a curve is rejected, and refused at the
+// start; a NaN objective, which no other can be compared with, ends the search.
+Result<PassEnd> search_pass(const Problem& problem, const std::vector<double>& market,
+                            const std::vector<double>& w, double tol, std::size_t k, Search& st,
+                            std::optional<std::string>& status) {
+  const std::optional<double> no_curve = ln_tau_without_curve(problem.model, st.x);
+  if (no_curve && k == 0) {
+    return unexpected(
+        "initial_params give no curve: the decay time exp(ln tau) must be "
+        "positive, got ln tau " +
+        format_plain(*no_curve));
+  }
+  if (!no_curve) {
+    const std::optional<double> objective = residuals(problem, st.x, market, w, st.r);
+    if (!objective) return PassEnd::Stopped;
+    st.f = *objective;
+    if (std::isnan(st.f)) return PassEnd::NotFinite;
+  }
+  const double lambda = st.lambda;
+  if (!no_curve && (k == 0 || !(st.f >= st.prev))) {
+    if (k > 0) st.lambda = lambda * 0.5;
+    st.x_best = st.x;
+    st.best_pass = k + 1;
+    status = tolerance_met(st.f, st.prev, tol);
+    if (status) return PassEnd::Converged;
+    std::optional<autodiff::Matrix> j = jacobian(problem, st.x);
+    if (!j) return PassEnd::Stopped;
+    st.j_best = std::move(*j);
+    st.r_best = st.r;
+  } else {
+    // Back to the accepted point, whose residuals, objective and Jacobian are unchanged since
+    // it was accepted: only the damping grows.
+    st.f = st.prev;
+    st.lambda = 2.0 * lambda;
+  }
+  if (!step_from_best(problem, w, st)) return PassEnd::Stopped;
+  st.prev = st.f;
+  return PassEnd::Next;
+}
+
+// The status of a search that pass k (from 0) ended at a NaN objective `f`: the fit keeps the
+// point accepted last, or the start.
+std::string not_finite_status(double f, std::size_t k, const Search& st) {
+  std::string status = search_status::not_finite(f, k + 1);
+  if (st.best_pass == 0) {
+    return status +
+           "no iteration had a finite objective, so the fit keeps the initial parameters, "
+           "objective = " +
+           format_exp(f, 2);
+  }
+  return status + "the fit keeps iteration " + std::to_string(st.best_pass) +
+         ", objective = " + format_exp(st.prev, 2);
+}
+
+// Runs the passes until a tolerance is met, an objective ends the search, or max_iter passes
+// ran; the search's state is left at its end. Returns the refusal of a start without a curve;
+// stopped, it returns at once an ending of no use.
+Result<SearchEnd> run_search(const Problem& problem, const std::vector<double>& market,
+                             const std::vector<double>& w, const FitTerms& terms, Search& st) {
+  const std::size_t max_iter = terms.max_iter.value_or(200);
+  const double tol = terms.func_tol.value_or(1e-10);
+  for (std::size_t k = 0; k < max_iter; ++k) {
+    if (problem.stop()) return SearchEnd{};
+    std::optional<std::string> status;
+    const Result<PassEnd> pass = search_pass(problem, market, w, tol, k, st, status);
+    if (!pass) return unexpected(pass.error());
+    switch (*pass) {
+      case PassEnd::Next:
+        continue;
+      case PassEnd::Converged:
+        return SearchEnd{k + 1, true, std::move(*status), st.f};
+      case PassEnd::NotFinite: {
+        const double kept = st.best_pass == 0 ? st.f : st.prev;
+        return SearchEnd{k + 1, false, not_finite_status(st.f, k, st), kept};
+      }
+      case PassEnd::Stopped:
+        return SearchEnd{};
+    }
+  }
+  if (max_iter == 0) {
+    return SearchEnd{0, false,
+                     "Max iterations (0) reached: the fit is the model at the initial "
+                     "parameters",
+                     st.f};
+  }
+  return SearchEnd{max_iter, false, search_status::max_iterations(max_iter, st.f), st.f};
+}
+
+// Turns model prices into pricing errors (model minus market) and returns their root mean
+// square, unweighted.
+double subtract_market(std::vector<double>& errors, const std::vector<double>& market) {
+  double squares = 0.0;
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    errors[i] -= market[i];
+    squares += errors[i] * errors[i];
+  }
+  return std::sqrt(squares / static_cast<double>(errors.size()));
+}
+
 }  // namespace
 
 namespace fitted {
@@ -336,111 +522,40 @@ double extract_f64(const Number& x) { return autodiff::real(x); }
 Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
                                              const std::vector<double>& market_prices,
                                              const FitTerms& terms, StopCheck stop) {
-  const auto& [settlement, model, convention, base_date_given, weights, initial_params, max_iter,
-               func_tol, id] = terms;
-  const Date base_date = base_date_given.value_or(settlement);
-  const std::size_t n = bonds.size();
-  if (market_prices.size() != n) {
-    return unexpected("bonds and market_prices must have same length (" + std::to_string(n) +
-                      " bonds, " + std::to_string(market_prices.size()) + " market_prices)");
-  }
-  if (n == 0) return unexpected("Must provide at least one bond");
-  if (weights && weights->size() != n) {
-    return unexpected("weights must match number of bonds (" + std::to_string(weights->size()) +
-                      " weights, " + std::to_string(n) + " bonds)");
-  }
-  if (weights) {
-    if (Result<void> w = check_fit_weights(*weights, "bond"); !w) return unexpected(w.error());
-  }
-  const std::size_t iterations_max = max_iter.value_or(200);
-  const double tol = func_tol.value_or(1e-10);
-
-  std::vector<double> years(n);
-  std::vector<Date> maturity_dates(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    years[i] = static_cast<double>(days_between(settlement, bonds[i].termination)) / 365.25;
-    maturity_dates[i] = bonds[i].termination;
-  }
-  const std::vector<double> w = weights ? *weights : default_weights(years);
-  std::vector<double> x =
-      initial_params ? *initial_params : initial_parameters(model, bonds, market_prices, years);
+  if (Result<void> counts = check_counts(bonds.size(), market_prices.size(), terms.weights);
+      !counts)
+    return unexpected(counts.error());
+  const Date base_date = terms.base_date.value_or(terms.settlement);
+  const FitStart start = fit_start(bonds, market_prices, terms);
 
   StopLatch stopper(stop);
   const StopCheck asked(stopper);
-  const BondPricer pricer(bonds, settlement);
-  const Problem problem{model, convention, base_date, maturity_dates, pricer, asked};
-  if (Result<void> f =
-          check_year_fractions(model, convention, base_date, maturity_dates, pricer, x, asked);
+  const BondPricer pricer(bonds, terms.settlement);
+  const Problem problem{terms.model,          terms.convention, base_date,
+                        start.maturity_dates, pricer,           asked};
+  if (Result<void> f = check_year_fractions(terms.model, terms.convention, base_date,
+                                            start.maturity_dates, pricer, start.x, asked);
       !f)
     return unexpected(f.error());
 
   FittedBondCurve out;
   if (stopper.stopped()) return out;
-  std::vector<double> x_best = x;
-  double lambda = 1.0;
-  double prev = std::numeric_limits<double>::max();
-  double f = std::numeric_limits<double>::max();
-  std::vector<double> r, r_best;
-  autodiff::Matrix j_best;
-  const std::size_t p = x.size();
-  for (std::size_t k = 0; k < iterations_max; ++k) {
-    if (stopper()) return out;
-    const std::optional<double> no_curve = ln_tau_without_curve(model, x);
-    if (no_curve && k == 0) {
-      return unexpected(
-          "initial_params give no curve: the decay time exp(ln tau) must be "
-          "positive, got ln tau " +
-          format_plain(*no_curve));
-    }
-    // A step to parameters without a curve is refused as one that raises the objective.
-    if (!no_curve) {
-      const std::optional<double> objective = residuals(problem, x, market_prices, w, r);
-      if (!objective) return out;
-      f = *objective;
-    }
-    out.iterations_ = k + 1;
-    double lambda_next = lambda;
-    if (!no_curve && (k == 0 || !(f >= prev))) {
-      if (k > 0) lambda_next = lambda * 0.5;
-      x_best = x;
-      if (f < tol || std::abs(prev - f) < tol) {
-        out.converged_ = true;
-        break;
-      }
-      std::optional<autodiff::Matrix> j = jacobian(problem, x);
-      if (!j) return out;
-      j_best = std::move(*j);
-      r_best = r;
-      const std::optional<std::vector<double>> step =
-          fitted::lm_step(j_best, r, w, lambda_next, p, asked);
-      if (!step) return out;
-      for (std::size_t a = 0; a < p; ++a) x[a] += (*step)[a];
-    } else {
-      // Back to the accepted point, whose residuals, objective and Jacobian are unchanged
-      // since it was accepted: only the damping grows.
-      f = prev;
-      lambda_next = 2.0 * lambda;
-      const std::optional<std::vector<double>> step =
-          fitted::lm_step(j_best, r_best, w, lambda_next, p, asked);
-      if (!step) return out;
-      for (std::size_t a = 0; a < p; ++a) x[a] = x_best[a] + (*step)[a];
-    }
-    lambda = lambda_next;
-    prev = f;
-  }
+  Search search;
+  search.x = search.x_best = start.x;
+  Result<SearchEnd> ended = run_search(problem, market_prices, start.weights, terms, search);
+  if (!ended) return unexpected(ended.error());
+  if (stopper.stopped()) return out;
 
-  std::optional<FittedCurveInner> final_curve = problem.candidate(x_best);
+  std::optional<FittedCurveInner> final_curve = problem.candidate(search.x_best);
   if (!final_curve) return out;
   out.curve_ = std::move(*final_curve);
   if (!pricer.prices(as_query(out.curve_), out.pricing_errors_, asked)) return out;
-  double squares = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    out.pricing_errors_[i] -= market_prices[i];
-    squares += out.pricing_errors_[i] * out.pricing_errors_[i];
-  }
-  out.rmse_ = std::sqrt(squares / static_cast<double>(n));
-  out.objective_ = f;
-  out.id_ = id;
+  out.rmse_ = subtract_market(out.pricing_errors_, market_prices);
+  out.iterations_ = ended->iterations;
+  out.converged_ = ended->converged;
+  out.status_ = std::move(ended->status);
+  out.objective_ = ended->objective;
+  out.id_ = terms.id;
   out.base_date_ = base_date;
   return out;
 }

@@ -99,7 +99,8 @@ class FittedBondCurve final : public CurveQuery {
   /// Fits the model of `terms` to `market_prices` (clean, in the units of `credit::price`) of
   /// `bonds`. Unequal counts of bonds and prices or weights, weights that check_fit_weights
   /// refuses and no bonds are the error; the errors of the candidate curves are the internal
-  /// error; failing to converge is neither.
+  /// error; failing to converge is neither. A pass whose objective is NaN ends the search, which
+  /// keeps the parameters last accepted and says so in `status`.
   /// `stop` is asked before each iteration and within every part of one whose work grows with
   /// the bond count: before each parameter's step of a Jacobian, each bond priced, each row and
   /// elimination step of a Smith-Wilson candidate's system and of the search's step; stopped,
@@ -146,6 +147,9 @@ class FittedBondCurve final : public CurveQuery {
   double rmse() const { return rmse_; }
   /// Returns true only when a tolerance test stopped the search.
   bool converged() const { return converged_; }
+  /// Returns how the search ended, in the solver's words: the tolerance met, the iterations
+  /// run out, or the iteration whose objective was NaN and the one the fit keeps.
+  const std::string& status() const { return status_; }
   const std::string& id() const { return id_; }
   Date base_date() const { return base_date_; }
 
@@ -156,6 +160,7 @@ class FittedBondCurve final : public CurveQuery {
   double objective_ = 0.0;
   double rmse_ = 0.0;
   bool converged_ = false;
+  std::string status_;
   std::string id_;
   Date base_date_;
 };

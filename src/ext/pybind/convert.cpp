@@ -3,8 +3,6 @@
 
 #include <nanobind/stl/string.h>
 
-#include <limits>
-
 #include "pybind/errors.hpp"
 #include "pybind/instance.hpp"
 
@@ -99,20 +97,6 @@ uint64_t read_uint(nb::handle h, const char* name, uint64_t hi) {
   }
   if (static_cast<uint64_t>(v) > hi) raise_out_of_range(name);
   return static_cast<uint64_t>(v);
-}
-
-uint64_t read_count(nb::handle h, const char* name) {
-  nb::object i = index_of(h, name);
-  int overflow = 0;
-  const long long v = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
-  if (overflow < 0 || (overflow == 0 && v < 0)) raise_out_of_range(name);
-  if (overflow == 0) return static_cast<uint64_t>(v);
-  const unsigned long long u = PyLong_AsUnsignedLongLong(i.ptr());
-  if (PyErr_Occurred()) {
-    PyErr_Clear();
-    return std::numeric_limits<uint64_t>::max();
-  }
-  return u;
 }
 
 bool read_bool(nb::handle h, const char* name) {

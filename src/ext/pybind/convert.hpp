@@ -44,9 +44,6 @@ std::string_view read_str_view(nb::handle h, const char* name);
 /// Reads a Python int into [lo, hi]; a non-int raises TypeError, out of range OverflowError.
 int64_t read_int(nb::handle h, const char* name, int64_t lo, int64_t hi);
 uint64_t read_uint(nb::handle h, const char* name, uint64_t hi);
-/// Reads a non-negative Python int as a count of any size: one beyond the largest uint64 is
-/// read as that largest value, which no loop reaches; a negative one raises OverflowError.
-uint64_t read_count(nb::handle h, const char* name);
 /// Reads a bool (True or False only).
 bool read_bool(nb::handle h, const char* name);
 

@@ -17,6 +17,7 @@
 #include "core/format.hpp"
 #include "core/input_rules.hpp"
 #include "core/internal_error.hpp"
+#include "core/search_status.hpp"
 #include "marketcurves/checking_curve.hpp"
 #include "marketcurves/fx/pair.hpp"
 
@@ -656,13 +657,10 @@ std::optional<double> price_pass(Solver& s, Workspace& w) {
 
 // The status of a pass that meets a tolerance, none otherwise.
 std::optional<std::string> converged_status(const Solver& s, const Pass& pass) {
-  if (pass.f < s.func_tol) {
-    return "Converged: objective " + format_exp(pass.f, 2) + " < func_tol " +
-           format_exp(s.func_tol, 2);
-  }
+  if (pass.f < s.func_tol) return search_status::objective_below(pass.f, s.func_tol);
   if (pass.k > 0 && std::abs(pass.previous - pass.f) < s.grad_tol) {
-    return "Converged: improvement " + format_exp(std::abs(pass.previous - pass.f), 2) +
-           " < grad_tol " + format_exp(s.grad_tol, 2);
+    return search_status::improvement_below(std::abs(pass.previous - pass.f), "grad_tol",
+                                            s.grad_tol);
   }
   return std::nullopt;
 }
@@ -771,8 +769,7 @@ double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::ui
                           const std::vector<double>& v) {
   result.converged = false;
   result.iterations = k + 1;
-  result.status = "Objective not finite (" + format_exp(f, 2) + ") at iteration " +
-                  std::to_string(k + 1) + "; ";
+  result.status = search_status::not_finite(f, k + 1);
   const std::vector<double>& kept = k == 0 ? given : last;
   double kept_f = f;
   if (k > 0 || kept != v) {
@@ -797,8 +794,7 @@ double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::ui
 // The status of a solve that ran max_iter passes without meeting a tolerance; gradient descent
 // adds which algorithm calibrates curves.
 std::string max_iterations_status(const Solver& s, double previous) {
-  std::string status = "Max iterations (" + std::to_string(s.max_iter) +
-                       ") reached, objective = " + format_exp(previous, 2);
+  std::string status = search_status::max_iterations(s.max_iter, previous);
   if (std::holds_alternative<GradientDescent>(s.algorithm)) {
     status +=
         "; gradient descent moves slowly on curve calibrations: 'levenberg_marquardt' (the "

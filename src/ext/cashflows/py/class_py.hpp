@@ -54,6 +54,12 @@ inline constexpr korb::py::Param kFloatPeriodEntries[] = {
     korb::py::with_str("fixing_method", "rfr_payment_delay"),
     korb::py::with_str("spread_method", "none_simple")};
 
+/// The sentence of the overnight period and leg classes on a coupon whose rate has no time to
+/// divide by.
+inline constexpr const char* kNoTimeDoc =
+    "A coupon over no days, or over a night its 30/360-family day count counts as no time\n"
+    "(the 30th to the 31st), has no finite rate: ValueError when built.\n";
+
 /// The dates of a period or a zero leg.
 struct PeriodDates {
   Date start, end, payment;

@@ -82,6 +82,13 @@ Leg checked(Leg leg) {
   return leg;
 }
 
+// Every figure of an overnight leg reads its coupons' rates: a coupon whose rate would divide by
+// a year fraction of no time is refused (check_overnight_time), naming the leg's class.
+template <class Period>
+void refuse_rate_without_time(const Period& p, const char* name) {
+  value_or_raise(check_overnight_time(p.convention, p.start, p.end, name));
+}
+
 PyFixedLeg make_fixed_leg(const Arguments& a) {
   const calendar::Schedule& schedule = a.read("schedule", read_schedule);
   const double fixed_rate = a.as_float("fixed_rate", NumberRule::Finite);
@@ -110,10 +117,12 @@ PyFloatLeg make_float_leg(const Arguments& a) {
   FloatConventions c = parse_float_options(o);
   value_or_raise(check_observation_lag(view_of(schedule), c.fixing_method));
   Amortization amortization = read_amortization(a, schedule, notional);
-  return {refuse_unusable_convention(
+  FloatLeg leg = refuse_unusable_convention(
       build_float_leg(schedule, o.spread, notional, c.convention, std::move(c.fixing_method),
                       c.spread_method, std::move(currency), payment_lag, std::move(amortization)),
-      "FloatLeg")};
+      "FloatLeg");
+  for (const FloatPeriod& p : leg.periods) refuse_rate_without_time(p, "FloatLeg");
+  return {std::move(leg)};
 }
 
 PyZeroFixedLeg make_zero_fixed_leg(const Arguments& a) {
@@ -136,10 +145,11 @@ PyZeroFloatLeg make_zero_float_leg(const Arguments& a) {
   std::string currency = a.as_str("currency");
   FloatConventions c = parse_float_options(o);
   value_or_raise(calendar::check_dcf_without_options(c.convention, d.end, "ZeroFloatLeg"));
-  value_or_raise(check_observation_lag(c.fixing_method, d.start, d.end, cal));
-  return {checked(build_zero_float_leg(d.start, d.end, d.payment, notional, o.spread, c.convention,
-                                       std::move(c.fixing_method), c.spread_method, std::move(cal),
-                                       std::move(currency)))};
+  ZeroFloatLeg leg = checked(build_zero_float_leg(
+      d.start, d.end, d.payment, notional, o.spread, c.convention, std::move(c.fixing_method),
+      c.spread_method, std::move(cal), std::move(currency)));
+  refuse_rate_without_time(leg.period, "ZeroFloatLeg");
+  return {std::move(leg)};
 }
 
 PyCustomLeg make_custom_leg(const Arguments& a) {
@@ -256,7 +266,7 @@ void add_leg_classes(nb::handle module) {
            "Overnight-rate coupons over `schedule` (`spread` in percent) with the exchanges of\n"
            "notional, signed and amortized as FixedLeg's. `calendar` is checked only: the coupons\n"
            "walk the business days of the schedule's calendar.\n") +
-       calendar::py::kCalendarArgumentDoc)
+       kNoTimeDoc + calendar::py::kCalendarArgumentDoc)
           .c_str());
   LegMethods<PyZeroFixedLeg, false>::add<kZeroFixedLeg, kZeroFixedParams, make_zero_fixed_leg>(
       module,
@@ -268,7 +278,7 @@ void add_leg_classes(nb::handle module) {
            "One ZeroFloatPeriod from `start` to `end` paid on `payment` (`spread` in percent),\n"
            "with the notional received on `start` and paid back on `end` for a positive "
            "notional.\n") +
-       calendar::py::kCalendarArgumentDoc)
+       kNoTimeDoc + calendar::py::kCalendarArgumentDoc)
           .c_str());
   LegMethods<PyCustomLeg, true>::add<kCustomLeg, kCustomParams, make_custom_leg>(
       module,

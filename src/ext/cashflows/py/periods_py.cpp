@@ -8,11 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "calendar/date_arithmetic.hpp"
 #include "calendar/py/calendar_py.hpp"
 #include "cashflows/py/class_py.hpp"
 #include "cashflows/py/options_py.hpp"
-#include "cashflows/rfr_rate.hpp"
 #include "core/format.hpp"
 #include "pybind/classes.hpp"
 #include "pybind/errors.hpp"
@@ -79,7 +77,6 @@ W make_float(const Arguments& a) {
   const FloatOptions o = read_float_options(a);
   FloatConventions c = parse_float_options(o);
   refuse_unusable_convention(c.convention, d.end, Name);
-  value_or_raise(check_observation_lag(c.fixing_method, d.start, d.end, cal));
   P period{d.start,
            d.end,
            d.payment,
@@ -90,6 +87,8 @@ W make_float(const Arguments& a) {
            c.spread_method,
            std::move(cal)};
   value_or_raise(check(period));
+  // Every figure of a lone period reads its overnight rate, which divides by its year fraction.
+  value_or_raise(check_overnight_time(period.convention, period.start, period.end, Name));
   return W{std::move(period)};
 }
 
@@ -102,9 +101,9 @@ PyIborPeriod make_ibor(const Arguments& a) {
   const int32_t lag = a.as_int<int32_t>("fixing_lag");
   const DayCountConvention dc = value_or_raise(parse_day_count(convention));
   refuse_unusable_convention(dc, d.end, "IborPeriod");
-  // The fixing date is `lag` business days before the start.
-  value_or_raise(calendar::check_business_days(d.start, -int64_t{lag}, cal, "fixing_lag"));
-  return {IborPeriod{d.start, d.end, d.payment, notional, std::move(cal), spread, dc, lag}};
+  IborPeriod period{d.start, d.end, d.payment, notional, std::move(cal), spread, dc, lag};
+  value_or_raise(check(period));
+  return {std::move(period)};
 }
 
 PyCashflowPeriod make_cashflow(const Arguments& a) {
@@ -250,7 +249,7 @@ void add_period_classes(nb::handle module) {
            "An overnight-rate coupon compounded or averaged over the business days of `calendar`\n"
            "by `fixing_method`; `spread` in percent, added by `spread_method`. The amount is\n"
            "-notional x rate x dcf: a positive notional pays.\n") +
-       calendar::py::kCalendarArgumentDoc)
+       kNoTimeDoc + calendar::py::kCalendarArgumentDoc)
           .c_str())
       .method<kNpvFixingsParams, period_npv<PyFloatPeriod>>(kNpvFixingsDoc)
       .method<kRateFixingsParams, period_rate<PyFloatPeriod>>(
@@ -263,7 +262,7 @@ void add_period_classes(nb::handle module) {
       (std::string(
            "A term-rate coupon fixed `fixing_lag` business days of `calendar` before `start`: the\n"
            "fixing, or the curve's forward rate over the period, plus `spread` (percent); a\n"
-           "positive notional pays.\n") +
+           "positive notional pays. A period over no days has no rate: ValueError when built.\n") +
        calendar::py::kCalendarArgumentDoc)
           .c_str())
       .method<kNpvFixingsParams, period_npv<PyIborPeriod>>(
@@ -292,7 +291,7 @@ void add_period_classes(nb::handle module) {
       (std::string(
            "One overnight-rate coupon over the whole term, simple in the term's compounded rate;\n"
            "arguments as FloatPeriod's, `spread` in percent; a positive notional pays.\n") +
-       calendar::py::kCalendarArgumentDoc)
+       kNoTimeDoc + calendar::py::kCalendarArgumentDoc)
           .c_str())
       .method<kNpvFixingsParams, period_npv<PyZeroFloatPeriod>>(kNpvFixingsDoc)
       .method<kAnalyticDeltaParams, period_analytic_delta<PyZeroFloatPeriod>>(kAnalyticDeltaDoc)

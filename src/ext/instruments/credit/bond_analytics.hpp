@@ -55,7 +55,8 @@ double price_yield_sensitivity(const BondInstrument& bond, const CurveQuery& cur
 
 // ---- curve-based risk ------------------------------------------------------------------------
 
-/// Returns the effective duration on the curve, settling on `settlement` or else `eval_date`.
+/// Returns the effective duration on the curve, settling on `settlement` or else `eval_date`;
+/// the Macaulay duration is the modified one times 1 + y / f, a bill's its one flow's time.
 double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMetric metric,
                 std::optional<Date> settlement);
 /// Returns the effective convexity on the curve, settling on `settlement` or else `eval_date`.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "core/internal_error.hpp"
@@ -42,6 +43,10 @@ double duration(const BondInstrument& bond, const CurveQuery& curve, DurationMet
   const double d = dirty_on_curve(bond, curve, s);
   if (std::abs(d) < 1e-12) return 0.0;
   const double y = curve_yield(bond, s, d);
+  // A bill's yield is simple, so no one factor turns its modified duration into the Macaulay
+  // one: that is its one flow's time, as at its yield.
+  if (metric == DurationMetric::Macaulay && std::holds_alternative<BillData>(bond.variant))
+    return duration_from_ytm(bond, s, metric, YieldConvention::Periodic, y);
   const double m = (price_from_ytm(bond, s, YieldConvention::Periodic, y + 1e-4) -
                     price_from_ytm(bond, s, YieldConvention::Periodic, y - 1e-4)) /
                    (d * -2e-4);

@@ -157,9 +157,13 @@ using curves::valuation_date;
 
 /// Refuses the par spread of a swap valued on `today` when its premium periods have all ended on
 /// or before it: nothing is left to price, and the par spread would divide 0 by a risky annuity
-/// of 0. The figures that divide by the premiums still to come (`rate`, `spread`,
-/// `to_upfront_spread`) need it; the others are 0 on such a swap.
+/// of 0; and, as `check_notional` does, the par spread of a swap of notional 0. The figures that
+/// divide by the premiums still to come (`rate`, `spread`, `to_upfront_spread`) need it; the
+/// others are 0 on such a swap.
 Result<void> check_par_spread(const CreditDefaultSwap& cds, Date today);
+/// Refuses `figure` (a par spread, an upfront) of a swap of notional 0, which is worth 0 and
+/// has no figure per unit of notional: "notional is 0, so the swap has no {figure}".
+Result<void> check_notional(const CreditDefaultSwap& cds, std::string_view figure);
 
 /// Returns the value: protection received minus premiums paid, for a positive notional; clean,
 /// the premium accrued before today paid back.

@@ -298,10 +298,19 @@ V par_spread(const CreditDefaultSwap& cds, const V& protection, V annuity) {
 
 Result<void> check_par_spread(const CreditDefaultSwap& cds, Date today) {
   const auto& periods = cds.premium_leg.periods;
-  if (periods.empty() || today < periods.back().end) return {};
-  return unexpected("the last premium period ends on " + periods.back().end.to_string() +
-                    ", on or before the discount curve's first date " + today.to_string() +
-                    ": nothing is left to price, so the swap has no par spread");
+  if (periods.empty()) return {};
+  if (!(today < periods.back().end)) {
+    return unexpected("the last premium period ends on " + periods.back().end.to_string() +
+                      ", on or before the discount curve's first date " + today.to_string() +
+                      ": nothing is left to price, so the swap has no par spread");
+  }
+  return check_notional(cds, "par spread");
+}
+
+Result<void> check_notional(const CreditDefaultSwap& cds, std::string_view figure) {
+  // A notional of 0 leaves premium and protection 0: a figure per unit of notional is 0 / 0.
+  if (cds.notional != 0.0) return {};
+  return unexpected("notional is 0, so the swap has no " + std::string(figure));
 }
 
 Number npv(const CreditDefaultSwap& cds, const CdsPlan& plan, const CurveQuery& disc,

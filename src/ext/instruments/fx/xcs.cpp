@@ -296,7 +296,7 @@ namespace {
 Result<void> check_leg_left(const XCSLeg& leg, const CurveQuery& disc, const char* what) {
   return std::visit(
       [&](const auto& l) {
-        return rates::check_left_to_price(rates::last_payment(l), disc, what, "par spread");
+        return rates::check_left_to_price(l.periods, disc, what, "par spread");
       },
       leg);
 }

@@ -28,7 +28,7 @@ Result<void> check(const ForwardRateAgreement& fra) {
   if (floating.spread != 0.0)
     return unexpected("float_period.spread is " + format_plain(floating.spread) +
                       " but an agreement's overnight period pays no spread");
-  return {};
+  return cashflows::check(floating, "PyForwardRateAgreement");
 }
 
 Result<ForwardRateAgreement> build_fra(const FraTerms& t) {

@@ -39,7 +39,9 @@ struct FraTerms {
 
 /// The rules of a stored agreement: both periods run over the same dates and are paid at their
 /// end, in one day count, the overnight period on the negated notional of the fixed one and
-/// without a spread.
+/// without a spread; the overnight period meets the rules of a stored overnight coupon
+/// (cashflows::check, naming "PyForwardRateAgreement": its walk stays in the date range and
+/// its rate counts time).
 Result<void> check(const ForwardRateAgreement& fra);
 
 /// Builds both periods from `effective` to `termination`, paid at `termination`.

@@ -283,13 +283,18 @@ Number par_spread(Number value, const cashflows::FloatLeg& floating, const Curve
   return std::move(value) / (std::move(b) * -100.0);
 }
 
-Result<void> check_left_to_price(std::optional<Date> last_payment, const CurveQuery& disc,
+Result<void> check_left_to_price(std::optional<Date> last_payment, bool notional_left, Date today,
                                  std::string_view what, std::string_view figure) {
-  const Date today = curves::valuation_date(disc);
-  if (!last_payment || !(*last_payment < today)) return {};
-  return unexpected("the last " + std::string(what) + " is paid on " + last_payment->to_string() +
-                    ", before the discount curve's first date " + today.to_string() +
-                    ": nothing is left to price, so the swap has no " + std::string(figure));
+  if (!last_payment) return {};
+  if (*last_payment < today) {
+    return unexpected("the last " + std::string(what) + " is paid on " + last_payment->to_string() +
+                      ", before the discount curve's first date " + today.to_string() +
+                      ": nothing is left to price, so the swap has no " + std::string(figure));
+  }
+  // A notional of 0 leaves a swap worth 0 whatever its rate: the par figure divides 0 by 0.
+  if (notional_left) return {};
+  return unexpected("every " + std::string(what) + " left to price has notional 0, so the swap " +
+                    "has no " + std::string(figure));
 }
 
 std::vector<cashflows::CashflowRow> two_leg_cashflows(const cashflows::FixedLeg& fixed,

@@ -105,20 +105,29 @@ Number par_rate(const cashflows::FixedLeg& fixed, const cashflows::FloatLeg& flo
 /// Returns the par spread in percent, value / (B x -100), B the overnight annuity.
 Number par_spread(Number value, const cashflows::FloatLeg& floating, const CurveQuery& disc);
 
-/// Returns the latest payment date of the coupons of `leg`, nothing for a leg without coupons.
-template <class Leg>
-std::optional<Date> last_payment(const Leg& leg) {
-  std::optional<Date> last;
-  for (const auto& p : leg.periods)
-    if (!last || *last < p.payment) last = p.payment;
-  return last;
-}
-/// Refuses a par rate or spread whose annuity has no coupon left: every coupon `what` names,
-/// the last paid on `last_payment`, is paid before today on `disc`: "the last {what} is paid on
-/// {date}, before the discount curve's first date {today}: nothing is left to price, so the
-/// swap has no {figure}". Nothing (a leg without coupons) passes.
-Result<void> check_left_to_price(std::optional<Date> last_payment, const CurveQuery& disc,
+/// Refuses a par rate or spread whose annuity, the sum over the coupons `periods` paid from
+/// today on, is zero: every coupon `what` names, the last paid on `last_payment`, is paid before
+/// `today`: "the last {what} is paid on {date}, before the discount curve's first date {today}:
+/// nothing is left to price, so the swap has no {figure}"; or none of those left has a notional
+/// other than 0 (`notional_left` false): "every {what} left to price has notional 0, so the swap
+/// has no {figure}". Nothing (a leg without coupons) passes.
+Result<void> check_left_to_price(std::optional<Date> last_payment, bool notional_left, Date today,
                                  std::string_view what, std::string_view figure);
+
+/// The same for the coupons `periods` (a leg's, or a span of one), valued on `disc`, whose first
+/// date is today.
+template <class Periods>
+Result<void> check_left_to_price(const Periods& periods, const CurveQuery& disc,
+                                 std::string_view what, std::string_view figure) {
+  const Date today = curves::valuation_date(disc);
+  std::optional<Date> last;
+  bool notional_left = false;
+  for (const auto& p : periods) {
+    if (!last || *last < p.payment) last = p.payment;
+    if (!(p.payment < today) && p.notional != 0.0) notional_left = true;
+  }
+  return check_left_to_price(last, notional_left, today, what, figure);
+}
 
 /// Returns the fixed rows on `disc`, then the overnight rows with rates on `forecast` and
 /// discounted on `disc` (without a curve unless both are given), stably sorted by payment date.

@@ -61,7 +61,11 @@ Result<void> check(const ZeroCouponSwap& swap) {
   if (auto r = calendar::check_dcf_without_options(fixed.convention, fixed.end, "PyZeroCouponSwap");
       !r)
     return r;
-  return calendar::check_dcf_without_options(floating.convention, floating.end, "PyZeroCouponSwap");
+  if (auto r = calendar::check_dcf_without_options(floating.convention, floating.end,
+                                                   "PyZeroCouponSwap");
+      !r)
+    return r;
+  return cashflows::check(floating, "PyZeroCouponSwap");
 }
 
 Result<ZeroCouponSwap> build_zero_coupon_swap(const ZeroCouponTerms& t) {

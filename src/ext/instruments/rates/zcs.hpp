@@ -44,7 +44,9 @@ struct ZeroCouponTerms {
 
 /// The rules of a stored zero-coupon swap: both periods run over the same dates and are paid
 /// at their end, the float period on the negated notional of the fixed one, both legs in one
-/// currency; both year fractions can be taken without a calendar or a termination date.
+/// currency; both year fractions can be taken without a calendar or a termination date; the
+/// float period meets the rules of a stored overnight coupon (cashflows::check, naming
+/// "PyZeroCouponSwap").
 Result<void> check(const ZeroCouponSwap& swap);
 
 /// Builds both legs, each paid at termination with its two notional exchanges.

@@ -65,6 +65,10 @@ Status Codec<calendar::BusinessCalendar>::read(Reader& r, calendar::BusinessCale
     if ((doc.weekmask >> bit & 1) != 0) weekend.push_back(bit);
   }
   v = calendar::BusinessCalendar::new_custom(doc.holidays, weekend);
+  // Every value that holds a calendar searches it for business days, so its constructor refuses
+  // one without any: so does its document.
+  if (auto usable = calendar::check_business_weekday(v, "calendar"); !usable)
+    return r.error(usable.error());
   r.remember(start, v);
   return {};
 }

@@ -33,7 +33,9 @@ struct KeyCodec<Date> {
 };
 
 /// A calendar: its holidays in ascending order and its weekend mask; no name is written, so a
-/// named calendar reads back as a custom one with the same holidays and weekend.
+/// named calendar reads back as a custom one with the same holidays and weekend. A mask that
+/// makes every weekday a weekend day is refused ("calendar has no business days: every weekday
+/// is a weekend day"), as every constructor that takes a calendar refuses it.
 template <>
 struct Codec<calendar::BusinessCalendar> {
   static void write(Writer& w, const calendar::BusinessCalendar& v);

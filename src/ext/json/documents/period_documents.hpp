@@ -77,7 +77,8 @@ constexpr auto json_record(Tag<cashflows::ZeroFloatPeriod>) {
 
 // A period is refused when read as when built: each period kind declares its `check` (a period
 // that ends before it starts, an overnight period whose lookback or observation shift would
-// observe a day outside the date range), which the record codec runs.
+// observe a day outside the date range or whose rate counts no time), which the record codec
+// runs.
 
 constexpr auto json_record(Tag<cashflows::CashflowPeriod>) {
   using cashflows::CashflowPeriod;

@@ -88,10 +88,7 @@ FittedBondCurve make_fitted(const Arguments& a) {
   const std::optional<Date> base = a.optional_date("base_date");
   const auto w = a.optional("weights", read_float_list);
   const auto x0 = a.optional("initial_params", read_float_list);
-  static_assert(sizeof(std::size_t) == sizeof(uint64_t));
-  const auto iterations = a.optional("max_iter", [](nb::handle h, const char* name) {
-    return static_cast<std::size_t>(read_count(h, name));
-  });
+  const auto iterations = a.optional_uint<std::size_t>("max_iter");
   const auto tol = a.optional_float("func_tol");
   const auto u = a.optional_float("ufr");
   const auto alpha = a.optional_float("alpha");
@@ -129,6 +126,7 @@ std::string fitted_repr(const FittedBondCurve& c) {
 
 double fitted_rmse(const FittedBondCurve& c) { return c.rmse(); }
 bool fitted_converged(const FittedBondCurve& c) { return c.converged(); }
+std::string fitted_status(const FittedBondCurve& c) { return c.status(); }
 PyObject* fitted_iterations(const FittedBondCurve& c) { return PyLong_FromSize_t(c.iterations()); }
 double fitted_objective(const FittedBondCurve& c) { return c.objective(); }
 
@@ -161,6 +159,10 @@ void register_fitted_bond_curve(nb::handle module) {
   add_date_queries(cls)
       .getter<fitted_rmse>("rmse", "The root mean square of the unweighted pricing errors.")
       .getter<fitted_converged>("converged", "Whether a tolerance test stopped the search.")
+      .getter<fitted_status>(
+          "status",
+          "How the search ended: the tolerance met, max_iter reached, or the iteration whose "
+          "objective was NaN, before which the fit keeps the parameters it accepted last.")
       .getter<fitted_iterations>("iterations", "The iterations run.")
       .getter<fitted_objective>("objective",
                                 "The weighted sum of squared pricing errors at the fit.")

@@ -529,8 +529,9 @@ void register_bond(nb::handle module) {
       "coupon times the year fraction from the period's start, while a fixed coupon pays\n"
       "coupon / frequency. Under an actual day count such as the default actactisda a period\n"
       "longer than its share of a year accrues more than its coupon before it ends, a shorter one\n"
-      "less, so the clean price steps at coupon dates: a 4% semi-annual bond at a 4% yield is\n"
-      "99.9835 clean the day before the coupon ending a 184-day period and 100.0 on it.\n\n" +
+      "less, so the clean price steps at coupon dates: a 4% semi-annual bond from 2025-01-15 at\n"
+      "a 4% yield is 99.9835 clean on 2026-01-14, the day before the coupon ending its 184-day\n"
+      "period, and 100.0 on it.\n\n" +
       kCalendarDoc;
   ClassBuilder<PyBondInstrument>(module, "PyBondInstrument", doc.c_str())
       .init<kBondParams, make_bond>()
@@ -578,7 +579,9 @@ void register_bond(nb::handle module) {
       .method<kDurationParams, bond_duration>(
           "The modified (or \"macaulay\") duration in years at the yield of the bond's dirty\n"
           "price on the curve, settled on `settlement` (else the evaluation date); 0.0 for a\n"
-          "floating note, whose yield price does not move (so are convexity and dv01).")
+          "floating note, whose yield price does not move (so are convexity and dv01). The\n"
+          "Macaulay duration is the modified one times 1 + yield / frequency, and a bill's, whose\n"
+          "yield is simple, the time to its one flow.")
       .method<kConvexityParams, bond_convexity>(
           "The convexity at the yield of the bond's dirty price on the curve, settled on\n"
           "`settlement` (else the evaluation date).")

@@ -114,18 +114,23 @@ void check_accrued_year_fraction(const CreditDefaultSwap& cds, Date today) {
   }
 }
 
+// What a figure divides by, beside what it is: the premiums still to come (the par spread and
+// the figures taken from it), or the notional (the upfront, a percentage of it).
+enum class Divides { Nothing, Premiums, Notional };
+
 // Reads the two curves, the discount curve first, and returns the figure of the swap with its
 // plan. The curves are only read during the call, so they are borrowed rather than copied.
-template <Figure F, bool TakesPremiums = true, bool DividesByPremiums = false>
+template <Figure F, bool TakesPremiums = true, Divides By = Divides::Nothing>
 Number priced(const PyCDS& self, const Arguments& a) {
   const instruments::py::BorrowedCurve disc = borrow_curve_ref(a.object("disc_curve"));
   const instruments::py::BorrowedCurve credit = borrow_curve_ref(a.object("credit_curve"));
   if constexpr (TakesPremiums) check_premium_year_fractions(self);
-  if constexpr (DividesByPremiums) {
+  if constexpr (By == Divides::Premiums) {
     value_or_raise(check_par_spread(self.cds(), valuation_date(disc)));
     value_or_raise(instruments::check_accrual_time(self.cds(), instruments::Pricing::Rate,
                                                    "CreditDefaultSwap"));
   }
+  if constexpr (By == Divides::Notional) value_or_raise(check_notional(self.cds(), "upfront"));
   instruments::py::check_curve_kinds(disc.get(), "disc_curve", credit.get(), "credit_curve");
   return F(self.cds(), self.prepared.plan(), disc, credit);
 }
@@ -180,11 +185,12 @@ void register_cds(nb::handle module) {
       .method<kNpvParams, priced<&npv>>(
           "Value in currency on the discount curve's first date: protection less premiums,\n"
           "clean (the premium accrued to that date is paid back).")
-      .method<kRateParams, priced<&rate, true, true>>(
+      .method<kRateParams, priced<&rate, true, Divides::Premiums>>(
           "Par spread in basis points: the premium from the discount curve's first date on\n"
           "that pays for the protection from that date; a swap whose premium periods all\n"
-          "ended by that date has none (ValueError), as have `spread` and `to_upfront_spread`.")
-      .method<kSpreadParams, priced<&spread, true, true>>(
+          "ended by that date, or whose notional is 0, has none (ValueError), as have `spread`\n"
+          "and `to_upfront_spread`.")
+      .method<kSpreadParams, priced<&spread, true, Divides::Premiums>>(
           "Par spread over the fixed rate, basis points.")
       .method<kCashflowsParams, cds_cashflows>(
           "The premium rows, then the protection rows, in payment order, with the swap's signs:\n"
@@ -197,11 +203,11 @@ void register_cds(nb::handle module) {
           "Fall of the value per unit rise of the recovery rate.")
       .method<kJtdParams, cds_jtd>("Jump to default: (1 - recovery) x notional - accrued.")
       .method<kEadParams, cds_ead>("Exposure at default: (1 - recovery) x notional.")
-      .method<kUpfrontParams, priced<&upfront>>(
+      .method<kUpfrontParams, priced<&upfront, true, Divides::Notional>>(
           "npv as a percentage of the notional: the clean upfront, without the premium\n"
           "accrued to the discount curve's first date; the cash paid for the trade is\n"
-          "upfront x notional / 100 - accrued(that date).")
-      .method<kUpfrontSpreadParams, priced<&to_upfront_spread, true, true>>(
+          "upfront x notional / 100 - accrued(that date). A notional of 0 has none (ValueError).")
+      .method<kUpfrontSpreadParams, priced<&to_upfront_spread, true, Divides::Premiums>>(
           "(par spread - fixed rate) in bp x risky annuity x notional, the annuity counted from\n"
           "the discount curve's first date as npv counts premium. Warning: the spread is not\n"
           "divided by 10000, so the figure is 10000 times the currency amount.")

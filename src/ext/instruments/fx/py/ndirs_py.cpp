@@ -156,16 +156,16 @@ Number ndirs_value(const PyNDIRSInstrument& w, const Arguments& a) {
 Number ndirs_par(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
   check_time(w.swap, instruments::Pricing::Rate);
-  value_or_raise(rates::check_left_to_price(rates::last_payment(w.swap.fixed_leg), *c.disc,
-                                            "fixed coupon", "par rate"));
+  value_or_raise(
+      rates::check_left_to_price(w.swap.fixed_leg.periods, *c.disc, "fixed coupon", "par rate"));
   return ndirs_rate(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
 Number ndirs_par_spread(const PyNDIRSInstrument& w, const Arguments& a) {
   const Curves c = curves_of(w.swap, a);
   check_time(w.swap, instruments::Pricing::Npv);
-  value_or_raise(rates::check_left_to_price(rates::last_payment(w.swap.float_leg), *c.disc,
-                                            "overnight coupon", "par spread"));
+  value_or_raise(rates::check_left_to_price(w.swap.float_leg.periods, *c.disc, "overnight coupon",
+                                            "par spread"));
   return ndirs_spread(w.swap, *c.disc, *c.forecast, *c.leg2_disc, c.fx_rates);
 }
 
@@ -206,11 +206,11 @@ void register_ndirs(nb::handle module) {
           "as of its first date, today: a coupon paid before it counts nothing.")
       .method<kRate, ndirs_par>(
           "The par fixed rate in percent, over the coupons paid from today on. ValueError when\n"
-          "every fixed coupon is paid before today.")
+          "every fixed coupon is paid before today, or every one left has notional 0.")
       .method<kSpread, ndirs_par_spread>(
           "The change of the overnight spread, in percent, that brings npv to zero, over the\n"
           "coupons paid from today on. ValueError when every overnight coupon is paid before\n"
-          "today.")
+          "today, or every one left has notional 0.")
       .method<kCashflows, ndirs_rows>(
           "The rows of both legs discounted on `disc_curve`, each with its amount in the\n"
           "settlement currency, its FX rate and the settlement currency. A row paid before\n"

@@ -361,7 +361,8 @@ void register_xcs(nb::handle module) {
           fill("The change of the coupon rate of leg `metric` (" +
                quoted_names(xcs_metric_names(), " or ") +
                "), in basis points, that brings npv to zero, over that leg's coupons paid from "
-               "today on. ValueError when every one of them is paid before today."))
+               "today on. ValueError when every one of them is paid before today, or every one "
+               "left has notional 0."))
       .method<kXCSCashflows, xcs_cashflows>(
           "The rows of both legs, each in its own currency and on its own curves, in payment\n"
           "order. A row paid before today keeps its amount, with no df and an npv of 0.")
@@ -390,7 +391,7 @@ void register_ndxcs(nb::handle module) {
       .method<kRate, ndxcs_par>(
           "The change of the non-deliverable leg's coupon rate, in percent, that brings npv to\n"
           "zero, over its coupons paid from today on. ValueError when every one of them is paid\n"
-          "before today.")
+          "before today, or every one left has notional 0.")
       .method<kSpread, ndxcs_par_spread>("The same as rate, in percent.")
       .method<kNDXCSCashflows, ndxcs_rows>(
           "The rows of both legs on the settlement curve; the non-deliverable leg's rows carry\n"

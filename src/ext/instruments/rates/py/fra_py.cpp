@@ -88,7 +88,8 @@ void register_fra(nb::handle module) {
       std::string(
           "A forward rate agreement: a fixed period against an overnight period over the same "
           "dates; the fixed rate in percent, the rate a decimal.\n"
-          "Both are paid at termination; a positive notional pays fixed.\n\n") +
+          "Both are paid at termination; a positive notional pays fixed. An agreement over no\n"
+          "days (effective == termination) has no rate and raises ValueError when built.\n\n") +
       kCalendarDoc;
   ClassBuilder<PyForwardRateAgreement>(module, "PyForwardRateAgreement", doc.c_str())
       .init<kFraParams, make_fra>()
@@ -97,10 +98,10 @@ void register_fra(nb::handle module) {
       .method<kNpvParams, fra_npv>(with_curves_doc(
           "The fixed period's value plus the overnight period's (rate on the forecast curve),\n"
           "both discounted on the discount curve; ValueError where the agreement's day count\n"
-          "counts no time over the period (no days, or a 30/360 night to the 31st)."))
+          "counts no time over the period (a 30/360 night to the 31st)."))
       .method<kRateParams, fra_rate>(with_curves_doc(
           "The forecast curve's forward rate over the period, a decimal; the fixed rate plays no\n"
-          "part. ValueError over no days."))
+          "part."))
       .method<kSpreadParams, fra_spread>(
           with_curves_doc("0.0: the overnight period carries no spread."))
       .method<kCashflowsParams, fra_cashflows>(

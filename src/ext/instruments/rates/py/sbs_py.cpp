@@ -80,8 +80,7 @@ Number par_on_curves(const PySingleBasisSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_one_kind(c);
   value_or_raise(check_accrual_time(s.swap, Pricing::Rate, "PySingleBasisSwap"));
-  value_or_raise(
-      check_left_to_price(last_payment(s.swap.leg2), *c.disc, "leg2 coupon", "par spread"));
+  value_or_raise(check_left_to_price(s.swap.leg2.periods, *c.disc, "leg2 coupon", "par spread"));
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
@@ -113,7 +112,8 @@ void register_sbs(nb::handle module) {
           "date, today: a flow paid before it counts nothing, one paid on it counts."))
       .method<kRateParams, par_on_curves<rate>>(with_curves_doc(
           "The change of leg 2's spread, in percent, that brings npv to zero, over its coupons\n"
-          "paid from today on. ValueError when every leg 2 coupon is paid before today."))
+          "paid from today on. ValueError when every leg 2 coupon is paid before today, or\n"
+          "every one left has notional 0."))
       .method<kSpreadParams, par_on_curves<spread>>(
           with_curves_doc("The same as rate: the par basis spread in percent."))
       .method<kCashflowsParams, sbs_cashflows>(with_curves_doc(

@@ -146,8 +146,7 @@ template <class Py>
 Number swap_rate(const Py& s, const Arguments& a) {
   const CurveRefs c = borrow_curves_of_one_kind(a);
   check_time(s, Pricing::Rate);
-  value_or_raise(
-      check_left_to_price(last_payment(s.swap.fixed_leg), c.disc, "fixed coupon", "par rate"));
+  value_or_raise(check_left_to_price(s.swap.fixed_leg.periods, c.disc, "fixed coupon", "par rate"));
   return rate(s.swap, c.disc, c.forecast);
 }
 
@@ -155,8 +154,8 @@ template <class Py>
 Number swap_spread(const Py& s, const Arguments& a) {
   const CurveRefs c = borrow_curves_of_one_kind(a);
   check_time(s, Pricing::Npv);
-  value_or_raise(check_left_to_price(last_payment(s.swap.float_leg), c.disc, "overnight coupon",
-                                     "par spread"));
+  value_or_raise(
+      check_left_to_price(s.swap.float_leg.periods, c.disc, "overnight coupon", "par spread"));
   return spread(s.swap, c.disc, c.forecast);
 }
 
@@ -194,11 +193,11 @@ ClassBuilder<Py>& add_swap_methods(ClassBuilder<Py>& cls) {
       .template method<kRateParams, swap_rate<Py>>(with_curves_doc(
           "The par fixed rate in percent: the fixed rate at which npv is zero, over the coupons\n"
           "paid from today on (a seasoned swap's remaining coupons). ValueError when every\n"
-          "fixed coupon is paid before today."))
+          "fixed coupon is paid before today, or every one left has notional 0."))
       .template method<kSpreadParams, swap_spread<Py>>(with_curves_doc(
           "The change of the overnight leg's spread, in percent, that brings npv to zero, over\n"
           "the coupons paid from today on. ValueError when every overnight coupon is paid\n"
-          "before today."))
+          "before today, or every one left has notional 0."))
       .template method<kCashflowsParams, swap_cashflows<Py>>(with_curves_doc(
           "The CashflowRow of each coupon and notional exchange of both legs, in payment\n"
           "order; float rates from the forecast curve. A row paid before today keeps its\n"

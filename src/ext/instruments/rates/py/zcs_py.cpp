@@ -2,6 +2,7 @@
 // Python class PyZeroCouponSwap.
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "calendar/day_count.hpp"
@@ -69,8 +70,8 @@ template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuer
 Number par_on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_one_kind(c);
-  value_or_raise(
-      check_left_to_price(s.swap.fixed_leg.period.payment, *c.disc, "fixed coupon", "par rate"));
+  value_or_raise(check_left_to_price(std::span(&s.swap.fixed_leg.period, 1), *c.disc,
+                                     "fixed coupon", "par rate"));
   value_or_raise(check_accrual_time(s.swap, Pricing::Rate, "PyZeroCouponSwap"));
   return Op(s.swap, *c.disc, *c.forecast);
 }
@@ -96,7 +97,9 @@ void register_zcs(nb::handle module) {
       std::string(
           "A zero-coupon swap: one compounded fixed amount against one compounded overnight "
           "amount, both paid at termination; rates and spreads in percent.\n"
-          "The fixed rate compounds annually; a positive notional pays fixed.\n\n") +
+          "The fixed rate compounds annually; a positive notional pays fixed. A swap over no days\n"
+          "(effective == termination) has no overnight rate and raises ValueError when "
+          "built.\n\n") +
       kCalendarDoc;
   ClassBuilder<PyZeroCouponSwap>(module, "PyZeroCouponSwap", doc.c_str())
       .init<kZcsParams, make_zcs>()
@@ -108,7 +111,7 @@ void register_zcs(nb::handle module) {
           "past `effective`) counts nothing, one paid on it counts."))
       .method<kRateParams, par_on_curves<rate>>(with_curves_doc(
           "The par fixed rate in percent (compounded annually): the rate at which npv is zero.\n"
-          "ValueError when the fixed amount is paid before today."))
+          "ValueError when the fixed amount is paid before today, or the notional is 0."))
       .method<kSpreadParams, par_on_curves<spread>>(
           with_curves_doc("The same as rate: the par fixed rate in percent."))
       .method<kCashflowsParams, zcs_cashflows>(with_curves_doc(
