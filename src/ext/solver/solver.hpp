@@ -93,7 +93,9 @@ struct Solver {
   /// Moves the curves' free nodes until the instruments' rates meet their targets; every
   /// outcome is reported through the result's `converged` flag and `status`. A pass whose
   /// objective is not finite ends the solve with the curves at the last finite pass; `stop`,
-  /// asked before each pass, ends it with the curves as the last finished pass left them.
+  /// asked before each pass, ends it with the curves as the last finished pass left them. When
+  /// a finished pass left a Jacobian column of zeros (an infinite condition number), the status
+  /// adds that the system is singular and names the first unknown no instrument moves.
   SolverResult iterate(StopCheck stop = {});
 };
 

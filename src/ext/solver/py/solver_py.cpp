@@ -381,7 +381,10 @@ void register_solver_classes(nb::handle module) {
       .getter<result_jacobian>("jacobian",
                                "The derivatives of the rates by the unknowns (curve nodes, then "
                                "FX rates),\na 2-d float64 array, one row per instrument.")
-      .getter<result_condition_number>("condition_number", "The condition number of the Jacobian.")
+      .getter<result_condition_number>(
+          "condition_number",
+          "sqrt(largest / smallest squared column norm) of the Jacobian: inf when a column is\n"
+          "zero (an unknown no quote moves), which the status then names.")
       .getter<result_status>("status", "How the solve ended, in words.")
       .getter<result_time_seconds>("time_seconds", "The time the solve took, in seconds.")
       .getter<result_algorithm>("algorithm", "The name of the algorithm used.")
