@@ -7,9 +7,10 @@ VPY    := $(VENV)/bin/python
 DEPS   := $(VENV)/.deps-installed
 TEST_DEPS := $(VENV)/.test-deps-installed
 GTEST  := build/.gtest-installed
-# What the library needs to build and run; the tests and benchmarks add pytest and QuantLib.
+# What the library needs to build and run; the tests and benchmarks add pytest and QuantLib, and
+# the tests mpmath for references of many digits.
 PY_PACKAGES := scikit-build-core==1.2.0 nanobind==3.1.0 ninja cmake numpy polars
-TEST_PACKAGES := pytest QuantLib
+TEST_PACKAGES := pytest QuantLib mpmath
 CLANG_FORMAT := build/.clang-format-installed
 # A warning in korb's own sources or tests fails the extension and test builds here (the
 # compiler is the pinned one); `make ... KORB_WERROR=OFF` only reports it. The sanitizer and

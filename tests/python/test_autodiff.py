@@ -122,7 +122,6 @@ D = Dual("x", 2.0)
     (lambda: 1.0 / D, 0.5, [-0.25]),
     (lambda: D ** 3, 8.0, [12.0]),
     (lambda: D ** 0.5, pow(2.0, 0.5), [0.5 * pow(2.0, -0.5)]),
-    (lambda: pow(D, 2.0, 5), 4.0, [4.0]),
     (lambda: D + True, 3.0, [1.0]),
     (lambda: -D, -2.0, [-1.0]),
     (lambda: D / 0.0, math.inf, [math.inf]),
@@ -201,6 +200,35 @@ def test_powers_of_zero_take_the_derivatives_of_the_monomial(cls, n, first, seco
     assert r.gradient().tolist() == [first]
     if cls is Dual2:
         assert r.gradient2().tolist() == [[second]]
+
+
+@pytest.mark.parametrize("base", [D, Dual2("x", 2.0)])
+@pytest.mark.parametrize("exponent", [2.0, 3, "same class"])
+@pytest.mark.parametrize("modulus", [5, 0, 2 ** 40, -1, 1.0])
+def test_pow_refuses_a_modulus_as_floats_do(base, exponent, modulus):
+    if exponent == "same class":
+        exponent = type(base)("y", 3.0)
+    with pytest.raises(TypeError) as e:
+        pow(base, exponent, modulus)
+    with pytest.raises(TypeError) as floats:
+        pow(2.0, 3.0, 5)
+    assert str(e.value) == str(floats.value)
+
+
+@pytest.mark.parametrize("y", [0.5, 1.0, 2.0, 3.0])
+def test_a_zero_base_raised_to_a_dual_takes_the_closed_form_derivatives(y):
+    # f = x^y at x = 0, y > 0: f = 0 near x = 0 along y, so f_y = f ln x and f_yy = f ln^2 x are
+    # 0; f_x = y 0^(y-1), f_xx = y (y - 1) 0^(y-2) and f_xy = 0^(y-1) (1 + y ln 0), a zero factor
+    # making its term zero and 0^(y-1) ln 0 infinite where y - 1 <= 0.
+    r = Dual2("x", 0.0) ** Dual2("y", y)
+    f_x = {0.5: math.inf, 1.0: 1.0, 2.0: 0.0, 3.0: 0.0}[y]
+    f_xx = {0.5: -math.inf, 1.0: 0.0, 2.0: 2.0, 3.0: 0.0}[y]
+    f_xy = {0.5: -math.inf, 1.0: -math.inf, 2.0: 0.0, 3.0: 0.0}[y]
+    assert r.real == 0.0 and r.vars == ["x", "y"]
+    assert r.gradient().tolist() == [f_x, 0.0]
+    assert r.gradient2().tolist() == [[f_xx, f_xy], [f_xy, 0.0]]
+    first = Dual("x", 0.0) ** Dual("y", y)
+    assert first.gradient().tolist() == [f_x, 0.0]
 
 
 @pytest.mark.parametrize("cls", [Dual, Dual2])

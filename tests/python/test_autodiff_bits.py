@@ -110,8 +110,17 @@ def encode(value):
     return f"{type(value).__name__} {','.join(value.vars)} {text}"
 
 
+def outcome(thunk):
+    """The encoded value of a case, or the exception it raises."""
+    try:
+        value = thunk()
+    except (TypeError, ValueError) as e:
+        return f"raises {type(e).__name__}: {e}"
+    return encode(value)
+
+
 def record():
-    lines = [f"{label}\t{encode(thunk())}" for label, thunk in cases()]
+    lines = [f"{label}\t{outcome(thunk)}" for label, thunk in cases()]
     TABLE.parent.mkdir(exist_ok=True)
     TABLE.write_text("\n".join(lines) + "\n")
     print(f"{len(lines)} cases written to {TABLE}")
@@ -131,7 +140,7 @@ def test_operators_match_the_recorded_bits():
     mismatches = []
     for label, thunk in cases():
         labels.append(label)
-        got = encode(thunk())
+        got = outcome(thunk)
         if comparable(table.get(label)) != comparable(got):
             mismatches.append(f"{label}: recorded {table.get(label)!r}, now {got!r}")
     assert not mismatches, "\n".join(mismatches[:20])

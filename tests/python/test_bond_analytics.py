@@ -493,6 +493,41 @@ def test_daily_z_spread_reprices_the_bond(variant, kwargs, prices):
         assert dirty == pytest.approx(clean + bond.accrued_interest(S), rel=1e-10), clean
 
 
+def test_a_simple_z_spread_gives_every_flow_a_discount_factor():
+    # A simple spread z has no discount factor for a flow t years away where 1 + z t <= 0, and
+    # the price grows without bound as z falls towards the last flow's pole, -1 / t: a long
+    # bond's spread lies above it. QuantLib prices the flows at the spread found.
+    end, last = date(2058, 1, 15), date(2060, 1, 15)
+    bond = B("fixed", E, end, coupon=0.1, convention="act365f")
+    c = curves.DiscountCurve({E: 1.0, last: 0.3}, convention="act365f")
+    ref = ql.YieldTermStructureHandle(ql.DiscountCurve([ql_date(E), ql_date(last)], [1.0, 0.3],
+                                                       ql.Actual365Fixed()))
+    flows = [(r.payment, r.cashflow) for r in bond.cashflows(c) if r.payment > E]
+    t_last = ql.Actual365Fixed().yearFraction(ql_date(E), ql_date(end))
+    for clean in (150.0, 300.0, 500.0, 1000.0):
+        z = bond.z_spread(c, clean, settlement=E, compounding="simple")
+        assert 1.0 + z * t_last > 0.0, clean
+        rate = ql.InterestRate(z, ql.Actual365Fixed(), ql.Simple, ql.Annual)
+        dirty = sum(a * ref.discount(ql_date(d)) * rate.discountFactor(ql_date(E), ql_date(d))
+                    for d, a in flows)
+        assert dirty == pytest.approx(clean, rel=1e-12), clean
+
+
+def test_a_simple_yield_gives_every_flow_a_discount_factor():
+    # A "simple" yield y discounts a flow n coupon periods away by 1 / (1 + y n / 2) (semi-annual
+    # coupons): a yield at or below -2 / n has no discount factor there, and the price grows
+    # without bound as y falls towards the last flow's pole. The yield found lies above it and
+    # reprices by that sum.
+    periods = 42
+    bond = B("fixed", E, date(2046, 1, 15), coupon=0.02)
+    for clean in (60.0, 100.0, 500.0, 1000.0):
+        y = bond.ytm(clean, E, "simple")
+        assert 1.0 + y * periods / 2 > 0.0, clean
+        price = (sum(1.0 / (1.0 + y * n / 2) for n in range(1, periods + 1))
+                 + 100.0 / (1.0 + y * periods / 2))
+        assert price == pytest.approx(clean, rel=1e-10), clean
+
+
 # Each compounding as a QuantLib rate on Act365F, the bill's convention.
 QL_COMPOUNDINGS = {
     "continuous": (ql.Continuous, ql.Annual), "annual": (ql.Compounded, ql.Annual),
@@ -517,6 +552,18 @@ def test_a_bills_z_spread_reprices_its_price_for_every_compounding(compounding):
                      * rate.discountFactor(ql_date(settlement), ql_date(end)))
             assert abs(z) > 1e-3
             assert dirty == pytest.approx(clean + bill.accrued_interest(settlement), rel=1e-13)
+
+
+@pytest.mark.parametrize("face, clean, compounding", [
+    (100.0, 1.0, "annual"),  # (100 / 1)^365 - 1 over the last day overflows
+    (100.0, 1e-310, "simple"),  # 1 / factor overflows
+    (-50.0, 99.0, "continuous"),  # a price of the other sign than the bill's value
+])
+def test_a_bills_z_spread_that_no_finite_rate_gives_is_0(face, clean, compounding):
+    # As for the coupon bonds, a spread that cannot be found is reported as 0.0.
+    bill = B("bill", E, date(2026, 1, 15), face_value=face)
+    assert bill.z_spread(flat_curve(), clean, settlement=date(2026, 1, 14),
+                         compounding=compounding) == 0.0
 
 
 @pytest.mark.parametrize("convention, frequency", [
@@ -653,12 +700,42 @@ def test_i_spread_and_asset_swap_spreads():
     assert asw.npv(c) == pytest.approx(0.0, abs=1e-9)
 
 
+# Figures settled on a date, each 0.0 once nothing is left to pay after it.
+SETTLED_FIGURES = {
+    "price": lambda b, c, s: b.price(c, settlement=s),
+    "dirty_price": lambda b, c, s: b.dirty_price(c, settlement=s),
+    "duration": lambda b, c, s: b.duration(c, settlement=s),
+    "macaulay duration": lambda b, c, s: b.duration(c, "macaulay", settlement=s),
+    "convexity": lambda b, c, s: b.convexity(c, settlement=s),
+    "z_spread": lambda b, c, s: b.z_spread(c, 99.0, settlement=s),
+    "par asw_spread": lambda b, c, s: b.asw_spread(c, 99.0, settlement=s),
+    "market asw_spread": lambda b, c, s: b.asw_spread(c, 99.0, "market_value", settlement=s),
+    "i_spread": lambda b, c, s: b.i_spread(s, c),
+}
+
+
+@pytest.mark.parametrize("curve", [
+    flat_curve(),
+    # Rates of 400% (a decimal 4.0): the discount factor underflows to 0 some 190 years out.
+    curves.LineCurve({E: 4.0, T: 4.0}),
+], ids=["discount", "line underflowing"])
+@pytest.mark.parametrize("variant, kwargs", [
+    ("fixed", dict(coupon=0.05)), ("bill", {}), ("zero_coupon_bond", dict(issue_price=70.0)),
+    ("float_rate_note", dict(spread=0.01))])
+@pytest.mark.parametrize("settlement", [T, date(2035, 1, 16), date(9999, 12, 31)])
+def test_a_bond_settled_at_or_after_maturity_has_nothing_left_to_price(curve, variant, kwargs,
+                                                                        settlement):
+    bond = B(variant, E, T, **kwargs)
+    figures = {name: f(bond, curve, settlement) for name, f in SETTLED_FIGURES.items()}
+    assert figures == dict.fromkeys(SETTLED_FIGURES, 0.0)
+
+
 def test_asset_swap_class():
     bond = B("fixed", E, T, coupon=0.05)
     c = flat_curve()
     par = instruments.PyAssetSwap(bond)
     assert repr(par) == "AssetSwap(...)"
-    assert par.rate(c) == par.spread(c) == pytest.approx(bond.asw_spread(c, 0.0))
+    assert par.rate(c) == par.spread(c) == pytest.approx(bond.asw_spread(c, 100.0))
     assert par.npv(c) == 0.0  # no spread
     value = bond.npv(c)
     mv = instruments.PyAssetSwap(bond, "non_par", dirty_price=value, spread=0.01)

@@ -331,7 +331,7 @@ def test_a_seasoned_asset_swap_equals_quantlib_settled_after_the_curves_first_da
     bond = B("fixed", effective, end, coupon=0.045, convention="act360")
     c = flat(0.04, base=TODAY, years=15)
     if dirty is None:
-        ours = bond.asw_spread(c, 0.0, settlement=s)
+        ours = bond.asw_spread(c, 100.0, settlement=s)
     else:
         ours = bond.asw_spread(c, dirty, "market_value", s) * 100.0 / dirty
     assert ours == pytest.approx(swap.fairSpread(), rel=1e-11)

@@ -43,7 +43,10 @@ def test_module_lists_classes_then_functions():
     (BusinessCalendar.bus_day_count, "($self, start, end)",
      "Count business days between start (inclusive) and end (exclusive)."),
     (BusinessCalendar.union_cal, "($self, other)",
-     "Create a union calendar (settlement: holidays from either)."),
+     "Create a union calendar (settlement: holidays from either).\n\n"
+     "`other`: a BusinessCalendar, one of the twenty calendar names that BusinessCalendar\n"
+     "takes (such as 'NYC'), or None for Saturday and Sunday only; an unknown name raises\n"
+     "ValueError."),
     (Schedule.has_front_stub, "($self)", "Whether the schedule has a front stub."),
     (Schedule.has_back_stub, "($self)", "Whether the schedule has a back stub."),
 ])
@@ -98,6 +101,31 @@ def test_named_calendars():
     assert nyc.is_business_day(D(2025, 8, 25))
 
 
+@pytest.mark.parametrize("other", ["LDN", "ldn", BusinessCalendar("LDN")])
+def test_union_takes_a_calendar_name_as_every_calendar_argument_does(other):
+    # 2025-08-25 is a London holiday, 2025-07-04 a New York one: the union closes both.
+    union = BusinessCalendar("NYC").union_cal(other)
+    assert repr(union) == "BusinessCalendar(custom)"
+    days = [D(2025, 1, 1) + dt.timedelta(days=i) for i in range(730)]
+    nyc, ldn = BusinessCalendar("NYC"), BusinessCalendar("LDN")
+    assert [union.is_business_day(d) for d in days] == [
+        nyc.is_business_day(d) and ldn.is_business_day(d) for d in days]
+    assert not union.is_business_day(D(2025, 8, 25)) and not union.is_business_day(D(2025, 7, 4))
+
+
+def test_union_with_none_adds_the_weekend_and_an_unknown_name_is_refused():
+    friday_only = BusinessCalendar.new_custom(["2025-06-04"], [4])
+    union = friday_only.union_cal(None)
+    week = [D(2025, 6, 2) + dt.timedelta(days=i) for i in range(7)]
+    assert [union.is_business_day(d) for d in week] == [True, True, False, True, False, False,
+                                                        False]
+    with pytest.raises(ValueError) as e:
+        WEEKENDS.union_cal("XYZ")
+    # The words of every calendar argument.
+    assert str(e.value) == unknown("calendar name", "XYZ",
+                                   CALENDARS + ", a BusinessCalendar, or None.")
+
+
 # Only ASCII letters are case-folded: a dotless i and a long s upper-case to ASCII letters in
 # Unicode, yet "TA\u0131" is no way to write TAI.
 @pytest.mark.parametrize("name", ["NY", "NYCX", "xyz", "", "Nyc ", "TA\u0131", "ta\u0131",
@@ -141,7 +169,8 @@ def test_new_custom_refuses_bad_holiday_texts(text, description):
     (lambda: BusinessCalendar(3), TypeError, "name"),
     (lambda: WEEKENDS.is_holiday("2025-01-01"), TypeError, "date"),
     (lambda: WEEKENDS.bus_day_count(D(2025, 1, 1), None), TypeError, "end"),
-    (lambda: WEEKENDS.union_cal("NYC"), TypeError, "other"),
+    (lambda: WEEKENDS.union_cal(3), TypeError, "other"),
+    (lambda: WEEKENDS.union_cal(["NYC"]), TypeError, "other"),
     (lambda: BusinessCalendar(), TypeError, "name"),
     (lambda: WEEKENDS.is_business_day(D(2025, 1, 1), D(2025, 1, 2)), TypeError, None),
 ])

@@ -1,3 +1,4 @@
+import json
 import math
 from datetime import date, timedelta
 
@@ -105,11 +106,37 @@ def test_schemes_with_tables_are_rebuilt(scheme):
                         rel_tol=1e-14)
 
 
-def test_roll_below_the_spline_minimum():
+def through(points, x):
+    """The polynomial through `points` (the line through two, the parabola through three)."""
+    return sum(y * math.prod((x - xj) / (xi - xj) for j, (xj, _) in enumerate(points) if j != i)
+               for i, (xi, y) in enumerate(points))
+
+
+def log_parabola(curve):
+    """The discount factors of the polynomial through the logarithms of a curve's nodes."""
+    points = [(date.fromisoformat(d).toordinal(), math.log(v))
+              for d, v in json.loads(curve.to_json())["nodes"].items()]
+    return lambda d: math.exp(through(points, d.toordinal()))
+
+
+@pytest.mark.parametrize("make", [
+    lambda c: c.roll(100),  # three nodes left of four
+    lambda c: c.roll(300),  # two
+    lambda c: c.roll(100).translate(10),
+    lambda c: c.roll(100).shift(25),
+    lambda c: DC.from_json(c.roll(100).to_json()),
+], ids=["roll-3", "roll-2", "translate", "shift", "json"])
+def test_spline_transformed_to_fewer_than_four_nodes(make):
+    # With not-a-knot ends the spline through 2 or 3 nodes is the line or the parabola through
+    # the logarithms of the discount factors.
     dates = [date(2025, 1, 1), date(2025, 4, 1), date(2025, 9, 1), date(2026, 6, 1)]
     c = DC(dict(zip(dates, [1.0, 0.99, 0.975, 0.95])), interpolation="spline")
-    with pytest.raises(ValueError, match="^Need at least k=4 dates for order-4 spline, got 3$"):
-        c.roll(100)
+    out = make(c)
+    expected = log_parabola(out)
+    node_dates = [date.fromisoformat(d) for d in json.loads(out.to_json())["nodes"]]
+    for k in range(0, (node_dates[-1] - node_dates[0]).days + 1, 7):
+        d = node_dates[0] + timedelta(days=k)
+        assert math.isclose(out.discount_factor(d), expected(d), rel_tol=1e-14), d
 
 
 SCHEMES = ["log_linear", "linear", "linear_zero_rate", "flat_forward", "flat_backward", "spline",

@@ -175,6 +175,61 @@ def test_forward_curve_natural_cubic_matches_quantlib():
                                      ql.Continuous).rate(), rel_tol=1e-12)
 
 
+# Nodes days apart beside nodes years apart, with smooth forwards, forwards alternating 0.1% and
+# 7% a year, and forwards that differ in the ninth digit (a log-linear slope near 0).
+HARD_DAYS = (0, 10, 45, 120, 300, 730, 1826)
+HARD_FORWARDS = {
+    "smooth": (1e-4, 1.2e-4, 0.8e-4, 1.1e-4, 1.3e-4, 1.25e-4, 1.4e-4),
+    "alternating": tuple((0.001 if i % 2 == 0 else 0.07) / 365 for i in range(7)),
+    "near-flat": tuple(1e-4 * (1 + 1e-9 * (i % 3)) for i in range(7)),
+}
+HARD_ENDS = HARD_DAYS[1:] + (1, 5, 77, 200, 500, 1500)
+
+
+@pytest.mark.parametrize("scheme, ulps", [("log_linear", 2), ("convex_monotone", 2),
+                                          ("natural_cubic", 2), ("log_cubic", 48)])
+@pytest.mark.parametrize("case", list(HARD_FORWARDS))
+def test_forward_curve_integral_is_exact_to_rounding(scheme, ulps, case):
+    # Against the integral of the scheme's forward in 40 digits: a discount factor a few units
+    # of the float spacing (times the integral, where above 1) from exp(-integral). The
+    # log_cubic forward is the exponential of a spline that swings far on the alternating
+    # forwards (its integral reaches 96), whose own values lose some 40 units to rounding.
+    fi = pytest.importorskip("forward_integrals")
+    forwards = HARD_FORWARDS[case]
+    c = FC({D0 + timedelta(d): v for d, v in zip(HARD_DAYS, forwards)}, interpolation=scheme)
+    for end in HARD_ENDS:
+        exact = fi.exact_integral(scheme, HARD_DAYS, forwards, end)
+        assert fi.ulps_off(c.discount_factor(D0 + timedelta(end)), exact) < ulps, end
+
+
+@pytest.mark.parametrize("forwards", [(1e-4, 1e-4 * (1 + 1e-9), 1.3e-4), (1e-4, 3e-3, 1e-5)],
+                         ids=["near-flat", "steep"])
+@pytest.mark.parametrize("dual_cls", [Dual, Dual2])
+def test_forward_curve_log_linear_derivatives(forwards, dual_cls):
+    # The closed form's derivatives, near a slope of 0 and far from it.
+    def df(*v):
+        return FC(dict(zip([D0, D1, D2], v)), interpolation="log_linear").discount_factor(
+            date(2025, 9, 1))
+
+    check_derivatives(df, list(forwards), dual_cls, rel=1e-7, h=1e-8)
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+def test_dual_forward_curves_have_the_float_curves_real_parts(scheme):
+    # Every day of ten years: Dual and Dual2 nodes give the float curve's discount factor to the
+    # last bit.
+    days = (0, 7, 30, 91, 365, 1095, 3650)
+    forwards = (3e-6, 2e-4, 2e-5, 1.5e-4, 1e-5, 1.2e-4, 3e-4)
+    dates = [D0 + timedelta(d) for d in days]
+    c = FC(dict(zip(dates, forwards)), interpolation=scheme)
+    duals = [FC({d: kind(f"v{i}", v) for i, (d, v) in enumerate(zip(dates, forwards))},
+                interpolation=scheme) for kind in (Dual, Dual2)]
+    for k in range(1, days[-1] + 29):
+        q = D0 + timedelta(k)
+        x = c.discount_factor(q)
+        assert [d.discount_factor(q).real for d in duals] == [x, x], q
+
+
 def test_forward_curve_dual_gradients():
     # Flat forward: DF(d) = exp(-sum of forward x days), so dDF/dv_i = -days_i x DF.
     d = FC({D0: Dual("a", 0.0001), D1: Dual("b", 0.0002)})

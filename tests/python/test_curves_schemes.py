@@ -147,6 +147,67 @@ def test_spline_is_the_textbook_spline_of_its_end_condition(cls, nodes, endpoint
                             rel_tol=1e-13, abs_tol=1e-15), d
 
 
+SHORT = dict(zip([date(2025, 1, 2), date(2025, 5, 2), date(2026, 1, 2)], [1.0, 0.985, 0.955]))
+SHORT_RATES = [0.031, 0.034, 0.0325]
+
+
+def through(points, x):
+    """The polynomial through `points` (the line through two, the parabola through three)."""
+    return sum(y * math.prod((x - xj) / (xi - xj) for j, (xj, _) in enumerate(points) if j != i)
+               for i, (xi, y) in enumerate(points))
+
+
+@pytest.mark.parametrize("count", [2, 3])
+@pytest.mark.parametrize("cls", [DC, LC])
+def test_spline_on_two_or_three_nodes(cls, count):
+    # Not-a-knot ends leave the polynomial through the nodes (through ln DF on a discount curve):
+    # the line or the parabola; natural ends the natural cubic spline (QuantLib's, which has no
+    # not-a-knot spline on so few nodes), the same curve as log_cubic (natural_cubic).
+    ql = pytest.importorskip("QuantLib")
+    values = list(SHORT.values()) if cls is DC else SHORT_RATES
+    nodes = dict(list(zip(SHORT, values))[:count])
+    points = [(d.toordinal(), math.log(v) if cls is DC else v) for d, v in nodes.items()]
+    not_a_knot = cls(nodes, interpolation="spline", convention="act365f")
+    natural = cls(nodes, interpolation="spline", endpoints="natural", convention="act365f")
+    cubic = cls(nodes, interpolation="log_cubic" if cls is DC else "natural_cubic",
+                convention="act365f")
+    reference = quantlib_spline(ql, nodes, "natural", cls is LC)
+    first, last = min(nodes), max(nodes)
+    for k in range(0, (last - first).days + 1, 5):
+        d = first + timedelta(days=k)
+        y = through(points, d.toordinal())
+        expected = math.exp(y) if cls is DC else math.exp(-y * k / 365)
+        assert math.isclose(not_a_knot.discount_factor(d), expected, rel_tol=1e-14), d
+        assert math.isclose(natural.discount_factor(d), reference.discount(ql_date(d)),
+                            rel_tol=1e-14), d
+        assert math.isclose(natural.discount_factor(d), cubic.discount_factor(d),
+                            rel_tol=1e-14), d
+
+
+@pytest.mark.parametrize("count", [2, 3])
+def test_forward_and_spread_splines_on_two_or_three_nodes(count):
+    # A forward curve integrates the polynomial through its forwards (Simpson's rule is exact
+    # for it); a spread curve's spread is that polynomial.
+    forwards = dict(list(zip(SHORT, [1.0e-4, 1.3e-4, 0.9e-4]))[:count])
+    points = [(d.toordinal(), v) for d, v in forwards.items()]
+    fc = curves.ForwardCurve(forwards, interpolation="spline")
+    spreads = dict(list(zip(SHORT, [0.001, 0.003, 0.002]))[:count])
+    base = DC({D0: 1.0, date(2027, 1, 1): 0.94})
+    sc = curves.SpreadCurve(base.to_json(), spreads, spread_interpolation="spline")
+    s_points = [(d.toordinal(), v) for d, v in spreads.items()]
+    first, last = min(forwards), max(forwards)
+    for k in range(1, (last - first).days + 1, 5):
+        d = first + timedelta(days=k)
+        a, b = first.toordinal(), d.toordinal()
+        integral = (b - a) / 6 * (through(points, a) + 4 * through(points, (a + b) / 2)
+                                  + through(points, b))
+        assert math.isclose(fc.discount_factor(d), math.exp(-integral), rel_tol=1e-14), d
+        spread = through(s_points, b)
+        assert math.isclose(sc.discount_factor(d),
+                            base.discount_factor(d) * math.exp(-spread * k / 365),
+                            rel_tol=1e-14), d
+
+
 def test_calibrated_spline_has_no_swing_between_its_nodes():
     ql = pytest.importorskip("QuantLib")
     curve = DC(CALIBRATED, interpolation="spline")
@@ -168,8 +229,11 @@ def test_calibrated_spline_has_no_swing_between_its_nodes():
 
 
 @pytest.mark.parametrize("call, message", [
-    (lambda: DC(dict(zip(DATES[:3], DFS[:3])), interpolation="spline"),
-     "Need at least k=4 dates for order-4 spline, got 3"),
+    (lambda: DC(dict(zip(DATES[:1], DFS[:1])), interpolation="spline"),
+     "nodes: 'spline' interpolation needs at least 2 nodes, got 1"),
+    (lambda: DC(dict(zip(DATES[:3], DFS[:3])), interpolation="spline", t=DATES[:3]),
+     "spline knot dates t need at least 4 nodes (on 2 or 3 nodes the spline is one polynomial "
+     "and takes no knots: leave t out), got 3 nodes"),
     (lambda: DC(dict(zip(DATES, DFS)), interpolation="spline", t=DATES[:5]),
      "spline knot dates t must be as many as the nodes (len(t) == len(nodes)), got 5 for 6 "
      "nodes"),

@@ -193,6 +193,15 @@ def without_business_days(document):
     return json.dumps(tree)
 
 
+def zero_face(variant="fixed", face=0.0):
+    """A bond of `variant` from D0 to D2027 paying nothing: its face value is `face`, 0."""
+    kw = {"fixed": dict(coupon=0.03), "zero_coupon_bond": dict(issue_price=90.0)}.get(variant, {})
+    return I.PyBondInstrument(variant, D0, D2027, face_value=face, **kw)
+
+
+ZERO_FACE = r"the bond's face_value is 0: it pays nothing, so "
+
+
 def solver_of(instrument, **kw):
     """A solver on CURVE calibrating `instrument` alone, labelled "i"."""
     return S.PySolver([CURVE], [{"instrument": instrument, "target": 3.0,
@@ -441,10 +450,13 @@ CASES = [
      ValueError, r"^nodes: 'linear' interpolation needs at least 2 nodes, got 1$"),
     ("cubic one node", lambda: C.ForwardCurve({D0: 0.02}, interpolation="natural_cubic"),
      ValueError, r"^nodes: 'natural_cubic' interpolation needs at least 2 nodes, got 1$"),
-    ("spline three nodes",
+    ("spline one node", lambda: C.LineCurve({D0: 0.02}, interpolation="spline"),
+     ValueError, r"^nodes: 'spline' interpolation needs at least 2 nodes, got 1$"),
+    ("spline knots on three nodes",
      lambda: C.DiscountCurve({D0: 1.0, D1: 0.97, date(2027, 1, 6): 0.94},
-                             interpolation="spline"),
-     ValueError, r"^Need at least k=4 dates for order-4 spline, got 3$"),
+                             interpolation="spline", t=[D0, D1, date(2027, 1, 6)]),
+     ValueError, r"^spline knot dates t need at least 4 nodes \(on 2 or 3 nodes the spline is one "
+     r"polynomial and takes no knots: leave t out\), got 3 nodes$"),
     ("spline knots out of order",
      lambda: C.DiscountCurve(SPLINE_NODES, interpolation="spline",
                              t=[SPLINE_DATES[i] for i in (0, 2, 1, 3, 4, 5)]),
@@ -464,6 +476,13 @@ CASES = [
      lambda: knots_document(SPLINE_DATES[:5]),
      ValueError, r"^spline knot dates t must be as many as the nodes \(len\(t\) == len\(nodes\)\), "
      r"got 5 for 6 nodes at line 1 column \d+$"),
+    ("spline document with knots on three nodes",
+     lambda: C.DiscountCurve.from_json(json.dumps({
+         **json.loads(C.DiscountCurve(dict(list(SPLINE_NODES.items())[:3])).to_json()),
+         "interpolator": {"type": "spline", "endpoint": "NotAKnot", "local_interp": "log_linear",
+                          "log_transform": True, "t": [str(d) for d in SPLINE_DATES[:3]]}})),
+     ValueError, r"^spline knot dates t need at least 4 nodes \(on 2 or 3 nodes the spline is one "
+     r"polynomial and takes no knots: leave t out\), got 3 nodes at line 1 column \d+$"),
     ("spline on knot dates too ill-conditioned",
      lambda: C.DiscountCurve({date(2025 + m // 12, 1 + m % 12, 6): 0.999 ** m for m in range(60)},
                              interpolation="spline",
@@ -1934,8 +1953,14 @@ CASES = [
      ValueError, r"^nodes \(zero rates\) must be finite: the value on 2026-01-06 is NaN$"),
     ("discount curve zero rate without a discount factor",
      lambda: C.DiscountCurve({D0: 0.0, D1: 1e300}, node_type="zero"),
-     ValueError, r"^nodes \(the discount factors of the zero rates\) must be finite and above "
-     r"zero: the value on 2026-01-06 is 0$"),
+     ValueError, r"^nodes \(zero rates\) on 2026-01-06: rate is 1e\+300: the discount factor it "
+     r"gives over 1.0138888888888888 years is 0; it must be finite and above 0$"),
+    ("discount curve simple zero rate without a discount factor",
+     lambda: C.DiscountCurve({D0: 0.0, date(2055, 1, 6): -0.3}, node_type="zero",
+                             compounding="simple", convention="act365f"),
+     ValueError, r"^nodes \(zero rates\) on 2055-01-06: rate is -0.3: under \"simple\" compounding "
+     r"1 \+ rate x t must be above 0, and the flow 30.019178082191782 years away has "
+     r"-8.005753424657534$"),
     ("discount curve document zero discount factor",
      lambda: curve_document(CURVE, nodes={"2025-01-06": 1.0, "2030-01-06": 0.0}),
      ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
@@ -1998,16 +2023,16 @@ CASES = [
      r"column \d+$"),
     # A rate whose inverse overflows converts nothing against its quoted direction.
     ("fx rates of an infinite inverse", lambda: F.FXRates({"eurusd": 5e-324}, D0).rate("usdeur"),
-     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+5$"),
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 5e-324$"),
     ("fx-implied curve document fx rate of an infinite inverse",
      lambda: fx_implied_document([1e-309]),
-     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 0\.0+1 at line 1 "
+     ValueError, r"^fx_rates: the rate of eurusd must have a finite inverse, got 1e-309 at line 1 "
      r"column \d+$"),
     # A fixing stands for the pair's rate: zero, negative or of an infinite inverse, it converts
     # nothing.
     *[(f"ndf fx fixing {v}", lambda v=v: ndf(fx_fixing=v), ValueError,
        rf"^fx_fixing must be finite and above 0 with a finite inverse, got {text}$")
-      for v, text in [(0.0, "0"), (-1.0, "-1"), (5e-324, r"0\.0+5")]],
+      for v, text in [(0.0, "0"), (-1.0, "-1"), (5e-324, "5e-324"), (1e-320, "1e-320")]],
     ("ndf document fx fixing zero",
      lambda: solver_document(ndf("USD"), lambda d: d.update(fx_fixing=0.0), fx_rates=EURUSD),
      ValueError, r"^fx_fixing must be finite and above 0 with a finite inverse, got 0 at line 1 "
@@ -2357,6 +2382,37 @@ CASES = [
           ("the bond's spread", lambda face=face: I.PyBondInstrument(
               "fixed", D0, date(2030, 1, 6), coupon=0.03, face_value=face).asw_spread(
                   CURVE, 100.0))]],
+    # A bond of face value 0 pays nothing: no yield or spread reprices a price, and nothing is
+    # a ratio to its price of 0.
+    *[(f"{variant} of face value {face} {figure}", lambda variant=variant, face=face, f=f: f(
+        zero_face(variant, face)), ValueError, "^" + ZERO_FACE + words + "$")
+      for variant, face in [("fixed", 0.0), ("bill", -0.0), ("zero_coupon_bond", 0.0)]
+      for figure, f, words in [
+          ("ytm", lambda b: b.ytm(99.0, D1), "no yield reprices clean_price"),
+          ("z_spread", lambda b: b.z_spread(CURVE, 99.0), "no spread reprices clean_price"),
+          ("spread", lambda b: b.spread(CURVE), "it has no spread over the curve"),
+          ("i_spread", lambda b: b.i_spread(D1, CURVE), "it has no yield to spread over the curve"),
+          ("duration", lambda b: b.duration(CURVE, "macaulay"), "it has no duration"),
+          ("convexity", lambda b: b.convexity(CURVE), "it has no convexity"),
+          ("duration_from_ytm", lambda b: b.duration_from_ytm(0.03, D1), "it has no duration"),
+          ("convexity_from_ytm", lambda b: b.convexity_from_ytm(0.03, D1), "it has no convexity")]],
+    # Nor can a curve be calibrated to its price, 0 on every curve.
+    *[(f"{how} given a bond of face value 0", make, ValueError,
+       "^" + label + ZERO_FACE + "its price is 0 on every curve and no curve can be fitted to it$")
+      for how, make, label in [
+          ("solver", lambda: S.PySolver([CURVE], [
+              {"instrument": zero_face(), "target": 99.0, "label": "zero"}]).iterate(),
+           "Instrument 'zero': "),
+          ("solver document", lambda: S.PySolver.from_json(
+              solver_of(zero_face()).to_json()).iterate(), "Instrument 'i': "),
+          ("solver on a callable bond", lambda: S.PySolver([CURVE], [
+              (I.PyCallableBond(zero_face(), [(D1, 100.0)]), 99.0)]).iterate(),
+           "Instrument 'inst_0': "),
+          ("bootstrap", lambda: S.bootstrap([CURVE], [
+              {"instrument": zero_face(), "target": 99.0, "label": "zero"}], 0),
+           "Instrument 'zero': "),
+          ("fitted curve", lambda: C.FittedBondCurve(
+              [FIXED_BOND, zero_face()], [99.0, 99.0], D0), r"bonds\[1\]: ")]],
     ("asset swap dirty price not finite",
      lambda: I.PyAssetSwap(FIXED_BOND, "market_value", dirty_price=math.nan),
      ValueError, r"^dirty_price must be finite, got NaN$"),
@@ -2440,6 +2496,10 @@ CASES = [
      ValueError, r"^clean_price must be finite and above 0, got NaN$"),
     ("asw spread of a zero price", lambda: FIXED_BOND.asw_spread(CURVE, 0.0, "market_value"),
      ValueError, r"^clean_price must be finite and above 0, got 0$"),
+    # The par/par spread does not read the price, but a price is a price.
+    *[(f"par/par asw spread of a price {text}", lambda price=price: FIXED_BOND.asw_spread(
+        CURVE, price), ValueError, rf"^clean_price must be finite and above 0, got {text}$")
+      for price, text in [(0.0, "0"), (-100.0, "-100"), (math.inf, "inf"), (math.nan, "NaN")]],
     ("oas of a zero price",
      lambda: I.PyCallableBond(FIXED_BOND, [(D1, 100.0)]).oas(CURVE, 0.0, 0.03, 0.01),
      ValueError, r"^market_price must be finite and above 0, got 0$"),
@@ -2491,11 +2551,43 @@ CASES = [
      ValueError, r"^tol must be finite and above 0, got 0$"),
     ("newton tolerance negative", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), 0.0, -0.5),
      ValueError, r"^tol must be finite and above 0, got -0.5$"),
+    # A rate without a discount factor, and conversions with no finite answer.
+    ("simple rate without a discount factor", lambda: N.discount_factor(-0.3, 30, "simple"),
+     ValueError, r"^rate is -0.3: under \"simple\" compounding 1 \+ rate x t must be above 0, "
+     r"and the flow 30 years away has -8$"),
+    ("annual rate without a discount factor", lambda: N.discount_factor(-2.0, 2.0, "annual"),
+     ValueError, r"^rate is -2: under \"annual\" compounding 1 \+ rate must be above 0$"),
+    ("discount factor below the floats", lambda: N.discount_factor(5.0, 200.0, "continuous"),
+     ValueError, r"^rate is 5: the discount factor it gives over 200 years is 0; it must be finite "
+     r"and above 0$"),
+    ("discount factor of a NaN rate", lambda: N.discount_factor(math.nan, 1.0, "annual"),
+     ValueError, r"^rate must be finite, got NaN$"),
+    ("discount factor over a NaN time", lambda: N.discount_factor(0.05, math.nan, "annual"),
+     ValueError, r"^time must be finite, got NaN$"),
+    ("rate of a negative discount factor", lambda: N.rate_from_df(-0.5, 2.0, "annual"),
+     ValueError, r"^df must be finite and above 0, got -0.5$"),
+    ("rate over no time", lambda: N.rate_from_df(0.9, 0.0, "continuous"),
+     ValueError, r"^df is 0.9: the rate it gives over 0 years is inf; it must be finite$"),
+    ("rate from a NaN time", lambda: N.rate_from_df(0.9, math.nan, "continuous"),
+     ValueError, r"^time must be finite, got NaN$"),
+    ("convert a simple rate without a discount factor",
+     lambda: N.convert_rate(-0.3, 30, "simple", "annual"),
+     ValueError, r"^rate is -0.3: under \"simple\" compounding 1 \+ rate x t must be above 0, "
+     r"and the flow 30 years away has -8$"),
+    ("convert to a rate that overflows", lambda: N.convert_rate(1000.0, 1.0, "continuous", "annual"),
+     ValueError, r"^rate is 1000: as \"annual\" over 1 years it is inf; it must be finite$"),
+    ("convert a NaN rate", lambda: N.convert_rate(math.nan, 1.0, "continuous", "annual"),
+     ValueError, r"^rate must be finite, got NaN$"),
     # A dual exponent of the other dual class, as every other operator refuses it.
     ("dual raised to a dual2", lambda: Dual("x", 2.0) ** Dual2("y", 3.0),
      TypeError, r"^Cannot mix Dual and Dual2 types$"),
     ("dual2 raised to a dual", lambda: pow(Dual2("x", 2.0), Dual("y", 3.0)),
      TypeError, r"^Cannot mix Dual and Dual2 types$"),
+    # A modulus, as floats refuse it.
+    ("dual power with a modulus", lambda: pow(Dual("x", 2.0), Dual("y", 3.0), 5),
+     TypeError, r"^pow\(\) 3rd argument not allowed unless all arguments are integers$"),
+    ("dual2 power with a modulus", lambda: pow(Dual2("x", 2.0), 3.0, 5),
+     TypeError, r"^pow\(\) 3rd argument not allowed unless all arguments are integers$"),
     # A schedule whose every date adjusts to one day has no period with time.
     ("schedule from saturday to sunday", lambda: K.Schedule(date(2025, 6, 7), date(2025, 6, 8), "z",
                                                             adjuster="following"),
@@ -2511,6 +2603,10 @@ CASES = [
      ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
     ("add_business_days calendar of another type", lambda: K.add_business_days(D0, 1, 5),
      TypeError, r"^argument 'calendar': expected str, BusinessCalendar or None, not int$"),
+    ("union calendar unknown name", lambda: WEEKENDS.union_cal("xyz"),
+     ValueError, r"^Unknown calendar name: 'xyz'\. Use: 'NYC'"),
+    ("union calendar of another type", lambda: WEEKENDS.union_cal(5),
+     TypeError, r"^argument 'other': expected str, BusinessCalendar or None, not int$"),
     ("float period calendar unknown name", lambda: CF.FloatPeriod(D0, D1, D1, 1e6, "tgx"),
      ValueError, r"^Unknown calendar name: 'tgx'\. Use: 'NYC'"),
     ("business-day tenor on a calendar without business days",
@@ -2735,8 +2831,17 @@ NOT_REFUSED = [
                          ).npv(CURVE),
      lambda: CF.FixedLeg(K.Schedule(D0, D1, "q"), 3.0, 1e6, amortization=[1e6, 0.0, 0.0, 0.0]
                          ).npv(CURVE)),
-    ("par/par asset-swap spread at a zero price",
-     lambda: FIXED_BOND.asw_spread(CURVE, 0.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
+    ("par/par asset-swap spread at a price far from par",
+     lambda: FIXED_BOND.asw_spread(CURVE, 1.0), lambda: FIXED_BOND.asw_spread(CURVE, 100.0)),
+    # A bond that pays nothing is worth nothing, and so is its risk.
+    *[(f"bond of face value 0 {figure}", lambda f=f: f(zero_face()), lambda: 0.0)
+      for figure, f in [
+          ("npv", lambda b: b.npv(CURVE)), ("price", lambda b: b.price(CURVE)),
+          ("dirty_price", lambda b: b.dirty_price(CURVE)), ("rate", lambda b: b.rate(CURVE)),
+          ("dv01", lambda b: b.dv01(CURVE)), ("cs01", lambda b: b.cs01(CURVE)),
+          ("analytic_delta", lambda b: b.analytic_delta(CURVE)),
+          ("price_yield_sensitivity", lambda b: b.price_yield_sensitivity(CURVE)),
+          ("price_from_ytm", lambda b: b.price_from_ytm(0.03, D1))]],
 ]
 
 

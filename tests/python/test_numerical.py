@@ -38,11 +38,17 @@ def test_module_lists_five_functions_in_order():
      "value of f, not the step nor the distance to the root. tol must be finite and above 0,\n"
      "and x0 not NaN (ValueError)."),
     ("discount_factor", "(rate, time, compounding)",
-     "Compute discount factor from rate, time, and compounding convention.\n\nArgs:\n"
+     "Compute discount factor from rate, time, and compounding convention.\n\n"
+     "A rate that has no discount factor raises ValueError: a simple rate with\n"
+     "1 + rate x time at or below 0, a rate compounded m times a year at or\n"
+     "below -m; so does one whose discount factor is not finite and above 0\n"
+     "(below the smallest float), and a rate or time that is not finite.\n\nArgs:\n"
      "    rate: Interest rate (e.g. 0.05 for 5%)\n    time: Time in years\n"
      + COMPOUNDING_LINE + "\n\nReturns:\n    Discount factor as float"),
     ("rate_from_df", "(df, time, compounding)",
-     "Compute interest rate from discount factor, time, and compounding convention.\n\nArgs:\n"
+     "Compute interest rate from discount factor, time, and compounding convention.\n\n"
+     "A discount factor that is not finite and above 0 raises ValueError, and so does one\n"
+     "that gives no finite rate (0.9 over a time of 0) or a time that is not finite.\n\nArgs:\n"
      "    df: Discount factor\n    time: Time in years\n"
      + COMPOUNDING_LINE + "\n\nReturns:\n    Interest rate as float"),
     ("convert_rate", "(rate, time, from_compounding, to_compounding)",
@@ -50,7 +56,9 @@ def test_module_lists_five_functions_in_order():
      "The rate with the same discount factor over `time` years, in closed form: the same\n"
      "convention returns the rate; between the continuous and periodic conventions the time\n"
      "does not enter; a simple rate takes it, with the limit at time 0 (the simple rate\n"
-     "equals the continuous one).\n\nArgs:\n"
+     "equals the continuous one). A rate without a discount factor in the source convention\n"
+     "raises ValueError as discount_factor does, and so does a result that is not finite.\n\n"
+     "Args:\n"
      "    rate: Interest rate in the source convention\n    time: Time in years\n"
      "    from_compounding: Source compounding convention\n"
      "    to_compounding: Target compounding convention\n\n"
@@ -93,10 +101,42 @@ def test_brent_solve_passes_floats_and_accepts_float_like_results():
 
 
 def test_brent_solve_nan_objective_does_not_converge():
-    # A NaN value is a value: the search runs its iterations (an exception of f ends it: see
-    # test_input_errors).
-    with pytest.raises(ValueError, match=NOT_CONVERGED_NAN):
-        n.brent_solve(lambda x: math.nan, 0, 2)
+    # A NaN value is a value: the search bisects (an exception of f ends it: see
+    # test_input_errors) until the bracket closes on two neighbouring floats, 53 halvings of
+    # [0, 2] (2 / 2**53 is the spacing of the floats in [1, 2)); the message counts them.
+    calls = []
+
+    def f(x):
+        calls.append(x)
+        return math.nan
+
+    with pytest.raises(ValueError) as e:
+        n.brent_solve(f, 0, 2)
+    assert len(calls) == 2 + 53
+    assert str(e.value) == "Brent's method did not converge after 53 iterations (|f(b)|=NaN)"
+
+
+@pytest.mark.parametrize("a, b, iterations", [
+    # Already closed: no iteration can move the ends.
+    (0.5, math.nextafter(0.5, 1.0), 0),
+    # Halvings of [0, 1] to the spacing 2**-53 of the floats just below 0.5.
+    (0.0, 1.0, 53),
+])
+@pytest.mark.parametrize("max_iter", [200, 2 ** 62])
+def test_brent_solve_counts_the_iterations_it_ran(a, b, iterations, max_iter):
+    # A step function has no root a float can reach; its bracket closes on the two floats
+    # around 0.5 and the search ends there, whatever its budget.
+    calls = []
+
+    def f(x):
+        calls.append(x)
+        return 1.0 if x > 0.5 else -1.0
+
+    with pytest.raises(ValueError) as e:
+        n.brent_solve(f, a, b, max_iter=max_iter)
+    assert str(e.value) == (f"Brent's method did not converge after {iterations} iterations "
+                            "(|f(b)|=1.00e0)")
+    assert len(calls) == 2 + iterations
 
 
 def test_brent_solve_no_sign_change():
@@ -161,6 +201,21 @@ def test_newton_raphson_solve_finds_root_and_accepts_tuple_subclasses():
     assert n.newton_raphson_solve(lambda x: (x - 3, 1), x0=0, max_iter=5) == 3.0
 
 
+def test_newton_raphson_solve_stops_where_a_step_leaves_the_point_and_counts_the_steps():
+    # Two steps of 1e-3, then one of 1e-3 / 1e300, which leaves the point where it is: every
+    # later step would repeat it. Each step calls f once.
+    calls = []
+
+    def f(x):
+        calls.append(x)
+        return (1e-3, 1.0) if len(calls) < 3 else (1e-3, 1e300)
+
+    with pytest.raises(ValueError) as e:
+        n.newton_raphson_solve(f, 0.5, max_iter=2 ** 62)
+    assert str(e.value) == "Newton-Raphson did not converge after 3 iterations (|f(x)|=1.00e-3)"
+    assert calls == [0.5, 0.5 - 1e-3, 0.5 - 1e-3 - 1e-3]
+
+
 @pytest.mark.parametrize("f, message", [
     (lambda x: (1.0, 0.0), r"^Newton-Raphson: zero derivative at x=1\.000000e0 \(f=1\.000000e0, "
                            r"f'=0\.000000e0\)$"),
@@ -223,8 +278,17 @@ def test_discount_factor_matches_quantlib_and_round_trips(name, rate, time):
 @pytest.mark.parametrize("name", NAMES)
 def test_time_zero(name):
     assert n.discount_factor(0.05, 0.0, name) == 1.0
-    r = n.rate_from_df(0.9, 0.0, name)  # no error: the division by zero shows in the value
-    assert math.isinf(r) or math.isnan(r)
+    # Over no time a discount factor below 1 has an infinite rate: refused, not handed back.
+    with pytest.raises(ValueError) as e:
+        n.rate_from_df(0.9, 0.0, name)
+    assert str(e.value) == "df is 0.9: the rate it gives over 0 years is inf; it must be finite"
+    # A discount factor of 1 fits any rate: the periodic forms give 0 (1^-inf - 1), the others
+    # 0 / 0, which is refused.
+    if name in PERIODS:
+        assert n.rate_from_df(1.0, 0.0, name) == 0.0
+    else:
+        with pytest.raises(ValueError, match="^df is 1: the rate it gives over 0 years is NaN;"):
+            n.rate_from_df(1.0, 0.0, name)
 
 
 def test_spot_values():
@@ -319,6 +383,94 @@ def test_convert_rate_is_exact_to_rounding_at_every_time(source, target):
             if "simple" not in (source, target):
                 assert got == n.convert_rate(rate, 1.0, source, target), (rate, time)
     assert n.convert_rate(0.05, 1e-6, "annual", "annual") == 0.05
+
+
+# The rates that have no discount factor: a simple rate with 1 + r t <= 0, a periodic one with
+# 1 + r / m <= 0; the words are those in which a bond refuses such a yield.
+@pytest.mark.parametrize("rate, time, name, message", [
+    (-0.3, 30.0, "simple", 'rate is -0.3: under "simple" compounding 1 + rate x t must be above 0, '
+                           "and the flow 30 years away has -8"),
+    (-0.5, 2.0, "simple", 'rate is -0.5: under "simple" compounding 1 + rate x t must be above 0, '
+                          "and the flow 2 years away has 0"),
+    (0.05, -20.0, "simple", 'rate is 0.05: under "simple" compounding 1 + rate x t must be above '
+                            "0, and the flow -20 years away has 0"),
+    # (1 - 2)^-2 would be 1: a finite, positive figure with no meaning.
+    (-2.0, 2.0, "annual", 'rate is -2: under "annual" compounding 1 + rate must be above 0'),
+    (-1.0, 0.0, "annual", 'rate is -1: under "annual" compounding 1 + rate must be above 0'),
+    (-3.0, 1.5, "semi_annual",
+     'rate is -3: under "semi_annual" compounding 1 + rate / 2 must be above 0'),
+    (-4.0, 1.0, "quarterly",
+     'rate is -4: under "quarterly" compounding 1 + rate / 4 must be above 0'),
+    (-400.0, 1.0, "daily", 'rate is -400: under "daily" compounding 1 + rate / 365 must be above 0'),
+])
+def test_a_rate_without_a_discount_factor_is_refused(rate, time, name, message):
+    calls = [lambda: n.discount_factor(rate, time, name)]
+    calls += [lambda to=to: n.convert_rate(rate, time, name, to) for to in NAMES]
+    for call in calls:
+        with pytest.raises(ValueError) as e:
+            call()
+        assert str(e.value) == message
+
+
+@pytest.mark.parametrize("call, message", [
+    # Too small for a float: e^-1000, 1.05^-20000.
+    (lambda: n.discount_factor(5.0, 200.0, "continuous"),
+     "rate is 5: the discount factor it gives over 200 years is 0; it must be finite and above 0"),
+    (lambda: n.discount_factor(0.05, 20000.0, "annual"),
+     "rate is 0.05: the discount factor it gives over 20000 years is 0; it must be finite and "
+     "above 0"),
+    (lambda: n.discount_factor(-5.0, 200.0, "continuous"),
+     "rate is -5: the discount factor it gives over 200 years is inf; it must be finite and "
+     "above 0"),
+    (lambda: n.discount_factor(math.nan, 1.0, "annual"), "rate must be finite, got NaN"),
+    (lambda: n.discount_factor(0.05, math.inf, "annual"), "time must be finite, got inf"),
+    (lambda: n.rate_from_df(-0.5, 2.0, "annual"), "df must be finite and above 0, got -0.5"),
+    (lambda: n.rate_from_df(0.0, 2.0, "continuous"), "df must be finite and above 0, got 0"),
+    (lambda: n.rate_from_df(math.inf, 2.0, "simple"), "df must be finite and above 0, got inf"),
+    (lambda: n.rate_from_df(1e-300, 1e-310, "continuous"),
+     "df is 1e-300: the rate it gives over 1e-310 years is inf; it must be finite"),
+    (lambda: n.convert_rate(1000.0, 1.0, "continuous", "annual"),
+     'rate is 1000: as "annual" over 1 years it is inf; it must be finite'),
+    (lambda: n.convert_rate(math.nan, 1.0, "continuous", "annual"), "rate must be finite, got NaN"),
+])
+def test_conversions_refuse_what_has_no_finite_answer(call, message):
+    with pytest.raises(ValueError) as e:
+        call()
+    assert str(e.value) == message
+
+
+def exact_discount_factor(rate, time, name):
+    """The discount factor in 50-digit arithmetic, or None where the rate has none."""
+    with localcontext() as ctx:
+        ctx.prec = 50
+        ctx.Emax, ctx.Emin = 10 ** 8, -10 ** 8
+        r, t = Decimal(rate), Decimal(time)
+        if name == "continuous":
+            return (-r * t).exp()
+        if name == "simple":
+            return 1 / (1 + r * t) if 1 + r * t > 0 else None
+        m = PERIODS[name]
+        return (-m * t * (1 + r / m).ln()).exp() if 1 + r / m > 0 else None
+
+
+def test_every_discount_factor_given_is_finite_and_above_zero():
+    # Over a grid that crosses every edge, each figure handed back is a discount factor (finite,
+    # above 0) equal to its exact value; each refusal is of a rate without a discount factor or
+    # of one outside the floats.
+    accepted = 0
+    for name in NAMES:
+        for rate in (-400.0, -5.0, -2.0, -1.0, -0.5, -0.3, -1e-9, 0.0, 0.05, 5.0, 1000.0):
+            for time in (-30.0, -1.0, 0.0, 0.25, 1.0, 2.0, 30.0, 1e4):
+                exact = exact_discount_factor(rate, time, name)
+                try:
+                    df = n.discount_factor(rate, time, name)
+                except ValueError:
+                    assert exact is None or not Decimal("2.5e-324") < exact < Decimal("1.8e308")
+                    continue
+                accepted += 1
+                assert 0.0 < df < math.inf and exact is not None, (name, rate, time)
+                assert abs(Decimal(df) - exact) <= Decimal(1e-13) * exact, (name, rate, time)
+    assert accepted > 300
 
 
 @pytest.mark.parametrize("name", ["Annual", "semi-annual", "semiannual", "", " annual", "daily\0"])

@@ -209,6 +209,24 @@ def test_par_par_asset_swap_spread_ignores_the_clean_price():
         bond.asw_spread(curve, 105.0, settlement=settle)
     assert bond.asw_spread(curve, 95.0, method="market_value", settlement=settle) != \
         bond.asw_spread(curve, 105.0, method="market_value", settlement=settle)
+    assert "(which must still be finite and above 0, as a price)" in LIMITS
+    with pytest.raises(ValueError, match="^clean_price must be finite and above 0, got 0$"):
+        bond.asw_spread(curve, 0.0)
+
+
+def test_a_bond_that_pays_nothing_more_is_worth_nothing_and_has_no_yield():
+    assert "settled on or after its last flow has nothing left to price" in LIMITS
+    bond = I.PyBondInstrument("fixed", D0, ENDS[0], coupon=0.04)
+    # Rates of 400%: the discount factor on the settlement underflows to 0.
+    steep = curves.LineCurve({D0: 4.0, ENDS[0]: 4.0})
+    assert bond.price(steep, settlement=date(2400, 1, 3)) == 0.0
+    assert bond.i_spread(ENDS[0], flat(0.03)) == 0.0
+    assert "A bond of `face_value` 0 pays nothing" in LIMITS
+    empty = I.PyBondInstrument("fixed", D0, ENDS[0], coupon=0.04, face_value=0.0)
+    assert empty.npv(flat(0.03)) == empty.price(flat(0.03)) == 0.0
+    with pytest.raises(ValueError, match="^the bond's face_value is 0: it pays nothing, so it "
+                                         "has no duration$"):
+        empty.duration(flat(0.03))
 
 
 @pytest.mark.parametrize("leg_convention, curve_convention, floater",

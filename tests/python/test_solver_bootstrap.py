@@ -96,14 +96,16 @@ def test_no_instruments_and_lenient_optional_keys():
 
 def test_failure_texts():
     curve = dc(ENDS)
-    # The default brackets hold rates: negative discount factors price NaN, and no search ends.
+    # The default brackets hold rates: negative discount factors price NaN, and no search ends;
+    # its bracket closes on two neighbouring floats after 52 of the 100 iterations it may run,
+    # which the error counts.
     with pytest.raises(ValueError, match=r"^Bootstrap node 0 \(dep3m\) failed: Brent's method did "
-                       r"not converge after 100 iterations \(\|f\(b\)\|=9\.30e0\)$"):
+                       r"not converge after 52 iterations \(\|f\(b\)\|=9\.30e0\)$"):
         S.bootstrap([curve], [{**dicts()[0], "label": "dep3m"}] + dicts()[1:], 0)
     # A budget no search could use up: the bracket closes within a few dozen steps, which ends
     # the search with the same error at once rather than after 2**31 repeats of the last step.
     with pytest.raises(ValueError, match=r"^Bootstrap node 0 \(dep3m\) failed: Brent's method did "
-                       r"not converge after 2147483647 iterations \(\|f\(b\)\|=9\.30e0\)$"):
+                       r"not converge after 52 iterations \(\|f\(b\)\|=9\.30e0\)$"):
         S.bootstrap([curve], [{**dicts()[0], "label": "dep3m"}] + dicts()[1:], 0,
                     max_brent=2**31 - 1)
     with pytest.raises(ValueError, match=r"^Bootstrap node 2 \(inst_2\) failed: No sign change in "

@@ -112,7 +112,8 @@ Dual div(const Dual& a, double k);
 /// k / a, with r = 1 / ra: value k x r, gradient ga x ((-k) x (r x r)).
 Dual div(double k, const Dual& a);
 /// a^n: value pow(ra, n), gradient ga x (pow(ra, n - 1) x n); pow as is, but n = 0 gives a
-/// zero factor also where pow(ra, -1) is infinite (ra = 0).
+/// zero factor, and a zero entry of ga a zero entry, also where pow(ra, n - 1) is infinite
+/// (ra = 0).
 Dual power(const Dual& a, double n);
 /// a^b of two duals: the power a^n at n = rb (value and a's term as above) plus b's term
 /// gb x (pow(ra, rb) x ln ra), which is zero wherever gb is, and wherever the power is 0.
@@ -130,12 +131,15 @@ Dual2 div(const Dual2& a, double k);
 Dual2 div(double k, const Dual2& a);
 /// a^n, with p1 = pow(ra, n - 1) and p2 = pow(ra, n - 2): value pow(ra, n), gradient
 /// ga x (p1 x n), second-order terms Ha x (p1 x n) + O(ga, ga) x ((((n - 1) x n) x p2) x 0.5);
-/// a zero factor n or (n - 1) x n gives a zero term also where its power is infinite (ra = 0).
+/// a zero factor n or (n - 1) x n, or a zero entry of ga, Ha or O(ga, ga), gives a zero term also
+/// where its power is infinite (ra = 0).
 Dual2 power(const Dual2& a, double n);
 /// a^b of two Dual2s: the power a^n at n = rb plus the terms of b, with f = pow(ra, rb) and
 /// L = ln ra: gb x (f L) in the gradient; Hb x (f L) + (O(ga, gb) + O(gb, ga)) x (p1 (1 + rb L)
 /// / 2) + O(gb, gb) x (f L L / 2) in the second-order terms, each entry that b's derivatives do
-/// not reach left as a^n gives it.
+/// not reach left as a^n gives it; f L and f L L are 0 where f is (0^rb, rb > 0), and a term
+/// whose factor (an entry of gb, Hb, O(ga, gb) + O(gb, ga) or O(gb, gb)) is zero is zero also
+/// where its slope is infinite (a zero base).
 Dual2 power(const Dual2& a, const Dual2& b);
 
 /// Writes the full second derivatives of `a` (twice the stored terms), row-major n x n, into

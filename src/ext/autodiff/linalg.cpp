@@ -41,13 +41,14 @@ void sub_scaled(D& y, const D& x, double k) {
   }
 }
 
-// Multiplies every part of y by k.
+// Divides every part of y by the pivot p, as the float solve divides its value: the real part
+// of a dual solution is the float solution of the real parts to the last bit.
 template <class D>
-void scale(D& y, double k) {
-  y.real = y.real * k;
-  for (double& g : y.dual) g = g * k;
+void divide(D& y, double p) {
+  y.real = y.real / p;
+  for (double& g : y.dual) g = g / p;
   if constexpr (std::is_same_v<D, Dual2>) {
-    for (double& h : y.dual2) h = h * k;
+    for (double& h : y.dual2) h = h / p;
   }
 }
 
@@ -90,8 +91,7 @@ bool eliminate(double* m, std::size_t n, T* x, const StopCheck* stop = nullptr) 
     if constexpr (std::is_same_v<T, double>) {
       x[k] = x[k] / row[k];
     } else {
-      // The dual forms multiply by the reciprocal pivot.
-      scale(x[k], 1.0 / row[k]);
+      divide(x[k], row[k]);
     }
   }
   return true;
@@ -200,7 +200,7 @@ void BandLU::apply(std::span<T> x) const {
     if constexpr (std::is_same_v<T, double>) {
       x[k] = x[k] / m.entry(k, k);
     } else {
-      scale(x[k], 1.0 / m.entry(k, k));
+      divide(x[k], m.entry(k, k));
     }
   }
 }

@@ -79,42 +79,75 @@ void append_quoted(std::string& out, std::string_view text, QuoteStyle style) {
   }
 }
 
-std::string format_plain(double x) {
-  if (const char* s = non_finite(x)) return s;
-  // The scientific form holds the shortest round-trip digits ("-1.2345e-05"); they are then
-  // laid out without exponent, padded with zeros. (The fixed form of to_chars would write the
-  // exact binary expansion of large values: 1e23 as 99999999999999991611392.)
+namespace {
+
+// The shortest round-trip digits of a finite `x` (no point, no sign) and the decimal exponent of
+// the first: x = +-d0.d1...dn x 10^exponent.
+struct ShortestDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+ShortestDigits shortest_digits(double x) {
+  // The scientific form of to_chars holds the shortest round-trip digits ("-1.2345e-05").
   char buf[32];
   const char* end = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::scientific).ptr;
   const char* e = std::find(static_cast<const char*>(buf), end, 'e');
   const char* p = buf;
-  std::string out;
+  ShortestDigits out;
   if (*p == '-') {
-    out += '-';
+    out.negative = true;
     ++p;
   }
-  std::string digits;
   for (; p != e; ++p)
-    if (*p != '.') digits += *p;
-  int exponent = 0;
-  std::from_chars(*(e + 1) == '+' ? e + 2 : e + 1, end, exponent);
-  // digits = d0 d1 ... dn, value = d0.d1...dn x 10^exponent; the point goes after
-  // exponent + 1 digits.
-  const int point = exponent + 1;
-  const int n = static_cast<int>(digits.size());
+    if (*p != '.') out.digits += *p;
+  std::from_chars(*(e + 1) == '+' ? e + 2 : e + 1, end, out.exponent);
+  return out;
+}
+
+// Lays the digits out without exponent, padded with zeros. (The fixed form of to_chars would
+// write the exact binary expansion of large values: 1e23 as 99999999999999991611392.)
+std::string positional(const ShortestDigits& s) {
+  std::string out = s.negative ? "-" : "";
+  // The point goes after exponent + 1 digits.
+  const int point = s.exponent + 1;
+  const int n = static_cast<int>(s.digits.size());
   if (point <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-point), '0');
-    out += digits;
+    out += s.digits;
   } else if (point >= n) {
-    out += digits;
+    out += s.digits;
     out.append(static_cast<std::size_t>(point - n), '0');
   } else {
-    out.append(digits, 0, static_cast<std::size_t>(point));
+    out.append(s.digits, 0, static_cast<std::size_t>(point));
     out += '.';
-    out.append(digits, static_cast<std::size_t>(point), std::string::npos);
+    out.append(s.digits, static_cast<std::size_t>(point), std::string::npos);
   }
   return out;
+}
+
+}  // namespace
+
+std::string format_plain(double x) {
+  if (const char* s = non_finite(x)) return s;
+  const ShortestDigits s = shortest_digits(x);
+  // Python's repr keeps the positional form for decimal exponents from -4 to 15.
+  if (s.exponent >= -4 && s.exponent < 16) return positional(s);
+  std::string out = s.negative ? "-" : "";
+  out += s.digits[0];
+  if (s.digits.size() > 1) out.append(".").append(s.digits, 1, std::string::npos);
+  out += s.exponent < 0 ? "e-" : "e+";
+  const int magnitude = s.exponent < 0 ? -s.exponent : s.exponent;
+  if (magnitude < 10) out += '0';
+  out += std::to_string(magnitude);
+  return out;
+}
+
+std::string format_positional(double x) {
+  if (const char* s = non_finite(x)) return s;
+  return positional(shortest_digits(x));
 }
 
 std::string format_exp(double x, int decimals) {

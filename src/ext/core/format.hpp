@@ -6,9 +6,15 @@
 
 namespace korb {
 
-/// Writes the shortest decimal that reads back to `x`, never in exponent form ("2", "-1.5",
-/// "0.1", "NaN", "inf", "-inf").
+/// Writes the shortest decimal that reads back to `x` as Python's `repr` lays it out: in exponent
+/// form below 1e-4 and from 1e16 in size ("1e-05", "1.5e-320", "1e+16"), else without exponent
+/// ("0.0001", "-1.5", "123.456"); a whole number has no point ("2", "1e+16"), and "NaN", "inf",
+/// "-inf". For numbers in messages, where a tiny or huge one stays short.
 std::string format_plain(double x);
+
+/// Writes the shortest decimal that reads back to `x`, never in exponent form ("2", "-1.5",
+/// "0.1", "0.0000001", "NaN", "inf", "-inf"): the text forms (`__repr__`) that show numbers so.
+std::string format_positional(double x);
 
 /// Writes `x` in exponent form with `decimals` digits after the point: "1.23e-4", "1.50e2",
 /// "1.000000e0"; NaN as "NaN" and infinities as "inf" and "-inf".

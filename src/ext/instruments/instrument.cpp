@@ -331,6 +331,11 @@ struct RateCheck {
   Result<void> operator()(const credit::CreditDefaultSwap& x) const {
     return credit::check_par_spread(x, credit::valuation_date(c.disc));
   }
+  // The price of a bond that pays nothing does not move with the curve.
+  Result<void> operator()(const credit::BondInstrument& x) const {
+    return credit::check_face_value(x, credit::kFitsNoCurve);
+  }
+  Result<void> operator()(const credit::CallableBondInstrument& x) const { return (*this)(x.bond); }
   // Without FX rates or a second leg's curve there is no rate to take (check_market's refusal).
   Result<void> operator()(const fx::CrossCurrencySwap& x) const {
     if (c.fx_rates == nullptr || c.leg2_disc == nullptr) return {};

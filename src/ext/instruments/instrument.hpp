@@ -121,7 +121,8 @@ Result<void> check_year_fractions(const Instrument& inst, Pricing what);
 /// by are all paid by then, or all of notional 0 (rates::check_left_to_price and its
 /// cross-currency forms, with the messages of each kind's own method), and the par spread of a
 /// credit default swap whose premium periods have all ended by then, or whose notional is 0
-/// (credit::check_par_spread). Every other kind and figure, and a
+/// (credit::check_par_spread), and the price of a bond or callable bond of face value 0, which
+/// is 0 on every curve (credit::check_face_value). Every other kind and figure, and a
 /// cross-currency kind without its FX rates or second leg's curve, is accepted. Callers check
 /// once per set of curves, not per pricing: the curves' first dates stay as they are while a
 /// solve moves their nodes.

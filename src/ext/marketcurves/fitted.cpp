@@ -525,6 +525,12 @@ Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& 
   if (Result<void> counts = check_counts(bonds.size(), market_prices.size(), terms.weights);
       !counts)
     return unexpected(counts.error());
+  for (std::size_t i = 0; i < bonds.size(); ++i) {
+    if (Result<void> f =
+            instruments::credit::check_face_value(bonds[i], instruments::credit::kFitsNoCurve);
+        !f)
+      return unexpected("bonds[" + std::to_string(i) + "]: " + f.error());
+  }
   const Date base_date = terms.base_date.value_or(terms.settlement);
   const FitStart start = fit_start(bonds, market_prices, terms);
 

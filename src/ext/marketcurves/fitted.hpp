@@ -98,12 +98,13 @@ class FittedBondCurve final : public CurveQuery {
 
   /// Fits the model of `terms` to `market_prices` (clean, in the units of `credit::price`) of
   /// `bonds`. Unequal counts of bonds and prices or weights, weights that check_fit_weights
-  /// refuses and no bonds are the error; the errors of the candidate curves are the internal
-  /// error; failing to converge is neither. A pass whose objective is NaN ends the search, which
-  /// keeps the parameters last accepted and says so in `status`.
-  /// `stop` is asked before each iteration and within every part of one whose work grows with
-  /// the bond count: before each parameter's step of a Jacobian, each bond priced, each row and
-  /// elimination step of a Smith-Wilson candidate's system and of the search's step; stopped,
+  /// refuses, no bonds and a bond of face value 0, whose price no curve moves
+  /// ("bonds[{i}]: " and the refusal of credit::check_face_value), are the error; the errors of the
+  /// candidate curves are the internal error; failing to converge is neither. A pass whose
+  /// objective is NaN ends the search, which keeps the parameters last accepted and says so in
+  /// `status`. `stop` is asked before each iteration and within every part of one whose work grows
+  /// with the bond count: before each parameter's step of a Jacobian, each bond priced, each row
+  /// and elimination step of a Smith-Wilson candidate's system and of the search's step; stopped,
   /// the fit returns at once a result of no use (no converged flag, the pricing errors left as
   /// they were), which the caller drops to report the stop.
   static Result<FittedBondCurve> fit(const std::vector<instruments::credit::BondInstrument>& bonds,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/forward_curve.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -9,18 +10,13 @@
 #include <vector>
 
 #include "core/internal_error.hpp"
+#include "marketcurves/forward_quadrature.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 
 namespace korb::curves {
 
 namespace {
-
-// Five-point Gauss-Legendre points and weights on [-1, 1], summed in this order.
-constexpr double kGaussPoints[5] = {-0.906179845938664, -0.5384693101056831, 0.0,
-                                    0.5384693101056831, 0.906179845938664};
-constexpr double kGaussWeights[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
-                                     0.4786286704993665, 0.2369268850561891};
 
 enum class Method { Linear, FlatForward, FlatBackward, LogLinear, LinearInValues, Interpolator };
 
@@ -48,23 +44,18 @@ Method method_of(const Interpolator& interpolator) {
 template <class V>
 using Integral = std::conditional_t<std::is_same_v<V, double>, double, Number>;
 
-double ln_of(double v) { return std::log(v); }
-Number ln_of(const Number& v) { return log(v); }
-double exp_of(double v) { return std::exp(v); }
-Number exp_of(const Number& v) { return exp(v); }
-
 // The forward of the curve at day number p, for the schemes integrated by quadrature: the end
-// values outside the nodes; inside, log-linear and linear in the node values (linear_zero_rate
-// reads discount factors, which a forward curve's values are not), else the scheme itself at
-// the real day number p.
+// values outside the nodes; inside, linear in the node values for linear_zero_rate (which reads
+// discount factors, which a forward curve's values are not), else the scheme itself at the real
+// day number p.
 template <class V>
 Integral<V> forward_at(const Interpolator& scheme, Method method, const Nodes& nodes,
-                       std::span<const V> v, double p) {
+                       std::span<const V> v, DayPoint p) {
   using R = Integral<V>;
   const std::vector<double>& x = nodes.day_numbers();
   const std::size_t n = x.size();
-  if (p <= x[0]) return R(v[0]);
-  if (p >= x[n - 1]) return R(v[n - 1]);
+  if (p.from(x[0]) <= 0.0) return R(v[0]);
+  if (p.from(x[n - 1]) >= 0.0) return R(v[n - 1]);
   if (method == Method::Interpolator) {
     Number value = interpolated_value_at(scheme, nodes, p);
     if constexpr (std::is_same_v<V, double>) {
@@ -73,34 +64,60 @@ Integral<V> forward_at(const Interpolator& scheme, Method method, const Nodes& n
       return value;
     }
   }
-  const std::size_t i = index_left(x, p);
-  const double t = (p - x[i]) / (x[i + 1] - x[i]);
-  if (method == Method::LogLinear) {
-    return exp_of((1 - t) * ln_of(R(v[i])) + t * ln_of(R(v[i + 1])));
-  }
+  const std::size_t i = index_left(x, p.day());
+  const double t = p.from(x[i]) / (x[i + 1] - x[i]);
   return (1 - t) * R(v[i]) + t * R(v[i + 1]);
 }
 
-// Five-point Gauss-Legendre quadrature of the forward over [a, b]: exact where the forward is a
-// polynomial of degree up to 9 there.
+// Five-point Gauss-Legendre quadrature of the forward over the days from anchor + a to
+// anchor + b: exact where the forward is a polynomial of degree up to 9 there. The points are
+// offsets from the whole day `anchor`, as precise as the offsets are.
 template <class V>
 Integral<V> gauss_legendre(const Interpolator& scheme, Method method, const Nodes& nodes,
-                           std::span<const V> v, double a, double b) {
+                           std::span<const V> v, double anchor, double a, double b) {
   const double mid = (a + b) / 2;
   const double half = (b - a) / 2;
   Integral<V> sum = 0.0;
   for (int k = 0; k < 5; ++k) {
-    sum = std::move(sum) +
-          kGaussWeights[k] * forward_at<V>(scheme, method, nodes, v, mid + kGaussPoints[k] * half);
+    const DayPoint p{anchor, mid + kGaussPoints[k] * half};
+    sum = std::move(sum) + kGaussWeights[k] * forward_at<V>(scheme, method, nodes, v, p);
   }
   return half * std::move(sum);
 }
 
+// The exponent's cubic on [a, b] (inside one piece) for the schemes whose forward is the
+// exponential of a cubic there: log_cubic, convex_monotone and a spline on logarithms; none for
+// the others, whose forward is a polynomial of degree 3 at most.
+template <class V>
+std::optional<ExponentCubic> exponent_cubic(const Interpolator& scheme, const Nodes& nodes,
+                                            std::span<const V> v, double a, double b) {
+  const std::vector<double>& x = nodes.day_numbers();
+  if (const auto* cubic = std::get_if<LogCubic>(&scheme)) {
+    const std::size_t i = index_left(x, (a + b) / 2);
+    const auto [e1, e2, e3] = cubic->table.real_terms(i);
+    return ExponentCubic{x[i], e1, e2, e3};
+  }
+  if (std::holds_alternative<ConvexMonotone>(scheme)) {
+    // The forward is y[i] exp(-h (f s + g0 (s - 2s^2 + s^3) + g1 (s^3 - s^2))), s = u / h.
+    const std::size_t i = index_left(x, (a + b) / 2);
+    const auto [f, g0, g1] = convex_monotone_piece(std::span<const double>(x), v, i);
+    const double h = x[i + 1] - x[i];
+    return ExponentCubic{x[i], -(f + g0), (2 * g0 + g1) / h, -(g0 + g1) / (h * h)};
+  }
+  if (const auto* spline = std::get_if<Spline>(&scheme); spline && spline->log) {
+    return cubic_through([&](double p) { return autodiff::real(spline->spline.eval(p)); }, a, b);
+  }
+  return std::nullopt;
+}
+
 // The integral of the forward over the day numbers [a, b] within one node interval: in closed
-// form for the linear and flat schemes, else by quadrature on each polynomial piece.
+// form for the linear, flat and log-linear schemes, else by quadrature on each piece of the
+// scheme, on as many panels as keep it exact to within rounding where the forward is the
+// exponential of a cubic.
+// `one_panel` says that one panel serves any part of this node interval (`one_panel_serves`).
 template <class V>
 Integral<V> integrate_interval(const Interpolator& scheme, const Nodes& nodes, std::span<const V> v,
-                               double a, double b) {
+                               double a, double b, bool one_panel = false) {
   using R = Integral<V>;
   if (std::abs(b - a) < 1e-15) return R(0.0);
   const std::vector<double>& x = nodes.day_numbers();
@@ -123,36 +140,65 @@ Integral<V> integrate_interval(const Interpolator& scheme, const Nodes& nodes, s
       const std::size_t i = index_left(x, mid);
       return (b - a) * R(v[std::min(i + 1, x.size() - 1)]);
     }
-    case Method::LogLinear:
+    case Method::LogLinear: {
+      const std::size_t i = index_left(x, mid);
+      return R(log_linear_integral(v[i], v[i + 1], x[i], x[i + 1], a, b));
+    }
     case Method::LinearInValues:
     case Method::Interpolator:
       break;
   }
-  // A spline is one cubic from knot to knot (its knots ascend), so the quadrature runs over each
-  // piece between the distinct knots strictly inside (a, b); the other schemes' pieces end at
-  // node dates.
+  // Each piece from one whole day to another, in equal panels whose points are offsets from the
+  // piece's first day.
   std::optional<R> sum;
+  auto piece = [&](double from, double to) {
+    auto panel = [&](double lo, double hi) {
+      R part = gauss_legendre<V>(scheme, method, nodes, v, from, lo, hi);
+      sum = sum ? std::move(*sum) + std::move(part) : std::move(part);
+    };
+    const std::optional<ExponentCubic> e =
+        one_panel ? std::nullopt : exponent_cubic<V>(scheme, nodes, v, from, to);
+    if (e) {
+      for_each_panel(*e, from, 0.0, to - from, panel);
+    } else {
+      panel(0.0, to - from);
+    }
+  };
+  // A spline is one polynomial from knot to knot (its knots ascend), so the quadrature runs over
+  // each piece between the distinct knots strictly inside (a, b); the other schemes' pieces end
+  // at node dates.
   double from = a;
   if (const Spline* spline = std::get_if<Spline>(&scheme)) {
     for (double k : spline->spline.t) {
       if (!(k > from && k < b)) continue;
-      R piece = gauss_legendre<V>(scheme, method, nodes, v, from, k);
-      sum = sum ? std::move(*sum) + std::move(piece) : std::move(piece);
+      piece(from, k);
       from = k;
     }
   }
-  R last = gauss_legendre<V>(scheme, method, nodes, v, from, b);
-  return sum ? std::move(*sum) + std::move(last) : last;
+  piece(from, b);
+  return std::move(*sum);
+}
+
+// Whether one panel integrates any part of node interval i within rounding (as the panels it is
+// cut in would): always where the forward is a polynomial on each piece; for a spline on
+// logarithms, whose pieces end at knots, the cut is left to each query.
+template <class V>
+bool one_panel_serves(const Interpolator& scheme, const Nodes& nodes, std::span<const V> v,
+                      std::size_t i) {
+  if (const Spline* spline = std::get_if<Spline>(&scheme); spline && spline->log) return false;
+  const std::vector<double>& x = nodes.day_numbers();
+  const std::optional<ExponentCubic> e = exponent_cubic<V>(scheme, nodes, v, x[i], x[i + 1]);
+  return !e || every_part_within_rounding(*e, x[i], x[i + 1]);
 }
 
 // The integrals from the first node date to each node date, summed interval by interval.
 template <class V>
 std::vector<Integral<V>> cumulative(const Interpolator& scheme, const Nodes& nodes,
-                                    std::span<const V> v) {
+                                    std::span<const V> v, const std::vector<bool>& one_panel) {
   const std::vector<double>& x = nodes.day_numbers();
   std::vector<Integral<V>> out(nodes.size(), Integral<V>(0.0));
   for (std::size_t i = 1; i < out.size(); ++i) {
-    out[i] = out[i - 1] + integrate_interval<V>(scheme, nodes, v, x[i - 1], x[i]);
+    out[i] = out[i - 1] + integrate_interval<V>(scheme, nodes, v, x[i - 1], x[i], one_panel[i - 1]);
   }
   return out;
 }
@@ -161,7 +207,8 @@ std::vector<Integral<V>> cumulative(const Interpolator& scheme, const Nodes& nod
 // nodes; the last forward extends flat after the last node.
 template <class V>
 Integral<V> integral_to(const Interpolator& scheme, const Nodes& nodes, std::span<const V> v,
-                        const std::vector<Integral<V>>& integrals, double g) {
+                        const std::vector<Integral<V>>& integrals,
+                        const std::vector<bool>& one_panel, double g) {
   using R = Integral<V>;
   const std::vector<double>& x = nodes.day_numbers();
   const std::size_t n = x.size();
@@ -170,7 +217,8 @@ Integral<V> integral_to(const Interpolator& scheme, const Nodes& nodes, std::spa
   if (g == x[n - 1]) return integrals[n - 1];
   if (g > x[n - 1]) return integrals[n - 1] + (g - x[n - 1]) * R(v[n - 1]);
   const std::size_t lo = index_left(x, g);
-  return integrals[lo] + integrate_interval<V>(scheme, nodes, v, x[lo], g);
+  return integrals[lo] +
+         integrate_interval<V>(scheme, nodes, v, x[lo], g, lo < one_panel.size() && one_panel[lo]);
 }
 
 // The integrals evaluate the scheme inside every interval between nodes: fields whose scheme
@@ -234,7 +282,11 @@ void ForwardCurve::rebuild_integrals() {
   std::visit(
       [this](const auto& v) {
         using V = typename std::decay_t<decltype(v)>::value_type;
-        auto integrals = cumulative<V>(fields_.interpolator, fields_.nodes, std::span<const V>(v));
+        const std::span<const V> values(v);
+        one_panel_.assign(v.size() > 1 ? v.size() - 1 : 0, false);
+        for (std::size_t i = 0; i < one_panel_.size(); ++i)
+          one_panel_[i] = one_panel_serves<V>(fields_.interpolator, fields_.nodes, values, i);
+        auto integrals = cumulative<V>(fields_.interpolator, fields_.nodes, values, one_panel_);
         if constexpr (std::is_same_v<V, double>) {
           integrals_ = std::move(integrals);
           number_integrals_.clear();
@@ -267,10 +319,10 @@ Number ForwardCurve::discount_factor(Date date) const {
         using V = typename std::decay_t<decltype(v)>::value_type;
         if constexpr (std::is_same_v<V, double>) {
           return std::exp(-integral_to<V>(fields_.interpolator, fields_.nodes,
-                                          std::span<const V>(v), integrals_, g));
+                                          std::span<const V>(v), integrals_, one_panel_, g));
         } else {
           return exp(-integral_to<V>(fields_.interpolator, fields_.nodes, std::span<const V>(v),
-                                     number_integrals_, g));
+                                     number_integrals_, one_panel_, g));
         }
       },
       fields_.nodes.values());

@@ -82,6 +82,9 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   std::vector<double> integrals_;
   // For dual nodes, the same integrals with their derivatives; empty for float nodes.
   std::vector<Number> number_integrals_;
+  // For each node interval, whether one quadrature panel integrates any part of it within
+  // rounding (so that a query need not cut it).
+  std::vector<bool> one_panel_;
 };
 
 }  // namespace korb::curves

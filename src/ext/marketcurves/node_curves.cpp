@@ -52,12 +52,10 @@ Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
 
 namespace {
 
-// The knots of a spline (its own knot dates, else the node dates) and the tables of the cubic
-// schemes need more nodes than the curve has; a spline's knot dates must ascend and give one
-// basis function per node.
+// The tables of the cubic schemes and the spline need 2 nodes; a spline's knot dates must ascend
+// and give one basis function per node.
 Result<void> check_scheme_input(InterpolationScheme scheme, const Nodes& nodes,
                                 const std::optional<std::vector<Date>>& knots) {
-  const std::size_t n = nodes.size();
   switch (scheme) {
     case InterpolationScheme::Spline:
       return check_spline_input(nodes, knots);
@@ -65,9 +63,8 @@ Result<void> check_scheme_input(InterpolationScheme scheme, const Nodes& nodes,
     case InterpolationScheme::LogCubic:
     case InterpolationScheme::Hermite:
     case InterpolationScheme::MonotoneCubic:
-      if (n >= 2) return {};
-      return unexpected("nodes: '" + std::string(to_string(scheme)) +
-                        "' interpolation needs at least 2 nodes, got " + std::to_string(n));
+      if (nodes.size() >= 2) return {};
+      return unexpected(too_few_nodes(scheme, 2, nodes.size()));
     case InterpolationScheme::LogLinear:
     case InterpolationScheme::Linear:
     case InterpolationScheme::LinearZeroRate:
@@ -86,9 +83,7 @@ Result<void> NodeCurve::check_node_count(const NodeCurveFields& fields) {
   const std::size_t needed = scheme == InterpolationScheme::ConvexMonotone ? 3 : 2;
   const std::size_t n = fields.nodes.size();
   if (n >= needed) return {};
-  return unexpected("nodes: '" + std::string(to_string(scheme)) +
-                    "' interpolation needs at least " + std::to_string(needed) + " nodes, got " +
-                    std::to_string(n));
+  return unexpected(too_few_nodes(scheme, needed, n));
 }
 
 Result<numerical::Compounding> node_compounding(DiscountNodeType type,
@@ -115,7 +110,10 @@ Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConv
     auto t = calendar::dcf(convention, base, d, calendar::DcfOptions{});
     if (!t)
       return unexpected("Failed to compute year fraction for " + d.to_string() + ": " + t.error());
-    dfs.push_back(numerical::discount_factor(rates[i], *t, compounding));
+    // A zero rate without a discount factor is refused in the words of every conversion.
+    const Result<double> df = numerical::checked_discount_factor(rates[i], *t, compounding);
+    if (!df) return unexpected("nodes (zero rates) on " + d.to_string() + ": " + df.error());
+    dfs.push_back(*df);
   }
   nodes.set_values_as_f64(dfs);
   return nodes;
@@ -192,18 +190,6 @@ namespace {
 
 constexpr const char* kDiscountFactors = "nodes (discount factors)";
 
-// What the checked values of a new discount curve are called: the discount factors given, or
-// those the zero rates give.
-const char* discount_factors_name(DiscountNodeType type) {
-  switch (type) {
-    case DiscountNodeType::DiscountFactors:
-      return kDiscountFactors;
-    case DiscountNodeType::ZeroRates:
-      return "nodes (the discount factors of the zero rates)";
-  }
-  return kDiscountFactors;
-}
-
 }  // namespace
 
 Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, DiscountNodeType type,
@@ -223,7 +209,8 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, Di
       break;
     }
   }
-  if (Result<void> values = nodes.check_values(discount_factors_name(type), true); !values)
+  // Zero rates are converted into discount factors that pass (or refused in the conversion).
+  if (Result<void> values = nodes.check_values(kDiscountFactors, true); !values)
     return unexpected(values.error());
   Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), true);
   if (!f) return unexpected(f.error());

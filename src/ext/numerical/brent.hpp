@@ -14,9 +14,9 @@ namespace korb::numerical {
 inline constexpr const char* kNoSignChange =
     "No sign change in bracket: f(a) and f(b) have the same sign";
 
-/// Returns the message of a Brent search that used up its iterations.
-inline std::string brent_not_converged(std::size_t max_iter, double abs_fb) {
-  return "Brent's method did not converge after " + std::to_string(max_iter) +
+/// Returns the message of a Brent search that ran `iterations` iterations without converging.
+inline std::string brent_not_converged(std::size_t iterations, double abs_fb) {
+  return "Brent's method did not converge after " + std::to_string(iterations) +
          " iterations (|f(b)|=" + format_exp(abs_fb, 2) + ")";
 }
 
@@ -24,9 +24,9 @@ inline std::string brent_not_converged(std::size_t max_iter, double abs_fb) {
 ///
 /// `a` and `b` may come in either order; `tol` bounds both |f| at a root and the point
 /// distances of the bisection test (all comparisons strict); `f` is called twice and then once
-/// per iteration; a bracket of two neighbouring floats ends the search early with the error of
-/// the used-up budget, which no further iteration could change. Warning: tol = 0 can never be met
-/// and always ends in the not-converged error.
+/// per iteration; a bracket of two neighbouring floats ends the search early with the
+/// not-converged error, which no further iteration could change, counting the iterations run.
+/// Warning: tol = 0 can never be met and always ends in the not-converged error.
 template <class F>
 Result<double> brent(F&& f, double a, double b, double tol, std::size_t max_iter) {
   double fa = f(a);
@@ -42,7 +42,8 @@ Result<double> brent(F&& f, double a, double b, double tol, std::size_t max_iter
   double d = 0.0;  // Read only after a step that was not a bisection, which sets it first.
   bool bisected = true;
 
-  for (std::size_t iter = 0; iter < max_iter; ++iter) {
+  std::size_t iter = 0;
+  for (; iter < max_iter; ++iter) {
     if (std::abs(fb) < tol) return b;
     if (std::abs(fa) < tol) return a;
 
@@ -85,7 +86,7 @@ Result<double> brent(F&& f, double a, double b, double tol, std::size_t max_iter
     }
   }
   if (std::abs(fb) < tol) return b;
-  return unexpected(brent_not_converged(max_iter, std::abs(fb)));
+  return unexpected(brent_not_converged(iter, std::abs(fb)));
 }
 
 }  // namespace korb::numerical

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/format.hpp"
+#include "core/input_rules.hpp"
+
 namespace korb::numerical {
 
 // Written as exp(-m log1p(x)) because the power would round 1 + x first and raise that rounding
@@ -145,6 +148,81 @@ double convert_rate(double rate, double time, Compounding from, Compounding to) 
   // Between two periodic conventions: mt ((1 + r/mf)^(mf/mt) - 1), in one exponent.
   if (mf > 0.0 && mt > 0.0) return std::expm1(std::log1p(rate / mf) * (mf / mt)) * mt;
   return rate_from_continuous(continuous_rate(rate, time, from), time, to);
+}
+
+// ---- the rates that have a discount factor ---------------------------------------------------
+
+namespace {
+
+std::string refusal_head(std::string_view name, double rate, std::string_view convention) {
+  return std::string(name) + " is " + format_plain(rate) + ": under \"" + std::string(convention) +
+         "\" compounding ";
+}
+
+}  // namespace
+
+Result<void> check_periodic_rate(std::string_view name, double rate, std::string_view convention,
+                                 double m) {
+  if (1.0 + rate / m > 0.0) return {};
+  return unexpected(refusal_head(name, rate, convention) + "1 + " + std::string(name) +
+                    (m == 1.0 ? "" : " / " + format_plain(m)) + " must be above 0");
+}
+
+Result<void> check_simple_rate(std::string_view name, double rate, std::string_view convention,
+                               double t, std::string_view scope) {
+  const double growth = 1.0 + rate * t;
+  if (growth > 0.0) return {};
+  return unexpected(refusal_head(name, rate, convention) + "1 + " + std::string(name) +
+                    " x t must be above 0" + std::string(scope) + ", and the flow " +
+                    format_plain(t) + " years away has " + format_plain(growth));
+}
+
+bool has_discount_factor(double rate, double time, Compounding c) {
+  switch (c) {
+    case Compounding::Continuous:
+      return true;
+    case Compounding::Simple:
+      return 1.0 + rate * time > 0.0;
+    case Compounding::Annual:
+    case Compounding::SemiAnnual:
+    case Compounding::Quarterly:
+    case Compounding::Daily:
+      break;
+  }
+  return 1.0 + rate / periods_per_year(c) > 0.0;
+}
+
+Result<void> check_rate(double rate, double time, Compounding c) {
+  if (has_discount_factor(rate, time, c)) return {};
+  if (c == Compounding::Simple) return check_simple_rate("rate", rate, to_string(c), time, "");
+  return check_periodic_rate("rate", rate, to_string(c), periods_per_year(c));
+}
+
+Result<double> checked_discount_factor(double rate, double time, Compounding c) {
+  if (Result<void> has = check_rate(rate, time, c); !has) return unexpected(has.error());
+  const double df = discount_factor(rate, time, c);
+  if (std::isfinite(df) && df > 0.0) return df;
+  return unexpected("rate is " + format_plain(rate) + ": the discount factor it gives over " +
+                    format_plain(time) + " years is " + format_plain(df) +
+                    "; it must be finite and above 0");
+}
+
+Result<double> checked_rate_from_df(double df, double time, Compounding c) {
+  if (Result<void> valid = check_number(df, NumberRule::Positive, "df"); !valid)
+    return unexpected(valid.error());
+  const double rate = rate_from_df(df, time, c);
+  if (std::isfinite(rate)) return rate;
+  return unexpected("df is " + format_plain(df) + ": the rate it gives over " + format_plain(time) +
+                    " years is " + format_plain(rate) + "; it must be finite");
+}
+
+Result<double> checked_convert_rate(double rate, double time, Compounding from, Compounding to) {
+  if (Result<void> has = check_rate(rate, time, from); !has) return unexpected(has.error());
+  const double converted = convert_rate(rate, time, from, to);
+  if (std::isfinite(converted)) return converted;
+  return unexpected("rate is " + format_plain(rate) + ": as \"" + std::string(to_string(to)) +
+                    "\" over " + format_plain(time) + " years it is " + format_plain(converted) +
+                    "; it must be finite");
 }
 
 }  // namespace korb::numerical

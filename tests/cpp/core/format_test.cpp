@@ -14,7 +14,22 @@
 namespace korb {
 namespace {
 
-TEST(FormatPlain, ShortestDigitsWithoutExponent) {
+// Calls `check` on 20000 finite doubles of random bits from `seed`, every other one made by
+// `shaped` from its bits instead; stops at the first fatal failure.
+template <class Shaped, class Check>
+void for_random_doubles(uint64_t seed, Shaped shaped, Check check) {
+  std::mt19937_64 bits(seed);
+  for (int n = 0; n < 20000; ++n) {
+    const uint64_t u = bits();
+    double x = 0.0;
+    std::memcpy(&x, &u, sizeof(x));
+    if (!std::isfinite(x)) continue;
+    check(n % 2 == 1 ? shaped(u) : x);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(FormatPositional, ShortestDigitsWithoutExponent) {
   const struct {
     double x;
     std::string text;
@@ -37,17 +52,63 @@ TEST(FormatPlain, ShortestDigitsWithoutExponent) {
       {std::numeric_limits<double>::infinity(), "inf"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
   };
-  for (const auto& c : cases) EXPECT_EQ(format_plain(c.x), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(format_positional(c.x), c.text) << c.text;
 }
 
-TEST(FormatPlain, ReadsBackToTheSameFloat) {
+TEST(FormatPositional, ReadsBackToTheSameFloat) {
   const double values[] = {1.7976931348623157e308, 2.2250738585072014e-308, 1.0 / 3.0,
                            0.30000000000000004,    9007199254740993.0,      4.35e-200};
   for (double x : values) {
-    const std::string text = format_plain(x);
+    const std::string text = format_positional(x);
     EXPECT_EQ(text.find('e'), std::string::npos) << text;
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
   }
+}
+
+// Python's repr of the same floats, but for the ".0" it gives whole numbers in positional form.
+TEST(FormatPlain, LaysOutTheShortestDigitsAsPythonsRepr) {
+  const struct {
+    double x;
+    const char* text;
+  } cases[] = {
+      {2.0, "2"},
+      {-1.5, "-1.5"},
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {0.0001, "0.0001"},
+      {-0.00012345, "-0.00012345"},
+      {1e-05, "1e-05"},
+      {9.999999999999999e-05, "9.999999999999999e-05"},
+      {-2.5e-7, "-2.5e-07"},
+      {1e-320, "1e-320"},
+      {5e-324, "5e-324"},
+      {1.2345e-100, "1.2345e-100"},
+      {9999999999999998.0, "9999999999999998"},
+      {1e16, "1e+16"},
+      {-1.5e16, "-1.5e+16"},
+      {1e23, "1e+23"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_plain(c.x), c.text) << c.text;
+}
+
+TEST(FormatPlain, IsThePositionalFormFrom1eMinus4To1e16AndReadsBack) {
+  // Every other value lies where both forms meet.
+  const auto near_the_edges = [](uint64_t u) {
+    return std::ldexp(static_cast<double>(u % 1000003), -static_cast<int>(u % 80));
+  };
+  for_random_doubles(11, near_the_edges, [](double x) {
+    const std::string text = format_plain(x);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+    const double size = std::fabs(x);
+    if (size == 0.0 || (size >= 1e-4 && size < 1e16)) {
+      ASSERT_EQ(text, format_positional(x));
+    } else {
+      ASSERT_NE(text.find(size < 1.0 ? "e-" : "e+"), std::string::npos) << text;
+    }
+  });
 }
 
 TEST(FormatExp, DropsThePlusSignAndLeadingZerosOfTheExponent) {
@@ -95,15 +156,11 @@ TEST(FormatFixed, WritesTheGivenDecimals) {
 
 // printf in the "C" locale is an independent writer of the same digits.
 TEST(FormatExpAndFixed, AgreeWithPrintfInTheCLocale) {
-  std::mt19937_64 bits(7);
-  for (int n = 0; n < 20000; ++n) {
-    const uint64_t u = bits();
-    double x = 0.0;
-    std::memcpy(&x, &u, sizeof(x));
-    if (!std::isfinite(x)) continue;
-    // Every other value has a short decimal form, where ties are likely.
-    if (n % 2 == 1)
-      x = std::ldexp(static_cast<double>(u % 2000001) - 1e6, -static_cast<int>(u % 13));
+  // Every other value has a short decimal form, where ties are likely.
+  const auto short_decimals = [](uint64_t u) {
+    return std::ldexp(static_cast<double>(u % 2000001) - 1e6, -static_cast<int>(u % 13));
+  };
+  for_random_doubles(7, short_decimals, [](double x) {
     for (const int decimals : {0, 2, 6, 15}) {
       char buf[400];
       std::snprintf(buf, sizeof(buf), "%.*e", decimals, x);
@@ -116,7 +173,7 @@ TEST(FormatExpAndFixed, AgreeWithPrintfInTheCLocale) {
         ASSERT_EQ(format_fixed(x, decimals), buf);
       }
     }
-  }
+  });
 }
 
 TEST(AppendQuoted, DisplayEscapesQuotesBackslashesAndControlCharacters) {

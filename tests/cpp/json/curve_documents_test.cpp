@@ -230,11 +230,11 @@ TEST(NodeCurveDocument, Messages) {
        R"("modifier":"Following","id":"x"})",
        "invalid length 1, expected at least 2 nodes for the interpolator natural_cubic at line 1 "
        "column 113"},
-      {R"({"nodes":{"2024-01-01":1.0,"2025-01-01":0.9,"2026-01-01":0.8},"interpolator":)"
+      {R"({"nodes":{"2024-01-01":1.0},"interpolator":)"
        R"({"type":"spline","endpoint":"Natural","local_interp":"linear","log_transform":true},)"
        R"("convention":"Act360","modifier":"Following","id":"x"})",
-       "invalid length 3, expected at least 4 nodes for the interpolator spline at line 1 "
-       "column 215"},
+       "invalid length 1, expected at least 2 nodes for the interpolator spline at line 1 "
+       "column 181"},
       {R"({"nodes":{"2025-01-01":0.9,"2024-01-01":1.0},)" + rest,
        "invalid value: node date 2024-01-01 after 2025-01-01, expected node dates in ascending "
        "order at line 1 column 44"},

@@ -83,9 +83,13 @@ TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndTooFewSplineNodes) {
             "'semi_annual', 'quarterly', 'daily', 'simple'");
   NodeCurveSetup spline = act365f();
   spline.interpolation = InterpolationScheme::Spline;
-  const std::string too_few = "Need at least k=4 dates for order-4 spline, got 2";
-  EXPECT_EQ(DiscountCurve::build(floats, spline).error(), too_few);
-  EXPECT_EQ(LineCurve::build(floats, spline).error(), too_few);
+  // Two nodes make a spline (the line through them); one does not.
+  EXPECT_TRUE(DiscountCurve::build(floats, spline).has_value());
+  EXPECT_TRUE(LineCurve::build(floats, spline).has_value());
+  const Nodes one({D0}, V{1.0});
+  const std::string too_few = "nodes: 'spline' interpolation needs at least 2 nodes, got 1";
+  EXPECT_EQ(DiscountCurve::build(one, spline).error(), too_few);
+  EXPECT_EQ(LineCurve::build(one, spline).error(), too_few);
 }
 
 TEST(DiscountCurveBuild, OnlyZeroRatesReadTheirCompounding) {

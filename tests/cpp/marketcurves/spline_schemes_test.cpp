@@ -55,11 +55,19 @@ TEST(KnotSequence, OfTheEndConditionLeavesOutTheSecondAndSecondToLastNodeOrNone)
       EXPECT_EQ(expected.size() - 4, static_cast<std::size_t>(n + (skip == 1 ? 2 : 0)));
     }
   }
-  expect_internal_error(
-      [] {
-        auto_knot_sequence(V{0, 1, 2}, SplineEndpoint::NotAKnot);
-      },
-      "Need at least k=4 dates for order-4 spline, got 3");
+  // On 2 and 3 abscissae not-a-knot ends leave one polynomial piece of degree n - 1: the line
+  // and the parabola through the values; natural ends keep the cubic.
+  EXPECT_EQ(spline_order(2, SplineEndpoint::NotAKnot), 2u);
+  EXPECT_EQ(spline_order(3, SplineEndpoint::NotAKnot), 3u);
+  EXPECT_EQ(spline_order(4, SplineEndpoint::NotAKnot), 4u);
+  EXPECT_EQ(spline_order(2, SplineEndpoint::Natural), 4u);
+  EXPECT_EQ(auto_knot_sequence(V{0, 1}, SplineEndpoint::NotAKnot), (V{0, 0, 1, 1}));
+  EXPECT_EQ(auto_knot_sequence(V{0, 1, 5}, SplineEndpoint::NotAKnot), (V{0, 0, 0, 5, 5, 5}));
+  EXPECT_EQ(auto_knot_sequence(V{0, 1}, SplineEndpoint::Natural), (V{0, 0, 0, 0, 1, 1, 1, 1}));
+  EXPECT_EQ(auto_knot_sequence(V{0, 1, 5}, SplineEndpoint::Natural),
+            (V{0, 0, 0, 0, 1, 5, 5, 5, 5}));
+  expect_internal_error([] { auto_knot_sequence(V{0}, SplineEndpoint::NotAKnot); },
+                        "a spline needs at least 2 abscissae, got 1");
 }
 
 TEST(KnotSequence, OfGivenDatesPicksInnerDatesEvenlyByPosition) {
@@ -199,10 +207,16 @@ TEST(SplineScheme, SpansTheNodesWithFallbackBeforeAndLastValueAfter) {
       "nodes");
   expect_internal_error(
       [&] {
-        build_spline(nodes_at({0, 1, 2}, V{1, 0.9, 0.8}), std::nullopt, SplineEndpoint::NotAKnot,
-                     fallback, true);
+        build_spline(nodes_at({0}, V{1}), std::nullopt, SplineEndpoint::NotAKnot, fallback, true);
       },
-      "Need at least k=4 dates for order-4 spline, got 3");
+      "nodes: 'spline' interpolation needs at least 2 nodes, got 1");
+  expect_internal_error(
+      [&] {
+        build_spline(nodes_at({0, 1, 2}, V{1, 0.9, 0.8}), std::vector<Date>{day(0), day(1), day(2)},
+                     SplineEndpoint::NotAKnot, fallback, true);
+      },
+      "spline knot dates t need at least 4 nodes (on 2 or 3 nodes the spline is one polynomial "
+      "and takes no knots: leave t out), got 3 nodes");
 }
 
 TEST(CubicSchemes, TwoNodesGiveTheLineOrTheLogLine) {

@@ -99,7 +99,8 @@ TEST(Fdsolve, CarriesFirstAndSecondDerivativesOnTheSharedSet) {
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(x[i].vars.get(), vars.get());
     EXPECT_EQ(x2[i].vars.get(), vars.get());
-    EXPECT_NEAR(x[i].real, xf[i], 1e-14);
+    // The real parts are the float solve's, to the last bit.
+    EXPECT_EQ(x[i].real, xf[i]);
     EXPECT_EQ(x2[i].real, x[i].real);
   }
   expect_parts_solved(b, x, [](const Dual& d) -> const std::vector<double>& { return d.dual; });
@@ -107,13 +108,15 @@ TEST(Fdsolve, CarriesFirstAndSecondDerivativesOnTheSharedSet) {
   expect_parts_solved(b2, x2, [](const Dual2& d) -> const std::vector<double>& { return d.dual2; });
 }
 
-TEST(Fdsolve, OneByOneMultipliesByTheReciprocal) {
+TEST(Fdsolve, OneByOneDividesByThePivotAsTheFloatSolve) {
+  // 7 x (1 / 3) is not 7 / 3 in floats: the dual solve divides, as dsolve_f64 does.
+  ASSERT_NE(7.0 * (1.0 / 3.0), 7.0 / 3.0);
   const Dual2 b = Dual2{VarSet::from_names({"x"}), {3.0}, {5.0}, 7.0};
   const std::vector<Dual2> x = fdsolve2({{3.0}}, {b});
-  const double r = 1.0 / 3.0;
-  EXPECT_EQ(x[0].real, 7.0 * r);
-  EXPECT_EQ(x[0].dual, std::vector<double>{3.0 * r});
-  EXPECT_EQ(x[0].dual2, std::vector<double>{5.0 * r});
+  EXPECT_EQ(x[0].real, 7.0 / 3.0);
+  EXPECT_EQ(x[0].real, dsolve_f64({{3.0}}, {7.0})[0]);
+  EXPECT_EQ(x[0].dual, std::vector<double>{3.0 / 3.0});
+  EXPECT_EQ(x[0].dual2, std::vector<double>{5.0 / 3.0});
 }
 
 TEST(Fdsolve, EntriesOnDifferentSetsEndOnTheMergedSet) {

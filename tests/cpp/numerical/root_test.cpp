@@ -56,15 +56,17 @@ TEST(Brent, OutcomesAndCallCounts) {
        "No sign change in bracket: f(a) and f(b) have the same sign", 2},
       {"no iterations", linear, -1.0, 2.0, 1e-12, 0, kNaN,
        "Brent's method did not converge after 0 iterations (|f(b)|=1.00e0)", 2},
+      // The bracket closes on two neighbouring floats around the square root of 2 after 9 of
+      // the 60 iterations.
       {"zero tolerance is never met", square_minus_two, 0.0, 2.0, 0.0, 60, kNaN,
-       "Brent's method did not converge after 60 iterations (|f(b)|=", 11},
+       "Brent's method did not converge after 9 iterations (|f(b)|=", 11},
       {"only NaN", [](double) { return kNaN; }, 0.0, 2.0, 1e-12, 200, kNaN,
-       "Brent's method did not converge after 200 iterations (|f(b)|=NaN)", 55},
+       "Brent's method did not converge after 53 iterations (|f(b)|=NaN)", 55},
       // A sign change without a root: the bracket closes on the jump long before the budget,
-      // which ends the search with the budget's error.
+      // which ends the search with the error counting the iterations run (one call each).
       {"a jump, a huge budget", [](double x) { return x > 0.3 ? 1.0 : -1.0; }, 0.0, 1.0, 1e-12,
        std::size_t{1} << 40, kNaN,
-       "Brent's method did not converge after 1099511627776 iterations (|f(b)|=1.00e0)", 56},
+       "Brent's method did not converge after 54 iterations (|f(b)|=1.00e0)", 56},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -147,6 +149,13 @@ TEST(Newton, Errors) {
          return std::pair{kNaN, kNaN};
        },
        5, "Newton-Raphson did not converge after 5 iterations (|f(x)|=NaN)", 6},
+      // A step too small to move the point: every later step would repeat it.
+      {"a step that leaves the point, a huge budget",
+       [](double) {
+         return std::pair{1e-3, 1e300};
+       },
+       std::size_t{1} << 40, "Newton-Raphson did not converge after 1 iterations (|f(x)|=1.00e-3)",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

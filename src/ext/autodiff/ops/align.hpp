@@ -52,11 +52,19 @@ D combine_into(D&& a, const D& b, Kernel kernel) {
   return std::move(a2);
 }
 
-/// Returns p x factor, the factor of a term of a power rule (n, or (n - 1) x n) times a power
-/// of the base: a zero factor gives 0 also where the power is infinite (a zero base raised to
-/// a negative power), since the term is then absent from the derivative.
+/// Returns p x factor, a term of a power rule: a factor (n, (n - 1) x n, or a derivative of
+/// base or exponent) times a power of the base or its slope. A zero factor gives 0 also where p
+/// is infinite (a zero base), since the term is then absent from the derivative.
 inline double power_factor(double p, double factor) {
   return factor == 0.0 && std::isinf(p) ? 0.0 : p * factor;
+}
+
+/// Returns v with every entry times k by `power_factor`, in a new array: a zero entry (a
+/// variable the base does not depend on) stays 0 where k is infinite.
+inline std::vector<double> power_scaled(const std::vector<double>& v, double k) {
+  std::vector<double> out(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) out[i] = power_factor(k, v[i]);
+  return out;
 }
 
 /// Returns f x ln x, the derivative of f = x^y to the exponent y: 0 where f is 0 (the limit of

@@ -187,9 +187,10 @@ Dual2 power(const Dual2& a, double n) {
   const double k2 = detail::power_factor(p2, (n - 1.0) * n) * 0.5;
   const std::size_t m = a.size();
   return build(
-      a, std::pow(a.real, n), [&](std::size_t i) { return a.dual[i] * k1; },
+      a, std::pow(a.real, n), [&](std::size_t i) { return detail::power_factor(k1, a.dual[i]); },
       [&](std::size_t i, std::size_t j) {
-        return a.dual2[i * m + j] * k1 + (a.dual[i] * a.dual[j]) * k2;
+        return detail::power_factor(k1, a.dual2[i * m + j]) +
+               detail::power_factor(k2, a.dual[i] * a.dual[j]);
       });
 }
 
@@ -212,8 +213,11 @@ Dual2 power(const Dual2& a, const Dual2& b) {
       for (std::size_t j = 0; j < m; ++j) {
         const std::size_t ij = i * m + j;
         if (gy[i] == 0.0 && gy[j] == 0.0 && y.dual2[ij] == 0.0) continue;
-        out.dual2[ij] += y.dual2[ij] * fy +
-                         ((gx[i] * gy[j] + gy[i] * gx[j]) * fxy + (gy[i] * gy[j]) * fyy) * 0.5;
+        // A zero factor leaves its term out also where its slope is infinite (a zero base).
+        out.dual2[ij] += detail::power_factor(fy, y.dual2[ij]) +
+                         (detail::power_factor(fxy, gx[i] * gy[j] + gy[i] * gx[j]) +
+                          detail::power_factor(fyy, gy[i] * gy[j])) *
+                             0.5;
       }
     }
     return out;

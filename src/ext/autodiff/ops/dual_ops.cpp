@@ -175,7 +175,8 @@ Dual div(double k, const Dual& a) {
 
 Dual power(const Dual& a, double n) {
   const double p1 = std::pow(a.real, n - 1.0);
-  return Dual{a.vars, scaled(a.dual, detail::power_factor(p1, n)), std::pow(a.real, n)};
+  return Dual{a.vars, detail::power_scaled(a.dual, detail::power_factor(p1, n)),
+              std::pow(a.real, n)};
 }
 
 Dual power(const Dual& a, const Dual& b) {

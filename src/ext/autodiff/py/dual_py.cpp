@@ -178,32 +178,20 @@ PyObject* dual2_nb_sub(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Su
 PyObject* dual2_nb_mul(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Mul, a, b); }
 PyObject* dual2_nb_div(PyObject* a, PyObject* b) { return arith<Dual2>(Arith::Div, a, b); }
 
-// The third argument of pow must be an integer in [0, 2^32); it is otherwise ignored.
-bool valid_modulus(PyObject* m) {
-  if (m == Py_None) return true;
-  if (PyFloat_Check(m) || !PyIndex_Check(m)) return false;
-  PyObject* i = PyNumber_Index(m);
-  if (i == nullptr) {
-    clear_conversion_error();
-    return false;
-  }
-  int overflow = 0;
-  const long long v = PyLong_AsLongLongAndOverflow(i, &overflow);
-  Py_DECREF(i);
-  if (v == -1 && PyErr_Occurred()) {
-    clear_conversion_error();
-    return false;
-  }
-  return overflow == 0 && v >= 0 && v <= 4294967295LL;
-}
+// Python's own words for a modulus with a float operand: a dual has no modulus either.
+constexpr const char* kNoModulus =
+    "pow() 3rd argument not allowed unless all arguments are integers";
 
 // A dual exponent is a dual of the base's class, whose derivatives enter the result; one of the
-// other class is refused as in every other operator. Anything else is read as a float.
+// other class is refused as in every other operator. Anything else is read as a float. A third
+// argument (a modulus) is refused, as floats refuse it.
 template <class D>
 PyObject* pow_handler(PyObject* a, PyObject* n, PyObject* m) {
   return guarded([&]() -> PyObject* {
     using K = Kind<D>;
     if (!K::is(a)) return not_implemented();
+    const D& self = native<D>(a);
+    if (m != Py_None) raise_type_error(kNoModulus);
     Operand other;
     // Numbers first: the common float and int exponents pay for no class test.
     if (PyFloat_Check(n) || PyLong_Check(n)) {
@@ -213,8 +201,7 @@ PyObject* pow_handler(PyObject* a, PyObject* n, PyObject* m) {
     } else {
       other = convert_operand(n);
     }
-    if (!other.ok || !valid_modulus(m)) return not_implemented();
-    const D& self = native<D>(a);
+    if (!other.ok) return not_implemented();
     if (const D* y = K::same(other)) return wrap(power(self, *y));
     if (K::other(other)) raise_type_error(kMixTypes);
     return wrap(power(self, other.f));
@@ -243,7 +230,7 @@ A new_array(std::size_t count, std::initializer_list<std::size_t> shape, Fill fi
 template <class D>
 std::string repr(const char* kind, const D& x) {
   std::string s = kind;
-  s += "(real=" + format_plain(x.real) + ", vars=[";
+  s += "(real=" + format_positional(x.real) + ", vars=[";
   for (std::size_t i = 0; i < x.vars->size(); ++i) {
     if (i) s += ", ";
     s += "'" + x.vars->name(i) + "'";
@@ -251,7 +238,7 @@ std::string repr(const char* kind, const D& x) {
   s += "], dual=[";
   for (std::size_t i = 0; i < x.dual.size(); ++i) {
     if (i) s += ", ";
-    s += format_plain(x.dual[i]);
+    s += format_positional(x.dual[i]);
   }
   return s + "])";
 }

@@ -83,7 +83,9 @@ nb::object bus_day_count(const PyBusinessCalendar& c, const Arguments& a) {
 }
 
 nb::object union_cal(const PyBusinessCalendar& c, const Arguments& a) {
-  const BusinessCalendar& other = a.read("other", read_any_calendar);
+  // Taken as every calendar argument is; a calendar without business days is a calendar still.
+  const BusinessCalendar other =
+      build_calendar(read_counting_calendar_argument(a.object("other"), "other"));
   return nb::steal(new_instance(PyBusinessCalendar{c.calendar.union_with(other), std::nullopt}));
 }
 
@@ -92,12 +94,6 @@ nb::object union_cal(const PyBusinessCalendar& c, const Arguments& a) {
 const BusinessCalendar* as_calendar(nb::handle h) {
   if (!h.is_valid() || !is_calendar_type(h.ptr())) return nullptr;
   return &self_calendar(h.ptr());
-}
-
-const BusinessCalendar& read_any_calendar(nb::handle h, const char* name) {
-  if (h.is_valid() && is_calendar_type(h.ptr())) return self_calendar(h.ptr());
-  raise_argument_error(name, "expected BusinessCalendar, not " +
-                                 (h.is_valid() ? py_type_name(h) : std::string("nothing")));
 }
 
 namespace {
@@ -165,7 +161,10 @@ void add_business_calendar_class(nb::handle module) {
       .method<kBusDayCountParams, bus_day_count>(
           "Count business days between start (inclusive) and end (exclusive).")
       .method<kUnionParams, union_cal>(
-          "Create a union calendar (settlement: holidays from either).")
+          "Create a union calendar (settlement: holidays from either).\n\n"
+          "`other`: a BusinessCalendar, one of the twenty calendar names that BusinessCalendar\n"
+          "takes (such as 'NYC'), or None for Saturday and Sunday only; an unknown name raises\n"
+          "ValueError.")
       .finish();
 }
 

@@ -22,11 +22,6 @@ struct PyBusinessCalendar {
 /// made by `__new__` alone raises TypeError.
 const BusinessCalendar* as_calendar(nanobind::handle h);
 
-/// Returns the calendar of a BusinessCalendar argument, borrowed for the call; any other object
-/// raises TypeError naming the argument. For arguments that must be calendar objects (the
-/// `other` of union_cal); a `calendar` argument is read by read_calendar_argument.
-const BusinessCalendar& read_any_calendar(nanobind::handle h, const char* name);
-
 /// A `calendar` argument, converted for its type: none, a calendar name, or the calendar of a
 /// BusinessCalendar object.
 using CalendarArgument = std::variant<std::monostate, std::string, BusinessCalendar>;

@@ -148,19 +148,19 @@ Date ibor_fixing_date(const PyIborPeriod& w, const Arguments&) { return fixing_d
 // ---- repr -----------------------------------------------------------------------------------
 
 std::string span_text(Date start, Date end, double notional) {
-  return start.to_string() + " -> " + end.to_string() + ", notional=" + format_plain(notional);
+  return start.to_string() + " -> " + end.to_string() + ", notional=" + format_positional(notional);
 }
 
 std::string fixed_repr(const PyFixedPeriod& w) {
   const FixedPeriod& p = w.value;
   return "FixedPeriod(" + span_text(p.start, p.end, p.notional) +
-         ", rate=" + format_plain(p.fixed_rate) + ")";
+         ", rate=" + format_positional(p.fixed_rate) + ")";
 }
 
 std::string float_repr(const PyFloatPeriod& w) {
   const FloatPeriod& p = w.value;
   return "FloatPeriod(" + span_text(p.start, p.end, p.notional) +
-         ", spread=" + format_plain(p.spread) + ")";
+         ", spread=" + format_positional(p.spread) + ")";
 }
 
 std::string ibor_repr(const PyIborPeriod& w) {
@@ -172,19 +172,19 @@ std::string ibor_repr(const PyIborPeriod& w) {
 std::string zero_fixed_repr(const PyZeroFixedPeriod& w) {
   const ZeroFixedPeriod& p = w.value;
   return "ZeroFixedPeriod(" + span_text(p.start, p.end, p.notional) +
-         ", rate=" + format_plain(p.fixed_rate) + ")";
+         ", rate=" + format_positional(p.fixed_rate) + ")";
 }
 
 std::string zero_float_repr(const PyZeroFloatPeriod& w) {
   const ZeroFloatPeriod& p = w.value;
   return "ZeroFloatPeriod(" + span_text(p.start, p.end, p.notional) +
-         ", spread=" + format_plain(p.spread) + ")";
+         ", spread=" + format_positional(p.spread) + ")";
 }
 
 std::string cashflow_repr(const PyCashflowPeriod& w) {
   const CashflowPeriod& p = w.value;
   return "CashflowPeriod(payment=" + p.payment.to_string() +
-         ", notional=" + format_plain(p.notional) + ")";
+         ", notional=" + format_positional(p.notional) + ")";
 }
 
 // Returns a copy of the period of an initialised object of the class of W, or nothing.

@@ -41,7 +41,7 @@ nb::object column(const PyCashflowRow& w) {
 std::string row_repr(const PyCashflowRow& w) {
   const CashflowRow& row = w.row;
   return "CashflowRow(type='" + row.period_type + "', payment=" + row.payment.to_string() +
-         ", notional=" + format_plain(row.notional) + ")";
+         ", notional=" + format_positional(row.notional) + ")";
 }
 
 // Rows are made only by the library: calling the class fails as for any type without __new__.

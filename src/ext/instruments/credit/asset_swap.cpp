@@ -89,9 +89,7 @@ Number rate_on(const AssetSwapInstrument& asw, const CurveQuery& curve, Date s) 
 
 Result<void> check_swappable(const BondInstrument& bond) {
   // The spread is paid on the face value: a swap of none has no spread to find.
-  if (bond.face_value == 0.0)
-    return unexpected("the bond's face_value is 0: an asset swap needs a face value to swap");
-  return {};
+  return check_face_value(bond, "an asset swap needs a face value to swap");
 }
 
 Result<void> check(const AssetSwapInstrument& asw) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -340,6 +341,16 @@ Result<void> check_cap_floor_terms(const std::optional<double>& cap_rate,
 /// "periods[{i}] runs from {start} to {end} but ... gives {start} to {end}").
 Result<void> check(const BondInstrument& bond);
 
+/// Refuses a bond of face value 0 for a figure it has none of: such a bond pays nothing, so its
+/// price is 0 at every yield, spread and curve, no yield or spread reprices a price, and no ratio
+/// to its price (a duration, a convexity) exists. The error is "the bond's face_value is 0: "
+/// followed by `consequence`, what the figure lacks. Its value, prices and risk are 0, and
+/// refused by nothing.
+Result<void> check_face_value(const BondInstrument& bond, std::string_view consequence);
+/// What a bond of face value 0 lacks as a calibration target: its price moves with no curve.
+inline constexpr std::string_view kFitsNoCurve =
+    "it pays nothing, so its price is 0 on every curve and no curve can be fitted to it";
+
 /// Builds a bond of one kind from the common terms and the kind's own. A bad kind term is the
 /// error; a schedule that cannot be generated is the internal error.
 Result<BondInstrument> build_bond(const BondTerms& terms, const FixedRateBondTerms& kind);
@@ -510,7 +521,9 @@ class SpreadedBond {
   /// Returns the real dirty price at the z-spread `z` (decimal per year, compounded as
   /// `compounding`): each flow discounted by DF(date) / DF(settlement) times the spread's
   /// discount factor over its year fraction from the settlement. At z = 0 it is the dirty price
-  /// on the curve.
+  /// on the curve. A spread that has no discount factor for some flow (a simple one with
+  /// 1 + z t at or below 0) gives +infinity: past the pole where that factor, and the price,
+  /// grow without bound.
   double dirty_price(double z, numerical::Compounding compounding) const;
 
  private:

@@ -38,7 +38,9 @@ double price_from_ytm_by_flows(const BondInstrument& bond, Date settlement,
 Result<void> check_yield(const BondInstrument& bond, Date settlement, YieldConvention convention,
                          double y);
 
-/// Returns the yield that reprices the clean price `clean`, or 0.0 when no search finds one.
+/// Returns the yield that reprices the clean price `clean`, or 0.0 when no search finds one; the
+/// search reads a yield that `check_yield` refuses for want of discount factors as an unbounded
+/// price, so the yield found always has them.
 double ytm(const BondInstrument& bond, Date settlement, YieldConvention convention, double clean);
 
 // ---- yield-based risk ------------------------------------------------------------------------
@@ -74,12 +76,14 @@ Number analytic_delta(const BondInstrument& bond, const CurveQuery& curve);
 
 // ---- spreads ---------------------------------------------------------------------------------
 
-/// Returns the yield of the bond's own curve price less the curve's zero rate to `termination`.
+/// Returns the yield of the bond's own curve price less the curve's zero rate to `termination`;
+/// 0.0 settled on or after `termination`, with no time left to take a zero rate over.
 double i_spread(const BondInstrument& bond, Date settlement, const CurveQuery& curve);
 /// Returns the spread over the curve (decimal), compounded as `compounding` over the year
 /// fractions from the settlement (`eval_date` when none), that reprices `clean` settled there:
 /// each flow is discounted by DF(date) / DF(settlement) times the spread's discount factor. It
-/// is 0.0 for floating kinds and when no spread in [-5%, 50%] reprices (bills: any spread).
+/// is 0.0 for floating kinds and when no spread in [-5%, 50%] reprices (bills: any finite
+/// spread).
 double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement,
                 numerical::Compounding compounding, double clean);
 /// Returns the continuous z-spread of the bond's own clean price on the curve, both settled on

@@ -562,4 +562,9 @@ Result<void> check(const BondInstrument& bond) {
   return check_schedule(bond);
 }
 
+Result<void> check_face_value(const BondInstrument& bond, std::string_view consequence) {
+  if (bond.face_value != 0.0) return {};
+  return unexpected("the bond's face_value is 0: " + std::string(consequence));
+}
+
 }  // namespace korb::instruments::credit

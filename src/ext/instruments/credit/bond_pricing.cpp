@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -95,10 +96,14 @@ T present_value(const F& flows, const CurveQuery& curve) {
       flows, [&](std::size_t i) { return as_scalar<T>(curve.discount_factor(flows.dates[i])); });
 }
 
-// The present value brought forward to the settlement `s`.
-template <class T>
-T forward_to(T pv, const CurveQuery& curve, Date s) {
-  return std::move(pv) / as_scalar<T>(curve.discount_factor(s));
+// The present value of `flows` brought forward to the settlement `s`. Flows none of which are
+// left are worth nothing there, also where the curve's discount factor on `s` is 0 (one that
+// underflows, far out on a curve of high rates), which would make 0 / 0 of them.
+template <class T, class F>
+T forward_to(T pv, const F& flows, const CurveQuery& curve, Date s) {
+  Number df = curve.discount_factor(s);
+  if (flows.dates.empty() && real(df) == 0.0) return pv;
+  return std::move(pv) / as_scalar<T>(std::move(df));
 }
 
 }  // namespace
@@ -125,11 +130,12 @@ Number npv(const BondInstrument& bond, const CurveQuery& curve, bool future_only
 Number dirty_price(const BondInstrument& bond, const CurveQuery& curve,
                    std::optional<Date> settlement, std::optional<Date> earliest) {
   const Date s = settlement ? *settlement : evaluation_date(bond, curve);
-  Number pv =
-      is_floating(bond.variant)
-          ? present_value<Number>(settled_flows<NumberFlows>(bond, s, &curve, earliest), curve)
-          : present_value<Number>(settled_flows<Flows>(bond, s, &curve, earliest), curve);
-  return forward_to(std::move(pv), curve, s);
+  if (is_floating(bond.variant)) {
+    const NumberFlows flows = settled_flows<NumberFlows>(bond, s, &curve, earliest);
+    return forward_to(present_value<Number>(flows, curve), flows, curve, s);
+  }
+  const Flows flows = settled_flows<Flows>(bond, s, &curve, earliest);
+  return forward_to(present_value<Number>(flows, curve), flows, curve, s);
 }
 
 Number price(const BondInstrument& bond, const CurveQuery& curve, std::optional<Date> settlement) {
@@ -145,9 +151,9 @@ SettledBond::SettledBond(const BondInstrument& bond, Date settlement)
 
 template <class T>
 T SettledBond::dirty(const CurveQuery& curve) const {
-  if (flows_) return forward_to(present_value<T>(*flows_, curve), curve, settlement_);
+  if (flows_) return forward_to(present_value<T>(*flows_, curve), *flows_, curve, settlement_);
   const FlowsOf<T> flows = settled_flows<FlowsOf<T>>(*bond_, settlement_, &curve, std::nullopt);
-  return forward_to(present_value<T>(flows, curve), curve, settlement_);
+  return forward_to(present_value<T>(flows, curve), flows, curve, settlement_);
 }
 
 template <class T>
@@ -176,6 +182,12 @@ SpreadedBond::SpreadedBond(const SettledBond& settled, const CurveQuery& curve) 
 
 double SpreadedBond::dirty_price(double z, numerical::Compounding compounding) const {
   if (flows_ == nullptr) return 0.0;
+  // A search for the spread reads a spread without discount factors as an unbounded price, so
+  // that it never ends on one.
+  for (const double tau : taus_) {
+    if (!numerical::has_discount_factor(z, tau, compounding))
+      return std::numeric_limits<double>::infinity();
+  }
   const double pv = present_value<double>(*flows_, [&](std::size_t i) {
     return dfs_[i] * numerical::discount_factor(z, taus_[i], compounding);
   });

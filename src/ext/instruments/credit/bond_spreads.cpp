@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Spreads of a bond over a curve: the i-spread and the z-spread.
 
+#include <cmath>
 #include <optional>
 
 #include "instruments/credit/bond_analytics.hpp"
@@ -12,6 +13,9 @@
 namespace korb::instruments::credit {
 
 double i_spread(const BondInstrument& bond, Date s, const CurveQuery& curve) {
+  // Settled at maturity or later there is no time to maturity to take a zero rate over: the bond
+  // has no yield over the curve, as it has no z-spread.
+  if (!(s < bond.termination)) return 0.0;
   const double dirty = real(dirty_price(bond, curve, s));
   const double y = ytm(bond, s, YieldConvention::Periodic, dirty - accrued_interest(bond, s));
   return y - real(curve.zero_rate(s, bond.termination));
@@ -29,7 +33,11 @@ double z_spread(const BondInstrument& bond, const CurveQuery& curve, std::option
     const double dft = real(curve.discount_factor(bond.termination));
     const double t = detail::convention_dcf(bond, s, bond.termination);
     if (!(dft > 0.0 && t > 0.0)) return 0.0;
-    return numerical::rate_from_df(target / settled.real_dirty_price(curve), t, compounding);
+    // A price so far below the curve's that no finite rate gives its factor over the time left,
+    // or one of the other sign than the face value's, has no spread.
+    const double z =
+        numerical::rate_from_df(target / settled.real_dirty_price(curve), t, compounding);
+    return std::isfinite(z) ? z : 0.0;
   }
   const SpreadedBond spreaded(settled, curve);
   if (!spreaded.has_flows()) return 0.0;

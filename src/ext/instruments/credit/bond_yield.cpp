@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/format.hpp"
 #include "core/overloaded.hpp"
@@ -175,16 +178,6 @@ double price_from_ytm(const BondInstrument& bond, Date s, YieldConvention conven
   return price_at(fixed_rate_geometry(bond, s, compounding_of(convention)), bond, s, convention, y);
 }
 
-double ytm(const BondInstrument& bond, Date s, YieldConvention convention, double clean) {
-  const double target = clean + accrued_interest(bond, s);
-  const std::optional<FixedRateGeometry> geometry =
-      fixed_rate_geometry(bond, s, compounding_of(convention));
-  const auto g = [&](double y) { return price_at(geometry, bond, s, convention, y) - target; };
-  if (const Result<double> r = numerical::brent(g, -0.1, 1.0, 1e-12, 200)) return *r;
-  if (const Result<double> r = numerical::brent(g, -0.5, 5.0, 1e-10, 500)) return *r;
-  return 0.0;
-}
-
 namespace {
 
 // How a yield discounts, for the derivatives of its discount factors in the yield: m times a
@@ -273,38 +266,85 @@ std::optional<WeightedValue> weighted_value(const BondInstrument& bond, Date s,
 
 }  // namespace
 
-Result<void> check_yield(const BondInstrument& bond, Date s, YieldConvention convention, double y) {
-  if (is_floating(bond.variant)) return {};
+namespace {
+
+// Where a yield has discount factors, in the words in which a conversion refuses a rate without
+// one: a periodic yield above -m for m compoundings a year, a simple one with 1 + y t above 0 for
+// each flow t years away. What does not depend on the yield is taken once.
+struct YieldDomain {
+  YieldCompounding compounding{YieldCompounding::Kind::Continuous};
+  std::string_view convention;
+  std::vector<double> simple_times;  // the flows' times in years, ascending, for a simple yield
+
+  Result<void> check(double y) const {
+    switch (compounding.kind) {
+      case YieldCompounding::Kind::Periodic:
+        return numerical::check_periodic_rate("ytm", y, convention, compounding.m);
+      case YieldCompounding::Kind::Simple:
+        // 1 + y t is linear in t: above 0 at the nearest flow and at the farthest, it is at every
+        // one between.
+        if (simple_times.empty() ||
+            (numerical::has_discount_factor(y, simple_times.front(), Compounding::Simple) &&
+             numerical::has_discount_factor(y, simple_times.back(), Compounding::Simple)))
+          return {};
+        for (const double t : simple_times) {
+          if (Result<void> has =
+                  numerical::check_simple_rate("ytm", y, convention, t, " for each flow");
+              !has)
+            return has;
+        }
+        return {};
+      case YieldCompounding::Kind::Continuous:
+        return {};
+    }
+    return {};
+  }
+};
+
+// The domain of a fixed-flow kind's yield (a floating kind has none to check).
+YieldDomain yield_domain(const BondInstrument& bond, Date s, YieldConvention convention) {
+  YieldDomain d;
+  d.convention = to_string(convention);
+  if (is_floating(bond.variant)) return d;
   const std::optional<Compounding> c = compounding_of(convention);
   const std::optional<Closed> z = closed_form(bond, s);
   const double f = z ? z->f : detail::yield_frequency(bond.variant);
-  const YieldCompounding yc = yield_compounding(c, f, z && z->is_bill);
-  const std::string at = "ytm is " + format_plain(y) + ": under \"" +
-                         std::string(to_string(convention)) + "\" compounding ";
-  if (yc.kind == YieldCompounding::Kind::Periodic && !(yc.base(y) > 0.0)) {
-    return unexpected(at + "1 + ytm" + (yc.m == 1.0 ? "" : " / " + format_plain(yc.m)) +
-                      " must be above 0");
+  d.compounding = yield_compounding(c, f, z && z->is_bill);
+  if (d.compounding.kind != YieldCompounding::Kind::Simple) return d;
+  // The flows of a coupon kind lie n / f years away.
+  if (z) {
+    d.simple_times.push_back(z->t);
+  } else {
+    detail::for_each_yield_flow(bond, s,
+                                [&](double n, double) { d.simple_times.push_back(n / f); });
   }
-  if (yc.kind == YieldCompounding::Kind::Simple) {
-    // 1 + y t for each flow t years away; the flows of a coupon kind lie n / f years away.
-    std::optional<double> refused;
-    const auto flow_at = [&](double t) {
-      if (!refused && !(1.0 + y * t > 0.0)) refused = t;
-    };
-    if (z) {
-      flow_at(z->t);
-    } else {
-      detail::for_each_yield_flow(bond, s, [&](double n, double) { flow_at(n / f); });
-    }
-    if (refused) {
-      return unexpected(at + "1 + ytm x t must be above 0 for each flow, and the flow " +
-                        format_plain(*refused) + " years away has " +
-                        format_plain(1.0 + y * *refused));
-    }
-  }
+  return d;
+}
+
+}  // namespace
+
+Result<void> check_yield(const BondInstrument& bond, Date s, YieldConvention convention, double y) {
+  if (is_floating(bond.variant)) return {};
+  if (Result<void> has = yield_domain(bond, s, convention).check(y); !has) return has;
   if (!std::isfinite(price_from_ytm(bond, s, convention, y)))
     return unexpected("ytm is " + format_plain(y) + ": the price it gives is not finite");
   return {};
+}
+
+double ytm(const BondInstrument& bond, Date s, YieldConvention convention, double clean) {
+  const double target = clean + accrued_interest(bond, s);
+  const std::optional<FixedRateGeometry> geometry =
+      fixed_rate_geometry(bond, s, compounding_of(convention));
+  const YieldDomain domain = yield_domain(bond, s, convention);
+  const auto g = [&](double y) {
+    // A yield without discount factors lies past the pole where a factor, and the price, grow
+    // without bound: the search never ends on one.
+    if (!domain.check(y)) return std::numeric_limits<double>::infinity();
+    return price_at(geometry, bond, s, convention, y) - target;
+  };
+  if (const Result<double> r = numerical::brent(g, -0.1, 1.0, 1e-12, 200)) return *r;
+  if (const Result<double> r = numerical::brent(g, -0.5, 5.0, 1e-10, 500)) return *r;
+  return 0.0;
 }
 
 double duration_from_ytm(const BondInstrument& bond, Date s, DurationMetric metric,

@@ -18,9 +18,11 @@ using curves::Interpolator;
 
 using curves::InterpolationScheme;
 
-/// The fewest nodes from which the tables of a scheme other than the spline can be built.
+/// The fewest nodes from which the tables of a scheme can be built.
 std::size_t min_nodes(InterpolationScheme scheme) {
   switch (scheme) {
+    case InterpolationScheme::Spline:
+      return curves::kSplineMinNodes;
     case InterpolationScheme::NaturalCubic:
     case InterpolationScheme::LogCubic:
     case InterpolationScheme::Hermite:
@@ -31,15 +33,11 @@ std::size_t min_nodes(InterpolationScheme scheme) {
     case InterpolationScheme::LinearZeroRate:
     case InterpolationScheme::FlatForward:
     case InterpolationScheme::FlatBackward:
-    case InterpolationScheme::Spline:
     case InterpolationScheme::ConvexMonotone:
       break;
   }
   return 1;
 }
-
-/// The fewest nodes of a cubic B-spline of order 4 with automatic knots.
-constexpr std::size_t kSplineMinNodes = 4;
 
 /// The fields of the spline's document; `t`, the knot dates it was given, is written only when
 /// it has them (a document without `t` lays the knots from the node dates).
@@ -230,8 +228,7 @@ Status read_node_curve(Reader& r, curves::NodeCurveFields& v, std::string_view n
     return s;
   }
   const InterpolationScheme scheme = curves::scheme_of(v.interpolator);
-  const std::size_t needed =
-      scheme == InterpolationScheme::Spline ? kSplineMinNodes : min_nodes(scheme);
+  const std::size_t needed = min_nodes(scheme);
   if (v.nodes.size() < needed) {
     return r.error("invalid length " + std::to_string(v.nodes.size()) + ", expected at least " +
                    std::to_string(needed) + " nodes for the interpolator " +

@@ -13,21 +13,22 @@ namespace korb::curves {
 namespace {
 
 // The recursion of both basis evaluations; org_k 0 tests the right-end rule at each level's
-// own order.
-double basis(std::size_t i, std::size_t k, std::span<const double> t, std::size_t org_k, double x) {
+// own order. The point is read through its distances to the knots (x - t[i] is x.from(t[i])).
+double basis(std::size_t i, std::size_t k, std::span<const double> t, std::size_t org_k,
+             DayPoint x) {
   const std::size_t len = t.size();
   if (k == 0 || i + k >= len) internal_error("B-spline basis index past the knot sequence");
-  if (x < t[i]) return 0.0;
-  if (x > t[i + k]) return 0.0;
+  if (x.from(t[i]) < 0.0) return 0.0;
+  if (x.from(t[i + k]) > 0.0) return 0.0;
   const std::size_t end_k = org_k == 0 ? k : org_k;
-  if (x == t[len - 1] && i + end_k + 1 >= len) return 1.0;
-  if (k == 1) return (t[i] <= x && x < t[i + 1]) ? 1.0 : 0.0;
+  if (x.from(t[len - 1]) == 0.0 && i + end_k + 1 >= len) return 1.0;
+  if (k == 1) return (x.from(t[i]) >= 0.0 && x.from(t[i + 1]) < 0.0) ? 1.0 : 0.0;
   double v = 0.0;
   if (t[i] != t[i + k - 1]) {
-    v = v + basis(i, k - 1, t, org_k, x) * ((x - t[i]) / (t[i + k - 1] - t[i]));
+    v = v + basis(i, k - 1, t, org_k, x) * (x.from(t[i]) / (t[i + k - 1] - t[i]));
   }
   if (t[i + 1] != t[i + k]) {
-    v = v + basis(i + 1, k - 1, t, org_k, x) * ((t[i + k] - x) / (t[i + k] - t[i + 1]));
+    v = v + basis(i + 1, k - 1, t, org_k, x) * (x.to(t[i + k]) / (t[i + k] - t[i + 1]));
   }
   return v;
 }
@@ -57,17 +58,25 @@ std::pair<std::size_t, std::size_t> support_at(std::span<const double> t, std::s
 
 }  // namespace
 
-std::vector<double> auto_knot_sequence(std::span<const double> x, SplineEndpoint endpoint) {
-  constexpr std::size_t k = 4;
-  const std::size_t n = x.size();
-  if (n < k) {
-    internal_error("Need at least k=4 dates for order-4 spline, got " + std::to_string(n));
+std::size_t spline_order(std::size_t n, SplineEndpoint endpoint) {
+  switch (endpoint) {
+    case SplineEndpoint::NotAKnot:
+      return std::clamp<std::size_t>(n, 2, 4);
+    case SplineEndpoint::Natural:
+      break;
   }
+  return 4;
+}
+
+std::vector<double> auto_knot_sequence(std::span<const double> x, SplineEndpoint endpoint) {
+  const std::size_t n = x.size();
+  if (n < 2) internal_error("a spline needs at least 2 abscissae, got " + std::to_string(n));
   for (std::size_t i = 1; i < n; ++i) {
     if (!(x[i - 1] < x[i])) internal_error("spline abscissae must ascend strictly");
   }
+  const std::size_t k = spline_order(n, endpoint);
   // Not-a-knot leaves out the knots at x[1] and x[n - 2]: the first two and the last two
-  // intervals are each one cubic piece.
+  // intervals are each one cubic piece (on 2 or 3 abscissae the whole span is one piece).
   const std::size_t skip = endpoint == SplineEndpoint::NotAKnot ? 2 : 1;
   std::vector<double> t(k, x[0]);
   t.reserve(n + 2 * k);
@@ -102,12 +111,12 @@ std::vector<double> knot_sequence_of_dates(std::span<const Date> dates, std::siz
 }
 
 double bsplev_single_f64(std::size_t i, std::size_t k, std::span<const double> t, double x) {
-  return basis(i, k, t, 0, x);
+  return basis(i, k, t, 0, DayPoint{x});
 }
 
 double bsplev_single_f64_with_org_k(std::size_t i, std::size_t k, std::span<const double> t,
                                     std::size_t org_k, double x) {
-  return basis(i, k, t, org_k == 0 ? k : org_k, x);
+  return basis(i, k, t, org_k == 0 ? k : org_k, DayPoint{x});
 }
 
 double bspldnev_single_f64(std::size_t i, std::size_t k, std::span<const double> t, std::size_t m,
@@ -215,17 +224,17 @@ PPSpline PPSpline::build(std::size_t k, std::vector<double> t, std::span<const d
 }
 
 template <class V>
-V PPSpline::eval_as(double x) const {
+V PPSpline::eval_as(DayPoint x) const {
   const auto& c = std::get<std::vector<V>>(coefficients);
   const std::size_t nb = basis_count();
   if (nb == 0 || c.size() != nb) internal_error("spline coefficients do not match its knots");
   // Only basis functions with t[i] <= x <= t[i + k] are non-zero; the others are skipped
   // unevaluated, which changes no term of the sum.
-  const auto [lo, hi] = support_at(t, k, nb, x);
+  const auto [lo, hi] = support_at(t, k, nb, x.day());
   bool started = false;
   V sum{};
   for (std::size_t i = lo; i < hi; ++i) {
-    const double b = bsplev_single_f64(i, k, t, x);
+    const double b = basis(i, k, t, 0, x);
     if (b != 0.0) {  // a NaN counts as not 0
       if (started) {
         sum = sum + detail::scale(c[i], b);
@@ -238,15 +247,15 @@ V PPSpline::eval_as(double x) const {
   return started ? sum : detail::zero_on(c[0]);
 }
 
-template double PPSpline::eval_as<double>(double) const;
-template Dual PPSpline::eval_as<Dual>(double) const;
-template Dual2 PPSpline::eval_as<Dual2>(double) const;
+template double PPSpline::eval_as<double>(DayPoint) const;
+template Dual PPSpline::eval_as<Dual>(DayPoint) const;
+template Dual2 PPSpline::eval_as<Dual2>(DayPoint) const;
 
 Number PPSpline::eval(double x) const {
   return std::visit(
       [&](const auto& c) -> Number {
         using V = typename std::decay_t<decltype(c)>::value_type;
-        return eval_as<V>(x);
+        return eval_as<V>(DayPoint{x});
       },
       coefficients);
 }

@@ -10,17 +10,23 @@
 
 #include "autodiff/number.hpp"
 #include "core/date.hpp"
+#include "marketcurves/interpolation/day_point.hpp"
 #include "marketcurves/interpolation/scalar_ops.hpp"
 #include "marketcurves/spline_endpoint.hpp"
 
 namespace korb::curves {
 
-/// Returns the knots of the cubic spline through values at the ascending abscissae `x` that
-/// meets `endpoint`: 4 copies of each end abscissa and between them every inner abscissa but
-/// x[1] and x[n - 2] (not-a-knot: the cubic runs on across the second and the second-to-last
-/// node, n basis functions) or every inner abscissa (natural: n + 2 basis functions, two of
-/// them fixed by the zero second derivatives at the ends). Fewer than 4 abscissae is the
-/// internal error.
+/// Returns the order of the spline of `endpoint` through n values: 4 (cubic), but with
+/// not-a-knot ends on 3 values 3 and on 2 values 2 (the cubic that runs on across the second
+/// and the second-to-last node is then the parabola, or the line, through the values).
+std::size_t spline_order(std::size_t n, SplineEndpoint endpoint);
+
+/// Returns the knots of the spline of order `spline_order` through values at the ascending
+/// abscissae `x` that meets `endpoint`: k copies of each end abscissa and between them every
+/// inner abscissa but x[1] and x[n - 2] (not-a-knot: the cubic runs on across the second and
+/// the second-to-last node, n basis functions; on 2 or 3 abscissae no inner one) or every inner
+/// abscissa (natural: n + 2 basis functions, two of them fixed by the zero second derivatives
+/// at the ends). Fewer than 2 abscissae is the internal error.
 std::vector<double> auto_knot_sequence(std::span<const double> x, SplineEndpoint endpoint);
 
 /// Returns the knot sequence an order-k spline lays on given knot dates (ascending): k copies
@@ -61,11 +67,11 @@ struct PPSpline {
   Number eval(double x) const;
   /// Returns the value at x for coefficients of kind V (the caller has checked the kind).
   template <class V>
-  V eval_as(double x) const;
+  V eval_as(DayPoint x) const;
 };
 
-extern template double PPSpline::eval_as<double>(double) const;
-extern template Dual PPSpline::eval_as<Dual>(double) const;
-extern template Dual2 PPSpline::eval_as<Dual2>(double) const;
+extern template double PPSpline::eval_as<double>(DayPoint) const;
+extern template Dual PPSpline::eval_as<Dual>(DayPoint) const;
+extern template Dual2 PPSpline::eval_as<Dual2>(DayPoint) const;
 
 }  // namespace korb::curves

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "marketcurves/interpolation/convex_monotone.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/internal_error.hpp"
@@ -44,7 +45,7 @@ bool non_negative(double fd, double g0, double g1, bool scaled) {
 // The forward of interval k: -ln(y[k + 1] / y[k]) per day.
 template <class V>
 V interval_forward(std::span<const double> x, std::span<const V> y, std::size_t k) {
-  return detail::scale(detail::ln(y[k + 1] / y[k]), -1.0 / (x[k + 1] - x[k]));
+  return detail::scale(detail::ln(detail::quotient(y[k + 1], y[k])), -1.0 / (x[k + 1] - x[k]));
 }
 
 // The forward at a node between intervals of lengths left and right, each interval's forward
@@ -52,6 +53,25 @@ V interval_forward(std::span<const double> x, std::span<const V> y, std::size_t 
 template <class V>
 V node_forward(const V& f_left, const V& f_right, double left, double right) {
   return detail::divide(detail::scale(f_right, left) + detail::scale(f_left, right), left + right);
+}
+
+// The average forward f of interval i and its quadratic parts g0 = F[i] - f and g1 = F[i + 1] - f
+// (0 at the first and the last node, whose forward is the interval's): only the forwards of
+// intervals i - 1, i and i + 1 enter.
+template <class V>
+struct Parts {
+  V f, g0, g1;
+};
+
+template <class V>
+Parts<V> interval_parts(std::span<const double> x, std::span<const V> y, std::size_t i) {
+  const std::size_t n = x.size();
+  V f = interval_forward(x, y, i);
+  const double h = x[i + 1] - x[i];
+  V g0 = i == 0 ? f - f : node_forward(interval_forward(x, y, i - 1), f, x[i] - x[i - 1], h) - f;
+  V g1 = i + 2 == n ? f - f
+                    : node_forward(f, interval_forward(x, y, i + 1), h, x[i + 2] - x[i + 1]) - f;
+  return {std::move(f), std::move(g0), std::move(g1)};
 }
 
 // The position in [0, 1] where the quadratic part g0 A(u) + g1 B(u) is smallest: an end, or
@@ -89,19 +109,15 @@ std::string convex_monotone_too_few_nodes() {
 }
 
 template <class V>
-V convex_monotone_value(std::span<const double> x, std::span<const V> y, double t) {
+V convex_monotone_value(std::span<const double> x, std::span<const V> y, DayPoint t) {
   const std::size_t n = x.size();
   if (n < kConvexMonotoneMinNodes) internal_error(convex_monotone_too_few_nodes());
   if (y.size() != n) internal_error("convex monotone day numbers and values differ in length");
-  if (t >= x[n - 1]) return y[n - 1];
-  if (t <= x[0]) return y[0];
-  const std::size_t i = index_left(x, t);
-  // Only the forwards of intervals i - 1, i and i + 1 enter the two node forwards needed.
-  const V f = interval_forward(x, y, i);
+  if (t.from(x[n - 1]) >= 0.0) return y[n - 1];
+  if (t.from(x[0]) <= 0.0) return y[0];
+  const std::size_t i = index_left(x, t.day());
+  auto [f, g0, g1] = interval_parts(x, y, i);
   const double h = x[i + 1] - x[i];
-  V g0 = i == 0 ? f - f : node_forward(interval_forward(x, y, i - 1), f, x[i] - x[i - 1], h) - f;
-  V g1 = i + 2 == n ? f - f
-                    : node_forward(f, interval_forward(x, y, i + 1), h, x[i + 2] - x[i + 1]) - f;
   const double lambda =
       convex_monotone_scale(detail::real_of(f), detail::real_of(g0), detail::real_of(g1));
   if (lambda == 0.0) {
@@ -131,7 +147,7 @@ V convex_monotone_value(std::span<const double> x, std::span<const V> y, double 
       g1 = g1 * lambda_v;
     }
   }
-  const double s = (t - x[i]) / h;
+  const double s = t.from(x[i]) / h;
   const double s2 = s * s;
   const double s3 = s2 * s;
   V integral =
@@ -139,10 +155,38 @@ V convex_monotone_value(std::span<const double> x, std::span<const V> y, double 
   return y[i] * detail::ex(detail::scale(integral, -h));
 }
 
+template <class V>
+ConvexMonotonePiece convex_monotone_piece(std::span<const double> x, std::span<const V> y,
+                                          std::size_t i) {
+  if (x.size() < kConvexMonotoneMinNodes || y.size() != x.size() || i + 1 >= x.size())
+    internal_error("convex monotone interval past its nodes");
+  // The real parts of nodes i - 1 to i + 2, where they exist: a dual curve's real parts are
+  // those of the float curve of these values.
+  const std::size_t first = i == 0 ? 0 : i - 1;
+  const std::size_t count = std::min(i + 3, x.size()) - first;
+  double reals[4];
+  for (std::size_t k = 0; k < count; ++k) reals[k] = detail::real_of(y[first + k]);
+  auto [f, g0, g1] = interval_parts<double>(x.subspan(first, count),
+                                            std::span<const double>(reals, count), i - first);
+  const double lambda = convex_monotone_scale(f, g0, g1);
+  if (lambda != 1.0) {
+    g0 = g0 * lambda;
+    g1 = g1 * lambda;
+  }
+  return {f, g0, g1};
+}
+
+template ConvexMonotonePiece convex_monotone_piece<double>(std::span<const double>,
+                                                           std::span<const double>, std::size_t);
+template ConvexMonotonePiece convex_monotone_piece<Dual>(std::span<const double>,
+                                                         std::span<const Dual>, std::size_t);
+template ConvexMonotonePiece convex_monotone_piece<Dual2>(std::span<const double>,
+                                                          std::span<const Dual2>, std::size_t);
+
 template double convex_monotone_value<double>(std::span<const double>, std::span<const double>,
-                                              double);
-template Dual convex_monotone_value<Dual>(std::span<const double>, std::span<const Dual>, double);
+                                              DayPoint);
+template Dual convex_monotone_value<Dual>(std::span<const double>, std::span<const Dual>, DayPoint);
 template Dual2 convex_monotone_value<Dual2>(std::span<const double>, std::span<const Dual2>,
-                                            double);
+                                            DayPoint);
 
 }  // namespace korb::curves

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "autodiff/number.hpp"
+#include "marketcurves/interpolation/day_point.hpp"
 
 namespace korb::curves {
 
@@ -25,9 +26,22 @@ std::string convex_monotone_too_few_nodes();
 /// 0 when no scale passes, as for a negative fd).
 double convex_monotone_scale(double fd, double g0, double g1);
 
+/// The forward of interval i (between nodes i and i + 1) on the real parts of the values: its
+/// average f and its quadratic parts g0 and g1, scaled, so that the forward at position u in
+/// the interval is f + g0 (1 - 4u + 3u^2) + g1 (3u^2 - 2u).
+struct ConvexMonotonePiece {
+  double f, g0, g1;
+};
+
+/// Returns the forward of interval i of nodes (x, y) (i + 1 < number of nodes, which is at
+/// least kConvexMonotoneMinNodes).
+template <class V>
+ConvexMonotonePiece convex_monotone_piece(std::span<const double> x, std::span<const V> y,
+                                          std::size_t i);
+
 /// Returns the discount factor at day t from nodes (x, y); the first or last value outside the
 /// nodes; fewer than kConvexMonotoneMinNodes nodes is the internal error.
 template <class V>
-V convex_monotone_value(std::span<const double> x, std::span<const V> y, double t);
+V convex_monotone_value(std::span<const double> x, std::span<const V> y, DayPoint t);
 
 }  // namespace korb::curves

@@ -84,28 +84,38 @@ CubicSplineCoeffs CubicSplineCoeffs::build(const Nodes& nodes, bool log) {
   return s;
 }
 
+std::array<double, 3> CubicSplineCoeffs::real_terms(std::size_t i) const {
+  return std::visit(
+      [&](const auto& p) -> std::array<double, 3> {
+        if (i >= p.b.size() || i >= p.c.size() || i >= p.d.size())
+          internal_error("cubic spline segment past its table");
+        return {detail::real_of(p.b[i]), detail::real_of(p.c[i]), detail::real_of(p.d[i])};
+      },
+      pieces);
+}
+
 template <class V>
-V CubicSplineCoeffs::eval_as(double t, bool exp_of) const {
+V CubicSplineCoeffs::eval_as(DayPoint t, bool exp_of) const {
   const auto& p = std::get<CubicPieces<V>>(pieces);
   if (x.size() < 2 || p.a.size() + 1 != x.size() || p.b.size() != p.a.size() ||
       p.c.size() != p.a.size() || p.d.size() != p.a.size()) {
     internal_error("CubicSplineCoeffs has not been built");
   }
-  const std::size_t i = index_left(x, t);
-  const double u = t - x[i];
+  const std::size_t i = index_left(x, t.day());
+  const double u = t.from(x[i]);
   V v = detail::scale(detail::scale(detail::scale(p.d[i], u) + p.c[i], u) + p.b[i], u) + p.a[i];
   return exp_of ? detail::ex(v) : v;
 }
 
-template double CubicSplineCoeffs::eval_as<double>(double, bool) const;
-template Dual CubicSplineCoeffs::eval_as<Dual>(double, bool) const;
-template Dual2 CubicSplineCoeffs::eval_as<Dual2>(double, bool) const;
+template double CubicSplineCoeffs::eval_as<double>(DayPoint, bool) const;
+template Dual CubicSplineCoeffs::eval_as<Dual>(DayPoint, bool) const;
+template Dual2 CubicSplineCoeffs::eval_as<Dual2>(DayPoint, bool) const;
 
 Number CubicSplineCoeffs::eval(double t) const {
   return std::visit(
       [&](const auto& p) -> Number {
         using V = typename std::decay_t<decltype(p.a)>::value_type;
-        return eval_as<V>(t, false);
+        return eval_as<V>(DayPoint{t}, false);
       },
       pieces);
 }

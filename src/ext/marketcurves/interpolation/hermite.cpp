@@ -34,23 +34,23 @@ std::vector<V> compute_tangents(std::span<const double> x, std::span<const V> y)
 }
 
 template <class V>
-V hermite_value(std::span<const double> x, std::span<const V> y, double d) {
+V hermite_value(std::span<const double> x, std::span<const V> y, DayPoint d) {
   const std::size_t n = y.size();
   if (n < 2) internal_error(kTooFew);
   if (x.size() != n) internal_error("Hermite day numbers and values differ in length");
-  if (d >= x[n - 1]) return y[n - 1];
-  const std::size_t i = index_left(x, d);
+  if (d.from(x[n - 1]) >= 0.0) return y[n - 1];
+  const std::size_t i = index_left(x, d.day());
   // Each tangent depends on its two neighbouring secants only: the same values as the full
   // tangent list, without building it.
   const V s = secant(x, y, i);
   const V m0 = i == 0 ? s : detail::scale(secant(x, y, i - 1) + s, 0.5);
   const V m1 = i + 2 == n ? s : detail::scale(s + secant(x, y, i + 1), 0.5);
-  return hermite_eval(y[i], m0, y[i + 1], m1, d, x[i], x[i + 1]);
+  return hermite_eval(y[i], m0, y[i + 1], m1, d.from(x[i]), x[i + 1] - x[i]);
 }
 
 #define KORB_HERMITE(V)                                                                     \
   template std::vector<V> compute_tangents<V>(std::span<const double>, std::span<const V>); \
-  template V hermite_value<V>(std::span<const double>, std::span<const V>, double);
+  template V hermite_value<V>(std::span<const double>, std::span<const V>, DayPoint);
 KORB_HERMITE(double)
 KORB_HERMITE(Dual)
 KORB_HERMITE(Dual2)

@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "autodiff/number.hpp"
+#include "marketcurves/interpolation/day_point.hpp"
 #include "marketcurves/interpolation/scalar_ops.hpp"
 #include "marketcurves/nodes.hpp"
 
 namespace korb::curves {
 
-/// Returns the cubic with values y0, y1 and slopes m0, m1 (per day) at days x0, x1, at day t.
+/// Returns the cubic with values y0, y1 and slopes m0, m1 (per day) at the ends of an interval
+/// of h days, `dt` days after its start.
 template <class V>
-V hermite_eval(const V& y0, const V& m0, const V& y1, const V& m1, double t, double x0, double x1) {
-  const double h = x1 - x0;
-  const double u = (t - x0) / h;
+V hermite_eval(const V& y0, const V& m0, const V& y1, const V& m1, double dt, double h) {
+  const double u = dt / h;
   const double u2 = u * u;
   const double u3 = u * u2;
   const double w00 = (2.0 * u3 - 3.0 * u2) + 1.0;
@@ -36,7 +37,7 @@ std::vector<V> compute_tangents(std::span<const double> x, std::span<const V> y)
 /// Returns the Hermite curve through the nodes (x, y) at day d, computing only the two
 /// tangents it needs; on and after the last node, the last value.
 template <class V>
-V hermite_value(std::span<const double> x, std::span<const V> y, double d);
+V hermite_value(std::span<const double> x, std::span<const V> y, DayPoint d);
 
 /// The tables of the "hermite" scheme: node day numbers, values and tangents.
 struct HermiteInterpolator {

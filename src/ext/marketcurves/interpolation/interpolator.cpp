@@ -35,9 +35,11 @@ Number simple_value(SimpleScheme scheme, const Nodes& nodes, double d) {
 
 Number last_value(const Nodes& nodes) { return nodes.get_value_at_index(nodes.size() - 1); }
 
-Number value_at(const LogLinear&, const Nodes& nodes, double d) {
+// The simple schemes read the day number itself.
+Number value_at(const LogLinear&, const Nodes& nodes, const DayPoint& p) {
   // Float nodes, and dual nodes on one set object as curves of dual nodes mostly are, through
   // the view; the others through the scheme's Number arithmetic.
+  const double d = p.day();
   if (const std::optional<LogLinearView> view = LogLinearView::of(nodes, 0.0)) {
     LogLinearCursor cursor(*view);
     if (view->float_values()) return cursor.value_at(d);
@@ -45,29 +47,29 @@ Number value_at(const LogLinear&, const Nodes& nodes, double d) {
   }
   return simple_value(SimpleScheme::LogLinear, nodes, d);
 }
-Number value_at(const Linear&, const Nodes& nodes, double d) {
-  return simple_value(SimpleScheme::Linear, nodes, d);
+Number value_at(const Linear&, const Nodes& nodes, const DayPoint& p) {
+  return simple_value(SimpleScheme::Linear, nodes, p.day());
 }
-Number value_at(const LinearZeroRate&, const Nodes& nodes, double d) {
-  return simple_value(SimpleScheme::LinearZeroRate, nodes, d);
+Number value_at(const LinearZeroRate&, const Nodes& nodes, const DayPoint& p) {
+  return simple_value(SimpleScheme::LinearZeroRate, nodes, p.day());
 }
-Number value_at(const FlatForward&, const Nodes& nodes, double d) {
-  return simple_value(SimpleScheme::FlatForward, nodes, d);
+Number value_at(const FlatForward&, const Nodes& nodes, const DayPoint& p) {
+  return simple_value(SimpleScheme::FlatForward, nodes, p.day());
 }
-Number value_at(const FlatBackward&, const Nodes& nodes, double d) {
-  return simple_value(SimpleScheme::FlatBackward, nodes, d);
+Number value_at(const FlatBackward&, const Nodes& nodes, const DayPoint& p) {
+  return simple_value(SimpleScheme::FlatBackward, nodes, p.day());
 }
 
-Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, double d);
+Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, const DayPoint& d);
 
-Number value_at(const Spline& s, const Nodes& nodes, double d) {
+Number value_at(const Spline& s, const Nodes& nodes, const DayPoint& d) {
   const PPSpline& p = s.spline;
   if (p.t.size() < 2 * p.k || p.basis_count() == 0) internal_error("spline has not been built");
-  if (d < p.t[p.k - 1]) {
+  if (d.from(p.t[p.k - 1]) < 0.0) {
     if (!s.fallback.has_value()) internal_error("spline has no fallback interpolator");
     return interpolated_at(*s.fallback, nodes, d);
   }
-  if (d > p.t[p.t.size() - p.k]) return last_value(nodes);
+  if (d.from(p.t[p.t.size() - p.k]) > 0.0) return last_value(nodes);
   return std::visit(
       [&](const auto& c) -> Number {
         using V = typename std::decay_t<decltype(c)>::value_type;
@@ -77,9 +79,10 @@ Number value_at(const Spline& s, const Nodes& nodes, double d) {
       p.coefficients);
 }
 
-Number cubic_value(const CubicSplineCoeffs& table, const Nodes& nodes, double d, bool exp_of) {
+Number cubic_value(const CubicSplineCoeffs& table, const Nodes& nodes, const DayPoint& d,
+                   bool exp_of) {
   if (table.x.empty()) internal_error("CubicSplineCoeffs has not been built");
-  if (d >= table.x.back()) return last_value(nodes);
+  if (d.from(table.x.back()) >= 0.0) return last_value(nodes);
   return std::visit(
       [&](const auto& p) -> Number {
         using V = typename std::decay_t<decltype(p.a)>::value_type;
@@ -88,23 +91,23 @@ Number cubic_value(const CubicSplineCoeffs& table, const Nodes& nodes, double d,
       table.pieces);
 }
 
-Number value_at(const NaturalCubic& s, const Nodes& nodes, double d) {
+Number value_at(const NaturalCubic& s, const Nodes& nodes, const DayPoint& d) {
   return cubic_value(s.table, nodes, d, false);
 }
-Number value_at(const LogCubic& s, const Nodes& nodes, double d) {
+Number value_at(const LogCubic& s, const Nodes& nodes, const DayPoint& d) {
   return cubic_value(s.table, nodes, d, true);
 }
-Number value_at(const Hermite&, const Nodes& nodes, double d) {
+Number value_at(const Hermite&, const Nodes& nodes, const DayPoint& d) {
   const auto& x = nodes.day_numbers();
   return on_values(nodes, [&](const auto& values) -> Number {
     using V = typename std::decay_t<decltype(values)>::value_type;
     return hermite_value<V>(x, values, d);
   });
 }
-Number value_at(const MonotoneCubic& s, const Nodes& nodes, double d) {
+Number value_at(const MonotoneCubic& s, const Nodes& nodes, const DayPoint& d) {
   return s.table.value(nodes, d);
 }
-Number value_at(const ConvexMonotone&, const Nodes& nodes, double d) {
+Number value_at(const ConvexMonotone&, const Nodes& nodes, const DayPoint& d) {
   const auto& x = nodes.day_numbers();
   return on_values(nodes, [&](const auto& values) -> Number {
     using V = typename std::decay_t<decltype(values)>::value_type;
@@ -112,7 +115,7 @@ Number value_at(const ConvexMonotone&, const Nodes& nodes, double d) {
   });
 }
 
-Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, double d) {
+Number interpolated_at(const Interpolator& interpolator, const Nodes& nodes, const DayPoint& d) {
   return std::visit([&](const auto& scheme) { return value_at(scheme, nodes, d); }, interpolator);
 }
 
@@ -175,13 +178,10 @@ std::string interpolator_name(const Interpolator& interpolator) {
 }
 
 Result<void> check_spline_input(const Nodes& nodes, const std::optional<std::vector<Date>>& knots) {
-  constexpr std::size_t k = 4;
-  const std::vector<Date>& dates = knots ? *knots : nodes.dates();
-  if (dates.size() < k) {
-    return unexpected("Need at least k=4 dates for order-4 spline, got " +
-                      std::to_string(dates.size()));
-  }
+  if (nodes.size() < kSplineMinNodes)
+    return unexpected(too_few_nodes(InterpolationScheme::Spline, kSplineMinNodes, nodes.size()));
   if (!knots) return {};
+  const std::vector<Date>& dates = *knots;
   for (std::size_t i = 1; i < dates.size(); ++i) {
     if (dates[i] < dates[i - 1])
       return unexpected("spline knot dates t must be in ascending order: " + dates[i].to_string() +
@@ -195,14 +195,21 @@ Result<void> check_spline_input(const Nodes& nodes, const std::optional<std::vec
         "got " +
         std::to_string(dates.size()) + " for " + std::to_string(nodes.size()) + " nodes");
   }
+  // Knot dates lay the first and the last date 4 times and n - 4 of the others between.
+  if (dates.size() < 4) {
+    return unexpected(
+        "spline knot dates t need at least 4 nodes (on 2 or 3 nodes the spline is one "
+        "polynomial and takes no knots: leave t out), got " +
+        std::to_string(nodes.size()) + " nodes");
+  }
   return {};
 }
 
 Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,
                     SplineEndpoint endpoint, Interpolator fallback, bool log) {
-  constexpr std::size_t k = 4;
   if (Result<void> fits = check_spline_input(nodes, knot_dates); !fits)
     internal_error(fits.error());
+  const std::size_t k = knot_dates ? 4 : spline_order(nodes.size(), endpoint);
   std::vector<double> t = knot_dates ? knot_sequence_of_dates(*knot_dates, k)
                                      : auto_knot_sequence(nodes.day_numbers(), endpoint);
   ValueColumn y = nodes.values();
@@ -274,10 +281,11 @@ Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes&
 }
 
 Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date) {
-  return interpolated_at(interpolator, nodes, static_cast<double>(date.ordinal()));
+  return interpolated_at(interpolator, nodes, DayPoint{static_cast<double>(date.ordinal())});
 }
 
-Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes, double day) {
+Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes,
+                             const DayPoint& day) {
   return interpolated_at(interpolator, nodes, day);
 }
 

@@ -76,8 +76,9 @@ class Indirect {
   std::unique_ptr<T> value_;
 };
 
-/// The cubic B-spline scheme: the spline from the first to the last knot, the fallback before
-/// it and the last node value after it.
+/// The B-spline scheme (cubic; on 2 or 3 nodes with not-a-knot ends the line or the parabola
+/// through them): the spline from the first to the last knot, the fallback before it and the
+/// last node value after it.
 struct Spline {
   bool log = false;                 ///< fitted to logarithms of the values, read through exp
   Indirect<Interpolator> fallback;  ///< a plain scheme on the same nodes
@@ -102,14 +103,18 @@ InterpolationScheme scheme_of(const Interpolator& interpolator);
 /// Returns the canonical name of an interpolator.
 std::string interpolator_name(const Interpolator& interpolator);
 
-/// Refuses what a spline cannot be built from: fewer than 4 nodes, or knot dates `knots` (when
-/// given) that do not ascend or do not number as many as the nodes.
+/// The fewest nodes of a spline.
+inline constexpr std::size_t kSplineMinNodes = 2;
+
+/// Refuses what a spline cannot be built from: fewer than 2 nodes, or knot dates `knots` (when
+/// given) that do not ascend, do not number as many as the nodes, or number fewer than 4.
 Result<void> check_spline_input(const Nodes& nodes, const std::optional<std::vector<Date>>& knots);
 
 /// Builds the spline scheme for `nodes`, fitted to the logarithms of the values when `log` is
-/// set. Without knot dates the knots are those of the textbook cubic spline of `endpoint`
-/// through the nodes (`auto_knot_sequence`); with knot dates, those the dates lay
-/// (`knot_sequence_of_dates`). Input that `check_spline_input` refuses is the internal error.
+/// set. Without knot dates the spline is the textbook spline of `endpoint` through the nodes
+/// (`spline_order`, `auto_knot_sequence`); with knot dates, the cubic spline on the knots the
+/// dates lay (`knot_sequence_of_dates`). Input that `check_spline_input` refuses is the
+/// internal error.
 Spline build_spline(const Nodes& nodes, const std::optional<std::vector<Date>>& knot_dates,
                     SplineEndpoint endpoint, Interpolator fallback, bool log);
 
@@ -129,7 +134,9 @@ Interpolator rebuild_interpolator(const Interpolator& interpolator, const Nodes&
 /// Returns the interpolated value of `nodes` at `date`, of the nodes' kind.
 Number interpolated_value(const Interpolator& interpolator, const Nodes& nodes, Date date);
 /// Returns the interpolated value of `nodes` at the day number `day`, which need not be a whole
-/// date (the schemes are functions of the day number), of the nodes' kind.
-Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes, double day);
+/// date (the schemes are functions of the day number), of the nodes' kind. The table schemes
+/// read the point through its distances to the nodes and knots, to the precision of its offset.
+Number interpolated_value_at(const Interpolator& interpolator, const Nodes& nodes,
+                             const DayPoint& day);
 
 }  // namespace korb::curves

@@ -16,7 +16,7 @@ constexpr double kFlat = 1e-30;
 bool opposite_signs(double a, double b) { return (a < 0.0 && b > 0.0) || (a > 0.0 && b < 0.0); }
 
 template <class V>
-Number value_from_tables(const MonotoneCubicInterpolator& m, const Nodes& nodes, double d) {
+Number value_from_tables(const MonotoneCubicInterpolator& m, const Nodes& nodes, DayPoint d) {
   const auto& x = m.x;
   const auto& y = std::get<std::vector<V>>(m.values);
   const auto& tangents = std::get<std::vector<V>>(m.tangents);
@@ -24,9 +24,9 @@ Number value_from_tables(const MonotoneCubicInterpolator& m, const Nodes& nodes,
   if (n < 2 || y.size() != n || tangents.size() != n) {
     internal_error("Need at least 2 nodes for monotone cubic");
   }
-  if (d >= x[n - 1]) return nodes.get_value_at_index(nodes.size() - 1);
-  const std::size_t i = index_left(x, d);
-  return hermite_eval(y[i], tangents[i], y[i + 1], tangents[i + 1], d, x[i], x[i + 1]);
+  if (d.from(x[n - 1]) >= 0.0) return nodes.get_value_at_index(nodes.size() - 1);
+  const std::size_t i = index_left(x, d.day());
+  return hermite_eval(y[i], tangents[i], y[i + 1], tangents[i + 1], d.from(x[i]), x[i + 1] - x[i]);
 }
 
 }  // namespace
@@ -73,8 +73,8 @@ std::vector<V> compute_monotone_tangents(std::span<const double> x, std::span<co
       } else {
         // The factor depends on the values as well: tau = 3 / sqrt(r2) carries the derivatives
         // of r2 = alpha^2 + beta^2 (to second order), with its real part unchanged.
-        const V a = m[k] / d[k];
-        const V b = m[k + 1] / d[k];
+        const V a = detail::with_real(m[k] / d[k], alpha);
+        const V b = detail::with_real(m[k + 1] / d[k], beta);
         const V delta = detail::shift(a * a + b * b, -r2);  // real part exactly 0
         const V tau_v = detail::shift(detail::scale(delta, -tau / (2.0 * r2)) +
                                           detail::scale(delta * delta, 3.0 * tau / (8.0 * r2 * r2)),
@@ -107,7 +107,7 @@ MonotoneCubicInterpolator MonotoneCubicInterpolator::build(const Nodes& nodes) {
   return m;
 }
 
-Number MonotoneCubicInterpolator::value(const Nodes& nodes, double d) const {
+Number MonotoneCubicInterpolator::value(const Nodes& nodes, DayPoint d) const {
   if (x.size() != nodes.size() || values.index() != nodes.kind() ||
       tangents.index() != nodes.kind()) {
     return build(nodes).value(nodes, d);

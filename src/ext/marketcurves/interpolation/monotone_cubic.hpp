@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autodiff/number.hpp"
+#include "marketcurves/interpolation/day_point.hpp"
 #include "marketcurves/interpolation/scalar_ops.hpp"
 #include "marketcurves/nodes.hpp"
 
@@ -30,7 +31,7 @@ struct MonotoneCubicInterpolator {
   /// Builds the tables from a node set (fewer than 2 nodes is the internal error).
   static MonotoneCubicInterpolator build(const Nodes& nodes);
   /// Returns the curve's value at day d over `nodes` (their last value from the last node on).
-  Number value(const Nodes& nodes, double d) const;
+  Number value(const Nodes& nodes, DayPoint d) const;
 };
 
 }  // namespace korb::curves

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "autodiff/number.hpp"
+#include "core/internal_error.hpp"
 
 namespace korb::curves {
 
@@ -38,6 +39,16 @@ inline Dual2 divide(Dual2 v, double k) {
   return v;
 }
 
+/// Returns a / b with the real part a.real / b.real, the float quotient (a Dual2 quotient
+/// multiplies by the reciprocal).
+inline double quotient(double a, double b) { return a / b; }
+inline Dual quotient(const Dual& a, const Dual& b) { return a / b; }
+inline Dual2 quotient(const Dual2& a, const Dual2& b) {
+  Dual2 q = a / b;
+  q.real = a.real / b.real;
+  return q;
+}
+
 inline double ln(double v) { return std::log(v); }
 inline Dual ln(const Dual& v) { return autodiff::log(v); }
 inline Dual2 ln(const Dual2& v) { return autodiff::log(v); }
@@ -59,6 +70,27 @@ inline double with_real(double, double r) { return r; }
 template <class D>
 D with_real(D v, double r) {
   v.real = r;
+  return v;
+}
+
+/// Returns g(v) for a function g whose value, first and second derivative at the real part of v
+/// are g0, g1 and g2: the chain rule on v's derivatives.
+inline double chain(double, double g0, double, double) { return g0; }
+inline Dual chain(Dual v, double g0, double g1, double) {
+  v.real = g0;
+  for (double& d : v.dual) d = d * g1;
+  return v;
+}
+inline Dual2 chain(Dual2 v, double g0, double g1, double g2) {
+  // dual2 holds half of each second derivative: g1 h/2 + g2 (grad grad^T)/2.
+  const std::size_t n = v.dual.size();
+  if (v.dual2.size() != n * n) internal_error("dual gradient does not match its variable set");
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j)
+      v.dual2[i * n + j] = v.dual2[i * n + j] * g1 + (v.dual[i] * v.dual[j]) * (g2 * 0.5);
+  }
+  v.real = g0;
+  for (double& d : v.dual) d = d * g1;
   return v;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -45,6 +47,10 @@ Result<InterpolationScheme> parse_interpolation_scheme(std::string_view text, Sc
 
 /// Returns the canonical name of a scheme ("log_linear", "spline", ...), also its JSON tag.
 std::string_view to_string(InterpolationScheme scheme);
+
+/// Returns the message for `got` nodes under a scheme that needs at least `needed`: "nodes:
+/// '{scheme}' interpolation needs at least {needed} nodes, got {got}".
+std::string too_few_nodes(InterpolationScheme scheme, std::size_t needed, std::size_t got);
 
 /// Returns the fallback scheme a spline's document names: "linear", "linear_zero_rate",
 /// "flat_forward" or "flat_backward" as named, any other text log-linear.

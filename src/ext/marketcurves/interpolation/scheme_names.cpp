@@ -93,6 +93,11 @@ Result<InterpolationScheme> parse_interpolation_scheme(std::string_view text, Sc
 
 std::string_view to_string(InterpolationScheme scheme) { return option_name(kCanonical, scheme); }
 
+std::string too_few_nodes(InterpolationScheme scheme, std::size_t needed, std::size_t got) {
+  return "nodes: '" + std::string(to_string(scheme)) + "' interpolation needs at least " +
+         std::to_string(needed) + " nodes, got " + std::to_string(got);
+}
+
 InterpolationScheme parse_spline_fallback(std::string_view text) {
   const Result<S> named = parse_option(kCanonical, text);
   for (const S fallback : kSplineFallbacks)

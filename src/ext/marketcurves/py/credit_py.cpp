@@ -81,7 +81,7 @@ double credit_recovery_rate(const CreditImpliedCurve& c) { return c.recovery_rat
 
 std::string credit_repr(const CreditImpliedCurve& c) {
   return "CreditImpliedCurve(id='" + c.id() + "', nodes=" + std::to_string(c.nodes().size()) +
-         ", recovery_rate=" + format_plain(c.recovery_rate()) + ")";
+         ", recovery_rate=" + format_positional(c.recovery_rate()) + ")";
 }
 
 }  // namespace

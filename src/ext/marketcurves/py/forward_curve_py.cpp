@@ -40,10 +40,13 @@ void register_forward_curve(nb::handle module) {
       module, "ForwardCurve",
       "A curve of instantaneous forward rates per calendar day (decimals per day: 0.0001 is\n"
       "about 3.65% a year): DF(d) = exp(-integral of the interpolated forward over the days from\n"
-      "the first node date), in closed form for the linear and flat schemes, else by five-point\n"
-      "Gauss-Legendre on each piece of the scheme (exact for the cubic schemes); dual nodes take\n"
-      "the same integral with its derivatives. Warning: no year fraction enters the discount\n"
-      "factor.");
+      "the first node date), in closed form for the linear, flat and log_linear schemes, else by\n"
+      "five-point Gauss-Legendre on each piece of the scheme (exact for the cubic schemes), in\n"
+      "as many panels as keep it within rounding where the forward is the exponential of a cubic\n"
+      "(log_cubic, convex_monotone); dual nodes take the same integral with its derivatives, "
+      "their\n"
+      "real part the float curve's to the last bit. Warning: no year fraction enters the\n"
+      "discount factor.");
   cls.final().doc_style(DocStyle::Plain).init<kForwardParams, make_forward_curve>();
   add_json_members(add_tenor_queries(cls)).repr<forward_repr>().finish();
 }

@@ -39,8 +39,8 @@ SmithWilson make_smith_wilson(const Arguments& a) {
 }
 
 std::string smith_wilson_repr(const SmithWilson& c) {
-  return "SmithWilson(id='" + c.id() + "', ufr=" + format_plain(c.ufr()) +
-         ", alpha=" + format_plain(c.alpha()) + ")";
+  return "SmithWilson(id='" + c.id() + "', ufr=" + format_positional(c.ufr()) +
+         ", alpha=" + format_positional(c.alpha()) + ")";
 }
 
 }  // namespace

@@ -140,26 +140,28 @@ double newton_raphson_solve(const Arguments& a) {
   return value_or_raise(newton_raphson(NewtonObjective{a.object("f").ptr()}, x0, tol, max_iter));
 }
 
-// discount_factor and rate_from_df: `value` is the rate or the discount factor.
-template <double (*Fn)(double, double, Compounding)>
-double convert_with(const Arguments& a, const char* value) {
-  const double x = a.as_float(value);
-  const double time = a.as_float("time");
-  const std::string name = a.as_str("compounding");
-  return Fn(x, time, value_or_raise(parse_compounding(name)));
+double py_discount_factor(const Arguments& a) {
+  const double rate = a.as_float("rate", NumberRule::Finite);
+  const double time = a.as_float("time", NumberRule::Finite);
+  const Compounding c = value_or_raise(parse_compounding(a.as_str("compounding")));
+  return value_or_raise(checked_discount_factor(rate, time, c));
 }
 
-double py_discount_factor(const Arguments& a) { return convert_with<discount_factor>(a, "rate"); }
-double py_rate_from_df(const Arguments& a) { return convert_with<rate_from_df>(a, "df"); }
+double py_rate_from_df(const Arguments& a) {
+  const double df = a.as_float("df");
+  const double time = a.as_float("time", NumberRule::Finite);
+  const Compounding c = value_or_raise(parse_compounding(a.as_str("compounding")));
+  return value_or_raise(checked_rate_from_df(df, time, c));
+}
 
 double convert_rate(const Arguments& a) {
-  const double rate = a.as_float("rate");
-  const double time = a.as_float("time");
+  const double rate = a.as_float("rate", NumberRule::Finite);
+  const double time = a.as_float("time", NumberRule::Finite);
   const std::string from = a.as_str("from_compounding");
   const std::string to = a.as_str("to_compounding");
   const Compounding from_rule = value_or_raise(parse_compounding(from));
   const Compounding to_rule = value_or_raise(parse_compounding(to));
-  return numerical::convert_rate(rate, time, from_rule, to_rule);
+  return value_or_raise(checked_convert_rate(rate, time, from_rule, to_rule));
 }
 
 // The line that describes a compounding argument: the names the parser accepts.
@@ -190,15 +192,22 @@ void register_module(nb::handle module) {
       "value of f, not the step nor the distance to the root. tol must be finite and above 0,\n"
       "and x0 not NaN (ValueError).");
   add_function<kDiscountFactorParams, py_discount_factor>(
-      module, std::string("Compute discount factor from rate, time, and compounding convention.\n\n"
-                          "Args:\n"
-                          "    rate: Interest rate (e.g. 0.05 for 5%)\n"
-                          "    time: Time in years\n") +
-                  compounding_arg() + "\nReturns:\n    Discount factor as float");
+      module,
+      std::string("Compute discount factor from rate, time, and compounding convention.\n\n"
+                  "A rate that has no discount factor raises ValueError: a simple rate with\n"
+                  "1 + rate x time at or below 0, a rate compounded m times a year at or\n"
+                  "below -m; so does one whose discount factor is not finite and above 0\n"
+                  "(below the smallest float), and a rate or time that is not finite.\n\n"
+                  "Args:\n"
+                  "    rate: Interest rate (e.g. 0.05 for 5%)\n"
+                  "    time: Time in years\n") +
+          compounding_arg() + "\nReturns:\n    Discount factor as float");
   add_function<kRateFromDfParams, py_rate_from_df>(
       module,
       std::string(
           "Compute interest rate from discount factor, time, and compounding convention.\n\n"
+          "A discount factor that is not finite and above 0 raises ValueError, and so does one\n"
+          "that gives no finite rate (0.9 over a time of 0) or a time that is not finite.\n\n"
           "Args:\n"
           "    df: Discount factor\n"
           "    time: Time in years\n") +
@@ -209,7 +218,8 @@ void register_module(nb::handle module) {
       "The rate with the same discount factor over `time` years, in closed form: the same\n"
       "convention returns the rate; between the continuous and periodic conventions the time\n"
       "does not enter; a simple rate takes it, with the limit at time 0 (the simple rate\n"
-      "equals the continuous one).\n\n"
+      "equals the continuous one). A rate without a discount factor in the source convention\n"
+      "raises ValueError as discount_factor does, and so does a result that is not finite.\n\n"
       "Args:\n"
       "    rate: Interest rate in the source convention\n"
       "    time: Time in years\n"

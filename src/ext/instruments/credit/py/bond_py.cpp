@@ -273,6 +273,13 @@ void check_accrual_at(const BondInstrument& bond, Date settlement) {
   value_or_raise(check_accrual_fixings(bond, settlement));
 }
 
+// Refuses a figure that a bond of face value 0, which pays nothing, has none of.
+void check_pays(const BondInstrument& bond, std::string_view consequence) {
+  value_or_raise(check_face_value(bond, consequence));
+}
+constexpr std::string_view kNoDuration = "it pays nothing, so it has no duration";
+constexpr std::string_view kNoConvexity = "it pays nothing, so it has no convexity";
+
 Number bond_price(const PyBondInstrument& self, const Arguments& a) {
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
@@ -295,6 +302,7 @@ double bond_ytm(const PyBondInstrument& self, const Arguments& a) {
   const double clean = a.as_float("clean_price", NumberRule::Positive);
   const Date s = a.as_date("settlement");
   const YieldConvention convention = yield_convention_of(a);
+  check_pays(self.bond, "it pays nothing, so no yield reprices clean_price");
   check_accrual_at(self.bond, s);
   return ytm(self.bond, s, convention, clean);
 }
@@ -311,6 +319,7 @@ double bond_duration(const PyBondInstrument& self, const Arguments& a) {
   const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
+  check_pays(self.bond, kNoDuration);
   check_accrual_at(self.bond, s ? *s : evaluation_date(self.bond, *curves.disc));
   return duration(self.bond, *curves.disc, metric, s);
 }
@@ -318,6 +327,7 @@ double bond_duration(const PyBondInstrument& self, const Arguments& a) {
 double bond_convexity(const PyBondInstrument& self, const Arguments& a) {
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
+  check_pays(self.bond, kNoConvexity);
   check_accrual_at(self.bond, s ? *s : evaluation_date(self.bond, *curves.disc));
   return convexity(self.bond, *curves.disc, s);
 }
@@ -334,6 +344,7 @@ double bond_z_spread(const PyBondInstrument& self, const Arguments& a) {
   const numerical::Compounding compounding =
       value_or_raise(numerical::parse_compounding(a.as_str("compounding")));
   const CurvePair curves = curves_of(a);
+  check_pays(self.bond, "it pays nothing, so no spread reprices clean_price");
   check_accrual_at(self.bond, s ? *s : evaluation_date(self.bond, *curves.disc));
   return z_spread(self.bond, *curves.disc, s, compounding, clean);
 }
@@ -343,6 +354,7 @@ double bond_duration_from_ytm(const PyBondInstrument& self, const Arguments& a) 
   const Date s = a.as_date("settlement");
   const DurationMetric metric = value_or_raise(parse_duration_metric(a.as_str("metric")));
   const YieldConvention convention = yield_convention_of(a);
+  check_pays(self.bond, kNoDuration);
   value_or_raise(check_yield(self.bond, s, convention, y));
   return duration_from_ytm(self.bond, s, metric, convention, y);
 }
@@ -351,17 +363,16 @@ double bond_convexity_from_ytm(const PyBondInstrument& self, const Arguments& a)
   const double y = a.as_float("ytm", NumberRule::Finite);
   const Date s = a.as_date("settlement");
   const YieldConvention convention = yield_convention_of(a);
+  check_pays(self.bond, kNoConvexity);
   value_or_raise(check_yield(self.bond, s, convention, y));
   return convexity_from_ytm(self.bond, s, convention, y);
 }
 
 double bond_asw_spread(const PyBondInstrument& self, const Arguments& a) {
-  const double clean = a.as_float("clean_price");
+  // A price is a price under either method, though the par/par spread does not read it.
+  const double clean = a.as_float("clean_price", NumberRule::Positive);
   const AswSpreadMethod method = value_or_raise(parse_asw_spread_method(a.as_str("method")));
   value_or_raise(check_swappable(self.bond));
-  // The par/par spread does not read the price; the market-value spread does.
-  if (method == AswSpreadMethod::MarketValue)
-    value_or_raise(check_number(clean, NumberRule::Positive, "clean_price"));
   const std::optional<Date> s = a.optional_date("settlement");
   const CurvePair curves = curves_of(a);
   // Only the market-value spread adds the accrued interest to the clean price.
@@ -377,6 +388,7 @@ double bond_cs01(const PyBondInstrument& self, const Arguments& a) {
 double bond_i_spread(const PyBondInstrument& self, const Arguments& a) {
   const Date s = a.as_date("settlement");
   const instruments::py::BorrowedCurve swap_curve = borrow_curve_ref(a.object("swap_curve"));
+  check_pays(self.bond, "it pays nothing, so it has no yield to spread over the curve");
   check_accrual_at(self.bond, s);
   return i_spread(self.bond, s, swap_curve);
 }
@@ -401,6 +413,7 @@ Number bond_npv(const PyBondInstrument& self, const Arguments& a) {
 
 Number bond_spread(const PyBondInstrument& self, const Arguments& a) {
   const CurvePair curves = curves_of(a);
+  check_pays(self.bond, "it pays nothing, so it has no spread over the curve");
   check_accrual_at(self.bond, evaluation_date(self.bond, *curves.disc));
   return spread(self.bond, *curves.disc);
 }
@@ -511,7 +524,11 @@ void register_bond(nb::handle module) {
           quoted_names(bond_kind_names()) +
           ". An argument the variant does not use, given a value other than its default, is "
           "refused (settlement_days is taken by every variant). Warning: a yield or spread whose "
-          "search fails is reported as 0.0.") +
+          "search fails is reported as 0.0. Settled on or after its last flow, a bond has nothing "
+          "left: its prices, durations and spreads there are 0.0. A bond of face_value 0 pays "
+          "nothing: its values and risk are 0.0, and the figures it has none of (ytm, z_spread, "
+          "spread, i_spread, duration, convexity and their from_ytm forms, asw_spread) raise "
+          "ValueError, as do a solver and a fitted curve given it.") +
       "\n\n" +
       fill(
           "A capped/floored note values its cap and floor on each coupon still to be fixed as "
@@ -570,7 +587,9 @@ void register_bond(nb::handle module) {
       .method<kYtmParams, bond_ytm>(
           fill("The yield (decimal) that reprices the clean price `clean_price` settled on "
                "`settlement`, compounded by `convention`: " +
-               yield_convention_list() + ", matched exactly; 0.0 when no search finds one."))
+               yield_convention_list() +
+               ", matched exactly; 0.0 when no search finds one. The yield found gives every "
+               "flow a discount factor, as price_from_ytm needs."))
       .method<kPriceFromYtmParams, bond_price_from_ytm>(
           "The dirty price (not clean) of the flows after `settlement` discounted at the yield\n"
           "`ytm` (decimal), compounded by `convention` (as for ytm; a bill's \"periodic\" yield\n"
@@ -592,7 +611,8 @@ void register_bond(nb::handle module) {
           "The spread (decimal, compounded by `compounding`) over the curve that reprices\n"
           "`clean_price` settled on `settlement` (else the evaluation date): each flow\n"
           "discounted by DF(date) / DF(settlement) x the spread's factor; zero for the curve's\n"
-          "own price; 0.0 for floating kinds or when no spread in [-5%, 50%] reprices.")
+          "own price; 0.0 for floating kinds or when no spread in [-5%, 50%] reprices (a\n"
+          "bill's: no finite spread).")
       .method<kDurationFromYtmParams, bond_duration_from_ytm>(
           "The modified duration -(1/P) dP/dy of price_from_ytm under `convention` at the yield\n"
           "`ytm` (decimal), in years; \"macaulay\": the flows' times weighted by their values.\n"
@@ -606,14 +626,15 @@ void register_bond(nb::handle module) {
           "value there less the face value (or the dirty price), over the annuity of the\n"
           "periods paid after it (the one running on it counted from it on, as the swap starts\n"
           "there), discounted to that date too. Only the \"market_value\"\n"
-          "spread reads `clean_price`; the par/par spread is the same for every price.")
+          "spread reads `clean_price`; the par/par spread is the same for every price (finite and\n"
+          "above 0, as a price).")
       .method<kCs01Params, bond_cs01>(
           "The value change per basis point of a continuously compounded spread, currency\n"
           "(positive), over the flows after the evaluation date; 0.0 for bills and floating\n"
           "kinds.")
       .method<kISpreadParams, bond_i_spread>(
           "The yield of the bond's price on `swap_curve` less that curve's zero rate to\n"
-          "maturity, a decimal.")
+          "maturity, a decimal; 0.0 settled on or after maturity.")
       .method<kPriceYieldSensitivityParams, bond_price_yield_sensitivity>(
           "dP/dy at the yield of the curve's clean price settled on the evaluation date: price\n"
           "per unit of yield (decimal).")

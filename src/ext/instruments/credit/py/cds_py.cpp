@@ -158,8 +158,8 @@ double cds_jtd(const PyCDS& self, const Arguments& a) {
 double cds_ead(const PyCDS& self, const Arguments&) { return exposure_at_default(self.cds()); }
 
 std::string cds_repr(const PyCDS& self) {
-  return "CreditDefaultSwap(notional=" + format_plain(self.cds().notional) +
-         ", fixed_rate=" + format_plain(self.cds().fixed_rate) + "bp)";
+  return "CreditDefaultSwap(notional=" + format_positional(self.cds().notional) +
+         ", fixed_rate=" + format_positional(self.cds().fixed_rate) + "bp)";
 }
 
 }  // namespace
