@@ -37,6 +37,43 @@ def test_every_scheme_answers_and_meets_its_nodes(scheme):
     assert dc.discount_factor(DATES[-1] + timedelta(days=400)) == DFS[-1]
 
 
+# Values some schemes cannot take the logarithms of: a zero, a change of sign, all below zero.
+AWKWARD = {"zero": [0.01, 0.0, 0.02, 0.03], "sign change": [-0.001, 0.001, 0.002, 0.003],
+           "below zero": [-0.01, -0.02, -0.02, -0.03]}
+AWKWARD_CURVES = {
+    "line": lambda scheme, v: LC(dict(zip(DATES, v)), interpolation=scheme),
+    "dual line": lambda scheme, v: LC({d: Dual(f"v{i}", x) for i, (d, x) in
+                                       enumerate(zip(DATES, v))}, interpolation=scheme),
+    "spread": lambda scheme, v: curves.SpreadCurve(
+        DC({D0: 1.0, DATES[-1]: 0.8}).to_json(), dict(zip(DATES, v)), spread_interpolation=scheme),
+    # Forwards a day.
+    "forward": lambda scheme, v: curves.ForwardCurve({d: x / 365 for d, x in zip(DATES, v)},
+                                                     interpolation=scheme),
+}
+
+
+@pytest.mark.parametrize("scheme", SCHEMES)
+@pytest.mark.parametrize("values", AWKWARD.values(), ids=AWKWARD)
+@pytest.mark.parametrize("kind", AWKWARD_CURVES)
+def test_a_scheme_refuses_values_it_cannot_take_the_logarithms_of(scheme, values, kind):
+    # ln v for each value (above 0), ln(v[k + 1] / v[k]) for convex monotone (no zero, one
+    # sign); a forward curve integrates linear_zero_rate linearly in its forwards.
+    takes_logs = {"log_linear", "log_cubic", *(["linear_zero_rate"] if kind != "forward" else [])}
+    ratios_refused = scheme == "convex_monotone" and values != AWKWARD["below zero"]
+    refused = scheme in takes_logs or ratios_refused
+    if refused:
+        with pytest.raises(ValueError, match=rf"^(spread_)?nodes \('{scheme}' interpolation takes "
+                                             r"(their logarithms|the logarithms of their ratios)"):
+            AWKWARD_CURVES[kind](scheme, values)
+        return
+    # What is built answers finite figures everywhere, derivatives included.
+    curve = AWKWARD_CURVES[kind](scheme, values)
+    for q in [D0 + timedelta(days=d) for d in range(-30, 2200, 17)]:
+        for x in (curve.discount_factor(q), curve.zero_rate(D0 + timedelta(days=3), q)):
+            assert math.isfinite(float(x))
+            assert all(math.isfinite(g) for g in (x.gradient() if kind == "dual line" else []))
+
+
 @pytest.mark.parametrize("scheme", SCHEMES)
 @pytest.mark.parametrize("cls, values", [(DC, DFS), (LC, RATES)], ids=["discount", "line"])
 @pytest.mark.parametrize("dual_cls", [Dual, Dual2])

@@ -590,6 +590,16 @@ CASES = [
          FEB_END, "1M"),
      ValueError, r"^convention '30e/360isda' needs a termination date for a year fraction ending "
      r"on the last day of February \(2025-02-28\), which zero_rate does not pass$"),
+    # A discount curve's shift takes each node's year fraction from the first node date.
+    ("discount curve bus252 shift",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, convention="bus252").shift(10.0),
+     ValueError, r"^convention 'bus252' needs a calendar, which shift does not pass to its year "
+     r"fractions$"),
+    ("fx-implied curve shift of a 30e/360isda node at february's end",
+     lambda: C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, C.DiscountCurve(
+         {D0: 1.0, FEB_END: 0.99, D1: 0.97}, convention="30e/360isda")).shift(10.0),
+     ValueError, r"^convention '30e/360isda' needs a termination date for a year fraction ending "
+     r"on the last day of February \(2025-02-28\), which shift does not pass$"),
     # A line curve's roll takes zero rates, whose year fractions the same day counts refuse.
     ("line curve bus252 roll",
      lambda: C.LineCurve({D0: 0.02, D1: 0.03}, convention="bus252").roll(1),
@@ -1139,6 +1149,16 @@ CASES = [
                             maturities=[1.0, 1.0]),
      ValueError, r"^maturities\[0\] and maturities\[1\] are both 1: market points need distinct "
      r"times at line 1 column \d+$"),
+    ("smith-wilson document bus252",
+     lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), convention="Bus252"),
+     ValueError, r"^convention 'bus252' needs a calendar, which SmithWilson does not pass to its "
+     r"year fractions at line 1 column \d+$"),
+    # A maturity that regenerates as 2026-02-28, whose rate the refit takes first.
+    ("smith-wilson 30e/360isda document shifted onto february's end",
+     lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0),
+                            convention="ThirtyE360ISDA", maturities=[418.5 / 365.25]).shift(1.0),
+     ValueError, r"^convention '30e/360isda' needs a termination date .*\(2026-02-28\), which "
+     r"SmithWilson does not pass$"),
     # A hazard rate below zero makes the survival probability rise.
     ("credit curve hazard negative", lambda: C.CreditImpliedCurve({D0: 0.02, D1: -0.5}),
      ValueError, r"^nodes \(hazard rates\) must be finite and at least zero: the value on "
@@ -1879,6 +1899,16 @@ CASES = [
      r"9999-12-31$"),
     ("ir-implied curve without tenors", lambda: C.IRImpliedCurve(CURVE, D0, [], WEEKENDS),
      ValueError, r"^tenors must hold at least one tenor, got none$"),
+    ("ir-implied curve whose discount factor underflows",
+     lambda: C.IRImpliedCurve(C.LineCurve({D0: 2.0, date(2030, 1, 6): 2.0}), D0, ["1Y", "400Y"],
+                              None),
+     ValueError, r"^tenors: the source curve's discount factor at each tenor must be finite and "
+     r"above 0 with a finite inverse: the one at '400Y' \(2425-01-06\) is 0$"),
+    ("ir-implied curve whose discount factor overflows",
+     lambda: C.IRImpliedCurve(C.LineCurve({D0: -2.0, date(2030, 1, 6): -2.0}), D0, ["400Y"],
+                              None),
+     ValueError, r"^tenors: the source curve's discount factor at each tenor must be finite and "
+     r"above 0 with a finite inverse: the one at '400Y' \(2425-01-06\) is inf$"),
     # A fit's weights and start follow the solver's rules for its weights and its numbers.
     ("fitted curve weights all zero",
      lambda: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, weights=[0.0, 0.0]),
@@ -1901,6 +1931,15 @@ CASES = [
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)],
                                [math.inf], D0),
      ValueError, r"^clean_prices must be finite: item 0 is inf$"),
+    ("bootstrap of a log-linear line curve below zero",
+     lambda: S.bootstrap([C.LineCurve({D0: 0.02, D1: 0.03}, interpolation="log_linear", id="c")],
+                         [{"instrument": I.PyDeposit(D0, date(2025, 7, 7)), "target": 0.03,
+                           "label": "b"},
+                          {"instrument": I.PyDeposit(D0, D1), "target": 0.03, "label": "d"}], 0),
+     ValueError, r"^Bootstrap node 0 \(b\) failed: Brent's method did not converge after \d+ "
+     r"iterations \(.*\); the search tried node values the curve refuses \(curve 'c': nodes "
+     r"\('log_linear' interpolation takes their logarithms\) must be finite and above zero: the "
+     r"value on 2025-01-06 is -0.05\): give a bracket of values its scheme takes$"),
     ("bootstrap curve index out of range",
      lambda: S.bootstrap([CURVE], [{"instrument": I.PyDeposit(D0, D1), "target": 3.0,
                                     "disc_curve_idx": 2**40, "label": "d"}], 0),
@@ -1948,6 +1987,10 @@ CASES = [
                                                             D1: Dual("b", math.nan)}),
      ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
      r"2026-01-06 is NaN$"),
+    ("discount curve compounding not a name, on discount factors",
+     lambda: C.DiscountCurve({D0: 1.0, D1: 0.97}, compounding="zzz"),
+     ValueError, r"^Unknown compounding convention: 'zzz'\. Use: 'continuous', 'annual', "
+     r"'semi_annual', 'quarterly', 'daily', 'simple'$"),
     ("discount curve zero rate nan",
      lambda: C.DiscountCurve({D0: 0.01, D1: math.nan}, node_type="zero"),
      ValueError, r"^nodes \(zero rates\) must be finite: the value on 2026-01-06 is NaN$"),
@@ -1980,8 +2023,47 @@ CASES = [
      lambda: C.LineCurve.from_json(CURVE.to_json().replace("0.8", "0")),
      ValueError, r"^nodes \('log_linear' interpolation takes their logarithms\) must be finite "
      r"and above zero: the value on 2030-01-06 is 0 at line 1 column \d+$"),
+    # Convex monotone takes the logarithm of each ratio of neighbouring values.
+    ("line curve convex-monotone nodes changing sign",
+     lambda: C.LineCurve({D0: -0.001, D1: 0.001, date(2030, 1, 6): 0.002},
+                         interpolation="convex_monotone"),
+     ValueError, r"^nodes \('convex_monotone' interpolation takes the logarithms of their ratios\) "
+     r"must be finite, not zero and all of one sign: the value on 2025-01-06 is -0.001 and the "
+     r"value on 2026-01-06 is 0.001$"),
+    ("line curve document convex-monotone zero node",
+     lambda: curve_document(C.LineCurve({D0: 0.01, D1: 0.02, date(2030, 1, 6): 0.03},
+                                        interpolation="convex_monotone"),
+                            nodes={str(D0): 0.01, str(D1): 0.0, "2030-01-06": 0.03}),
+     ValueError, r"^nodes \('convex_monotone' interpolation takes the logarithms of their ratios\) "
+     r"must be finite, not zero and all of one sign: the value on 2026-01-06 is 0 at line 1 "
+     r"column \d+$"),
+    ("line curve convex-monotone shift across zero",
+     lambda: C.LineCurve({D0: 0.01, D1: 0.02, date(2030, 1, 6): 0.03},
+                         interpolation="convex_monotone").shift(-150.0),
+     ValueError, r"^nodes \('convex_monotone' interpolation takes the logarithms of their ratios\) "
+     r"must be finite, not zero and all of one sign: the value on 2025-01-06 is -0.00499+\d* and "
+     r"the value on 2026-01-06 is 0.00500+\d*$"),
     ("forward curve node nan", lambda: C.ForwardCurve({D0: 0.0001, D1: math.nan}),
      ValueError, r"^nodes must be finite: the value on 2026-01-06 is NaN$"),
+    ("forward curve log-linear zero forward",
+     lambda: C.ForwardCurve({D0: 0.0, D1: 0.0001}, interpolation="log_linear"),
+     ValueError, r"^nodes \('log_linear' interpolation takes their logarithms\) must be finite "
+     r"and above zero: the value on 2025-01-06 is 0$"),
+    ("forward curve log-cubic negative forward",
+     lambda: C.ForwardCurve({D0: 0.0001, D1: -0.0001, date(2030, 1, 6): 0.0001},
+                            interpolation="log_cubic"),
+     ValueError, r"^nodes \('log_cubic' interpolation takes their logarithms\) must be finite "
+     r"and above zero: the value on 2026-01-06 is -0.0001$"),
+    ("forward curve convex-monotone zero forward",
+     lambda: C.ForwardCurve({D0: 0.0001, D1: 0.0, date(2030, 1, 6): 0.0001},
+                            interpolation="convex_monotone"),
+     ValueError, r"^nodes \('convex_monotone' interpolation takes the logarithms of their ratios\) "
+     r"must be finite, not zero and all of one sign: the value on 2026-01-06 is 0$"),
+    ("forward curve document log-linear negative forward",
+     lambda: curve_document(C.ForwardCurve({D0: 0.0001, D1: 0.0001}, interpolation="log_linear"),
+                            nodes={str(D0): 0.0001, str(D1): -0.0001}),
+     ValueError, r"^nodes \('log_linear' interpolation takes their logarithms\) must be finite "
+     r"and above zero: the value on 2026-01-06 is -0.0001 at line 1 column \d+$"),
     ("spread curve spread nan",
      lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.001, D1: math.nan}),
      ValueError, r"^spread_nodes must be finite: the value on 2026-01-06 is NaN$"),
@@ -1990,6 +2072,11 @@ CASES = [
                            spread_interpolation="log_linear"),
      ValueError, r"^spread_nodes \('log_linear' interpolation takes their logarithms\) must be "
      r"finite and above zero: the value on 2026-01-06 is -0.001$"),
+    ("spread curve convex-monotone zero spreads",
+     lambda: C.SpreadCurve(CURVE.to_json(), {D0: 0.0, D1: 0.0, date(2030, 1, 6): 0.0},
+                           spread_interpolation="convex_monotone"),
+     ValueError, r"^spread_nodes \('convex_monotone' interpolation takes the logarithms of their "
+     r"ratios\) must be finite, not zero and all of one sign: the value on 2025-01-06 is 0$"),
     ("turn-of-year bump nan",
      lambda: C.TurnOfYearCurve(CURVE.to_json(), {date(2025, 12, 31): math.nan}),
      ValueError, r"^bumps must be finite: the premium on 2025-12-31 is NaN$"),

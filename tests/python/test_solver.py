@@ -531,6 +531,41 @@ def test_without_a_finite_objective_the_curves_go_back_to_the_values_given(curve
     assert S.PySolver.from_json(slv.to_json()).to_json() == slv.to_json()
 
 
+@pytest.mark.parametrize("curve, rule", [
+    (LC({BASE: 0.01, **{e: 0.01 for e in ENDS[:4]}}, interpolation="convex_monotone", id="c"),
+     r"\('convex_monotone' interpolation takes the logarithms of their ratios\) must be finite, "
+     r"not zero and all of one sign"),
+    (curves.ForwardCurve({BASE: 0.01 / 365, **{e: 0.01 / 365 for e in ENDS[:4]}},
+                         interpolation="log_linear", id="c"),
+     r"\('log_linear' interpolation takes their logarithms\) must be finite and above zero"),
+], ids=["line convex_monotone", "forward log_linear"])
+def test_a_step_to_values_the_scheme_refuses_ends_the_solve_before_they_are_priced(curve, rule):
+    # A quote below zero beside quotes above it: the first step takes values across zero.
+    quotes = list(zip(swaps(ENDS[:4]), [-0.5, 0.5, 1.0, 2.0]))
+    slv = S.PySolver([curve], quotes)
+    res = slv.iterate()
+    m = re.fullmatch(rf"Node values refused at iteration (\d+), curve 'c': nodes {rule}: .+; the "
+                     r"curves keep iteration (\d+), objective = (\S+)", res.status)
+    assert m and not res.converged, res.status
+    assert res.iterations == int(m[1]) == int(m[2]) + 1
+    # The curve kept is one its constructor builds, with finite figures, and the result tells of
+    # it.
+    kept = slv.get_curve(0)
+    assert type(curve).from_json(kept.to_json()).to_json() == kept.to_json()
+    assert all(math.isfinite(kept.discount_factor(BASE + timedelta(days=d)))
+               for d in range(0, 3700, 30))
+    priced = S.PySolver([kept], quotes, func_tol=math.inf).iterate()
+    assert priced.iterations == 1 and res.residuals == priced.residuals
+    assert res.objective == priced.objective == sum(r * r for r in res.residuals)
+    # Out of passes, the last step's values give way to the last iteration's: after one pass,
+    # the values given.
+    one = S.PySolver([curve], quotes, max_iter=1)
+    res = one.iterate()
+    assert res.status.startswith("Max iterations (1) reached, objective = ")
+    assert res.status.endswith("), so the curves keep iteration 1")
+    assert node_values(one.get_curve(0)) == node_values(curve)
+
+
 def test_pre_solvers_hold_at_most_a_thousand_solvers():
     message = "^pre_solvers hold more than 1000 solvers at all depths together$"
     s = S.PySolver([], [])

@@ -24,4 +24,9 @@ std::string not_finite(double f, std::uint64_t iteration) {
          std::to_string(iteration) + "; ";
 }
 
+std::string values_refused(std::string_view reason, std::uint64_t iteration) {
+  return "Node values refused at iteration " + std::to_string(iteration) + ", " +
+         std::string(reason) + "; ";
+}
+
 }  // namespace korb::search_status

@@ -25,4 +25,9 @@ std::string max_iterations(std::uint64_t max_iter, double f);
 /// kept.
 std::string not_finite(double f, std::uint64_t iteration);
 
+/// Returns "Node values refused at iteration {iteration}, {reason}; ", the start of the status
+/// of a search that ended before a pass whose node values a curve refused (`reason`), to which
+/// the caller adds what it kept.
+std::string values_refused(std::string_view reason, std::uint64_t iteration);
+
 }  // namespace korb::search_status

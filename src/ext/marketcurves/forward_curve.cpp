@@ -240,7 +240,7 @@ ForwardCurve::ForwardCurve(NodeCurveFields fields) : NodeCurve(std::move(fields)
 
 Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
   nodes.sort_keys();
-  if (Result<void> values = nodes.check_values("nodes", false); !values)
+  if (Result<void> values = check_forward_values(setup.interpolation, nodes); !values)
     return unexpected(values.error());
   Result<NodeCurveFields> f = fields_of(std::move(nodes), std::move(setup), false);
   if (f) f = integrable(std::move(*f));
@@ -249,7 +249,8 @@ Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
 }
 
 Result<ForwardCurve> ForwardCurve::from_fields(NodeCurveFields fields) {
-  if (Result<void> values = fields.nodes.check_values("nodes", false); !values)
+  if (Result<void> values = check_forward_values(scheme_of(fields.interpolator), fields.nodes);
+      !values)
     return unexpected(values.error());
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (f) f = integrable(std::move(*f));
@@ -270,6 +271,10 @@ void ForwardCurve::set_values(Nodes::Values values) {
 void ForwardCurve::set_real_parts(std::span<const double> reals) {
   NodeCurve::set_real_parts(reals);
   rebuild_integrals();
+}
+
+Result<void> ForwardCurve::check_node_values() const {
+  return check_forward_values(scheme_of(fields_.interpolator), fields_.nodes);
 }
 
 ForwardCurve ForwardCurve::with_values(Nodes::Values values) const {

@@ -29,12 +29,13 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   ForwardCurve() = default;
 
   /// Builds a curve from nodes in any order: sorted by date, the interpolator of `setup`
-  /// without the log flag, then the integrals. A node value that is not finite and a scheme
-  /// that cannot be evaluated between the nodes (convex monotone on two nodes) are the error.
+  /// without the log flag, then the integrals. Forwards `check_forward_values` refuses and a
+  /// scheme that cannot be evaluated between the nodes (convex monotone on two nodes) are the
+  /// error.
   static Result<ForwardCurve> build(Nodes nodes, NodeCurveSetup setup);
-  /// Makes a curve of stored fields as they stand (node dates that do not strictly ascend, a node
-  /// value that is not finite, and a scheme that cannot be evaluated between the nodes, are the
-  /// error), its interpolator's tables and integrals built anew.
+  /// Makes a curve of stored fields as they stand (node dates that do not strictly ascend,
+  /// forwards `check_forward_values` refuses, and a scheme that cannot be evaluated between the
+  /// nodes, are the error), its interpolator's tables and integrals built anew.
   static Result<ForwardCurve> from_fields(NodeCurveFields fields);
 
   /// Sets the node values (the dates kept) and rebuilds the interpolator's tables and the
@@ -46,6 +47,9 @@ class ForwardCurve final : public CurveQuery, public NodeCurve {
   void set_real_parts(std::span<const double> reals);
   /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
   ForwardCurve with_values(Nodes::Values values) const;
+  /// Returns the error of forwards that the queries cannot take (`check_forward_values`), as
+  /// values set after the curve was made may be.
+  Result<void> check_node_values() const;
 
   /// Returns the integral of the forward from the first node date to each node date (the real
   /// parts, for dual nodes).

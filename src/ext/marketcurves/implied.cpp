@@ -2,9 +2,27 @@
 #include "marketcurves/implied.hpp"
 
 #include "calendar/tenor.hpp"
+#include "core/input_rules.hpp"
 #include "marketcurves/node_curves.hpp"
 
 namespace korb::curves {
+
+namespace {
+
+// The source's discount factor (real part) at the date of the tenor `text`. The interpolation
+// takes its logarithm, and its derivative (the bucket delta) divides by it: a factor that
+// underflows to 0, or overflows, is no node.
+Result<double> sampled_factor(const CurveQuery& source, const std::string& text, Date date) {
+  const double df = real(source.discount_factor(date));
+  if (Result<void> sampled = check_number_item(
+          df, NumberRule::Invertible, "tenors: the source curve's discount factor at each tenor",
+          "the one at '" + text + "' (" + date.to_string() + ")");
+      !sampled)
+    return unexpected(sampled.error());
+  return df;
+}
+
+}  // namespace
 
 Result<IRImpliedCurve> IRImpliedCurve::from_curve(const CurveQuery& source, Date ref_date,
                                                   const std::vector<std::string>& tenors,
@@ -25,7 +43,9 @@ Result<IRImpliedCurve> IRImpliedCurve::from_curve(const CurveQuery& source, Date
                         text + "' gives " + date->to_string() + ", not after " +
                         dates.back().to_string());
     }
-    dfs.push_back(real(source.discount_factor(*date)));
+    Result<double> df = sampled_factor(source, text, *date);
+    if (!df) return unexpected(df.error());
+    dfs.push_back(*df);
     dates.push_back(*date);
     labels.push_back(text);
   }

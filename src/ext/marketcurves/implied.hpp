@@ -22,7 +22,8 @@ class IRImpliedCurve final : public CurveQuery {
   /// Samples the real parts of `source`'s discount factors at `ref_date` plus each tenor (on
   /// `calendar`), with 1.0 at `ref_date`. A tenor error is returned unchanged; tenors whose
   /// dates are not strictly increasing after `ref_date` are refused, since the interpolation
-  /// needs ascending nodes.
+  /// needs ascending nodes, as are sampled factors that are not finite, above 0 and of a finite
+  /// inverse (NumberRule::Invertible), whose logarithms the interpolation takes.
   static Result<IRImpliedCurve> from_curve(const CurveQuery& source, Date ref_date,
                                            const std::vector<std::string>& tenors,
                                            const calendar::BusinessCalendar& calendar,

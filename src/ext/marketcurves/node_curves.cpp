@@ -17,15 +17,15 @@ double curve_dcf(calendar::DayCountConvention convention, Date start, Date end) 
   return *f;
 }
 
-Result<void> check_line_values(InterpolationScheme scheme, const Nodes& nodes,
-                               std::string_view what) {
+Nodes::Rule logarithm_rule(InterpolationScheme scheme) {
   switch (scheme) {
     case InterpolationScheme::LogLinear:
     case InterpolationScheme::LinearZeroRate:
     case InterpolationScheme::LogCubic:
-      return nodes.check_values(std::string(what) + " ('" + std::string(to_string(scheme)) +
-                                    "' interpolation takes their logarithms)",
-                                true);
+      return Nodes::Rule::AboveZero;
+    // ln(y[k + 1] / y[k]): a ratio at or below zero, or a zero to divide by, has none.
+    case InterpolationScheme::ConvexMonotone:
+      return Nodes::Rule::OneSign;
     case InterpolationScheme::Linear:
     case InterpolationScheme::FlatForward:
     case InterpolationScheme::FlatBackward:
@@ -33,10 +33,26 @@ Result<void> check_line_values(InterpolationScheme scheme, const Nodes& nodes,
     case InterpolationScheme::NaturalCubic:
     case InterpolationScheme::Hermite:
     case InterpolationScheme::MonotoneCubic:
-    case InterpolationScheme::ConvexMonotone:
       break;
   }
-  return nodes.check_values(what, false);
+  return Nodes::Rule::Finite;
+}
+
+Result<void> check_line_values(InterpolationScheme scheme, const Nodes& nodes,
+                               std::string_view what) {
+  const Nodes::Rule rule = logarithm_rule(scheme);
+  if (rule == Nodes::Rule::Finite) return nodes.check_values(what, rule);
+  const char* taken = rule == Nodes::Rule::OneSign
+                          ? "' interpolation takes the logarithms of their ratios)"
+                          : "' interpolation takes their logarithms)";
+  return nodes.check_values(std::string(what) + " ('" + std::string(to_string(scheme)) + taken,
+                            rule);
+}
+
+Result<void> check_forward_values(InterpolationScheme scheme, const Nodes& nodes) {
+  if (scheme == InterpolationScheme::LinearZeroRate)
+    return nodes.check_values("nodes", Nodes::Rule::Finite);
+  return check_line_values(scheme, nodes, "nodes");
 }
 
 Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
@@ -88,8 +104,9 @@ Result<void> NodeCurve::check_node_count(const NodeCurveFields& fields) {
 
 Result<numerical::Compounding> node_compounding(DiscountNodeType type,
                                                 const Result<numerical::Compounding>& given) {
-  if (type == DiscountNodeType::DiscountFactors) return numerical::Compounding::Continuous;
-  return given;
+  // A name that is no compounding is refused whatever the nodes are.
+  if (!given || type == DiscountNodeType::ZeroRates) return given;
+  return numerical::Compounding::Continuous;
 }
 
 Result<Nodes> zero_rates_to_discount_factors(Nodes nodes, calendar::DayCountConvention convention,
@@ -271,6 +288,10 @@ LineCurve LineCurve::with_values(Nodes::Values values) const {
   LineCurve out = *this;
   out.set_values(std::move(values));
   return out;
+}
+
+Result<void> LineCurve::check_node_values() const {
+  return check_line_values(scheme_of(fields_.interpolator), fields_.nodes, "nodes");
 }
 
 Number LineCurve::discount_factor(Date date) const {

@@ -53,8 +53,9 @@ enum class DiscountNodeType { DiscountFactors, ZeroRates };
 Result<DiscountNodeType> parse_discount_node_type(std::string_view text);
 /// Returns the canonical name of a node type ("df", "zero").
 std::string_view to_string(DiscountNodeType type);
-/// Returns the compounding the nodes of `type` are read under: `given` for zero rates, its
-/// failure included; continuous for discount factors, which never read `given`.
+/// Returns the compounding the nodes of `type` are read under: `given` for zero rates;
+/// continuous for discount factors, which never read it; the failure of `given` (a name that
+/// is no compounding) for either.
 Result<numerical::Compounding> node_compounding(DiscountNodeType type,
                                                 const Result<numerical::Compounding>& given);
 
@@ -62,11 +63,23 @@ Result<numerical::Compounding> node_compounding(DiscountNodeType type,
 /// internal error carrying the day-count message.
 double curve_dcf(calendar::DayCountConvention convention, Date start, Date end);
 
-/// Refuses node values that are not finite and, where `scheme` interpolates their logarithms
-/// (log_linear, linear_zero_rate, log_cubic), values not above zero, which would leave the
-/// curve's answers NaN; `what` names the values ("nodes", "spread_nodes").
+/// Returns what `scheme` asks of the values it interpolates besides being finite: above zero
+/// where it takes their logarithms (log_linear, linear_zero_rate, log_cubic), not zero and of
+/// one sign where it takes the logarithms of their ratios (convex_monotone), nothing more of the
+/// others (Finite).
+Nodes::Rule logarithm_rule(InterpolationScheme scheme);
+
+/// Refuses node values that are not finite and values that `logarithm_rule` of `scheme` refuses,
+/// which would leave the curve's answers NaN: "{what} ('{scheme}' interpolation takes their
+/// logarithms) must be finite and above zero: ...", or "... takes the logarithms of their
+/// ratios) must be finite, not zero and all of one sign: ..."; `what` names the values
+/// ("nodes", "spread_nodes").
 Result<void> check_line_values(InterpolationScheme scheme, const Nodes& nodes,
                                std::string_view what);
+
+/// Refuses the forwards of a forward curve as `check_line_values` refuses "nodes", but under
+/// linear_zero_rate, which the forward curve integrates linearly in its forwards.
+Result<void> check_forward_values(InterpolationScheme scheme, const Nodes& nodes);
 
 /// Builds the interpolator of a scheme for sorted nodes, with its tables. The knot dates, end
 /// condition and log flag serve the spline only; its fallback before the first node is
@@ -191,6 +204,9 @@ class LineCurve final : public CurveQuery, public NodeCurve {
   using NodeCurve::set_values;
   /// Returns a copy with the node values `values` on the same dates, its tables rebuilt.
   LineCurve with_values(Nodes::Values values) const;
+  /// Returns the error of node values that the queries cannot take (`check_line_values`), as
+  /// values set after the curve was made may be.
+  Result<void> check_node_values() const;
 
   Number discount_factor(Date date) const override;
   Number zero_rate(Date start, Date end) const override;

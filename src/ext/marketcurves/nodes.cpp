@@ -83,43 +83,57 @@ bool derivatives_finite(double) { return true; }
 bool derivatives_finite(const Dual& v) { return all_finite(v.dual); }
 bool derivatives_finite(const Dual2& v) { return all_finite(v.dual) && all_finite(v.dual2); }
 
+// Whether `v` meets `rule`, `first` being the first value (the sign the others must share).
+bool meets(Nodes::Rule rule, double v, double first) {
+  switch (rule) {
+    case Nodes::Rule::Finite:
+      return std::isfinite(v);
+    case Nodes::Rule::AboveZero:
+      return std::isfinite(v) && v > 0.0;
+    case Nodes::Rule::AtLeastZero:
+      return std::isfinite(v) && v >= 0.0;
+    case Nodes::Rule::OneSign:
+      return std::isfinite(v) && v != 0.0 && (v > 0.0) == (first > 0.0);
+  }
+  return false;
+}
+
+std::string_view rule_words(Nodes::Rule rule) {
+  switch (rule) {
+    case Nodes::Rule::Finite:
+      return " must be finite";
+    case Nodes::Rule::AboveZero:
+      return " must be finite and above zero";
+    case Nodes::Rule::AtLeastZero:
+      return " must be finite and at least zero";
+    case Nodes::Rule::OneSign:
+      return " must be finite, not zero and all of one sign";
+  }
+  return " must be finite";
+}
+
 }  // namespace
 
 Result<void> Nodes::check_values(std::string_view what, Rule rule) const {
-  const auto holds = [rule](double v) {
-    switch (rule) {
-      case Rule::Finite:
-        return std::isfinite(v);
-      case Rule::AboveZero:
-        return std::isfinite(v) && v > 0.0;
-      case Rule::AtLeastZero:
-        return std::isfinite(v) && v >= 0.0;
-    }
-    return false;
-  };
-  const auto words = [rule]() -> std::string_view {
-    switch (rule) {
-      case Rule::Finite:
-        return " must be finite";
-      case Rule::AboveZero:
-        return " must be finite and above zero";
-      case Rule::AtLeastZero:
-        return " must be finite and at least zero";
-    }
-    return " must be finite";
-  };
   return std::visit(
       [&](const auto& vals) -> Result<void> {
+        const double first = vals.empty() ? 0.0 : real_part(vals.front());
         for (std::size_t i = 0; i < vals.size(); ++i) {
           const double v = real_part(vals[i]);
-          if (holds(v)) {
+          if (meets(rule, v, first)) {
             if (derivatives_finite(vals[i])) continue;
             return unexpected(std::string(what) +
                               " must be finite: the derivatives of the value on " +
                               dates_[i].to_string() + " are not all finite");
           }
-          return unexpected(std::string(what) + std::string(words()) + ": the value on " +
-                            dates_[i].to_string() + " is " + format_plain(v));
+          std::string message = std::string(what) + std::string(rule_words(rule)) + ": ";
+          // A value of the other sign is wrong only beside the first: both are named.
+          if (rule == Rule::OneSign && i > 0 && std::isfinite(v) && v != 0.0) {
+            message +=
+                "the value on " + dates_[0].to_string() + " is " + format_plain(first) + " and ";
+          }
+          return unexpected(message + "the value on " + dates_[i].to_string() + " is " +
+                            format_plain(v));
         }
         return {};
       },

@@ -46,12 +46,15 @@ class Nodes {
   /// date that is not after the one before it.
   Result<void> check_ascending() const;
   /// What `check_values` asks of each value besides being finite.
-  enum class Rule { Finite, AboveZero, AtLeastZero };
+  enum class Rule { Finite, AboveZero, AtLeastZero, OneSign };
   /// Returns nothing when every value is finite, its derivatives included, and meets `rule`
-  /// (its real part greater than zero, or not below zero); else the error naming `what` and the
-  /// first date whose value is not: "{what} must be finite: the value on {date} is {value}",
-  /// "{what} must be finite and above zero: ...", "{what} must be finite and at least zero:
-  /// ...", or "... the derivatives of the value on {date} are not all finite".
+  /// (its real part greater than zero, not below zero, or not zero and of the first value's
+  /// sign); else the error naming `what` and the first date whose value is not: "{what} must be
+  /// finite: the value on {date} is {value}", "{what} must be finite and above zero: ...",
+  /// "{what} must be finite and at least zero: ...", "{what} must be finite, not zero and all
+  /// of one sign: the value on {first date} is {value} and the value on {date} is {value}" (the
+  /// first value alone when it is the one at zero), or "... the derivatives of the value on
+  /// {date} are not all finite".
   Result<void> check_values(std::string_view what, Rule rule) const;
   /// The same with the rule AboveZero when `above_zero` is set, else Finite.
   Result<void> check_values(std::string_view what, bool above_zero) const {

@@ -177,6 +177,10 @@ Result<void> check(const SmithWilsonFields& fields) {
   if (!(fields.alpha > 0.0)) return unexpected("alpha must be positive");
   if (Result<void> finite = SmithWilson::check_setup(fields.ufr, fields.alpha); !finite)
     return finite;
+  // Every query takes a year fraction from the base date without a calendar: a convention
+  // that needs one for each gives none, as the fit refuses it.
+  if (fields.convention == calendar::DayCountConvention::Bus252)
+    return calendar::check_dcf_without_options(fields.convention, fields.base_date, "SmithWilson");
   if (Result<void> finite = finite_items(fields.maturities, "maturities"); !finite) return finite;
   if (Result<void> finite = finite_items(fields.zeta, "zeta"); !finite) return finite;
   // The times `check_dates` asks of a fit's dates: no fit has weights for others.

@@ -36,7 +36,8 @@ struct SmithWilsonFields {
 };
 
 /// Refuses the fields of a fitted Smith-Wilson curve whose weights are not one per maturity,
-/// that have no maturity, an `alpha` not greater than 0, a number that is not finite, or a
+/// that have no maturity, an `alpha` not greater than 0, a number that is not finite, the
+/// convention bus252 (whose year fractions need a calendar the curve does not have), or a
 /// maturity at time 0 or two at one time (which no fit gives: their Wilson system is singular).
 /// The constructor (on the fields it fits), the document reader and the transforms check
 /// through it.

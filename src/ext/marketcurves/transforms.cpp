@@ -101,7 +101,9 @@ Result<CompositeCurve> map_members(const CompositeCurve& curve, F f) {
 }
 
 // The regenerated market dates of the stored maturities t; a read curve's maturity may lie
-// past the dates a curve can hold.
+// past the dates a curve can hold, or regenerate as a date whose year fraction its convention
+// cannot give without a termination date, which the refit refuses (the curve's rate there is
+// taken first).
 Result<std::vector<Date>> regenerated_dates(const SmithWilson& curve) {
   std::vector<Date> out;
   out.reserve(curve.maturities().size());
@@ -109,6 +111,9 @@ Result<std::vector<Date>> regenerated_dates(const SmithWilson& curve) {
     Result<Date> d =
         calendar::checked_add_days(curve.base_date(), saturating_trunc(t * 365.25), "maturity");
     if (!d) return unexpected(d.error());
+    if (Result<void> f = calendar::check_dcf_without_options(curve.convention(), *d, "SmithWilson");
+        !f)
+      return unexpected(f.error());
     out.push_back(*d);
   }
   return out;
@@ -127,10 +132,14 @@ Result<DiscountCurve> shift_discount_curve(const DiscountCurve& curve, double bp
   const Date t0 = first_date(curve.nodes());
   const double k = bp / -10000.0;
   std::vector<double> values = real_values(curve.nodes());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const auto f =
-        calendar::dcf(curve.convention(), t0, curve.nodes().date(i), calendar::DcfOptions{});
-    const double tau = f ? *f : 0.0;
+  // The first node, at no time from itself, keeps its value.
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    // A node whose year fraction the day count cannot give without a calendar or a
+    // termination date would keep its discount factor, unshifted.
+    const Date t = curve.nodes().date(i);
+    if (Result<void> f = calendar::check_dcf_without_options(curve.convention(), t, "shift"); !f)
+      return unexpected(f.error());
+    const double tau = curve_dcf(curve.convention(), t0, t);
     if (std::abs(tau) >= kTimeGuard) values[i] = values[i] * std::exp(tau * k);
   }
   return node_curve_result(curve, Nodes(curve.nodes().dates(), std::move(values)));

@@ -174,19 +174,34 @@ std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& 
       // tables, runs for seconds.
       if (stop()) return Interrupted{pass};
       const BootstrapInstrument& inst = instruments[i];
+      // The first node values tried that the curve's scheme cannot take the logarithms of:
+      // their rates are NaN, which is why a search fails.
+      std::optional<std::string> refused;
       auto objective = [&](double x) {
         set_node_value(curves, target, i + offset, x);
+        if (Result<void> values = check_node_values(curves[target]); !values && !refused)
+          refused = values.error();
         return compute_instrument_rate(inst, curves) - inst.target;
       };
       Result<double> root = numerical::brent(objective, settings.bracket_low, settings.bracket_high,
                                              settings.tol, settings.max_brent);
       if (!root) {
+        if (refused) {
+          return NodeFailed{i, inst.label,
+                            root.error() + "; the search tried node values the curve refuses (" +
+                                *refused + "): give a bracket of values its scheme takes"};
+        }
         std::string why = root.error();
         if (why == numerical::kNoSignChange)
           why += unmoved_note(objective, settings, curves[target], i + offset);
         return NodeFailed{i, inst.label, std::move(why)};
       }
       set_node_value(curves, target, i + offset, *root);
+      // A root whose rate reads no refused value may still leave the curve none elsewhere.
+      if (Result<void> values = check_node_values(curves[target]); !values)
+        return NodeFailed{i, inst.label,
+                          "the root " + format_plain(*root) +
+                              " leaves node values the curve refuses (" + values.error() + ")"};
     }
     // A later node may move an earlier instrument's rate: every residual is checked after the
     // pass. A NaN residual is never taken for a repriced instrument.

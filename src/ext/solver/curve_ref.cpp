@@ -38,6 +38,22 @@ Result<void> check_rebuilt_spline(const CurveRef& curve) {
       curve);
 }
 
+Result<void> check_node_values(const CurveRef& curve) {
+  const Result<void> values = std::visit(
+      [](const auto& c) -> Result<void> {
+        using Curve = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<Curve, curves::LineCurve> ||
+                      std::is_same_v<Curve, curves::ForwardCurve>) {
+          return c.check_node_values();
+        } else {
+          return {};
+        }
+      },
+      curve);
+  if (values) return {};
+  return unexpected("curve '" + curve_id(curve) + "': " + values.error());
+}
+
 const curves::CurveQuery& as_query(const CurveRef& curve) {
   return std::visit([](const auto& c) -> const curves::CurveQuery& { return c; }, curve);
 }

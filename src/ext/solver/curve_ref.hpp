@@ -38,6 +38,12 @@ const curves::CurveQuery& as_query(const CurveRef& curve);
 /// of the solve, would be a spline too ill-conditioned for its nodes.
 Result<void> check_rebuilt_spline(const CurveRef& curve);
 
+/// Returns the error of a line or forward curve's node values that its scheme cannot take the
+/// logarithms of (values a step wrote), from the curve's own `check_node_values`, after
+/// "curve '{id}': ". Discount factors at or below zero are left to the objective they price
+/// to (not finite), and a credit curve's hazard rates give figures at any finite value.
+Result<void> check_node_values(const CurveRef& curve);
+
 /// Returns the real parts of all node values in node order, a fixed first node included.
 std::vector<double> get_node_values(const CurveRef& curve);
 

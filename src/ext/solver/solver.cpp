@@ -758,21 +758,32 @@ double stop_interrupted(Solver& s, SolverResult& result, std::uint64_t k, double
   return previous;
 }
 
-// Ends a solve whose pass k priced to an objective that is not finite: the curves go back to
+// The first curve whose node values its queries cannot take, which a step may leave behind.
+Result<void> check_node_values(const std::vector<CurveRef>& curves) {
+  for (const CurveRef& c : curves) {
+    if (Result<void> values = solver::check_node_values(c); !values) return values;
+  }
+  return {};
+}
+
+// Ends a solve at pass k, which priced to the objective `f` that is not finite, or which the
+// curves' node values could not be priced at (no `f`); `lead`, the start of the status, says
+// which (search_status::not_finite, search_status::values_refused). The curves go back to
 // `last`, the values of the last pass with a finite objective, priced again so that the result
 // tells of them; without such a pass (k == 0) they go back to `given`, the values they were
 // given, priced again when the first guess had moved them: the guess that priced to no finite
 // objective may not be a curve at all (a discount factor of 0). Returns the objective the
 // curves now give.
-double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::uint64_t k, double f,
+double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::uint64_t k,
+                          std::string lead, std::optional<double> f,
                           const std::vector<double>& last, const std::vector<double>& given,
                           const std::vector<double>& v) {
   result.converged = false;
   result.iterations = k + 1;
-  result.status = search_status::not_finite(f, k + 1);
+  result.status = std::move(lead);
   const std::vector<double>& kept = k == 0 ? given : last;
-  double kept_f = f;
-  if (k > 0 || kept != v) {
+  double kept_f = f.value_or(kInfinity);
+  if (k > 0 || kept != v || !f) {
     restore_values(s.curves, kept);
     const std::optional<double> again = price_pass(s, w);
     if (!again) return stop_interrupted(s, result, k, kInfinity, kept);
@@ -780,10 +791,9 @@ double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::ui
   }
   restore_values(s.curves, kept);
   if (k == 0) {
+    if (f) result.status += "no iteration had a finite objective, so ";
     result.status +=
-        "no iteration had a finite objective, so the curves keep the values they "
-        "were given, objective = " +
-        format_exp(kept_f, 2);
+        "the curves keep the values they were given, objective = " + format_exp(kept_f, 2);
   } else {
     result.status +=
         "the curves keep iteration " + std::to_string(k) + ", objective = " + format_exp(kept_f, 2);
@@ -815,10 +825,19 @@ double run_passes(Solver& s, Workspace& w, const StopLatch& stopper, SolverResul
   for (std::uint64_t k = 0; k < s.max_iter; ++k) {
     // The values the pass prices on, as the last finished pass left them.
     std::vector<double> v = collect_var_values(s.curves);
+    // Values a step (or the first guess) left that a curve refuses are not priced.
+    if (Result<void> values = check_node_values(s.curves); !values) {
+      return stop_at_non_finite(s, w, result, k,
+                                search_status::values_refused(values.error(), k + 1), std::nullopt,
+                                last, given, v);
+    }
     const std::optional<double> priced = w.ask() ? std::nullopt : price_pass(s, w);
     if (!priced) return stop_interrupted(s, result, k, previous, k == 0 ? given : v);
     const double f = *priced;
-    if (!std::isfinite(f)) return stop_at_non_finite(s, w, result, k, f, last, given, v);
+    if (!std::isfinite(f)) {
+      return stop_at_non_finite(s, w, result, k, search_status::not_finite(f, k + 1), f, last,
+                                given, v);
+    }
     const Pass pass{k, f, previous, v};
     std::optional<std::string> ending = converged_status(s, pass);
     result.converged = ending.has_value();
@@ -835,11 +854,22 @@ double run_passes(Solver& s, Workspace& w, const StopLatch& stopper, SolverResul
     previous = f;
     last = std::move(v);
   }
-  // The last step leaves float nodes behind, as every other way out of the passes does.
-  restore_values(s.curves, collect_var_values(s.curves));
   result.converged = false;
   result.iterations = s.max_iter;
   result.status = max_iterations_status(s, previous);
+  // The last step's values were never priced: values a curve refuses give way to the last
+  // pass's (or, without a pass, to the values the curves were given).
+  if (Result<void> values = check_node_values(s.curves); !values) {
+    const bool passed = s.max_iter > 0;
+    restore_values(s.curves, passed ? last : given);
+    result.status += "; the node values of the last step were refused (" + values.error() +
+                     "), so the curves keep " +
+                     (passed ? "iteration " + std::to_string(s.max_iter)
+                             : std::string("the values they were given"));
+    return previous;
+  }
+  // The last step leaves float nodes behind, as every other way out of the passes does.
+  restore_values(s.curves, collect_var_values(s.curves));
   return previous;
 }
 

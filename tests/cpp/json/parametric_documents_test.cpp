@@ -130,12 +130,16 @@ TEST(ParametricDocuments, ReadWithTheBuildersTests) {
       {R"({"ufr":0.042,"alpha":0.1,"maturities":[],"zeta":[],"convention":"Act365F",)"
        R"("base_date":"2024-01-01","id":""})",
        "Must provide at least one market point at line 1 column 107"},
+      // Every query takes a year fraction without a calendar, as the fit refuses bus252.
+      {R"([0.042,0.1,[1.0],[0.25],"Bus252","2024-01-01",""])",
+       "convention 'bus252' needs a calendar, which SmithWilson does not pass to its year "
+       "fractions at line 1 column 49"},
   };
   expect_messages<SmithWilson>(sw_cases);
   const SmithWilson sw =
-      read_ok<SmithWilson>(R"([0.042,0.1,[1.0],[0.25],"Bus252","2024-01-01",""])");
+      read_ok<SmithWilson>(R"([0.042,0.1,[1.0],[0.25],"Act360","2024-01-01",""])");
   EXPECT_EQ(sw.zeta(), std::vector<double>{0.25});
-  EXPECT_EQ(sw.convention(), DayCountConvention::Bus252);
+  EXPECT_EQ(sw.convention(), DayCountConvention::Act360);
 }
 
 TEST(ParametricDocuments, Messages) {

@@ -92,11 +92,10 @@ TEST(DiscountCurveBuild, RefusesWhatCannotBeConvertedAndTooFewSplineNodes) {
   EXPECT_EQ(LineCurve::build(one, spline).error(), too_few);
 }
 
-TEST(DiscountCurveBuild, OnlyZeroRatesReadTheirCompounding) {
+TEST(DiscountCurveBuild, OnlyZeroRatesReadTheirCompoundingButEveryNameIsChecked) {
   const Result<numerical::Compounding> unknown = numerical::parse_compounding("weekly");
   const Result<numerical::Compounding> annual = numerical::Compounding::Annual;
-  EXPECT_EQ(node_compounding(DiscountNodeType::DiscountFactors, unknown).value(),
-            numerical::Compounding::Continuous);
+  EXPECT_EQ(node_compounding(DiscountNodeType::DiscountFactors, unknown).error(), unknown.error());
   EXPECT_EQ(node_compounding(DiscountNodeType::DiscountFactors, annual).value(),
             numerical::Compounding::Continuous);
   EXPECT_EQ(node_compounding(DiscountNodeType::ZeroRates, annual).value(),

@@ -70,10 +70,13 @@ TEST(Transforms, ShiftDiscountCurve) {
   const double t = days_between(D0, mid) / 365.0;
   EXPECT_NEAR(real(ok(shift_discount_curve(c, 100.0)).discount_factor(mid)),
               real(c.discount_factor(mid)) * std::exp(-0.01 * t), 1e-15);
-  // A year fraction that fails counts as zero: the values stay.
+  // A year fraction the day count gives only with a calendar is refused, rather than leave the
+  // node unshifted.
   const DiscountCurve bus =
       node_curve<DiscountCurve>(Nodes({D0, D2}, V{1.0, 0.95}), DayCountConvention::Bus252);
-  EXPECT_EQ(float_values(ok(shift_discount_curve(bus, 100.0)).nodes()), (V{1.0, 0.95}));
+  EXPECT_EQ(shift_discount_curve(bus, 100.0).error(),
+            "convention 'bus252' needs a calendar, which shift does not pass to its year "
+            "fractions");
   // A first value other than 1 keeps tau = 0 and is then set to exactly 1.
   const DiscountCurve off = node_curve<DiscountCurve>(Nodes({D0, D2}, V{0.99, 0.95}));
   EXPECT_EQ(float_values(ok(shift_discount_curve(off, 0.0)).nodes()), (V{1.0, 0.95}));

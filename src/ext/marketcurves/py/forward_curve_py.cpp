@@ -46,7 +46,10 @@ void register_forward_curve(nb::handle module) {
       "(log_cubic, convex_monotone); dual nodes take the same integral with its derivatives, "
       "their\n"
       "real part the float curve's to the last bit. Warning: no year fraction enters the\n"
-      "discount factor.");
+      "discount factor.\n"
+      "The forwards must be finite; above zero under log_linear and log_cubic, not zero and all\n"
+      "of one sign under convex_monotone, which take their logarithms (or those of their\n"
+      "ratios).");
   cls.final().doc_style(DocStyle::Plain).init<kForwardParams, make_forward_curve>();
   add_json_members(add_tenor_queries(cls)).repr<forward_repr>().finish();
 }

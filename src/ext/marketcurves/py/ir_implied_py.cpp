@@ -118,7 +118,10 @@ void register_ir_implied_curve(nb::handle module) {
       "`ref_date` (1.0) and `ref_date` plus each of `tenors` on `calendar`; keeps no reference\n"
       "to the source. `calendar`: one of the twenty calendar names that\n"
       "calendar.BusinessCalendar takes (such as 'NYC'), a BusinessCalendar, or None for Saturday\n"
-      "and Sunday only, as the instruments take it; an unknown name raises ValueError.");
+      "and Sunday only, as the instruments take it; an unknown name raises ValueError. A sampled\n"
+      "discount factor must be finite and above 0 with a finite inverse (the interpolation\n"
+      "takes its logarithm): one that underflows to 0 or overflows, such as a tenor centuries\n"
+      "out, raises ValueError naming the tenor.");
   cls.final().doc_style(DocStyle::Plain).init<kIRImpliedParams, make_ir_implied>();
   // The deltas only read the curve: a shared borrow, so other readers of the curve keep working
   // while the DataFrame is built (which runs Python code that may release the interpreter).

@@ -99,7 +99,10 @@ void register_layered_curves(nb::handle module) {
       "A base curve whose discount factors are multiplied by exp(-s(d) x t): s the spread\n"
       "interpolated from `spread_nodes` (continuously compounded decimals), t the year fraction\n"
       "from the first spread node date. Warning: an untagged `base_json` (any to_json text)\n"
-      "reads as a DiscountCurve; tag a line or forward curve {\"Line\": ...}, {\"Forward\": ...}.");
+      "reads as a DiscountCurve; tag a line or forward curve {\"Line\": ...}, {\"Forward\": ...}.\n"
+      "The spreads must be finite, and meet `spread_interpolation` as a LineCurve's nodes do\n"
+      "(above zero under log_linear, linear_zero_rate and log_cubic; not zero and all of one\n"
+      "sign under convex_monotone).");
   spread.final().doc_style(DocStyle::Plain).init<kSpreadParams, make_spread_curve>();
   add_json_members(add_date_queries(spread)).repr<spread_repr>().finish();
 

@@ -92,6 +92,7 @@ constexpr NodeCurveDocs kDiscountDocs{
     "factors, or zero rates (decimals, compounded by `compounding`) with node_type=\"zero\",\n"
     "finite, the discount factors above zero. The first node's discount factor is set to 1.0\n"
     "whatever number it is given (zero, negative or infinite; a NaN is refused).\n"
+    "`compounding` serves zero-rate nodes only, but an unknown name raises ValueError always.\n"
     "`calendar`: a calendar name, a BusinessCalendar, or None (no calendar).\n"
     "`interpolation` \"spline\" is the cubic spline through the logarithms of the discount\n"
     "factors with the end condition `endpoints`: \"not_a_knot\" (the first two and the last two\n"
@@ -110,7 +111,8 @@ constexpr NodeCurveDocs kDiscountDocs{
     "moves by about `bp`; flat_forward and flat_backward hold a node's shifted discount factor,\n"
     "and so does every scheme after the last node. As in the constructor, the first node's\n"
     "discount factor is 1.0 (a curve read by from_json with another first value gets 1.0\n"
-    "there).",
+    "there). A day count that gives a node's year fraction only with a calendar (bus252) or a\n"
+    "termination date (30e/360isda, to the last day of February) raises ValueError.",
     "A new curve that starts `days` (whole days) after the first node date, with discount\n"
     "factor 1.0 there; its later nodes are this curve's nodes after that date, each divided by\n"
     "this curve's discount factor at it, so at its nodes it gives this curve's forward discount\n"
@@ -123,9 +125,10 @@ constexpr NodeCurveDocs kDiscountDocs{
 constexpr NodeCurveDocs kLineDocs{
     "A curve of continuously compounded zero rates (decimals) from its first node date,\n"
     "interpolated by `interpolation`; DF(d) = exp(-value(d) x year fraction to d).\n"
-    "`nodes`: a dict {date: value} or (dates, values), in any order, finite (above zero where\n"
-    "the scheme interpolates logarithms). `calendar`: a calendar name, a BusinessCalendar, or\n"
-    "None (no calendar).\n"
+    "`nodes`: a dict {date: value} or (dates, values), in any order, finite; above zero where\n"
+    "the scheme takes their logarithms (log_linear, linear_zero_rate, log_cubic), not zero and\n"
+    "all of one sign under convex_monotone (the logarithms of their ratios). `calendar`: a\n"
+    "calendar name, a BusinessCalendar, or None (no calendar).\n"
     "`interpolation` \"spline\" is the cubic spline through the node values with the end\n"
     "condition `endpoints`: \"not_a_knot\" (the first two and the last two node intervals each\n"
     "one cubic; on 3 nodes the parabola, on 2 the line through them) or \"natural\" (no\n"

@@ -53,7 +53,8 @@ void register_smith_wilson(nb::handle module) {
       "`dates`, tending to the ultimate forward rate `ufr` (decimal) at speed `alpha` (positive).\n"
       "Floats only: its answers carry no derivatives. Rates whose weights take a discount\n"
       "factor to 0 or below at a market date, or far beyond the last one, are refused with\n"
-      "ValueError, as is such a document.");
+      "ValueError, as is such a document; so is the `convention` bus252, whose year fractions\n"
+      "need a calendar that the curve does not have.");
   cls.final().doc_style(DocStyle::Plain).init<kSmithWilsonParams, make_smith_wilson>();
   add_date_queries(cls)
       .method<kShiftParams, shift_method<Curve, transforms::shift_smith_wilson>>(

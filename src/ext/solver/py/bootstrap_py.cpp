@@ -76,7 +76,10 @@ constexpr const char* kBootstrapDoc =
     "    bracket_low: lower end of each search, in node units (default -0.05)\n"
     "    bracket_high: upper end of each search, in node units (default 0.30); the defaults\n"
     "        suit rate nodes: give a bracket of discount factors (such as 0.2 and 1.5) for a\n"
-    "        DiscountCurve\n\n"
+    "        DiscountCurve, and one above 0 for a LineCurve or ForwardCurve whose scheme takes\n"
+    "        logarithms of its values (log_linear, log_cubic, convex_monotone; linear_zero_rate\n"
+    "        on a LineCurve): a search that fails after trying values the scheme refuses\n"
+    "        says so\n\n"
     "Returns:\n"
     "    The calibrated target curve, a new object of the same type as the input curve";
 
