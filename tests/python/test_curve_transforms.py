@@ -88,9 +88,9 @@ def test_shift_arguments():
 
 
 @pytest.mark.parametrize("bp", [10000.0, -10000.0])
-def test_shift_takes_a_move_of_100_percent_either_way_on_every_curve(bp):
-    # The ends of the range bp must lie in, whatever the curve: a zero rate from the first date
-    # moved by exactly 1.0 (as a decimal a year).
+def test_a_shift_of_100_percent_moves_every_curves_zero_rate_by_1(bp):
+    # Whatever the curve, a zero rate from the first date moved by exactly 1.0 (as a decimal a
+    # year).
     d = DC({D0: 1.0, D2: 0.97}, convention="act365f")
     for c in (d, LC({D0: 0.01, D2: 0.02}, convention="act365f"),
               curves.CreditImpliedCurve({D0: 1.0, D2: 1.5}, convention="act365f"),

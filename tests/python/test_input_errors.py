@@ -2058,18 +2058,16 @@ CASES = [
      ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
      r"2900-01-06 is 0$"),
     ("discount curve shift nan", lambda: CURVE.shift(math.nan),
-     ValueError, r"^bp must be between -10000 and 10000, got NaN$"),
-    # One rule for a shift in basis points, whatever the curve: a move of rates by at most 100%
-    # a year either way.
+     ValueError, r"^bp must be finite, got NaN$"),
+    # One rule for a shift in basis points, whatever the curve.
     *[(f"{type(c).__name__} shift {bp}", lambda c=c, bp=bp: c.shift(bp),
-       ValueError, rf"^bp must be between -10000 and 10000, got {text}$")
+       ValueError, rf"^bp must be finite, got {text}$")
       for c in (CURVE, C.LineCurve({D0: 0.01, D1: 0.02}), HAZARD, C.CompositeCurve([CURVE]),
                 C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
                 C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0),
                 C.NelsonSiegelSvensson(0.04, -0.02, 0.02, 0.01, 2.0, 5.0, D0),
                 C.SmithWilson([D1], [0.03], 0.04, 0.1, D0))
-      for bp, text in ((1e300, r"1e\+300"), (-1e300, r"-1e\+300"), (10000.5, r"10000\.5"),
-                       (-math.inf, "-inf"))],
+      for bp, text in ((math.inf, "inf"), (-math.inf, "-inf"), (math.nan, "NaN"))],
     ("line curve node inf", lambda: C.LineCurve({D0: 0.01, D1: math.inf}),
      ValueError, r"^nodes must be finite: the value on 2026-01-06 is inf$"),
     ("line curve log-linear negative node",

@@ -95,8 +95,7 @@ void register_composite(nb::handle module) {
   cls.final().doc_style(DocStyle::Plain).init<kCompositeParams, make_composite>();
   add_date_queries(cls)
       .method<kShiftParams, shift_method<Curve, transforms::shift_composite_curve>>(
-          "A new composite of the members each shifted by `bp` basis points (from -10000 to\n"
-          "10000).")
+          "A new composite of the members each shifted by `bp` basis points.")
       .method<kTranslateParams, days_method<Curve, transforms::translate_composite_curve>>(
           "A new composite of the members each translated by `days` (whole days).");
   add_json_members(cls).repr<composite_repr>().finish();

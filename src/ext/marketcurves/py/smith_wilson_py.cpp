@@ -58,8 +58,8 @@ void register_smith_wilson(nb::handle module) {
   cls.final().doc_style(DocStyle::Plain).init<kSmithWilsonParams, make_smith_wilson>();
   add_date_queries(cls)
       .method<kShiftParams, shift_method<Curve, transforms::shift_smith_wilson>>(
-          "A new curve refitted to its own zero rates plus bp/10000 (`bp` in basis points, from\n"
-          "-10000 to 10000); ufr and alpha kept.")
+          "A new curve refitted to its own zero rates plus bp/10000 (`bp` in basis points); ufr\n"
+          "and alpha kept.")
       .method<kTranslateParams, days_method<Curve, transforms::translate_smith_wilson>>(
           "A new curve with its base date and market dates moved by `days` (whole days),\n"
           "refitted to the same rates.")
