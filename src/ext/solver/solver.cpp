@@ -122,6 +122,11 @@ Result<void> check_nesting(const Solver& solver) {
   return Error{"pre_solvers nested deeper than " + std::to_string(kMaxPreSolverDepth) + " levels"};
 }
 
+Result<void> check_tolerances(const Solver& solver) {
+  if (auto r = check_number(solver.func_tol, NumberRule::NonNegative, "func_tol"); !r) return r;
+  return check_number(solver.grad_tol, NumberRule::NonNegative, "grad_tol");
+}
+
 Result<void> check_weight_count(std::size_t weights, std::size_t instruments) {
   if (weights == instruments) return {};
   return Error{"weights has " + std::to_string(weights) + " entries but the solver has " +
@@ -231,6 +236,21 @@ Result<void> check_entry_year_fractions(const Solver& solver, const InstrumentEn
 
 namespace {
 
+// The entry's curves among `curves` (the discount curve also forecasting when no forecast
+// position is given), with the FX rates when not null.
+instruments::PricingCurves entry_curves(const InstrumentEntry& e,
+                                        const std::vector<CurveRef>& curves,
+                                        const fx::FXRates* fx) {
+  const curves::CurveQuery& disc = curve_at(curves, e.disc_curve_idx);
+  const curves::CurveQuery& forecast =
+      e.forecast_curve_idx ? curve_at(curves, *e.forecast_curve_idx) : disc;
+  const curves::CurveQuery* leg2_disc =
+      e.leg2_disc_curve_idx ? &curve_at(curves, *e.leg2_disc_curve_idx) : nullptr;
+  const curves::CurveQuery* leg2_forecast =
+      e.leg2_forecast_curve_idx ? &curve_at(curves, *e.leg2_forecast_curve_idx) : nullptr;
+  return instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast};
+}
+
 Result<void> check_entry_figure(const Solver& solver, const InstrumentEntry& e) {
   // A position past the curves is check_layout's to refuse.
   const std::size_t n = solver.curves.size();
@@ -240,16 +260,8 @@ Result<void> check_entry_figure(const Solver& solver, const InstrumentEntry& e) 
     if (idx && *idx >= n) return {};
   }
   const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
-  const curves::CurveQuery& disc = curve_at(solver.curves, e.disc_curve_idx);
-  const curves::CurveQuery& forecast =
-      e.forecast_curve_idx ? curve_at(solver.curves, *e.forecast_curve_idx) : disc;
-  const curves::CurveQuery* leg2_disc =
-      e.leg2_disc_curve_idx ? &curve_at(solver.curves, *e.leg2_disc_curve_idx) : nullptr;
-  const curves::CurveQuery* leg2_forecast =
-      e.leg2_forecast_curve_idx ? &curve_at(solver.curves, *e.leg2_forecast_curve_idx) : nullptr;
-  if (Result<void> f = instruments::check_figure(
-          e.instrument, instruments::Pricing::Rate,
-          instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+  if (Result<void> f = instruments::check_figure(e.instrument, instruments::Pricing::Rate,
+                                                 entry_curves(e, solver.curves, fx));
       !f)
     return Error{"Instrument '" + e.label + "': " + f.error()};
   return {};
@@ -294,15 +306,7 @@ Result<void> check_value_year_fractions(const Solver& solver,
 
 Number entry_rate(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
                   const fx::FXRates* fx) {
-  const curves::CurveQuery& disc = curve_at(curves, e.disc_curve_idx);
-  const curves::CurveQuery& forecast =
-      e.forecast_curve_idx ? curve_at(curves, *e.forecast_curve_idx) : disc;
-  const curves::CurveQuery* leg2_disc =
-      e.leg2_disc_curve_idx ? &curve_at(curves, *e.leg2_disc_curve_idx) : nullptr;
-  const curves::CurveQuery* leg2_forecast =
-      e.leg2_forecast_curve_idx ? &curve_at(curves, *e.leg2_forecast_curve_idx) : nullptr;
-  return instruments::rate(
-      e.instrument, instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+  return instruments::rate(e.instrument, entry_curves(e, curves, fx));
 }
 
 namespace {
@@ -768,6 +772,20 @@ double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::ui
   return kept_f;
 }
 
+// Why the first instrument whose residual is not finite has no rate at the nodes the pass
+// priced ("Instrument '{label}': " and its refusal, instruments::check_rate_value), where it
+// can tell.
+std::optional<std::string> rate_refused(const Solver& s, const std::vector<double>& residuals) {
+  const fx::FXRates* fx = s.fx_rates ? &*s.fx_rates : nullptr;
+  for (std::size_t i = 0; i < residuals.size() && i < s.instruments.size(); ++i) {
+    if (std::isfinite(residuals[i])) continue;
+    const InstrumentEntry& e = s.instruments[i];
+    Result<void> has = instruments::check_rate_value(e.instrument, entry_curves(e, s.curves, fx));
+    if (!has) return "Instrument '" + e.label + "': " + has.error();
+  }
+  return std::nullopt;
+}
+
 // The status of a solve that ran max_iter passes without meeting a tolerance; gradient descent
 // adds which algorithm calibrates curves.
 std::string max_iterations_status(const Solver& s, double previous) {
@@ -802,8 +820,11 @@ double run_passes(Solver& s, Workspace& w, const StopLatch& stopper, SolverResul
     if (!priced) return stop_interrupted(s, result, k, previous, k == 0 ? given : v);
     const double f = *priced;
     if (!std::isfinite(f)) {
-      return stop_at_non_finite(s, w, result, k, search_status::not_finite(f, k + 1), f, last,
-                                given, v);
+      std::optional<std::string> why = rate_refused(s, w.kept.residuals);
+      return stop_at_non_finite(
+          s, w, result, k,
+          why ? search_status::not_finite(f, k + 1, *why) : search_status::not_finite(f, k + 1), f,
+          last, given, v);
     }
     const Pass pass{k, f, previous, v};
     std::optional<std::string> ending = converged_status(s, pass);
