@@ -40,6 +40,10 @@ ISDA_CURVE = C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8}, convention="30e/3
 FIXED_BOND = I.PyBondInstrument("fixed", D0, date(2030, 1, 6), coupon=0.03)
 FIRST, LAST = date(1, 1, 1), date(9999, 12, 31)
 CALLABLE = I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)])
+# A curve of two free nodes and a deposit to each of its first two years (the second moved by
+# both nodes, the first by the first alone).
+TWO_NODES = C.DiscountCurve({D0: 1.0, D1: 0.97, date(2030, 1, 6): 0.8})
+TWO_DEPOSITS = [(I.PyDeposit(D0, D1), 0.03), (I.PyDeposit(D0, date(2027, 1, 6)), 0.03)]
 
 
 def matured_callable():
@@ -552,9 +556,34 @@ CASES = [
      lambda: S.bootstrap([CURVE], [{"instrument": xcs("EUR", "USD"), "target": 0.0,
                                     "label": "b"}], 0),
      ValueError, r"^Instrument 'b': XCS requires fx_rates$"),
+    ("bootstrap of a node its instrument does not move",
+     lambda: S.bootstrap([TWO_NODES], [{"instrument": I.PyDeposit(D0, D1), "target": 0.03}] * 2,
+                         0, bracket_low=0.2, bracket_high=1.5),
+     ValueError, r"^Bootstrap node 1 \(inst_1\) failed: No sign change in bracket: f\(a\) and "
+     r"f\(b\) have the same sign; its rate is the same at both ends of the bracket: the node of "
+     r"curve 'curve' on 2030-01-06 does not move it$"),
     ("delta with a short jacobian",
      lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).delta(I.PyDeposit(D0, D1), []),
      ValueError, r"^jacobian has 0 rows, fewer than the 1 calibrating instruments$"),
+    # A Jacobian that delta and gamma cannot invert: the quotes do not fix the nodes.
+    *[(f"{risk} of {what}",
+       lambda risk=risk, jac=jac: getattr(S.PySolver([TWO_NODES], TWO_DEPOSITS), risk)(
+           I.PyDeposit(D0, date(2026, 7, 6)), jac),
+       ValueError, f"^{risk} cannot invert the Jacobian: {message}$")
+      for risk in ("delta", "gamma") for what, jac, message in (
+          ("a node no quote moves", [[1.0, 0.0], [2.0, 0.0]],
+           r"no calibrating instrument's rate moves the node of curve 'curve' on 2030-01-06 "
+           r"\(variable 'curve1'\)"),
+          ("a quote no node moves", [[1.0, 1.0], [0.0, 0.0]],
+           r"the rate of instrument 'inst_1' moves with none of the unknowns"),
+          ("rows in proportion", [[1.0, 2.0], [2.0, 4.0]],
+           r"it is singular: the calibrating instruments do not fix the unknowns one by one"),
+          ("rows a rounding apart", [[1.0, 1.0], [1.0, 1.0 + 2.3e-16]],
+           r"it is singular to working precision \(condition number at least 1\.80e16\): the "
+           r"calibrating instruments do not fix the unknowns one by one"),
+          ("an entry not finite", [[1.0, math.inf], [1.0, 2.0]],
+           r"its entry \[0\]\[1\], the derivative of the rate of instrument 'inst_0' by the node "
+           r"of curve 'curve' on 2030-01-06 \(variable 'curve1'\), is inf"))],
     # Day counts whose year fractions need a calendar (bus252) or, ending on the last day of
     # February, a termination date (30e/360isda), neither of which these paths pass.
     ("discount curve bus252 zero rate",

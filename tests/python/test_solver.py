@@ -231,6 +231,69 @@ def test_other_curve_kinds_calibrate():
             assert [d.rate(slv.get_curve(0)) for d in deps] == pytest.approx(targets, abs=1e-7)
 
 
+# Deposits (decimal rates) and annual swaps (percent) on one forward curve: their mean target,
+# 2.19, reads as percent, a first guess of 2.19 % a year.
+FORWARD_DATES = [date(2025, 1, 15), date(2025, 7, 15), date(2026, 1, 15), date(2027, 1, 15),
+                 date(2030, 1, 15), date(2035, 1, 15)]
+
+
+def forward_quotes():
+    start = FORWARD_DATES[0]
+    deposits = [(DEP(start, date(2025, 4, 15)), 0.0305), (DEP(start, FORWARD_DATES[1]), 0.031)]
+    return deposits + [(IRS(start, end, "a"), q)
+                       for end, q in zip(FORWARD_DATES[2:], [3.05, 3.1, 3.3, 3.6])]
+
+
+def test_a_forward_curve_starts_at_the_discount_factors_of_a_discount_curve():
+    # A forward curve's nodes are forwards a calendar day: it starts at g / 365.25 a day, whose
+    # discount factors are the exp(-g x days / 365.25) a discount curve starts at.
+    quotes = forward_quotes()
+    g = sum(q for _, q in quotes) / len(quotes) / 100
+    started = []
+    for curve in (curves.ForwardCurve({d: 0.0 for d in FORWARD_DATES}, id="f"),
+                  DC({d: 1.0 for d in FORWARD_DATES}, id="d")):
+        slv = S.PySolver([curve], quotes, max_iter=0)
+        slv.iterate()
+        started.append(slv.get_curve(0))
+    assert node_values(started[0]) == [g / 365.25] * 6
+    for d in FORWARD_DATES:
+        days = (d - FORWARD_DATES[0]).days
+        assert started[1].discount_factor(d) == math.exp(-g * days / 365.25)
+        assert started[0].discount_factor(d) == pytest.approx(math.exp(-g * days / 365.25),
+                                                              rel=1e-15)
+
+
+@pytest.mark.parametrize("interpolation", ["linear", "flat_forward"])
+def test_a_forward_curve_calibrates_from_its_default_start(interpolation):
+    quotes = forward_quotes()
+    slv = S.PySolver([curves.ForwardCurve({d: 0.0 for d in FORWARD_DATES},
+                                          interpolation=interpolation, id="f")], quotes)
+    res = slv.iterate()
+    assert res.converged and res.iterations <= 6, res.status
+    # The calibrated discount factors on every day, in the curve's day count, which instruments
+    # price on.
+    fitted = slv.get_curve(0)
+    days = [FORWARD_DATES[0] + timedelta(days=k)
+            for k in range((FORWARD_DATES[-1] - FORWARD_DATES[0]).days + 1)]
+    daily = DC({d: fitted.discount_factor(d) for d in days}, convention="act365f")
+    # The swaps, each with a forward of its own, reprice.
+    for inst, quote in quotes[2:]:
+        assert inst.rate(daily) == pytest.approx(quote, abs=1e-9)
+    if interpolation == "linear":
+        # Every node moves some quote: all six reprice.
+        assert res.residuals == pytest.approx([0.0] * 6, abs=1e-11)
+        for inst, quote in quotes[:2]:
+            assert inst.rate(daily) == pytest.approx(quote, abs=1e-11)
+        assert math.isfinite(res.condition_number)
+    else:
+        # A flat forward holds from its node on: both deposits read the first forward alone, and
+        # the last, from the last swap's end on, moves nothing.
+        assert math.isinf(res.condition_number)
+        assert res.status.endswith("; the system is singular (condition number inf): no "
+                                   "instrument's rate moves the node of curve 'f' on 2035-01-15 "
+                                   "(variable 'f5')")
+
+
 def test_entry_forms_and_lenient_optional_values():
     a, b = default_curve(id="a", ends=ENDS[:3]), default_curve(id="b", ends=ENDS[:3])
     sw = swaps(ENDS[:3])
@@ -395,7 +458,9 @@ def test_gauss_newton_stops_on_a_singular_jacobian():
     res = slv.iterate()
     assert not res.converged and res.iterations == 1
     assert res.status == ("Gauss-Newton: J^T*J is singular or near-singular (condition number: "
-                          "inf). Consider using LevenbergMarquardt instead.")
+                          "inf). Consider using LevenbergMarquardt instead. The system is singular "
+                          "(condition number inf): no instrument's rate moves the node of curve "
+                          "'idle' on 2026-01-02 (variable 'idle0'), nor 5 other unknowns.")
     # Levenberg-Marquardt damps the idle columns and converges.
     assert S.PySolver([default_curve(), default_curve(id="idle")], entries()).iterate().converged
 
@@ -407,7 +472,10 @@ def test_gradient_descent_without_a_gradient_converges_by_improvement():
     slv = S.PySolver([hazard], [(DEP(BASE, ENDS[0]), 0.03)], algorithm="gradient_descent")
     res = slv.iterate()
     assert res.converged and res.iterations == 2 and res.objective == pytest.approx(0.03 ** 2)
-    assert res.status == "Converged: improvement 0.00e0 < grad_tol 1.00e-14"
+    assert res.status == ("Converged: improvement 0.00e0 < grad_tol 1.00e-14; the system is "
+                          "singular (condition number inf): no instrument's rate moves the node of "
+                          "curve 'credit_curve' on 2027-01-02 (variable 'credit_curve0'), nor 1 "
+                          "other unknown")
     assert not res.jacobian.any() and res.residuals == [-0.03]
 
 
@@ -423,8 +491,11 @@ def test_a_non_finite_objective_ends_the_solve_at_the_last_finite_pass():
     slv = unreachable_quote_solver()
     res = slv.iterate()
     assert not res.converged
+    # The idle curve 'eur' and the nodes of 'usd' past the swap leave eight columns zero.
     m = re.fullmatch(r"Objective not finite \((NaN|inf|-inf)\) at iteration (\d+); the curves keep "
-                     r"iteration (\d+), objective = (\S+)", res.status)
+                     r"iteration (\d+), objective = (\S+); the system is singular \(condition "
+                     r"number inf\): no instrument's rate moves the node of curve 'usd' on "
+                     r"2032-01-02 \(variable 'usd4'\), nor 7 other unknowns", res.status)
     assert m, res.status
     assert res.iterations == int(m[2]) == int(m[3]) + 1 < 100
     assert math.isfinite(res.objective) and float(m[4]) == pytest.approx(res.objective, rel=1e-2)

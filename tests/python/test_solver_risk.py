@@ -1,9 +1,11 @@
-from datetime import date
+import math
+import re
+from datetime import date, timedelta
 
 import numpy as np
 import pytest
 
-from conftest import node_values
+from conftest import interrupted_inside, node_values
 from korb._korb_ext import autodiff, curves, fx
 from korb._korb_ext import instruments as I
 from korb._korb_ext import solver as S
@@ -215,6 +217,97 @@ def test_inputs_the_risk_cannot_take_are_value_errors(calibrated, method):
     with pytest.raises(ValueError, match=f"^{method} needs curves with distinct ids: curves 0 "
                        "and 1 are both 'a'$"):
         getattr(S.PySolver(twins, deposits), method)(book()[0], np.eye(2).tolist())
+
+
+def credit_solver():
+    """Annual swaps fixing a discount curve and credit default swaps fixing a credit curve, whose
+    last hazard rate holds from 2029-12-20 on, after every premium and protection period: no
+    quote moves it."""
+    start = date(2025, 1, 15)
+    disc = curves.DiscountCurve({start: 1.0, date(2030, 1, 15): math.exp(-0.15),
+                                 date(2035, 1, 15): math.exp(-0.3)}, id="usd")
+    hazard = curves.CreditImpliedCurve({start: 0.02, date(2026, 12, 20): 0.02,
+                                        date(2029, 12, 20): 0.02}, id="cr")
+    entries = [(IRS(start, date(2030, 1, 15), "a"), 3.0), (IRS(start, date(2035, 1, 15), "a"), 3.5)]
+    entries += [{"instrument": I.CreditDefaultSwap(effective=date(2024, 12, 20), termination=end),
+                 "target": quote, "forecast_curve_idx": 1}
+                for end, quote in ((date(2025, 12, 20), 80), (date(2026, 12, 20), 100),
+                                   (date(2029, 12, 20), 120))]
+    return S.PySolver([disc, hazard], entries)
+
+
+def test_iterate_says_when_its_system_is_singular():
+    slv = credit_solver()
+    res = slv.iterate()
+    # The solve ends as the tolerances say; the status adds that the quotes leave a node free.
+    assert res.converged and math.isinf(res.condition_number)
+    assert not np.array(res.jacobian)[:, 4].any()
+    assert re.fullmatch(r"Converged: improvement \S+ < grad_tol 1\.00e-14; the system is singular "
+                        r"\(condition number inf\): no instrument's rate moves the node of curve "
+                        r"'cr' on 2029-12-20 \(variable 'cr2'\)", res.status), res.status
+
+
+def rank_short_solver():
+    # One swap quoted twice: two equal rows, each moved by both nodes.
+    curve = curves.DiscountCurve({BASE: 1.0, ENDS[4]: 1.0, ENDS[5]: 1.0}, id="usd")
+    slv = S.PySolver([curve], [(IRS(BASE, ENDS[5]), 3.6), (IRS(BASE, ENDS[5]), 3.7)])
+    res = slv.iterate()
+    jac = res.jacobian.tolist()
+    assert np.all(np.array(jac) != 0.0) and jac[0] == jac[1]
+    return slv, jac
+
+
+def credit_jacobian():
+    slv = credit_solver()
+    return slv, slv.iterate().jacobian.tolist()
+
+
+def row_of_zeros():
+    slv, jac = solve()
+    jac[3] = [0.0] * 6
+    return slv, jac
+
+
+def nan_entry():
+    slv, jac = solve()
+    jac[1][2] = math.nan
+    return slv, jac
+
+
+SINGULAR = {
+    "node no quote moves": (credit_jacobian, r"no calibrating instrument's rate moves the node of "
+                                             r"curve 'cr' on 2029-12-20 \(variable 'cr2'\)"),
+    "equal rows": (rank_short_solver, r"it is singular: the calibrating instruments do not fix "
+                                      r"the unknowns one by one"),
+    "rate moved by nothing": (row_of_zeros, r"the rate of instrument 'inst_3' moves with none of "
+                                            r"the unknowns"),
+    "not finite": (nan_entry, r"its entry \[1\]\[2\], the derivative of the rate of instrument "
+                              r"'inst_1' by the node of curve 'usd' on 2028-01-02 \(variable "
+                              r"'usd2'\), is NaN"),
+}
+
+
+@pytest.mark.parametrize("method", ["delta", "gamma"])
+@pytest.mark.parametrize("make, message", SINGULAR.values(), ids=SINGULAR.keys())
+def test_a_jacobian_without_inverse_is_refused(method, make, message):
+    slv, jac = make()
+    cds = I.CreditDefaultSwap(effective=date(2024, 12, 20), termination=date(2027, 6, 20))
+    with pytest.raises(ValueError, match=f"^{method} cannot invert the Jacobian: {message}$"):
+        getattr(slv, method)(cds, jac)
+
+
+def test_a_signal_stops_gamma_within_its_valuations():
+    # Twenty swaps on a log-cubic curve: each second-order valuation varies every node, some
+    # tenths of a second in all.
+    ends = [BASE + timedelta(days=91 * (k + 1)) for k in range(20)]
+    curve = curves.DiscountCurve({BASE: 1.0, **{e: 1.0 for e in ends}}, interpolation="log_cubic",
+                                 id="usd")
+    slv = S.PySolver([curve], [(IRS(BASE, e), 3.0 + 0.01 * k) for k, e in enumerate(ends)])
+    jac = slv.iterate().jacobian.tolist()
+    swap = IRS(BASE, ends[10], fixed_rate=2.5)
+    assert interrupted_inside(slv.gamma, swap, jac)
+    # The solver is free again and answers as a copy of it does.
+    assert slv.gamma(swap, jac) == S.PySolver.from_json(slv.to_json()).gamma(swap, jac)
 
 
 @pytest.mark.parametrize("make", [

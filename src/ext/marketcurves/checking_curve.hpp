@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/internal_error.hpp"
-#include "marketcurves/curve_query.hpp"
+#include "marketcurves/curve_view.hpp"
 
 namespace korb::curves {
 
@@ -17,31 +17,22 @@ namespace korb::curves {
 /// query is kept as the error, naming `who`, and answered with 1.0 (a discount factor) or 0.0 (a
 /// rate) so that the pricing runs to its end; every other query is the curve's own answer.
 /// Warning: refers to the curve, which must outlive it.
-class CheckingCurve final : public CurveQuery {
+class CheckingCurve final : public CurveView {
  public:
-  CheckingCurve(const CurveQuery& curve, std::string who) : curve_(curve), who_(std::move(who)) {}
+  CheckingCurve(const CurveQuery& curve, std::string who)
+      : CurveView(curve), who_(std::move(who)) {}
 
   Number discount_factor(Date date) const override {
-    if (keep(curve_.check_discount_factor(date, who_))) return curve_.discount_factor(date);
+    if (keep(curve().check_discount_factor(date, who_))) return curve().discount_factor(date);
     return 1.0;
   }
   Number zero_rate(Date start, Date end) const override {
-    if (keep(curve_.check_rate(start, end, who_))) return curve_.zero_rate(start, end);
+    if (keep(curve().check_rate(start, end, who_))) return curve().zero_rate(start, end);
     return 0.0;
   }
   Number forward_rate(Date start, Date end) const override {
-    if (keep(curve_.check_rate(start, end, who_))) return curve_.forward_rate(start, end);
+    if (keep(curve().check_rate(start, end, who_))) return curve().forward_rate(start, end);
     return 0.0;
-  }
-  std::optional<Date> first_date() const override { return curve_.first_date(); }
-  std::size_t number_kind() const override { return curve_.number_kind(); }
-  std::optional<LogLinearView> log_linear_view() const override { return curve_.log_linear_view(); }
-  bool may_refuse_queries() const override { return curve_.may_refuse_queries(); }
-  Result<void> check_discount_factor(Date date, std::string_view who) const override {
-    return curve_.check_discount_factor(date, who);
-  }
-  Result<void> check_rate(Date start, Date end, std::string_view who) const override {
-    return curve_.check_rate(start, end, who);
   }
   /// Not copied: a pricing that copies its curves is not checked through this view.
   std::unique_ptr<CurveQuery> clone() const override {
@@ -59,7 +50,6 @@ class CheckingCurve final : public CurveQuery {
     return false;
   }
 
-  const CurveQuery& curve_;
   std::string who_;
   mutable Result<void> result_;
 };

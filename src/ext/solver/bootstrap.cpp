@@ -154,6 +154,18 @@ std::optional<BootstrapError> refused_rate(const std::vector<BootstrapInstrument
   return std::nullopt;
 }
 
+// What a search that found no sign change adds when the instrument's rate is the same at both
+// ends of the bracket (`objective` priced there again): the node it searched does not move it.
+template <class Objective>
+std::string unmoved_note(Objective& objective, const BootstrapSettings& settings,
+                         const CurveRef& curve, std::size_t node) {
+  const double low = objective(settings.bracket_low);
+  if (!(low == objective(settings.bracket_high))) return {};
+  return "; its rate is the same at both ends of the bracket: the node of curve '" +
+         curve_id(curve) + "' on " + curve_nodes(curve).date(node).to_string() +
+         " does not move it";
+}
+
 }  // namespace
 
 std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& instruments,
@@ -201,7 +213,13 @@ std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& 
       };
       Result<double> root = numerical::brent(objective, settings.bracket_low, settings.bracket_high,
                                              settings.tol, settings.max_brent);
-      if (!root) return NodeFailed{i, inst.label, tried.message(root.error())};
+      if (!root) {
+        std::string why = root.error();
+        // A search that met NaN rates says so instead.
+        if (!tried.refused && !tried.no_rate && why == numerical::kNoSignChange)
+          why += unmoved_note(objective, settings, curves[target], i + offset);
+        return NodeFailed{i, inst.label, tried.message(why)};
+      }
       set_node_value(curves, target, i + offset, *root);
       // A root whose rate reads no refused value may still leave the curve none elsewhere.
       if (Result<void> values = check_node_values(curves[target]); !values)

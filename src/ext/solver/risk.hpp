@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "core/stop_check.hpp"
 #include "instruments/instrument.hpp"
 #include "solver/solver.hpp"
 
@@ -32,11 +33,16 @@ Result<void> check_valued(const char* what, const Solver& solver,
 /// mapped to the quotes through `jacobian` (row i: d rate_i / d unknowns, as in SolverResult).
 /// Fails when the solver's unknowns (curve nodes plus FX pairs) and calibrating instruments
 /// differ in number, when it has no curve or curves that name one variable twice, when the
-/// Jacobian has fewer than n rows or columns, and when a calibrating instrument has no quote on
-/// its curves (check_entry_figures).
+/// Jacobian has fewer than n rows or columns, when a calibrating instrument has no quote on
+/// its curves (check_entry_figures), when the Jacobian's first n rows and columns have no
+/// inverse ("delta cannot invert the Jacobian: ...": an entry that is not finite, an unknown
+/// that no calibrating rate moves or a rate that moves with none, named, or a condition number
+/// of one over the machine epsilon or more), and when the value's derivatives are not finite.
+/// The curves ask `stop` before each query; once it answered true the call fails with "delta
+/// interrupted".
 Result<std::vector<double>> compute_delta(const Solver& solver,
                                           const instruments::Instrument& instrument,
-                                          const Matrix& jacobian);
+                                          const Matrix& jacobian, StopCheck stop = {});
 
 /// Returns d2(value)/d(quote r)d(quote c) for every pair of calibrating instruments, on the
 /// curves and under the conditions of `compute_delta`.
@@ -44,9 +50,12 @@ Result<std::vector<double>> compute_delta(const Solver& solver,
 /// With K the inverse Jacobian (d nodes / d quotes), g and H the value's node gradient and
 /// Hessian, R_i the Hessian of calibrating rate i and delta = K^T g, the result is
 /// K^T (H - sum_i delta_i R_i) K: the second term is the curvature of the quotes in the nodes,
-/// which a re-calibration at bumped quotes sees as well.
+/// which a re-calibration at bumped quotes sees as well. A figure that is not finite is refused.
+/// `stop` is asked by the curves before each query, and before each column of K, each
+/// calibrating instrument and each row of the products; once it answered true the call fails
+/// with "gamma interrupted".
 Result<Matrix> compute_gamma(const Solver& solver, const instruments::Instrument& instrument,
-                             const Matrix& jacobian);
+                             const Matrix& jacobian, StopCheck stop = {});
 
 namespace detail {
 /// Returns the FX rates with every Dual rate a Dual2 of the same value and gradient and no

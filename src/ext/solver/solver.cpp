@@ -40,8 +40,13 @@ bool at_default(const CurveRef& curve) {
   return true;
 }
 
-// Starts curves that were never moved from a flat rate g (a decimal): discount factors
-// exp(-g x days / 365.25), every other kind g at every node.
+// Days a year of the first guess: a discount curve starts at exp(-g x days / 365.25), and a
+// forward curve at a forward of g / 365.25 a day, whose discount factors are the same.
+constexpr double kGuessDaysPerYear = 365.25;
+
+// Starts curves that were never moved from a flat rate g (a decimal a year): discount factors
+// exp(-g x days / 365.25), a forward curve's forwards a day g / 365.25 (its node values are
+// forwards a calendar day), every other kind g at every node.
 void apply_initial_guess(std::vector<CurveRef>& curves,
                          const std::vector<InstrumentEntry>& entries) {
   double g = 0.0;
@@ -56,8 +61,10 @@ void apply_initial_guess(std::vector<CurveRef>& curves,
     if (std::holds_alternative<curves::DiscountCurve>(curve)) {
       for (std::size_t i = 1; i < values.size(); ++i) {
         const double days = static_cast<double>(days_between(nodes.date(0), nodes.date(i)));
-        values[i] = std::exp(-g * days / 365.25);
+        values[i] = std::exp(-g * days / kGuessDaysPerYear);
       }
+    } else if (std::holds_alternative<curves::ForwardCurve>(curve)) {
+      for (double& v : values) v = g / kGuessDaysPerYear;
     } else {
       for (double& v : values) v = g;
     }
@@ -221,35 +228,13 @@ Result<void> check_entry_year_fractions(const Solver& solver, const InstrumentEn
   const auto at = [&](std::size_t i) -> const curves::CurveQuery& {
     return views[checked_index(i, views.size())];
   };
-  const curves::CurveQuery& disc = at(e.disc_curve_idx);
-  const curves::CurveQuery& forecast = e.forecast_curve_idx ? at(*e.forecast_curve_idx) : disc;
-  const curves::CurveQuery* leg2_disc =
-      e.leg2_disc_curve_idx ? &at(*e.leg2_disc_curve_idx) : nullptr;
-  const curves::CurveQuery* leg2_forecast =
-      e.leg2_forecast_curve_idx ? &at(*e.leg2_forecast_curve_idx) : nullptr;
-  instruments::rate(e.instrument,
-                    instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast});
+  instruments::rate(e.instrument, entry_curves(e, at, fx));
   if (Result<void> f = first_refusal(views); !f)
     return Error{"Instrument '" + e.label + "': " + f.error()};
   return {};
 }
 
 namespace {
-
-// The entry's curves among `curves` (the discount curve also forecasting when no forecast
-// position is given), with the FX rates when not null.
-instruments::PricingCurves entry_curves(const InstrumentEntry& e,
-                                        const std::vector<CurveRef>& curves,
-                                        const fx::FXRates* fx) {
-  const curves::CurveQuery& disc = curve_at(curves, e.disc_curve_idx);
-  const curves::CurveQuery& forecast =
-      e.forecast_curve_idx ? curve_at(curves, *e.forecast_curve_idx) : disc;
-  const curves::CurveQuery* leg2_disc =
-      e.leg2_disc_curve_idx ? &curve_at(curves, *e.leg2_disc_curve_idx) : nullptr;
-  const curves::CurveQuery* leg2_forecast =
-      e.leg2_forecast_curve_idx ? &curve_at(curves, *e.leg2_forecast_curve_idx) : nullptr;
-  return instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast};
-}
 
 Result<void> check_entry_figure(const Solver& solver, const InstrumentEntry& e) {
   // A position past the curves is check_layout's to refuse.
@@ -260,8 +245,11 @@ Result<void> check_entry_figure(const Solver& solver, const InstrumentEntry& e) 
     if (idx && *idx >= n) return {};
   }
   const fx::FXRates* fx = solver.fx_rates ? &*solver.fx_rates : nullptr;
+  const auto at = [&](std::size_t i) -> const curves::CurveQuery& {
+    return curve_at(solver.curves, i);
+  };
   if (Result<void> f = instruments::check_figure(e.instrument, instruments::Pricing::Rate,
-                                                 entry_curves(e, solver.curves, fx));
+                                                 entry_curves(e, at, fx));
       !f)
     return Error{"Instrument '" + e.label + "': " + f.error()};
   return {};
@@ -306,7 +294,8 @@ Result<void> check_value_year_fractions(const Solver& solver,
 
 Number entry_rate(const InstrumentEntry& e, const std::vector<CurveRef>& curves,
                   const fx::FXRates* fx) {
-  return instruments::rate(e.instrument, entry_curves(e, curves, fx));
+  const auto at = [&](std::size_t i) -> const curves::CurveQuery& { return curve_at(curves, i); };
+  return instruments::rate(e.instrument, entry_curves(e, at, fx));
 }
 
 namespace {
@@ -591,7 +580,52 @@ double compute_condition_number(const std::vector<std::vector<double>>& rows, st
   return std::sqrt(hi / lo);
 }
 
+std::vector<std::size_t> zero_columns(std::span<const std::vector<double>> rows, std::size_t n) {
+  std::vector<std::size_t> out;
+  for (std::size_t c = 0; c < n; ++c) {
+    double s = 0.0;
+    for (const std::vector<double>& row : rows) s += row[c] * row[c];
+    if (s < 1e-300) out.push_back(c);
+  }
+  return out;
+}
+
+std::string describe_unknown(const Solver& solver, std::size_t j) {
+  std::size_t offset = 0;
+  for (const CurveRef& c : solver.curves) {
+    const std::size_t k = unknown_count(c);
+    if (j < offset + k) {
+      const std::size_t free = j - offset;
+      const Date date = curve_nodes(c).date(first_free_node(c) + free);
+      return "the node of curve '" + curve_id(c) + "' on " + date.to_string() + " (variable '" +
+             curve_id(c) + std::to_string(free) + "')";
+    }
+    offset += k;
+  }
+  const std::vector<std::string> names = solver.fx_rates
+                                             ? fx::fx_variable_names(solver.fx_rates->pairs())
+                                             : std::vector<std::string>{};
+  return "the FX rate '" + names[checked_index(j - offset, names.size())] + "'";
+}
+
 namespace {
+
+// The words a status adds when a column of the pass's Jacobian is zero (its condition number
+// infinite): the system has no inverse, and which unknown no instrument moves. After a status
+// that ends a sentence (Gauss-Newton's), a sentence of its own.
+std::string singular_note(const Solver& s, const Matrix& jacobian, std::size_t columns,
+                          const std::string& status) {
+  const bool sentence = !status.empty() && status.back() == '.';
+  std::string note = sentence ? " The" : "; the";
+  note += " system is singular (condition number inf)";
+  const std::vector<std::size_t> zero = zero_columns(jacobian, columns);
+  if (!zero.empty()) note += ": no instrument's rate moves " + describe_unknown(s, zero.front());
+  if (zero.size() > 1) {
+    const std::size_t more = zero.size() - 1;
+    note += ", nor " + std::to_string(more) + (more == 1 ? " other unknown" : " other unknowns");
+  }
+  return sentence ? note + "." : note;
+}
 
 // What the passes of one solve share: the variables, the buffers reused from pass to pass, the
 // damping of Levenberg-Marquardt and the stop check, asked within each pass.
@@ -777,10 +811,11 @@ double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::ui
 // can tell.
 std::optional<std::string> rate_refused(const Solver& s, const std::vector<double>& residuals) {
   const fx::FXRates* fx = s.fx_rates ? &*s.fx_rates : nullptr;
+  const auto at = [&](std::size_t c) -> const curves::CurveQuery& { return curve_at(s.curves, c); };
   for (std::size_t i = 0; i < residuals.size() && i < s.instruments.size(); ++i) {
     if (std::isfinite(residuals[i])) continue;
     const InstrumentEntry& e = s.instruments[i];
-    Result<void> has = instruments::check_rate_value(e.instrument, entry_curves(e, s.curves, fx));
+    Result<void> has = instruments::check_rate_value(e.instrument, entry_curves(e, at, fx));
     if (!has) return "Instrument '" + e.label + "': " + has.error();
   }
   return std::nullopt;
@@ -902,6 +937,10 @@ SolverResult Solver::iterate(StopCheck stop) {
 
   result.objective = run_passes(*this, w, stopper, result, given);
   result.condition_number = compute_condition_number(w.kept.jacobian, w.columns);
+  // A Jacobian that a finished pass priced and that has no inverse: the quotes do not fix every
+  // unknown, whatever the objective says.
+  if (std::isinf(result.condition_number) && result.iterations > 0 && !result.interrupted)
+    result.status += singular_note(*this, w.kept.jacobian, w.columns, result.status);
   result.residuals = std::move(w.kept.residuals);
   result.jacobian = std::move(w.kept.jacobian);
   result.time_seconds = seconds_since(start);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,20 @@ struct InstrumentEntry {
 /// Returns the label of the entry at `position` (counted from 0) when none is given: "inst_"
 /// and the position.
 std::string default_label(std::size_t position);
+
+/// Returns the curves the entry's instrument is priced on: `at(i)` the curve at position i, the
+/// discount curve also forecasting when no forecast position is given, the second leg's curves
+/// where positions are given, with the FX rates when not null.
+template <class At>
+instruments::PricingCurves entry_curves(const InstrumentEntry& e, At at, const fx::FXRates* fx) {
+  const curves::CurveQuery& disc = at(e.disc_curve_idx);
+  const curves::CurveQuery& forecast = e.forecast_curve_idx ? at(*e.forecast_curve_idx) : disc;
+  const curves::CurveQuery* leg2_disc =
+      e.leg2_disc_curve_idx ? &at(*e.leg2_disc_curve_idx) : nullptr;
+  const curves::CurveQuery* leg2_forecast =
+      e.leg2_forecast_curve_idx ? &at(*e.leg2_forecast_curve_idx) : nullptr;
+  return instruments::PricingCurves{disc, forecast, fx, leg2_disc, leg2_forecast};
+}
 
 /// Returns the entry's instrument rate on the curves at its positions (the discount curve also
 /// forecasting when no forecast position is given), with the FX rates when not null.
@@ -78,7 +93,9 @@ struct Solver {
   /// Moves the curves' free nodes until the instruments' rates meet their targets; every
   /// outcome is reported through the result's `converged` flag and `status`. A pass whose
   /// objective is not finite ends the solve with the curves at the last finite pass; `stop`,
-  /// asked before each pass, ends it with the curves as the last finished pass left them.
+  /// asked before each pass, ends it with the curves as the last finished pass left them. When
+  /// a finished pass left a Jacobian column of zeros (an infinite condition number), the status
+  /// adds that the system is singular and names the first unknown no instrument moves.
   SolverResult iterate(StopCheck stop = {});
 };
 
@@ -180,7 +197,15 @@ Result<void> check_solve_variables(const Solver& solver);
 Result<void> check_layout(const Solver& solver);
 
 /// Returns sqrt(max / min) of the squared column norms over the first `n` columns: 0 without
-/// rows or columns, infinity when a column is (nearly) zero.
+/// rows or columns, infinity when a column is (nearly) zero (`zero_columns`).
 double compute_condition_number(const std::vector<std::vector<double>>& rows, std::size_t n);
+
+/// Returns, in order, those of the first `n` columns of `rows` that no row moves: their squared
+/// norm is below 1e-300, which makes the condition number infinite.
+std::vector<std::size_t> zero_columns(std::span<const std::vector<double>> rows, std::size_t n);
+
+/// Returns unknown `j` of the solver (a column of its Jacobian) in words: "the node of curve
+/// '{id}' on {date} (variable '{name}')", or "the FX rate '{name}'" past the curve nodes.
+std::string describe_unknown(const Solver& solver, std::size_t j);
 
 }  // namespace korb::solver

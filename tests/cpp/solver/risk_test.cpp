@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "autodiff/linalg.hpp"
 #include "marketcurves/curve_test_support.hpp"
@@ -92,6 +93,47 @@ TEST(Risk, GammaOnTheSupportsMatchesTheDenseComputation) {
     for (std::size_t r = 0; r < 4; ++r)
       for (std::size_t c = 0; c < 4; ++c) EXPECT_NEAR(gamma[r][c], expected[r][c], 1e-12 * scale);
   }
+}
+
+TEST(Risk, AStopCheckIsAskedWithinEachValuationAndEndsTheCallAtItsFirstTrue) {
+  Solver s = calibrated(curves::LogCubic{});
+  const SolverResult res = s.iterate();
+  ASSERT_TRUE(res.converged) << res.status;
+  const instruments::Instrument inst = deposit(ymd(2025, 8, 15), 0.05, -3e6);
+  std::size_t asked = 0;
+  std::size_t stop_at = 0;  // 0: never
+  auto stop = [&] { return ++asked == stop_at; };
+  struct Case {
+    const char* what;
+    bool (*ends)(const Solver&, const instruments::Instrument&, const Matrix&, StopCheck);
+  };
+  const Case cases[] = {
+      {"delta", [](const Solver& s, const instruments::Instrument& i, const Matrix& j,
+                   StopCheck c) { return !compute_delta(s, i, j, c); }},
+      {"gamma", [](const Solver& s, const instruments::Instrument& i, const Matrix& j,
+                   StopCheck c) { return !compute_gamma(s, i, j, c); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked = 0;
+    stop_at = 0;
+    ASSERT_FALSE(c.ends(s, inst, res.jacobian, StopCheck(stop)));
+    // Asked before each curve query of each valuation, and in gamma before each column, each
+    // calibrating instrument and each row of the products as well.
+    const std::size_t total = asked;
+    EXPECT_GE(total, std::string(c.what) == "gamma" ? 4 * s.instruments.size() : 1);
+    for (const std::size_t k : {std::size_t{1}, (total + 1) / 2, total}) {
+      SCOPED_TRACE(k);
+      asked = 0;
+      stop_at = k;
+      EXPECT_TRUE(c.ends(s, inst, res.jacobian, StopCheck(stop)));
+      // Once answered true the check is asked no more.
+      EXPECT_EQ(asked, k);
+    }
+  }
+  asked = 0;
+  stop_at = 1;
+  EXPECT_EQ(compute_gamma(s, inst, res.jacobian, StopCheck(stop)).error(), "gamma interrupted");
 }
 
 TEST(Risk, FxRatesLiftToSecondOrderWithTheirGradients) {

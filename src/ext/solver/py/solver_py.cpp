@@ -155,14 +155,23 @@ constexpr const char* kDeltaDoc =
     "system, such as an FXForward delivered on the FX rates' settlement date with the spot\n"
     "rate as its target; its delta is then the risk to the spot rate. A calibrating instrument\n"
     "without a quote on its curves (a swap or CreditDefaultSwap ended by the discount curve's\n"
-    "first date) raises ValueError naming its label.";
+    "first date) raises ValueError naming its label.\n\n"
+    "A Jacobian without an inverse raises ValueError \"delta cannot invert the Jacobian: ...\":\n"
+    "an entry that is not finite, a node that no calibrating rate moves or a rate that no node\n"
+    "moves (each named), or a condition number of one over the machine epsilon (4.5e15) or\n"
+    "more; so does a figure that would not be finite. Ctrl-C stops it before a curve query\n"
+    "with KeyboardInterrupt.";
 
 constexpr const char* kGammaDoc =
     "Second derivatives of the instrument's value by the calibrating instruments' quotes.\n\n"
     "Returns a symmetric matrix as a list of lists, entry [r][c] the second derivative by the\n"
     "quotes of calibrating instruments r and c, in the units of delta. It includes the\n"
     "curvature of the quotes in the curve nodes, so it matches differences of delta across\n"
-    "re-calibrations. Curves, FX rates, instruments, jacobian and errors as for delta.";
+    "re-calibrations. Curves, FX rates, instruments, jacobian and errors as for delta.\n\n"
+    "Ctrl-C stops it with KeyboardInterrupt before each curve query of its valuations (the\n"
+    "instrument's, and one on second-order nodes for each calibrating instrument, which takes\n"
+    "seconds on hundreds of spline nodes), each column of the inverse Jacobian and each row of\n"
+    "its products; the solver stays usable.";
 
 using Array2 = nb::ndarray<nb::numpy, double, nb::ndim<2>>;
 
@@ -244,7 +253,10 @@ nb::object solver_risk(const PySolver& s, const Arguments& a) {
   const instruments::Instrument inst = instruments::py::extract_instrument(a.object("instrument"));
   value_or_raise(check_layout(s.solver));
   value_or_raise(risk::check_valued(What, s.solver, inst));
-  return nb::cast(value_or_raise(Risk(s.solver, inst, rows)));
+  SignalCheck signals;
+  auto risk = Risk(s.solver, inst, rows, StopCheck(signals));
+  signals.raise_if_stopped();
+  return nb::cast(value_or_raise(std::move(risk)));
 }
 
 std::string solver_to_json(const PySolver& s, const Arguments&) { return json::to_json(s.solver); }
@@ -323,6 +335,13 @@ void register_solver_classes(nb::handle module) {
           "Ctrl-C stops the solve within its pass (before each instrument priced and each row of\n"
           "the step's system) with KeyboardInterrupt; the solver keeps the curves of its last\n"
           "finished pass (the values it was given when none finished) and stays usable.\n\n"
+          "Curves at their default node values (discount factors 1.0 after the first node, the\n"
+          "other kinds 0.0) start from the mean target g (divided by 100 above 0.1): discount\n"
+          "factors exp(-g x days / 365.25), a ForwardCurve's forwards g / 365.25 a day (the same\n"
+          "discount factors), LineCurve and CreditImpliedCurve nodes g.\n\n"
+          "When a column of the Jacobian is zero (an unknown that no quote moves), its condition\n"
+          "number is inf and the status adds that the system is singular, naming the first such\n"
+          "node (its curve, date and variable).\n\n"
           "An instrument without a rate on its curves, such as a swap whose coupons (or a\n"
           "CreditDefaultSwap whose premium periods) all ended by the discount curve's first date,\n"
           "raises ValueError naming its label before the first pass.\n\n"
@@ -368,7 +387,10 @@ void register_solver_classes(nb::handle module) {
       .getter<result_jacobian>("jacobian",
                                "The derivatives of the rates by the unknowns (curve nodes, then "
                                "FX rates),\na 2-d float64 array, one row per instrument.")
-      .getter<result_condition_number>("condition_number", "The condition number of the Jacobian.")
+      .getter<result_condition_number>(
+          "condition_number",
+          "sqrt(largest / smallest squared column norm) of the Jacobian: inf when a column is\n"
+          "zero (an unknown no quote moves), which the status then names.")
       .getter<result_status>("status", "How the solve ended, in words.")
       .getter<result_time_seconds>("time_seconds", "The time the solve took, in seconds.")
       .getter<result_algorithm>("algorithm", "The name of the algorithm used.")
