@@ -4,7 +4,7 @@ from datetime import date, timedelta
 
 import pytest
 
-from korb._korb_ext import autodiff, curves
+from korb._korb_ext import autodiff, curves, fx
 
 Dual = autodiff.Dual
 DC, LC = curves.DiscountCurve, curves.LineCurve
@@ -85,6 +85,21 @@ def test_shift_arguments():
     with pytest.raises(TypeError):
         c.shift(None)
     assert c.shift(bp=True).zero_rate(D0, D2) == c.shift(1.0).zero_rate(D0, D2)
+
+
+@pytest.mark.parametrize("bp", [10000.0, -10000.0])
+def test_shift_takes_a_move_of_100_percent_either_way_on_every_curve(bp):
+    # The ends of the range bp must lie in, whatever the curve: a zero rate from the first date
+    # moved by exactly 1.0 (as a decimal a year).
+    d = DC({D0: 1.0, D2: 0.97}, convention="act365f")
+    for c in (d, LC({D0: 0.01, D2: 0.02}, convention="act365f"),
+              curves.CreditImpliedCurve({D0: 1.0, D2: 1.5}, convention="act365f"),
+              curves.CompositeCurve([d]), curves.NelsonSiegel(0.03, -0.01, 0.01, 2.0, D0),
+              curves.NelsonSiegelSvensson(0.03, -0.01, 0.01, 0.01, 2.0, 5.0, D0),
+              curves.SmithWilson([D2], [0.03], 0.04, 2.0, D0),
+              curves.FXImpliedCurve("eur", "usd", fx.FXRates({"eurusd": 1.1}, D0), {}, d, d)):
+        moved = float(c.shift(bp).zero_rate(D0, D2)) - float(c.zero_rate(D0, D2))
+        assert moved == pytest.approx(bp / 10000, rel=1e-9), type(c).__name__
 
 
 @pytest.mark.parametrize("scheme", ["spline", "natural_cubic", "log_cubic", "monotone_cubic"])

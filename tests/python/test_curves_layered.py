@@ -439,7 +439,10 @@ def round_trip_cases():
     five = {D0: 0.001, date(2025, 4, 1): 0.0012, D1: 0.0015, date(2025, 10, 1): 0.0014, D2: 0.002}
     spread_cases = [SC(dcs[s].to_json(), five, spread_interpolation=s) for s in cubic]
     spread_cases.append(SC('{"Forward": ' + fwd_cases[6].to_json() + "}", spreads(), mode="mult"))
-    toy_cases = [TY(lcs[s].to_json(), {FRI: 5, date(2025, 3, 31): 2}) for s in cubic]
+    # An untagged text reads as a discount curve, whose spline runs through logarithms: a line
+    # curve's spline text is tagged (below), so the spline base here is a discount curve's.
+    toy_cases = [TY((dcs if s == "spline" else lcs)[s].to_json(), {FRI: 5, date(2025, 3, 31): 2})
+                 for s in cubic]
     toy_cases.append(TY('{"Line": ' + lcs["spline"].to_json() + "}", {FRI: 5},
                         calendar=calendar.BusinessCalendar("LDN")))
     comp_cases = [curves.CompositeCurve(list(dcs.values())),

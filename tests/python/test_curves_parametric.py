@@ -190,6 +190,44 @@ def test_smith_wilson_errors():
     assert SW([after(1)], [0.01], -0.01, 0.1, B).discount_factor(after(1)) > 0
 
 
+def test_smith_wilson_weights_are_refused_exactly_where_the_curve_reaches_zero():
+    # Random weights on three to five maturities: a document is read when the Wilson discount
+    # factor, taken by hand every 0.01 years out to twice the last maturity, stays above 0, and is
+    # refused otherwise; a refusal names a time at which the factor by hand is at or below 0.
+    rng = np.random.default_rng(7)
+    read = refused = 0
+    for _ in range(250):
+        n = int(rng.integers(3, 6))
+        ts = sorted(float(t) for t in rng.choice(np.arange(1, 41) / 4, n, replace=False))
+        ufr, alpha = float(rng.uniform(0.0, 0.1)), float(rng.choice([0.05, 0.1, 0.5, 1.0]))
+        zeta = [float(z) for z in rng.uniform(-150, 150, n)]
+
+        def df(t):
+            return math.exp(-ufr * t) + sum(
+                z * math.exp(-ufr * (t + u)) * (alpha * min(t, u) - math.exp(-alpha * max(t, u))
+                                                * math.sinh(alpha * min(t, u)))
+                for z, u in zip(zeta, ts))
+
+        lowest = min(df(k / 100) for k in range(1, int(ts[-1] * 200) + 1))
+        text = ('{"ufr": %r, "alpha": %r, "maturities": %r, "zeta": %r, "convention": "Act365F",'
+                ' "base_date": "2024-01-01", "id": ""}' % (ufr, alpha, ts, zeta))
+        try:
+            SW.from_json(text)
+        except ValueError as e:
+            refused += 1
+            if "at time" in str(e):
+                t = float(str(e).split("at time ")[1].split(",")[0])
+                assert df(t) <= 0.0, str(e)
+            continue
+        read += 1
+        assert lowest > 0.0, text
+    assert read > 40 and refused > 40
+    # Market rates whose fit dips below 0 before the first market date, though above it there
+    # and beyond the last: refused when built.
+    with pytest.raises(ValueError, match=r"between the base date and maturities\[0\] 1:"):
+        SW([after(365 * y) for y in (1, 2, 3, 5)], [0.02, 0.022, 0.024, 0.025], 2.0, 0.1, B)
+
+
 def test_fx_curve_reader_accepts_parametric_curves():
     rates = fx.FXRates({"eurusd": 1.1}, D0)
     fwd = fx.FXForwards(rates, {})

@@ -504,6 +504,28 @@ CASES = [
      r"values \(condition number \d\.\d\de\d+, more than 1e11\); the knot dates t lay knots "
      r"these nodes cannot fix: leave t out \(the knots then follow the end condition\) or give "
      r"knot dates between the node dates$"),
+    # A discount curve's spline runs through the logarithms of its discount factors, which keeps
+    # them above 0; a line or forward curve's spline on logarithms takes them of its values.
+    ("discount curve document spline without logarithms",
+     lambda: curve_document(C.DiscountCurve(SPLINE_NODES, interpolation="spline"), interpolator={
+         "type": "spline", "endpoint": "NotAKnot", "local_interp": "log_linear",
+         "log_transform": False}),
+     ValueError, r"^interpolator: log_transform must be true for a DiscountCurve, whose spline "
+     r"runs through the logarithms of its discount factors and so keeps them above 0 at line 1 "
+     r"column \d+$"),
+    *[(f"{cls.__name__} document spline on logarithms of a value below 0",
+       lambda cls=cls: curve_document(
+           cls({**SPLINE_NODES, SPLINE_DATES[2]: -0.001}, interpolation="spline"),
+           interpolator={"type": "spline", "endpoint": "NotAKnot", "local_interp": "flat_forward",
+                         "log_transform": True}),
+       ValueError, r"^nodes \('spline' interpolation with log_transform takes their logarithms\) "
+       r"must be finite and above zero: the value on 2027-01-06 is -0\.001 at line 1 column \d+$")
+      for cls in (C.LineCurve, C.ForwardCurve)],
+    ("spread curve on an untagged line curve's spline",
+     lambda: C.SpreadCurve(C.LineCurve(SPLINE_NODES, interpolation="spline").to_json(),
+                           {D0: 0.001, D1: 0.001}),
+     ValueError, r"^Could not parse base curve JSON\. Must be a valid DiscountCurve, LineCurve, or "
+     r"ForwardCurve JSON\.$"),
     # Calendars in which no day is a business day.
     ("swap on a calendar without business days",
      lambda: I.PyInterestRateSwap(D0, date(2027, 1, 6), "a", 3.0, calendar=NO_BUSINESS_DAY),
@@ -1176,6 +1198,21 @@ CASES = [
      ValueError, r"^zeta: the weights give discount factors that reach 0 or below after the last "
      r"maturity \(exp\(ufr t\) DF\(t\) tends to -0\.51\d+\): a Smith-Wilson curve's discount "
      r"factors must be above 0$"),
+    # The factor is checked between the market points too, where it can turn below 0 though it
+    # is above 0 at each of them and far beyond.
+    ("smith-wilson rates whose curve turns negative before the first market date",
+     lambda: C.SmithWilson([D1, date(2027, 1, 6), date(2028, 1, 6), date(2030, 1, 6)],
+                           [0.02, 0.022, 0.024, 0.025], 2.0, 0.1, D0),
+     ValueError, r"^zeta: the weights give a discount factor of -11\.4\d+ at time 0\.55\d+, between "
+     r"the base date and maturities\[0\] 1: a Smith-Wilson curve's discount factors must be above "
+     r"0$"),
+    ("smith-wilson document weights below 0 between maturities",
+     lambda: curve_document(C.SmithWilson([D1, date(2027, 1, 6), date(2030, 1, 6)],
+                                          [0.03, 0.03, 0.03], 0.04, 0.1, D0),
+                            zeta=[-237.0, -119.0, 110.0]),
+     ValueError, r"^zeta: the weights give a discount factor of -0\.065\d+ at time 3\.19\d+, "
+     r"between maturities\[1\] 2 and maturities\[2\] 5\.0027\d+: a Smith-Wilson curve's "
+     r"discount factors must be above 0 at line 1 column \d+$"),
     ("smith-wilson document alpha zero",
      lambda: curve_document(C.SmithWilson([D1], [0.03], 0.04, 0.1, D0), alpha=0.0),
      ValueError, r"^alpha must be positive at line 1 column \d+$"),
@@ -1913,6 +1950,14 @@ CASES = [
     ("nelson-siegel mixing dual kinds",
      lambda: C.NelsonSiegel(Dual("a", 0.04), Dual2("b", -0.02), 0.02, 2.0, D0),
      ValueError, r"^parameters cannot mix Dual and Dual2 values$"),
+    # Members multiply (discount) or add (line): their numbers must be of one dual kind.
+    ("discount composite mixing dual kinds",
+     lambda: C.CompositeCurve([CURVE, DUAL_CURVE, DUAL2_CURVE, DUAL_CURVE]),
+     TypeError, r"^Cannot mix Dual and Dual2 types: curves\[2\] is Dual2 and curves\[1\] is Dual$"),
+    ("line composite mixing dual kinds",
+     lambda: C.CompositeCurve([C.LineCurve({D0: Dual2("a", 0.01), D1: Dual2("b", 0.02)}),
+                               C.LineCurve({D0: Dual("a", 0.01), D1: Dual("b", 0.02)})]),
+     TypeError, r"^Cannot mix Dual and Dual2 types: curves\[0\] is Dual2 and curves\[1\] is Dual$"),
     ("smith-wilson alpha in a fit",
      lambda: C.FittedBondCurve([I.PyBondInstrument("fixed", D0, D1, coupon=0.03)], [99.0], D0,
                                "SW", ufr=0.04, alpha=0.0),
@@ -2069,11 +2114,23 @@ CASES = [
      lambda: curve_document(CURVE, nodes={"2025-01-06": 1.0, "2030-01-06": 0.0}),
      ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
      r"2030-01-06 is 0 at line 1 column \d+$"),
-    ("discount curve shift leaving no discount factor", lambda: CURVE.shift(1e300),
+    ("discount curve shift leaving no discount factor",
+     lambda: C.DiscountCurve({D0: 1.0, date(2900, 1, 6): 0.5}).shift(10000.0),
      ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "
-     r"2030-01-06 is 0$"),
+     r"2900-01-06 is 0$"),
     ("discount curve shift nan", lambda: CURVE.shift(math.nan),
-     ValueError, r"^bp must be finite, got NaN$"),
+     ValueError, r"^bp must be between -10000 and 10000, got NaN$"),
+    # One rule for a shift in basis points, whatever the curve: a move of rates by at most 100%
+    # a year either way.
+    *[(f"{type(c).__name__} shift {bp}", lambda c=c, bp=bp: c.shift(bp),
+       ValueError, rf"^bp must be between -10000 and 10000, got {text}$")
+      for c in (CURVE, C.LineCurve({D0: 0.01, D1: 0.02}), HAZARD, C.CompositeCurve([CURVE]),
+                C.FXImpliedCurve("eur", "usd", EURUSD, {}, CURVE, CURVE),
+                C.NelsonSiegel(0.04, -0.02, 0.02, 2.0, D0),
+                C.NelsonSiegelSvensson(0.04, -0.02, 0.02, 0.01, 2.0, 5.0, D0),
+                C.SmithWilson([D1], [0.03], 0.04, 0.1, D0))
+      for bp, text in ((1e300, r"1e\+300"), (-1e300, r"-1e\+300"), (10000.5, r"10000\.5"),
+                       (-math.inf, "-inf"))],
     ("line curve node inf", lambda: C.LineCurve({D0: 0.01, D1: math.inf}),
      ValueError, r"^nodes must be finite: the value on 2026-01-06 is inf$"),
     ("line curve log-linear negative node",

@@ -31,6 +31,8 @@ RuleText rule_text(NumberRule rule) {
     case NumberRule::Invertible:
       return {[](double x) { return std::isfinite(x) && x > 0.0 && std::isfinite(1.0 / x); },
               "finite and above 0 with a finite inverse"};
+    case NumberRule::ShiftBp:
+      return {[](double x) { return x >= -10000.0 && x <= 10000.0; }, "between -10000 and 10000"};
   }
   return {[](double) { return false; }, "valid"};
 }

@@ -36,6 +36,9 @@ enum class NumberRule : std::uint8_t {
   /// Finite and above 0 with a finite inverse: an FX rate or fixing, which converts amounts
   /// both ways.
   Invertible,
+  /// From -10000 to 10000: a parallel shift of a curve in basis points, which moves its rates by
+  /// at most 100% a year either way.
+  ShiftBp,
 };
 
 /// Returns the error "{name} must be {the rule's words}, got {x}" when `x` breaks `rule`.

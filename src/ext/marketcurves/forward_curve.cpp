@@ -249,8 +249,7 @@ Result<ForwardCurve> ForwardCurve::build(Nodes nodes, NodeCurveSetup setup) {
 }
 
 Result<ForwardCurve> ForwardCurve::from_fields(NodeCurveFields fields) {
-  if (Result<void> values = check_forward_values(scheme_of(fields.interpolator), fields.nodes);
-      !values)
+  if (Result<void> values = check_forward_values(fields.interpolator, fields.nodes); !values)
     return unexpected(values.error());
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (f) f = integrable(std::move(*f));
@@ -274,7 +273,7 @@ void ForwardCurve::set_real_parts(std::span<const double> reals) {
 }
 
 Result<void> ForwardCurve::check_node_values() const {
-  return check_forward_values(scheme_of(fields_.interpolator), fields_.nodes);
+  return check_forward_values(fields_.interpolator, fields_.nodes);
 }
 
 ForwardCurve ForwardCurve::with_values(Nodes::Values values) const {

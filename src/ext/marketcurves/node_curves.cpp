@@ -49,10 +49,34 @@ Result<void> check_line_values(InterpolationScheme scheme, const Nodes& nodes,
                             rule);
 }
 
+Result<void> check_line_values(const Interpolator& interpolator, const Nodes& nodes,
+                               std::string_view what) {
+  const Spline* spline = std::get_if<Spline>(&interpolator);
+  if (spline == nullptr || !spline->log)
+    return check_line_values(scheme_of(interpolator), nodes, what);
+  return nodes.check_values(
+      std::string(what) + " ('spline' interpolation with log_transform takes their logarithms)",
+      Nodes::Rule::AboveZero);
+}
+
 Result<void> check_forward_values(InterpolationScheme scheme, const Nodes& nodes) {
   if (scheme == InterpolationScheme::LinearZeroRate)
     return nodes.check_values("nodes", Nodes::Rule::Finite);
   return check_line_values(scheme, nodes, "nodes");
+}
+
+Result<void> check_forward_values(const Interpolator& interpolator, const Nodes& nodes) {
+  if (std::holds_alternative<Spline>(interpolator))
+    return check_line_values(interpolator, nodes, "nodes");
+  return check_forward_values(scheme_of(interpolator), nodes);
+}
+
+Result<void> check_discount_spline(const Interpolator& interpolator) {
+  const Spline* spline = std::get_if<Spline>(&interpolator);
+  if (spline == nullptr || spline->log) return {};
+  return unexpected(
+      "interpolator: log_transform must be true for a DiscountCurve, whose spline runs through "
+      "the logarithms of its discount factors and so keeps them above 0");
 }
 
 Interpolator build_interpolator(InterpolationScheme scheme, const Nodes& nodes,
@@ -238,6 +262,8 @@ Result<DiscountCurve> DiscountCurve::build(Nodes nodes, NodeCurveSetup setup, Di
 Result<DiscountCurve> DiscountCurve::from_fields(NodeCurveFields fields) {
   if (Result<void> values = fields.nodes.check_values(kDiscountFactors, true); !values)
     return unexpected(values.error());
+  if (Result<void> logs = check_discount_spline(fields.interpolator); !logs)
+    return unexpected(logs.error());
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (!f) return unexpected(f.error());
   if (Result<void> counted = check_node_count(*f); !counted) return unexpected(counted.error());
@@ -274,9 +300,7 @@ Result<LineCurve> LineCurve::build(Nodes nodes, NodeCurveSetup setup) {
 }
 
 Result<LineCurve> LineCurve::from_fields(NodeCurveFields fields) {
-  if (Result<void> values =
-          check_line_values(scheme_of(fields.interpolator), fields.nodes, "nodes");
-      !values)
+  if (Result<void> values = check_line_values(fields.interpolator, fields.nodes, "nodes"); !values)
     return unexpected(values.error());
   Result<NodeCurveFields> f = checked(std::move(fields));
   if (!f) return unexpected(f.error());
@@ -291,7 +315,7 @@ LineCurve LineCurve::with_values(Nodes::Values values) const {
 }
 
 Result<void> LineCurve::check_node_values() const {
-  return check_line_values(scheme_of(fields_.interpolator), fields_.nodes, "nodes");
+  return check_line_values(fields_.interpolator, fields_.nodes, "nodes");
 }
 
 Number LineCurve::discount_factor(Date date) const {

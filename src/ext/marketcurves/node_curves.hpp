@@ -77,9 +77,20 @@ Nodes::Rule logarithm_rule(InterpolationScheme scheme);
 Result<void> check_line_values(InterpolationScheme scheme, const Nodes& nodes,
                                std::string_view what);
 
+/// The same for the values of a curve's interpolator: a spline on logarithms (its document's
+/// `log_transform`) takes the logarithm of each value, which must be above zero.
+Result<void> check_line_values(const Interpolator& interpolator, const Nodes& nodes,
+                               std::string_view what);
+
 /// Refuses the forwards of a forward curve as `check_line_values` refuses "nodes", but under
 /// linear_zero_rate, which the forward curve integrates linearly in its forwards.
 Result<void> check_forward_values(InterpolationScheme scheme, const Nodes& nodes);
+Result<void> check_forward_values(const Interpolator& interpolator, const Nodes& nodes);
+
+/// Refuses a discount curve's spline that does not run through the logarithms of the discount
+/// factors (a document's `log_transform` false): only that keeps them above 0 between the
+/// nodes, and the constructor builds no other.
+Result<void> check_discount_spline(const Interpolator& interpolator);
 
 /// Builds the interpolator of a scheme for sorted nodes, with its tables. The knot dates, end
 /// condition and log flag serve the spline only; its fallback before the first node is

@@ -46,10 +46,96 @@ double discount_factor_of(const SmithWilsonFields& f, double t) {
   return std::exp(-f.ufr * t) + sum;
 }
 
-// Refuses weights whose discount factors reach 0 or below: at a maturity, or far beyond the
-// last one. Past the last maturity U the factor is exp(-ufr t) (A - exp(-alpha t) B), with
-// A = 1 + sum_j zeta_j exp(-ufr u_j) alpha u_j and B = sum_j zeta_j exp(-ufr u_j) sinh(alpha u_j),
-// which moves monotonically from its value at U to A: positive at both ends, it stays positive.
+// The lowest discount factor at the turning points of exp(ufr t) DF(t), which has the factor's
+// sign, strictly inside a span (lo, hi) that holds no maturity; nothing when none lies there.
+//
+// On such a span exp(ufr t) DF(t) = 1 + sum_j c_j K(t, u_j), with c_j = zeta_j exp(-ufr u_j) and
+// K(t, u) = alpha min - exp(-alpha max) sinh(alpha min): for a maturity at or before lo,
+// alpha u_j - exp(-alpha t) sinh(alpha u_j); for one after, alpha t - exp(-alpha u_j)
+// sinh(alpha t). Its slope over alpha is exp(-alpha t) sum_left c_j sinh(alpha u_j)
+// + sum_right c_j - cosh(alpha t) sum_right c_j exp(-alpha u_j), which times
+// x = exp(alpha (t - lo)) is a quadratic in x: the function turns at most twice in the span, and
+// its lowest value there is at a turning point or at an end. The sums are taken relative to lo
+// so that no exponential overflows.
+struct SpanLow {
+  double t = 0.0;   // the time of the lowest turning point
+  double df = 1.0;  // the discount factor there
+};
+
+std::optional<SpanLow> lowest_inside(const SmithWilsonFields& f, double lo, double hi) {
+  const double a = f.alpha;
+  double left = 0.0;      // sum_left c_j sinh(alpha u_j) exp(-alpha lo)
+  double right = 0.0;     // sum_right c_j
+  double right_up = 0.0;  // sum_right c_j exp(-alpha (u_j - lo))
+  double right_dn = 0.0;  // sum_right c_j exp(-alpha (u_j + lo))
+  for (std::size_t j = 0; j < f.maturities.size(); ++j) {
+    const double u = f.maturities[j];
+    const double c = f.zeta[j] * std::exp(-f.ufr * u);
+    if (u <= lo) {
+      left += c * 0.5 * (std::exp(a * (u - lo)) - std::exp(-a * (u + lo)));
+    } else {
+      right += c;
+      right_up += c * std::exp(-a * (u - lo));
+      right_dn += c * std::exp(-a * (u + lo));
+    }
+  }
+  // -right_up / 2 x^2 + right x + (left - right_dn / 2) = 0, by the stable form of the roots.
+  const double qa = -0.5 * right_up;
+  const double qb = right;
+  const double qc = left - 0.5 * right_dn;
+  double roots[2];
+  int count = 0;
+  if (qa == 0.0) {
+    if (qb != 0.0) roots[count++] = -qc / qb;
+  } else {
+    const double disc = qb * qb - 4.0 * qa * qc;
+    if (disc >= 0.0) {
+      const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
+      roots[count++] = q / qa;
+      if (q != 0.0) roots[count++] = qc / q;
+    }
+  }
+  std::optional<SpanLow> low;
+  for (int k = 0; k < count; ++k) {
+    const double t = lo + std::log(roots[k]) / a;
+    // A root at or below 0 has no logarithm (NaN), and one outside the span is not the span's.
+    if (!(t > lo && t < hi)) continue;
+    const double df = discount_factor_of(f, t);
+    if (!low || df < low->df) low = SpanLow{t, df};
+  }
+  return low;
+}
+
+// Refuses weights whose discount factors reach 0 or below inside a span between neighbouring
+// market points (from the base date to the first, between one and the next), naming the span.
+Result<void> check_positive_between(const SmithWilsonFields& f, std::string_view above0) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < f.maturities.size(); ++i) {
+    if (f.maturities[i] > 0.0) order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t x, std::size_t y) { return f.maturities[x] < f.maturities[y]; });
+  const auto named = [&](std::size_t i) {
+    return "maturities[" + std::to_string(i) + "] " + format_plain(f.maturities[i]);
+  };
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const double lo = k == 0 ? 0.0 : f.maturities[order[k - 1]];
+    const std::optional<SpanLow> low = lowest_inside(f, lo, f.maturities[order[k]]);
+    // NaN comes only from times so far out that the kernel's sinh overflows.
+    if (!low || !(low->df <= 0.0)) continue;
+    return unexpected("zeta: the weights give a discount factor of " + format_plain(low->df) +
+                      " at time " + format_plain(low->t) + ", between " +
+                      (k == 0 ? std::string("the base date") : named(order[k - 1])) + " and " +
+                      named(order[k]) + std::string(above0));
+  }
+  return {};
+}
+
+// Refuses weights whose discount factors reach 0 or below: at a maturity, far beyond the last
+// one, or between two market points. Past the last maturity U the factor is
+// exp(-ufr t) (A - exp(-alpha t) B), with A = 1 + sum_j zeta_j exp(-ufr u_j) alpha u_j and
+// B = sum_j zeta_j exp(-ufr u_j) sinh(alpha u_j), which moves monotonically from its value at U
+// to A: positive at both ends, it stays positive.
 Result<void> check_positive_factors(const SmithWilsonFields& f) {
   constexpr std::string_view kAbove0 = ": a Smith-Wilson curve's discount factors must be above 0";
   for (std::size_t i = 0; i < f.maturities.size(); ++i) {
@@ -75,7 +161,7 @@ Result<void> check_positive_factors(const SmithWilsonFields& f) {
         "(exp(ufr t) DF(t) tends to " +
         format_plain(limit) + ")" + std::string(kAbove0));
   }
-  return {};
+  return check_positive_between(f, kAbove0);
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ struct SmithWilsonFields {
 
 /// Refuses the fields of a fitted Smith-Wilson curve whose weights are not one per maturity,
 /// that have no maturity, an `alpha` not greater than 0, a number that is not finite, the
-/// convention bus252 (whose year fractions need a calendar the curve does not have), or a
-/// maturity at time 0 or two at one time (which no fit gives: their Wilson system is singular).
+/// convention bus252 (whose year fractions need a calendar the curve does not have), a
+/// maturity at time 0 or two at one time (which no fit gives: their Wilson system is singular),
+/// or weights that take the discount factor to 0 or below at some time after the base date.
 /// The constructor (on the fields it fits), the document reader and the transforms check
 /// through it.
 Result<void> check(const SmithWilsonFields& fields);

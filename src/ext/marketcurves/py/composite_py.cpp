@@ -3,7 +3,11 @@
 
 #include "marketcurves/py/composite_py.hpp"
 
+#include <string>
+#include <vector>
+
 #include "json/documents/layered_documents.hpp"
+#include "marketcurves/fx/py/fx_py.hpp"
 #include "marketcurves/py/curve_members.hpp"
 #include "marketcurves/py/node_curves_py.hpp"
 #include "marketcurves/transforms.hpp"
@@ -34,6 +38,22 @@ std::vector<Curve> collect(nb::handle seq, const Curve* (*as)(nb::handle), const
   return members;
 }
 
+// Members that answer with first- and with second-order duals cannot be multiplied or added
+// together. Documents and transforms give float members, so the constructor alone meets them.
+void check_member_kinds(const CompositeCurveType& members) {
+  std::visit(
+      [](const auto& curves) {
+        std::vector<std::string> names;
+        std::vector<fx::py::NamedCurve> named;
+        names.reserve(curves.size());
+        for (std::size_t i = 0; i < curves.size(); ++i)
+          names.push_back("curves[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < curves.size(); ++i) named.push_back({names[i], &curves[i]});
+        fx::py::check_dual_kinds(named, nullptr);
+      },
+      members);
+}
+
 CompositeCurve make_composite(const Arguments& a) {
   nb::object seq = read_sequence(a.object("curves"), "curves");
   std::string name = a.optional_str("id").value_or("composite");
@@ -51,6 +71,7 @@ CompositeCurve make_composite(const Arguments& a) {
   } else {
     raise_value_error("curves must contain DiscountCurve or LineCurve objects");
   }
+  check_member_kinds(members);
   return value_or_raise(CompositeCurve::from_fields({std::move(members), std::move(name)}));
 }
 
@@ -69,11 +90,13 @@ void register_composite(nb::handle module) {
   ClassBuilder<Curve> cls(
       module, "CompositeCurve",
       "Several curves of one kind combined: DiscountCurve members multiply their discount\n"
-      "factors, LineCurve members add their zero rates. `id` None gives \"composite\".");
+      "factors, LineCurve members add their zero rates, so members of Dual and of Dual2 values\n"
+      "cannot be combined (TypeError). `id` None gives \"composite\".");
   cls.final().doc_style(DocStyle::Plain).init<kCompositeParams, make_composite>();
   add_date_queries(cls)
       .method<kShiftParams, shift_method<Curve, transforms::shift_composite_curve>>(
-          "A new composite of the members each shifted by `bp` basis points.")
+          "A new composite of the members each shifted by `bp` basis points (from -10000 to\n"
+          "10000).")
       .method<kTranslateParams, days_method<Curve, transforms::translate_composite_curve>>(
           "A new composite of the members each translated by `days` (whole days).");
   add_json_members(cls).repr<composite_repr>().finish();

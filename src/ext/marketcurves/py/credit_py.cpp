@@ -109,8 +109,8 @@ void register_credit_curve(nb::handle module) {
       .method<kForwardRateParams, credit_forward_rate>(
           "The same figure as zero_rate(start, end): the average hazard rate between the dates.")
       .method<kShiftParams, shift_method<Curve, transforms::shift_credit_curve>>(
-          "A new curve with bp/10000 added to every hazard rate (`bp` in basis points); a\n"
-          "hazard rate taken below zero raises ValueError.")
+          "A new curve with bp/10000 added to every hazard rate (`bp` in basis points, from\n"
+          "-10000 to 10000); a hazard rate taken below zero raises ValueError.")
       .method<kTranslateParams, days_method<Curve, transforms::translate_credit_curve>>(
           kTranslateNodesDoc);
   add_json_members(cls)

@@ -163,8 +163,9 @@ T transform_value(Result<T> curve) {
 /// A transform taking a shift in basis points: `F(curve, bp)` returns the new curve.
 template <class Curve, auto F>
 PyObject* shift_method(const Curve& c, const korb::py::Arguments& a) {
-  // A shift that is not finite would make every value of the new curve so.
-  const double bp = a.as_float("bp", NumberRule::Finite);
+  // One rule for every curve class: a shift that is not finite would make every value of the
+  // new curve so, and one far out of any market its discount factors 0 or infinite.
+  const double bp = a.as_float("bp", NumberRule::ShiftBp);
   return korb::py::new_instance(transform_value(F(c, bp)));
 }
 

@@ -149,7 +149,8 @@ void register_fitted_bond_curve(nb::handle module) {
       "(currency for each bond's face value), on the model " +
       quoted_names(fitted_model_names(), " or ") + " (\"" +
       std::string(to_string(FittedModelKind::SmithWilson)) +
-      "\" needs `ufr`, a decimal, and `alpha`). `weights`: one per bond scaling its squared "
+      "\" needs `ufr`, a decimal, and `alpha`, which the other models do not read). `weights`: "
+      "one per bond scaling its squared "
       "pricing error, finite and at least 0 (0 leaves the bond out, and at least one must be above "
       "0); they default to inverse years to maturity. `initial_params`: the start of the search, "
       "finite, one per parameter of the model's vector: [beta0, beta1, beta2, ln tau] for NS, "

@@ -94,7 +94,8 @@ void register_fx_implied_curve(nb::handle module) {
   cls.final().doc_style(DocStyle::Plain).init<kFXImpliedParams, make_fx_implied>();
   add_date_queries(cls)
       .method<kShiftParams, shift_method<Curve, transforms::shift_fx_implied_curve>>(
-          "A new curve whose cash-flow curve is shifted by `bp` basis points.")
+          "A new curve whose cash-flow curve is shifted by `bp` basis points (from -10000 to\n"
+          "10000).")
       .method<kTranslateParams, days_method<Curve, transforms::translate_fx_implied_curve>>(
           "A new curve with both discount curves translated by `days` (whole days).");
   add_json_members(cls).repr<fx_implied_repr>().finish();

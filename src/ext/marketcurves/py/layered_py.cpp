@@ -99,7 +99,8 @@ void register_layered_curves(nb::handle module) {
       "A base curve whose discount factors are multiplied by exp(-s(d) x t): s the spread\n"
       "interpolated from `spread_nodes` (continuously compounded decimals), t the year fraction\n"
       "from the first spread node date. Warning: an untagged `base_json` (any to_json text)\n"
-      "reads as a DiscountCurve; tag a line or forward curve {\"Line\": ...}, {\"Forward\": ...}.\n"
+      "reads as a DiscountCurve, under its rules (values above zero, a spline through their\n"
+      "logarithms); tag a line or forward curve {\"Line\": ...}, {\"Forward\": ...}.\n"
       "The spreads must be finite, and meet `spread_interpolation` as a LineCurve's nodes do\n"
       "(above zero under log_linear, linear_zero_rate and log_cubic; not zero and all of one\n"
       "sign under convex_monotone).");

@@ -31,7 +31,8 @@ constexpr Params kSvenssonParams{"NelsonSiegelSvensson",
                                       kParametricTail)};
 
 constexpr const char* kShiftDoc =
-    "A new curve with bp/10000 added to beta0: every zero rate up by `bp` basis points.";
+    "A new curve with bp/10000 added to beta0: every zero rate up by `bp` basis points\n"
+    "(from -10000 to 10000).";
 constexpr const char* kTranslateDoc =
     "A new curve with its base date moved by `days` (whole days), the parameters kept.";
 constexpr const char* kRollDoc = "The same as translate(days): the base date moved by `days`.";

@@ -104,7 +104,8 @@ constexpr NodeCurveDocs kDiscountDocs{
     "`endpoints` serve the \"spline\" scheme only.",
     "A new curve with each node's discount factor multiplied by exp(-bp/10000 x t), t the year\n"
     "fraction from the first node date: the zero rate from the first node date to every node\n"
-    "up by `bp` basis points. Between the nodes the scheme interpolates the new nodes: the rate\n"
+    "up by `bp` basis points (from -10000 to 10000). Between the nodes the scheme interpolates the "
+    "new nodes: the rate\n"
     "moves by `bp` there as well under log_linear, linear_zero_rate, spline, log_cubic and\n"
     "convex_monotone where the day count counts actual days (act360, act365f, act365.25,\n"
     "act364); under linear, natural_cubic, hermite and monotone_cubic, or another day count, it\n"
@@ -137,10 +138,11 @@ constexpr NodeCurveDocs kLineDocs{
     "times, the others picked evenly by position (with \"natural\" the spline then misses the\n"
     "first and the last node). It is flat before the first node. `t` and `endpoints` serve the\n"
     "\"spline\" scheme only.",
-    "A new curve with bp/10000 added to every node value (`bp` in basis points): the zero rate\n"
-    "from the first node date up by `bp` at every node, and between the nodes as well under\n"
-    "every scheme but log_linear, linear_zero_rate, log_cubic and convex_monotone, which\n"
-    "interpolate the logarithms of the values and move it there by other amounts.",
+    "A new curve with bp/10000 added to every node value (`bp` in basis points, from -10000 to\n"
+    "10000): the zero rate from the first node date up by `bp` at every node, and between the\n"
+    "nodes as well under every scheme but log_linear, linear_zero_rate, log_cubic and\n"
+    "convex_monotone, which interpolate the logarithms of the values and move it there by\n"
+    "other amounts.",
     "A new curve that starts `days` (whole days) after the first node date; its values are\n"
     "this curve's zero rates from that date to each later node (at the new start, the rate to\n"
     "it from the first node date), so at its nodes it gives this curve's forward discount\n"

@@ -52,14 +52,14 @@ void register_smith_wilson(nb::handle module) {
       "A Smith-Wilson curve through the continuously compounded zero `rates` (decimals) at\n"
       "`dates`, tending to the ultimate forward rate `ufr` (decimal) at speed `alpha` (positive).\n"
       "Floats only: its answers carry no derivatives. Rates whose weights take a discount\n"
-      "factor to 0 or below at a market date, or far beyond the last one, are refused with\n"
-      "ValueError, as is such a document; so is the `convention` bus252, whose year fractions\n"
-      "need a calendar that the curve does not have.");
+      "factor to 0 or below anywhere after the base date (at a market date, between two, or\n"
+      "beyond the last) are refused with ValueError, as is such a document; so is the\n"
+      "`convention` bus252, whose year fractions need a calendar that the curve does not have.");
   cls.final().doc_style(DocStyle::Plain).init<kSmithWilsonParams, make_smith_wilson>();
   add_date_queries(cls)
       .method<kShiftParams, shift_method<Curve, transforms::shift_smith_wilson>>(
-          "A new curve refitted to its own zero rates plus bp/10000 (`bp` in basis points); ufr\n"
-          "and alpha kept.")
+          "A new curve refitted to its own zero rates plus bp/10000 (`bp` in basis points, from\n"
+          "-10000 to 10000); ufr and alpha kept.")
       .method<kTranslateParams, days_method<Curve, transforms::translate_smith_wilson>>(
           "A new curve with its base date and market dates moved by `days` (whole days),\n"
           "refitted to the same rates.")

@@ -3,8 +3,6 @@
 
 #include "marketcurves/fx/py/fx_py.hpp"
 
-#include <optional>
-
 #include "pybind/classes.hpp"
 #include "pybind/convert.hpp"
 #include "pybind/errors.hpp"
@@ -23,23 +21,11 @@ const FXRates& read_fx_rates(nb::handle h, const char* name) {
   return read_instance<PyFXRates>(h, name, "FXRates").value;
 }
 
-namespace {
-
-// The kind of a curve's figures: 0 float, 1 Dual, 2 Dual2.
-std::size_t curve_kind(const curves::CurveQuery& curve) {
-  const std::optional<Date> first = curve.first_date();
-  if (!first) return 0;
-  const Date probe = first->ordinal() <= Date::kMaxOrdinal - 365 ? first->add_days(365) : *first;
-  return curve.discount_factor(probe).index();
-}
-
-}  // namespace
-
-void check_dual_kinds(std::initializer_list<NamedCurve> curves, const FXRates* fx_rates) {
+void check_dual_kinds(std::span<const NamedCurve> curves, const FXRates* fx_rates) {
   std::string_view first_of_kind[3];
   for (const NamedCurve& c : curves) {
     if (c.curve == nullptr) continue;
-    const std::size_t k = curve_kind(*c.curve);
+    const std::size_t k = c.curve->number_kind();
     if (first_of_kind[k].empty()) first_of_kind[k] = c.name;
   }
   if (fx_rates != nullptr) {

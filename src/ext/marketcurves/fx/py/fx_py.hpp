@@ -7,6 +7,7 @@
 #include <nanobind/nanobind.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,11 +47,14 @@ struct NamedCurve {
   std::string_view name;
   const curves::CurveQuery* curve;
 };
-/// Raises TypeError "Cannot mix Dual and Dual2 types: {name} is Dual2 and {name} is Dual" when
-/// the curves (each of the kind of its discount factor a year after its first date) and the FX
-/// rates (null when the figure reads none) carry first- and second-order derivatives both: a
-/// figure that reads them all combines them.
-void check_dual_kinds(std::initializer_list<NamedCurve> curves, const FXRates* fx_rates);
+/// Raises TypeError "Cannot mix Dual and Dual2 types: {name} is Dual2 and {name} is Dual", naming
+/// the first of each kind, when the curves (each of its CurveQuery::number_kind) and the FX rates
+/// (null when the figure reads none) carry first- and second-order derivatives both: a figure
+/// that reads them all combines them.
+void check_dual_kinds(std::span<const NamedCurve> curves, const FXRates* fx_rates);
+inline void check_dual_kinds(std::initializer_list<NamedCurve> curves, const FXRates* fx_rates) {
+  check_dual_kinds(std::span<const NamedCurve>(curves.begin(), curves.size()), fx_rates);
+}
 /// Writes codes as a list form: ["eur", "usd"].
 std::string currency_list_form(const std::vector<std::string>& codes);
 
