@@ -265,6 +265,27 @@ def test_zero_coupon_and_floating_closed_forms():
         assert measure == 0.0
 
 
+@pytest.mark.parametrize("face, issue, end, settle", [
+    (100.0, 70.0, T, S),
+    (-100.0, -70.0, T, S),
+    # Over three days the growth of a year, (F / P)^(365 / 3), overflows at F / P = 10^4 and
+    # underflows at 10^-4; the value accreted a day in stays between the two prices.
+    (100.0, 0.01, date(2025, 1, 18), date(2025, 1, 16)),
+    (0.01, 100.0, date(2025, 1, 18), date(2025, 1, 16)),
+])
+def test_zero_coupon_bond_accretes_its_issue_price_towards_its_face_value(face, issue, end, settle):
+    z = B("zero_coupon_bond", E, end, face_value=face, issue_price=issue, convention="act365f")
+    # P (F / P)^(t / term) - P: the issue price grown at a constant yield, less the issue price.
+    t, term = (settle - E).days / 365, (end - E).days / 365
+    assert z.accrued_interest(settle) == pytest.approx(
+        issue * (face / issue) ** (t / term) - issue, rel=1e-12)
+
+
+def test_zero_coupon_bond_of_face_value_0_is_issued_at_0_and_accretes_nothing():
+    z = B("zero_coupon_bond", E, T, face_value=0.0, issue_price=0.0)
+    assert z.accrued_interest(S) == 0.0 and z.price(flat_curve(), S) == 0.0
+
+
 @pytest.mark.parametrize("note", [
     B("frn", E, T, spread=0.01),
     B("sub_period_frn", E, T, fixing_frequency="q"),

@@ -194,9 +194,22 @@ def without_business_days(document):
 
 
 def zero_face(variant="fixed", face=0.0):
-    """A bond of `variant` from D0 to D2027 paying nothing: its face value is `face`, 0."""
-    kw = {"fixed": dict(coupon=0.03), "zero_coupon_bond": dict(issue_price=90.0)}.get(variant, {})
+    """A bond of `variant` from D0 to D2027 paying nothing: its face value is `face`, 0 (a
+    zero-coupon bond of face value 0 is issued at 0)."""
+    kw = {"fixed": dict(coupon=0.03), "zero_coupon_bond": dict(issue_price=face)}.get(variant, {})
     return I.PyBondInstrument(variant, D0, D2027, face_value=face, **kw)
+
+
+def zero_coupon_bond(face, issue, read=False):
+    """A zero-coupon bond from D0 to D2027 of face value `face` issued at `issue`, built, or
+    (`read`) read from a solver's document into which they are written."""
+    if not read:
+        return I.PyBondInstrument("zero_coupon_bond", D0, D2027, face_value=face, issue_price=issue)
+
+    def edit(document):
+        document["face_value"] = face
+        payload(document)["issue_price"] = issue
+    return solver_document(I.PyBondInstrument("zero_coupon_bond", D0, D2027, issue_price=90.0), edit)
 
 
 ZERO_FACE = r"the bond's face_value is 0: it pays nothing, so "
@@ -1076,6 +1089,24 @@ CASES = [
           ("irs amortized to 0 after its paid coupon", lambda: I.PyInterestRateSwap(
               date(2023, 1, 4), date(2027, 1, 4), "a", 3.0,
               amortization=[1e6, 0.0, 0.0, 0.0]).rate(CURVE), "fixed coupon", "rate")]],
+    # A zero-coupon swap's par rate k makes its fixed amount, grown by (1 + k / 100)^dcf, offset
+    # the rest of its value: no rate gives a growth at or below 0, nor one past the floats.
+    *[(f"zcs {figure} {what}", lambda figure=figure, end=end, kw=kw: getattr(
+        I.PyZeroCouponSwap(D0, end, **kw), figure)(CURVE), ValueError,
+       r"^no fixed rate gives the swap a value of 0: the rest of it is worth " + rest +
+       r", which the fixed amount offsets at a growth \(1 \+ rate / 100\)\^" + growth + ", and " +
+       words + "$")
+      for figure in ("rate", "spread")
+      for what, end, kw, rest, growth, words in [
+          ("of a spread of -100 percent over two years", D2027, dict(spread=-100.0),
+           r"-1769381\.6233015247", r"2\.0277777777777777 of -0\.9344801988553524",
+           "a growth must be above 0"),
+          ("of a spread of -50000 percent over a night", date(2025, 1, 7), dict(spread=-5e4),
+           r"-1388596\.9836604483", r"0\.002777777777777778 of -0\.38876668541062265",
+           "a growth must be above 0"),
+          ("whose rate overflows", date(2025, 1, 7), dict(spread=3e5),
+           r"8332437\.22178111", r"0\.002777777777777778 of 9\.333455536811599",
+           "no finite rate gives it")]],
     *[(f"cds of notional 0 {figure}",
        lambda figure=figure: getattr(I.CreditDefaultSwap(D0, D2027, "q", notional=0.0), figure)(
            CURVE, HAZARD),
@@ -1095,6 +1126,16 @@ CASES = [
                                   ).iterate(),
      ValueError, r"^Instrument 'i': every fixed coupon left to price has notional 0, so the swap "
      r"has no par rate$"),
+    # A search for a node at which a zero-coupon swap has no par rate says why, naming it.
+    ("bootstrap of a zcs with no par rate in its bracket",
+     lambda: S.bootstrap([C.DiscountCurve({D0: 1.0, date(2030, 1, 6): 0.8})], [
+         {"instrument": I.PyZeroCouponSwap(D0, D2027, spread=-100.0), "target": 3.0,
+          "label": "z"}], 0, bracket_low=0.2, bracket_high=1.5),
+     ValueError, r"^Bootstrap node 0 \(z\) failed: Brent's method did not converge after \d+ "
+     r"iterations \(\|f\(b\)\|=NaN\); the search tried node values at which the instrument has "
+     r"no rate \(at 0\.2: no fixed rate gives the swap a value of 0: the rest of it is worth "
+     r"-591594\.4192080824, which the fixed amount offsets at a growth \(1 \+ rate / 100\)\^"
+     r"2\.0277777777777777 of -0\.1257940659432797, and a growth must be above 0\)$"),
     ("bootstrap of a cds of notional 0",
      lambda: S.bootstrap([CURVE, HAZARD], [
          {"instrument": I.CreditDefaultSwap(D0, D2027, "q", notional=n), "target": 100.0,
@@ -1291,6 +1332,19 @@ CASES = [
      lambda: solver_document(I.PyBondInstrument("capped_floored", D0, D2027, cap_rate=0.05, vol=0.2),
                              lambda d: payload(d).update(vol=-0.2)),
      ValueError, r"^vol must not be negative, got -0\.2 at line 1 column \d+$"),
+    # A zero-coupon bond accretes its issue price P towards its face value F at the yield
+    # (F / P)^(1 / term) - 1: F / P must be finite and above 0, or both 0 (a bond of nothing).
+    # A zero-coupon bond accretes its issue price P towards its face value F at the yield
+    # (F / P)^(1 / term) - 1: F / P must be finite and above 0, or both 0 (a bond of nothing).
+    *[(f"zero-coupon bond issued at {issue} for a face value of {face}{how}",
+       lambda face=face, issue=issue, read=read: zero_coupon_bond(face, issue, read), ValueError,
+       rf"^issue_price is {issue_text} and face_value is {face_text}: a zero-coupon bond accretes "
+       r"from its issue price to its face value at a constant yield, so face_value / issue_price "
+       r"must be finite and above 0, or both must be 0" + (r" at line 1 column \d+$" if read else "$"))
+      for how, read in (("", False), (" (document)", True))
+      for face, issue, face_text, issue_text in [
+          (100.0, 0.0, "100", "0"), (100.0, -90.0, "100", "-90"), (-100.0, 90.0, "-100", "90"),
+          (0.0, 90.0, "0", "90"), (100.0, 1e-320, "100", "1e-320")]],
     ("callable bond document without exercise entries",
      lambda: solver_document(I.PyCallableBond(FIXED_BOND, [(date(2028, 1, 6), 100.0)]),
                              lambda d: d.update(call_schedule=[])),
@@ -1626,6 +1680,9 @@ CASES = [
           ("IR future", "ending before it starts",
            lambda: I.PyIRFuture(date(2025, 9, 17), date(2025, 12, 17), price=97.0),
            lambda d: d.update(end="2025-09-16"), r"end 2025-09-16 is before start 2025-09-17"),
+          ("IR future", "with a volatility below 0",
+           lambda: I.PyIRFuture(date(2025, 9, 17), date(2025, 12, 17), price=97.0, sigma=0.01),
+           lambda d: d.update(sigma=-0.01), r"sigma must be finite and at least 0, got -0.01"),
           ("swap", "with a period ending before it starts",
            lambda: I.PyInterestRateSwap(D0, D2027, "a", 3.0),
            lambda d: d["fixed_leg"]["periods"][0].update(end="2024-12-31"),
@@ -1967,6 +2024,10 @@ CASES = [
        lambda x=x: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, initial_params=[0.03, x, 0.0, 0.0]),
        ValueError, rf"^initial_params must be finite: item 1 is {text}$")
       for x, text in ((math.nan, "NaN"), (-math.inf, "-inf"))],
+    *[(f"fitted curve func_tol {text}",
+       lambda tol=tol: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, func_tol=tol),
+       ValueError, rf"^func_tol must be finite and at least 0, got {text}$")
+      for tol, text in ((math.inf, "inf"), (-1.0, "-1"), (math.nan, "NaN"))],
     # A pass limit past 64 bits, refused as the solver, the bootstrap and brent_solve refuse it.
     *[(f"fitted curve max_iter {limit}",
        lambda limit=limit: C.FittedBondCurve(TWO_BONDS, [99.0, 98.0], D0, max_iter=limit),
@@ -2566,6 +2627,13 @@ CASES = [
      ValueError, r"^price must be finite, got NaN$"),
     ("future tick size not finite", lambda: I.PyIRFuture(D0, D1, 97.0, tick_size=math.inf),
      ValueError, r"^tick_size must be finite, got inf$"),
+    # The future stores its volatility with the contract, whatever its quote: a volatility is
+    # finite and at least 0.
+    *[(f"future sigma {text} quoted as a {quote}", lambda sigma=sigma, quote=quote: I.PyIRFuture(
+        D0, D1, 97.0 if quote == "price" else 0.03, quote_convention=quote, sigma=sigma),
+       ValueError, "^sigma must be finite and at least 0, got " + text.replace("+", r"\+") + "$")
+      for quote in ("price", "rate")
+      for sigma, text in ((-1.0, "-1"), (-1e300, "-1e+300"), (math.nan, "NaN"), (math.inf, "inf"))],
     ("swap notional not finite", lambda: I.PyInterestRateSwap(D0, D1, notional=math.inf),
      ValueError, r"^notional must be finite, got inf$"),
     ("ois spread not finite", lambda: I.PyOvernightIndexedSwap(D0, D1, spread=math.nan),
@@ -2656,6 +2724,17 @@ CASES = [
      lambda: S.PySolver.from_json(json.dumps({**json.loads(
          S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0)]).to_json()), "weights": [0.0]})),
      ValueError, r"^weights are all 0: at least one instrument must have a weight above 0"),
+    # A solver's tolerances: 0 is met by no pass (the passes run to max_iter); one below 0 or
+    # not finite is no tolerance, and its document could not be read back.
+    *[(f"solver {name} {text}", lambda name=name, tol=tol: S.PySolver(
+        [CURVE], [(I.PyDeposit(D0, D1), 0.03)], **{name: tol}),
+       ValueError, rf"^{name} must be finite and at least 0, got {text}$")
+      for name in ("func_tol", "grad_tol")
+      for tol, text in ((math.inf, "inf"), (-1.0, "-1"), (math.nan, "NaN"))],
+    *[(f"solver document {name} below 0", lambda name=name: S.PySolver.from_json(json.dumps({
+        **json.loads(S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 0.03)]).to_json()), name: -1e-14})),
+       ValueError, rf"^{name} must be finite and at least 0, got -1e-14 at line 1 column \d+$")
+      for name in ("func_tol", "grad_tol")],
     ("solver target not finite",
      lambda: S.PySolver([CURVE], [(I.PyDeposit(D0, D1), 3.0), (I.PyDeposit(D0, D1), math.nan)]),
      ValueError, r"^the target of instruments\[1\] must be finite, got NaN$"),
@@ -2693,6 +2772,12 @@ CASES = [
      ValueError, r"^tol must be finite and above 0, got 0$"),
     ("newton tolerance negative", lambda: N.newton_raphson_solve(lambda x: (x, 1.0), 0.0, -0.5),
      ValueError, r"^tol must be finite and above 0, got -0.5$"),
+    # The bootstrap's tolerance bounds each search's |rate - target| at its root, as the root
+    # finders' do: at 0 no node is a root, and at infinity every one.
+    *[(f"bootstrap tolerance {text}", lambda tol=tol: S.bootstrap(
+        [CURVE], [{"instrument": I.PyDeposit(D0, D1), "target": 0.03}], 0, tol=tol),
+       ValueError, rf"^tol must be finite and above 0, got {text}$")
+      for tol, text in ((math.inf, "inf"), (0.0, "0"), (-1e-12, "-1e-12"), (math.nan, "NaN"))],
     # A rate without a discount factor, and conversions with no finite answer.
     ("simple rate without a discount factor", lambda: N.discount_factor(-0.3, 30, "simple"),
      ValueError, r"^rate is -0.3: under \"simple\" compounding 1 \+ rate x t must be above 0, "

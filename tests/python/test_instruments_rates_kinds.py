@@ -2,6 +2,7 @@
 
 import functools
 import math
+import re
 from datetime import date
 
 import pytest
@@ -64,6 +65,33 @@ def test_zcs_rate_on_a_flat_curve_and_the_exchanges():
     assert z.float_leg_npv({"disc": C2, "forecast": C}) == pytest.approx(float_side, rel=1e-9)
     assert z.fixed_leg_npv({"disc": C2, "forecast": C}) == pytest.approx(
         -N * ((1 + k / 100) ** dcf - 1) * D2 + N * C2.discount_factor(e) - N * D2, rel=1e-12)
+
+
+# Over two years on a flat 4% curve the overnight growth is about 1.083, to which a spread s
+# (percent) adds s / 100 x dcf: the spreads from -53 percent down leave no par rate.
+@pytest.mark.parametrize("spread", [-40.0, -53.0, -53.5, -100.0, -1e4])
+def test_zcs_has_a_par_rate_where_a_fixed_growth_above_0_offsets_the_rest(spread):
+    e, t = date(2025, 1, 2), date(2027, 1, 4)
+    N, dcf, D = 1e6, (t - e).days / 360, C.discount_factor(t)
+    z = ZCS(e, t, spread=spread)
+    # At a fixed rate of 0 the fixed amount is 0, so npv is V, the rest of the value; npv at k is
+    # -N ((1 + k / 100)^dcf - 1) D + V, zero where (1 + k / 100)^dcf = g = 1 + V / (N D). The
+    # growth (1 + k / 100)^dcf is above 0 at every rate above -100 percent, and 0 at -100 alone.
+    g = 1 + z.npv(C) / (N * D)
+    if g > 0:
+        k = z.rate(C)
+        assert k == pytest.approx(100 * (g ** (1 / dcf) - 1), rel=1e-12)
+        assert abs(ZCS(e, t, fixed_rate=k, spread=spread).npv(C)) < 1e-6 * N
+        return
+    for figure in (z.rate, z.spread):
+        with pytest.raises(ValueError) as refused:
+            figure(C)
+        m = re.fullmatch(r"no fixed rate gives the swap a value of 0: the rest of it is worth "
+                         r"(\S+), which the fixed amount offsets at a growth \(1 \+ rate / 100\)"
+                         r"\^(\S+) of (\S+), and a growth must be above 0", str(refused.value))
+        assert m, refused.value
+        assert float(m[1]) == pytest.approx(z.npv(C), rel=1e-12)
+        assert (float(m[2]), float(m[3])) == (pytest.approx(dcf), pytest.approx(g, rel=1e-12))
 
 
 def test_zcs_cashflows_and_dates():
@@ -305,6 +333,18 @@ def test_solver_calibrates_to_every_new_kind():
     for inst, tg in zip(insts, targets):
         assert inst.rate(cal) == pytest.approx(tg, abs=1e-7)
     assert slv.instrument_tenors() == [e.isoformat() for e in ends]
+
+
+def test_a_solve_that_meets_a_zcs_without_a_par_rate_says_so_naming_it():
+    # The first pass prices the curve given, on which no fixed rate gives the swap a value of 0.
+    z = ZCS(BASE, date(2027, 1, 4), spread=-100.0)
+    with pytest.raises(ValueError) as refused:
+        z.rate(C)
+    res = S.PySolver([C], [{"instrument": z, "target": 3.0, "label": "z"}]).iterate()
+    assert not res.converged and res.iterations == 1
+    assert res.status == (f"Objective not finite (NaN) at iteration 1, Instrument 'z': "
+                          f"{refused.value}; no iteration had a finite objective, so the curves "
+                          f"keep the values they were given, objective = NaN")
 
 
 def test_solver_calibrates_a_forecast_curve_to_basis_swaps():

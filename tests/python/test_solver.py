@@ -554,7 +554,7 @@ def test_a_step_to_values_the_scheme_refuses_ends_the_solve_before_they_are_pric
     assert type(curve).from_json(kept.to_json()).to_json() == kept.to_json()
     assert all(math.isfinite(kept.discount_factor(BASE + timedelta(days=d)))
                for d in range(0, 3700, 30))
-    priced = S.PySolver([kept], quotes, func_tol=math.inf).iterate()
+    priced = S.PySolver([kept], quotes, func_tol=1e300).iterate()
     assert priced.iterations == 1 and res.residuals == priced.residuals
     assert res.objective == priced.objective == sum(r * r for r in res.residuals)
     # Out of passes, the last step's values give way to the last iteration's: after one pass,

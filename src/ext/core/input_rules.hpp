@@ -19,9 +19,13 @@ namespace korb {
 enum class NumberRule : std::uint8_t {
   /// Neither NaN nor infinite: a coupon, rate, spread, notional, strike or fixing.
   Finite,
-  /// Finite and above 0: a price that a yield or spread search starts from.
+  /// Finite and above 0: a price that a yield or spread search starts from; a root finder's
+  /// tolerance, the bound on |f| below which a point counts as a root (0 counts none, and an
+  /// infinite one every point).
   Positive,
-  /// Finite and at least 0: a volatility (0 is the intrinsic value, or no randomness at all).
+  /// Finite and at least 0: a volatility (0 is the intrinsic value, or no randomness at all); a
+  /// fit's tolerance, the objective or improvement below which it stops (0 stops it at none of
+  /// its passes, which then run to their limit).
   NonNegative,
   /// Anything but NaN: a bracket end or start point of a root search, where an infinite end
   /// still serves when the root lies on the other.

@@ -24,6 +24,11 @@ std::string not_finite(double f, std::uint64_t iteration) {
          std::to_string(iteration) + "; ";
 }
 
+std::string not_finite(double f, std::uint64_t iteration, std::string_view reason) {
+  return "Objective not finite (" + format_exp(f, 2) + ") at iteration " +
+         std::to_string(iteration) + ", " + std::string(reason) + "; ";
+}
+
 std::string values_refused(std::string_view reason, std::uint64_t iteration) {
   return "Node values refused at iteration " + std::to_string(iteration) + ", " +
          std::string(reason) + "; ";

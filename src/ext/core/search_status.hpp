@@ -24,6 +24,9 @@ std::string max_iterations(std::uint64_t max_iter, double f);
 /// search that ended at a pass whose objective was not finite, to which the caller adds what it
 /// kept.
 std::string not_finite(double f, std::uint64_t iteration);
+/// Returns "Objective not finite ({f}) at iteration {iteration}, {reason}; ": the same start
+/// with why the objective is not finite (`reason`), as far as the search can tell.
+std::string not_finite(double f, std::uint64_t iteration, std::string_view reason);
 
 /// Returns "Node values refused at iteration {iteration}, {reason}; ", the start of the status
 /// of a search that ended before a pass whose node values a curve refused (`reason`), to which

@@ -440,6 +440,14 @@ Result<void> check_figure(const Instrument& inst, Pricing what, const PricingCur
   return std::visit(RateCheck{curves}, inst);
 }
 
+Result<void> check_rate_value(const Instrument& inst, const PricingCurves& curves) {
+  const auto* swap = std::get_if<rates::ZeroCouponSwap>(&inst);
+  if (swap == nullptr) return {};
+  if (Result<Number> r = rates::checked_rate(*swap, curves.disc, curves.forecast); !r)
+    return unexpected(r.error());
+  return {};
+}
+
 Number npv(const Instrument& inst, const PricingCurves& curves) {
   return std::visit([&](const auto& x) { return npv_of(x, curves); }, inst);
 }

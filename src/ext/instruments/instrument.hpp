@@ -127,6 +127,11 @@ Result<void> check_year_fractions(const Instrument& inst, Pricing what);
 /// once per set of curves, not per pricing: the curves' first dates stay as they are while a
 /// solve moves their nodes.
 Result<void> check_figure(const Instrument& inst, Pricing what, const PricingCurves& curves);
+/// Refuses a rate that the instrument has none of at the node values of `curves`, unlike
+/// `check_figure` a refusal that moves with the nodes: the par rate of a zero-coupon swap that
+/// no fixed rate gives a value of 0 (rates::checked_rate). Every other kind is accepted. Call
+/// it on an instrument that `check_figure` accepts, to say why a rate is not finite.
+Result<void> check_rate_value(const Instrument& inst, const PricingCurves& curves);
 /// Refuses a figure that would divide by a year fraction counting no time in one of the
 /// instrument's own day counts (calendar::check_rate_fraction: the same dates, or a night the
 /// 30/360 family counts as none), naming the class `who`; `what` is the figure: the value, spread

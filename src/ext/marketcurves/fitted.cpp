@@ -522,6 +522,10 @@ double extract_f64(const Number& x) { return autodiff::real(x); }
 Result<FittedBondCurve> FittedBondCurve::fit(const std::vector<BondInstrument>& bonds,
                                              const std::vector<double>& market_prices,
                                              const FitTerms& terms, StopCheck stop) {
+  if (terms.func_tol) {
+    if (Result<void> tol = check_number(*terms.func_tol, NumberRule::NonNegative, "func_tol"); !tol)
+      return unexpected(tol.error());
+  }
   if (Result<void> counts = check_counts(bonds.size(), market_prices.size(), terms.weights);
       !counts)
     return unexpected(counts.error());

@@ -86,7 +86,8 @@ struct FitTerms {
   /// Default to a start vector built from approximate yields (0.03 per bond for Smith-Wilson).
   std::optional<std::vector<double>> initial_params;
   std::optional<std::size_t> max_iter;  ///< 200 when none is given
-  std::optional<double> func_tol;       ///< 1e-10 when none is given
+  /// 1e-10 when none is given; finite and at least 0 (0 stops at no pass: max_iter passes run).
+  std::optional<double> func_tol;
   std::string id;
 };
 
@@ -97,8 +98,9 @@ class FittedBondCurve final : public CurveQuery {
   FittedBondCurve() = default;
 
   /// Fits the model of `terms` to `market_prices` (clean, in the units of `credit::price`) of
-  /// `bonds`. Unequal counts of bonds and prices or weights, weights that check_fit_weights
-  /// refuses, no bonds and a bond of face value 0, whose price no curve moves
+  /// `bonds`. A func_tol that is not finite or is below 0 ("func_tol must be finite and at least
+  /// 0, got {value}"), unequal counts of bonds and prices or weights, weights that
+  /// check_fit_weights refuses, no bonds and a bond of face value 0, whose price no curve moves
   /// ("bonds[{i}]: " and the refusal of credit::check_face_value), are the error; the errors of the
   /// candidate curves are the internal error; failing to converge is neither. A pass whose
   /// objective is NaN ends the search, which keeps the parameters last accepted and says so in

@@ -105,6 +105,26 @@ double compute_instrument_rate(const BootstrapInstrument& instrument,
 
 namespace {
 
+// What a node's search tried that gives NaN rates: node values the curve refuses, and a node
+// value at which the instrument has no rate (instruments::check_rate_value); the first of each.
+struct Tried {
+  std::optional<std::string> refused;
+  std::optional<std::string> no_rate;
+
+  // The search's error with what it tried.
+  std::string message(const std::string& error) const {
+    std::string out = error;
+    if (refused) {
+      out += "; the search tried node values the curve refuses (" + *refused +
+             "): give a bracket of values its scheme takes";
+    }
+    if (no_rate)
+      out +=
+          "; the search tried node values at which the instrument has no rate (" + *no_rate + ")";
+    return out;
+  }
+};
+
 // The first instrument that has no rate on its curves (instruments::check_figure), or whose rate
 // would ask a curve for a year fraction its day count cannot give without a calendar or a
 // termination date, found by one trial pricing of each through checking views of the curves
@@ -174,27 +194,31 @@ std::optional<BootstrapError> bootstrap(const std::vector<BootstrapInstrument>& 
       // tables, runs for seconds.
       if (stop()) return Interrupted{pass};
       const BootstrapInstrument& inst = instruments[i];
-      // The first node values tried that the curve's scheme cannot take the logarithms of:
-      // their rates are NaN, which is why a search fails.
-      std::optional<std::string> refused;
+      // The first node values tried that the curve's scheme cannot take the logarithms of, and
+      // the first at which the instrument has no rate: their rates are NaN, which is why a
+      // search fails.
+      Tried tried;
       auto objective = [&](double x) {
         set_node_value(curves, target, i + offset, x);
-        if (Result<void> values = check_node_values(curves[target]); !values && !refused)
-          refused = values.error();
-        return compute_instrument_rate(inst, curves) - inst.target;
+        if (Result<void> values = check_node_values(curves[target]); !values && !tried.refused)
+          tried.refused = values.error();
+        const double rate = compute_instrument_rate(inst, curves);
+        if (!std::isfinite(rate) && !tried.no_rate) {
+          if (Result<void> has =
+                  instruments::check_rate_value(inst.instrument, pricing_curves(inst, curves));
+              !has)
+            tried.no_rate = "at " + format_plain(x) + ": " + has.error();
+        }
+        return rate - inst.target;
       };
       Result<double> root = numerical::brent(objective, settings.bracket_low, settings.bracket_high,
                                              settings.tol, settings.max_brent);
       if (!root) {
-        if (refused) {
-          return NodeFailed{i, inst.label,
-                            root.error() + "; the search tried node values the curve refuses (" +
-                                *refused + "): give a bracket of values its scheme takes"};
-        }
         std::string why = root.error();
-        if (why == numerical::kNoSignChange)
+        // A search that met NaN rates says so instead.
+        if (!tried.refused && !tried.no_rate && why == numerical::kNoSignChange)
           why += unmoved_note(objective, settings, curves[target], i + offset);
-        return NodeFailed{i, inst.label, std::move(why)};
+        return NodeFailed{i, inst.label, tried.message(why)};
       }
       set_node_value(curves, target, i + offset, *root);
       // A root whose rate reads no refused value may still leave the curve none elsewhere.

@@ -129,6 +129,11 @@ Result<void> check_nesting(const Solver& solver) {
   return Error{"pre_solvers nested deeper than " + std::to_string(kMaxPreSolverDepth) + " levels"};
 }
 
+Result<void> check_tolerances(const Solver& solver) {
+  if (auto r = check_number(solver.func_tol, NumberRule::NonNegative, "func_tol"); !r) return r;
+  return check_number(solver.grad_tol, NumberRule::NonNegative, "grad_tol");
+}
+
 Result<void> check_weight_count(std::size_t weights, std::size_t instruments) {
   if (weights == instruments) return {};
   return Error{"weights has " + std::to_string(weights) + " entries but the solver has " +
@@ -801,6 +806,21 @@ double stop_at_non_finite(Solver& s, Workspace& w, SolverResult& result, std::ui
   return kept_f;
 }
 
+// Why the first instrument whose residual is not finite has no rate at the nodes the pass
+// priced ("Instrument '{label}': " and its refusal, instruments::check_rate_value), where it
+// can tell.
+std::optional<std::string> rate_refused(const Solver& s, const std::vector<double>& residuals) {
+  const fx::FXRates* fx = s.fx_rates ? &*s.fx_rates : nullptr;
+  const auto at = [&](std::size_t c) -> const curves::CurveQuery& { return curve_at(s.curves, c); };
+  for (std::size_t i = 0; i < residuals.size() && i < s.instruments.size(); ++i) {
+    if (std::isfinite(residuals[i])) continue;
+    const InstrumentEntry& e = s.instruments[i];
+    Result<void> has = instruments::check_rate_value(e.instrument, entry_curves(e, at, fx));
+    if (!has) return "Instrument '" + e.label + "': " + has.error();
+  }
+  return std::nullopt;
+}
+
 // The status of a solve that ran max_iter passes without meeting a tolerance; gradient descent
 // adds which algorithm calibrates curves.
 std::string max_iterations_status(const Solver& s, double previous) {
@@ -835,8 +855,11 @@ double run_passes(Solver& s, Workspace& w, const StopLatch& stopper, SolverResul
     if (!priced) return stop_interrupted(s, result, k, previous, k == 0 ? given : v);
     const double f = *priced;
     if (!std::isfinite(f)) {
-      return stop_at_non_finite(s, w, result, k, search_status::not_finite(f, k + 1), f, last,
-                                given, v);
+      std::optional<std::string> why = rate_refused(s, w.kept.residuals);
+      return stop_at_non_finite(
+          s, w, result, k,
+          why ? search_status::not_finite(f, k + 1, *why) : search_status::not_finite(f, k + 1), f,
+          last, given, v);
     }
     const Pass pass{k, f, previous, v};
     std::optional<std::string> ending = converged_status(s, pass);

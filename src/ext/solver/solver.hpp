@@ -124,6 +124,11 @@ std::size_t pre_solver_depth(const Solver& solver);
 /// than kMaxPreSolverDepth.
 Result<void> check_nesting(const Solver& solver);
 
+/// Refuses a tolerance of the solver's that is not finite or is below 0: "func_tol must be
+/// finite and at least 0, got {value}" (grad_tol likewise). A tolerance of 0 is one that no pass
+/// meets, so the passes run to max_iter.
+Result<void> check_tolerances(const Solver& solver);
+
 /// Refuses a count of weights other than one per instrument.
 Result<void> check_weight_count(std::size_t weights, std::size_t instruments);
 

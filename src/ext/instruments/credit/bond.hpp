@@ -317,6 +317,15 @@ struct CappedFlooredTerms {
 /// "amortization_schedule amounts must be finite and at least 0: item {index} is {amount}".
 Result<void> check_amortization_schedule(const std::vector<std::pair<Date, double>>& schedule);
 
+/// Refuses the issue price of a zero-coupon bond that its accretion cannot use: the accrued
+/// interest accretes the issue price towards the face value at the yield (face_value /
+/// issue_price)^(1 / term) - 1, so that ratio must be finite and above 0 (the two of one sign,
+/// neither 0), or both must be 0 (a bond that pays nothing, issued for nothing, accretes
+/// nothing): "issue_price is {P} and face_value is {F}: a zero-coupon bond accretes from its
+/// issue price to its face value at a constant yield, so face_value / issue_price must be finite
+/// and above 0, or both must be 0".
+Result<void> check_issue_price(double issue_price, double face_value);
+
 /// Refuses a capped/floored note without a cap and without a floor ("CappedFloored requires at
 /// least one of cap_rate or floor_rate") or with a volatility below 0 (`models::check_vol`); a
 /// volatility of 0 values the options at their intrinsic value.
@@ -326,7 +335,8 @@ Result<void> check_cap_floor_terms(const std::optional<double>& cap_rate,
 /// The one check of a stored bond (the Python constructor, the document reader, `set_eval_date`
 /// and `set_fixings` call it): refuses a bond that construction would refuse or could not have
 /// made: the kind checks of `build_bond` (no cap or floor, a negative volatility, a bill or
-/// zero-coupon bond that ends before it starts, repayments past the face value) and
+/// zero-coupon bond that ends before it starts, an issue price that check_issue_price refuses,
+/// repayments past the face value) and
 /// `check_date_lags`; a period that ends before it starts; a period year fraction that the
 /// convention cannot give ("convention: " and the day-count message) or that differs from the
 /// one it gives for the period's dates ("periods[{i}].dcf is {value} but the convention gives

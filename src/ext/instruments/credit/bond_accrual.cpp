@@ -50,9 +50,16 @@ double zero_coupon_accretion(const BondInstrument& bond, const ZeroCouponBondDat
   const Date e = bond.effective;
   const Date t = bond.termination;
   if (s <= e || s >= t) return 0.0;
+  // Issued at 0 with a face value of 0 (check_issue_price): nothing to accrete.
+  if (bond.face_value == 0.0) return 0.0;
   const double total = tau(bond, e, t);
   const double elapsed = tau(bond, e, s);
-  const double y = std::pow(bond.face_value / d.issue_price, 1.0 / total) - 1.0;
+  const double ratio = bond.face_value / d.issue_price;
+  const double y = std::pow(ratio, 1.0 / total) - 1.0;
+  // Over a term so short that the growth of a year overflows, or underflows to 0, the accreted
+  // value P (F / P)^(elapsed / total) still lies between the issue price and the face value.
+  if ((std::isinf(y) || 1.0 + y == 0.0) && elapsed > 0.0)
+    return d.issue_price * std::pow(ratio, elapsed / total) - d.issue_price;
   return d.issue_price * std::pow(1.0 + y, elapsed) - d.issue_price;
 }
 

@@ -140,8 +140,20 @@ Result<BondInstrument> build_bond(const BondTerms& t, const FloatRateNoteTerms& 
   return common(std::move(data), t);
 }
 
+Result<void> check_issue_price(double issue_price, double face_value) {
+  const double ratio = face_value / issue_price;
+  if ((std::isfinite(ratio) && ratio > 0.0) || (face_value == 0.0 && issue_price == 0.0)) return {};
+  return unexpected("issue_price is " + format_plain(issue_price) + " and face_value is " +
+                    format_plain(face_value) +
+                    ": a zero-coupon bond accretes from its issue price to its face value at a "
+                    "constant yield, so face_value / issue_price must be finite and above 0, or "
+                    "both must be 0");
+}
+
 Result<BondInstrument> build_bond(const BondTerms& t, const ZeroCouponBondTerms& kind) {
   if (auto ordered = check_unscheduled_dates(t); !ordered) return unexpected(ordered.error());
+  if (auto issued = check_issue_price(kind.issue_price, t.face_value); !issued)
+    return unexpected(issued.error());
   return unscheduled(ZeroCouponBondData{kind.issue_price, t.frequency}, t, Adjuster::Actual);
 }
 
@@ -384,8 +396,12 @@ Result<void> check_kind(const BondInstrument& bond) {
             return check_copy("the bill's face_value", d.face_value, "the bond's face_value",
                               bond.face_value);
           },
-          [&](const ZeroCouponBondData&) -> Result<void> {
-            return check_date_order(bond.effective, bond.termination, "effective", "termination");
+          [&](const ZeroCouponBondData& d) -> Result<void> {
+            if (auto r =
+                    check_date_order(bond.effective, bond.termination, "effective", "termination");
+                !r)
+              return r;
+            return check_issue_price(d.issue_price, bond.face_value);
           },
           [&](const SubPeriodFRNData& d) -> Result<void> {
             for (std::size_t i = 0; i < d.periods.size(); ++i) {

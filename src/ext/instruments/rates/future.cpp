@@ -52,7 +52,10 @@ cashflows::CashflowRow to_cashflow_row(const IRFutureInstrument& f, const CurveQ
 double spread(const IRFutureInstrument&) { return 0.0; }
 
 Result<void> check(const IRFutureInstrument& x) {
-  return check_date_order(x.start, x.end, "start", "end");
+  if (auto r = check_date_order(x.start, x.end, "start", "end"); !r) return r;
+  // No figure reads the volatility, but it is stored and handed on: one below 0 has no meaning.
+  if (x.sigma) return check_number(*x.sigma, NumberRule::NonNegative, "sigma");
+  return {};
 }
 
 }  // namespace korb::instruments::rates

@@ -29,7 +29,7 @@ struct IRFutureInstrument {
   calendar::DayCountConvention convention = calendar::DayCountConvention::Act360;
   QuoteConvention quote_convention = QuoteConvention::Price;
   // Stored and copied only: no computation reads them.
-  std::optional<double> sigma;
+  std::optional<double> sigma;  ///< A volatility, finite and at least 0.
   std::optional<double> tick_size;
   std::optional<double> notional_multiplier;
   std::optional<double> contract_size;
@@ -53,8 +53,9 @@ double spread(const IRFutureInstrument& future);
 cashflows::CashflowRow to_cashflow_row(const IRFutureInstrument& future,
                                        const CurveQuery* forecast);
 
-/// The rule of a stored future: it ends on or after its start ("end {date} is before start
-/// {date}").
+/// The rules of a stored future: it ends on or after its start ("end {date} is before start
+/// {date}"), and its volatility, when it has one, is finite and at least 0 ("sigma must be
+/// finite and at least 0, got {value}").
 Result<void> check(const IRFutureInstrument& x);
 
 }  // namespace korb::instruments::rates

@@ -2,8 +2,12 @@
 #include "instruments/rates/zcs.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
 
 #include "cashflows/year_fraction.hpp"
+#include "core/format.hpp"
 #include "core/input_rules.hpp"
 #include "instruments/stored_rules.hpp"
 
@@ -95,18 +99,58 @@ Number npv(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery&
   return std::move(fixed) + float_leg_npv(swap, disc, forecast);
 }
 
-Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
-  // npv = -N x (g - 1) x D + V, with g = (1 + k / 100)^dcf the fixed growth, D the discount
-  // factor of the fixed payment and V the rest of the value; npv = 0 gives g = 1 + V / (N x D).
+namespace {
+
+// What the par fixed rate solves for: npv = -N x (g - 1) x D + V, with g = (1 + k / 100)^dcf the
+// fixed growth, D the discount factor of the fixed payment and V the rest of the value; npv = 0
+// gives g = 1 + V / (N x D).
+struct ParGrowth {
+  Number growth;
+  double dcf;
+  double rest;  // V, the real part
+};
+
+ParGrowth par_growth(const ZeroCouponSwap& swap, const CurveQuery& disc,
+                     const CurveQuery& forecast) {
   // A fixed amount paid before today counts nothing (D is 0): nothing is left to price, and the
   // quotient is 0/0.
   const Date today = curves::valuation_date(disc);
   const cashflows::ZeroFixedPeriod& p = swap.fixed_leg.period;
   const double dcf = cashflows::year_fraction(p.convention, p.start, p.end);
   Number v = value_beside_fixed_amount(swap, disc, forecast, today);
+  const double rest = real(v);
   Number nd = p.payment < today ? Number(0.0) : disc.discount_factor(p.payment) * p.notional;
-  Number g = std::move(v) / std::move(nd) + 1.0;
-  return (exp(log(std::move(g)) / dcf) - 1.0) * 100.0;
+  return {std::move(v) / std::move(nd) + 1.0, dcf, rest};
+}
+
+Number rate_of_growth(Number growth, double dcf) {
+  return (exp(log(std::move(growth)) / dcf) - 1.0) * 100.0;
+}
+
+}  // namespace
+
+Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast) {
+  ParGrowth p = par_growth(swap, disc, forecast);
+  return rate_of_growth(std::move(p.growth), p.dcf);
+}
+
+Result<Number> checked_rate(const ZeroCouponSwap& swap, const CurveQuery& disc,
+                            const CurveQuery& forecast) {
+  ParGrowth p = par_growth(swap, disc, forecast);
+  const double g = real(p.growth);
+  const auto refusal = [&](std::string_view why) {
+    return unexpected("no fixed rate gives the swap a value of 0: the rest of it is worth " +
+                      format_plain(p.rest) + ", which the fixed amount offsets at a growth (1 + " +
+                      "rate / 100)^" + format_plain(p.dcf) + " of " + format_plain(g) + ", and " +
+                      std::string(why));
+  };
+  // (1 + k / 100)^dcf is above 0 for every rate above -100 percent, and 0 nowhere but at -100,
+  // where its logarithm has no derivative. A NaN growth comes of curves that give NaN, not of
+  // the swap.
+  if (g <= 0.0) return refusal("a growth must be above 0");
+  Number k = rate_of_growth(std::move(p.growth), p.dcf);
+  if (std::isinf(real(k))) return refusal("no finite rate gives it");
+  return k;
 }
 
 std::vector<cashflows::CashflowRow> cashflows(const ZeroCouponSwap& swap, const CurveQuery* disc,

@@ -63,6 +63,16 @@ Number npv(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery&
 /// Returns the fixed rate in percent (compounded annually over the fixed year fraction) at
 /// which `npv` is zero.
 Number rate(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
+/// Returns `rate`, or refuses it where no fixed rate gives the swap a value of 0: where the fixed
+/// amount would have to grow by (1 + rate / 100)^dcf = 1 + V / (N x D) (V the rest of the value,
+/// N the notional, D the discount factor of the fixed payment), and that growth is not above 0,
+/// or gives no finite rate: "no fixed rate gives the swap a value of 0: the rest of it is worth
+/// {V}, which the fixed amount offsets at a growth (1 + rate / 100)^{dcf} of {growth}, and a
+/// growth must be above 0" ("no finite rate gives it"). Curves that give NaN give a NaN rate,
+/// refused by nothing here. Call it on a swap with a fixed amount still to come and a notional
+/// other than 0 (check_left_to_price).
+Result<Number> checked_rate(const ZeroCouponSwap& swap, const CurveQuery& disc,
+                            const CurveQuery& forecast);
 /// Returns the spread of a zero-coupon swap: its par fixed rate, as `rate`.
 Number spread(const ZeroCouponSwap& swap, const CurveQuery& disc, const CurveQuery& forecast);
 /// Returns the fixed leg's rows on `disc`, then the float leg's with its amount forecast on

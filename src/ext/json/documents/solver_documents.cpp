@@ -30,12 +30,15 @@ static_assert(2 * static_cast<int>(solver::kMaxPreSolverDepth) + 2 * kDeepestEnt
               Reader::kMaxDepth);
 
 // Every curve read, at every depth of the pre-solvers, has its derived state rebuilt by the
-// curve's own reader; what is left is to refuse pre-solvers that hold too many solvers or nest
-// too deep, and weights of the wrong count or below 0. Each pre-solver was checked when it was
-// read, so a document that nests too many is refused as soon as one of its solvers holds too many.
+// curve's own reader; what is left is to refuse tolerances below 0, pre-solvers that hold too many
+// solvers or nest too deep, and weights of the wrong count or below 0. Each pre-solver was checked
+// when it was read, so a document that nests too many is refused as soon as one of its solvers
+// holds too many.
 Status Codec<solver::Solver>::read(Reader& r, solver::Solver& v) {
   static constexpr auto layout = solver_layout();
   if (auto s = read_checked(r, v, layout); !s) return s;
+  if (auto tolerances = solver::check_tolerances(v); !tolerances)
+    return r.error(tolerances.error());
   if (auto nested = solver::check_nesting(v); !nested) return r.error(nested.error());
   // No weights at all stands for a unit weight per instrument, as a solver built without
   // weights writes them.

@@ -154,7 +154,9 @@ void register_fitted_bond_curve(nb::handle module) {
       "pricing error, finite and at least 0 (0 leaves the bond out, and at least one must be above "
       "0); they default to inverse years to maturity. `initial_params`: the start of the search, "
       "finite, one per parameter of the model's vector: [beta0, beta1, beta2, ln tau] for NS, "
-      "[beta0, beta1, beta2, beta3, ln tau1, ln tau2] for NSS, one zero rate per bond for SW.");
+      "[beta0, beta1, beta2, beta3, ln tau1, ln tau2] for NSS, one zero rate per bond for SW. "
+      "`func_tol` (default 1e-10): finite and at least 0; the search stops where the objective, "
+      "or its change from one pass to the next, falls below it (never at 0).");
   ClassBuilder<Curve> cls(module, "FittedBondCurve", doc.c_str());
   cls.final().doc_style(DocStyle::Plain).init<kFittedParams, make_fitted>();
   add_date_queries(cls)

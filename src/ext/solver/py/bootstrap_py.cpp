@@ -33,7 +33,7 @@ nb::object py_bootstrap(const Arguments& a) {
   const nb::handle instrument_list = a.read("instruments", read_list);
   const std::size_t target = a.as_uint<std::size_t>("target_curve_idx");
   bootstrap::BootstrapSettings settings;
-  settings.tol = a.optional_float("tol").value_or(settings.tol);
+  settings.tol = a.optional_float("tol", NumberRule::Positive).value_or(settings.tol);
   settings.max_outer = a.optional_uint<std::size_t>("max_outer").value_or(settings.max_outer);
   settings.max_brent = a.optional_uint<std::size_t>("max_brent").value_or(settings.max_brent);
   settings.bracket_low = a.optional_float("bracket_low").value_or(settings.bracket_low);
@@ -70,7 +70,8 @@ constexpr const char* kBootstrapDoc =
     "        instrument's rate units), and optionally \"disc_curve_idx\" (default 0),\n"
     "        \"forecast_curve_idx\" (default: the discount curve) and \"label\"\n"
     "    target_curve_idx: index in curves of the curve to calibrate\n"
-    "    tol: tolerance of each search and of the final residuals (default 1e-12)\n"
+    "    tol: tolerance of each search and of the final residuals (default 1e-12), finite\n"
+    "        and above 0\n"
     "    max_outer: maximum number of passes over the instruments (default 10)\n"
     "    max_brent: maximum iterations of each search (default 100)\n"
     "    bracket_low: lower end of each search, in node units (default -0.05)\n"

@@ -97,6 +97,9 @@ SolverArgs read_solver_args(const Arguments& a) {
 
 Solver new_solver(const SolverArgs& a) {
   Solver s;
+  s.func_tol = a.func_tol;
+  s.grad_tol = a.grad_tol;
+  value_or_raise(check_tolerances(s));
   s.algorithm = value_or_raise(parse_algorithm(a.algorithm, a.ini_lambda, a.learning_rate));
   if (a.fx_rates != nullptr) s.fx_rates = *a.fx_rates;
   for_each_list_item(
@@ -126,8 +129,6 @@ Solver new_solver(const SolverArgs& a) {
     });
     value_or_raise(check_nesting(s));
   }
-  s.func_tol = a.func_tol;
-  s.grad_tol = a.grad_tol;
   s.max_iter = a.max_iter;
   return s;
 }
@@ -299,7 +300,8 @@ void register_solver_classes(nb::handle module) {
       "units of its rate()): `instruments` are tuples (instrument, target[, disc_curve_idx,\n"
       "label, currency]) or dicts with those keys and more curve indices. `weights`: one entry\n"
       "per instrument scaling its squared residual, finite and at least 0 (0 leaves the\n"
-      "instrument out, and at least one must be above 0); `algorithm`: " +
+      "instrument out, and at least one must be above 0); `func_tol` and `grad_tol`: finite\n"
+      "and at least 0 (0 is met by no pass, so the passes run to max_iter); `algorithm`: " +
       quoted_names(algorithm_names()) +
       ": 'levenberg_marquardt' (the default) and 'gauss_newton' calibrate curves in a few\n"
       "iterations; 'gradient_descent' moves slowly on them and seldom meets the tolerances\n"

@@ -38,7 +38,8 @@ PyIRFuture make_future(const Arguments& a) {
   f.convexity_adjustment = a.as_float("convexity_adjustment", NumberRule::Finite);
   const std::string convention = a.as_str("convention");
   const std::string quote_convention = a.as_str("quote_convention");
-  f.sigma = a.optional_float("sigma", NumberRule::Finite);
+  // A volatility, stored with the contract: check() refuses one that is not finite or below 0.
+  f.sigma = a.optional_float("sigma");
   f.tick_size = a.optional_float("tick_size", NumberRule::Finite);
   f.notional_multiplier = a.optional_float("notional_multiplier", NumberRule::Finite);
   f.contract_size = a.optional_float("contract_size", NumberRule::Finite);
@@ -94,7 +95,10 @@ void register_future(nb::handle module) {
                            "A positive notional gains when the forecast forward rises above the "
                            "quoted rate.\nWarning: `price` is a price (95.25) with "
                            "quote_convention \"price\" but a decimal\nrate (0.0475) with "
-                           "\"rate\"; `convexity_adjustment` is a decimal added to that rate.")
+                           "\"rate\"; `convexity_adjustment` is a decimal added to that rate.\n"
+                           "`sigma` (a volatility, finite and at least 0), `tick_size`, "
+                           "`notional_multiplier` and\n`contract_size` are stored with the "
+                           "contract and enter no figure.")
       .init<kFutureParams, make_future>()
       .repr<future_repr>()
       .doc_style(DocStyle::Plain)

@@ -64,16 +64,16 @@ Number on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
   return Op(s.swap, *c.disc, *c.forecast);
 }
 
-// Reads the curves and returns the par fixed rate op(swap, disc, forecast), which needs the fixed
-// amount still to come: refused when it is paid before today.
-template <Number (*Op)(const ZeroCouponSwap&, const CurveQuery&, const CurveQuery&)>
-Number par_on_curves(const PyZeroCouponSwap& s, const Arguments& a) {
+// Reads the curves and returns the par fixed rate (the rate and the spread of the swap), which
+// needs the fixed amount still to come: refused when it is paid before today, and where no fixed
+// rate gives the swap a value of 0.
+Number zcs_par_rate(const PyZeroCouponSwap& s, const Arguments& a) {
   const CurvePair c = curves_of(a);
   check_one_kind(c);
   value_or_raise(check_left_to_price(std::span(&s.swap.fixed_leg.period, 1), *c.disc,
                                      "fixed coupon", "par rate"));
   value_or_raise(check_accrual_time(s.swap, Pricing::Rate, "PyZeroCouponSwap"));
-  return Op(s.swap, *c.disc, *c.forecast);
+  return value_or_raise(checked_rate(s.swap, *c.disc, *c.forecast));
 }
 
 nb::object zcs_cashflows(const PyZeroCouponSwap& s, const Arguments& a) {
@@ -109,10 +109,13 @@ void register_zcs(nb::handle module) {
           "The fixed side plus the float side, each with its leg's notional exchanges, as of\n"
           "the discount curve's first date, today: a flow paid before it (the exchanges at a\n"
           "past `effective`) counts nothing, one paid on it counts."))
-      .method<kRateParams, par_on_curves<rate>>(with_curves_doc(
+      .method<kRateParams, zcs_par_rate>(with_curves_doc(
           "The par fixed rate in percent (compounded annually): the rate at which npv is zero.\n"
-          "ValueError when the fixed amount is paid before today, or the notional is 0."))
-      .method<kSpreadParams, par_on_curves<spread>>(
+          "ValueError when the fixed amount is paid before today, or the notional is 0, and\n"
+          "where no rate gives npv zero: the fixed amount would have to grow by\n"
+          "(1 + rate / 100)^dcf = 1 + V / (notional x df), V the rest of npv, and no rate gives\n"
+          "a growth at or below 0 (as a float spread of -100 percent over two years asks)."))
+      .method<kSpreadParams, zcs_par_rate>(
           with_curves_doc("The same as rate: the par fixed rate in percent."))
       .method<kCashflowsParams, zcs_cashflows>(with_curves_doc(
           "The rows of both legs, exchanges included, in payment order. A row paid before\n"
