@@ -68,14 +68,53 @@ nb::list rows_into_py_list(std::vector<CashflowRow>&& rows) {
   return out;
 }
 
+// The columns of amounts: the flow, its discounting and its settlement in another currency.
+ClassBuilder<PyCashflowRow>& add_amount_columns(ClassBuilder<PyCashflowRow>& cls) {
+  return cls
+      .getter<column<&CashflowRow::cashflow>>(
+          "cashflow",
+          "The undiscounted amount, signed for the holder: negative is paid, positive received\n"
+          "(a \"CreditProtection\" row holds the loss given default, (1 - recovery) x notional,\n"
+          "received on default only). But a \"Deposit\" row holds the interest alone, positive\n"
+          "for a positive notional (which pays it); an \"IRFuture\" row the undiscounted value\n"
+          "(F - R) x notional x dcf; a \"PIKAccrual\" row the coupon added to the notional, which\n"
+          "is not paid.")
+      .getter<column<&CashflowRow::df>>(
+          "df",
+          "The discount factor at payment on the curve that discounts the row; None without a\n"
+          "curve and on \"PIKAccrual\" rows; 1.0 on \"IRFuture\" rows, which are not discounted.")
+      .getter<column<&CashflowRow::npv>>(
+          "npv",
+          "The present value of the row in its currency: cashflow x df, but on a settled row\n"
+          "(one with a settlement_amount) settlement_amount x df, in the settlement currency. A\n"
+          "\"CreditPremium\" row weights the discounted premium by the survival probability to\n"
+          "its payment (adding, with premium_accrued, the premium accrued up to a default in the\n"
+          "period); a \"CreditProtection\" row holds the loss given default times the\n"
+          "probability of default within the period, discounted. None without a curve and on\n"
+          "\"IRFuture\" and \"PIKAccrual\" rows.")
+      .getter<column<&CashflowRow::settlement_amount>>(
+          "settlement_amount",
+          "The amount in the settlement currency, the cashflow converted at fx_rate, on every\n"
+          "row of an NDIRS and on the rows of an NDXCS's non-deliverable leg; None on the other\n"
+          "rows (an NDF's included).")
+      .getter<column<&CashflowRow::fx_rate>>(
+          "fx_rate",
+          "The FX rate that converts the amount (its date's fixing, else the forward), on the\n"
+          "rows with a settlement_amount; else None.")
+      .getter<column<&CashflowRow::settlement_currency_label>>(
+          "settlement_currency_label",
+          "The settlement currency as the instrument was given it, on the rows with a\n"
+          "settlement_amount; else None.");
+}
+
 void add_cashflow_row_class(nb::handle module) {
-  ClassBuilder<PyCashflowRow>(
+  ClassBuilder<PyCashflowRow> cls(
       module, "CashflowRow",
       "One row of a cashflow table: the dates, rates and signed amount of a period, an\n"
       "exchange or an instrument's flow, with its discount factor and present value when a\n"
       "curve was given. Rows come from the cashflows() methods only; each column says what it\n"
-      "holds on each kind of row (`period_type`).")
-      .final()
+      "holds on each kind of row (`period_type`).");
+  cls.final()
       .slot(Py_tp_new, reinterpret_cast<void*>(&row_new))
       .repr<row_repr>()
       .getter<column<&CashflowRow::period_type>>(
@@ -134,42 +173,8 @@ void add_cashflow_row_class(nb::handle module) {
           "The year fraction of the accrual period; 0.0 on a flow that accrues nothing\n"
           "(exchanges, cash amounts, a coupon bond's redemption, principal, protection, FX "
           "forward\n"
-          "and NDF rows).")
-      .getter<column<&CashflowRow::cashflow>>(
-          "cashflow",
-          "The undiscounted amount, signed for the holder: negative is paid, positive received\n"
-          "(a \"CreditProtection\" row holds the loss given default, (1 - recovery) x notional,\n"
-          "received on default only). But a \"Deposit\" row holds the interest alone, positive\n"
-          "for a positive notional (which pays it); an \"IRFuture\" row the undiscounted value\n"
-          "(F - R) x notional x dcf; a \"PIKAccrual\" row the coupon added to the notional, which\n"
-          "is not paid.")
-      .getter<column<&CashflowRow::df>>(
-          "df",
-          "The discount factor at payment on the curve that discounts the row; None without a\n"
-          "curve and on \"PIKAccrual\" rows; 1.0 on \"IRFuture\" rows, which are not discounted.")
-      .getter<column<&CashflowRow::npv>>(
-          "npv",
-          "The present value of the row in its currency: cashflow x df, but on a settled row\n"
-          "(one with a settlement_amount) settlement_amount x df, in the settlement currency. A\n"
-          "\"CreditPremium\" row weights the discounted premium by the survival probability to\n"
-          "its payment (adding, with premium_accrued, the premium accrued up to a default in the\n"
-          "period); a \"CreditProtection\" row holds the loss given default times the\n"
-          "probability of default within the period, discounted. None without a curve and on\n"
-          "\"IRFuture\" and \"PIKAccrual\" rows.")
-      .getter<column<&CashflowRow::settlement_amount>>(
-          "settlement_amount",
-          "The amount in the settlement currency, the cashflow converted at fx_rate, on every\n"
-          "row of an NDIRS and on the rows of an NDXCS's non-deliverable leg; None on the other\n"
-          "rows (an NDF's included).")
-      .getter<column<&CashflowRow::fx_rate>>(
-          "fx_rate",
-          "The FX rate that converts the amount (its date's fixing, else the forward), on the\n"
-          "rows with a settlement_amount; else None.")
-      .getter<column<&CashflowRow::settlement_currency_label>>(
-          "settlement_currency_label",
-          "The settlement currency as the instrument was given it, on the rows with a\n"
-          "settlement_amount; else None.")
-      .finish();
+          "and NDF rows).");
+  add_amount_columns(cls).finish();
 }
 
 }  // namespace korb::cashflows::py

@@ -292,6 +292,29 @@ std::string result_repr(const PySolverResult& r) {
          ", objective=" + format_exp(x.objective, 2) + ", algorithm='" + x.algorithm + "')";
 }
 
+void register_result_class(nb::handle module) {
+  ClassBuilder<PySolverResult>(module, "PySolverResult",
+                               "The outcome of PySolver.iterate(); made by the solver only.")
+      .getter<result_converged>("converged", "Whether a tolerance test ended the solve.")
+      .getter<result_iterations>("iterations", "The passes run.")
+      .getter<result_objective>("objective",
+                                "The weighted sum of squared residuals at the final curves.")
+      .getter<result_residuals>(
+          "residuals", "Each instrument's rate minus its target, in the instrument's rate units.")
+      .getter<result_jacobian>("jacobian",
+                               "The derivatives of the rates by the unknowns (curve nodes, then "
+                               "FX rates),\na 2-d float64 array, one row per instrument.")
+      .getter<result_condition_number>(
+          "condition_number",
+          "sqrt(largest / smallest squared column norm) of the Jacobian: inf when a column is\n"
+          "zero (an unknown no quote moves), which the status then names.")
+      .getter<result_status>("status", "How the solve ended, in words.")
+      .getter<result_time_seconds>("time_seconds", "The time the solve took, in seconds.")
+      .getter<result_algorithm>("algorithm", "The name of the algorithm used.")
+      .repr<result_repr>()
+      .finish();
+}
+
 }  // namespace
 
 void register_solver_classes(nb::handle module) {
@@ -375,27 +398,7 @@ void register_solver_classes(nb::handle module) {
           "outside [0, 1)).")
       .repr<solver_repr>()
       .finish();
-
-  ClassBuilder<PySolverResult>(module, "PySolverResult",
-                               "The outcome of PySolver.iterate(); made by the solver only.")
-      .getter<result_converged>("converged", "Whether a tolerance test ended the solve.")
-      .getter<result_iterations>("iterations", "The passes run.")
-      .getter<result_objective>("objective",
-                                "The weighted sum of squared residuals at the final curves.")
-      .getter<result_residuals>(
-          "residuals", "Each instrument's rate minus its target, in the instrument's rate units.")
-      .getter<result_jacobian>("jacobian",
-                               "The derivatives of the rates by the unknowns (curve nodes, then "
-                               "FX rates),\na 2-d float64 array, one row per instrument.")
-      .getter<result_condition_number>(
-          "condition_number",
-          "sqrt(largest / smallest squared column norm) of the Jacobian: inf when a column is\n"
-          "zero (an unknown no quote moves), which the status then names.")
-      .getter<result_status>("status", "How the solve ended, in words.")
-      .getter<result_time_seconds>("time_seconds", "The time the solve took, in seconds.")
-      .getter<result_algorithm>("algorithm", "The name of the algorithm used.")
-      .repr<result_repr>()
-      .finish();
+  register_result_class(module);
 }
 
 }  // namespace korb::solver::py

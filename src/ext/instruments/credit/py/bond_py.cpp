@@ -512,78 +512,55 @@ BondInstrument read_bond(nb::handle h, const char* name) {
   return read_instance<PyBondInstrument>(h, name, "PyBondInstrument").bond;
 }
 
-void register_bond(nb::handle module) {
-  const std::string doc =
-      "A bond; coupons, spreads and yields decimals, prices per 100 of face value.\n" +
-      fill(
-          "`coupon` is a decimal (0.04 is 4%); prices are currency for the whole `face_value` "
-          "(per 100 at the default); the holder's flows are positive. Every figure given no "
-          "`settlement` settles on the evaluation date, which is `effective` until "
-          "`set_eval_date` moves it, and never before today, the discount curve's first date: a "
-          "seasoned bond left at `effective` is valued today. `variant`: " +
-          quoted_names(bond_kind_names()) +
-          ". An argument the variant does not use, given a value other than its default, is "
-          "refused (settlement_days is taken by every variant). Warning: a yield or spread whose "
-          "search fails is reported as 0.0. Settled on or after its last flow, a bond has nothing "
-          "left: its prices, durations and spreads there are 0.0. A bond of face_value 0 pays "
-          "nothing: its values and risk are 0.0, and the figures it has none of (ytm, z_spread, "
-          "spread, i_spread, duration, convexity and their from_ytm forms, asw_spread) raise "
-          "ValueError, as do a solver and a fitted curve given it.") +
-      "\n\n" +
-      fill(
-          "A capped/floored note values its cap and floor on each coupon still to be fixed as "
-          "PyCapFloor does: option times are the act/365F years from the discount curve's "
-          "first date, today, to the period's start, whenever the note was issued; a coupon "
-          "whose period has started, or whose rate is fixed (set_fixings), is only bounded.") +
-      "\n\n"
-      "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
-      "receives its coupon. Settled in that window, the accrued interest is negative and\n"
-      "every price, yield and spread leaves the coupon out; cashflows() and npv() keep it.\n\n"
-      "`settlement_days` moves no settlement (every figure given none settles on the evaluation\n"
-      "date): it is the fixing lag of a sub_period_frn's sub-periods and a capped_floored note's\n"
-      "coupons, whose fixings set_fixings keys that many business days before their start.\n\n"
-      "`accrued_convention` (None: `convention`) is the day count of the accrued interest, the\n"
-      "coupon times the year fraction from the period's start, while a fixed coupon pays\n"
-      "coupon / frequency. Under an actual day count such as the default actactisda a period\n"
-      "longer than its share of a year accrues more than its coupon before it ends, a shorter one\n"
-      "less, so the clean price steps at coupon dates: a 4% semi-annual bond from 2025-01-15 at\n"
-      "a 4% yield is 99.9835 clean on 2026-01-14, the day before the coupon ending its 184-day\n"
-      "period, and 100.0 on it.\n\n" +
-      kCalendarDoc;
-  ClassBuilder<PyBondInstrument>(module, "PyBondInstrument", doc.c_str())
-      .init<kBondParams, make_bond>()
-      .repr<bond_repr>()
-      .doc_style(DocStyle::Plain)
-      .method<kPriceParams, bond_price>(
-          "The clean price on the discount curve settled on `settlement` (else the evaluation\n"
-          "date): the dirty price less the accrued interest.")
-      .method<kDirtyPriceParams, bond_dirty_price>(
-          "The dirty price: the flows after `settlement` (else the evaluation date) discounted\n"
-          "to it on the discount curve (without the coupon in progress inside its ex-dividend\n"
-          "window); flows before `eval_date` are skipped.")
-      .method<kSettlementParams, bond_accrued_interest>(
-          "The coupon accrued on `settlement`, currency for the face value; negative inside an\n"
-          "ex-dividend window (the part of the coupon the buyer does not receive). A floating\n"
-          "coupon accrues at its fixing plus the spread: settled inside a period whose fixing\n"
-          "(or a sub-period's) is not given, this and every price, yield and spread settled\n"
-          "there raise ValueError; settled on the period's start, nothing has accrued.")
-      .method<kAccruedDaysParams, bond_accrued_days>(
-          "The days accrued on `settlement` in its coupon period.")
-      .exclusive_method<kSetFixingsParams, bond_set_fixings>(
-          "Apply historical index fixings to floating-rate periods.\n\n"
-          "`fixings` holds index rates (e.g. EURIBOR).\n"
-          "Spread is added internally.\n"
-          "The rates are decimals, keyed by each period's fixing date (`fixing_lag` business days\n"
-          "before its start).")
-      .exclusive_method<kSetEvalDateParams, bond_set_eval_date>(
-          "Set the evaluation date used as default for all analytics.\n"
-          "Every figure given no `settlement` (price, rate, dirty_price, duration, convexity,\n"
-          "dv01, cs01, price_yield_sensitivity, analytic_delta, z_spread, spread, asw_spread)\n"
-          "settles on it, and npv leaves out the flows paid before it (one paid on it counts);\n"
-          "cashflows lists every flow unless future_only=True, which leaves out those paid on\n"
-          "or before it. A date before the discount curve's first date, today, gives no value on\n"
-          "that curve: the figures take today in its place. Construction sets it to the\n"
-          "effective date.")
+std::string bond_doc() {
+  return "A bond; coupons, spreads and yields decimals, prices per 100 of face value.\n" +
+         fill(
+             "`coupon` is a decimal (0.04 is 4%); prices are currency for the whole `face_value` "
+             "(per 100 at the default); the holder's flows are positive. Every figure given no "
+             "`settlement` settles on the evaluation date, which is `effective` until "
+             "`set_eval_date` moves it, and never before today, the discount curve's first date: a "
+             "seasoned bond left at `effective` is valued today. `variant`: " +
+             quoted_names(bond_kind_names()) +
+             ". An argument the variant does not use, given a value other than its default, is "
+             "refused (settlement_days is taken by every variant). Warning: a yield or spread "
+             "whose "
+             "search fails is reported as 0.0. Settled on or after its last flow, a bond has "
+             "nothing "
+             "left: its prices, durations and spreads there are 0.0. A bond of face_value 0 pays "
+             "nothing: its values and risk are 0.0, and the figures it has none of (ytm, z_spread, "
+             "spread, i_spread, duration, convexity and their from_ytm forms, asw_spread) raise "
+             "ValueError, as do a solver and a fitted curve given it.") +
+         "\n\n" +
+         fill(
+             "A capped/floored note values its cap and floor on each coupon still to be fixed as "
+             "PyCapFloor does: option times are the act/365F years from the discount curve's "
+             "first date, today, to the period's start, whenever the note was issued; a coupon "
+             "whose period has started, or whose rate is fixed (set_fixings), is only bounded.") +
+         "\n\n"
+         "`ex_div_days`: business days before a coupon period's end from which a buyer no longer\n"
+         "receives its coupon. Settled in that window, the accrued interest is negative and\n"
+         "every price, yield and spread leaves the coupon out; cashflows() and npv() keep it.\n\n"
+         "`settlement_days` moves no settlement (every figure given none settles on the "
+         "evaluation\n"
+         "date): it is the fixing lag of a sub_period_frn's sub-periods and a capped_floored "
+         "note's\n"
+         "coupons, whose fixings set_fixings keys that many business days before their start.\n\n"
+         "`accrued_convention` (None: `convention`) is the day count of the accrued interest, the\n"
+         "coupon times the year fraction from the period's start, while a fixed coupon pays\n"
+         "coupon / frequency. Under an actual day count such as the default actactisda a period\n"
+         "longer than its share of a year accrues more than its coupon before it ends, a shorter "
+         "one\n"
+         "less, so the clean price steps at coupon dates: a 4% semi-annual bond from 2025-01-15 "
+         "at\n"
+         "a 4% yield is 99.9835 clean on 2026-01-14, the day before the coupon ending its 184-day\n"
+         "period, and 100.0 on it.\n\n" +
+         kCalendarDoc;
+}
+
+// The yield figures: the yield of a price, the price of a yield, their durations and
+// convexities, dv01 and the z-spread.
+ClassBuilder<PyBondInstrument>& add_yield_methods(ClassBuilder<PyBondInstrument>& cls) {
+  return cls
       .method<kYtmParams, bond_ytm>(
           fill("The yield (decimal) that reprices the clean price `clean_price` settled on "
                "`settlement`, compounded by `convention`: " +
@@ -619,7 +596,46 @@ void register_bond(nb::handle module) {
           "A yield at which price_from_ytm has no finite price raises ValueError.")
       .method<kConvexityFromYtmParams, bond_convexity_from_ytm>(
           "The convexity (1/P) d2P/dy2 of price_from_ytm under `convention` at the yield `ytm`\n"
-          "(decimal); a yield at which that price is not finite raises ValueError.")
+          "(decimal); a yield at which that price is not finite raises ValueError.");
+}
+
+void register_bond(nb::handle module) {
+  const std::string doc = bond_doc();
+  ClassBuilder<PyBondInstrument> cls(module, "PyBondInstrument", doc.c_str());
+  cls.init<kBondParams, make_bond>()
+      .repr<bond_repr>()
+      .doc_style(DocStyle::Plain)
+      .method<kPriceParams, bond_price>(
+          "The clean price on the discount curve settled on `settlement` (else the evaluation\n"
+          "date): the dirty price less the accrued interest.")
+      .method<kDirtyPriceParams, bond_dirty_price>(
+          "The dirty price: the flows after `settlement` (else the evaluation date) discounted\n"
+          "to it on the discount curve (without the coupon in progress inside its ex-dividend\n"
+          "window); flows before `eval_date` are skipped.")
+      .method<kSettlementParams, bond_accrued_interest>(
+          "The coupon accrued on `settlement`, currency for the face value; negative inside an\n"
+          "ex-dividend window (the part of the coupon the buyer does not receive). A floating\n"
+          "coupon accrues at its fixing plus the spread: settled inside a period whose fixing\n"
+          "(or a sub-period's) is not given, this and every price, yield and spread settled\n"
+          "there raise ValueError; settled on the period's start, nothing has accrued.")
+      .method<kAccruedDaysParams, bond_accrued_days>(
+          "The days accrued on `settlement` in its coupon period.")
+      .exclusive_method<kSetFixingsParams, bond_set_fixings>(
+          "Apply historical index fixings to floating-rate periods.\n\n"
+          "`fixings` holds index rates (e.g. EURIBOR).\n"
+          "Spread is added internally.\n"
+          "The rates are decimals, keyed by each period's fixing date (`fixing_lag` business days\n"
+          "before its start).")
+      .exclusive_method<kSetEvalDateParams, bond_set_eval_date>(
+          "Set the evaluation date used as default for all analytics.\n"
+          "Every figure given no `settlement` (price, rate, dirty_price, duration, convexity,\n"
+          "dv01, cs01, price_yield_sensitivity, analytic_delta, z_spread, spread, asw_spread)\n"
+          "settles on it, and npv leaves out the flows paid before it (one paid on it counts);\n"
+          "cashflows lists every flow unless future_only=True, which leaves out those paid on\n"
+          "or before it. A date before the discount curve's first date, today, gives no value on\n"
+          "that curve: the figures take today in its place. Construction sets it to the\n"
+          "effective date.");
+  add_yield_methods(cls)
       .method<kAswSpreadParams, bond_asw_spread>(
           "The \"par_par\" or \"market_value\" asset-swap spread (decimal) of the bond valued on\n"
           "`settlement` (else the evaluation date), `method` matched exactly: its dirty curve\n"
