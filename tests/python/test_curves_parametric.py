@@ -172,6 +172,32 @@ def test_smith_wilson_is_the_textbook_wilson_fit():
     assert c.forward_rate(after(54750), after(55115)) == pytest.approx(ufr, abs=1e-4)
 
 
+@pytest.mark.parametrize("alpha", [24.0, 60.0, 1000.0])
+def test_smith_wilson_of_fast_convergence_is_the_exact_wilson_fit(alpha):
+    # alpha x 30 years is past the range of exp: the fit and its discount factors against the
+    # textbook Wilson function taken to 50 digits.
+    mpmath = pytest.importorskip("mpmath")
+    days, rates, ufr = [365, 1826, 5479, 10958], [0.02, 0.022, 0.024, 0.025], 0.042
+    with mpmath.workdps(50):
+        a, u_ = mpmath.mpf(alpha), mpmath.mpf(ufr)
+
+        def w(t, u):
+            lo, hi = min(t, u), max(t, u)
+            return mpmath.exp(-u_ * (t + u)) * (a * lo - mpmath.exp(-a * hi) * mpmath.sinh(a * lo))
+
+        ts = [mpmath.mpf(d) / 365 for d in days]
+        weights = mpmath.lu_solve(
+            mpmath.matrix([[w(t, u) for u in ts] for t in ts]),
+            mpmath.matrix([mpmath.exp(-mpmath.mpf(r) * t) - mpmath.exp(-u_ * t)
+                           for r, t in zip(rates, ts)]))
+        exact = {d: float(mpmath.exp(-u_ * (mpmath.mpf(d) / 365)) + sum(
+                     z * w(mpmath.mpf(d) / 365, u) for z, u in zip(weights, ts)))
+                 for d in (100, 1826, 9125, 10958, 27375, 40000)}
+    c = SW([after(d) for d in days], rates, ufr, alpha, B, convention="act365f")
+    for d, df in exact.items():
+        assert c.discount_factor(after(d)) == pytest.approx(df, rel=1e-12, abs=0)
+
+
 def test_smith_wilson_errors():
     with pytest.raises(ValueError, match="dates and rates must have same length"):
         SW([after(1), after(2), after(3)], [0.01, 0.02], 0.042, 0.1, B)

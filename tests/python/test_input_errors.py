@@ -2074,9 +2074,9 @@ CASES = [
      r"time from base_date 2025-01-06"),
     ("smith-wilson document refitted past the last date",
      lambda: C.SmithWilson.from_json(json.dumps(
-         {"ufr": 0.04, "alpha": 0.1, "maturities": [1e300], "zeta": [0.0],
+         {"ufr": 0.04, "alpha": 0.1, "maturities": [1e4], "zeta": [0.0],
           "convention": "Act365F", "base_date": "2025-01-01", "id": ""})).shift(1.0),
-     ValueError, r"^maturity moves 2025-01-01 by 9223372036854775807 days, outside the dates "),
+     ValueError, r"^maturity moves 2025-01-01 by 3652500 days, outside the dates "),
     # Curve nodes, parameters and FX rates that no query can use: refused when built and read.
     *[(f"discount curve node {v}", lambda v=v: C.DiscountCurve({D0: 1.0, D1: v}),
        ValueError, r"^nodes \(discount factors\) must be finite and above zero: the value on "

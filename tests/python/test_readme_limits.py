@@ -379,16 +379,20 @@ def test_the_internal_error_is_a_base_exception_that_except_exception_misses():
 
 
 def test_a_stored_smith_wilson_curve_refits_only_at_dates_a_curve_can_hold():
-    # A maturity of 1e300 years regenerates past the last date; two maturities a few minutes
+    # A maturity of 10,000 years regenerates past the last date; two maturities a few minutes
     # apart regenerate on one day. Neither is a curve to refit.
     def stored(maturities):
         return curves.SmithWilson.from_json(json.dumps(
             {"ufr": 0.04, "alpha": 0.1, "maturities": maturities, "zeta": [0.0] * len(maturities),
              "convention": "Act365F", "base_date": "2025-01-01", "id": ""}))
 
-    with pytest.raises(ValueError, match="^maturity moves 2025-01-01 by 9223372036854775807 "
-                                         "days, outside the dates 0001-01-01 to 9999-12-31$"):
-        stored([1e300]).shift(1.0)
+    with pytest.raises(ValueError, match="^maturity moves 2025-01-01 by 3652500 days, outside "
+                                         "the dates 0001-01-01 to 9999-12-31$"):
+        stored([1e4]).shift(1.0)
+    # So far out exp(-ufr t) is 0 in floating point: no discount factor above 0 to refit.
+    with pytest.raises(ValueError, match="^zeta: the weights give a discount factor of 0 at "
+                                         r"maturities\[0\] 1e\+300: "):
+        stored([1e300])
     with pytest.raises(ValueError, match="are at one time from base_date 2025-01-04"):
         stored([1.0, 1.0001]).translate(3)
     assert stored([2.0, 1.0]).shift(1.0).discount_factor(date(2026, 1, 1)) < 1.0

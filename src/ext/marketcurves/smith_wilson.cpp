@@ -32,8 +32,14 @@ double wilson_kernel(const SmithWilsonFields& f, double t, double u) {
   // fmin and fmax take the other operand when one is NaN.
   const double m = std::fmin(t, u);
   const double big = std::fmax(t, u);
-  return std::exp(-f.ufr * (t + u)) *
-         (f.alpha * m - std::exp(-f.alpha * big) * std::sinh(f.alpha * m));
+  // exp(-alpha max) sinh(alpha min); from alpha max = 700 on, where exp(-alpha max) nears the
+  // subnormal range and sinh(alpha min) may overflow, the same product as
+  // (exp(-alpha (max - min)) - exp(-alpha (max + min))) / 2, whose terms stay in range.
+  const double far = f.alpha * big;
+  const double tail = far < 700.0
+                          ? std::exp(-far) * std::sinh(f.alpha * m)
+                          : 0.5 * (std::exp(-f.alpha * (big - m)) - std::exp(-f.alpha * (big + m)));
+  return std::exp(-f.ufr * (t + u)) * (f.alpha * m - tail);
 }
 
 // The discount factor at time t of the fields: 1 up to the base date, then
@@ -121,7 +127,6 @@ Result<void> check_positive_between(const SmithWilsonFields& f, std::string_view
   for (std::size_t k = 0; k < order.size(); ++k) {
     const double lo = k == 0 ? 0.0 : f.maturities[order[k - 1]];
     const std::optional<SpanLow> low = lowest_inside(f, lo, f.maturities[order[k]]);
-    // NaN comes only from times so far out that the kernel's sinh overflows.
     if (!low || !(low->df <= 0.0)) continue;
     return unexpected("zeta: the weights give a discount factor of " + format_plain(low->df) +
                       " at time " + format_plain(low->t) + ", between " +
@@ -141,8 +146,6 @@ Result<void> check_positive_factors(const SmithWilsonFields& f) {
   for (std::size_t i = 0; i < f.maturities.size(); ++i) {
     const double u = f.maturities[i];
     if (u <= 0.0) continue;
-    // NaN comes only from a maturity so far out that the kernel's sinh overflows there, which
-    // no date reaches.
     const double df = discount_factor_of(f, u);
     if (df <= 0.0) {
       return unexpected("zeta: the weights give a discount factor of " + format_plain(df) +

@@ -257,10 +257,9 @@ TEST(Transforms, SmithWilsonRegeneratesMarketDates) {
   EXPECT_EQ(SmithWilson::from_fields(flat).error(), "alpha must be positive");
   // Stored maturities regenerated out of the range, or onto the base date or one date, give no
   // curve to refit.
-  const SmithWilson huge = with_maturities({1e300}).value();
+  const SmithWilson huge = with_maturities({1e4}).value();
   const std::string past =
-      "maturity moves 2024-01-01 by 9223372036854775807 days, outside the "
-      "dates 0001-01-01 to 9999-12-31";
+      "maturity moves 2024-01-01 by 3652500 days, outside the dates 0001-01-01 to 9999-12-31";
   EXPECT_EQ(translate_smith_wilson(huge, 0).error(), past);
   EXPECT_EQ(shift_smith_wilson(huge, 1.0).error(), past);
   // A NaN maturity makes no curve.
