@@ -262,7 +262,7 @@ def test_forward_curve_argument_errors(kwargs, exc, message):
 def test_convex_monotone_forward_curve_needs_three_nodes():
     # Its integrals evaluate the scheme between the nodes, which takes three of them.
     two = {D0: 0.0001, D1: 0.0002}
-    too_few = "^ConvexMonotoneInterpolator requires at least 3 nodes"
+    too_few = "^nodes: 'convex_monotone' interpolation needs at least 3 nodes, got 2"
     with pytest.raises(ValueError, match=too_few + "$"):
         FC(two, interpolation="hagan_west")
     text = FC(two).to_json().replace('"flat_forward"', '"convex_monotone"')

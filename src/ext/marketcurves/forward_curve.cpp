@@ -12,6 +12,7 @@
 #include "core/internal_error.hpp"
 #include "marketcurves/forward_quadrature.hpp"
 #include "marketcurves/interpolation/convex_monotone.hpp"
+#include "marketcurves/interpolation/scheme.hpp"
 #include "marketcurves/interpolation/simple.hpp"
 
 namespace korb::curves {
@@ -227,7 +228,8 @@ Result<NodeCurveFields> integrable(NodeCurveFields fields) {
   const std::size_t n = fields.nodes.size();
   if (std::holds_alternative<ConvexMonotone>(fields.interpolator) && n >= 2 &&
       n < kConvexMonotoneMinNodes) {
-    return unexpected(convex_monotone_too_few_nodes());
+    return unexpected(
+        too_few_nodes(InterpolationScheme::ConvexMonotone, kConvexMonotoneMinNodes, n));
   }
   return fields;
 }
