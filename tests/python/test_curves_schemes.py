@@ -37,6 +37,24 @@ def test_every_scheme_answers_and_meets_its_nodes(scheme):
     assert dc.discount_factor(DATES[-1] + timedelta(days=400)) == DFS[-1]
 
 
+@pytest.mark.parametrize("scheme", SCHEMES)
+def test_dual_nodes_have_the_float_curves_real_parts(scheme):
+    # Steep and alternating nodes, every day of ten years: the discount factors of Dual and Dual2
+    # nodes have the float curve's real part to the last bit.
+    days = (0, 7, 30, 91, 365, 1095, 3650)
+    dates = [D0 + timedelta(days=d) for d in days]
+    rates = (0.001, 0.07, 0.008, 0.055, 0.004, 0.045, 0.11)
+    dfs = [math.exp(-r * d / 365) for r, d in zip(rates, days)]
+    for cls, values in ((DC, dfs), (LC, rates)):
+        c = cls(dict(zip(dates, values)), interpolation=scheme)
+        duals = [cls({d: kind(f"v{i}", v) for i, (d, v) in enumerate(zip(dates, values))},
+                     interpolation=scheme) for kind in (Dual, Dual2)]
+        for k in range(-5, days[-1] + 29):
+            q = D0 + timedelta(days=k)
+            x = c.discount_factor(q)
+            assert [d.discount_factor(q).real for d in duals] == [x, x], (cls.__name__, q)
+
+
 # Values some schemes cannot take the logarithms of: a zero, a change of sign, all below zero.
 AWKWARD = {"zero": [0.01, 0.0, 0.02, 0.03], "sign change": [-0.001, 0.001, 0.002, 0.003],
            "below zero": [-0.01, -0.02, -0.02, -0.03]}
